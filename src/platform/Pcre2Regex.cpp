@@ -1,0 +1,162 @@
+#include "Pcre2Regex.h"
+
+#include <vector>
+
+namespace {
+
+PCRE2_SPTR16 units(QStringView text)
+{
+    return reinterpret_cast<PCRE2_SPTR16>(text.utf16());
+}
+
+}
+
+QString Pcre2Regex::errorText(int errorCode)
+{
+    PCRE2_UCHAR16 buffer[256];
+    const int length = pcre2_get_error_message_16(errorCode, buffer, sizeof(buffer) / sizeof(buffer[0]));
+    if (length < 0)
+        return QStringLiteral("PCRE2 error %1").arg(errorCode);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), length);
+}
+
+std::shared_ptr<const Pcre2Regex> Pcre2Regex::compile(const QString& pattern, uint32_t extraOptions, bool jit)
+{
+    int errorCode = 0;
+    PCRE2_SIZE errorOffset = 0;
+    pcre2_code_16* code = pcre2_compile_16(units(pattern), PCRE2_SIZE(pattern.size()), kBaseOptions | extraOptions,
+                                           &errorCode, &errorOffset, nullptr);
+    if (!code)
+        throw RegexException(errorText(errorCode) + QStringLiteral(" at offset ") + QString::number(errorOffset));
+    bool jitted = false;
+    if (jit)
+        jitted = pcre2_jit_compile_16(code, PCRE2_JIT_COMPLETE) == 0;
+    return std::shared_ptr<const Pcre2Regex>(new Pcre2Regex(pattern, code, jitted));
+}
+
+QString Pcre2Regex::compileError(const QString& pattern, uint32_t extraOptions)
+{
+    try {
+        compile(pattern, extraOptions);
+        return {};
+    } catch (const RegexException& e) {
+        return e.message();
+    }
+}
+
+Pcre2Regex::Pcre2Regex(QString pattern, pcre2_code_16* code, bool jit)
+    : mPattern(std::move(pattern)), mCode(code), mJit(jit)
+{
+    uint32_t captures = 0;
+    pcre2_pattern_info_16(mCode, PCRE2_INFO_CAPTURECOUNT, &captures);
+    mCaptureCount = int(captures);
+    for (int i = 0; i <= mCaptureCount; ++i)
+        mGroupNames.append(QString());
+
+    uint32_t nameCount = 0;
+    uint32_t entrySize = 0;
+    PCRE2_SPTR16 table = nullptr;
+    pcre2_pattern_info_16(mCode, PCRE2_INFO_NAMECOUNT, &nameCount);
+    pcre2_pattern_info_16(mCode, PCRE2_INFO_NAMEENTRYSIZE, &entrySize);
+    pcre2_pattern_info_16(mCode, PCRE2_INFO_NAMETABLE, &table);
+    for (uint32_t i = 0; i < nameCount; ++i) {
+        const PCRE2_SPTR16 entry = table + i * entrySize;
+        const int number = int(entry[0]);
+        const auto* name = reinterpret_cast<const char16_t*>(entry + 1);
+        if (number >= 0 && number <= mCaptureCount)
+            mGroupNames[number] = QString::fromUtf16(name);
+    }
+}
+
+Pcre2Regex::~Pcre2Regex()
+{
+    pcre2_code_free_16(mCode);
+}
+
+int Pcre2Regex::groupNumber(const QString& name) const
+{
+    for (int i = 1; i < mGroupNames.size(); ++i)
+        if (mGroupNames[i] == name)
+            return i;
+    return -1;
+}
+
+QString Pcre2Regex::substitute(const QString& subject, const QString& replacement, bool global) const
+{
+    uint32_t options = PCRE2_SUBSTITUTE_OVERFLOW_LENGTH | PCRE2_SUBSTITUTE_UNSET_EMPTY;
+    if (global)
+        options |= PCRE2_SUBSTITUTE_GLOBAL;
+    std::vector<PCRE2_UCHAR16> output(size_t(subject.size() + replacement.size()) + 64);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        PCRE2_SIZE outLength = output.size();
+        const int rc = pcre2_substitute_16(mCode, units(subject), PCRE2_SIZE(subject.size()), 0, options, nullptr,
+                                           nullptr, units(replacement), PCRE2_SIZE(replacement.size()),
+                                           output.data(), &outLength);
+        if (rc >= 0)
+            return QString::fromUtf16(reinterpret_cast<const char16_t*>(output.data()), qsizetype(outLength));
+        if (rc != PCRE2_ERROR_NOMEMORY || attempt == 1)
+            throw RegexException(errorText(rc));
+        output.resize(outLength + 1);
+    }
+    return subject;
+}
+
+Pcre2Matcher::Pcre2Matcher(std::shared_ptr<const Pcre2Regex> regex)
+    : mRegex(std::move(regex)), mData(nullptr)
+{
+    if (!mRegex)
+        throw NilObjectException(QStringLiteral("Pcre2Matcher needs a compiled pattern"));
+    mData = pcre2_match_data_create_from_pattern_16(mRegex->code(), nullptr);
+}
+
+Pcre2Matcher::~Pcre2Matcher()
+{
+    pcre2_match_data_free_16(mData);
+}
+
+bool Pcre2Matcher::match(QStringView subject, qsizetype startOffset, uint32_t options)
+{
+    if (startOffset < 0 || startOffset > subject.size())
+        return false;
+    const int rc = pcre2_match_16(mRegex->code(), units(subject), PCRE2_SIZE(subject.size()),
+                                  PCRE2_SIZE(startOffset), options, mData, nullptr);
+    if (rc >= 0)
+        return true;
+    if (rc == PCRE2_ERROR_NOMATCH)
+        return false;
+    throw RegexException(Pcre2Regex::errorText(rc));
+}
+
+bool Pcre2Matcher::isSet(int group) const
+{
+    if (group < 0 || group >= groupCount())
+        return false;
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer_16(mData);
+    return ovector[2 * group] != PCRE2_UNSET;
+}
+
+qsizetype Pcre2Matcher::start(int group) const
+{
+    return isSet(group) ? qsizetype(pcre2_get_ovector_pointer_16(mData)[2 * group]) : -1;
+}
+
+qsizetype Pcre2Matcher::end(int group) const
+{
+    return isSet(group) ? qsizetype(pcre2_get_ovector_pointer_16(mData)[2 * group + 1]) : -1;
+}
+
+QString Pcre2Matcher::text(QStringView subject, int group) const
+{
+    return isSet(group) ? subject.mid(start(group), end(group) - start(group)).toString() : QString();
+}
+
+MatchGroups Pcre2Matcher::groups() const
+{
+    MatchGroups result;
+    result.offsets.reserve(groupCount() * 2);
+    for (int i = 0; i < groupCount(); ++i) {
+        result.offsets.append(start(i));
+        result.offsets.append(end(i));
+    }
+    return result;
+}

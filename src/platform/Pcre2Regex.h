@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Exceptions.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <memory>
+
+#define PCRE2_CODE_UNIT_WIDTH 0
+#include <pcre2.h>
+
+// A pattern compiled by PCRE2's 16-bit library for matching QString text in memory.
+// Compiled once, immutable, and shared by every matcher that uses it.
+class Pcre2Regex
+{
+public:
+    // Every in-memory pattern is UTF with invalid-UTF matching; extra options are added on top.
+    static constexpr uint32_t kBaseOptions = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+
+    // Throws RegexException with PCRE2's message and the offset of the fault.
+    static std::shared_ptr<const Pcre2Regex> compile(const QString& pattern, uint32_t extraOptions = 0,
+                                                      bool jit = false);
+    // The compile error text ("message at offset N"), or an empty string when the pattern compiles.
+    static QString compileError(const QString& pattern, uint32_t extraOptions = 0);
+    static QString errorText(int errorCode);
+
+    ~Pcre2Regex();
+    Pcre2Regex(const Pcre2Regex&) = delete;
+    Pcre2Regex& operator=(const Pcre2Regex&) = delete;
+
+    const QString& pattern() const { return mPattern; }
+    pcre2_code_16* code() const { return mCode; }
+    bool isJitCompiled() const { return mJit; }
+    int captureCount() const { return mCaptureCount; }
+    // Group names in group-number order; unnamed groups have an empty name. Index 0 is the whole match.
+    const QStringList& groupNames() const { return mGroupNames; }
+    int groupNumber(const QString& name) const;
+
+    // Replaces the first (or every) match; throws RegexException on an error such as a missing group.
+    QString substitute(const QString& subject, const QString& replacement, bool global = false) const;
+
+private:
+    Pcre2Regex(QString pattern, pcre2_code_16* code, bool jit);
+
+    QString mPattern;
+    pcre2_code_16* mCode;
+    bool mJit;
+    int mCaptureCount = 0;
+    QStringList mGroupNames;
+};
+
+// The offsets of one match as plain values, so they stay valid whatever happens to the subject
+// or the match data afterwards. An unset group has start and end -1.
+struct MatchGroups
+{
+    QList<qsizetype> offsets; // start0, end0, start1, end1, ...
+
+    int groupCount() const { return int(offsets.size() / 2); }
+    bool isSet(int group) const { return group >= 0 && group < groupCount() && offsets[group * 2] >= 0; }
+    qsizetype start(int group) const { return isSet(group) ? offsets[group * 2] : -1; }
+    qsizetype end(int group) const { return isSet(group) ? offsets[group * 2 + 1] : -1; }
+    qsizetype length(int group) const { return isSet(group) ? end(group) - start(group) : 0; }
+    QString text(QStringView subject, int group) const
+    {
+        return isSet(group) ? subject.mid(start(group), length(group)).toString() : QString();
+    }
+};
+
+// Match data reused across many subjects for one pattern: no allocation per subject.
+class Pcre2Matcher
+{
+public:
+    explicit Pcre2Matcher(std::shared_ptr<const Pcre2Regex> regex);
+    ~Pcre2Matcher();
+    Pcre2Matcher(const Pcre2Matcher&) = delete;
+    Pcre2Matcher& operator=(const Pcre2Matcher&) = delete;
+
+    // True on a match, false when there is none. A match error (match limit, depth limit...)
+    // throws RegexException: it is never read as "no match".
+    bool match(QStringView subject, qsizetype startOffset = 0, uint32_t options = 0);
+
+    const Pcre2Regex& regex() const { return *mRegex; }
+    // Valid after a successful match.
+    int groupCount() const { return mRegex->captureCount() + 1; }
+    bool isSet(int group) const;
+    qsizetype start(int group) const;
+    qsizetype end(int group) const;
+    QString text(QStringView subject, int group) const;
+    MatchGroups groups() const;
+
+private:
+    std::shared_ptr<const Pcre2Regex> mRegex;
+    pcre2_match_data_16* mData;
+};

@@ -1,0 +1,1 @@
+namespace skelvane_resources_placeholder { int unused = 0; }

@@ -1,0 +1,38 @@
+#include "Pcre2Regex.h"
+
+#include <gtest/gtest.h>
+
+TEST(Pcre2Regex, CompileErrorCarriesMessageAndOffset)
+{
+    try {
+        Pcre2Regex::compile(QStringLiteral("ab(c"));
+        FAIL() << "a pattern with an open group compiled";
+    } catch (const RegexException& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("missing closing parenthesis")));
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("at offset 4")));
+    }
+}
+
+TEST(Pcre2Regex, GroupsAreQStringIndicesAndUnsetGroupsAreDetected)
+{
+    auto regex = Pcre2Regex::compile(QStringLiteral("é(x)|(?<tail>y)"), 0, true);
+    Pcre2Matcher matcher(regex);
+    const QString subject = QStringLiteral("aéx");
+    ASSERT_TRUE(matcher.match(subject));
+    EXPECT_EQ(matcher.start(1), 2);
+    EXPECT_EQ(matcher.text(subject, 1), QStringLiteral("x"));
+    EXPECT_FALSE(matcher.isSet(2));
+    EXPECT_EQ(matcher.start(2), -1);
+    EXPECT_EQ(regex->groupNumber(QStringLiteral("tail")), 2);
+    const MatchGroups groups = matcher.groups();
+    EXPECT_FALSE(groups.isSet(2));
+    EXPECT_EQ(groups.text(subject, 0), QStringLiteral("éx"));
+}
+
+TEST(Pcre2Regex, SubstituteReportsMissingGroup)
+{
+    auto regex = Pcre2Regex::compile(QStringLiteral("(\\d+)"));
+    EXPECT_EQ(regex->substitute(QStringLiteral("a12b34"), QStringLiteral("<$1>"), true),
+              QStringLiteral("a<12>b<34>"));
+    EXPECT_THROW(regex->substitute(QStringLiteral("a12"), QStringLiteral("$7")), RegexException);
+}
