@@ -5,29 +5,40 @@
 #include "logfile/LineMetaData.h"
 #include "platform/Exceptions.h"
 
+namespace {
+
+// The radix a base code names ("d", "h", "b", letter case ignored), or 0 for any other code.
+int radixOf(const QString& base)
+{
+    if (base.size() != 1)
+        return 0;
+    switch (base[0].unicode() | 0x20) {
+    case 'd':
+        return 10;
+    case 'h':
+        return 16;
+    case 'b':
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+}
+
 quint64 BitwiseActionTreeNode::readByBase(const QString& value, const QString& base)
 {
-    const QString code = base.toLower();
-    if (code == QLatin1String("d"))
-        return NumberText::parseUnsigned(value, 10);
-    if (code == QLatin1String("h"))
-        return NumberText::parseUnsigned(value, 16);
-    if (code == QLatin1String("b"))
-        return NumberText::parseUnsigned(value, 2);
-    return 0;
+    const int radix = radixOf(base);
+    return radix ? NumberText::parseUnsigned(value, radix) : 0;
 }
 
 bool BitwiseActionTreeNode::writeByBase(quint64 result, const QString& base, qint64 width, QString& output)
 {
-    const QString code = base.toLower();
-    if (code == QLatin1String("d"))
-        output = QString::number(result);
-    else if (code == QLatin1String("h"))
-        output = NumberText::formatUnsigned(result, 16, width);
-    else if (code == QLatin1String("b"))
-        output = NumberText::formatUnsigned(result, 2, width);
-    else
+    const int radix = radixOf(base);
+    if (!radix)
         return false;
+    // Decimal output has no minimum width.
+    output = NumberText::formatUnsigned(result, radix, radix == 10 ? -1 : width);
     return true;
 }
 
@@ -37,7 +48,7 @@ bool BitwiseActionTreeNode::handleCmd(const CmdDescriptor& command, const QStrin
     if (!acceptsCommand(command))
         return false;
     try {
-        const auto record = descriptorOf(command);
+        const auto& record = descriptorOf(command);
         const quint64 number = readByBase(value, record->inputBase);
         const quint64 operand = VariableAccess::getAsUInt64(variables, record->amount);
         QString text;

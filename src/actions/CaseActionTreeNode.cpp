@@ -21,3 +21,26 @@ bool CaseActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& 
     output = convert(value);
     return true;
 }
+
+QString CaseActionTreeNode::asciiOr(const QString& value, char16_t from, char16_t to, int shift,
+                                    QString (QString::*unicode)() const &)
+{
+    for (QChar c : value)
+        if (c.unicode() >= 128)
+            return (value.*unicode)();
+    QString out = value;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t c = value[i].unicode();
+        if (c >= from && c <= to) {
+            // Only now does the copy detach; a text already in the kind's case stays shared.
+            QChar* data = out.data();
+            for (qsizetype k = i; k < value.size(); ++k) {
+                const char16_t d = data[k].unicode();
+                if (d >= from && d <= to)
+                    data[k] = QChar(char16_t(d + shift));
+            }
+            break;
+        }
+    }
+    return out;
+}

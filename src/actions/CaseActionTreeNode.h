@@ -15,6 +15,10 @@ public:
 protected:
     using ValueActionTreeNode::ValueActionTreeNode;
     virtual QString convert(const QString& value) const = 0;
+    // Case-maps an all-ASCII text by hand (the common log line) and hands any other text to Qt's
+    // full Unicode mapping.
+    static QString asciiOr(const QString& value, char16_t from, char16_t to, int shift,
+                           QString (QString::*unicode)() const &);
 };
 
 template <class Derived>

@@ -9,7 +9,7 @@ bool InsertActionTreeNode::handleCmd(const CmdDescriptor& command, const QString
 {
     if (!acceptsCommand(command))
         return false;
-    const auto record = descriptorOf(command);
+    const auto& record = descriptorOf(command);
     const QString insert = VariableAccess::checkForVar(variables, record->inputBase);
     const qint64 n = OperationDescriptor::parseInt64(record->amount);
     const bool left = record->outputBase.compare(QLatin1String("Left"), Qt::CaseInsensitive) == 0;

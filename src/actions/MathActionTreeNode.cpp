@@ -39,7 +39,7 @@ bool MathActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& 
     if (!acceptsCommand(command))
         return false;
     try {
-        const auto record = descriptorOf(command);
+        const auto& record = descriptorOf(command);
         const bool floatIn = isCode(record->inputBase, "f");
         const bool floatOut = isCode(record->outputBase, "f");
         // A pair with one "f" side evaluates in floating point and converts at the end, so the

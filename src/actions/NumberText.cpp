@@ -57,11 +57,17 @@ quint64 NumberText::parseUnsigned(const QString& text, int radix)
 
 QString NumberText::formatUnsigned(quint64 value, int radix, qint64 width)
 {
-    QString digits = QString::number(value, radix).toUpper();
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    char16_t buffer[kMaxWidth];
+    qsizetype pos = kMaxWidth;
+    do {
+        buffer[--pos] = kDigits[value % quint64(radix)];
+        value /= quint64(radix);
+    } while (value != 0);
     const qint64 target = qMin(width, kMaxWidth);
-    if (target > digits.size())
-        digits.prepend(QString(target - digits.size(), QLatin1Char('0')));
-    return digits;
+    while (kMaxWidth - pos < target)
+        buffer[--pos] = u'0';
+    return QString(reinterpret_cast<const QChar*>(buffer + pos), kMaxWidth - pos);
 }
 
 double NumberText::parseDouble(const QString& text)

@@ -8,7 +8,7 @@ bool PrefixActionTreeNode::handleCmd(const CmdDescriptor& command, const QString
 {
     if (!acceptsCommand(command))
         return false;
-    const auto record = descriptorOf(command);
+    const auto& record = descriptorOf(command);
     output = VariableAccess::checkForVar(variables, record->inputBase) + value;
     return true;
 }

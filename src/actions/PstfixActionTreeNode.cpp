@@ -8,7 +8,7 @@ bool PstfixActionTreeNode::handleCmd(const CmdDescriptor& command, const QString
 {
     if (!acceptsCommand(command))
         return false;
-    const auto record = descriptorOf(command);
+    const auto& record = descriptorOf(command);
     output = value + VariableAccess::checkForVar(variables, record->inputBase);
     return true;
 }

@@ -8,7 +8,7 @@ bool ReplaceActionTreeNode::handleCmd(const CmdDescriptor& command, const QStrin
 {
     if (!acceptsCommand(command))
         return false;
-    const auto record = descriptorOf(command);
+    const auto& record = descriptorOf(command);
     const QString find = VariableAccess::checkForVar(variables, record->inputBase);
     const QString replacement = VariableAccess::checkForVar(variables, record->outputBase);
     QString result = value;

@@ -8,7 +8,7 @@ bool SubStrActionTreeNode::handleCmd(const CmdDescriptor& command, const QString
 {
     if (!acceptsCommand(command))
         return false;
-    const auto record = descriptorOf(command);
+    const auto& record = descriptorOf(command);
     const qint64 start = OperationDescriptor::parseInt64(record->amount);
     const qint64 count = OperationDescriptor::parseInt64(record->inputBase);
     const bool left = record->outputBase.compare(QLatin1String("Left"), Qt::CaseInsensitive) == 0;

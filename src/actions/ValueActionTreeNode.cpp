@@ -9,8 +9,13 @@
 void ValueActionTreeNode::doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx)
 {
     ActionTreeNode::doMetaAction(hit, startIdx, endIdx);
-    HitRecording::record(hit, startIdx, endIdx, getType(),
-                         descriptor ? QVariant::fromValue(descriptor) : QVariant());
+    // One variant per record, shared by every command the node records (a variant copy only
+    // counts a reference); rebuilt when the node is given another record.
+    if (mCommandValueFor != descriptor.get()) {
+        mCommandValue = descriptor ? QVariant::fromValue(descriptor) : QVariant();
+        mCommandValueFor = descriptor.get();
+    }
+    HitRecording::record(hit, startIdx, endIdx, getType(), mCommandValue);
 }
 
 QString ValueActionTreeNode::getValueAsString() const
@@ -37,7 +42,7 @@ bool ValueActionTreeNode::handlePopulateActionFromSimpleActions(const SimpleActi
 
 bool ValueActionTreeNode::handlePopulateMappingTreeFromTreeView(const ViewNode& item, Ptr& action) const
 {
-    if (!isOwnKeyword(item.text.left(type.size())))
+    if (!isOwnKeyword(QStringView(item.text).left(type.size())))
         return false;
     std::shared_ptr<OperationDescriptor> record;
     if (item.itemData.isValid()) {
@@ -69,13 +74,13 @@ bool ValueActionTreeNode::acceptsCommand(const CmdDescriptor& command) const
     return isOwnKeyword(command.cmd);
 }
 
-std::shared_ptr<OperationDescriptor> ValueActionTreeNode::descriptorOf(const CmdDescriptor& command)
+const std::shared_ptr<OperationDescriptor>& ValueActionTreeNode::descriptorOf(const CmdDescriptor& command)
 {
     if (!command.value.isValid() || command.value.isNull())
         throw NilObjectException(QStringLiteral("The %1 command carries no argument record").arg(command.cmd));
     if (command.value.metaType() != QMetaType::fromType<std::shared_ptr<OperationDescriptor>>())
         throw IllegalCastException(QStringLiteral("The value of the %1 command is not an argument record").arg(command.cmd));
-    auto record = command.value.value<std::shared_ptr<OperationDescriptor>>();
+    const auto& record = *static_cast<const std::shared_ptr<OperationDescriptor>*>(command.value.constData());
     if (!record)
         throw NilObjectException(QStringLiteral("The %1 command carries no argument record").arg(command.cmd));
     return record;

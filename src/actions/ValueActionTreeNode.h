@@ -3,6 +3,7 @@
 #include "model/ActionTreeNode.h"
 #include "model/OperationDescriptor.h"
 
+#include <QVariant>
 #include <memory>
 
 // The frame of the value actions that keep their arguments in one shared OperationDescriptor.
@@ -31,7 +32,8 @@ public:
 
     // The command's record: NilObjectException for a command without one, IllegalCastException for
     // a value of another type.
-    static std::shared_ptr<OperationDescriptor> descriptorOf(const CmdDescriptor& command);
+    // The reference stays valid while the command is alive.
+    static const std::shared_ptr<OperationDescriptor>& descriptorOf(const CmdDescriptor& command);
 
 protected:
     explicit ValueActionTreeNode(const QString& keyword) { setType(keyword); }
@@ -41,6 +43,10 @@ protected:
     bool acceptsCommand(const CmdDescriptor& command) const;
 
     std::shared_ptr<OperationDescriptor> descriptor;
+
+private:
+    QVariant mCommandValue;
+    const OperationDescriptor* mCommandValueFor = nullptr;
 };
 
 template <class Derived>

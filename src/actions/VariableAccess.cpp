@@ -35,14 +35,19 @@ quint64 VariableAccess::getAsUInt64(VariableTable* variables, const QString& tex
         visited.append(current);
         current = checkForVar(variables, current);
     }
-    const QString prefix = current.left(2).toLower();
-    if (prefix == QLatin1String("&d"))
-        return NumberText::parseUnsigned(current.mid(2), 10);
-    if (prefix == QLatin1String("&b"))
-        return NumberText::parseUnsigned(current.mid(2), 2);
-    if (prefix == QLatin1String("&h"))
-        return NumberText::parseUnsigned(current.mid(2), 16);
-    if (prefix == QLatin1String("&o"))
-        return NumberText::parseUnsigned(current.mid(2), 8);
+    if (current.size() >= 2 && current[0] == QLatin1Char('&')) {
+        switch (current[1].unicode() | 0x20) {
+        case 'd':
+            return NumberText::parseUnsigned(current.mid(2), 10);
+        case 'b':
+            return NumberText::parseUnsigned(current.mid(2), 2);
+        case 'h':
+            return NumberText::parseUnsigned(current.mid(2), 16);
+        case 'o':
+            return NumberText::parseUnsigned(current.mid(2), 8);
+        default:
+            break;
+        }
+    }
     return NumberText::parseUnsigned(current, 10);
 }

@@ -82,7 +82,15 @@ bool ActionTreeNode::handlePopulateMappingTreeViewTree(const ActionTreeNode&, Vi
     return false;
 }
 
-bool ActionTreeNode::isOwnKeyword(const QString& text) const
+bool ActionTreeNode::isOwnKeyword(QStringView text) const
 {
+    if (text.size() != type.size())
+        return false;
+    if (!text.isEmpty()) {
+        const char16_t a = text[0].unicode();
+        const char16_t b = type[0].unicode();
+        if (a < 128 && b < 128 && (a | 0x20) != (b | 0x20))
+            return false;
+    }
     return text.compare(type, Qt::CaseInsensitive) == 0;
 }

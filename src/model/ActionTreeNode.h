@@ -85,7 +85,9 @@ public:
     void setType(const QString& text) { type = text; }
 
 protected:
-    bool isOwnKeyword(const QString& text) const;
+    // Letter case ignored. Every recorded command is offered to the prototypes in turn, so the
+    // common refusal (another length, another first letter) is decided before a full comparison.
+    bool isOwnKeyword(QStringView text) const;
 
     bool ignoreErrors = false;
     QString name = kUnsetName;

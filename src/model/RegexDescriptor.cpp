@@ -90,49 +90,92 @@ qint64 RegexDescriptor::groupNumberOf(const QString& nodeName)
     return number;
 }
 
-void RegexDescriptor::applyAction(ActionTreeNode& action, QString& value, SearchDescriptor& hit, qint64 start,
-                                  qint64 end, bool ignore, searchStats& stats)
+namespace {
+
+bool startsWithNoCase(const QString& text, QLatin1String prefix)
+{
+    return QStringView(text).left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
+}
+
+// The mapping tree read once per call: the walk over a million hits must not parse names per hit.
+struct PlannedAction
+{
+    ActionTreeNode* node;
+    bool gates;
+    QList<ActionTreeNode*> gated;
+};
+
+struct PlannedGroup
+{
+    qint64 group;
+    QList<PlannedAction> actions;
+};
+
+QList<PlannedGroup> plan(const ActionTreeNode& root)
+{
+    QList<PlannedGroup> groups;
+    for (const auto& top : root.getSubNodes()) {
+        if (!top)
+            continue;
+        PlannedGroup planned{RegexDescriptor::groupNumberOf(top->getName()), {}};
+        for (const auto& child : top->getSubNodes()) {
+            if (!child)
+                continue;
+            PlannedAction action{child.get(), false, {}};
+            // Conditionals gate only under groups 1 and up, and only their own children.
+            if (planned.group != 0 && startsWithNoCase(child->getType(), QLatin1String("if"))) {
+                action.gates = true;
+                for (const auto& gated : child->getSubNodes())
+                    if (gated)
+                        action.gated.append(gated.get());
+            }
+            planned.actions.append(std::move(action));
+        }
+        groups.append(std::move(planned));
+    }
+    return groups;
+}
+
+void applyAction(ActionTreeNode& action, QString& value, SearchDescriptor& hit, qint64 start, qint64 end, bool ignore,
+                 searchStats& stats)
 {
     value = action.doStringAction(value);
     action.setIgnoreErrors(ignore);
     action.doMetaAction(hit, start, end);
-    if (stats.enabled)
+    if (stats.enabled.load(std::memory_order_relaxed))
         stats.incActionOps(-1);
 }
 
-void RegexDescriptor::applyToGroup(SearchDescriptor& hit, const ActionTreeNode& groupNode, qint64 group, bool ignore,
-                                   searchStats& stats)
+void applyGroup(SearchDescriptor& hit, const PlannedGroup& group, bool ignore, searchStats& stats)
 {
     LineDescriptor& line = *hit.lineDesc;
-    if (group == 0) {
+    if (group.group == 0) {
         QString value = line.lineText;
         const qint64 last = line.lineText.size() - 1;
-        for (const auto& child : groupNode.getSubNodes())
-            if (child)
-                applyAction(*child, value, hit, 0, last, ignore, stats);
+        for (const auto& action : group.actions)
+            applyAction(*action.node, value, hit, 0, last, ignore, stats);
         line.lineText = value;
         return;
     }
     const SearchMatch& match = *hit.rxMatch;
     // A group that took no part in the match has no span: nothing is recorded for it.
-    if (group >= match.groupCount() || !match.isSet(int(group)))
+    if (group.group >= match.groupCount() || !match.isSet(int(group.group)))
         return;
-    const QString original = match.subString(int(group));
-    const qint64 start = match.start(int(group));
+    const int n = int(group.group);
+    const QString original = match.subString(n);
+    const qint64 start = match.start(n);
     const qint64 end = start + original.size() - 1;
     QString value = original;
-    for (const auto& child : groupNode.getSubNodes()) {
-        if (!child)
-            continue;
-        applyAction(*child, value, hit, start, end, ignore, stats);
-        if (child->getType().left(2).compare(QLatin1String("if"), Qt::CaseInsensitive) == 0 && child->getCondState()) {
-            for (const auto& gated : child->getSubNodes())
-                if (gated)
-                    applyAction(*gated, value, hit, start, end, ignore, stats);
-        }
+    for (const auto& action : group.actions) {
+        applyAction(*action.node, value, hit, start, end, ignore, stats);
+        if (action.gates && action.node->getCondState())
+            for (ActionTreeNode* gated : action.gated)
+                applyAction(*gated, value, hit, start, end, ignore, stats);
     }
     if (value != original && start <= line.lineText.size())
         line.lineText = line.lineText.left(start) + value + line.lineText.mid(end + 1);
+}
+
 }
 
 QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std::atomic<qint64>* killFlag)
@@ -142,8 +185,9 @@ QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std
         return errors;
     bool ignore = false;
     for (const auto& top : actionDetails->getSubNodes())
-        if (top && top->getType().left(6).compare(QLatin1String("ignore"), Qt::CaseInsensitive) == 0)
+        if (top && startsWithNoCase(top->getType(), QLatin1String("ignore")))
             ignore = true;
+    const QList<PlannedGroup> groups = plan(*actionDetails);
 
     for (qsizetype h = 0; h < resultsList.size(); ++h) {
         if (killFlag && killFlag->load(std::memory_order_relaxed) == 1)
@@ -151,19 +195,15 @@ QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std
         const auto& hit = resultsList[h];
         if (!hit || !hit->lineDesc)
             throw NilObjectException(QStringLiteral("Result %1 of search %2 has no line").arg(h).arg(searchDetails));
-        const ActionTreeNode::List tops = actionDetails->getSubNodes();
-        for (const auto& top : tops) {
-            if (!top)
-                continue;
-            const qint64 group = groupNumberOf(top->getName());
-            if (group == 0) {
-                applyToGroup(*hit, *top, 0, ignore, stats);
+        for (const PlannedGroup& group : groups) {
+            if (group.group == 0) {
+                applyGroup(*hit, group, ignore, stats);
                 continue;
             }
             if (!hit->rxMatch)
                 continue;
             try {
-                applyToGroup(*hit, *top, group, ignore, stats);
+                applyGroup(*hit, group, ignore, stats);
             } catch (RegexException& e) {
                 const QString message = QStringLiteral("Encountered regex argument issue with expression: ") +
                                         hit->rxMatch->subject() + QStringLiteral(" -- Error: ") + e.message();

@@ -74,11 +74,6 @@ public:
     QString summary = kUnsetText;
 
 private:
-    void applyToGroup(SearchDescriptor& hit, const ActionTreeNode& groupNode, qint64 group, bool ignore,
-                      searchStats& stats);
-    static void applyAction(ActionTreeNode& action, QString& value, SearchDescriptor& hit, qint64 start, qint64 end,
-                            bool ignore, searchStats& stats);
-
     QString compilerPattern;
     QString compileError;
 };

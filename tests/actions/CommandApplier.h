@@ -15,14 +15,18 @@ inline QStringList applyRecordedCommands(LineDescriptor& line, const ActionTreeN
 {
     QStringList errors;
     QList<std::shared_ptr<LineMetaData>> spans = line.metaData;
-    std::stable_sort(spans.begin(), spans.end(), [](const auto& a, const auto& b) { return a->startIdx < b->startIdx; });
+    const auto byStart = [](const auto& a, const auto& b) { return a->startIdx < b->startIdx; };
+    if (!std::is_sorted(spans.cbegin(), spans.cend(), byStart))
+        std::stable_sort(spans.begin(), spans.end(), byStart);
     const QString original = line.lineText;
     for (qsizetype i = 0; i < spans.size(); ++i) {
         LineMetaData& span = *spans[i];
         for (const auto& command : span.cmds) {
             const qint64 length = span.endIdx - span.startIdx + 1;
             const QString value = line.lineText.mid(span.startIdx, length);
-            const QString matched = original.mid(span.startIdx, length);
+            // Until the line has changed the matched text is the value itself.
+            const QStringView before = QStringView(original).mid(span.startIdx, length);
+            const QString matched = before == value ? value : before.toString();
             QString output = value;
             bool done = false;
             try {
@@ -38,7 +42,7 @@ inline QStringList applyRecordedCommands(LineDescriptor& line, const ActionTreeN
                 continue;
             const qint64 oldEnd = span.endIdx;
             const qint64 delta = output.size() - value.size();
-            line.lineText = line.lineText.left(span.startIdx) + output + line.lineText.mid(oldEnd + 1);
+            line.lineText.replace(span.startIdx, value.size(), output);
             span.endIdx += delta;
             for (qsizetype k = i + 1; k < spans.size(); ++k) {
                 LineMetaData& later = *spans[k];
