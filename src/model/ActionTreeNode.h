@@ -70,6 +70,9 @@ public:
     // A conditional answers whether its last test matched; the search phase lets it gate its own
     // children only when this is true. Every other node answers false.
     virtual bool getCondState() const { return false; }
+    // True when doStringAction and doMetaAction keep no state in the node, so the search phase
+    // may walk different hits through this node on several threads at once.
+    virtual bool isSafeForParallelHits() const { return type.isEmpty(); }
 
     // The node's argument record, for the kinds that keep one; none otherwise.
     virtual std::shared_ptr<OperationDescriptor> getArguments() const { return nullptr; }
