@@ -4,6 +4,7 @@
 #include "DesktopHTMLViewer.h"
 #include "EventGuard.h"
 #include "Exceptions.h"
+#include "MenuHandlers.h"
 #include "UIThread.h"
 #include "WindowPlacement.h"
 
@@ -48,6 +49,8 @@ HtmlExperiment::HtmlExperiment(QWidget* parent) : QWidget(parent, Qt::Window)
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
         const auto method = command.action;
+        MenuHandlers::add(mViewer, QString::fromLatin1(command.name),
+                          [viewer = mViewer, method] { return (viewer->*method)(); });
         connect(action, &QAction::triggered, this,
                 EventGuard::wrap(QStringLiteral("HtmlExperiment::") + QString::fromLatin1(command.name),
                                  [this, method] { (HTMLViewer1()->*method)(); }));

@@ -1,5 +1,7 @@
 #include "MainMenuBar.h"
 
+#include "EventGuard.h"
+#include "MenuHandlers.h"
 #include "UIThread.h"
 
 #include <QAction>
@@ -45,6 +47,9 @@ MainMenuBar::MainMenuBar()
     mEditMenu->addSeparator()->setObjectName(QStringLiteral("EditSeparator2"));
     addItem(mEditMenu, QStringLiteral("EditSelectAll"), QStringLiteral("Select &All"),
             QKeySequence(Qt::CTRL | Qt::Key_A));
+    // The edit commands go to the focused control's handlers of the same name.
+    for (const char* name : {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"})
+        dispatchToFocus(item(QString::fromLatin1(name)));
     addItem(mEditMenu, QStringLiteral("PreferencesEditMenuItem"), QStringLiteral("Preferences"))
         ->setMenuRole(QAction::PreferencesRole);
 
@@ -58,6 +63,14 @@ MainMenuBar::MainMenuBar()
     mHelpMenu->setObjectName(QStringLiteral("HelpMenu"));
     mHelpMenu->menuAction()->setObjectName(QStringLiteral("HelpMenu"));
     addItem(mHelpMenu, QStringLiteral("HelpAbout"), QStringLiteral("About"))->setMenuRole(QAction::AboutRole);
+}
+
+void MainMenuBar::dispatchToFocus(QAction* action)
+{
+    const QString name = action->objectName();
+    connect(
+        action, &QAction::triggered, this,
+        EventGuard::wrap(QStringLiteral("MainMenuBar::") + name, [name] { MenuHandlers::dispatch(name); }));
 }
 
 QAction* MainMenuBar::addItem(QMenu* menu, const QString& name, const QString& text,

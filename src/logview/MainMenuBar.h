@@ -8,6 +8,7 @@ class QMenu;
 
 // The application's menu bar: File, Edit, Regex and Help. Every item carries its name as object
 // name; what an item does is the main window's business, which binds its handlers by those names.
+// The Edit items go to the handlers that the focused control registered under the item's name.
 class MainMenuBar : public QMenuBar
 {
     Q_OBJECT
@@ -26,6 +27,7 @@ public:
 
 private:
     MainMenuBar();
+    void dispatchToFocus(QAction* action);
     QAction* addItem(QMenu* menu, const QString& name, const QString& text,
                      const QKeySequence& shortcut = {});
 

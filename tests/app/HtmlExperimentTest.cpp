@@ -1,5 +1,6 @@
 #include "HtmlExperiment.h"
 #include "DesktopHTMLViewer.h"
+#include "MenuHandlers.h"
 #include "TestModalService.h"
 
 #include <QAction>
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,6 +71,13 @@ TEST(HtmlExperiment, SelectAllAndCopyReachTheViewerAndTheClipboardService)
     editAction(window, "EditSelectAll")->trigger();
     editAction(window, "EditCopy")->trigger();
     EXPECT_TRUE(service->clipboard.contains(QStringLiteral("Script actions")));
+
+    // The main menu's Edit items reach the focused viewer by item name as well.
+    service->clipboard.clear();
+    window->HTMLViewer1()->moveCursor(QTextCursor::Start);
+    EXPECT_TRUE(MenuHandlers::dispatch(QStringLiteral("EditSelectAll"), window->HTMLViewer1()));
+    EXPECT_TRUE(MenuHandlers::dispatch(QStringLiteral("EditCopy"), window->HTMLViewer1()));
+    EXPECT_TRUE(service->clipboard.contains(QStringLiteral("Help")));
     for (const char* name : {"EditClear", "EditCut", "EditPaste"})
         EXPECT_NE(editAction(window, name), nullptr) << name;
     window->close();
