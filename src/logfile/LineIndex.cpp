@@ -263,10 +263,37 @@ LineIndex::LineIndexDescriptorT LineIndex::getIndex(qint64 line) const
     entry.bytePosition = lineStart(line);
     entry.lineOrdinal = line + 1;
     entry.present = 1;
-    QByteArray bytes;
-    if (readBytes(entry.bytePosition, lineStop(line) - entry.bytePosition, bytes))
-        entry.charLength = decodeLine(bytes.constData(), bytes.size()).size();
+    entry.charLength = textLength(entry.bytePosition, lineStop(line));
     return entry;
+}
+
+qint64 LineIndex::textLength(qint64 begin, qint64 stop) const
+{
+    // Counted in blocks without decoding: every byte that starts a character is one unit, and a
+    // four-byte character is two. A huge line costs no memory.
+    constexpr qint64 kBlock = 1 << 20;
+    std::vector<char> block(size_t(std::min(kBlock, std::max<qint64>(stop - begin, 1))));
+    qint64 units = 0;
+    char last = 0;
+    char beforeLast = 0;
+    for (qint64 offset = begin; offset < stop;) {
+        const qint64 got = readFully(mFd, block.data(), std::min(kBlock, stop - offset), offset);
+        if (got <= 0)
+            break;
+        for (qint64 i = 0; i < got; ++i) {
+            const auto byte = static_cast<unsigned char>(block[size_t(i)]);
+            units += ((byte & 0xC0) != 0x80) + (byte >= 0xF0 && byte <= 0xF4);
+        }
+        beforeLast = got > 1 ? block[size_t(got - 2)] : last;
+        last = block[size_t(got - 1)];
+        offset += got;
+    }
+    if (last == '\n') {
+        --units;
+        if (beforeLast == '\r')
+            --units;
+    }
+    return units;
 }
 
 bool LineIndex::readBytes(qint64 offset, qint64 length, QByteArray& out, QString* error) const

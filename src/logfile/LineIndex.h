@@ -87,6 +87,7 @@ private:
     void build(const QString& path, const BuildControl& control);
     void computeMaxLineLength();
     qint64 offsetAt(qint64 line) const;
+    qint64 textLength(qint64 begin, qint64 stop) const;
 
     int mFd = -1;
     qint64 mFileSize = 0;
