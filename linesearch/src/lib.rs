@@ -2,13 +2,13 @@
 //! searcher and hands them out through a small C interface that holds one result set at a time.
 
 use std::ffi::CStr;
-use std::io::{self, Read};
 use std::os::raw::c_char;
 use std::sync::atomic::{AtomicBool, Ordering};
 use std::sync::Mutex;
 
 use grep_matcher::Matcher;
-use grep_searcher::{BinaryDetection, Searcher, SearcherBuilder, Sink, SinkError, SinkMatch};
+use grep_matcher::LineTerminator;
+use grep_searcher::{BinaryDetection, MmapChoice, Searcher, SearcherBuilder, Sink, SinkError, SinkMatch};
 
 struct Hit {
     line: i64,
@@ -69,24 +69,16 @@ impl Sink for Collect<'_> {
     }
 }
 
-// Stops a search that finds nothing for a while as soon as the cancel flag is set.
-struct CancellableFile(std::fs::File);
-
-impl Read for CancellableFile {
-    fn read(&mut self, buf: &mut [u8]) -> io::Result<usize> {
-        if CANCEL.load(Ordering::Relaxed) {
-            return Err(io::Error::new(io::ErrorKind::Interrupted, "the search was cancelled"));
-        }
-        self.0.read(buf)
-    }
-}
-
 fn searcher() -> Searcher {
     SearcherBuilder::new()
+        .line_terminator(LineTerminator::crlf())
         .line_number(true)
         .binary_detection(BinaryDetection::none())
         .encoding(None)
         .bom_sniffing(false)
+        // A memory map reads the file at memory speed; cancel then takes effect at the next hit
+        // or at the end of the file.
+        .memory_map(unsafe { MmapChoice::auto() })
         .build()
 }
 
@@ -94,7 +86,7 @@ fn run<M: Matcher>(matcher: M, path: &str, out: &mut Results) -> Result<(), Stri
     let file = std::fs::File::open(path).map_err(|e| format!("{}: {}", path, e))?;
     let mut sink = Collect { out };
     searcher()
-        .search_reader(&matcher, CancellableFile(file), &mut sink)
+        .search_file(&matcher, &file, &mut sink)
         .map_err(|e| e.0)
 }
 

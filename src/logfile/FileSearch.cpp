@@ -2,6 +2,7 @@
 
 #include "platform/Pcre2Bytes.h"
 #include "platform/Pcre2Regex.h"
+#include "ParallelFor.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -18,27 +19,6 @@ enum class NodeKind
 
 }
 
-struct FileSearch::Chunk
-{
-    qint64 firstLine = 0;
-    qint64 baseOffset = 0;
-    QByteArray bytes;
-    std::vector<qint64> starts; // line k begins at starts[k]; starts.back() is the end
-
-    qint64 lineCount() const { return qint64(starts.size()) - 1; }
-    const char* lineData(qint64 k) const { return bytes.constData() + starts[size_t(k)]; }
-    qint64 lineLength(qint64 k) const
-    {
-        qint64 begin = starts[size_t(k)];
-        qint64 end = starts[size_t(k) + 1];
-        if (end > begin && bytes[qsizetype(end - 1)] == '\n')
-            --end;
-        if (end > begin && bytes[qsizetype(end - 1)] == '\r')
-            --end;
-        return end - begin;
-    }
-};
-
 struct WalkNode
 {
     NodeKind kind = NodeKind::Other;
@@ -50,14 +30,33 @@ struct WalkNode
     std::unique_ptr<Pcre2BytesMatcher> endAnchor;
 };
 
+namespace {
+
+// The match data one thread uses for one search.
+struct Matchers
+{
+    std::unique_ptr<Pcre2BytesMatcher> line;
+    std::unique_ptr<Pcre2BytesMatcher> chunk;
+    std::unique_ptr<Pcre2Matcher> text;
+};
+
+// A hit found by a worker, waiting to be handed over in line order.
+struct PendingHit
+{
+    qint64 k = 0;
+    std::shared_ptr<SearchDescriptor> hit;
+};
+
+}
+
 struct FileSearch::Search
 {
     FileSearchTarget* target = nullptr;
     QString replacement;
-    std::unique_ptr<Pcre2BytesMatcher> lineMatcher;
-    std::unique_ptr<Pcre2BytesMatcher> chunkMatcher; // null: every line is matched on its own
+    std::shared_ptr<const Pcre2Bytes> lineRegex;
+    std::shared_ptr<const Pcre2Bytes> chunkRegex; // null: every line is matched on its own
     std::shared_ptr<const Pcre2Regex> textRegex;
-    std::unique_ptr<Pcre2Matcher> textMatcher;
+    Matchers own; // for the window walk, which runs on the calling thread
     std::vector<WalkNode> nodes;
     bool windowed = false;  // has a line or anchor window: every line goes through the walk
     qint64 fixedExtra = -1; // the extra-lines amount when no walk is needed
@@ -67,11 +66,27 @@ struct FileSearch::Search
     QString matchError;
     bool replaceErrorReported = false;
 
+    Matchers makeMatchers() const
+    {
+        Matchers matchers;
+        matchers.line = std::make_unique<Pcre2BytesMatcher>(lineRegex);
+        if (chunkRegex)
+            matchers.chunk = std::make_unique<Pcre2BytesMatcher>(chunkRegex);
+        matchers.text = std::make_unique<Pcre2Matcher>(textRegex);
+        return matchers;
+    }
     void fail(const QString& message)
     {
         failed = true;
         matchError = message;
         target->addFileSearchError(message);
+    }
+    void reportReplaceError(const QString& message)
+    {
+        if (replaceErrorReported || message.isEmpty())
+            return;
+        replaceErrorReported = true;
+        target->addFileSearchError(QStringLiteral("Replacement \"%1\" failed: %2").arg(replacement, message));
     }
 };
 
@@ -120,9 +135,8 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
     search->target = target;
     try {
         search->replacement = target->fileSearchReplacement();
-        search->lineMatcher = std::make_unique<Pcre2BytesMatcher>(Pcre2Bytes::compile(pattern));
+        search->lineRegex = Pcre2Bytes::compile(pattern);
         search->textRegex = Pcre2Regex::compile(pattern, 0, true);
-        search->textMatcher = std::make_unique<Pcre2Matcher>(search->textRegex);
 
         for (FileSearchNode* node : target->fileSearchNodes()) {
             WalkNode walk;
@@ -154,8 +168,8 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
             search->nodes.push_back(std::move(walk));
         }
         if (!search->windowed && chunkScanIsSafe(pattern))
-            search->chunkMatcher =
-                std::make_unique<Pcre2BytesMatcher>(Pcre2Bytes::compile(pattern, PCRE2_MULTILINE));
+            search->chunkRegex = Pcre2Bytes::compile(pattern, PCRE2_MULTILINE);
+        search->own = search->makeMatchers();
     } catch (const RuntimeException& e) {
         target->addFileSearchError(e.message());
         return false;
@@ -165,6 +179,75 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
 }
 
 namespace {
+
+std::shared_ptr<LineDescriptor> makeLine(const FileSearch::Chunk& chunk, qint64 k);
+
+}
+
+// Builds the hit record of line k: the line's text, and its groups or its replaced text.
+static std::shared_ptr<SearchDescriptor> makeHit(const FileSearch::Search& search, Matchers& matchers,
+                                                 const FileSearch::Chunk& chunk, qint64 k, QString& replaceError)
+{
+    auto result = std::make_shared<SearchDescriptor>();
+    result->lineDesc = makeLine(chunk, k);
+    const QString& text = result->lineDesc->lineText;
+    if (search.replacement.isEmpty()) {
+        try {
+            if (matchers.text->match(text))
+                result->rxMatch = std::make_shared<const SearchMatch>(text, matchers.text->groups());
+        } catch (const RegexException&) {
+            // The byte scan found the line; a hit without groups is still a hit.
+        }
+    } else {
+        try {
+            result->lineDesc->lineText = search.textRegex->substitute(text, search.replacement);
+        } catch (const RegexException& e) {
+            if (replaceError.isEmpty())
+                replaceError = e.message();
+        }
+    }
+    return result;
+}
+
+namespace {
+
+std::shared_ptr<LineDescriptor> makeLine(const FileSearch::Chunk& chunk, qint64 k)
+{
+    return std::make_shared<LineDescriptor>(chunk.firstLine + k, chunk.baseOffset + chunk.starts[size_t(k)],
+                                            QString::fromUtf8(chunk.lineData(k), qsizetype(chunk.lineLength(k))));
+}
+
+// The hits of one search in one chunk, found without the window walk; safe on any thread.
+void collectHits(const FileSearch::Search& search, Matchers& matchers, const FileSearch::Chunk& chunk,
+                 std::vector<PendingHit>& out, QString& matchError, QString& replaceError, searchStats* stats)
+{
+    const qint64 count = chunk.lineCount();
+    try {
+        if (stats && stats->enabled)
+            stats->incRgxOps(count);
+        if (matchers.chunk) {
+            const char* data = chunk.bytes.constData();
+            const size_t size = size_t(chunk.bytes.size());
+            size_t position = 0;
+            while (position < size && matchers.chunk->match(data, size, position)) {
+                const qint64 at = qint64(matchers.chunk->matchStart());
+                const auto next = std::upper_bound(chunk.starts.begin(), chunk.starts.end(), at);
+                const qint64 k = qint64(next - chunk.starts.begin()) - 1;
+                if (k >= count)
+                    break;
+                if (matchers.line->match(chunk.lineData(k), size_t(chunk.lineLength(k))))
+                    out.push_back({k, makeHit(search, matchers, chunk, k, replaceError)});
+                position = size_t(chunk.starts[size_t(k) + 1]);
+            }
+        } else {
+            for (qint64 k = 0; k < count; ++k)
+                if (matchers.line->match(chunk.lineData(k), size_t(chunk.lineLength(k))))
+                    out.push_back({k, makeHit(search, matchers, chunk, k, replaceError)});
+        }
+    } catch (const RuntimeException& e) {
+        matchError = e.message();
+    }
+}
 
 struct WalkResult
 {
@@ -221,95 +304,68 @@ WalkResult walkLine(std::vector<WalkNode>& nodes, qint64 lineNumber, const char*
     return result;
 }
 
+// Hands the extra lines of earlier hits up to line k of the chunk to the search.
+void emitExtrasThrough(FileSearch::Search& search, const FileSearch::Chunk& chunk, qint64 k)
+{
+    const qint64 lineNumber = chunk.firstLine + k;
+    while (search.extraRemaining > 0 && search.extraNext <= lineNumber) {
+        auto extra = std::make_shared<SearchDescriptor>();
+        extra->lineDesc = makeLine(chunk, search.extraNext - chunk.firstLine);
+        search.target->appendFileSearchResult(std::move(extra));
+        ++search.extraNext;
+        --search.extraRemaining;
+    }
+}
+
+// Hands a hit over; a plain hit with an extra-lines amount starts taking the following lines.
+void deliverHit(FileSearch::Search& search, const FileSearch::Chunk& chunk, qint64 k,
+                std::shared_ptr<SearchDescriptor> hit, qint64 extraAmount)
+{
+    emitExtrasThrough(search, chunk, k);
+    search.target->appendFileSearchResult(std::move(hit));
+    if (search.replacement.isEmpty() && extraAmount > 0) {
+        search.extraRemaining = extraAmount;
+        search.extraNext = chunk.firstLine + k + 1;
+    }
+}
+
+bool readChunk(const LineIndex& index, qint64 first, qint64 last, FileSearch::Chunk& chunk, QString& error)
+{
+    chunk.firstLine = first;
+    chunk.baseOffset = index.lineStart(first);
+    const qint64 stop = index.lineStop(last);
+    if (!index.readBytes(chunk.baseOffset, stop - chunk.baseOffset, chunk.bytes, &error))
+        return false;
+    chunk.starts.resize(size_t(last - first + 2));
+    for (qint64 line = first; line <= last; ++line)
+        chunk.starts[size_t(line - first)] = index.lineStart(line) - chunk.baseOffset;
+    chunk.starts.back() = stop - chunk.baseOffset;
+    return true;
+}
+
 }
 
 void FileSearch::scanChunk(Search& search, const Chunk& chunk, searchStats* stats)
 {
     const bool counting = stats && stats->enabled;
     const qint64 count = chunk.lineCount();
-
-    auto makeLine = [&](qint64 k) {
-        return std::make_shared<LineDescriptor>(
-            chunk.firstLine + k, chunk.baseOffset + chunk.starts[size_t(k)],
-            QString::fromUtf8(chunk.lineData(k), qsizetype(chunk.lineLength(k))));
-    };
-    auto emitExtrasThrough = [&](qint64 k) {
-        const qint64 lineNumber = chunk.firstLine + k;
-        while (search.extraRemaining > 0 && search.extraNext <= lineNumber) {
-            const qint64 extraK = search.extraNext - chunk.firstLine;
-            auto extra = std::make_shared<SearchDescriptor>();
-            extra->lineDesc = makeLine(extraK);
-            search.target->appendFileSearchResult(std::move(extra));
-            ++search.extraNext;
-            --search.extraRemaining;
-        }
-    };
-    auto hit = [&](qint64 k, qint64 extraAmount) {
-        emitExtrasThrough(k);
-        auto result = std::make_shared<SearchDescriptor>();
-        result->lineDesc = makeLine(k);
-        const QString& text = result->lineDesc->lineText;
-        if (search.replacement.isEmpty()) {
-            try {
-                if (search.textMatcher->match(text))
-                    result->rxMatch = std::make_shared<const SearchMatch>(text, search.textMatcher->groups());
-            } catch (const RegexException&) {
-                // The byte scan found the line; a hit without groups is still a hit.
-            }
-            if (extraAmount > 0) {
-                search.extraRemaining = extraAmount;
-                search.extraNext = chunk.firstLine + k + 1;
-            }
-        } else {
-            try {
-                result->lineDesc->lineText = search.textRegex->substitute(text, search.replacement);
-            } catch (const RegexException& e) {
-                if (!search.replaceErrorReported) {
-                    search.replaceErrorReported = true;
-                    search.target->addFileSearchError(QStringLiteral("Replacement \"%1\" failed: %2")
-                                                          .arg(search.replacement, e.message()));
-                }
-            }
-        }
-        search.target->appendFileSearchResult(std::move(result));
-    };
-
     try {
-        if (search.chunkMatcher) {
+        for (qint64 k = 0; k < count; ++k) {
+            emitExtrasThrough(search, chunk, k);
+            const char* data = chunk.lineData(k);
+            const size_t length = size_t(chunk.lineLength(k));
+            const WalkResult walk = walkLine(search.nodes, chunk.firstLine + k, data, length);
+            if (!walk.tried)
+                continue;
             if (counting)
-                stats->incRgxOps(count);
-            const char* data = chunk.bytes.constData();
-            const size_t size = size_t(chunk.bytes.size());
-            size_t position = 0;
-            while (position < size && search.chunkMatcher->match(data, size, position)) {
-                const qint64 at = qint64(search.chunkMatcher->matchStart());
-                const auto next = std::upper_bound(chunk.starts.begin(), chunk.starts.end(), at);
-                const qint64 k = qint64(next - chunk.starts.begin()) - 1;
-                if (k >= count)
-                    break;
-                if (search.lineMatcher->match(chunk.lineData(k), size_t(chunk.lineLength(k))))
-                    hit(k, search.fixedExtra);
-                position = size_t(chunk.starts[size_t(k) + 1]);
-            }
-        } else {
-            for (qint64 k = 0; k < count; ++k) {
-                emitExtrasThrough(k);
-                const char* data = chunk.lineData(k);
-                const size_t length = size_t(chunk.lineLength(k));
-                WalkResult walk;
-                if (search.windowed)
-                    walk = walkLine(search.nodes, chunk.firstLine + k, data, length);
-                else
-                    walk.extra = search.fixedExtra;
-                if (!walk.tried)
-                    continue;
-                if (counting)
-                    stats->incRgxOps(-1);
-                if (search.lineMatcher->match(data, length))
-                    hit(k, walk.extra);
+                stats->incRgxOps(-1);
+            if (search.own.line->match(data, length)) {
+                QString replaceError;
+                deliverHit(search, chunk, k, makeHit(search, search.own, chunk, k, replaceError), walk.extra);
+                search.reportReplaceError(replaceError);
             }
         }
-        emitExtrasThrough(count - 1);
+        emitExtrasThrough(search, chunk, count - 1);
     } catch (const RuntimeException& e) {
         search.fail(e.message());
     }
@@ -321,39 +377,85 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
     const qint64 last = std::min(endLine, mIndex->getMaxFileLine() - 1);
     if (mSearches.empty() || first > last)
         return;
-    Chunk chunk;
-    for (qint64 chunkStart = first; chunkStart <= last; chunkStart += kChunkLines) {
+
+    struct ChunkWork
+    {
+        Chunk chunk;
+        QString readError;
+        bool read = false;
+        std::vector<std::vector<PendingHit>> hits; // per search
+        std::vector<QString> matchErrors;
+        std::vector<QString> replaceErrors;
+    };
+    const int workers = scanWorkers();
+    const qint64 waveChunks = qint64(workers) * 4;
+    const qint64 totalChunks = (last - first) / kChunkLines + 1;
+    std::vector<ChunkWork> wave;
+
+    for (qint64 waveStart = 0; waveStart < totalChunks; waveStart += waveChunks) {
         if (mKill.load(std::memory_order_relaxed) == 1)
             return;
-        const qint64 chunkLast = std::min(chunkStart + kChunkLines - 1, last);
-        chunk.firstLine = chunkStart;
-        chunk.baseOffset = mIndex->lineStart(chunkStart);
-        const qint64 stop = mIndex->lineStop(chunkLast);
-        QString error;
-        if (!mIndex->readBytes(chunk.baseOffset, stop - chunk.baseOffset, chunk.bytes, &error)) {
-            for (auto& search : mSearches)
-                if (!search->failed)
-                    search->fail(QStringLiteral("Issuing with scanning the file [%1:%2]%3")
-                                     .arg(chunkStart)
-                                     .arg(chunkLast + 1)
-                                     .arg(error));
-            return;
-        }
-        chunk.starts.resize(size_t(chunkLast - chunkStart + 2));
-        for (qint64 line = chunkStart; line <= chunkLast; ++line)
-            chunk.starts[size_t(line - chunkStart)] = mIndex->lineStart(line) - chunk.baseOffset;
-        chunk.starts.back() = stop - chunk.baseOffset;
+        const qint64 chunksInWave = std::min(waveChunks, totalChunks - waveStart);
+        wave.clear();
+        wave.resize(size_t(chunksInWave));
+        // Reading and the searches without windows run on the workers; the hand-over, the
+        // extra lines and the window walks follow in line order on this thread.
+        parallelFor(chunksInWave, workers, [&](qint64 from, qint64 to, int) {
+            std::vector<Matchers> matchers;
+            matchers.reserve(mSearches.size());
+            for (const auto& search : mSearches)
+                matchers.push_back(search->failed || search->windowed ? Matchers() : search->makeMatchers());
+            for (qint64 c = from; c < to; ++c) {
+                ChunkWork& work = wave[size_t(c)];
+                const qint64 chunkFirst = first + (waveStart + c) * kChunkLines;
+                const qint64 chunkLast = std::min(chunkFirst + kChunkLines - 1, last);
+                work.read = readChunk(*mIndex, chunkFirst, chunkLast, work.chunk, work.readError);
+                if (!work.read)
+                    continue;
+                work.hits.resize(mSearches.size());
+                work.matchErrors.resize(mSearches.size());
+                work.replaceErrors.resize(mSearches.size());
+                for (size_t s = 0; s < mSearches.size(); ++s)
+                    if (matchers[s].line)
+                        collectHits(*mSearches[s], matchers[s], work.chunk, work.hits[s], work.matchErrors[s],
+                                    work.replaceErrors[s], stats);
+            }
+        });
 
-        if (stats && stats->enabled)
-            stats->incLineCnt(chunkLast - chunkStart + 1);
-        bool anyActive = false;
-        for (auto& search : mSearches) {
-            if (search->failed)
-                continue;
-            anyActive = true;
-            scanChunk(*search, chunk, stats);
+        for (ChunkWork& work : wave) {
+            if (mKill.load(std::memory_order_relaxed) == 1)
+                return;
+            if (!work.read) {
+                const qint64 chunkFirst = work.chunk.firstLine;
+                for (auto& search : mSearches)
+                    if (!search->failed)
+                        search->fail(QStringLiteral("Issuing with scanning the file [%1:%2]%3")
+                                         .arg(chunkFirst)
+                                         .arg(chunkFirst + kChunkLines)
+                                         .arg(work.readError));
+                return;
+            }
+            if (stats && stats->enabled)
+                stats->incLineCnt(work.chunk.lineCount());
+            bool anyActive = false;
+            for (size_t s = 0; s < mSearches.size(); ++s) {
+                Search& search = *mSearches[s];
+                if (search.failed)
+                    continue;
+                anyActive = true;
+                if (search.windowed) {
+                    scanChunk(search, work.chunk, stats);
+                    continue;
+                }
+                for (PendingHit& pending : work.hits[s])
+                    deliverHit(search, work.chunk, pending.k, std::move(pending.hit), search.fixedExtra);
+                emitExtrasThrough(search, work.chunk, work.chunk.lineCount() - 1);
+                search.reportReplaceError(work.replaceErrors[s]);
+                if (!work.matchErrors[s].isEmpty())
+                    search.fail(work.matchErrors[s]);
+            }
+            if (!anyActive)
+                return;
         }
-        if (!anyActive)
-            return;
     }
 }

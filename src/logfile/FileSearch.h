@@ -4,6 +4,8 @@
 #include "LineIndex.h"
 #include "searchStats.h"
 
+#include <QByteArray>
+
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -39,7 +41,27 @@ public:
     static qint64 leadingInteger(const QString& text);
 
     struct Search;
-    struct Chunk;
+    // The bytes of a run of lines read at once, with the offset of each line in them.
+    struct Chunk
+    {
+        qint64 firstLine = 0;
+        qint64 baseOffset = 0;
+        QByteArray bytes;
+        std::vector<qint64> starts; // line k begins at starts[k]; starts.back() is the end
+
+        qint64 lineCount() const { return qint64(starts.size()) - 1; }
+        const char* lineData(qint64 k) const { return bytes.constData() + starts[size_t(k)]; }
+        qint64 lineLength(qint64 k) const
+        {
+            qint64 begin = starts[size_t(k)];
+            qint64 end = starts[size_t(k) + 1];
+            if (end > begin && bytes[qsizetype(end - 1)] == '\n')
+                --end;
+            if (end > begin && bytes[qsizetype(end - 1)] == '\r')
+                --end;
+            return end - begin;
+        }
+    };
 
 private:
     void scanChunk(Search& search, const Chunk& chunk, searchStats* stats);

@@ -1,6 +1,7 @@
 #include "LineIndex.h"
 
 #include "PageBuffer.h"
+#include "ParallelFor.h"
 #include "platform/Exceptions.h"
 
 #include <QThread>
@@ -353,14 +354,26 @@ LineIndex::ReadResult LineIndex::readLines(qint64& first, qint64& end) const
     QByteArray bytes;
     QString error;
     readBytes(begin, stop - begin, bytes, &error);
-    result.lines.reserve(qsizetype(end - first));
-    for (qint64 line = first; line < end; ++line) {
-        const qint64 from = lineStart(line) - begin;
-        const qint64 to = lineStop(line) - begin;
-        if (to > bytes.size())
+    const qint64 available = bytes.size();
+    std::vector<std::shared_ptr<LineDescriptor>> made(size_t(end - first));
+    // Decoding is the bulk of a page fill; large pages are decoded on several threads.
+    const int workers = end - first >= 8192 ? scanWorkers() : 1;
+    parallelFor(end - first, workers, [&](qint64 from, qint64 to, int) {
+        for (qint64 i = from; i < to; ++i) {
+            const qint64 line = first + i;
+            const qint64 lineBegin = lineStart(line) - begin;
+            const qint64 lineEnd = lineStop(line) - begin;
+            if (lineEnd > available)
+                break;
+            made[size_t(i)] = std::make_shared<LineDescriptor>(
+                line, lineBegin + begin, decodeLine(bytes.constData() + lineBegin, qsizetype(lineEnd - lineBegin)));
+        }
+    });
+    result.lines.reserve(qsizetype(made.size()));
+    for (auto& line : made) {
+        if (!line)
             break;
-        result.lines.append(std::make_shared<LineDescriptor>(
-            line, from + begin, decodeLine(bytes.constData() + from, qsizetype(to - from))));
+        result.lines.append(std::move(line));
     }
     result.error = error;
     return result;
