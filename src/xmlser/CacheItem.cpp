@@ -84,7 +84,7 @@ void CacheItem::AddClass(const Reflection::Reflectable& object)
     auto type = Reflection::typeOf(object);
     if (!type)
         throw SerializationException(QString::fromLatin1(typeid(object).name()),
-                                     SerializationException::NotSerializable,
+                                     ErrorNumber::NotSerializable,
                                      QStringLiteral("Class is not registered for saving"));
     AddClass(type);
 }

@@ -53,7 +53,7 @@ QString printable(const QString& text)
 
 [[noreturn]] void badNumber(const QString& text)
 {
-    throw SerializationException(QStringLiteral("Number"), SerializationException::BadNumber,
+    throw SerializationException(QStringLiteral("Number"), ErrorNumber::BadNumber,
                                  QStringLiteral("Not a number: \"") + printable(text) + QStringLiteral("\""));
 }
 
@@ -107,7 +107,7 @@ auto withContext(const QString& className, const PropertyInfo& property, F&& con
 {
     try {
         return convert();
-    } catch (SerializationException& e) {
+    } catch (const ::SerializationException& e) {
         throw SerializationException(className, e.errorNumber(),
                                      QStringLiteral("Property ") + property.name + QStringLiteral(": ") +
                                          e.message());
@@ -143,7 +143,7 @@ void XmlSerializer::DeSerialize(Reflectable* object, const QString& rootName, co
             throw NilObjectException(QStringLiteral("Cannot deserialize into a missing object"));
         const auto type = Reflection::typeOf(*object);
         throw SerializationException(type ? type->name() : QString::fromLatin1(typeid(*object).name()),
-                                     SerializationException::WrongRoot,
+                                     ErrorNumber::WrongRoot,
                                      QStringLiteral("Expected different XML root. Expected root: ") + rootName +
                                          QStringLiteral(" but got: ") + root->Name());
     }
@@ -170,11 +170,11 @@ std::shared_ptr<Cache::CacheItem> XmlSerializer::describe(const Reflectable& obj
     const auto type = Reflection::typeOf(object);
     if (!type)
         throw SerializationException(QString::fromLatin1(typeid(object).name()),
-                                     SerializationException::NotSerializable,
+                                     ErrorNumber::NotSerializable,
                                      QStringLiteral("Class is not registered for saving"));
     auto item = describeByName(type->fullName(), type);
     if (!item->IsSerializable())
-        throw SerializationException(item->Name, SerializationException::NotSerializable, kNotSerializable);
+        throw SerializationException(item->Name, ErrorNumber::NotSerializable, kNotSerializable);
     return item;
 }
 
@@ -197,11 +197,11 @@ void XmlSerializer::SerializeClass(const Reflectable* object, XmlNode* element, 
     const auto type = Reflection::typeOf(*object);
     const QString className = type ? type->fullName() : QString::fromLatin1(typeid(*object).name());
     if (depth > kMaxObjectDepth)
-        throw SerializationException(className, SerializationException::NestingTooDeep,
+        throw SerializationException(className, ErrorNumber::NestingTooDeep,
                                      QStringLiteral("Objects are nested deeper than %1 levels").arg(kMaxObjectDepth));
     for (const Reflectable* active : mWriting)
         if (active == object)
-            throw SerializationException(className, SerializationException::CycleInObjectGraph,
+            throw SerializationException(className, ErrorNumber::CycleInObjectGraph,
                                          QStringLiteral("Object graph leads back to an object of class ") +
                                              className + QStringLiteral(" that is being written"));
     mWriting.push_back(object);
@@ -270,7 +270,7 @@ QString XmlSerializer::scalarText(const PropertyInfo& property, const QVariant& 
         const qsizetype bad = firstUnwritable(text);
         if (bad >= 0)
             throw SerializationException(
-                ownerName, SerializationException::UnwritableText,
+                ownerName, ErrorNumber::UnwritableText,
                 QStringLiteral("Property %1 holds a character that an XML file cannot store (U+%2 at position %3)")
                     .arg(property.name)
                     .arg(text.at(bad).unicode(), 4, 16, QLatin1Char('0'))
@@ -287,7 +287,7 @@ void XmlSerializer::DeSerializeClass(Reflectable* object, XmlNode* element, int 
         throw NilObjectException(QStringLiteral("Cannot deserialize into a missing object"));
     const auto item = describe(*object);
     if (depth > kMaxObjectDepth)
-        throw SerializationException(item->Name, SerializationException::NestingTooDeep,
+        throw SerializationException(item->Name, ErrorNumber::NestingTooDeep,
                                      QStringLiteral("Objects are nested deeper than %1 levels").arg(kMaxObjectDepth));
     if (item->Count() < 1)
         return;
@@ -298,7 +298,7 @@ void XmlSerializer::DeSerializeClass(Reflectable* object, XmlNode* element, int 
         XmlNode* propertyElement = FindNode(element, elementName(descriptor, property));
         if (!propertyElement) {
             if (ThrowIfMissingProperty || descriptor.Required)
-                throw SerializationException(item->Name, SerializationException::MissingProperty,
+                throw SerializationException(item->Name, ErrorNumber::MissingProperty,
                                              QStringLiteral("Expected property missing from the serialized data: ") +
                                                  property.name);
             continue;
@@ -327,7 +327,7 @@ QVariant XmlSerializer::scalarValue(const PropertyInfo& property, const QString&
     case Kind::Int32: {
         const qint64 value = parseInteger(text);
         if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
-            throw SerializationException(QStringLiteral("Number"), SerializationException::BadNumber,
+            throw SerializationException(QStringLiteral("Number"), ErrorNumber::BadNumber,
                                          QStringLiteral("Number out of range: ") + printable(text));
         return QVariant::fromValue(static_cast<qint32>(value));
     }
@@ -375,18 +375,18 @@ ObjectPtr XmlSerializer::createFor(Reflectable& owner, const QString& errorClass
     if (descriptor.Polymorphic) {
         typeName = element.GetAttribute(kTypeAttribute);
         if (typeName.isEmpty())
-            throw SerializationException(errorClassName, SerializationException::MissingTypeInfo,
+            throw SerializationException(errorClassName, ErrorNumber::MissingTypeInfo,
                                          QStringLiteral("Expected extra type info on: ") + property.name);
         auto it = cache.constFind(typeName);
         if (it == cache.constEnd())
-            throw SerializationException(errorClassName, SerializationException::UnknownClass,
+            throw SerializationException(errorClassName, ErrorNumber::UnknownClass,
                                          QStringLiteral("Polymorphic class needs to be added as known class: ") +
                                              typeName);
         item = *it;
     } else {
         const auto declared = property.declaredClass ? property.declaredClass() : nullptr;
         if (!declared)
-            throw SerializationException(errorClassName, SerializationException::NotSerializable,
+            throw SerializationException(errorClassName, ErrorNumber::NotSerializable,
                                          QStringLiteral("Class of property ") + property.name +
                                              QStringLiteral(" is not registered for saving"));
         typeName = declared->name();
@@ -397,17 +397,17 @@ ObjectPtr XmlSerializer::createFor(Reflectable& owner, const QString& errorClass
     if (descriptor.HasCustomFactory) {
         object = CreateByFactory(property.name, owner, descriptor.CustomFactoryName, typeName);
         if (!object)
-            throw SerializationException(property.name, SerializationException::FactoryGaveNoObject,
+            throw SerializationException(property.name, ErrorNumber::FactoryGaveNoObject,
                                          QStringLiteral("Custom class factory gave no object: ") +
                                              descriptor.CustomFactoryName);
     } else {
         if (!item->Type || !item->Type->hasDefaultConstructor())
-            throw SerializationException(item->Name, SerializationException::NotSerializable, kNotSerializable);
+            throw SerializationException(item->Name, ErrorNumber::NotSerializable, kNotSerializable);
         object = item->Type->create();
     }
     if (!property.accepts(*object)) {
         const auto made = Reflection::typeOf(*object);
-        throw SerializationException(errorClassName, SerializationException::ClassDoesNotFit,
+        throw SerializationException(errorClassName, ErrorNumber::ClassDoesNotFit,
                                      QStringLiteral("Class ") + (made ? made->fullName() : typeName) +
                                          QStringLiteral(" does not fit property ") + property.name);
     }
@@ -446,7 +446,7 @@ ObjectPtr XmlSerializer::CreateByFactory(const QString& propertyName, Reflectabl
         for (const Reflection::MethodInfo& method : type->methods())
             if (method.name.compare(factoryName, Qt::CaseInsensitive) == 0)
                 return method.invoke(owner, className);
-    throw SerializationException(propertyName, SerializationException::NoFactory,
+    throw SerializationException(propertyName, ErrorNumber::NoFactory,
                                  QStringLiteral("Could not run custom class factory: ") + factoryName);
 }
 
@@ -489,7 +489,7 @@ QDateTime XmlSerializer::DateFromXmlString(const QString& text)
     if (text.isEmpty())
         return {};
     auto bad = [&text]() -> SerializationException {
-        return SerializationException(QStringLiteral("DateTime"), SerializationException::BadDate,
+        return SerializationException(QStringLiteral("DateTime"), ErrorNumber::BadDate,
                                       QStringLiteral("Not a date: \"") + printable(text) + QStringLiteral("\""));
     };
     if (text.size() < 7)
