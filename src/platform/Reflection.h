@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Color.h"
 #include "Exceptions.h"
 
 #include <QDateTime>
@@ -35,6 +36,13 @@ enum class Kind { Int32, Int64, Boolean, String, Single, Double, DateTime, Color
 // specialising this adapter with `static quint32 toRgba(const T&)` and `static T fromRgba(quint32)`.
 template <class T>
 struct ColorAdapter;
+
+template <>
+struct ColorAdapter<Color>
+{
+    static quint32 toRgba(const Color& color) { return color.rgba(); }
+    static Color fromRgba(quint32 rgba) { return Color::fromRgba(rgba); }
+};
 
 struct Attribute
 {
