@@ -157,6 +157,10 @@ void XmlSerializer::AddKnownClass(const std::shared_ptr<const Reflection::ClassI
     auto item = std::make_shared<Cache::CacheItem>(type->name());
     item->AddClass(type);
     cache.insert(type->name(), item);
+    // The writer names a class inside a module by its full name; register that too so such a
+    // class can be read back from a "Type" attribute.
+    if (type->fullName() != type->name() && !cache.contains(type->fullName()))
+        cache.insert(type->fullName(), item);
 }
 
 const Cache::CacheItem* XmlSerializer::cachedDescription(const QString& name) const

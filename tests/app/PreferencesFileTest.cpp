@@ -112,6 +112,24 @@ TEST_F(PreferencesFileTest, SavedDefaultsMatchTheGoldenFileByteForByte)
     EXPECT_EQ(written.readAll().toStdString(), golden.readAll().toStdString());
 }
 
+TEST_F(PreferencesFileTest, GoldenFileReadsBackFieldByField)
+{
+    QFile golden(QStringLiteral(SKELVANE_TEST_DATA "/xmlser/skelvane.prefs"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    writePrefs(golden.readAll());
+    MainWindowPreferencesState defaults;
+    setKnownFont(defaults);
+    MainWindowPreferencesState prefs;
+    prefs.setBufferSize(99999);
+    prefs.setLinuxTreeLinesEnable(false);
+    prefs.logViewFontDMFColor = Color(1, 1, 1, 1);
+    prefs.regexTreeNoResultColorDark = Color(2, 2, 2, 2);
+    prefs.loadPrefs();
+    EXPECT_EQ(snapshot(prefs), snapshot(defaults));
+    EXPECT_EQ(prefs.regexTreeNoResultColor, Color(0x1C, 0x36, 0x61));
+    EXPECT_TRUE(mModal->messages.isEmpty());
+}
+
 TEST_F(PreferencesFileTest, ChangesOfOneStartAreThereAtTheNext)
 {
     {

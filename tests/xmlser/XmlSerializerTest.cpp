@@ -383,6 +383,10 @@ TEST_F(XmlSerializerTest, DescriptionCacheOrderAndConstructors)
     // Registration keys by the short name; an existing entry stays.
     serializer.AddKnownClass(Reflection::Registry::instance().find<Settings>());
     EXPECT_NE(serializer.cachedDescription(QStringLiteral("Settings")), nullptr);
+    XmlSerializer fresh;
+    fresh.AddKnownClass<Settings>();
+    EXPECT_EQ(fresh.cachedDescription(QStringLiteral("Test.Settings")), fresh.cachedDescription(QStringLiteral("Settings")))
+        << "a class inside a module is found under the name the writer puts into Type";
     serializer.AddKnownClass(nullptr);
     serializer.AddKnownClass<Stubborn>();
     const Cache::CacheItem* stubborn = serializer.cachedDescription(QStringLiteral("Stubborn"));
