@@ -39,29 +39,28 @@ public:
 void registerPreferencesRecord()
 {
     using R = PreferencesRecord;
-    static const auto registered = Reflection::ClassBuilder<R>(QStringLiteral("MainWindowPreferencesState"))
-                                       .property(QStringLiteral("linuxTreeFontMult"), &R::linuxTreeFontMult)
-                                       .property(QStringLiteral("linuxTreeLinesEnable"), &R::linuxTreeLinesEnable)
-                                       .property(QStringLiteral("logViewFontDMBColor"), &R::logViewFontDMBColor)
-                                       .property(QStringLiteral("logViewFontDMFColor"), &R::logViewFontDMFColor)
-                                       .property(QStringLiteral("logViewFontLMBColor"), &R::logViewFontLMBColor)
-                                       .property(QStringLiteral("logViewFontLMFColor"), &R::logViewFontLMFColor)
-                                       .property(QStringLiteral("logViewFontName"), &R::logViewFontName)
-                                       .property(QStringLiteral("logViewFontSize"), &R::logViewFontSize)
-                                       .property(QStringLiteral("mBufferSize"), &R::mBufferSize)
-                                       .property(QStringLiteral("mEndThreshold"), &R::mEndThreshold)
-                                       .property(QStringLiteral("mLogViewEllipsis"), &R::mLogViewEllipsis)
-                                       .property(QStringLiteral("mRegexEllipsis"), &R::mRegexEllipsis)
-                                       .property(QStringLiteral("regexStatsEnabled"), &R::regexStatsEnabled)
-                                       .property(QStringLiteral("regexTreeErrorColor"), &R::regexTreeErrorColor)
-                                       .property(QStringLiteral("regexTreeErrorColorDark"), &R::regexTreeErrorColorDark)
-                                       .property(QStringLiteral("regexTreeGoodResultColor"), &R::regexTreeGoodResultColor)
-                                       .property(QStringLiteral("regexTreeGoodResultColorDark"),
-                                                 &R::regexTreeGoodResultColorDark)
-                                       .property(QStringLiteral("regexTreeNoResultColor"), &R::regexTreeNoResultColor)
-                                       .property(QStringLiteral("regexTreeNoResultColorDark"),
-                                                 &R::regexTreeNoResultColorDark)
-                                       .commit();
+    static const auto registered =
+        Reflection::ClassBuilder<R>(QStringLiteral("MainWindowPreferencesState"))
+            .property(QStringLiteral("linuxTreeFontMult"), &R::linuxTreeFontMult)
+            .property(QStringLiteral("linuxTreeLinesEnable"), &R::linuxTreeLinesEnable)
+            .property(QStringLiteral("logViewFontDMBColor"), &R::logViewFontDMBColor)
+            .property(QStringLiteral("logViewFontDMFColor"), &R::logViewFontDMFColor)
+            .property(QStringLiteral("logViewFontLMBColor"), &R::logViewFontLMBColor)
+            .property(QStringLiteral("logViewFontLMFColor"), &R::logViewFontLMFColor)
+            .property(QStringLiteral("logViewFontName"), &R::logViewFontName)
+            .property(QStringLiteral("logViewFontSize"), &R::logViewFontSize)
+            .property(QStringLiteral("mBufferSize"), &R::mBufferSize)
+            .property(QStringLiteral("mEndThreshold"), &R::mEndThreshold)
+            .property(QStringLiteral("mLogViewEllipsis"), &R::mLogViewEllipsis)
+            .property(QStringLiteral("mRegexEllipsis"), &R::mRegexEllipsis)
+            .property(QStringLiteral("regexStatsEnabled"), &R::regexStatsEnabled)
+            .property(QStringLiteral("regexTreeErrorColor"), &R::regexTreeErrorColor)
+            .property(QStringLiteral("regexTreeErrorColorDark"), &R::regexTreeErrorColorDark)
+            .property(QStringLiteral("regexTreeGoodResultColor"), &R::regexTreeGoodResultColor)
+            .property(QStringLiteral("regexTreeGoodResultColorDark"), &R::regexTreeGoodResultColorDark)
+            .property(QStringLiteral("regexTreeNoResultColor"), &R::regexTreeNoResultColor)
+            .property(QStringLiteral("regexTreeNoResultColorDark"), &R::regexTreeNoResultColorDark)
+            .commit();
     Q_UNUSED(registered);
 }
 

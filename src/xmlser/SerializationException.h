@@ -22,4 +22,4 @@ constexpr int BadDate = 1107;
 constexpr int UnwritableText = 1108;
 constexpr int FactoryGaveNoObject = 1109;
 
-}
+} // namespace XmlSerialization::ErrorNumber

@@ -34,7 +34,9 @@ void writeNode(QXmlStreamWriter& writer, const XmlNode& node)
         }
         break;
     }
-    case XmlNode::NodeType::Comment: writer.writeComment(node.Value()); break;
+    case XmlNode::NodeType::Comment:
+        writer.writeComment(node.Value());
+        break;
     case XmlNode::NodeType::Element:
         if (node.ChildCount() == 0) {
             writer.writeEmptyElement(node.Name());
@@ -52,7 +54,7 @@ void writeNode(QXmlStreamWriter& writer, const XmlNode& node)
     }
 }
 
-}
+} // namespace
 
 XmlNode* XmlDocument::AppendChild(std::unique_ptr<XmlNode> root)
 {
@@ -99,7 +101,9 @@ std::unique_ptr<XmlDocument> XmlDocument::parse(const QByteArray& text)
         case QXmlStreamReader::StartElement: {
             if (static_cast<int>(open.size()) >= kMaxDepth)
                 fail(ErrorNumber::NestingTooDeep,
-                     QStringLiteral("XML elements are nested deeper than %1 levels (%2)").arg(kMaxDepth).arg(where()));
+                     QStringLiteral("XML elements are nested deeper than %1 levels (%2)")
+                         .arg(kMaxDepth)
+                         .arg(where()));
             countNode();
             auto element = XmlNode::makeElement(reader.qualifiedName().toString());
             for (const auto& attribute : reader.attributes())
@@ -132,7 +136,8 @@ std::unique_ptr<XmlDocument> XmlDocument::parse(const QByteArray& text)
                 open.back()->AppendChild(XmlNode::makeComment(reader.text().toString()));
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
     if (reader.hasError())
@@ -186,4 +191,4 @@ void XmlDocument::saveFile(const QString& path) const
         throw IOException(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
 }
 
-}
+} // namespace XmlSerialization

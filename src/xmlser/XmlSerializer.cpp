@@ -4,8 +4,8 @@
 
 #include <cctype>
 #include <charconv>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace XmlSerialization {
@@ -17,7 +17,8 @@ using Reflection::Reflectable;
 
 namespace {
 
-const QString kNotSerializable = QStringLiteral("Class is not serializable, default constructor might be missing");
+const QString kNotSerializable =
+    QStringLiteral("Class is not serializable, default constructor might be missing");
 const QString kTypeAttribute = QStringLiteral("Type");
 
 QString elementName(const Cache::PropertyDescriptor& descriptor, const PropertyInfo& property)
@@ -57,8 +58,7 @@ QString printable(const QString& text)
                                  QStringLiteral("Not a number: \"") + printable(text) + QStringLiteral("\""));
 }
 
-template <class F>
-bool parseFloat(const QString& text, F& out)
+template <class F> bool parseFloat(const QString& text, F& out)
 {
     const QByteArray bytes = text.trimmed().toLatin1();
     const char* begin = bytes.constData();
@@ -86,8 +86,7 @@ qint64 parseInteger(const QString& text)
     return static_cast<qint64>(std::trunc(number));
 }
 
-template <class F>
-QString floatText(F value)
+template <class F> QString floatText(F value)
 {
     char buffer[64];
     auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -102,8 +101,7 @@ QString twoDigits(qint64 value)
 }
 
 // Adds where a conversion failed to its message.
-template <class F>
-auto withContext(const QString& className, const PropertyInfo& property, F&& convert)
+template <class F> auto withContext(const QString& className, const PropertyInfo& property, F&& convert)
 {
     try {
         return convert();
@@ -120,7 +118,7 @@ struct WritingGuard
     ~WritingGuard() { path.pop_back(); }
 };
 
-}
+} // namespace
 
 std::unique_ptr<XmlDocument> XmlSerializer::Serialize(const Reflectable* object, const QString& rootName)
 {
@@ -144,8 +142,8 @@ void XmlSerializer::DeSerialize(Reflectable* object, const QString& rootName, co
         const auto type = Reflection::typeOf(*object);
         throw SerializationException(type ? type->name() : QString::fromLatin1(typeid(*object).name()),
                                      ErrorNumber::WrongRoot,
-                                     QStringLiteral("Expected different XML root. Expected root: ") + rootName +
-                                         QStringLiteral(" but got: ") + root->Name());
+                                     QStringLiteral("Expected different XML root. Expected root: ") +
+                                         rootName + QStringLiteral(" but got: ") + root->Name());
     }
     DeSerializeClass(object, root, 0);
 }
@@ -173,8 +171,7 @@ std::shared_ptr<Cache::CacheItem> XmlSerializer::describe(const Reflectable& obj
 {
     const auto type = Reflection::typeOf(object);
     if (!type)
-        throw SerializationException(QString::fromLatin1(typeid(object).name()),
-                                     ErrorNumber::NotSerializable,
+        throw SerializationException(QString::fromLatin1(typeid(object).name()), ErrorNumber::NotSerializable,
                                      QStringLiteral("Class is not registered for saving"));
     auto item = describeByName(type->fullName(), type);
     if (!item->IsSerializable())
@@ -201,8 +198,9 @@ void XmlSerializer::SerializeClass(const Reflectable* object, XmlNode* element, 
     const auto type = Reflection::typeOf(*object);
     const QString className = type ? type->fullName() : QString::fromLatin1(typeid(*object).name());
     if (depth > kMaxObjectDepth)
-        throw SerializationException(className, ErrorNumber::NestingTooDeep,
-                                     QStringLiteral("Objects are nested deeper than %1 levels").arg(kMaxObjectDepth));
+        throw SerializationException(
+            className, ErrorNumber::NestingTooDeep,
+            QStringLiteral("Objects are nested deeper than %1 levels").arg(kMaxObjectDepth));
     for (const Reflectable* active : mWriting)
         if (active == object)
             throw SerializationException(className, ErrorNumber::CycleInObjectGraph,
@@ -219,7 +217,8 @@ void XmlSerializer::SerializeClass(const Reflectable* object, XmlNode* element, 
     const auto& properties = type->properties();
     for (const Cache::PropertyDescriptor& descriptor : item->UsedProperties) {
         const PropertyInfo& property = properties.at(static_cast<size_t>(descriptor.PropertyIndex));
-        XmlNode* propertyElement = element->AppendChild(XmlDocument::CreateElement(elementName(descriptor, property)));
+        XmlNode* propertyElement =
+            element->AppendChild(XmlDocument::CreateElement(elementName(descriptor, property)));
         if (property.isArray) {
             SerializeArray(propertyElement, *object, *item, property, descriptor.ArrayElementName,
                            descriptor.Polymorphic, depth);
@@ -230,7 +229,8 @@ void XmlSerializer::SerializeClass(const Reflectable* object, XmlNode* element, 
             if (ObjectPtr value = property.getObject(*object))
                 SerializeClass(value.get(), propertyElement, descriptor.Polymorphic, depth + 1);
             break;
-        case Kind::Other: break;
+        case Kind::Other:
+            break;
         default:
             propertyElement->AppendChild(
                 XmlDocument::CreateTextNode(scalarText(property, property.get(*object), item->Name)));
@@ -239,8 +239,9 @@ void XmlSerializer::SerializeClass(const Reflectable* object, XmlNode* element, 
     }
 }
 
-void XmlSerializer::SerializeArray(XmlNode* parent, const Reflectable& owner, const Cache::CacheItem& ownerItem,
-                                   const PropertyInfo& property, QString itemName, bool polymorphic, int depth)
+void XmlSerializer::SerializeArray(XmlNode* parent, const Reflectable& owner,
+                                   const Cache::CacheItem& ownerItem, const PropertyInfo& property,
+                                   QString itemName, bool polymorphic, int depth)
 {
     if (itemName.isEmpty())
         itemName = QStringLiteral("Value");
@@ -258,30 +259,40 @@ void XmlSerializer::SerializeArray(XmlNode* parent, const Reflectable& owner, co
     }
 }
 
-QString XmlSerializer::scalarText(const PropertyInfo& property, const QVariant& value, const QString& ownerName)
+QString XmlSerializer::scalarText(const PropertyInfo& property, const QVariant& value,
+                                  const QString& ownerName)
 {
     switch (property.kind) {
-    case Kind::Int32: return QString::number(value.toInt());
+    case Kind::Int32:
+        return QString::number(value.toInt());
     case Kind::Int64:
-    case Kind::Enum: return QString::number(value.toLongLong());
-    case Kind::Boolean: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case Kind::Single: return floatText(value.value<float>());
-    case Kind::Double: return floatText(value.toDouble());
-    case Kind::DateTime: return DateToXmlString(value.toDateTime());
-    case Kind::Color: return ColorToXmlString(value.value<quint32>());
+    case Kind::Enum:
+        return QString::number(value.toLongLong());
+    case Kind::Boolean:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case Kind::Single:
+        return floatText(value.value<float>());
+    case Kind::Double:
+        return floatText(value.toDouble());
+    case Kind::DateTime:
+        return DateToXmlString(value.toDateTime());
+    case Kind::Color:
+        return ColorToXmlString(value.value<quint32>());
     case Kind::String: {
         const QString text = value.toString();
         const qsizetype bad = firstUnwritable(text);
         if (bad >= 0)
             throw SerializationException(
                 ownerName, ErrorNumber::UnwritableText,
-                QStringLiteral("Property %1 holds a character that an XML file cannot store (U+%2 at position %3)")
+                QStringLiteral(
+                    "Property %1 holds a character that an XML file cannot store (U+%2 at position %3)")
                     .arg(property.name)
                     .arg(text.at(bad).unicode(), 4, 16, QLatin1Char('0'))
                     .arg(bad));
         return text;
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -291,8 +302,9 @@ void XmlSerializer::DeSerializeClass(Reflectable* object, XmlNode* element, int 
         throw NilObjectException(QStringLiteral("Cannot deserialize into a missing object"));
     const auto item = describe(*object);
     if (depth > kMaxObjectDepth)
-        throw SerializationException(item->Name, ErrorNumber::NestingTooDeep,
-                                     QStringLiteral("Objects are nested deeper than %1 levels").arg(kMaxObjectDepth));
+        throw SerializationException(
+            item->Name, ErrorNumber::NestingTooDeep,
+            QStringLiteral("Objects are nested deeper than %1 levels").arg(kMaxObjectDepth));
     if (item->Count() < 1)
         return;
     const auto& properties = item->Type->properties();
@@ -302,23 +314,26 @@ void XmlSerializer::DeSerializeClass(Reflectable* object, XmlNode* element, int 
         XmlNode* propertyElement = FindNode(element, elementName(descriptor, property));
         if (!propertyElement) {
             if (ThrowIfMissingProperty || descriptor.Required)
-                throw SerializationException(item->Name, ErrorNumber::MissingProperty,
-                                             QStringLiteral("Expected property missing from the serialized data: ") +
-                                                 property.name);
+                throw SerializationException(
+                    item->Name, ErrorNumber::MissingProperty,
+                    QStringLiteral("Expected property missing from the serialized data: ") + property.name);
             continue;
         }
         if (property.isArray) {
-            DeSerializeArray(propertyElement, *object, property, descriptor.ArrayElementName, descriptor, depth);
+            DeSerializeArray(propertyElement, *object, property, descriptor.ArrayElementName, descriptor,
+                             depth);
             continue;
         }
         switch (property.kind) {
         case Kind::Object:
             DeSerializeObjectProperty(*object, *item, property, descriptor, propertyElement, depth);
             break;
-        case Kind::Other: break;
+        case Kind::Other:
+            break;
         default: {
             const QString text = NodeValue(propertyElement);
-            property.set(*object, withContext(item->Name, property, [&] { return scalarValue(property, text); }));
+            property.set(*object,
+                         withContext(item->Name, property, [&] { return scalarValue(property, text); }));
             break;
         }
         }
@@ -336,9 +351,12 @@ QVariant XmlSerializer::scalarValue(const PropertyInfo& property, const QString&
         return QVariant::fromValue(static_cast<qint32>(value));
     }
     case Kind::Int64:
-    case Kind::Enum: return QVariant::fromValue(parseInteger(text));
-    case Kind::Boolean: return QVariant(text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0);
-    case Kind::String: return QVariant(text);
+    case Kind::Enum:
+        return QVariant::fromValue(parseInteger(text));
+    case Kind::Boolean:
+        return QVariant(text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0);
+    case Kind::String:
+        return QVariant(text);
     case Kind::Single: {
         float value = 0;
         if (!parseFloat(text, value))
@@ -351,9 +369,12 @@ QVariant XmlSerializer::scalarValue(const PropertyInfo& property, const QString&
             badNumber(text);
         return QVariant(value);
     }
-    case Kind::DateTime: return QVariant(DateFromXmlString(text));
-    case Kind::Color: return QVariant::fromValue(ColorFromXmlString(text));
-    default: return {};
+    case Kind::DateTime:
+        return QVariant(DateFromXmlString(text));
+    case Kind::Color:
+        return QVariant::fromValue(ColorFromXmlString(text));
+    default:
+        return {};
     }
 }
 
@@ -371,8 +392,9 @@ void XmlSerializer::DeSerializeObjectProperty(Reflectable& owner, const Cache::C
     DeSerializeClass(property.getObject(owner).get(), element, depth + 1);
 }
 
-ObjectPtr XmlSerializer::createFor(Reflectable& owner, const QString& errorClassName, const PropertyInfo& property,
-                                   const Cache::PropertyDescriptor& descriptor, const XmlNode& element)
+ObjectPtr XmlSerializer::createFor(Reflectable& owner, const QString& errorClassName,
+                                   const PropertyInfo& property, const Cache::PropertyDescriptor& descriptor,
+                                   const XmlNode& element)
 {
     QString typeName;
     std::shared_ptr<Cache::CacheItem> item;
@@ -383,9 +405,9 @@ ObjectPtr XmlSerializer::createFor(Reflectable& owner, const QString& errorClass
                                          QStringLiteral("Expected extra type info on: ") + property.name);
         auto it = cache.constFind(typeName);
         if (it == cache.constEnd())
-            throw SerializationException(errorClassName, ErrorNumber::UnknownClass,
-                                         QStringLiteral("Polymorphic class needs to be added as known class: ") +
-                                             typeName);
+            throw SerializationException(
+                errorClassName, ErrorNumber::UnknownClass,
+                QStringLiteral("Polymorphic class needs to be added as known class: ") + typeName);
         item = *it;
     } else {
         const auto declared = property.declaredClass ? property.declaredClass() : nullptr;
@@ -433,7 +455,8 @@ void XmlSerializer::DeSerializeArray(XmlNode* element, Reflectable& owner, const
             continue;
         if (property.kind != Kind::Object) {
             const QString text = NodeValue(child);
-            property.append(owner, withContext(ownerName, property, [&] { return scalarValue(property, text); }));
+            property.append(owner,
+                            withContext(ownerName, property, [&] { return scalarValue(property, text); }));
             continue;
         }
         ObjectPtr created = createFor(owner, property.name, property, descriptor, *child);
@@ -442,8 +465,8 @@ void XmlSerializer::DeSerializeArray(XmlNode* element, Reflectable& owner, const
     }
 }
 
-ObjectPtr XmlSerializer::CreateByFactory(const QString& propertyName, Reflectable& owner, const QString& factoryName,
-                                         const QString& className)
+ObjectPtr XmlSerializer::CreateByFactory(const QString& propertyName, Reflectable& owner,
+                                         const QString& factoryName, const QString& className)
 {
     const auto type = Reflection::typeOf(owner);
     if (type)
@@ -484,8 +507,8 @@ QString XmlSerializer::DateToXmlString(const QDateTime& date)
     return QString::number(day.year()) + QLatin1Char('-') + twoDigits(day.month()) + QLatin1Char('-') +
            twoDigits(day.day()) + QLatin1Char('T') + twoDigits(time.hour()) + QLatin1Char(':') +
            twoDigits(time.minute()) + QLatin1Char(':') + twoDigits(time.second()) +
-           (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) + twoDigits(absolute / 3600) + QLatin1Char(':') +
-           twoDigits((absolute % 3600) / 60);
+           (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) + twoDigits(absolute / 3600) +
+           QLatin1Char(':') + twoDigits((absolute % 3600) / 60);
 }
 
 QDateTime XmlSerializer::DateFromXmlString(const QString& text)
@@ -494,7 +517,8 @@ QDateTime XmlSerializer::DateFromXmlString(const QString& text)
         return {};
     auto bad = [&text]() -> SerializationException {
         return SerializationException(QStringLiteral("DateTime"), ErrorNumber::BadDate,
-                                      QStringLiteral("Not a date: \"") + printable(text) + QStringLiteral("\""));
+                                      QStringLiteral("Not a date: \"") + printable(text) +
+                                          QStringLiteral("\""));
     };
     if (text.size() < 7)
         throw bad();
@@ -553,4 +577,4 @@ quint32 XmlSerializer::ColorFromXmlString(const QString& text)
     return value;
 }
 
-}
+} // namespace XmlSerialization

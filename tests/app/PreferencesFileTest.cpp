@@ -166,9 +166,10 @@ TEST_F(PreferencesFileTest, ChangesOfOneStartAreThereAtTheNext)
 
 TEST_F(PreferencesFileTest, PartialFileChangesOnlyItsElements)
 {
-    writePrefs("<?xml version=\"1.0\"?><skelvanepreferences><mBufferSize>40000</mBufferSize>"
-               "<regexStatsEnabled>tRuE</regexStatsEnabled><regexTreeNoResultColor>FF8000</regexTreeNoResultColor>"
-               "<unknownSetting>1</unknownSetting></skelvanepreferences>");
+    writePrefs(
+        "<?xml version=\"1.0\"?><skelvanepreferences><mBufferSize>40000</mBufferSize>"
+        "<regexStatsEnabled>tRuE</regexStatsEnabled><regexTreeNoResultColor>FF8000</regexTreeNoResultColor>"
+        "<unknownSetting>1</unknownSetting></skelvanepreferences>");
     MainWindowPreferencesState prefs;
     QStringList expected = snapshot(prefs);
     prefs.loadPrefs();
@@ -217,14 +218,17 @@ TEST_F(PreferencesFileTest, DamagedFileIsReportedAndChangesNothing)
         {"empty", "", "XML parse error"},
         {"wrong root", "<RegexWindowState><mBufferSize>40000</mBufferSize></RegexWindowState>",
          "Expected different XML root. Expected root: SkelvanePreferences but got: RegexWindowState"},
-        {"bad number after a good one", "<SkelvanePreferences><linuxTreeFontMult>3</linuxTreeFontMult>"
-                                        "<mBufferSize>lots</mBufferSize></SkelvanePreferences>",
+        {"bad number after a good one",
+         "<SkelvanePreferences><linuxTreeFontMult>3</linuxTreeFontMult>"
+         "<mBufferSize>lots</mBufferSize></SkelvanePreferences>",
          "mBufferSize"},
-        {"bad colour", "<SkelvanePreferences><regexTreeErrorColor>ZZZZZZZZ</regexTreeErrorColor></SkelvanePreferences>",
+        {"bad colour",
+         "<SkelvanePreferences><regexTreeErrorColor>ZZZZZZZZ</regexTreeErrorColor></SkelvanePreferences>",
          "regexTreeErrorColor"},
         {"binary", QByteArray("\x00\xFF\xFE garbage", 12), "XML"},
-        {"huge", "<SkelvanePreferences><logViewFontName>" + QByteArray(17 * 1024 * 1024, 'x') +
-                     "</logViewFontName></SkelvanePreferences>",
+        {"huge",
+         "<SkelvanePreferences><logViewFontName>" + QByteArray(17 * 1024 * 1024, 'x') +
+             "</logViewFontName></SkelvanePreferences>",
          "larger than the limit"},
     };
     for (const Case& c : cases) {

@@ -26,7 +26,8 @@ void registerTestRecords()
             .property(QStringLiteral("colour"), &Tree::colour)
             .property(QStringLiteral("colours"), &Tree::colours)
             .property(QStringLiteral("created"), &Tree::created)
-            .property(QStringLiteral("dates"), &Tree::dates, {SerializeArrayElementName(QStringLiteral("Date"))})
+            .property(QStringLiteral("dates"), &Tree::dates,
+                      {SerializeArrayElementName(QStringLiteral("Date"))})
             .property(QStringLiteral("favourite"), &Tree::favourite, {SerializeClassInfo()})
             .property(QStringLiteral("flags"), &Tree::flags)
             .property(QStringLiteral("leaves"), &Tree::leaves,
@@ -54,10 +55,12 @@ void registerTestRecords()
             .property(QStringLiteral("delta"), &Settings::delta, {SerializeOrder(1)})
             .property(QStringLiteral("epsilon"), &Settings::epsilon,
                       {SerializeOrder(-5), SerializeRequired(), {QStringLiteral("SomethingElse"), 7}})
-            .property(QStringLiteral("renamed"), &Settings::renamed, {SerializeRename(QStringLiteral("Label"))})
+            .property(QStringLiteral("renamed"), &Settings::renamed,
+                      {SerializeRename(QStringLiteral("Label"))})
             .property(QStringLiteral("hidden"), &Settings::hidden, {{QStringLiteral("serializeignore"), {}}})
-            .property(QStringLiteral("made"), &Settings::made,
-                      {SerializeCustomFactory(QStringLiteral("makeLeaf")), SerializeRename(QStringLiteral("Made"))})
+            .property(
+                QStringLiteral("made"), &Settings::made,
+                {SerializeCustomFactory(QStringLiteral("makeLeaf")), SerializeRename(QStringLiteral("Made"))})
             .property(QStringLiteral("madeItems"), &Settings::madeItems,
                       {SerializeCustomFactory(QStringLiteral("MAKELEAF")), SerializeClassInfo()})
             .privateProperty(QStringLiteral("factoryCalls"), &Settings::factoryCalls)

@@ -16,8 +16,7 @@ struct TestColor
     bool operator==(const TestColor&) const = default;
 };
 
-template <>
-struct Reflection::ColorAdapter<TestColor>
+template <> struct Reflection::ColorAdapter<TestColor>
 {
     static quint32 toRgba(const TestColor& c)
     {

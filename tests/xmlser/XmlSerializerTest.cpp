@@ -1,6 +1,6 @@
+#include "XmlSerializer.h"
 #include "SerializeAttributes.h"
 #include "TestRecords.h"
-#include "XmlSerializer.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,10 +70,8 @@ std::shared_ptr<Tree> readTree(const QByteArray& text, XmlSerializer& serializer
 {
     serializer.AddKnownClass<Leaf>();
     serializer.AddKnownClass<SpecialLeaf>();
-    auto tree = std::make_shared<Tree>();
     const auto document = parse(text);
-    serializer.DeSerialize(tree.get(), QStringLiteral("Tree"), document.get());
-    return tree;
+    return serializer.DeSerializeNew<Tree>(QStringLiteral("Tree"), document.get());
 }
 
 std::shared_ptr<Tree> readTree(const QByteArray& text)
@@ -94,7 +92,7 @@ protected:
     void SetUp() override { registerTestRecords(); }
 };
 
-}
+} // namespace
 
 TEST_F(XmlSerializerTest, TreeIsWrittenByteForByteAsTheGoldenFile)
 {
@@ -155,10 +153,15 @@ TEST_F(XmlSerializerTest, WriteReadWriteGivesTheSameText)
 
 TEST_F(XmlSerializerTest, TextsRoundTripExactly)
 {
-    const QString texts[] = {
-        QStringLiteral(" "), QStringLiteral("  lead and trail  "), QStringLiteral("\r"), QStringLiteral("a\r\nb\rc\n"),
-        QStringLiteral("\t"), QStringLiteral("]]> <!-- -->"), QStringLiteral("&amp; &#13;"), QString(),
-        QStringLiteral("\xF0\x9F\x98\x80")};
+    const QString texts[] = {QStringLiteral(" "),
+                             QStringLiteral("  lead and trail  "),
+                             QStringLiteral("\r"),
+                             QStringLiteral("a\r\nb\rc\n"),
+                             QStringLiteral("\t"),
+                             QStringLiteral("]]> <!-- -->"),
+                             QStringLiteral("&amp; &#13;"),
+                             QString(),
+                             QStringLiteral("\xF0\x9F\x98\x80")};
     for (const QString& text : texts) {
         Tree tree;
         tree.name = text;
@@ -187,7 +190,8 @@ TEST_F(XmlSerializerTest, RootNeverCarriesTypeAndPolymorphicElementsNameTheirCla
 {
     XmlSerializer serializer;
     SpecialLeaf leaf;
-    EXPECT_EQ(serializer.Serialize(&leaf, QStringLiteral("Leaf"))->DocumentElement()->GetAttribute("Type"), QString());
+    EXPECT_EQ(serializer.Serialize(&leaf, QStringLiteral("Leaf"))->DocumentElement()->GetAttribute("Type"),
+              QString());
 
     Tree tree;
     tree.favourite = std::make_shared<SpecialLeaf>();
@@ -256,12 +260,16 @@ TEST_F(XmlSerializerTest, ScalarTextsAreReadAsTheWriterMeansThem)
         {"<Tree><created/></Tree>", [](const Tree& t) { return !t.created.isValid(); }},
         {"<Tree><colour>FF8000</colour></Tree>", [](const Tree& t) { return t.colour == TestColor{}; }},
         {"<Tree><colour>ff8000aa</colour></Tree>",
-         [](const Tree& t) { return t.colour == TestColor{0xFF, 0x80, 0x00, 0xAA}; }},
+         [](const Tree& t) {
+             return t.colour == TestColor{0xFF, 0x80, 0x00, 0xAA};
+         }},
         {"<tree><name>case</name></tree>", [](const Tree& t) { return t.name == QLatin1String("case"); }},
         {"<Tree><name>first</name><name>second</name><other>x</other></Tree>",
          [](const Tree& t) { return t.name == QLatin1String("first"); }},
-        {"<Tree><x><name>deep</name></x></Tree>", [](const Tree& t) { return t.name == QLatin1String("keep"); }},
-        {"<Tree><Name>wrong case</Name></Tree>", [](const Tree& t) { return t.name == QLatin1String("keep"); }},
+        {"<Tree><x><name>deep</name></x></Tree>",
+         [](const Tree& t) { return t.name == QLatin1String("keep"); }},
+        {"<Tree><Name>wrong case</Name></Tree>",
+         [](const Tree& t) { return t.name == QLatin1String("keep"); }},
     };
     for (const Case& c : cases) {
         Tree tree;
@@ -288,7 +296,8 @@ TEST_F(XmlSerializerTest, ArrayItemsAreAppendedAndOtherNamesSkipped)
                                  "<numbers><value>7.9</value><Value>-7.9</Value></numbers>"
                                  "<leaves><Value Type=\"Leaf\"/></leaves></Tree>")
                                .get());
-    EXPECT_EQ(tree.tags, (std::vector<QString>{QStringLiteral("kept"), QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(tree.tags,
+              (std::vector<QString>{QStringLiteral("kept"), QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(tree.numbers, (std::vector<qint64>{5, 7, -7}));
     EXPECT_TRUE(tree.leaves.empty()) << "items of another element name are passed over";
 }
@@ -318,7 +327,8 @@ TEST_F(XmlSerializerTest, MissingElementKeepsValueUnlessRequired)
     Settings settings;
     try {
         XmlSerializer reader;
-        reader.DeSerialize(&settings, QStringLiteral("Settings"), parse("<Settings><alpha>9</alpha></Settings>").get());
+        reader.DeSerialize(&settings, QStringLiteral("Settings"),
+                           parse("<Settings><alpha>9</alpha></Settings>").get());
         FAIL() << "a required element was not asked for";
     } catch (const SerializationException& e) {
         EXPECT_EQ(e.errorNumber(), 1002);
@@ -334,8 +344,8 @@ TEST_F(XmlSerializerTest, AttributesRankRenameIgnoreAndFactories)
     settings.made = std::make_shared<Leaf>();
     settings.madeItems = {std::make_shared<SpecialLeaf>()};
     const QByteArray text = serializer.Serialize(&settings, QStringLiteral("Settings"))->toXml();
-    const QList<QByteArray> order = {"<epsilon>", "<delta>", "<alpha>", "<beta>", "<gamma>", "<Label>", "<Made>",
-                                     "<madeItems>"};
+    const QList<QByteArray> order = {"<epsilon>", "<delta>", "<alpha>", "<beta>",
+                                     "<gamma>",   "<Label>", "<Made>",  "<madeItems>"};
     qsizetype last = -1;
     for (const QByteArray& tag : order) {
         const qsizetype at = text.indexOf(tag);
@@ -354,12 +364,14 @@ TEST_F(XmlSerializerTest, AttributesRankRenameIgnoreAndFactories)
     EXPECT_EQ(fresh.made->label, QString()) << "the factory's object is then filled from the element";
     ASSERT_EQ(fresh.madeItems.size(), 1u);
     EXPECT_TRUE(std::dynamic_pointer_cast<SpecialLeaf>(fresh.madeItems[0]));
-    EXPECT_EQ(fresh.factoryCalls, (std::vector<QString>{QStringLiteral("Leaf"), QStringLiteral("SpecialLeaf")}));
+    EXPECT_EQ(fresh.factoryCalls,
+              (std::vector<QString>{QStringLiteral("Leaf"), QStringLiteral("SpecialLeaf")}));
 
     Settings renamed;
     XmlSerializer third;
-    third.DeSerialize(&renamed, QStringLiteral("Settings"),
-                      parse("<Settings><epsilon>0</epsilon><renamed>no</renamed><Label>yes</Label></Settings>").get());
+    third.DeSerialize(
+        &renamed, QStringLiteral("Settings"),
+        parse("<Settings><epsilon>0</epsilon><renamed>no</renamed><Label>yes</Label></Settings>").get());
     EXPECT_EQ(renamed.renamed, QStringLiteral("yes"));
 }
 
@@ -378,14 +390,16 @@ TEST_F(XmlSerializerTest, DescriptionCacheOrderAndConstructors)
     ASSERT_GE(indexes.size(), 5u);
     EXPECT_EQ(std::vector<qint64>(indexes.begin(), indexes.begin() + 3), (std::vector<qint64>{4, 3, 0}));
     EXPECT_EQ(item->Count(), 8) << "hidden is ignored and factoryCalls is not public";
-    EXPECT_FALSE(item->UsedProperties[6].HasCustomFactory && item->UsedProperties[6].CustomFactoryName.isEmpty());
+    EXPECT_FALSE(item->UsedProperties[6].HasCustomFactory &&
+                 item->UsedProperties[6].CustomFactoryName.isEmpty());
 
     // Registration keys by the short name; an existing entry stays.
     serializer.AddKnownClass(Reflection::Registry::instance().find<Settings>());
     EXPECT_NE(serializer.cachedDescription(QStringLiteral("Settings")), nullptr);
     XmlSerializer fresh;
     fresh.AddKnownClass<Settings>();
-    EXPECT_EQ(fresh.cachedDescription(QStringLiteral("Test.Settings")), fresh.cachedDescription(QStringLiteral("Settings")))
+    EXPECT_EQ(fresh.cachedDescription(QStringLiteral("Test.Settings")),
+              fresh.cachedDescription(QStringLiteral("Settings")))
         << "a class inside a module is found under the name the writer puts into Type";
     serializer.AddKnownClass(nullptr);
     serializer.AddKnownClass<Stubborn>();
@@ -413,14 +427,16 @@ TEST_F(XmlSerializerTest, ClassWithoutDefaultConstructorIsRefusedEveryTime)
         } catch (const SerializationException& e) {
             EXPECT_EQ(e.errorNumber(), 1001);
             EXPECT_EQ(e.getClassName(), QStringLiteral("Stubborn"));
-            EXPECT_EQ(e.message(), QStringLiteral("Class is not serializable, default constructor might be missing"));
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("Class is not serializable, default constructor might be missing"));
         }
     }
     StubbornHolder holder;
     holder.inner = std::make_shared<Stubborn>(1);
     EXPECT_THROW(serializer.Serialize(&holder, QStringLiteral("H")), SerializationException);
     StubbornHolder reading;
-    EXPECT_THROW(serializer.DeSerialize(&reading, QStringLiteral("H"), parse("<H><inner><value>1</value></inner></H>").get()),
+    EXPECT_THROW(serializer.DeSerialize(&reading, QStringLiteral("H"),
+                                        parse("<H><inner><value>1</value></inner></H>").get()),
                  SerializationException);
     EXPECT_FALSE(reading.inner);
 }
@@ -434,7 +450,9 @@ TEST_F(XmlSerializerTest, NilObjectsAndEmptyClasses)
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Empty/>\n");
     NothingHolder holder;
     holder.nothing = std::make_shared<NoProperties>();
-    EXPECT_TRUE(serializer.Serialize(&holder, QStringLiteral("H"))->toXml().contains("<nothing Type=\"NoProperties\"/>"));
+    EXPECT_TRUE(serializer.Serialize(&holder, QStringLiteral("H"))
+                    ->toXml()
+                    .contains("<nothing Type=\"NoProperties\"/>"));
     holder.nothing = nullptr;
     EXPECT_TRUE(serializer.Serialize(&holder, QStringLiteral("H"))->toXml().contains("<nothing/>"));
     Tree tree;
@@ -469,12 +487,15 @@ TEST_F(XmlSerializerTest, DateTextForms)
         EXPECT_EQ(back.offsetFromUtc(), c.offset) << c.text;
         EXPECT_EQ(back.time(), c.time) << "fields are those of the date's own zone";
     }
-    EXPECT_EQ(XmlSerializer::DateToXmlString(QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::OffsetFromUTC, -1172)),
-              QStringLiteral("2024-01-01T00:00:00-00:19"));
+    EXPECT_EQ(
+        XmlSerializer::DateToXmlString(QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::OffsetFromUTC, -1172)),
+        QStringLiteral("2024-01-01T00:00:00-00:19"));
     EXPECT_EQ(XmlSerializer::DateToXmlString(QDateTime()), QString());
     EXPECT_FALSE(XmlSerializer::DateFromXmlString(QString()).isValid());
-    EXPECT_EQ(XmlSerializer::DateFromXmlString(QStringLiteral("2024-03-05T07:08:09.75+05:30")).time(), QTime(7, 8, 9));
-    EXPECT_EQ(XmlSerializer::DateFromXmlString(QStringLiteral("999-01-02T03:04:05+01:00")).date().year(), 999);
+    EXPECT_EQ(XmlSerializer::DateFromXmlString(QStringLiteral("2024-03-05T07:08:09.75+05:30")).time(),
+              QTime(7, 8, 9));
+    EXPECT_EQ(XmlSerializer::DateFromXmlString(QStringLiteral("999-01-02T03:04:05+01:00")).date().year(),
+              999);
 }
 
 TEST_F(XmlSerializerTest, ColourTextForms)
@@ -484,8 +505,11 @@ TEST_F(XmlSerializerTest, ColourTextForms)
         quint32 rgba;
         const char* text;
     };
-    const Case cases[] = {{0xFF000000, "FF000000"}, {0xFF800000, "FF800000"}, {0x010203FF, "010203FF"},
-                          {0x0A0B0C0D, "0A0B0C0D"}, {0, "00000000"}};
+    const Case cases[] = {{0xFF000000, "FF000000"},
+                          {0xFF800000, "FF800000"},
+                          {0x010203FF, "010203FF"},
+                          {0x0A0B0C0D, "0A0B0C0D"},
+                          {0, "00000000"}};
     for (const Case& c : cases) {
         EXPECT_EQ(XmlSerializer::ColorToXmlString(c.rgba), QLatin1String(c.text));
         EXPECT_EQ(XmlSerializer::ColorFromXmlString(QLatin1String(c.text)), c.rgba);
@@ -516,8 +540,9 @@ TEST_F(XmlSerializerTest, BadInputGivesAClearSerializationError)
         {"empty text", "", 1101, "XML parse error"},
         {"not closed", "<Tree><name>x</Tree>", 1101, "line 1"},
         {"two roots", "<Tree/><Tree/>", 1101, "XML parse error"},
-        {"document type", "<!DOCTYPE t [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]><Tree><name>&b;</name></Tree>",
-         1101, "document type declarations"},
+        {"document type",
+         "<!DOCTYPE t [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]><Tree><name>&b;</name></Tree>", 1101,
+         "document type declarations"},
         {"unknown entity", "<Tree><name>&bogus;</name></Tree>", 1101, ""},
         {"control character", "<Tree><name>a\x01</name></Tree>", 1101, ""},
         {"control reference", "<Tree><name>&#1;</name></Tree>", 1101, ""},
@@ -532,10 +557,13 @@ TEST_F(XmlSerializerTest, BadInputGivesAClearSerializationError)
          "Polymorphic class needs to be added as known class: Evil"},
         {"type that does not fit", "<Tree><favourite Type=\"Tree\"><name>x</name></favourite></Tree>", 1106,
          "Class Tree does not fit property favourite"},
-        {"item without type", "<Tree><leaves><Leaf/></leaves></Tree>", 1015, "Expected extra type info on: leaves"},
+        {"item without type", "<Tree><leaves><Leaf/></leaves></Tree>", 1015,
+         "Expected extra type info on: leaves"},
         {"item of unknown type", "<Tree><leaves><Leaf Type=\"Leaf \"/></leaves></Tree>", 1016, "Leaf "},
-        {"item that does not fit", "<Tree><leaves><Leaf Type=\"Tree\"/></leaves></Tree>", 1106, "does not fit"},
-        {"Int64 not a number", "<Tree><big>12abc</big></Tree>", 1105, "Property big: Not a number: \"12abc\""},
+        {"item that does not fit", "<Tree><leaves><Leaf Type=\"Tree\"/></leaves></Tree>", 1106,
+         "does not fit"},
+        {"Int64 not a number", "<Tree><big>12abc</big></Tree>", 1105,
+         "Property big: Not a number: \"12abc\""},
         {"empty number", "<Tree><big/></Tree>", 1105, "Not a number"},
         {"Int32 out of range", "<Tree><small>99999999999</small></Tree>", 1105, "out of range"},
         {"Double not a number", "<Tree><ratio>1,5</ratio></Tree>", 1105, "ratio"},
@@ -649,7 +677,8 @@ TEST_F(XmlSerializerTest, MissingFactoryNamesTheProperty)
         .commit();
     Orphan orphan;
     try {
-        serializer.DeSerialize(&orphan, QStringLiteral("O"), parse("<O><made><label>x</label></made></O>").get());
+        serializer.DeSerialize(&orphan, QStringLiteral("O"),
+                               parse("<O><made><label>x</label></made></O>").get());
         FAIL() << "a missing factory was not reported";
     } catch (const SerializationException& e) {
         EXPECT_EQ(e.errorNumber(), 1020);
