@@ -32,8 +32,7 @@ public:
     // leaves what was read so far in the object: callers read into a fresh object and adopt it.
     void DeSerialize(Reflection::Reflectable* object, const QString& rootName, const XmlDocument* document);
     // Reads the document into a new T, so a failure leaves every existing object as it was.
-    template <class T>
-    std::shared_ptr<T> DeSerializeNew(const QString& rootName, const XmlDocument* document)
+    template <class T> std::shared_ptr<T> DeSerializeNew(const QString& rootName, const XmlDocument* document)
     {
         auto object = std::make_shared<T>();
         DeSerialize(object.get(), rootName, document);
