@@ -22,6 +22,8 @@ void registerTestRecords()
         Reflection::ClassBuilder<Tree>(QStringLiteral("Tree"))
             .property(QStringLiteral("active"), &Tree::active)
             .property(QStringLiteral("big"), &Tree::big)
+            .property(QStringLiteral("branches"), &Tree::branches,
+                      {SerializeArrayElementName(QStringLiteral("Tree"))})
             .property(QStringLiteral("child"), &Tree::child)
             .property(QStringLiteral("colour"), &Tree::colour)
             .property(QStringLiteral("colours"), &Tree::colours)

@@ -48,6 +48,7 @@ class Tree : public Reflection::Reflectable
 public:
     bool active = false;
     qint64 big = 0;
+    std::vector<std::shared_ptr<Tree>> branches;
     std::shared_ptr<Tree> child;
     TestColor colour;
     std::vector<TestColor> colours;

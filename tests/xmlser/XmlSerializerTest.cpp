@@ -57,6 +57,10 @@ std::shared_ptr<Tree> sampleTree()
     child->name = QStringLiteral("child");
     child->shape = Shape::Square;
     tree->child = child;
+    auto branch = std::make_shared<Tree>();
+    branch->name = QStringLiteral("branch");
+    branch->ratio = -2.5e-7;
+    tree->branches = {branch, std::make_shared<Tree>()};
     return tree;
 }
 
@@ -143,6 +147,10 @@ TEST_F(XmlSerializerTest, GoldenFileReadsBackFieldByField)
     EXPECT_EQ(tree->child->name, QStringLiteral("child"));
     EXPECT_EQ(tree->child->shape, Shape::Square);
     EXPECT_FALSE(tree->child->child);
+    ASSERT_EQ(tree->branches.size(), 2u);
+    EXPECT_EQ(tree->branches[0]->name, QStringLiteral("branch"));
+    EXPECT_EQ(tree->branches[0]->ratio, -2.5e-7);
+    EXPECT_TRUE(tree->branches[1]->name.isEmpty());
 }
 
 TEST_F(XmlSerializerTest, WriteReadWriteGivesTheSameText)
