@@ -112,6 +112,14 @@ template <class F> auto withContext(const QString& className, const PropertyInfo
     }
 }
 
+const PropertyInfo& propertyAt(const Cache::CacheItem& item, const Cache::PropertyDescriptor& descriptor)
+{
+    const auto& properties = item.Type->properties();
+    if (descriptor.PropertyIndex < 0 || descriptor.PropertyIndex >= static_cast<qint64>(properties.size()))
+        throw OutOfBoundsException(QStringLiteral("Property index out of range in ") + item.Name);
+    return properties[static_cast<size_t>(descriptor.PropertyIndex)];
+}
+
 struct WritingGuard
 {
     std::vector<const Reflectable*>& path;
@@ -214,9 +222,8 @@ void XmlSerializer::SerializeClass(const Reflectable* object, XmlNode* element, 
     const auto item = describe(*object);
     if (item->Count() == 0)
         return;
-    const auto& properties = type->properties();
     for (const Cache::PropertyDescriptor& descriptor : item->UsedProperties) {
-        const PropertyInfo& property = properties.at(static_cast<size_t>(descriptor.PropertyIndex));
+        const PropertyInfo& property = propertyAt(*item, descriptor);
         XmlNode* propertyElement =
             element->AppendChild(XmlDocument::CreateElement(elementName(descriptor, property)));
         if (property.isArray) {
@@ -307,10 +314,9 @@ void XmlSerializer::DeSerializeClass(Reflectable* object, XmlNode* element, int 
             QStringLiteral("Objects are nested deeper than %1 levels").arg(kMaxObjectDepth));
     if (item->Count() < 1)
         return;
-    const auto& properties = item->Type->properties();
     for (size_t i = 0; i < item->UsedProperties.size(); ++i) {
         const Cache::PropertyDescriptor descriptor = item->UsedProperties[i];
-        const PropertyInfo& property = properties.at(static_cast<size_t>(descriptor.PropertyIndex));
+        const PropertyInfo& property = propertyAt(*item, descriptor);
         XmlNode* propertyElement = FindNode(element, elementName(descriptor, property));
         if (!propertyElement) {
             if (ThrowIfMissingProperty || descriptor.Required)
