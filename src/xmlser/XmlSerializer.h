@@ -18,6 +18,15 @@ namespace XmlSerialization {
 // item; a polymorphic property names its object's class in a "Type" attribute. Only classes
 // the registry knows are described, and a polymorphic element can only name a class registered
 // with AddKnownClass, so a file can create nothing else. One serializer serves one save or load.
+//
+// A saved record registers once, in the order its elements are written:
+//     Reflection::ClassBuilder<RegexTreeNode>(QStringLiteral("RegexTreeNode"))
+//         .property(QStringLiteral("name"), &RegexTreeNode::name)
+//         .property(QStringLiteral("subExpressions"), &RegexTreeNode::subExpressions,
+//                   {SerializeArrayElementName(QStringLiteral("RegexTreeNode"))})
+//         .commit();
+// Saving: Serialize(&state, root)->saveFile(path). Loading: XmlDocument::loadFile(path), then
+// DeSerializeNew<State>(root, document.get()), adopting the result only when no exception came.
 class XmlSerializer
 {
 public:
