@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMetaProperty>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -110,6 +112,29 @@ TEST_F(PreferencesFileTest, SavedDefaultsMatchTheGoldenFileByteForByte)
     QFile golden(QStringLiteral(SKELVANE_TEST_DATA "/xmlser/skelvane.prefs"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll().toStdString(), golden.readAll().toStdString());
+}
+
+TEST_F(PreferencesFileTest, EveryPropertyOfTheObjectIsSavedInItsOrder)
+{
+    MainWindowPreferencesState prefs;
+    prefs.savePrefs();
+    QFile file(prefsFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader reader(&file);
+    QStringList elements;
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth == 2)
+            elements << reader.name().toString();
+        else if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    QStringList properties;
+    const QMetaObject& meta = MainWindowPreferencesState::staticMetaObject;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
+        properties << QString::fromLatin1(meta.property(i).name());
+    EXPECT_EQ(elements, properties);
 }
 
 TEST_F(PreferencesFileTest, GoldenFileReadsBackFieldByField)
