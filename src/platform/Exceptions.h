@@ -68,9 +68,16 @@ public:
         : RuntimeException(std::move(message)), mErrorNumber(errorNumber)
     {
     }
+    // subjectClass: the class (for some numbers the property) the failure concerns.
+    SerializationException(QString subjectClass, int errorNumber, QString message)
+        : RuntimeException(std::move(message)), mErrorNumber(errorNumber), mClassName(std::move(subjectClass))
+    {
+    }
     int errorNumber() const noexcept { return mErrorNumber; }
+    const QString& getClassName() const noexcept { return mClassName; }
     QString className() const override { return QStringLiteral("SerializationException"); }
 
 private:
     int mErrorNumber;
+    QString mClassName;
 };
