@@ -264,6 +264,8 @@ private:
             return;
         if (isOp(ScriptOp::RParen))
             failHere(TooManyParentheses);
+        if (isOp(ScriptOp::Colon))
+            failHere(PairNotAllowed);
         failHere(SyntaxError);
     }
     void consumeNewline()
@@ -610,7 +612,9 @@ private:
             return args;
         }
         for (;;) {
+            const size_t argAt = p;
             args.push_back(parseExpr());
+            args.back()->token = int(argAt);
             if (isOp(ScriptOp::Comma)) {
                 ++p;
                 continue;
@@ -776,8 +780,11 @@ private:
             n->index = member;
             n->type = {m.type, false};
             for (size_t k = 0; k < args.size(); ++k)
+            {
+                const size_t argAt = argPos(args[k], at);
                 n->args.push_back(coerce(std::move(args[k]), {m.parameters[qsizetype(k)], false},
-                                         IncompatibleParameters, at));
+                                         IncompatibleParameters, argAt));
+            }
             return n;
         }
         const auto userFn = functionsByName.find(name);
@@ -789,14 +796,15 @@ private:
             n->type = f->returnType;
             for (size_t k = 0; k < args.size(); ++k) {
                 const ScriptLValue* target = nullptr;
+                const size_t argAt = argPos(args[k], at);
                 if (f->byRef[k]) {
                     target = dynamic_cast<const ScriptLValue*>(args[k].get());
                     if (!target || args[k]->type != f->parameters[k])
-                        fail(target ? IncompatibleParameters : ByRefNeedsVariable, at);
+                        fail(target ? IncompatibleParameters : ByRefNeedsVariable, argAt);
                     // The argument is evaluated by value first, then written back through the same node.
                     n->args.push_back(std::move(args[k]));
                 } else {
-                    n->args.push_back(coerce(std::move(args[k]), f->parameters[k], IncompatibleParameters, at));
+                    n->args.push_back(coerce(std::move(args[k]), f->parameters[k], IncompatibleParameters, argAt));
                 }
                 n->byRefTargets.push_back(target);
             }
@@ -805,6 +813,11 @@ private:
         if (name == QLatin1String("array"))
             return arrayLiteral(std::move(args), at);
         return builtinCall(name, std::move(args), at, false);
+    }
+
+    static size_t argPos(const ScriptExprPtr& arg, size_t fallback)
+    {
+        return arg && arg->token >= 0 ? size_t(arg->token) : fallback;
     }
 
     void checkCount(int given, int minArgs, int maxArgs, size_t at) const
@@ -872,9 +885,10 @@ private:
         ScriptType common = ScriptType::Int64;
         bool anyNum = false;
         for (int k = 0; k < n; ++k) {
-            requireValue(*args[size_t(k)], at);
+            const size_t argAt = argPos(args[size_t(k)], at);
+            requireValue(*args[size_t(k)], argAt);
             if (!acceptsKind(chosen->kindAt(k), args[size_t(k)]->type))
-                fail(IncompatibleParameters, at);
+                fail(IncompatibleParameters, argAt);
             if (chosen->kindAt(k) == ScriptArgKind::Num) {
                 common = anyNum ? commonNumeric(common, args[size_t(k)]->type.base) : args[size_t(k)]->type.base;
                 anyNum = true;
@@ -1098,7 +1112,9 @@ private:
         }
         std::vector<ScriptExprPtr> args;
         for (;;) {
+            const size_t argAt = p;
             args.push_back(parseExpr());
+            args.back()->token = int(argAt);
             if (!isOp(ScriptOp::Comma))
                 break;
             ++p;
@@ -1126,6 +1142,7 @@ private:
                 || isOp(ScriptOp::SlashEq))) {
             const ScriptOp op = cur().op;
             const size_t opAt = p++;
+            const size_t valueAt = p;
             if (dynamic_cast<const ScriptConstRefExpr*>(target.get()))
                 fail(ConstantCannotChange, start);
             auto* lvalue = dynamic_cast<ScriptLValue*>(target.get());
@@ -1142,7 +1159,7 @@ private:
                 value = makeBinary(bin, std::move(again), std::move(value), opAt);
             }
             auto s = node<ScriptAssignStmt>(line);
-            s->value = coerce(std::move(value), target->type, TypeMismatch, opAt);
+            s->value = coerce(std::move(value), target->type, TypeMismatch, op == ScriptOp::Eq ? valueAt : opAt);
             target.release();
             s->target.reset(lvalue);
             out.push_back(std::move(s));

@@ -106,17 +106,14 @@ ScriptValue callScriptFunction(const ScriptFunction& function, ScriptRun& run, S
                                          .arg(ScriptLimits::kMaxCallDepth)
                                          .arg(function.name));
     run.poll();
+    // The line stays where an error left it; after a normal return it is the caller's again.
     struct DepthGuard
     {
         ScriptRun& run;
-        int line;
-        explicit DepthGuard(ScriptRun& r) : run(r), line(r.line) { ++run.depth; }
-        ~DepthGuard()
-        {
-            --run.depth;
-            run.line = line;
-        }
+        explicit DepthGuard(ScriptRun& r) : run(r) { ++run.depth; }
+        ~DepthGuard() { --run.depth; }
     } guard(run);
+    const int callerLine = run.line;
     constexpr int kInline = 12;
     ScriptValue inlineSlotValues[kInline];
     std::vector<ScriptValue> heapSlotValues;
@@ -133,6 +130,7 @@ ScriptValue callScriptFunction(const ScriptFunction& function, ScriptRun& run, S
     if (function.isFunction)
         frame.returnValue = ScriptValue::defaultOf(function.returnType);
     execBlock(function.body, frame);
+    run.line = callerLine;
     // ByRef parameters are copied back by the caller from the slotValues they occupied.
     for (int k = 0; k < count; ++k)
         arguments[k] = std::move(slotValues[k]);

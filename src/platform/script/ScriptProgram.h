@@ -64,6 +64,7 @@ struct ScriptExpr
 {
     ScriptTypeRef type;
     int line = 0;
+    int token = -1; // the first token of an argument, for errors that point at it
     virtual ~ScriptExpr() = default;
     virtual ScriptValue eval(ScriptFrame& frame) const = 0;
     // Constant expressions are made of literals, constants and operators only.
