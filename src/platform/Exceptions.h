@@ -59,6 +59,9 @@ SKELVANE_EXCEPTION(ScriptException, RuntimeException)
 SKELVANE_EXCEPTION(CancelledException, RuntimeException)
 SKELVANE_EXCEPTION(ThreadAccessingUIException, RuntimeException)
 SKELVANE_EXCEPTION(FunctionNotFoundException, RuntimeException)
+SKELVANE_EXCEPTION(InvalidVariableName, RuntimeException)
+SKELVANE_EXCEPTION(IllegalVariableAccess, RuntimeException)
+SKELVANE_EXCEPTION(IllegalGetSetVarFormat, RuntimeException)
 
 // Raised by the XML object writer and reader; the number is the serializer's error code.
 class SerializationException : public RuntimeException
