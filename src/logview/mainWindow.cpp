@@ -1,84 +1,73 @@
 #include "mainWindow.h"
 
-#include "AboutWindow.h"
-#include "EventGuard.h"
 #include "FontUtils.h"
 #include "MainMenuBar.h"
 #include "MainWindowPreferencesState.h"
 #include "UIThread.h"
 #include "WindowPlacement.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 
-QPointer<mainWindow> mainWindow::sInstance;
+std::function<void(QWidget*)> mainWindow::aboutWindowHook;
 
-mainWindow* mainWindow::instance()
+namespace {
+mainWindow* gInstance = nullptr;
+}
+
+mainWindow::mainWindow(QWidget* parent) : QMainWindow(parent)
 {
     UIThread::check(QStringLiteral("mainWindow"));
-    if (!sInstance) {
-        sInstance = new mainWindow();
-        sInstance->show();
-        sInstance->Event_Opening();
-    }
-    return sInstance;
-}
-
-mainWindow* mainWindow::existingInstance()
-{
-    return sInstance;
-}
-
-mainWindow::mainWindow()
-{
-    setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(kTitle);
-    MainMenuBar* menuBar = MainMenuBar::instance();
-    setMenuBar(menuBar);
-    bindMenuHandlers(menuBar);
+    if (!gInstance)
+        gInstance = this;
+    auto* bar = new MainMenuBar(this);
+    setMenuBar(bar);
+    bar->AddMenuHandler(QStringLiteral("FileQuit"), [this](qint64) { return _FileQuit_Action(); });
+    bar->AddMenuHandler(QStringLiteral("HelpAbout"), [this](qint64) { return _HelpAbout_Action(); });
+
     auto* content = new QWidget(this);
-    content->setObjectName(QStringLiteral("mainWindowContent"));
+    content->setObjectName(QStringLiteral("contentArea"));
     setCentralWidget(content);
-    resize(600, 400 + menuBar->sizeHint().height());
+    resize(600, 400 + bar->sizeHint().height());
     setMinimumSize(64, 64);
     WindowPlacement::centerOnMainScreen(this);
 }
 
-void mainWindow::bindMenuHandlers(MainMenuBar* menuBar)
+mainWindow::~mainWindow()
 {
-    struct Binding
-    {
-        const char* item;
-        void (mainWindow::*handler)();
-    };
-    const Binding bindings[] = {
-        {"HelpAbout", &mainWindow::HelpAbout_Action},
-        {"FileQuit", &mainWindow::FileQuit_Action},
-    };
-    for (const Binding& binding : bindings) {
-        QAction* action = menuBar->item(QString::fromLatin1(binding.item));
-        if (!action)
-            continue;
-        const auto handler = binding.handler;
-        connect(action, &QAction::triggered, this,
-                EventGuard::wrap(QStringLiteral("mainWindow::") + QString::fromLatin1(binding.item),
-                                 [this, handler] { (this->*handler)(); }));
-    }
+    if (gInstance == this)
+        gInstance = nullptr;
 }
 
-void mainWindow::Event_Opening()
+mainWindow* mainWindow::instance()
 {
+    if (!gInstance) {
+        auto* window = new mainWindow();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return gInstance;
+}
+
+mainWindow* mainWindow::existingInstance()
+{
+    return gInstance;
+}
+
+void mainWindow::Event_Opening(const QStringList& arguments)
+{
+    if (mOpened)
+        return;
+    mOpened = true;
     MainWindowPreferencesState* prefs = MainWindowPreferencesState::getInstance();
     prefs->loadPrefs();
     mLogViewFont = FontUtils::fontFor(prefs->logViewFontName, prefs->logViewFontSize);
-    processCommandLine(QCoreApplication::arguments());
+    processCommandLine(arguments);
 }
 
 void mainWindow::processCommandLine(const QStringList& arguments)
 {
-    // The first argument is the program itself.
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
         if (argument.startsWith(kLogOption))
@@ -88,16 +77,16 @@ void mainWindow::processCommandLine(const QStringList& arguments)
     }
 }
 
-void mainWindow::HelpAbout_Action()
+bool mainWindow::_HelpAbout_Action()
 {
-    AboutWindow* about = AboutWindow::instance();
-    about->show();
-    about->raise();
-    about->activateWindow();
+    if (aboutWindowHook)
+        aboutWindowHook(this);
+    return true;
 }
 
-void mainWindow::FileQuit_Action()
+bool mainWindow::_FileQuit_Action()
 {
     QApplication::closeAllWindows();
     QCoreApplication::quit();
+    return true;
 }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QFont>
 #include <QMainWindow>
-#include <QPointer>
 #include <QStringList>
-
-class MainMenuBar;
+#include <functional>
 
 // The main log-viewer window: the first window of the program, existing at most once.
 class mainWindow : public QMainWindow
@@ -15,30 +14,33 @@ public:
     static inline const QString kLogOption = QStringLiteral("--log=");
     static inline const QString kRgxOption = QStringLiteral("--rgx=");
 
-    // The open main window, or a new one, which opens at once (its Opening runs in the constructor).
+    explicit mainWindow(QWidget* parent = nullptr);
+    ~mainWindow() override;
+
+    // The one main window; created (not yet shown) on first use. Closing it ends it.
     static mainWindow* instance();
-    // The open main window, or nullptr; never creates one.
+    // The window that exists, or none.
     static mainWindow* existingInstance();
 
-    // Loads the preferences, applies the preferred view font and reads the command line.
-    void Event_Opening();
-    // Takes the "--log=" and "--rgx=" values of the arguments (the program name first).
-    void processCommandLine(const QStringList& arguments);
+    // Help > About, set by start-up to the About box.
+    static std::function<void(QWidget*)> aboutWindowHook;
+
+    // Loads the preferences, applies the preferred view font and reads the command line
+    // (the program name first). Runs once.
+    void Event_Opening(const QStringList& arguments);
 
     const QString& commandLineLogPath() const { return mCommandLineLogPath; }
     const QString& commandLineRgxPath() const { return mCommandLineRgxPath; }
     const QFont& logViewFont() const { return mLogViewFont; }
 
-    void HelpAbout_Action();
-    void FileQuit_Action();
+    bool _FileQuit_Action();
+    bool _HelpAbout_Action();
 
 private:
-    mainWindow();
-    void bindMenuHandlers(MainMenuBar* menuBar);
+    void processCommandLine(const QStringList& arguments);
 
     QString mCommandLineLogPath;
     QString mCommandLineRgxPath;
     QFont mLogViewFont;
-
-    static QPointer<mainWindow> sInstance;
+    bool mOpened = false;
 };
