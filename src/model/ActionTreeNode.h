@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logfile/FileSearchTarget.h"
+
 #include <QList>
 #include <QString>
 #include <memory>
@@ -15,7 +17,7 @@ class ViewNode;
 // nothing, transform nothing, accept no command and build nothing, so a plain node only groups its
 // sub-nodes. Action kinds override what they need; one prototype of each kind answers the
 // conversions and executes recorded commands without ever changing itself.
-class ActionTreeNode : public std::enable_shared_from_this<ActionTreeNode>
+class ActionTreeNode : public std::enable_shared_from_this<ActionTreeNode>, public FileSearchNode
 {
 public:
     using Ptr = std::shared_ptr<ActionTreeNode>;
@@ -78,9 +80,9 @@ public:
     virtual std::shared_ptr<OperationDescriptor> getArguments() const { return nullptr; }
 
     // What the file search reads of a top-level node: its keyword and its two argument texts.
-    QString fileSearchNodeType() const { return type; }
-    QString fileSearchAmount() const;
-    QString fileSearchInputBase() const;
+    QString fileSearchNodeType() const override { return type; }
+    QString fileSearchAmount() const override;
+    QString fileSearchInputBase() const override;
 
     void setIgnoreErrors(bool value) { ignoreErrors = value; }
     void setName(const QString& text) { name = text; }

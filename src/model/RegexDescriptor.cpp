@@ -93,6 +93,26 @@ qint64 RegexDescriptor::groupNumberOf(const QString& nodeName)
     return number;
 }
 
+QList<FileSearchNode*> RegexDescriptor::fileSearchNodes() const
+{
+    QList<FileSearchNode*> nodes;
+    if (actionDetails)
+        for (const auto& node : actionDetails->getSubNodes())
+            if (node)
+                nodes.append(node.get());
+    return nodes;
+}
+
+void RegexDescriptor::appendFileSearchResult(std::shared_ptr<SearchDescriptor> hit)
+{
+    resultsList.append(std::move(hit));
+}
+
+void RegexDescriptor::addFileSearchError(const QString& message)
+{
+    fileSearchErrors.append(message);
+}
+
 namespace {
 
 bool startsWithNoCase(const QString& text, QLatin1String prefix)
