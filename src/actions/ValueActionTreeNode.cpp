@@ -6,14 +6,48 @@
 #include "model/ViewNode.h"
 #include "platform/Exceptions.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <vector>
+
 void ValueActionTreeNode::doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx)
 {
     ActionTreeNode::doMetaAction(hit, startIdx, endIdx);
-    if (mCommandValueFor == descriptor.get())
-        HitRecording::record(hit, startIdx, endIdx, getType(), mCommandValue);
-    else
-        HitRecording::record(hit, startIdx, endIdx, getType(),
-                             descriptor ? QVariant::fromValue(descriptor) : QVariant());
+    HitRecording::record(hit, startIdx, endIdx, getType(), commandValue());
+}
+
+QVariant ValueActionTreeNode::commandValue() const
+{
+    if (!descriptor)
+        return {};
+    if (mCommandValueFor != descriptor.get())
+        return QVariant::fromValue(descriptor);
+    if (isUiThreadLike())
+        return mCommandValue;
+    // Every command holds a counted reference to the record. Threads that record at once would all
+    // count on one shared counter, so each thread takes its own reference (its own counter that
+    // keeps the record alive) and counts on that.
+    struct Entry
+    {
+        const ValueActionTreeNode* node;
+        const OperationDescriptor* record;
+        QVariant value;
+    };
+    thread_local std::vector<Entry> cache;
+    for (const Entry& entry : cache)
+        if (entry.node == this && entry.record == descriptor.get())
+            return entry.value;
+    if (cache.size() > 256)
+        cache.clear();
+    std::shared_ptr<OperationDescriptor> own(descriptor.get(), [keep = descriptor](OperationDescriptor*) {});
+    cache.push_back({this, descriptor.get(), QVariant::fromValue(own)});
+    return cache.back().value;
+}
+
+bool ValueActionTreeNode::isUiThreadLike()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
 }
 
 void ValueActionTreeNode::setDescriptor(const std::shared_ptr<OperationDescriptor>& record)

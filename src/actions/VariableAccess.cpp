@@ -25,6 +25,8 @@ QString VariableAccess::checkForVar(VariableTable* variables, const QString& tex
 
 quint64 VariableAccess::getAsUInt64(VariableTable* variables, const QString& text)
 {
+    if (!text.startsWith(QLatin1Char('$')))
+        return readRadix(text);
     QString current = text;
     QStringList visited;
     while (current.startsWith(QLatin1Char('$'))) {
@@ -35,6 +37,11 @@ quint64 VariableAccess::getAsUInt64(VariableTable* variables, const QString& tex
         visited.append(current);
         current = checkForVar(variables, current);
     }
+    return readRadix(current);
+}
+
+quint64 VariableAccess::readRadix(const QString& current)
+{
     if (current.size() >= 2 && current[0] == QLatin1Char('&')) {
         switch (current[1].unicode() | 0x20) {
         case 'd':
@@ -50,4 +57,13 @@ quint64 VariableAccess::getAsUInt64(VariableTable* variables, const QString& tex
         }
     }
     return NumberText::parseUnsigned(current, 10);
+}
+
+QString VariableAccess::join(QStringView first, QStringView second)
+{
+    QString out;
+    out.reserve(first.size() + second.size());
+    out.append(first);
+    out.append(second);
+    return out;
 }

@@ -17,4 +17,10 @@ public:
     // variable may name another; a chain that comes back to a name already visited is an error),
     // "&d", "&b", "&h" or "&o" followed by digits of that radix, or plain decimal digits.
     static quint64 getAsUInt64(VariableTable* variables, const QString& text);
+
+    // first followed by second, built from their characters without copying either text.
+    static QString join(QStringView first, QStringView second);
+
+private:
+    static quint64 readRadix(const QString& text);
 };

@@ -1,12 +1,12 @@
 #include "RegexDescriptor.h"
 
+#include "logfile/ParallelFor.h"
 #include "logfile/searchStats.h"
 #include "platform/Exceptions.h"
 
 #include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
-#include <future>
 #include <mutex>
 #include <vector>
 
@@ -263,36 +263,15 @@ QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std
     // Hits are independent: when no node keeps state between hits (no conditional, say), parts of
     // the list are walked on several threads; the error lines still come out in hit order.
     const qsizetype count = hits.size();
-    const int workers = std::clamp(QThread::idealThreadCount() / 2, 1, 8);
+    const int workers = scanWorkers();
     if (count < 20000 || workers < 2 || !safeForParallelHits(*actionDetails)) {
         walk(0, count, errors);
         return errors;
     }
-    const qsizetype share = (count + workers - 1) / workers;
     std::vector<QStringList> partErrors(static_cast<size_t>(workers));
-    std::vector<std::future<void>> parts;
-    for (int w = 1; w < workers; ++w) {
-        const qsizetype begin = w * share;
-        const qsizetype end = std::min(count, begin + share);
-        if (begin < end)
-            parts.push_back(std::async(std::launch::async, [&, begin, end, w] { walk(begin, end, partErrors[size_t(w)]); }));
-    }
-    std::exception_ptr failure;
-    try {
-        walk(0, std::min(count, share), partErrors[0]);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    for (auto& part : parts) {
-        try {
-            part.get();
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    parallelFor(count, workers, [&](qint64 begin, qint64 end, int worker) {
+        walk(begin, end, partErrors[static_cast<size_t>(worker)]);
+    });
     for (const QStringList& part : partErrors)
         errors += part;
     return errors;

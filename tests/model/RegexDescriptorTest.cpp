@@ -48,6 +48,20 @@ public:
     void doMetaAction(SearchDescriptor&, qint64, qint64) override { throw RegexException("match limit exceeded"); }
 };
 
+// Records like a value action and fails on every third line, from any thread.
+class ParallelRecorder : public ActionTreeNode
+{
+public:
+    ParallelRecorder() { setType("par"); }
+    bool isSafeForParallelHits() const override { return true; }
+    void doMetaAction(SearchDescriptor& hit, qint64 start, qint64 end) override
+    {
+        if (hit.lineDesc->lineNumber % 3 == 0)
+            throw RegexException(QStringLiteral("bad %1").arg(hit.lineDesc->lineNumber));
+        HitRecording::record(hit, start, end, getType(), QVariant());
+    }
+};
+
 std::shared_ptr<SearchDescriptor> hitFor(const QString& pattern, const QString& line)
 {
     auto regex = Pcre2Regex::compile(pattern);
@@ -275,4 +289,25 @@ TEST(MyTreeViewNode, ShowsSummaryOrPatternAndKeepsTheCheckBox)
     EXPECT_EQ(item.errList, second);
     item.copyErrorList(nullptr);
     EXPECT_TRUE(item.errList.isEmpty());
+}
+
+TEST(RegexDescriptor, ManyHitsGiveTheSameRecordsAndErrorOrderAsOne)
+{
+    RegexDescriptor search;
+    search.setActionDetails(tree({{"$1", {std::make_shared<ParallelRecorder>()}}}));
+    const int count = 60000;
+    for (int i = 0; i < count; ++i) {
+        auto hit = hitFor("n=(\\d+)", QStringLiteral("n=%1").arg(i));
+        hit->lineDesc->lineNumber = i;
+        search.getResults().append(hit);
+    }
+    searchStats stats;
+    stats.enabled = true;
+    const QStringList errors = search.applyActionsToResults(stats);
+    ASSERT_EQ(errors.size(), count / 3);
+    for (int k = 0; k < errors.size(); ++k)
+        ASSERT_TRUE(errors[k].endsWith(QStringLiteral("-- Error: bad %1").arg(k * 3))) << errors[k].toStdString();
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(search.getResult(i)->lineDesc->metaData.size(), i % 3 == 0 ? 0 : 1) << i;
+    EXPECT_EQ(stats.totalActionOps, count - count / 3);
 }
