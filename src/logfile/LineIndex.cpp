@@ -248,6 +248,20 @@ qint64 LineIndex::lineStop(qint64 line) const
     return line + 1 < mLineCount ? offsetAt(line + 1) : mFileSize;
 }
 
+qint64 LineIndex::lineAtOffset(qint64 offset) const
+{
+    if (offset < 0 || offset >= mFileSize || mLineCount == 0)
+        return -1;
+    for (size_t segment = mSegments.size(); segment-- > 0;) {
+        const auto& starts = mSegments[segment];
+        if (starts.empty() || starts.front() > offset)
+            continue;
+        const auto it = std::upper_bound(starts.begin(), starts.end(), offset);
+        return mSegmentFirstLine[segment] + qint64(it - starts.begin()) - 1;
+    }
+    return -1;
+}
+
 qint64 LineIndex::indexBytes() const
 {
     qint64 bytes = 0;
