@@ -689,8 +689,6 @@ private:
                 ++p;
                 return e;
             }
-            if (tk.op == ScriptOp::RParen)
-                fail(TooManyParentheses, at);
             if (tk.op == ScriptOp::Colon)
                 fail(PairNotAllowed, at);
             fail(SyntaxError, at);

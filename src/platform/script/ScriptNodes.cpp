@@ -105,7 +105,8 @@ ScriptValue callScriptFunction(const ScriptFunction& function, ScriptRun& run, S
         throw StackOverflowException(QStringLiteral("Stack overflow: calls nest deeper than %1 in %2")
                                          .arg(ScriptLimits::kMaxCallDepth)
                                          .arg(function.name));
-    run.poll();
+    if (run.depth > 0)
+        run.poll();
     // The line stays where an error left it; after a normal return it is the caller's again.
     struct DepthGuard
     {
