@@ -48,12 +48,14 @@ bool equalsIgnoreCase(const QChar* p, int len, const char* word)
 }
 }
 
-void ScriptLexer::lex(const QString& source, Result& out)
+void ScriptLexer::lex(const QString& source, Result& out, const QString& keyPrefix)
 {
     out.tokens.clear();
     out.literals.clear();
-    out.skeleton.clear();
-    out.skeleton.reserve(source.size() + 1);
+    // Buffers keep their capacity from run to run.
+    out.skeleton.resize(0);
+    out.skeleton.reserve(keyPrefix.size() + source.size() + 1);
+    out.skeleton.append(keyPrefix);
 
     const QChar* s = source.constData();
     const int n = int(source.size());

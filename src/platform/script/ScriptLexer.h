@@ -69,7 +69,8 @@ public:
         bool skeletonUsable = true; // false when the source itself holds a marker character
     };
 
-    static void lex(const QString& source, Result& out);
+    // The skeleton starts with keyPrefix, so that it can serve as a cache key as it is.
+    static void lex(const QString& source, Result& out, const QString& keyPrefix = {});
     // The text of a string literal token, with its doubled quotes undone.
     static QString stringValue(const QString& source, const ScriptToken& token);
 };
