@@ -70,6 +70,26 @@ int main(int argc, char** argv)
     std::printf("math equation ($x*2+1, a new value each run): %d runs in %.3f s = %.0f runs/s [checksum %llu]\n",
                 mathRuns, mathSeconds, mathRuns / mathSeconds, static_cast<unsigned long long>(check));
 
+    // The engine alone: the substituted sources are made before the clock starts.
+    std::vector<QString> sources;
+    sources.reserve(100000);
+    for (int k = 0; k < 100000; ++k)
+        sources.push_back(QStringLiteral("mathScriptRes = %1*2+1").arg(k));
+    check = 0;
+    start = std::chrono::steady_clock::now();
+    for (int k = 0; k < mathRuns; ++k) {
+        XojoScript script;
+        MathScriptContext context;
+        script.setSource(sources[size_t(k) % sources.size()]);
+        script.setContext(&context);
+        script.run();
+        check += context.mathScriptRes;
+    }
+    const double engineSeconds = seconds(std::chrono::steady_clock::now() - start);
+    std::printf("math equation, engine only (100000 distinct sources made beforehand): %d runs in %.3f s = %.0f runs/s "
+                "[checksum %llu]\n",
+                mathRuns, engineSeconds, mathRuns / engineSeconds, static_cast<unsigned long long>(check));
+
     check = 0;
     start = std::chrono::steady_clock::now();
     for (int k = 0; k < mathRuns; ++k) {

@@ -500,8 +500,18 @@ private:
         return lhs;
     }
 
+    // A long chain "a + b + c + ..." is parsed in a loop, not by recursion; its height is bounded here.
+    int chainDepth(const ScriptExprPtr& lhs, const ScriptExprPtr& rhs, size_t at) const
+    {
+        const int depth = std::max(lhs->depth, rhs->depth) + 2;
+        if (depth > ScriptLimits::kMaxExpressionDepth)
+            fail(ParserStackOverflow, at);
+        return depth;
+    }
+
     ScriptExprPtr makeLogic(ScriptBinOp op, ScriptExprPtr lhs, ScriptExprPtr rhs, size_t at)
     {
+        const int depth = chainDepth(lhs, rhs, at);
         requireValue(*lhs, at);
         requireValue(*rhs, at);
         if (lhs->type.isScalar(ScriptType::Boolean) && rhs->type.isScalar(ScriptType::Boolean)) {
@@ -510,6 +520,7 @@ private:
             n->op = op;
             n->lhs = std::move(lhs);
             n->rhs = std::move(rhs);
+            n->depth = depth;
             return n;
         }
         if (lhs->type.isInteger() && rhs->type.isInteger())
@@ -519,6 +530,7 @@ private:
 
     ScriptExprPtr makeBinary(ScriptBinOp op, ScriptExprPtr lhs, ScriptExprPtr rhs, size_t at)
     {
+        const int depth = chainDepth(lhs, rhs, at);
         requireValue(*lhs, at);
         requireValue(*rhs, at);
         const ScriptTypeRef lt = lhs->type;
@@ -530,6 +542,7 @@ private:
         auto finish = [&](ScriptType operand, ScriptType result, bool convert) -> ScriptExprPtr {
             n->operandType = operand;
             n->type = {result, false};
+            n->depth = depth;
             n->lhs = convert ? coerce(std::move(lhs), {operand, false}, TypeMismatch, at) : std::move(lhs);
             n->rhs = convert ? coerce(std::move(rhs), {operand, false}, TypeMismatch, at) : std::move(rhs);
             return std::move(n);

@@ -105,6 +105,9 @@ ScriptValue callScriptFunction(const ScriptFunction& function, ScriptRun& run, S
         throw StackOverflowException(QStringLiteral("Stack overflow: calls nest deeper than %1 in %2")
                                          .arg(ScriptLimits::kMaxCallDepth)
                                          .arg(function.name));
+    if (run.stackLimit && static_cast<const char*>(__builtin_frame_address(0)) < run.stackLimit)
+        throw StackOverflowException(QStringLiteral("Stack overflow: calls nest too deep for this thread's stack in %1")
+                                         .arg(function.name));
     if (run.depth > 0)
         run.poll();
     // The line stays where an error left it; after a normal return it is the caller's again.
@@ -115,7 +118,7 @@ ScriptValue callScriptFunction(const ScriptFunction& function, ScriptRun& run, S
         ~DepthGuard() { --run.depth; }
     } guard(run);
     const int callerLine = run.line;
-    constexpr int kInline = 12;
+    constexpr int kInline = 8;
     ScriptValue inlineSlotValues[kInline];
     std::vector<ScriptValue> heapSlotValues;
     ScriptValue* slotValues = inlineSlotValues;

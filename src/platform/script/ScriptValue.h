@@ -110,4 +110,5 @@ constexpr qsizetype kMaxStringLength = 16 * 1024 * 1024;
 constexpr qsizetype kMaxArrayLength = 1024 * 1024;
 constexpr int kMaxCallDepth = 1000;
 constexpr int kMaxNesting = 200;
+constexpr int kMaxExpressionDepth = 1000;
 }

@@ -9,6 +9,10 @@
 #include <array>
 #include <new>
 
+#if defined(__linux__)
+#include <pthread.h>
+#endif
+
 namespace {
 // The last programs this thread ran, by exact source: a script run once per hit is neither
 // lexed nor looked up under the shared lock again.
@@ -30,6 +34,31 @@ struct ThreadState
 };
 
 thread_local ThreadState threadState;
+
+// Deep recursion must end in a script error, whatever stack the calling thread was given: calls
+// stop while this much of the thread's stack is still free.
+constexpr size_t kStackReserve = 256 * 1024;
+
+const char* stackLimitOfThisThread()
+{
+#if defined(__linux__)
+    thread_local const char* limit = [] {
+        const char* low = nullptr;
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            void* address = nullptr;
+            size_t size = 0;
+            if (pthread_attr_getstack(&attr, &address, &size) == 0 && size > 2 * kStackReserve)
+                low = static_cast<const char*>(address) + kStackReserve;
+            pthread_attr_destroy(&attr);
+        }
+        return low;
+    }();
+    return limit;
+#else
+    return nullptr;
+#endif
+}
 
 const QString& emptySignature()
 {
@@ -132,6 +161,7 @@ bool XojoScript::run()
     run.literals = &literalValues;
     run.cancelFlag = mCancelFlag;
     run.killFlag = mKillFlag;
+    run.stackLimit = stackLimitOfThisThread();
     try {
         try {
             ScriptFrame constFrame;

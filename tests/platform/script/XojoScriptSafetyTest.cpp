@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -163,4 +164,45 @@ TEST(XojoScriptSafety, AHandlerMayRunAnotherScript)
         }
     } h;
     EXPECT_EQ(h.outcome(QStringLiteral("Print Input(\"21\") + \"/\" + Str(7 + 1)")), QStringLiteral("42/8"));
+}
+
+TEST(XojoScriptSafety, HugeExpressionsAreCompileErrorsNotCrashes)
+{
+    ScriptHarness h;
+    QString chain = QStringLiteral("Dim x As Integer = 1");
+    for (int k = 0; k < 100000; ++k)
+        chain += QStringLiteral(" + 1");
+    EXPECT_EQ(h.outcome(chain).left(8), QStringLiteral("error 5 "));
+    QString nested = QStringLiteral("Dim x As Integer = ") + QString(5000, QLatin1Char('(')) + QStringLiteral("1")
+                     + QString(5000, QLatin1Char(')'));
+    EXPECT_EQ(h.outcome(nested).left(8), QStringLiteral("error 5 "));
+    QString blocks;
+    for (int k = 0; k < 5000; ++k)
+        blocks += QStringLiteral("If True Then\n");
+    EXPECT_EQ(h.outcome(blocks).left(8), QStringLiteral("error 5 "));
+    QString fine = QStringLiteral("Dim x As Integer = 1");
+    for (int k = 0; k < 400; ++k)
+        fine += QStringLiteral(" + 1");
+    EXPECT_EQ(h.outcome(fine + QStringLiteral("\nPrint Str(x)")), QStringLiteral("401"));
+}
+
+TEST(XojoScriptSafety, DeepRecursionFailsCleanlyOnASmallWorkerStack)
+{
+    // Worker threads may have less stack than the main thread; the call limit must hold there too.
+    class Worker : public QThread
+    {
+    public:
+        QString outcome;
+        void run() override
+        {
+            ScriptHarness h;
+            outcome = h.outcome(QStringLiteral(
+                "Function F(n As Integer) As Integer\nIf n > 0 Then\nFor i As Integer = 1 To 1\nSelect Case n\n"
+                "Case Is > 0\nReturn F(n + 1) + 1\nEnd Select\nNext\nEnd If\nEnd Function\nPrint Str(F(1))"));
+        }
+    } worker;
+    worker.setStackSize(1024 * 1024);
+    worker.start();
+    worker.wait();
+    EXPECT_TRUE(worker.outcome.startsWith(QStringLiteral("StackOverflowException: Stack overflow"))) << qPrintable(worker.outcome);
 }
