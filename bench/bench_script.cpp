@@ -10,25 +10,24 @@
 #include <cstdio>
 
 namespace {
-const QString kScript = QStringLiteral(
-    "Dim s As String = Input(\"CurExpStr\")\n"
-    "Dim n As Integer = CountFields(s, \",\")\n"
-    "Dim out As String\n"
-    "For i As Integer = 1 To n\n"
-    "  Dim f As String = Trim(NthField(s, \",\", i))\n"
-    "  If Len(f) > 3 Then\n"
-    "    out = out + Uppercase(Left(f, 3)) + \";\"\n"
-    "  Else\n"
-    "    out = out + f + \";\"\n"
-    "  End If\n"
-    "Next\n"
-    "Print out\n");
+const QString kScript = QStringLiteral("Dim s As String = Input(\"CurExpStr\")\n"
+                                       "Dim n As Integer = CountFields(s, \",\")\n"
+                                       "Dim out As String\n"
+                                       "For i As Integer = 1 To n\n"
+                                       "  Dim f As String = Trim(NthField(s, \",\", i))\n"
+                                       "  If Len(f) > 3 Then\n"
+                                       "    out = out + Uppercase(Left(f, 3)) + \";\"\n"
+                                       "  Else\n"
+                                       "    out = out + f + \";\"\n"
+                                       "  End If\n"
+                                       "Next\n"
+                                       "Print out\n");
 
 double seconds(std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
 }
-}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -67,8 +66,9 @@ int main(int argc, char** argv)
         check += context.mathScriptRes;
     }
     const double mathSeconds = seconds(std::chrono::steady_clock::now() - start);
-    std::printf("math equation ($x*2+1, a new value each run): %d runs in %.3f s = %.0f runs/s [checksum %llu]\n",
-                mathRuns, mathSeconds, mathRuns / mathSeconds, static_cast<unsigned long long>(check));
+    std::printf(
+        "math equation ($x*2+1, a new value each run): %d runs in %.3f s = %.0f runs/s [checksum %llu]\n",
+        mathRuns, mathSeconds, mathRuns / mathSeconds, static_cast<unsigned long long>(check));
 
     // The engine alone: the substituted sources are made before the clock starts.
     std::vector<QString> sources;
@@ -86,7 +86,8 @@ int main(int argc, char** argv)
         check += context.mathScriptRes;
     }
     const double engineSeconds = seconds(std::chrono::steady_clock::now() - start);
-    std::printf("math equation, engine only (100000 distinct sources made beforehand): %d runs in %.3f s = %.0f runs/s "
+    std::printf("math equation, engine only (100000 distinct sources made beforehand): %d runs in %.3f s = "
+                "%.0f runs/s "
                 "[checksum %llu]\n",
                 mathRuns, engineSeconds, mathRuns / engineSeconds, static_cast<unsigned long long>(check));
 
@@ -101,7 +102,7 @@ int main(int argc, char** argv)
         check += quint64(context.mathScriptResDouble);
     }
     const double sameSeconds = seconds(std::chrono::steady_clock::now() - start);
-    std::printf("math equation (one source every run): %d runs in %.3f s = %.0f runs/s [checksum %llu]\n", mathRuns,
-                sameSeconds, mathRuns / sameSeconds, static_cast<unsigned long long>(check));
+    std::printf("math equation (one source every run): %d runs in %.3f s = %.0f runs/s [checksum %llu]\n",
+                mathRuns, sameSeconds, mathRuns / sameSeconds, static_cast<unsigned long long>(check));
     return 0;
 }

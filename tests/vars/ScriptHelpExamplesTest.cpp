@@ -15,7 +15,7 @@ QString unescape(QString text)
     text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     return text;
 }
-}
+} // namespace
 
 // Every example of the help page runs through the real host and prints what the page says.
 TEST(ScriptHelpExamples, EveryExampleRunsAndPrintsItsResult)

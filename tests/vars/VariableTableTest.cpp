@@ -1,5 +1,5 @@
-#include "Exceptions.h"
 #include "VariableTable.h"
+#include "Exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ std::shared_ptr<VarDescriptor> variable(const QString& name, const QString& type
     d->value = value;
     return d;
 }
-}
+} // namespace
 
 TEST(VariableTable, CheckForVar)
 {
@@ -42,8 +42,16 @@ TEST(VariableTable, GetAsUInt64)
     {
         const char* text;
         quint64 value;
-    } cases[] = {{"15", 15},   {"&d15", 15}, {"&hF", 15},  {"&HF", 15},      {"&b1111", 15},
-                 {"&o17", 15}, {"$n", 5},    {"$mask", 255}, {"$ref", 255}, {"&HFF", 255},
+    } cases[] = {{"15", 15},
+                 {"&d15", 15},
+                 {"&hF", 15},
+                 {"&HF", 15},
+                 {"&b1111", 15},
+                 {"&o17", 15},
+                 {"$n", 5},
+                 {"$mask", 255},
+                 {"$ref", 255},
+                 {"&HFF", 255},
                  {"18446744073709551615", 18446744073709551615ULL}};
     for (const Case& c : cases)
         EXPECT_EQ(vars.getAsUInt64(QString::fromUtf8(c.text)), c.value) << c.text;

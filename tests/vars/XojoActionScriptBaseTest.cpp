@@ -1,6 +1,6 @@
+#include "XojoActionScriptBase.h"
 #include "Exceptions.h"
 #include "VariableTable.h"
-#include "XojoActionScriptBase.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ std::shared_ptr<VarDescriptor> variable(const QString& name, const QString& type
     d->value = value;
     return d;
 }
-}
+} // namespace
 
 TEST(XojoActionScriptBase, InputProtocol)
 {
@@ -66,7 +66,8 @@ TEST(XojoActionScriptBase, InputProtocol)
     VariableTable vars;
     vars.setVariable(variable(QStringLiteral("$count"), QStringLiteral("user"), QStringLiteral("7")));
     for (const Case& c : cases)
-        EXPECT_EQ(answerTo(QString::fromUtf8(c.request), &vars).toStdString(), std::string(c.answer)) << c.request;
+        EXPECT_EQ(answerTo(QString::fromUtf8(c.request), &vars).toStdString(), std::string(c.answer))
+            << c.request;
 }
 
 TEST(XojoActionScriptBase, SetVarStoresTheArgumentsAsWritten)
@@ -102,16 +103,20 @@ TEST(XojoActionScriptBase, RequestFailuresReachTheCallerWithTheirClassAndMessage
         const char* message;
     } cases[] = {
         {"GetVar($a,$b)", "IllegalGetSetVarFormat",
-         "Unrecognized argument list for script invoked GetVar call, expected GetVar(\"$varName\") but saw: GetVar($a,$b)"},
+         "Unrecognized argument list for script invoked GetVar call, expected GetVar(\"$varName\") but saw: "
+         "GetVar($a,$b)"},
         {"GetVar", "IllegalGetSetVarFormat",
-         "Unrecognized argument list for script invoked GetVar call, expected GetVar(\"$varName\") but saw: GetVar"},
+         "Unrecognized argument list for script invoked GetVar call, expected GetVar(\"$varName\") but saw: "
+         "GetVar"},
         {"SetVar($a)", "IllegalGetSetVarFormat",
-         "Unrecognized argument list for script invoked SetVar call, expected SetVar(\"$varName\",\"value\") but saw: "
+         "Unrecognized argument list for script invoked SetVar call, expected SetVar(\"$varName\",\"value\") "
+         "but saw: "
          "SetVar($a)"},
         {"GetVar($missing)", "VariableNotFoundException", "Variable $missing not found in variable table."},
         {"SetVar(x,5)", "InvalidVariableName", "Script given variable x missing preceeding $"},
         {"SetVar($m,5)", "IllegalVariableAccess",
-         "Script attempted to set regex action defined variable value.  Scripts can only change user specified or "
+         "Script attempted to set regex action defined variable value.  Scripts can only change user "
+         "specified or "
          "script created variables"},
     };
     for (const Case& c : cases) {
@@ -138,15 +143,18 @@ TEST(XojoActionScriptBase, RequestsWithoutATableRaiseTheNilObjectError)
 TEST(XojoActionScriptBase, ResultIsTheLastPrintedText)
 {
     VariableTable vars;
-    EXPECT_EQ(runAction(QStringLiteral("Print \"first\"\nPrint \"second\""), &vars), QStringLiteral("second"));
+    EXPECT_EQ(runAction(QStringLiteral("Print \"first\"\nPrint \"second\""), &vars),
+              QStringLiteral("second"));
     EXPECT_EQ(runAction(QStringLiteral("Dim x As Integer = 1"), &vars), QString());
     EXPECT_EQ(runAction(QStringLiteral("Print Input(\"CurExpStr\")"), &vars, QStringLiteral("value")),
               QStringLiteral("value"));
-    EXPECT_EQ(runAction(QStringLiteral("Print Input(\"OrgExpStr\")"), &vars, QStringLiteral("v"), QStringLiteral("o")),
+    EXPECT_EQ(runAction(QStringLiteral("Print Input(\"OrgExpStr\")"), &vars, QStringLiteral("v"),
+                        QStringLiteral("o")),
               QStringLiteral("o"));
-    EXPECT_EQ(runAction(QStringLiteral("Print Uppercase(Input(\"CurExpStr\")) + Str(Len(Input(\"OrgExpStr\")))"),
-                        &vars, QStringLiteral("abc"), QStringLiteral("xy")),
-              QStringLiteral("ABC2"));
+    EXPECT_EQ(
+        runAction(QStringLiteral("Print Uppercase(Input(\"CurExpStr\")) + Str(Len(Input(\"OrgExpStr\")))"),
+                  &vars, QStringLiteral("abc"), QStringLiteral("xy")),
+        QStringLiteral("ABC2"));
 }
 
 TEST(XojoActionScriptBase, CompilerErrorsBecomeOneLineWithTheLastError)
@@ -159,7 +167,8 @@ TEST(XojoActionScriptBase, CompilerErrorsBecomeOneLineWithTheLastError)
     } cases[] = {
         {"Print \"a\" +", "Compile Error -- [Line: 1, Char: 12] -- Syntax error."},
         {"Print foo\nDim s As String = 1", "Compile Error -- [Line: 2, Char: 19] -- Type mismatch error."},
-        {"Declare Sub exit Lib \"libc\" (code As Integer)", "Compile Error -- [Line: 1, Char: 1] -- The Declare statement is illegal in XojoScript."},
+        {"Declare Sub exit Lib \"libc\" (code As Integer)",
+         "Compile Error -- [Line: 1, Char: 1] -- The Declare statement is illegal in XojoScript."},
     };
     for (const Case& c : cases) {
         try {
@@ -176,7 +185,8 @@ TEST(XojoActionScriptBase, RuntimeErrorIsRaisedAgainAndVariablesSetBeforeItStay)
 {
     VariableTable vars;
     try {
-        runAction(QStringLiteral("Dim r As String = Input(\"SetVar($seen,yes)\")\nDim z As Integer\nPrint Str(1 \\ z)"),
+        runAction(QStringLiteral(
+                      "Dim r As String = Input(\"SetVar($seen,yes)\")\nDim z As Integer\nPrint Str(1 \\ z)"),
                   &vars);
         FAIL() << "no exception";
     } catch (const DivisionByZeroException& e) {

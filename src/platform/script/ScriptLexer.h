@@ -5,8 +5,7 @@
 #include <QString>
 #include <vector>
 
-enum class ScriptTok : quint8
-{
+enum class ScriptTok : quint8 {
     End,
     Newline,
     Ident,
@@ -16,8 +15,7 @@ enum class ScriptTok : quint8
     Error,
 };
 
-enum class ScriptOp : quint8
-{
+enum class ScriptOp : quint8 {
     None,
     Plus,
     Minus,

@@ -36,8 +36,8 @@ struct ScriptRun
 
     void poll() const
     {
-        if ((cancelFlag && cancelFlag->load(std::memory_order_relaxed))
-            || (killFlag && killFlag->load(std::memory_order_relaxed) != 0))
+        if ((cancelFlag && cancelFlag->load(std::memory_order_relaxed)) ||
+            (killFlag && killFlag->load(std::memory_order_relaxed) != 0))
             throwCancelled();
     }
     [[noreturn]] void throwCancelled() const;
@@ -53,8 +53,7 @@ struct ScriptFrame
     int flowTarget = 0;
 };
 
-enum class ScriptFlow
-{
+enum class ScriptFlow {
     Normal,
     Break,
     Continue,

@@ -78,7 +78,7 @@ struct LexBuffer
     }
     ~LexBuffer() { --threadState.lexDepth; }
 };
-}
+} // namespace
 
 XojoScript::XojoScript() = default;
 XojoScript::~XojoScript() = default;

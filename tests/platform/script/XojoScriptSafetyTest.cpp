@@ -51,12 +51,13 @@ public:
         return ScriptValue::ofBool(true);
     }
 };
-}
+} // namespace
 
 TEST(XojoScriptSafety, AnEndlessLoopStopsSoonAfterCancel)
 {
-    for (const char* source : {"While True\nWend", "Do\nLoop", "Dim i As Integer\nFor i = 1 To 2\ni = 1\nNext",
-                               "Sub R()\nR2\nEnd Sub\nSub R2()\nWhile True\nWend\nEnd Sub\nR"}) {
+    for (const char* source :
+         {"While True\nWend", "Do\nLoop", "Dim i As Integer\nFor i = 1 To 2\ni = 1\nNext",
+          "Sub R()\nR2\nEnd Sub\nSub R2()\nWhile True\nWend\nEnd Sub\nR"}) {
         ScriptHarness h;
         std::atomic<bool> cancel{false};
         h.setCancelFlag(&cancel);
@@ -69,7 +70,8 @@ TEST(XojoScriptSafety, AnEndlessLoopStopsSoonAfterCancel)
         const QString outcome = h.outcome(QString::fromUtf8(source));
         const qint64 elapsed = sinceCancel.elapsed();
         canceller.join();
-        EXPECT_TRUE(outcome.startsWith(QStringLiteral("CancelledException: The script was cancelled"))) << source;
+        EXPECT_TRUE(outcome.startsWith(QStringLiteral("CancelledException: The script was cancelled")))
+            << source;
         EXPECT_LT(elapsed, 100) << source;
     }
 }
@@ -123,8 +125,10 @@ TEST(XojoScriptSafety, SourcesThatDifferOnlyInNumbersShareOneProgramAndKeepTheir
     EXPECT_EQ(h.outcome(QStringLiteral("Print Str(300 * 3)")), QStringLiteral("900"));
     EXPECT_EQ(h.outcome(QStringLiteral("Print Str(&hF * 3)")), QStringLiteral("45"));
     EXPECT_EQ(ScriptProgramCache::instance().size(), 1);
-    EXPECT_EQ(h.outcome(QStringLiteral("Print Str(2.5 * 3)")), QStringLiteral("7.5")) << "a Double literal compiles anew";
-    EXPECT_EQ(h.outcome(QStringLiteral("Print Str(18446744073709551615 * 1)")), QStringLiteral("18446744073709551615"));
+    EXPECT_EQ(h.outcome(QStringLiteral("Print Str(2.5 * 3)")), QStringLiteral("7.5"))
+        << "a Double literal compiles anew";
+    EXPECT_EQ(h.outcome(QStringLiteral("Print Str(18446744073709551615 * 1)")),
+              QStringLiteral("18446744073709551615"));
     EXPECT_EQ(ScriptProgramCache::instance().size(), 3);
     // A failure is kept by its exact text, so its columns are its own.
     EXPECT_EQ(h.outcome(QStringLiteral("Print Str(1 * )")), QStringLiteral("error 1 at 1:15"));
@@ -140,8 +144,10 @@ TEST(XojoScriptSafety, RunsOnManyThreadsAtOnce)
             ScriptHarness h;
             for (int k = 0; k < 300; ++k) {
                 const int n = t * 1000 + k;
-                const QString source = QStringLiteral("Dim s As String\nFor i As Integer = 1 To 3\ns = s + Str(%1)\nNext\nPrint s")
-                                           .arg(n);
+                const QString source =
+                    QStringLiteral(
+                        "Dim s As String\nFor i As Integer = 1 To 3\ns = s + Str(%1)\nNext\nPrint s")
+                        .arg(n);
                 if (h.outcome(source) != QString::number(n).repeated(3))
                     ++wrong;
             }
@@ -173,8 +179,8 @@ TEST(XojoScriptSafety, HugeExpressionsAreCompileErrorsNotCrashes)
     for (int k = 0; k < 100000; ++k)
         chain += QStringLiteral(" + 1");
     EXPECT_EQ(h.outcome(chain).left(8), QStringLiteral("error 5 "));
-    QString nested = QStringLiteral("Dim x As Integer = ") + QString(5000, QLatin1Char('(')) + QStringLiteral("1")
-                     + QString(5000, QLatin1Char(')'));
+    QString nested = QStringLiteral("Dim x As Integer = ") + QString(5000, QLatin1Char('(')) +
+                     QStringLiteral("1") + QString(5000, QLatin1Char(')'));
     EXPECT_EQ(h.outcome(nested).left(8), QStringLiteral("error 5 "));
     QString blocks;
     for (int k = 0; k < 5000; ++k)
@@ -197,12 +203,14 @@ TEST(XojoScriptSafety, DeepRecursionFailsCleanlyOnASmallWorkerStack)
         {
             ScriptHarness h;
             outcome = h.outcome(QStringLiteral(
-                "Function F(n As Integer) As Integer\nIf n > 0 Then\nFor i As Integer = 1 To 1\nSelect Case n\n"
+                "Function F(n As Integer) As Integer\nIf n > 0 Then\nFor i As Integer = 1 To 1\nSelect Case "
+                "n\n"
                 "Case Is > 0\nReturn F(n + 1) + 1\nEnd Select\nNext\nEnd If\nEnd Function\nPrint Str(F(1))"));
         }
     } worker;
     worker.setStackSize(1024 * 1024);
     worker.start();
     worker.wait();
-    EXPECT_TRUE(worker.outcome.startsWith(QStringLiteral("StackOverflowException: Stack overflow"))) << qPrintable(worker.outcome);
+    EXPECT_TRUE(worker.outcome.startsWith(QStringLiteral("StackOverflowException: Stack overflow")))
+        << qPrintable(worker.outcome);
 }
