@@ -12,6 +12,7 @@
 #include "model/ActionRegistry.h"
 #include "model/MappingTreeConverter.h"
 #include "model/RegexDescriptor.h"
+#include "vars/VariableTable.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -92,6 +93,7 @@ int main(int argc, char** argv)
     search.setReplaceDetails(QString());
     search.setActionDetails(MappingTreeConverter::fromView(*mappingView(), handlers));
     searchStats stats;
+    VariableTable variables;
     const int workers = scanWorkers();
 
     std::unique_ptr<DynamicBuffer> buffer;
@@ -131,7 +133,7 @@ int main(int argc, char** argv)
         std::atomic<qint64> failed{0};
         parallelFor(batch.size(), workers, [&](qint64 begin, qint64 end, int) {
             for (qint64 i = begin; i < end; ++i)
-                failed += applyRecordedCommands(*batch[i]->lineDesc, handlers, nullptr).size();
+                failed += applyRecordedCommands(*batch[i]->lineDesc, handlers, &variables).size();
         });
         errors += failed;
         executeNs += timer.nsecsElapsed();

@@ -270,6 +270,6 @@ TEST(MappingTreeConverter, RecordedCommandsRunThroughTheHandlers)
     search.getResults().append(hit);
     searchStats stats;
     ASSERT_TRUE(search.applyActionsToResults(stats).isEmpty());
-    EXPECT_TRUE(applyRecordedCommands(*hit->lineDesc, kinds, nullptr).isEmpty());
+    EXPECT_TRUE(applyRecordedCommands(*hit->lineDesc, kinds, testVariables()).isEmpty());
     EXPECT_EQ(hit->lineDesc->lineText, "é v=0xFF n=ABC! end");
 }

@@ -122,6 +122,9 @@ TEST(Bitwise, ShiftsAndMasks)
         // A width beyond what 64 bits can need pads to 64 digits.
         {orKind, "or", "1", "d", "b", 1000, "0", QString(63, '0') + "1"},
         {orKind, "or", "1", "d", "h", -7, "0", "1"},
+        {lsft, "lsft", "$n", "d", "d", -1, "1", "65536"},
+        {lsft, "lsft", "$m", "d", "d", -1, "1", "65536"},
+        {andKind, "and", "&hf0", "h", "h", 2, "ab", "A0"},
     };
     for (const auto& c : cases) {
         const Outcome got = run(c.kind, command(c.cmd, args(c.amount, c.in, c.out, c.width)), c.value);
@@ -149,25 +152,29 @@ TEST(Bitwise, ErrorsNameTheOperationAndTheValue)
         QString end;
     } cases[] = {
         {lsft, command("lsft", args("zz", "d", "d")), "zz", "\"zz\" is not", " encountered while trying to LEFT SHIFT: zz"},
-        {rsft, command("rsft", args("q", "d", "d")), "12", "\"q\" is not", " encountered while trying to RIGHT SHIFT: 12"},
-        {andKind, command("and", args("$mask", "d", "d")), "7", "", " encountered while trying to AND: 7"},
+        {rsft, command("rsft", args("q", "d", "d")), "12", "Cannot read q", " encountered while trying to RIGHT SHIFT: 12"},
+        {andKind, command("and", args("$mask", "d", "d")), "7", "Variable $mask not found in variable table.",
+         " encountered while trying to AND: 7"},
+        {lsft, command("lsft", args("$loopA", "d", "d")), "7", "", " encountered while trying to LEFT SHIFT: 7"},
         {orKind, command("or", nullptr), "7", "", " encountered while trying to OR: 7"},
         {orKind, CmdDescriptor("or", QString("not a record")), "7", "", " encountered while trying to OR: 7"},
     };
     for (const auto& c : cases) {
         QString output = "kept";
         try {
-            c.kind.handleCmd(c.cmd, c.value, output, nullptr, c.value);
+            c.kind.handleCmd(c.cmd, c.value, output, testVariables(), c.value);
             ADD_FAILURE() << c.cmd.cmd.toStdString() << " did not fail";
         } catch (const RuntimeException& e) {
-            EXPECT_TRUE(e.message().startsWith(c.start)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(c.start)) << e.message().toStdString() << " / " << c.start.toStdString();
             EXPECT_TRUE(e.message().endsWith(c.end)) << e.message().toStdString();
         }
         EXPECT_EQ(output, "kept");
     }
     QString output;
-    EXPECT_THROW(orKind.handleCmd(CmdDescriptor("or", QString("x")), "7", output, nullptr, "7"), IllegalCastException);
-    EXPECT_THROW(orKind.handleCmd(command("or", nullptr), "7", output, nullptr, "7"), NilObjectException);
+    EXPECT_THROW(orKind.handleCmd(CmdDescriptor("or", QString("x")), "7", output, testVariables(), "7"),
+                 IllegalCastException);
+    EXPECT_THROW(orKind.handleCmd(command("or", nullptr), "7", output, testVariables(), "7"), NilObjectException);
+    EXPECT_THROW(orKind.handleCmd(command("or", args("1", "d", "d")), "7", output, nullptr, "7"), NilObjectException);
 }
 
 TEST(Bitwise, ShiftAmountAccessors)
@@ -191,10 +198,13 @@ TEST(NumberText, AmountsWithRadixPrefixes)
         {"18446744073709551615", ~quint64(0)},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(VariableAccess::getAsUInt64(nullptr, c.text), c.value) << c.text.toStdString();
-    for (const char* bad : {"", "&h", "&x12", "-1", "+1", "1.5", "&b102", "0x10"})
-        EXPECT_THROW(VariableAccess::getAsUInt64(nullptr, bad), InvalidArgumentException) << bad;
-    EXPECT_THROW(VariableAccess::getAsUInt64(nullptr, "$n"), NilObjectException);
+        EXPECT_EQ(VariableAccess::getAsUInt64(testVariables(), c.text), c.value) << c.text.toStdString();
+    for (const char* bad : {"", "&h", "&x12", "-1", "+1", "1.5", "&b102", " 1"})
+        EXPECT_THROW(VariableAccess::getAsUInt64(testVariables(), bad), InvalidArgumentException) << bad;
+    EXPECT_EQ(VariableAccess::getAsUInt64(testVariables(), "$m"), 16u);
+    EXPECT_THROW(VariableAccess::getAsUInt64(testVariables(), "$loopA"), RuntimeException);
+    EXPECT_THROW(VariableAccess::getAsUInt64(testVariables(), "$none"), VariableNotFoundException);
+    EXPECT_THROW(VariableAccess::getAsUInt64(nullptr, "1"), NilObjectException);
 }
 
 TEST(NumberText, DoubleFormats)
