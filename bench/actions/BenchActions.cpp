@@ -3,8 +3,8 @@
 // Usage: bench_actions [LOGFILE] [--lines=N]   (without a file, skelvane_loggen writes one)
 #include "actions/CommandApplier.h"
 
-#include "actions/ValueActions.h"
 #include "actions/ActionTestSupport.h"
+#include "actions/ValueActions.h"
 #include "logfile/DynamicBuffer.h"
 #include "logfile/ParallelFor.h"
 #include "logfile/SearchDescriptor.h"
@@ -31,7 +31,8 @@ namespace {
 
 constexpr qint64 kBatch = 100000;
 
-std::shared_ptr<ViewNode> item(const QString& text, const std::shared_ptr<OperationDescriptor>& record = nullptr)
+std::shared_ptr<ViewNode> item(const QString& text,
+                               const std::shared_ptr<OperationDescriptor>& record = nullptr)
 {
     auto node = std::make_shared<ViewNode>(text);
     if (record)
@@ -58,7 +59,7 @@ std::shared_ptr<ViewNode> mappingView()
     return root;
 }
 
-}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -147,12 +148,13 @@ int main(int argc, char** argv)
     const double mapMs = (recordNs + executeNs) / 1e6;
     std::printf("file: %s (%lld lines, %.1f MB)\n", qPrintable(QFileInfo(path).fileName()),
                 static_cast<long long>(lineNumber), QFileInfo(path).size() / 1e6);
-    std::printf("hits: %lld, mapping errors: %lld\n", static_cast<long long>(hits), static_cast<long long>(errors));
+    std::printf("hits: %lld, mapping errors: %lld\n", static_cast<long long>(hits),
+                static_cast<long long>(errors));
     std::printf("sample result: %s\n", qPrintable(sample));
     std::printf("file search (DynamicBuffer::doParallelSearch):       %9.1f ms\n", searchMs);
     std::printf("mapping, recording phase (5 actions per hit):        %9.1f ms\n", recordNs / 1e6);
-    std::printf("mapping, executing phase (5 commands per hit):       %9.1f ms (%d threads)\n", executeNs / 1e6,
-                workers);
+    std::printf("mapping, executing phase (5 commands per hit):       %9.1f ms (%d threads)\n",
+                executeNs / 1e6, workers);
     std::printf("mapping total:                                       %9.1f ms (%.2f x the search)\n", mapMs,
                 searchMs > 0 ? mapMs / searchMs : 0.0);
     return 0;

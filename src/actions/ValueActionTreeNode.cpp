@@ -69,7 +69,8 @@ void ValueActionTreeNode::setValueFromString(const QString& text)
     descriptor->setFromString(text);
 }
 
-bool ValueActionTreeNode::handlePopulateActionFromSimpleActions(const SimpleActionNode& saved, Ptr& action) const
+bool ValueActionTreeNode::handlePopulateActionFromSimpleActions(const SimpleActionNode& saved,
+                                                                Ptr& action) const
 {
     if (!isOwnKeyword(saved.type))
         return false;
@@ -86,8 +87,9 @@ bool ValueActionTreeNode::handlePopulateMappingTreeFromTreeView(const ViewNode& 
     std::shared_ptr<OperationDescriptor> record;
     if (item.itemData.isValid()) {
         if (item.itemData.metaType() != QMetaType::fromType<std::shared_ptr<OperationDescriptor>>())
-            throw IllegalCastException(QStringLiteral("The data of mapping tree item \"%1\" is not an argument record")
-                                           .arg(item.text));
+            throw IllegalCastException(
+                QStringLiteral("The data of mapping tree item \"%1\" is not an argument record")
+                    .arg(item.text));
         record = item.itemData.value<std::shared_ptr<OperationDescriptor>>();
     }
     Ptr node = makeNode(item.text);
@@ -116,11 +118,14 @@ bool ValueActionTreeNode::acceptsCommand(const CmdDescriptor& command) const
 const std::shared_ptr<OperationDescriptor>& ValueActionTreeNode::descriptorOf(const CmdDescriptor& command)
 {
     if (!command.value.isValid() || command.value.isNull())
-        throw NilObjectException(QStringLiteral("The %1 command carries no argument record").arg(command.cmd));
+        throw NilObjectException(
+            QStringLiteral("The %1 command carries no argument record").arg(command.cmd));
     if (command.value.metaType() != QMetaType::fromType<std::shared_ptr<OperationDescriptor>>())
-        throw IllegalCastException(QStringLiteral("The value of the %1 command is not an argument record").arg(command.cmd));
+        throw IllegalCastException(
+            QStringLiteral("The value of the %1 command is not an argument record").arg(command.cmd));
     const auto& record = *static_cast<const std::shared_ptr<OperationDescriptor>*>(command.value.constData());
     if (!record)
-        throw NilObjectException(QStringLiteral("The %1 command carries no argument record").arg(command.cmd));
+        throw NilObjectException(
+            QStringLiteral("The %1 command carries no argument record").arg(command.cmd));
     return record;
 }

@@ -38,7 +38,10 @@ public:
 
 protected:
     explicit ValueActionTreeNode(const QString& keyword) { setType(keyword); }
-    ValueActionTreeNode(const QString& keyword, const QString& name) : ActionTreeNode(name) { setType(keyword); }
+    ValueActionTreeNode(const QString& keyword, const QString& name) : ActionTreeNode(name)
+    {
+        setType(keyword);
+    }
 
     virtual Ptr makeNode(const QString& name) const = 0;
     bool acceptsCommand(const CmdDescriptor& command) const;
@@ -56,8 +59,7 @@ private:
     const OperationDescriptor* mCommandValueFor = nullptr;
 };
 
-template <class Derived>
-class ValueActionKind : public ValueActionTreeNode
+template <class Derived> class ValueActionKind : public ValueActionTreeNode
 {
 protected:
     using ValueActionTreeNode::ValueActionTreeNode;

@@ -25,7 +25,7 @@ bool onUiThread()
     return app && QThread::currentThread() == app->thread();
 }
 
-}
+} // namespace
 
 void RegexDescriptor::setCompileErrorReporter(CompileErrorReporter newReporter)
 {
@@ -169,7 +169,8 @@ bool safeForParallelHits(const ActionTreeNode& node)
     return true;
 }
 
-void applyAction(ActionTreeNode& action, QString& value, SearchDescriptor& hit, qint64 start, qint64 end, searchStats& stats)
+void applyAction(ActionTreeNode& action, QString& value, SearchDescriptor& hit, qint64 start, qint64 end,
+                 searchStats& stats)
 {
     value = action.doStringAction(value);
     action.doMetaAction(hit, start, end);
@@ -207,7 +208,7 @@ void applyGroup(SearchDescriptor& hit, const PlannedGroup& group, searchStats& s
         line.lineText = line.lineText.left(start) + value + line.lineText.mid(end + 1);
 }
 
-}
+} // namespace
 
 QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std::atomic<qint64>* killFlag)
 {
@@ -238,7 +239,8 @@ QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std
                 return;
             const auto& hit = hits[h];
             if (!hit || !hit->lineDesc)
-                throw NilObjectException(QStringLiteral("Result %1 of search %2 has no line").arg(h).arg(searchDetails));
+                throw NilObjectException(
+                    QStringLiteral("Result %1 of search %2 has no line").arg(h).arg(searchDetails));
             hit->lineDesc->metaData.reserve(hit->lineDesc->metaData.size() + recordsPerHit);
             for (const PlannedGroup& group : groups) {
                 if (group.group == 0) {
@@ -250,8 +252,9 @@ QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std
                 try {
                     applyGroup(*hit, group, stats);
                 } catch (RegexException& e) {
-                    const QString message = QStringLiteral("Encountered regex argument issue with expression: ") +
-                                            hit->rxMatch->subject() + QStringLiteral(" -- Error: ") + e.message();
+                    const QString message =
+                        QStringLiteral("Encountered regex argument issue with expression: ") +
+                        hit->rxMatch->subject() + QStringLiteral(" -- Error: ") + e.message();
                     e.setMessage(message);
                     if (!ignore)
                         partErrors.append(message);

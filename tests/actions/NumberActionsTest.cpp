@@ -62,13 +62,20 @@ TEST(Conversions, UnreadableValuesRaiseWithTheKindsSuffix)
         QString value;
         QString suffix;
     } cases[] = {
-        {std::make_shared<D2BActionTreeNode>(), "12z", " encountered while trying to convert: 12z from decimal to binary"},
-        {std::make_shared<D2HActionTreeNode>(), "", " encountered while trying to convert:  from decimal to hex"},
-        {std::make_shared<H2DActionTreeNode>(), "0x1F", " encountered while trying to convert: 0x1F from hex to decimal"},
-        {std::make_shared<H2BActionTreeNode>(), "12345678901234567", " encountered while trying to convert: 12345678901234567 from hex to binary"},
-        {std::make_shared<B2HActionTreeNode>(), "102", " encountered while trying to convert: 102 from binary to hex"},
-        {std::make_shared<B2DActionTreeNode>(), " 1", " encountered while trying to convert:  1 from binary to decimal"},
-        {std::make_shared<D2BActionTreeNode>(), "18446744073709551616", " encountered while trying to convert: 18446744073709551616 from decimal to binary"},
+        {std::make_shared<D2BActionTreeNode>(), "12z",
+         " encountered while trying to convert: 12z from decimal to binary"},
+        {std::make_shared<D2HActionTreeNode>(), "",
+         " encountered while trying to convert:  from decimal to hex"},
+        {std::make_shared<H2DActionTreeNode>(), "0x1F",
+         " encountered while trying to convert: 0x1F from hex to decimal"},
+        {std::make_shared<H2BActionTreeNode>(), "12345678901234567",
+         " encountered while trying to convert: 12345678901234567 from hex to binary"},
+        {std::make_shared<B2HActionTreeNode>(), "102",
+         " encountered while trying to convert: 102 from binary to hex"},
+        {std::make_shared<B2DActionTreeNode>(), " 1",
+         " encountered while trying to convert:  1 from binary to decimal"},
+        {std::make_shared<D2BActionTreeNode>(), "18446744073709551616",
+         " encountered while trying to convert: 18446744073709551616 from decimal to binary"},
     };
     for (const auto& c : cases) {
         QString output = "kept";
@@ -129,8 +136,8 @@ TEST(Bitwise, ShiftsAndMasks)
     for (const auto& c : cases) {
         const Outcome got = run(c.kind, command(c.cmd, args(c.amount, c.in, c.out, c.width)), c.value);
         EXPECT_TRUE(got.answered) << c.cmd.toStdString() << " " << c.value.toStdString();
-        EXPECT_EQ(got.output, c.output) << c.cmd.toStdString() << " " << c.amount.toStdString() << " "
-                                        << c.value.toStdString();
+        EXPECT_EQ(got.output, c.output)
+            << c.cmd.toStdString() << " " << c.amount.toStdString() << " " << c.value.toStdString();
     }
     const Outcome other = run(lsft, command("rsft", args("1", "d", "d")), "1");
     EXPECT_FALSE(other.answered);
@@ -151,11 +158,14 @@ TEST(Bitwise, ErrorsNameTheOperationAndTheValue)
         QString start;
         QString end;
     } cases[] = {
-        {lsft, command("lsft", args("zz", "d", "d")), "zz", "\"zz\" is not", " encountered while trying to LEFT SHIFT: zz"},
-        {rsft, command("rsft", args("q", "d", "d")), "12", "Cannot read q", " encountered while trying to RIGHT SHIFT: 12"},
+        {lsft, command("lsft", args("zz", "d", "d")), "zz", "\"zz\" is not",
+         " encountered while trying to LEFT SHIFT: zz"},
+        {rsft, command("rsft", args("q", "d", "d")), "12", "Cannot read q",
+         " encountered while trying to RIGHT SHIFT: 12"},
         {andKind, command("and", args("$mask", "d", "d")), "7", "Variable $mask not found in variable table.",
          " encountered while trying to AND: 7"},
-        {lsft, command("lsft", args("$loopA", "d", "d")), "7", "", " encountered while trying to LEFT SHIFT: 7"},
+        {lsft, command("lsft", args("$loopA", "d", "d")), "7", "",
+         " encountered while trying to LEFT SHIFT: 7"},
         {orKind, command("or", nullptr), "7", "", " encountered while trying to OR: 7"},
         {orKind, CmdDescriptor("or", QString("not a record")), "7", "", " encountered while trying to OR: 7"},
     };
@@ -165,7 +175,8 @@ TEST(Bitwise, ErrorsNameTheOperationAndTheValue)
             c.kind.handleCmd(c.cmd, c.value, output, testVariables(), c.value);
             ADD_FAILURE() << c.cmd.cmd.toStdString() << " did not fail";
         } catch (const RuntimeException& e) {
-            EXPECT_TRUE(e.message().startsWith(c.start)) << e.message().toStdString() << " / " << c.start.toStdString();
+            EXPECT_TRUE(e.message().startsWith(c.start))
+                << e.message().toStdString() << " / " << c.start.toStdString();
             EXPECT_TRUE(e.message().endsWith(c.end)) << e.message().toStdString();
         }
         EXPECT_EQ(output, "kept");
@@ -173,8 +184,10 @@ TEST(Bitwise, ErrorsNameTheOperationAndTheValue)
     QString output;
     EXPECT_THROW(orKind.handleCmd(CmdDescriptor("or", QString("x")), "7", output, testVariables(), "7"),
                  IllegalCastException);
-    EXPECT_THROW(orKind.handleCmd(command("or", nullptr), "7", output, testVariables(), "7"), NilObjectException);
-    EXPECT_THROW(orKind.handleCmd(command("or", args("1", "d", "d")), "7", output, nullptr, "7"), NilObjectException);
+    EXPECT_THROW(orKind.handleCmd(command("or", nullptr), "7", output, testVariables(), "7"),
+                 NilObjectException);
+    EXPECT_THROW(orKind.handleCmd(command("or", args("1", "d", "d")), "7", output, nullptr, "7"),
+                 NilObjectException);
 }
 
 TEST(Bitwise, ShiftAmountAccessors)
@@ -194,8 +207,8 @@ TEST(NumberText, AmountsWithRadixPrefixes)
         QString text;
         quint64 value;
     } cases[] = {
-        {"42", 42}, {"&d42", 42}, {"&D42", 42}, {"&b101", 5}, {"&hff", 255}, {"&HFF", 255}, {"&o17", 15},
-        {"18446744073709551615", ~quint64(0)},
+        {"42", 42},    {"&d42", 42},  {"&D42", 42}, {"&b101", 5},
+        {"&hff", 255}, {"&HFF", 255}, {"&o17", 15}, {"18446744073709551615", ~quint64(0)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(VariableAccess::getAsUInt64(testVariables(), c.text), c.value) << c.text.toStdString();
@@ -215,9 +228,14 @@ TEST(NumberText, DoubleFormats)
         QString format;
         QString text;
     } cases[] = {
-        {3.14159, "#.##", "3.14"}, {2.5, "#.##", "2.5"},      {3.0, "#.##", "3"},
-        {0.5, "0.00", "0.50"},     {1234567.891, "#,###.##", "1,234,567.89"},
-        {-2.26, "#.#", "-2.3"},    {7.0, "000", "007"},       {52.5, "", "52.5"},
+        {3.14159, "#.##", "3.14"},
+        {2.5, "#.##", "2.5"},
+        {3.0, "#.##", "3"},
+        {0.5, "0.00", "0.50"},
+        {1234567.891, "#,###.##", "1,234,567.89"},
+        {-2.26, "#.#", "-2.3"},
+        {7.0, "000", "007"},
+        {52.5, "", "52.5"},
         {1.005, "Value: #.## units", "Value: 1 units"},
     };
     for (const auto& c : cases)

@@ -133,25 +133,26 @@ TEST(TextActions, InsertAndSubstringErrors)
         const ActionTreeNode& kind;
         QString cmd, amount, in, out, value;
     } cases[] = {
-        {ins, "ins", "3x", ",", "Center", "abc"},  // a bad count is reported whatever the direction
-        {ins, "ins", "0", ",", "Left", "abc"},     // a group length below 1 would never end
+        {ins, "ins", "3x", ",", "Center", "abc"}, // a bad count is reported whatever the direction
+        {ins, "ins", "0", ",", "Left", "abc"},    // a group length below 1 would never end
         {ins, "ins", "-2", ",", "Right", "abc"},
         {sub, "sub", "$start", "2", "Left", "abc"}, // no variables in numbers
         {sub, "sub", "1", "two", "Left", "abc"},
-        {sub, "sub", "-1", "2", "Left", "abc"},     // negative start or count
+        {sub, "sub", "-1", "2", "Left", "abc"}, // negative start or count
         {sub, "sub", "1", "-2", "Right", "abc"},
     };
     for (const auto& c : cases) {
         QString output = "kept";
-        EXPECT_THROW(c.kind.handleCmd(command(c.cmd, args(c.amount, c.in, c.out)), c.value, output, testVariables(),
-                                      c.value),
+        EXPECT_THROW(c.kind.handleCmd(command(c.cmd, args(c.amount, c.in, c.out)), c.value, output,
+                                      testVariables(), c.value),
                      InvalidArgumentException)
             << c.cmd.toStdString() << " " << c.amount.toStdString() << " " << c.in.toStdString();
         EXPECT_EQ(output, "kept");
     }
     QString output = "kept";
-    EXPECT_THROW(ins.handleCmd(command("ins", args("2", "$none", "Left")), "abc", output, testVariables(), "abc"),
-                 VariableNotFoundException);
+    EXPECT_THROW(
+        ins.handleCmd(command("ins", args("2", "$none", "Left")), "abc", output, testVariables(), "abc"),
+        VariableNotFoundException);
     EXPECT_EQ(output, "kept");
 }
 

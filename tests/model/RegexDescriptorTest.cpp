@@ -1,8 +1,8 @@
+#include "model/RegexDescriptor.h"
 #include "model/GrpTreeViewNode.h"
 #include "model/HitRecording.h"
 #include "model/MappingActionTreeNode.h"
 #include "model/MyTreeViewNode.h"
-#include "model/RegexDescriptor.h"
 #include "platform/Exceptions.h"
 
 #include "logfile/searchStats.h"
@@ -45,7 +45,10 @@ class RegexFailure : public ActionTreeNode
 {
 public:
     RegexFailure() { setType("boom"); }
-    void doMetaAction(SearchDescriptor&, qint64, qint64) override { throw RegexException("match limit exceeded"); }
+    void doMetaAction(SearchDescriptor&, qint64, qint64) override
+    {
+        throw RegexException("match limit exceeded");
+    }
 };
 
 // Records like a value action and fails on every third line, from any thread.
@@ -98,7 +101,7 @@ ActionTreeNode::Ptr tree(const QList<QPair<QString, ActionTreeNode::List>>& grou
     return root;
 }
 
-}
+} // namespace
 
 TEST(RegexDescriptor, NewSearchDefaults)
 {
@@ -132,7 +135,8 @@ TEST(RegexDescriptor, FailedCompileDropsTheOldPatternAndReportsOnlyOnTheUiThread
     EXPECT_EQ(search.getRgxCode(), nullptr);
     EXPECT_EQ(search.doMatch("id=42"), -1);
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains(" encoutered at charcacter: 7 of pattern: id=(\\d+")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(" encoutered at charcacter: 7 of pattern: id=(\\d+"))
+        << shown[0].toStdString();
     EXPECT_EQ(search.getCompileError(), shown[0]);
 
     // A run compiles on its worker: the message is kept for the run, no dialog is asked for.
@@ -241,7 +245,8 @@ TEST(RegexDescriptor, PatternFailuresBecomeErrorLinesUnlessIgnored)
             EXPECT_TRUE(errors.isEmpty());
         } else {
             ASSERT_EQ(errors.size(), 2);
-            EXPECT_EQ(errors[0], "Encountered regex argument issue with expression: a1 -- Error: match limit exceeded");
+            EXPECT_EQ(errors[0],
+                      "Encountered regex argument issue with expression: a1 -- Error: match limit exceeded");
         }
         // The failing group keeps what it recorded; the walk goes on with the next group node.
         EXPECT_EQ(spansOf(*search.getResult(1)), (QStringList{"1..1 first", "0..1 zero"}));
@@ -306,7 +311,8 @@ TEST(RegexDescriptor, ManyHitsGiveTheSameRecordsAndErrorOrderAsOne)
     const QStringList errors = search.applyActionsToResults(stats);
     ASSERT_EQ(errors.size(), count / 3);
     for (int k = 0; k < errors.size(); ++k)
-        ASSERT_TRUE(errors[k].endsWith(QStringLiteral("-- Error: bad %1").arg(k * 3))) << errors[k].toStdString();
+        ASSERT_TRUE(errors[k].endsWith(QStringLiteral("-- Error: bad %1").arg(k * 3)))
+            << errors[k].toStdString();
     for (int i = 0; i < count; ++i)
         ASSERT_EQ(search.getResult(i)->lineDesc->metaData.size(), i % 3 == 0 ? 0 : 1) << i;
     EXPECT_EQ(stats.totalActionOps, count - count / 3);
