@@ -1,6 +1,7 @@
 // Times a mapping of five value actions over the hits of the analysis run's file search, next to
 // that search.
-// Usage: bench_actions [LOGFILE] [--lines=N]   (without a file, skelvane_loggen writes one)
+// Usage: bench_actions [LOGFILE] [--lines=N] [--threads=N for the executing phase]
+// (without a file, skelvane_loggen writes one)
 #include "actions/CommandApplier.h"
 
 #include "actions/ActionTestSupport.h"
@@ -70,10 +71,13 @@ int main(int argc, char** argv)
     mallopt(M_TOP_PAD, 64 << 20);
     QString path;
     qint64 lines = 1000000;
+    int threads = 0;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg.startsWith("--lines="))
             lines = arg.mid(8).toLongLong();
+        else if (arg.startsWith("--threads="))
+            threads = arg.mid(10).toInt();
         else
             path = arg;
     }
@@ -95,7 +99,7 @@ int main(int argc, char** argv)
     search.setActionDetails(MappingTreeConverter::fromView(*mappingView(), handlers));
     searchStats stats;
     VariableTable variables;
-    const int workers = scanWorkers();
+    const int workers = threads > 0 ? threads : scanWorkers();
 
     std::unique_ptr<DynamicBuffer> buffer;
     try {

@@ -108,7 +108,7 @@ std::shared_ptr<ViewNode> MappingTreeConverter::itemFromNode(const ActionTreeNod
     // Colour nodes are told by their class, so a colour node with another name still keeps its colour.
     if (const auto* colour = dynamic_cast<const ColorizeActionTreeNode*>(&node)) {
         item->itemData = QVariant::fromValue(colour->getColor());
-        item->textColor = item->itemData;
+        item->textColor = colour->getColor();
         return item;
     }
     for (const auto& prototype : prototypes)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Color.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -28,7 +30,7 @@ public:
     QString text;
     QVariant itemData;
     // Set for colour items: the window shows the item's text in the colour it carries.
-    std::optional<QVariant> textColor;
+    std::optional<Color> textColor;
     QList<std::shared_ptr<ViewNode>> children;
 
 private:

@@ -5,6 +5,7 @@
 #include "platform/Exceptions.h"
 
 #include <QStringList>
+#include <QVarLengthArray>
 #include <algorithm>
 
 // A small stand-in for the mapping pass, for tests and the benchmark: executes a line's recorded
@@ -14,10 +15,14 @@ inline QStringList applyRecordedCommands(LineDescriptor& line, const ActionTreeN
                                          VariableTable* variables)
 {
     QStringList errors;
-    QList<std::shared_ptr<LineMetaData>> spans = line.metaData;
-    const auto byStart = [](const auto& a, const auto& b) { return a->startIdx < b->startIdx; };
-    if (!std::is_sorted(spans.cbegin(), spans.cend(), byStart))
-        std::stable_sort(spans.begin(), spans.end(), byStart);
+    // A stable insertion sort by start over plain pointers: a line holds a handful of spans.
+    QVarLengthArray<LineMetaData*, 16> spans;
+    for (const auto& span : std::as_const(line.metaData)) {
+        qsizetype at = spans.size();
+        while (at > 0 && spans[at - 1]->startIdx > span->startIdx)
+            --at;
+        spans.insert(at, span.get());
+    }
     const QString original = line.lineText;
     for (qsizetype i = 0; i < spans.size(); ++i) {
         LineMetaData& span = *spans[i];

@@ -40,7 +40,7 @@ std::shared_ptr<ViewNode> colourItem(const QString& text, const Color& color)
 {
     auto node = std::make_shared<ViewNode>(text);
     node->itemData = QVariant::fromValue(color);
-    node->textColor = node->itemData;
+    node->textColor = color;
     return node;
 }
 
@@ -52,7 +52,10 @@ void describe(const ViewNode& node, int depth, QStringList& out)
         data = "args " + node.itemData.value<std::shared_ptr<OperationDescriptor>>()->getAsString();
     else if (node.itemData.canConvert<Color>() && node.itemData.isValid())
         data = "colour " + ColorizeActionTreeNode::colorToText(node.itemData.value<Color>());
-    out.append(QString(depth * 2, ' ') + node.text + " [" + data + (node.textColor ? " coloured" : "") + "]");
+    out.append(
+        QString(depth * 2, ' ') + node.text + " [" + data +
+        (node.textColor ? " coloured " + ColorizeActionTreeNode::colorToText(*node.textColor) : QString()) +
+        "]");
     for (const auto& child : node.children)
         describe(*child, depth + 1, out);
 }
