@@ -115,8 +115,10 @@ QString NumberText::formatDouble(double value, const QString& format)
 
     const bool group = intPart.contains(QLatin1Char(','));
     const auto minInt = intPart.count(QLatin1Char('0'));
-    const auto fracPlaces = fracPart.count(QLatin1Char('#')) + fracPart.count(QLatin1Char('0'));
-    const auto minFrac = fracPart.count(QLatin1Char('0'));
+    // More places than a double can tell apart would only write noise.
+    const auto fracPlaces =
+        qMin<qsizetype>(fracPart.count(QLatin1Char('#')) + fracPart.count(QLatin1Char('0')), 30);
+    const auto minFrac = qMin<qsizetype>(fracPart.count(QLatin1Char('0')), fracPlaces);
 
     const bool negative = value < 0;
     QString fixed = QString::number(std::fabs(value), 'f', int(fracPlaces));
