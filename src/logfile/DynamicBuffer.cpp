@@ -2,6 +2,7 @@
 
 #include "FileSearch.h"
 #include "ParallelFor.h"
+#include "MainWindowPreferencesState.h"
 #include "RipGrepEngine.h"
 #include "platform/Exceptions.h"
 
@@ -113,7 +114,9 @@ qint64 DynamicBuffer::bufferSizeInLines() const
     if (mFixedPageSize > 0)
         return mFixedPageSize;
     QMutexLocker lock(&pageSizeMutex());
-    const qint64 size = pageSizeSource() ? pageSizeSource()() : kDefaultPageSize;
+    // Read anew at every use, so a changed preference applies to the next page.
+    const qint64 size =
+        pageSizeSource() ? pageSizeSource()() : MainWindowPreferencesState::getInstance()->getBufferSize();
     return size > 0 ? size : kDefaultPageSize;
 }
 
