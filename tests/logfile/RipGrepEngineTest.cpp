@@ -156,6 +156,14 @@ TEST(RipGrepEngine, ExternalSearchesThroughTheBuffer)
     EXPECT_EQ(inProcess.lineNumbers(), (QList<qint64>{3}));
     EXPECT_GE(stats.totalRegexOps, 6);
 
+    // A cancel given before the call stops the library's searches too.
+    buffer.setKillSearch(1);
+    TestTarget cancelled(FileSearchTarget::RP);
+    buffer.doParallelSearch(0, buffer.getMaxFileLine(), {QStringLiteral("id")}, {&cancelled}, nullptr);
+    EXPECT_TRUE(cancelled.results.isEmpty());
+    EXPECT_TRUE(cancelled.errors.isEmpty());
+    buffer.setKillSearch(0);
+
     TestTarget missing(FileSearchTarget::RP);
     buffer.setFrameworksDir(files.path("nowhere"));
     buffer.doParallelSearch(0, buffer.getMaxFileLine(), {QStringLiteral("id")}, {&missing}, nullptr);
