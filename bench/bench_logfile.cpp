@@ -100,7 +100,8 @@ int main(int argc, char** argv)
     for (int run = 0; run < 3; ++run) {
         buffer.reset();
         timer.start();
-        buffer = std::make_unique<DynamicBuffer>(QFileInfo(path));
+        // The default page size of the preferences.
+        buffer = std::make_unique<DynamicBuffer>(QFileInfo(path), DynamicBuffer::kDefaultPageSize);
         openMs = std::min(openMs, millis(timer));
     }
     const qint64 lines = buffer->getMaxFileLine();
