@@ -180,12 +180,8 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
 
 namespace {
 
-std::shared_ptr<LineDescriptor> makeLine(const FileSearch::Chunk& chunk, qint64 k);
-
-}
-
 // Builds the hit record of line k: the line's text, and its groups or its replaced text.
-static std::shared_ptr<SearchDescriptor> makeHit(const FileSearch::Search& search, Matchers& matchers,
+std::shared_ptr<SearchDescriptor> makeHit(const FileSearch::Search& search, Matchers& matchers,
                                                  const FileSearch::Chunk& chunk, qint64 k, QString& replaceError)
 {
     QString text = QString::fromUtf8(chunk.lineData(k), qsizetype(chunk.lineLength(k)));
@@ -212,12 +208,11 @@ static std::shared_ptr<SearchDescriptor> makeHit(const FileSearch::Search& searc
     return result;
 }
 
-namespace {
-
-std::shared_ptr<LineDescriptor> makeLine(const FileSearch::Chunk& chunk, qint64 k)
+// The record of a line taken after a hit: its text and no match.
+std::shared_ptr<SearchDescriptor> makeExtraLine(const FileSearch::Chunk& chunk, qint64 k)
 {
-    return std::make_shared<LineDescriptor>(chunk.firstLine + k, chunk.baseOffset + chunk.starts[size_t(k)],
-                                            QString::fromUtf8(chunk.lineData(k), qsizetype(chunk.lineLength(k))));
+    return SearchDescriptor::makeHit(chunk.firstLine + k, chunk.baseOffset + chunk.starts[size_t(k)],
+                                     QString::fromUtf8(chunk.lineData(k), qsizetype(chunk.lineLength(k))));
 }
 
 // The hits of one search in one chunk, found without the window walk; safe on any thread.
@@ -312,9 +307,7 @@ void emitExtrasThrough(FileSearch::Search& search, const FileSearch::Chunk& chun
 {
     const qint64 lineNumber = chunk.firstLine + k;
     while (search.extraRemaining > 0 && search.extraNext <= lineNumber) {
-        auto extra = std::make_shared<SearchDescriptor>();
-        extra->lineDesc = makeLine(chunk, search.extraNext - chunk.firstLine);
-        search.target->appendFileSearchResult(std::move(extra));
+        search.target->appendFileSearchResult(makeExtraLine(chunk, search.extraNext - chunk.firstLine));
         ++search.extraNext;
         --search.extraRemaining;
     }
