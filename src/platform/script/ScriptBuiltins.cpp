@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -381,6 +382,7 @@ V fEndsWith(ScriptRun&, V* a, int)
 {
     return V::ofBool(a[0].s.endsWith(a[1].s, Qt::CaseInsensitive));
 }
+V fEndOfLine(ScriptRun&, V*, int) { return V::ofString(QStringLiteral("\n")); }
 V fInput(ScriptRun& run, V* a, int)
 {
     return V::ofString(run.input(a[0].s));
@@ -415,6 +417,9 @@ const ScriptBuiltin kBuiltins[] = {
     {"trimleft", 1, 1, {K::Str}, R::Str, fLTrim},
     {"trimright", 1, 1, {K::Str}, R::Str, fRTrim},
     {"str", 1, 1, {K::Scalar}, R::Str, fStr},
+    {"str", 2, 2, {K::Dbl, K::Str}, R::Str, fFormat},
+    {"tostring", 2, 2, {K::Dbl, K::Str}, R::Str, fFormat},
+    {"endofline", 0, 0, {K::Str}, R::Str, fEndOfLine},
     {"cstr", 1, 1, {K::Scalar}, R::Str, fStr},
     {"tostring", 1, 1, {K::Scalar}, R::Str, fStr},
     {"val", 1, 1, {K::Str}, R::Dbl, fVal},
@@ -615,7 +620,8 @@ QString ScriptBuiltins::format(double value, const QString& pattern)
     if (!sec.hasNumber)
         return sec.prefix + sec.suffix;
     const bool negative = v < 0;
-    QString digits = QString::number(std::fabs(v), 'f', sec.maxFrac);
+    // A Double has no more than 17 significant digits; more places only add zeros.
+    QString digits = QString::number(std::fabs(v), 'f', std::min(sec.maxFrac, 340));
     QString intPart = digits;
     QString fracPart;
     const qsizetype point = digits.indexOf(QLatin1Char('.'));

@@ -406,22 +406,24 @@ ScriptValue ScriptArrayMethodExpr::eval(ScriptFrame& frame) const
     case ScriptArrayMethod::RemoveAll:
         a.items.clear();
         return {};
-    case ScriptArrayMethod::Sort:
-        std::stable_sort(a.items.begin(), a.items.end(), [&a](const ScriptValue& x, const ScriptValue& y) {
+    case ScriptArrayMethod::Sort: {
+        // A sort of a large array takes long enough that it must see a Cancel too.
+        int sinceCheck = 0;
+        std::stable_sort(a.items.begin(), a.items.end(), [&](const ScriptValue& x, const ScriptValue& y) {
+            if (++sinceCheck == 4096) {
+                sinceCheck = 0;
+                frame.run->poll();
+            }
             switch (a.elementType) {
-            case ScriptType::String:
-                return x.s.compare(y.s, Qt::CaseInsensitive) < 0;
-            case ScriptType::Double:
-                return x.d < y.d;
-            case ScriptType::UInt64:
-                return x.u < y.u;
-            case ScriptType::Boolean:
-                return x.b < y.b;
-            default:
-                return x.i < y.i;
+            case ScriptType::String: return x.s.compare(y.s, Qt::CaseInsensitive) < 0;
+            case ScriptType::Double: return x.d < y.d;
+            case ScriptType::UInt64: return x.u < y.u;
+            case ScriptType::Boolean: return x.b < y.b;
+            default: return x.i < y.i;
             }
         });
         return {};
+    }
     }
     return {};
 }
