@@ -1,12 +1,36 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "AboutWindow.h"
+#include "App.h"
+#include "GuardedApplication.h"
+#include "ModalService.h"
+#include "mainWindow.h"
+
+#include <QGuiApplication>
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("mainWindow"));
-    window.setWindowTitle(QStringLiteral("Skelvane"));
-    window.show();
+    // Early start-up: drawing at the screen's own resolution must be chosen before the
+    // application exists; the dark appearance follows the palette without more set-up.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+
+    // The application's event delivery is the last-chance handler: an exception that escapes a
+    // handler is shown and the program keeps running.
+    GuardedApplication application(argc, argv);
+
+    App app;
+    ModalService::instance().closeColorPanel();
+    mainWindow::aboutWindowHook = [](QWidget*) {
+        AboutWindow* about = AboutWindow::instance();
+        about->show();
+        about->raise();
+        about->activateWindow();
+    };
+    app.Event_Opening();
+
+    // The default window; it stays open on its own and quits the program when it closes last.
+    mainWindow* window = mainWindow::instance();
+    app.setMenuBar(window->menuBar());
+    window->show();
+    window->Event_Opening(QCoreApplication::arguments());
+
     return application.exec();
 }

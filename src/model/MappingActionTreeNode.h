@@ -1,0 +1,14 @@
+#pragma once
+
+#include "ActionTreeNode.h"
+
+// The root of a mapping tree or macro tree; named by the tree view's root item ("Mappings").
+class MappingActionTreeNode : public ActionTreeNode
+{
+public:
+    explicit MappingActionTreeNode(const QString& name) : ActionTreeNode(name)
+    {
+        setType(QStringLiteral("MappingActionTreeNode"));
+    }
+    bool isSafeForParallelHits() const override { return true; }
+};

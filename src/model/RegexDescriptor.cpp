@@ -1,0 +1,299 @@
+#include "RegexDescriptor.h"
+
+#include "logfile/searchStats.h"
+#include "platform/Exceptions.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <algorithm>
+#include <future>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+std::mutex reporterMutex;
+RegexDescriptor::CompileErrorReporter& reporter()
+{
+    static RegexDescriptor::CompileErrorReporter instance;
+    return instance;
+}
+
+bool onUiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+}
+
+void RegexDescriptor::setCompileErrorReporter(CompileErrorReporter newReporter)
+{
+    std::lock_guard lock(reporterMutex);
+    reporter() = std::move(newReporter);
+}
+
+void RegexDescriptor::setRgxCompPattern(const QString& pattern)
+{
+    compilerPattern = pattern;
+    try {
+        rgxCode = Pcre2Regex::compile(pattern, 0, true);
+        compileError.clear();
+    } catch (const RegexException& e) {
+        rgxCode.reset();
+        QString reason = e.message();
+        QString offset = QStringLiteral("0");
+        static const QString kAtOffset = QStringLiteral(" at offset ");
+        if (const qsizetype at = reason.lastIndexOf(kAtOffset); at >= 0) {
+            offset = reason.mid(at + kAtOffset.size());
+            reason.truncate(at);
+        }
+        compileError = reason + QStringLiteral(" encoutered at charcacter: ") + offset +
+                       QStringLiteral(" of pattern: ") + pattern;
+        if (onUiThread()) {
+            CompileErrorReporter report;
+            {
+                std::lock_guard lock(reporterMutex);
+                report = reporter();
+            }
+            if (report)
+                report(compileError);
+        }
+    }
+}
+
+void RegexDescriptor::setSearchDetails(const QString& pattern)
+{
+    searchDetails = pattern;
+    setRgxCompPattern(pattern);
+}
+
+std::shared_ptr<SearchDescriptor> RegexDescriptor::getResult(qint64 index) const
+{
+    return index >= 0 && index < resultsList.size() ? resultsList[index] : nullptr;
+}
+
+qint64 RegexDescriptor::doMatch(const QString& text) const
+{
+    if (!rgxCode)
+        return -1;
+    Pcre2Matcher matcher(rgxCode);
+    return matcher.match(text) ? matcher.groupCount() : 0;
+}
+
+qint64 RegexDescriptor::groupNumberOf(const QString& nodeName)
+{
+    qint64 number = 0;
+    for (qsizetype i = 1; i < nodeName.size() && nodeName[i].isDigit() && nodeName[i].unicode() < 128; ++i) {
+        number = number * 10 + (nodeName[i].unicode() - '0');
+        // No pattern has this many groups; stop before the number can overflow.
+        if (number > 1000000000)
+            return number;
+    }
+    return number;
+}
+
+QList<FileSearchNode*> RegexDescriptor::fileSearchNodes() const
+{
+    QList<FileSearchNode*> nodes;
+    if (actionDetails)
+        for (const auto& node : actionDetails->getSubNodes())
+            if (node)
+                nodes.append(node.get());
+    return nodes;
+}
+
+void RegexDescriptor::appendFileSearchResult(std::shared_ptr<SearchDescriptor> hit)
+{
+    resultsList.append(std::move(hit));
+}
+
+void RegexDescriptor::addFileSearchError(const QString& message)
+{
+    fileSearchErrors.append(message);
+}
+
+namespace {
+
+bool startsWithNoCase(const QString& text, QLatin1String prefix)
+{
+    return QStringView(text).left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
+}
+
+// The mapping tree read once per call: the walk over a million hits must not parse names per hit.
+struct PlannedAction
+{
+    ActionTreeNode* node;
+    bool gates;
+    QList<ActionTreeNode*> gated;
+};
+
+struct PlannedGroup
+{
+    qint64 group;
+    QList<PlannedAction> actions;
+};
+
+QList<PlannedGroup> plan(const ActionTreeNode& root)
+{
+    QList<PlannedGroup> groups;
+    for (const auto& top : root.getSubNodes()) {
+        if (!top)
+            continue;
+        PlannedGroup planned{RegexDescriptor::groupNumberOf(top->getName()), {}};
+        for (const auto& child : top->getSubNodes()) {
+            if (!child)
+                continue;
+            PlannedAction action{child.get(), false, {}};
+            // Conditionals gate only under groups 1 and up, and only their own children.
+            if (planned.group != 0 && startsWithNoCase(child->getType(), QLatin1String("if"))) {
+                action.gates = true;
+                for (const auto& gated : child->getSubNodes())
+                    if (gated)
+                        action.gated.append(gated.get());
+            }
+            planned.actions.append(std::move(action));
+        }
+        groups.append(std::move(planned));
+    }
+    return groups;
+}
+
+bool safeForParallelHits(const ActionTreeNode& node)
+{
+    if (!node.isSafeForParallelHits())
+        return false;
+    for (const auto& child : node.getSubNodes())
+        if (child && !safeForParallelHits(*child))
+            return false;
+    return true;
+}
+
+void applyAction(ActionTreeNode& action, QString& value, SearchDescriptor& hit, qint64 start, qint64 end, searchStats& stats)
+{
+    value = action.doStringAction(value);
+    action.doMetaAction(hit, start, end);
+    if (stats.enabled.load(std::memory_order_relaxed))
+        stats.incActionOps(-1);
+}
+
+void applyGroup(SearchDescriptor& hit, const PlannedGroup& group, searchStats& stats)
+{
+    LineDescriptor& line = *hit.lineDesc;
+    if (group.group == 0) {
+        QString value = line.lineText;
+        const qint64 last = line.lineText.size() - 1;
+        for (const auto& action : group.actions)
+            applyAction(*action.node, value, hit, 0, last, stats);
+        line.lineText = value;
+        return;
+    }
+    const SearchMatch& match = *hit.rxMatch;
+    // A group that took no part in the match has no span: nothing is recorded for it.
+    if (group.group >= match.groupCount() || !match.isSet(int(group.group)))
+        return;
+    const int n = int(group.group);
+    const QString original = match.subString(n);
+    const qint64 start = match.start(n);
+    const qint64 end = start + original.size() - 1;
+    QString value = original;
+    for (const auto& action : group.actions) {
+        applyAction(*action.node, value, hit, start, end, stats);
+        if (action.gates && action.node->getCondState())
+            for (ActionTreeNode* gated : action.gated)
+                applyAction(*gated, value, hit, start, end, stats);
+    }
+    if (value != original && start <= line.lineText.size())
+        line.lineText = line.lineText.left(start) + value + line.lineText.mid(end + 1);
+}
+
+}
+
+QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std::atomic<qint64>* killFlag)
+{
+    QStringList errors;
+    if (!actionDetails)
+        return errors;
+    bool ignore = false;
+    for (const auto& top : actionDetails->getSubNodes())
+        if (top && startsWithNoCase(top->getType(), QLatin1String("ignore")))
+            ignore = true;
+    const QList<PlannedGroup> groups = plan(*actionDetails);
+    qsizetype recordsPerHit = 0;
+    for (const PlannedGroup& group : groups)
+        recordsPerHit += group.actions.size();
+    // The ignore setting is the same for every hit, so each action gets it once, before the walk.
+    for (const PlannedGroup& group : groups)
+        for (const PlannedAction& action : group.actions) {
+            action.node->setIgnoreErrors(ignore);
+            for (ActionTreeNode* gated : action.gated)
+                gated->setIgnoreErrors(ignore);
+        }
+
+    // A const view: indexing a shared list through a non-const one would detach it on every thread.
+    const SearchResults& hits = resultsList;
+    const auto walk = [&](qsizetype begin, qsizetype end, QStringList& partErrors) {
+        for (qsizetype h = begin; h < end; ++h) {
+            if (killFlag && killFlag->load(std::memory_order_relaxed) == 1)
+                return;
+            const auto& hit = hits[h];
+            if (!hit || !hit->lineDesc)
+                throw NilObjectException(QStringLiteral("Result %1 of search %2 has no line").arg(h).arg(searchDetails));
+            hit->lineDesc->metaData.reserve(hit->lineDesc->metaData.size() + recordsPerHit);
+            for (const PlannedGroup& group : groups) {
+                if (group.group == 0) {
+                    applyGroup(*hit, group, stats);
+                    continue;
+                }
+                if (!hit->rxMatch)
+                    continue;
+                try {
+                    applyGroup(*hit, group, stats);
+                } catch (RegexException& e) {
+                    const QString message = QStringLiteral("Encountered regex argument issue with expression: ") +
+                                            hit->rxMatch->subject() + QStringLiteral(" -- Error: ") + e.message();
+                    e.setMessage(message);
+                    if (!ignore)
+                        partErrors.append(message);
+                }
+            }
+        }
+    };
+
+    // Hits are independent: when no node keeps state between hits (no conditional, say), parts of
+    // the list are walked on several threads; the error lines still come out in hit order.
+    const qsizetype count = hits.size();
+    const int workers = std::clamp(QThread::idealThreadCount() / 2, 1, 8);
+    if (count < 20000 || workers < 2 || !safeForParallelHits(*actionDetails)) {
+        walk(0, count, errors);
+        return errors;
+    }
+    const qsizetype share = (count + workers - 1) / workers;
+    std::vector<QStringList> partErrors(static_cast<size_t>(workers));
+    std::vector<std::future<void>> parts;
+    for (int w = 1; w < workers; ++w) {
+        const qsizetype begin = w * share;
+        const qsizetype end = std::min(count, begin + share);
+        if (begin < end)
+            parts.push_back(std::async(std::launch::async, [&, begin, end, w] { walk(begin, end, partErrors[size_t(w)]); }));
+    }
+    std::exception_ptr failure;
+    try {
+        walk(0, std::min(count, share), partErrors[0]);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    for (auto& part : parts) {
+        try {
+            part.get();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    for (const QStringList& part : partErrors)
+        errors += part;
+    return errors;
+}
