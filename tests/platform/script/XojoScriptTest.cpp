@@ -120,6 +120,9 @@ TEST(XojoScript, Statements)
         {"dim X as INTEGER = 2\nPRINT STR(x)", "2"},
         {"#pragma DisableBackgroundTasks\nPrint \"p\"", "p"},
         {"Call Greet(\"x\")\nSub Greet(s As String)\nPrint s\nEnd Sub", "x"},
+        {"Print \"say \"\"hi\"\"\"", "say \"hi\""},
+        {"Dim t As Integer = 1 + _ ' the rest follows\n  2\r\nPrint Str(t)\rPrint Str(.5 + 1e1)", "3|10.5"},
+        {"Dim größe As Integer = 3\nPrint Str(GRÖßE + größe)", "6"},
         {"", ""},
     };
     RUN_CASES(cases);
@@ -273,6 +276,12 @@ TEST(XojoScript, CompilerErrors)
         {"While\nWend", "error 158 at 1:6"},
         {"For u As UInt64 = 10 DownTo 0\nNext", "error 159 at 1:5"},
         {"Goto done", "error 168 at 1:1"},
+        {"Print", "error 7 at 1:1"},
+        {"Dim x As Integer = &h", "error 1 at 1:20"},
+        {"Print \"a\" : Print \"b\"", "error 155 at 1:11"},
+        {"Dim x As Integer = 1e", "error 1 at 1:21"},
+        {"End If", "error 1 at 1:1"},
+        {"If True Then\nSub S()\nEnd Sub\nEnd If", "error 1 at 2:1"},
         {"Dim x As Integer = &b102", "error 1 at 1:20"},
         {"Dim x As UInt64 = 18446744073709551616", "error 1 at 1:19"},
         {"Print \"a\"\nWend", "error 1 at 2:1"},
