@@ -382,7 +382,10 @@ V fEndsWith(ScriptRun&, V* a, int)
 {
     return V::ofBool(a[0].s.endsWith(a[1].s, Qt::CaseInsensitive));
 }
-V fEndOfLine(ScriptRun&, V*, int) { return V::ofString(QStringLiteral("\n")); }
+V fEndOfLine(ScriptRun&, V*, int)
+{
+    return V::ofString(QStringLiteral("\n"));
+}
 V fInput(ScriptRun& run, V* a, int)
 {
     return V::ofString(run.input(a[0].s));

@@ -415,11 +415,16 @@ ScriptValue ScriptArrayMethodExpr::eval(ScriptFrame& frame) const
                 frame.run->poll();
             }
             switch (a.elementType) {
-            case ScriptType::String: return x.s.compare(y.s, Qt::CaseInsensitive) < 0;
-            case ScriptType::Double: return x.d < y.d;
-            case ScriptType::UInt64: return x.u < y.u;
-            case ScriptType::Boolean: return x.b < y.b;
-            default: return x.i < y.i;
+            case ScriptType::String:
+                return x.s.compare(y.s, Qt::CaseInsensitive) < 0;
+            case ScriptType::Double:
+                return x.d < y.d;
+            case ScriptType::UInt64:
+                return x.u < y.u;
+            case ScriptType::Boolean:
+                return x.b < y.b;
+            default:
+                return x.i < y.i;
             }
         });
         return {};

@@ -99,6 +99,16 @@ void XojoScript::Event_RuntimeError(std::exception_ptr) {}
 
 bool XojoScript::run()
 {
+    return execute(true);
+}
+
+bool XojoScript::compile()
+{
+    return execute(false);
+}
+
+bool XojoScript::execute(bool runIt)
+{
     mCompileErrors = 0;
     mRuntimeError = nullptr;
     const QString& signature = mContext ? mContext->signature() : emptySignature();
@@ -154,6 +164,8 @@ bool XojoScript::run()
         }
         return false;
     }
+    if (!runIt)
+        return true;
 
     ScriptRun run;
     run.host = this;

@@ -214,3 +214,16 @@ TEST(XojoScriptSafety, DeepRecursionFailsCleanlyOnASmallWorkerStack)
     EXPECT_TRUE(worker.outcome.startsWith(QStringLiteral("StackOverflowException: Stack overflow")))
         << qPrintable(worker.outcome);
 }
+
+TEST(XojoScriptSafety, CompileChecksWithoutRunning)
+{
+    ScriptHarness h;
+    h.setSource(QStringLiteral("Print \"ran\""));
+    EXPECT_TRUE(h.compile());
+    EXPECT_TRUE(h.printed.isEmpty());
+    h.setSource(QStringLiteral("Print \"ran\"\nPrint nope"));
+    EXPECT_FALSE(h.compile());
+    ASSERT_EQ(h.compileErrors.size(), 1);
+    EXPECT_EQ(h.compileErrors[0].code, 11);
+    EXPECT_EQ(h.compileErrorCount(), 1);
+}

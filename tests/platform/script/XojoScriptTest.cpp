@@ -215,7 +215,9 @@ TEST(XojoScript, Builtins)
          "Str(IsNumeric(\"x\"))",
          "10TrueFalse"},
         {"Print Input(\"CurExpStr\")", ""},
-        {"Dim d As Double = 2.345\nPrint Str(d, \"0.0\") + \" \" + d.ToString(\"#.##\") + Str(Len(EndOfLine))", "2.3 2.351"},
+        {"Dim d As Double = 2.345\nPrint Str(d, \"0.0\") + \" \" + d.ToString(\"#.##\") + "
+         "Str(Len(EndOfLine))",
+         "2.3 2.351"},
         {"Print Str(Tan(0)) + Str(ASin(0)) + Str(ACos(1)) + Str(ATan(0))", "0000"},
     };
     RUN_CASES(cases);
