@@ -99,6 +99,9 @@ TEST(XojoScriptSafety, HostExceptionsLeaveRunUnchanged)
     EXPECT_TRUE(h.runtimeClass.isEmpty()) << "a host exception is not one of the script's run-time errors";
     h.setSource(QStringLiteral("Print Input(\"std\")"));
     EXPECT_THROW(h.run(), std::runtime_error);
+    h.setSource(QStringLiteral(
+        "Try\nPrint Input(\"boom\")\nCatch e As RuntimeException\nPrint \"swallowed\"\nEnd Try"));
+    EXPECT_THROW(h.run(), VariableNotFoundException) << "a script cannot catch its host's failure";
 }
 
 TEST(XojoScriptSafety, ContextMembersAreReadWrittenAndCalled)

@@ -128,6 +128,31 @@ TEST(XojoScript, Statements)
     RUN_CASES(cases);
 }
 
+TEST(XojoScript, TryCatchFinally)
+{
+    const Case cases[] = {
+        {"Dim z As Integer\nTry\nPrint Str(1 \\ z)\nCatch e As DivisionByZeroException\nPrint \"caught \" + "
+         "e.Message\nEnd Try",
+         "caught Division by zero"},
+        {"Dim a() As Integer\nTry\nPrint Str(a(3))\nCatch err\nPrint Str(err.ErrorNumber)\nFinally\nPrint "
+         "\"done\"\nEnd Try",
+         "0|done"},
+        {"Try\nPrint \"fine\"\nCatch\nPrint \"no\"\nFinally\nPrint \"always\"\nEnd Try", "fine|always"},
+        {"Dim z As Integer\nTry\nTry\nPrint Str(1 \\ z)\nCatch e As OutOfBoundsException\nPrint "
+         "\"inner\"\nEnd Try\nCatch e As RuntimeException\nPrint \"outer\"\nEnd Try",
+         "outer"},
+        {"Dim z As Integer\nTry\nPrint Str(1 \\ z)\nCatch e As OutOfBoundsException\nPrint "
+         "\"no\"\nFinally\nPrint \"cleanup\"\nEnd Try",
+         "DivisionByZeroException: Division by zero (script line 3)"},
+        {"Function F(n As Integer) As Integer\nReturn F(n + 1)\nEnd Function\nTry\nPrint Str(F(0))\nCatch e "
+         "As StackOverflowException\nPrint \"deep\"\nEnd Try",
+         "deep"},
+        {"Try\nPrint \"x\"", "error 99 at 1:1"},
+        {"Try\nCatch e As FolderItem\nEnd Try", "error 63 at 2:12"},
+    };
+    RUN_CASES(cases);
+}
+
 TEST(XojoScript, Operators)
 {
     const Case cases[] = {
