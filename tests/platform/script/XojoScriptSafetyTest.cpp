@@ -189,6 +189,8 @@ TEST(XojoScriptSafety, HugeExpressionsAreCompileErrorsNotCrashes)
     for (int k = 0; k < 5000; ++k)
         blocks += QStringLiteral("If True Then\n");
     EXPECT_EQ(h.outcome(blocks).left(8), QStringLiteral("error 5 "));
+    EXPECT_EQ(h.outcome(QStringLiteral("Print \"x\"\n").repeated(500000)), QStringLiteral("error 5 at 1:1"))
+        << "a source beyond the size limit is refused whole";
     QString fine = QStringLiteral("Dim x As Integer = 1");
     for (int k = 0; k < 400; ++k)
         fine += QStringLiteral(" + 1");
