@@ -382,6 +382,26 @@ V fEndsWith(ScriptRun&, V* a, int)
 {
     return V::ofBool(a[0].s.endsWith(a[1].s, Qt::CaseInsensitive));
 }
+V fShiftLeft(ScriptRun&, V* a, int)
+{
+    return V::ofUInt(a[1].i < 0 || a[1].i > 63 ? 0 : a[0].u << a[1].i);
+}
+V fShiftRight(ScriptRun&, V* a, int)
+{
+    return V::ofUInt(a[1].i < 0 || a[1].i > 63 ? 0 : a[0].u >> a[1].i);
+}
+V fBitAnd(ScriptRun&, V* a, int)
+{
+    return V::ofUInt(a[0].u & a[1].u);
+}
+V fBitOr(ScriptRun&, V* a, int)
+{
+    return V::ofUInt(a[0].u | a[1].u);
+}
+V fBitXor(ScriptRun&, V* a, int)
+{
+    return V::ofUInt(a[0].u ^ a[1].u);
+}
 V fEndOfLine(ScriptRun&, V*, int)
 {
     return V::ofString(QStringLiteral("\n"));
@@ -423,6 +443,11 @@ const ScriptBuiltin kBuiltins[] = {
     {"str", 2, 2, {K::Dbl, K::Str}, R::Str, fFormat},
     {"tostring", 2, 2, {K::Dbl, K::Str}, R::Str, fFormat},
     {"endofline", 0, 0, {K::Str}, R::Str, fEndOfLine},
+    {"shiftleft", 2, 2, {K::Int, K::Int}, R::UInt, fShiftLeft},
+    {"shiftright", 2, 2, {K::Int, K::Int}, R::UInt, fShiftRight},
+    {"bitand", 2, 2, {K::Int, K::Int}, R::UInt, fBitAnd},
+    {"bitor", 2, 2, {K::Int, K::Int}, R::UInt, fBitOr},
+    {"bitxor", 2, 2, {K::Int, K::Int}, R::UInt, fBitXor},
     {"cstr", 1, 1, {K::Scalar}, R::Str, fStr},
     {"tostring", 1, 1, {K::Scalar}, R::Str, fStr},
     {"val", 1, 1, {K::Str}, R::Dbl, fVal},

@@ -793,6 +793,12 @@ private:
         default:
             fail(SyntaxError, at);
         }
+        if (names[at] == QLatin1String("bitwise") && isOp(ScriptOp::Dot, at + 1) &&
+            tok(at + 2).kind == ScriptTok::Ident && !findSymbol(names[at])) {
+            // "Bitwise.ShiftLeft(...)": the module's functions are built-ins of their own names.
+            p = at + 2;
+            return parsePrimary();
+        }
         const QString& name = names[at];
         if (name == QLatin1String("gettypeinfo"))
             fail(GetTypeInfoNotAllowed, at);
@@ -1016,6 +1022,9 @@ private:
             break;
         case ScriptResultKind::Int:
             call->type = {ScriptType::Int64, false};
+            break;
+        case ScriptResultKind::UInt:
+            call->type = {ScriptType::UInt64, false};
             break;
         case ScriptResultKind::Dbl:
             call->type = {ScriptType::Double, false};

@@ -243,6 +243,10 @@ TEST(XojoScript, Builtins)
         {"Dim d As Double = 2.345\nPrint Str(d, \"0.0\") + \" \" + d.ToString(\"#.##\") + "
          "Str(Len(EndOfLine))",
          "2.3 2.351"},
+        {"Print Str(ShiftLeft(1, 4)) + \" \" + Str(Bitwise.ShiftRight(&hF0, 4)) + \" \" + "
+         "Str(Bitwise.BitAnd(12, 10)) + \" \" + Str(BitOr(1, 2)) + \" \" + Str(BitXor(3, 1)) + \" \" + "
+         "Str(ShiftLeft(1, 64))",
+         "16 15 8 3 2 0"},
         {"Print Str(Tan(0)) + Str(ASin(0)) + Str(ACos(1)) + Str(ATan(0))", "0000"},
     };
     RUN_CASES(cases);
