@@ -1,0 +1,189 @@
+#pragma once
+
+#include "BackgroundJob.h"
+#include "Color.h"
+#include "LogLineSource.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class DynamicBuffer;
+class LogSummaryCanvas;
+class LogSummaryCanvasOverlay;
+class LogViewCanvas;
+class MainMenuBar;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QScrollBar;
+class QToolButton;
+class ZoomCanvas;
+
+// The log viewer: the first window. It holds the open file, the whole-file search and the list
+// of analysis windows opened from it; its canvases read its state through it.
+class mainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit mainWindow(QWidget* parent = nullptr);
+    ~mainWindow() override;
+
+    // The one main window; created on first use.
+    static mainWindow* instance();
+    // The window that exists, or none.
+    static mainWindow* existingInstance();
+
+    // Opens an analysis window on the given window's file, loading the analysis at the path when
+    // it is not empty. The analysis library sets it; returns the window it opened.
+    static std::function<QWidget*(mainWindow&, const QString&)> openRegexWindowHook;
+
+    static const QString kNeedsFileMessage;
+    static const QString kNoAnalysisWindowMessage;
+    static const QString kTitlePrefix;
+
+    // State the canvases read.
+    bool currentlyResizing = false;
+    qint64 currentSearchIdx = -1;
+    std::shared_ptr<DynamicBuffer> fileBuffer;
+    std::shared_ptr<LogLineSource> fileSource;
+    QString filePath;
+    // The hit lines of the last search, ascending: a line number per hit.
+    std::vector<qint64> searchResultList;
+    QList<QPointer<QWidget>> openRegexWindowList;
+
+    bool isSearchHit(qint64 line) const;
+
+    // Controls.
+    LogSummaryCanvas* LogSummaryCanvas1() const { return mSummary; }
+    LogSummaryCanvasOverlay* LogSummaryCanvasOverlay1() const { return mOverlay; }
+    QCheckBox* wrapCheckBox() const { return mWrap; }
+    QCheckBox* lineNumberCheckBox() const { return mLineNums; }
+    QCheckBox* lineOverviewCheckBox() const { return mOverview; }
+    QCheckBox* searchCheckBox() const { return mSearch; }
+    QLineEdit* logSearchField() const { return mSearchField; }
+    QToolButton* searchNxtButton() const { return mSearchNext; }
+    QToolButton* searchPrvButton() const { return mSearchPrevious; }
+    QToolButton* searchApplyButton() const { return mSearchApply; }
+    LogViewCanvas* LogViewCanvas1() const { return mLogView; }
+    QScrollBar* HScrollBar() const { return mHScroll; }
+    ZoomCanvas* zoomCanvas() const { return mZoom; }
+    QToolButton* stepDownButton() const { return mStepDown; }
+    QScrollBar* VScrollBar() const { return mVScroll; }
+    QToolButton* stepUp() const { return mStepUp; }
+    QProgressBar* progressBar() const { return mProgress; }
+    QPushButton* cancelButton() const { return mCancel; }
+    QWidget* contentArea() const { return mContent; }
+
+    // Start-up: preferences, the view font, then the command line.
+    void Event_Opening(const QStringList& arguments);
+    void Event_Resizing();
+    void Event_Resized();
+    void cleanUp();
+
+    // Menu handlers.
+    bool _FileQuit_Action();
+    bool _FontMenuItem_Action() { return false; }
+    bool _HelpAbout_Action();
+    bool _LinuxThemeMenuItem_Action() { return false; }
+    bool _NewRegexMenuItem_Action();
+    bool _openFileMenuItem_Action(qint64 index);
+    bool _PreferencesEditMenuItem_Action();
+    bool _reloadMenuItem_Action();
+
+    // Opening and reloading: the index is built on a worker; the file shows when it is done.
+    void openFile(const QString& path);
+    void reloadFile();
+    void openRegexWin(const QString& path);
+    bool isOpening() const;
+    // Cancels an index build or a search that is running.
+    void cancelBackgroundWork();
+    // Waits for the running index build or search (tests and the benchmark).
+    void waitForBackgroundWork();
+
+    // Navigation.
+    bool gotoLine(qint64 line);
+    void scrollDownOne();
+    void scrollUpOne();
+    void stepDownButton_Pressed();
+    void stepUp_Pressed();
+    bool LogViewCanvas1_KeyDown(const QString& key);
+    void VScrollBar_ValueChanged();
+    void HScrollBar_ValueChanged();
+
+    // Search.
+    void searchApplyButton_Pressed();
+    void searchNxtButton_Pressed();
+    void searchPrvButton_Pressed();
+    qint64 findSearchResultNearLineNum(qint64 line) const;
+    bool isSearching() const;
+
+    // View options.
+    void wrapCheckBox_ValueChanged();
+    void lineNumberCheckBox_ValueChanged();
+    void lineOverviewCheckBox_ValueChanged();
+    void searchCheckBox_ValueChanged();
+
+    // Font and colours of the log view.
+    Color getBackColor() const;
+    QString getFontName() const;
+    qint64 getFontSize() const;
+    Color getForeColor() const;
+    void setColor(Color fore, Color back);
+    void setFont(const QString& name, qint64 size);
+
+    // Shows a failure on the UI thread, once per distinct text until the next open.
+    void reportError(const QString& message);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createControls();
+    void layoutControls();
+    void fileReady(std::shared_ptr<DynamicBuffer> buffer, std::shared_ptr<LogLineSource> source, const QString& path,
+                   bool reload);
+    void resetViewForFile();
+    void startProgress(const QString& text);
+    void updateProgress();
+    void stopProgress();
+    void setSearchHits(std::vector<qint64> hits);
+    void setVScrollValue(qint64 value);
+
+    QWidget* mContent = nullptr;
+    LogSummaryCanvas* mSummary = nullptr;
+    LogSummaryCanvasOverlay* mOverlay = nullptr;
+    QCheckBox* mWrap = nullptr;
+    QCheckBox* mLineNums = nullptr;
+    QCheckBox* mOverview = nullptr;
+    QCheckBox* mSearch = nullptr;
+    QLineEdit* mSearchField = nullptr;
+    QToolButton* mSearchNext = nullptr;
+    QToolButton* mSearchPrevious = nullptr;
+    QToolButton* mSearchApply = nullptr;
+    LogViewCanvas* mLogView = nullptr;
+    QScrollBar* mHScroll = nullptr;
+    ZoomCanvas* mZoom = nullptr;
+    QToolButton* mStepDown = nullptr;
+    QScrollBar* mVScroll = nullptr;
+    QToolButton* mStepUp = nullptr;
+    QProgressBar* mProgress = nullptr;
+    QPushButton* mCancel = nullptr;
+
+    std::unique_ptr<BackgroundJob> mOpenJob;
+    std::unique_ptr<BackgroundJob> mSearchJob;
+    QTimer mProgressTimer;
+    QTimer mResizeEndTimer;
+    QStringList mReportedErrors;
+    bool mOpened = false;
+    // The scroll value that showing the current hit left (a hit near the end cannot reach the top).
+    qint64 mShownHitScrollValue = -1;
+};
