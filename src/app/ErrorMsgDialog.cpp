@@ -1,0 +1,95 @@
+#include "ErrorMsgDialog.h"
+
+#include "AnchorLayout.h"
+#include "EventGuard.h"
+#include "ModalService.h"
+#include "UIThread.h"
+#include "WindowPlacement.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace {
+const QString kEol = QStringLiteral("\n");
+}
+
+ErrorMsgDialog::ErrorMsgDialog(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    UIThread::check(QStringLiteral("ErrorMsgDialog"));
+    setObjectName(QStringLiteral("ErrorMsgDialog"));
+    setWindowTitle(kTitle);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    resize(600, 400);
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+
+    auto* layout = new AnchorLayout(this, QSize(600, 400));
+
+    mDetailsTextArea = new QTextEdit(this);
+    mDetailsTextArea->setObjectName(QStringLiteral("DetailsTextArea"));
+    mDetailsTextArea->setAcceptRichText(true);
+    mDetailsTextArea->setLineWrapMode(QTextEdit::WidgetWidth);
+    mDetailsTextArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mDetailsTextArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mDetailsTextArea->setTabChangesFocus(true);
+    QPalette areaPalette = mDetailsTextArea->palette();
+    areaPalette.setColor(QPalette::Base, Qt::white);
+    areaPalette.setColor(QPalette::Text, Qt::black);
+    mDetailsTextArea->setPalette(areaPalette);
+    layout->place(mDetailsTextArea, 20, 63, 560, 292, AnchorLayout::kAllEdges);
+
+    mContextInfoLabel = new QLabel(kCaption, this);
+    mContextInfoLabel->setObjectName(QStringLiteral("ContextInfoLabel"));
+    QFont captionFont = mContextInfoLabel->font();
+    captionFont.setPointSize(16);
+    captionFont.setBold(true);
+    mContextInfoLabel->setFont(captionFont);
+    QPalette labelPalette = mContextInfoLabel->palette();
+    labelPalette.setColor(QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
+    mContextInfoLabel->setPalette(labelPalette);
+    mContextInfoLabel->setTextInteractionFlags(Qt::NoTextInteraction);
+    layout->place(mContextInfoLabel, 20, 20, 560, 20, AnchorLayout::kLeftTop);
+
+    mOkButton = new QPushButton(kOkCaption, this);
+    mOkButton->setObjectName(QStringLiteral("OkButton"));
+    mOkButton->setDefault(true);
+    mOkButton->setAutoDefault(true);
+    layout->place(mOkButton, 20, 367, 80, 22, AnchorLayout::kLeftTop);
+    connect(
+        mOkButton, &QPushButton::clicked, this,
+        EventGuard::wrap(QStringLiteral("ErrorMsgDialog::OkButton_Pressed"), [this] { OkButton_Pressed(); }));
+
+    setTabOrder(mDetailsTextArea, mOkButton);
+    WindowPlacement::centerOnMainScreen(this);
+}
+
+void ErrorMsgDialog::setSummary(const QString& summary)
+{
+    mErrorSummary = summary;
+}
+
+void ErrorMsgDialog::setDetails(const QStringList& details)
+{
+    mDetails = details;
+}
+
+void ErrorMsgDialog::init(qint64 count)
+{
+    UIThread::check(QStringLiteral("ErrorMsgDialog"));
+    QString text = mErrorSummary + kEol + kEol;
+    const qint64 shown = qBound<qint64>(0, count, mDetails.size());
+    for (qint64 i = 0; i < shown; ++i)
+        text += mDetails.at(i) + kEol + kEol;
+    mDetailsTextArea->setPlainText(text);
+}
+
+void ErrorMsgDialog::ShowModal()
+{
+    ModalService::instance().showModal(this);
+}
+
+void ErrorMsgDialog::OkButton_Pressed()
+{
+    close();
+}

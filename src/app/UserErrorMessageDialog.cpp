@@ -1,0 +1,15 @@
+#include "UserErrorMessageDialog.h"
+
+#include "ModalService.h"
+#include "UIThread.h"
+
+UserErrorMessageDialog::UserErrorMessageDialog(const QString& message)
+{
+    UIThread::check(QStringLiteral("UserErrorMessageDialog"));
+    MessageDialogRequest request;
+    request.icon = MessageDialogRequest::Icon::Caution;
+    request.actionCaption = kButtonCaption;
+    request.message = message;
+    request.title = kTitle;
+    ModalService::instance().showMessage(request);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "LineMetaData.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+// One line of the open file, or of a result. Pages hand out their records by reference; a search
+// that keeps a line keeps its own copy.
+class LineDescriptor
+{
+public:
+    LineDescriptor() = default;
+    LineDescriptor(qint64 lineNumber, qint64 filePosition, QString lineText)
+        : filePosition(filePosition), lineNumber(lineNumber), lineText(std::move(lineText))
+    {
+    }
+    virtual ~LineDescriptor() = default;
+
+    // A shallow copy has no spans of its own; a deep copy holds a copy of each span.
+    virtual std::shared_ptr<LineDescriptor> clone(bool deep) const;
+    // Appends 1 to 100 filler words of the letter "a"; used only to make test data.
+    virtual void generateRandomText();
+    virtual void setLineNumber(qint64 value) { lineNumber = value; }
+
+    qint64 lineDecorator() const { return mDrawing ? mDrawing->lineDecorator : 0; }
+    qint64 lineStartPixel() const { return mDrawing ? mDrawing->lineStartPixel : 0; }
+    qint64 lineEndPixel() const { return mDrawing ? mDrawing->lineEndPixel : 0; }
+    void setDrawingFields(qint64 decorator, qint64 startPixel, qint64 endPixel);
+
+    qint64 filePosition = 0;
+    qint64 lineNumber = 0;
+    QString lineText;
+    QList<std::shared_ptr<LineMetaData>> metaData;
+
+private:
+    // The drawing fields are almost always zero; keeping them aside keeps every hit's copy small.
+    struct DrawingFields
+    {
+        qint64 lineDecorator = 0;
+        qint64 lineStartPixel = 0;
+        qint64 lineEndPixel = 0;
+    };
+    std::unique_ptr<DrawingFields> mDrawing;
+};
+
+using LineList = QList<std::shared_ptr<LineDescriptor>>;

@@ -1,0 +1,82 @@
+#include "EventGuard.h"
+
+#include "Exceptions.h"
+#include "ModalService.h"
+#include "MsgReport.h"
+
+namespace EventGuard {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Skelvane");
+
+void showInMessageBox(const QString& where, const QString& message)
+{
+    MessageDialogRequest request;
+    request.icon = MessageDialogRequest::Icon::Caution;
+    request.title = kTitle;
+    request.message = message;
+    if (!where.isEmpty())
+        request.explanation = QStringLiteral("While handling: %1").arg(where);
+    ModalService::instance().showMessage(request);
+}
+
+Reporter& currentReporter()
+{
+    static Reporter reporter = showInMessageBox;
+    return reporter;
+}
+
+bool& reporting()
+{
+    static bool active = false;
+    return active;
+}
+
+} // namespace
+
+Reporter setReporter(Reporter reporter)
+{
+    Reporter previous = currentReporter();
+    currentReporter() = reporter ? std::move(reporter) : Reporter(showInMessageBox);
+    return previous;
+}
+
+QString describe(std::exception_ptr failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const RuntimeException& e) {
+        return QStringLiteral("An exception of class %1 was not handled: %2").arg(e.className(), e.message());
+    } catch (const std::exception& e) {
+        return QStringLiteral("An unexpected error occurred: %1").arg(QString::fromUtf8(e.what()));
+    } catch (...) {
+        return QStringLiteral("An unknown error occurred.");
+    }
+    return QString();
+}
+
+void report(const QString& where, std::exception_ptr failure) noexcept
+{
+    try {
+        const QString message = describe(failure);
+        MsgReport::note(QStringLiteral("EventGuard"), where, message);
+        // A failure inside the report (or one raised while its box is open) is only logged,
+        // so a broken reporter cannot loop.
+        if (reporting())
+            return;
+        reporting() = true;
+        try {
+            currentReporter()(where, message);
+        } catch (...) {
+            MsgReport::note(QStringLiteral("EventGuard"), QStringLiteral("report"),
+                            QStringLiteral("reporting the failure failed as well"));
+        }
+        reporting() = false;
+    } catch (...) {
+        reporting() = false;
+    }
+}
+
+} // namespace EventGuard

@@ -1,0 +1,168 @@
+#include "ModalService.h"
+
+#include "UIThread.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+std::shared_ptr<ModalService>& installed()
+{
+    static std::shared_ptr<ModalService> service;
+    return service;
+}
+
+QPointer<QColorDialog>& openColorDialog()
+{
+    static QPointer<QColorDialog> dialog;
+    return dialog;
+}
+
+// Ends a nested loop once the watched window is hidden or destroyed.
+class CloseWatcher : public QObject
+{
+public:
+    CloseWatcher(QWidget* window, QEventLoop* loop) : mLoop(loop) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            mLoop->quit();
+        return false;
+    }
+
+private:
+    QEventLoop* mLoop;
+};
+
+} // namespace
+
+ModalService& ModalService::instance()
+{
+    auto& service = installed();
+    if (!service)
+        service = std::make_shared<QtModalService>();
+    return *service;
+}
+
+std::shared_ptr<ModalService> ModalService::install(std::shared_ptr<ModalService> service)
+{
+    auto previous = installed();
+    installed() = std::move(service);
+    return previous;
+}
+
+void ModalService::messageBox(const QString& text)
+{
+    MessageDialogRequest request;
+    request.message = text;
+    showMessage(request);
+}
+
+MessageDialogButton QtModalService::showMessage(const MessageDialogRequest& request)
+{
+    UIThread::check(QStringLiteral("A message box"));
+    QMessageBox box;
+    switch (request.icon) {
+    case MessageDialogRequest::Icon::Note:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MessageDialogRequest::Icon::Caution:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MessageDialogRequest::Icon::Stop:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MessageDialogRequest::Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    }
+    box.setWindowTitle(request.title);
+    box.setText(request.message);
+    if (!request.explanation.isEmpty())
+        box.setInformativeText(request.explanation);
+    QPushButton* action = box.addButton(request.actionCaption, QMessageBox::AcceptRole);
+    QPushButton* cancel = request.cancelCaption.isEmpty()
+                              ? nullptr
+                              : box.addButton(request.cancelCaption, QMessageBox::RejectRole);
+    QPushButton* alternate = request.alternateCaption.isEmpty()
+                                 ? nullptr
+                                 : box.addButton(request.alternateCaption, QMessageBox::DestructiveRole);
+    box.setDefaultButton(action);
+    if (cancel)
+        box.setEscapeButton(cancel);
+    box.exec();
+    if (cancel && box.clickedButton() == cancel)
+        return MessageDialogButton::Cancel;
+    if (alternate && box.clickedButton() == alternate)
+        return MessageDialogButton::Alternate;
+    return MessageDialogButton::Action;
+}
+
+QString QtModalService::getOpenFileName(QWidget* parent, const FileDialogRequest& request)
+{
+    UIThread::check(QStringLiteral("An open-file dialog"));
+    return QFileDialog::getOpenFileName(parent, request.caption, request.initialPath, request.filter);
+}
+
+QString QtModalService::getSaveFileName(QWidget* parent, const FileDialogRequest& request)
+{
+    UIThread::check(QStringLiteral("A save-file dialog"));
+    return QFileDialog::getSaveFileName(parent, request.caption, request.initialPath, request.filter);
+}
+
+bool QtModalService::selectColor(QWidget* parent, Color& color, const QString& prompt)
+{
+    UIThread::check(QStringLiteral("The colour picker"));
+    QColorDialog dialog(color.toQColor(), parent);
+    dialog.setWindowTitle(prompt);
+    openColorDialog() = &dialog;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    openColorDialog() = nullptr;
+    if (accepted)
+        color = Color::fromQColor(dialog.selectedColor());
+    return accepted;
+}
+
+void QtModalService::showModal(QWidget* window)
+{
+    UIThread::check(QStringLiteral("A modal window"));
+    if (!window)
+        return;
+    QPointer<QWidget> guard(window);
+    window->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    CloseWatcher watcher(window, &loop);
+    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    if (guard && guard->isVisible())
+        loop.exec(QEventLoop::DialogExec);
+}
+
+void QtModalService::closeColorPanel()
+{
+    if (openColorDialog())
+        openColorDialog()->reject();
+}
+
+QString QtModalService::clipboardText()
+{
+    UIThread::check(QStringLiteral("The clipboard"));
+    return QGuiApplication::clipboard()->text();
+}
+
+void QtModalService::setClipboardText(const QString& text)
+{
+    UIThread::check(QStringLiteral("The clipboard"));
+    QGuiApplication::clipboard()->setText(text);
+}

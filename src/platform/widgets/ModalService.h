@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Color.h"
+
+#include <QString>
+#include <memory>
+
+class QWidget;
+
+// What a message box shows: the icon, the texts and up to three buttons. An empty caption means
+// the button is not shown; the action button is always shown.
+struct MessageDialogRequest
+{
+    enum class Icon { Note, Caution, Stop, Question };
+
+    Icon icon = Icon::Note;
+    QString title;
+    QString message;
+    QString explanation;
+    QString actionCaption = QStringLiteral("OK");
+    QString cancelCaption;
+    QString alternateCaption;
+};
+
+enum class MessageDialogButton { Action, Cancel, Alternate };
+
+struct FileDialogRequest
+{
+    QString caption;
+    // A folder, or a folder plus a suggested file name for saving.
+    QString initialPath;
+    // Qt filter text, e.g. "XML files (*.xml);;All files (*)".
+    QString filter;
+};
+
+// Every modal interaction of the system goes through the one installed service: message boxes,
+// file dialogs, the colour picker, the clipboard and showing a window modally. Tests install a
+// double that answers at once, so no test ever runs a blocking modal loop.
+class ModalService
+{
+public:
+    virtual ~ModalService() = default;
+
+    // The installed service; the real one unless a test installed another.
+    static ModalService& instance();
+    // Installs a service and returns the previous one (nullptr restores the real service).
+    static std::shared_ptr<ModalService> install(std::shared_ptr<ModalService> service);
+
+    virtual MessageDialogButton showMessage(const MessageDialogRequest& request) = 0;
+    // Empty text when the user cancelled.
+    virtual QString getOpenFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+    virtual QString getSaveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+    // Returns false when the user cancelled; color holds the starting colour and receives the choice.
+    virtual bool selectColor(QWidget* parent, Color& color, const QString& prompt) = 0;
+    // Shows the window application-modal and returns when it has closed (or been hidden).
+    virtual void showModal(QWidget* window) = 0;
+    // Closes a colour panel that is still open; nothing when none is.
+    virtual void closeColorPanel() {}
+
+    virtual QString clipboardText() = 0;
+    virtual void setClipboardText(const QString& text) = 0;
+
+    // The plain message box: the text and an OK button.
+    void messageBox(const QString& text);
+};
+
+// The service that shows real Qt dialogs.
+class QtModalService : public ModalService
+{
+public:
+    MessageDialogButton showMessage(const MessageDialogRequest& request) override;
+    QString getOpenFileName(QWidget* parent, const FileDialogRequest& request) override;
+    QString getSaveFileName(QWidget* parent, const FileDialogRequest& request) override;
+    bool selectColor(QWidget* parent, Color& color, const QString& prompt) override;
+    void showModal(QWidget* window) override;
+    void closeColorPanel() override;
+    QString clipboardText() override;
+    void setClipboardText(const QString& text) override;
+};

@@ -1,0 +1,75 @@
+#include "TestModalService.h"
+
+#include "UIThread.h"
+
+#include <QWidget>
+
+namespace {
+
+template <typename T, typename D> T takeFront(std::deque<T>& queue, D fallback)
+{
+    if (queue.empty())
+        return fallback;
+    T value = queue.front();
+    queue.pop_front();
+    return value;
+}
+
+} // namespace
+
+MessageDialogButton TestModalService::showMessage(const MessageDialogRequest& request)
+{
+    UIThread::check(QStringLiteral("A message box"));
+    messages.append(request);
+    return takeFront(messageAnswers, MessageDialogButton::Action);
+}
+
+QString TestModalService::getOpenFileName(QWidget*, const FileDialogRequest& request)
+{
+    UIThread::check(QStringLiteral("An open-file dialog"));
+    openFileRequests.append(request);
+    return takeFront(openFileAnswers, QString());
+}
+
+QString TestModalService::getSaveFileName(QWidget*, const FileDialogRequest& request)
+{
+    UIThread::check(QStringLiteral("A save-file dialog"));
+    saveFileRequests.append(request);
+    return takeFront(saveFileAnswers, QString());
+}
+
+bool TestModalService::selectColor(QWidget*, Color& color, const QString& prompt)
+{
+    UIThread::check(QStringLiteral("The colour picker"));
+    colorPrompts.append(prompt);
+    const std::optional<Color> answer = takeFront(colorAnswers, std::optional<Color>());
+    if (!answer)
+        return false;
+    color = *answer;
+    return true;
+}
+
+void TestModalService::showModal(QWidget* window)
+{
+    UIThread::check(QStringLiteral("A modal window"));
+    if (!window)
+        return;
+    QPointer<QWidget> guard(window);
+    modalWindows.append({guard, window->windowTitle()});
+    window->show();
+    if (onShowModal)
+        onShowModal(window);
+    if (guard && guard->isVisible())
+        guard->close();
+}
+
+ScopedModalService::ScopedModalService(std::shared_ptr<ModalService> service)
+    : mService(std::move(service)), mDouble(dynamic_cast<TestModalService*>(mService.get()))
+{
+    mPrevious = ModalService::install(mService);
+}
+
+ScopedModalService::~ScopedModalService()
+{
+    ModalService::install(mPrevious);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ModalService.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// A modal service for tests: every request is recorded and answered at once from queued answers
+// (or defaults), so nothing blocks. Install it with ScopedModalService.
+class TestModalService : public ModalService
+{
+public:
+    struct ShownWindow
+    {
+        QPointer<QWidget> window;
+        QString title;
+    };
+
+    MessageDialogButton showMessage(const MessageDialogRequest& request) override;
+    QString getOpenFileName(QWidget* parent, const FileDialogRequest& request) override;
+    QString getSaveFileName(QWidget* parent, const FileDialogRequest& request) override;
+    bool selectColor(QWidget* parent, Color& color, const QString& prompt) override;
+    void showModal(QWidget* window) override;
+    void closeColorPanel() override { ++colorPanelCloses; }
+    QString clipboardText() override { return clipboard; }
+    void setClipboardText(const QString& text) override { clipboard = text; }
+
+    // Answers, taken front first; an empty queue gives the default (Action, "", cancel).
+    std::deque<MessageDialogButton> messageAnswers;
+    std::deque<QString> openFileAnswers;
+    std::deque<QString> saveFileAnswers;
+    // An empty optional means the user cancelled the picker.
+    std::deque<std::optional<Color>> colorAnswers;
+    // Runs while a window "is shown modally" (fill fields, press buttons); then the window is
+    // closed unless the handler already closed it.
+    std::function<void(QWidget*)> onShowModal;
+
+    QList<MessageDialogRequest> messages;
+    QList<FileDialogRequest> openFileRequests;
+    QList<FileDialogRequest> saveFileRequests;
+    QStringList colorPrompts;
+    QList<ShownWindow> modalWindows;
+    QString clipboard;
+    int colorPanelCloses = 0;
+};
+
+// Installs a service for the scope of a test and restores the previous one.
+class ScopedModalService
+{
+public:
+    explicit ScopedModalService(std::shared_ptr<ModalService> service = std::make_shared<TestModalService>());
+    ~ScopedModalService();
+    ScopedModalService(const ScopedModalService&) = delete;
+    ScopedModalService& operator=(const ScopedModalService&) = delete;
+
+    // The installed double (nullptr when another kind of service was installed).
+    TestModalService* operator->() const { return mDouble; }
+    TestModalService& get() const { return *mDouble; }
+
+private:
+    std::shared_ptr<ModalService> mService;
+    std::shared_ptr<ModalService> mPrevious;
+    TestModalService* mDouble;
+};

@@ -1,0 +1,175 @@
+#include "XmlDocument.h"
+
+#include "SerializationException.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <vector>
+
+namespace XmlSerialization {
+
+namespace {
+
+[[noreturn]] void fail(int number, const QString& message)
+{
+    throw SerializationException(QStringLiteral("XmlDocument"), number, message);
+}
+
+void writeNode(QXmlStreamWriter& writer, const XmlNode& node)
+{
+    switch (node.nodeType()) {
+    case XmlNode::NodeType::Text: writer.writeCharacters(node.Value()); break;
+    case XmlNode::NodeType::Comment: writer.writeComment(node.Value()); break;
+    case XmlNode::NodeType::Element:
+        if (node.ChildCount() == 0) {
+            writer.writeEmptyElement(node.Name());
+            for (const auto& attribute : node.attributes())
+                writer.writeAttribute(attribute.first, attribute.second);
+            break;
+        }
+        writer.writeStartElement(node.Name());
+        for (const auto& attribute : node.attributes())
+            writer.writeAttribute(attribute.first, attribute.second);
+        for (qsizetype i = 0; i < node.ChildCount(); ++i)
+            writeNode(writer, *node.Child(i));
+        writer.writeEndElement();
+        break;
+    }
+}
+
+}
+
+XmlNode* XmlDocument::AppendChild(std::unique_ptr<XmlNode> root)
+{
+    if (!root)
+        throw NilObjectException(QStringLiteral("Cannot append a missing XML node"));
+    if (!root->isElement())
+        throw UnsupportedOperationException(QStringLiteral("A document holds one element"));
+    if (mRoot)
+        throw UnsupportedOperationException(QStringLiteral("A document holds only one root element"));
+    mRoot = std::move(root);
+    return mRoot.get();
+}
+
+std::unique_ptr<XmlDocument> XmlDocument::parse(const QByteArray& text)
+{
+    if (text.size() > kMaxBytes)
+        fail(SerializationException::DocumentTooLarge,
+             QStringLiteral("XML document of %1 bytes is larger than the limit of %2 bytes")
+                 .arg(text.size())
+                 .arg(kMaxBytes));
+
+    auto document = std::make_unique<XmlDocument>();
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    std::vector<XmlNode*> open;
+    qint64 nodes = 0;
+    auto where = [&reader] {
+        return QStringLiteral("line %1, column %2").arg(reader.lineNumber()).arg(reader.columnNumber());
+    };
+    auto countNode = [&] {
+        if (++nodes > kMaxNodes)
+            fail(SerializationException::DocumentTooLarge,
+                 QStringLiteral("XML document has more than %1 nodes").arg(kMaxNodes));
+    };
+
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            fail(SerializationException::MalformedXml,
+                 QStringLiteral("XML document type declarations are not accepted (%1)").arg(where()));
+        case QXmlStreamReader::EntityReference:
+            fail(SerializationException::MalformedXml,
+                 QStringLiteral("Unknown XML entity '%1' at %2").arg(reader.name().toString(), where()));
+        case QXmlStreamReader::StartElement: {
+            if (static_cast<int>(open.size()) >= kMaxDepth)
+                fail(SerializationException::NestingTooDeep,
+                     QStringLiteral("XML elements are nested deeper than %1 levels (%2)").arg(kMaxDepth).arg(where()));
+            countNode();
+            auto element = XmlNode::makeElement(reader.qualifiedName().toString());
+            for (const auto& attribute : reader.attributes())
+                element->SetAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+            XmlNode* added = open.empty() ? document->AppendChild(std::move(element))
+                                          : open.back()->AppendChild(std::move(element));
+            open.push_back(added);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (!open.empty())
+                open.pop_back();
+            break;
+        case QXmlStreamReader::Characters:
+            if (!open.empty()) {
+                XmlNode* parent = open.back();
+                XmlNode* last = parent->ChildCount() ? parent->Child(parent->ChildCount() - 1) : nullptr;
+                // The parser may hand one run of text over in pieces; it is one node.
+                if (last && last->nodeType() == XmlNode::NodeType::Text) {
+                    last->setValue(last->Value() + reader.text().toString());
+                } else {
+                    countNode();
+                    parent->AppendChild(XmlNode::makeText(reader.text().toString()));
+                }
+            }
+            break;
+        case QXmlStreamReader::Comment:
+            if (!open.empty()) {
+                countNode();
+                open.back()->AppendChild(XmlNode::makeComment(reader.text().toString()));
+            }
+            break;
+        default: break;
+        }
+    }
+    if (reader.hasError())
+        fail(SerializationException::MalformedXml,
+             QStringLiteral("XML parse error at %1: %2").arg(where(), reader.errorString()));
+    if (!document->DocumentElement())
+        fail(SerializationException::MalformedXml, QStringLiteral("XML document has no root element"));
+    return document;
+}
+
+std::unique_ptr<XmlDocument> XmlDocument::loadFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw IOException(QStringLiteral("Cannot open ") + path + QStringLiteral(": ") + file.errorString());
+    // A huge file is refused before it is read into memory.
+    if (file.size() > kMaxBytes)
+        fail(SerializationException::DocumentTooLarge,
+             QStringLiteral("XML file of %1 bytes is larger than the limit of %2 bytes")
+                 .arg(file.size())
+                 .arg(kMaxBytes));
+    const QByteArray text = file.read(kMaxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw IOException(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString());
+    return parse(text);
+}
+
+QByteArray XmlDocument::toXml() const
+{
+    QByteArray out;
+    QXmlStreamWriter writer(&out);
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(4);
+    writer.writeStartDocument();
+    if (mRoot)
+        writeNode(writer, *mRoot);
+    writer.writeEndDocument();
+    return out;
+}
+
+void XmlDocument::saveFile(const QString& path) const
+{
+    const QByteArray text = toXml();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw IOException(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
+    if (file.write(text) != text.size() || !file.commit())
+        throw IOException(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
+}
+
+}

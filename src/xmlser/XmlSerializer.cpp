@@ -1,0 +1,552 @@
+#include "XmlSerializer.h"
+
+#include <QStringList>
+
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <cmath>
+#include <limits>
+
+namespace XmlSerialization {
+
+using Reflection::Kind;
+using Reflection::ObjectPtr;
+using Reflection::PropertyInfo;
+using Reflection::Reflectable;
+
+namespace {
+
+const QString kNotSerializable = QStringLiteral("Class is not serializable, default constructor might be missing");
+const QString kTypeAttribute = QStringLiteral("Type");
+
+QString elementName(const Cache::PropertyDescriptor& descriptor, const PropertyInfo& property)
+{
+    return descriptor.PropertyRename.isEmpty() ? property.name : descriptor.PropertyRename;
+}
+
+// XML 1.0 cannot hold most control characters, unpaired surrogates or U+FFFE/U+FFFF, not even
+// as character references; such a text is refused rather than written into an unreadable file.
+qsizetype firstUnwritable(const QString& text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < 0x20) {
+            if (c != 0x9 && c != 0xA && c != 0xD)
+                return i;
+        } else if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= n || !QChar::isLowSurrogate(text.at(i + 1).unicode()))
+                return i;
+            ++i;
+        } else if (QChar::isLowSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+QString printable(const QString& text)
+{
+    return text.size() > 40 ? text.left(40) + QStringLiteral("...") : text;
+}
+
+[[noreturn]] void badNumber(const QString& text)
+{
+    throw SerializationException(QStringLiteral("Number"), SerializationException::BadNumber,
+                                 QStringLiteral("Not a number: \"") + printable(text) + QStringLiteral("\""));
+}
+
+template <class F>
+bool parseFloat(const QString& text, F& out)
+{
+    const QByteArray bytes = text.trimmed().toLatin1();
+    const char* begin = bytes.constData();
+    const char* end = begin + bytes.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    if (begin == end)
+        return false;
+    auto [ptr, ec] = std::from_chars(begin, end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+qint64 parseInteger(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    const qint64 value = trimmed.toLongLong(&ok, 10);
+    if (ok)
+        return value;
+    // A number with a fraction is cut toward zero.
+    double number = 0;
+    if (!parseFloat(trimmed, number) || !std::isfinite(number) || number >= 9.2233720368547758e18 ||
+        number < -9.2233720368547758e18)
+        badNumber(text);
+    return static_cast<qint64>(std::trunc(number));
+}
+
+template <class F>
+QString floatText(F value)
+{
+    char buffer[64];
+    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (ec != std::errc())
+        return QString::number(static_cast<double>(value), 'g', 17);
+    return QString::fromLatin1(buffer, ptr - buffer);
+}
+
+QString twoDigits(qint64 value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+// Adds where a conversion failed to its message.
+template <class F>
+auto withContext(const QString& className, const PropertyInfo& property, F&& convert)
+{
+    try {
+        return convert();
+    } catch (SerializationException& e) {
+        throw SerializationException(className, e.errorNumber(),
+                                     QStringLiteral("Property ") + property.name + QStringLiteral(": ") +
+                                         e.message());
+    }
+}
+
+struct WritingGuard
+{
+    std::vector<const Reflectable*>& path;
+    ~WritingGuard() { path.pop_back(); }
+};
+
+}
+
+std::unique_ptr<XmlDocument> XmlSerializer::Serialize(const Reflectable* object, const QString& rootName)
+{
+    if (!object)
+        throw NilObjectException(QStringLiteral("Cannot serialize a missing object"));
+    auto document = std::make_unique<XmlDocument>();
+    XmlNode* root = document->AppendChild(XmlDocument::CreateElement(rootName));
+    mWriting.clear();
+    SerializeClass(object, root, false, 0);
+    return document;
+}
+
+void XmlSerializer::DeSerialize(Reflectable* object, const QString& rootName, const XmlDocument* document)
+{
+    if (!document || !document->DocumentElement())
+        throw NilObjectException(QStringLiteral("XML document has no root element"));
+    XmlNode* root = document->DocumentElement();
+    if (root->Name().compare(rootName, Qt::CaseInsensitive) != 0) {
+        if (!object)
+            throw NilObjectException(QStringLiteral("Cannot deserialize into a missing object"));
+        const auto type = Reflection::typeOf(*object);
+        throw SerializationException(type ? type->name() : QString::fromLatin1(typeid(*object).name()),
+                                     SerializationException::WrongRoot,
+                                     QStringLiteral("Expected different XML root. Expected root: ") + rootName +
+                                         QStringLiteral(" but got: ") + root->Name());
+    }
+    DeSerializeClass(object, root, 0);
+}
+
+void XmlSerializer::AddKnownClass(const std::shared_ptr<const Reflection::ClassInfo>& type)
+{
+    if (!type || cache.contains(type->name()))
+        return;
+    auto item = std::make_shared<Cache::CacheItem>(type->name());
+    item->AddClass(type);
+    cache.insert(type->name(), item);
+}
+
+const Cache::CacheItem* XmlSerializer::cachedDescription(const QString& name) const
+{
+    auto it = cache.constFind(name);
+    return it == cache.constEnd() ? nullptr : it->get();
+}
+
+std::shared_ptr<Cache::CacheItem> XmlSerializer::describe(const Reflectable& object)
+{
+    const auto type = Reflection::typeOf(object);
+    if (!type)
+        throw SerializationException(QString::fromLatin1(typeid(object).name()),
+                                     SerializationException::NotSerializable,
+                                     QStringLiteral("Class is not registered for saving"));
+    auto item = describeByName(type->fullName(), type);
+    if (!item->IsSerializable())
+        throw SerializationException(item->Name, SerializationException::NotSerializable, kNotSerializable);
+    return item;
+}
+
+std::shared_ptr<Cache::CacheItem>
+XmlSerializer::describeByName(const QString& name, const std::shared_ptr<const Reflection::ClassInfo>& type)
+{
+    auto it = cache.constFind(name);
+    if (it != cache.constEnd())
+        return *it;
+    auto item = std::make_shared<Cache::CacheItem>(name);
+    item->AddClass(type);
+    cache.insert(name, item);
+    return item;
+}
+
+void XmlSerializer::SerializeClass(const Reflectable* object, XmlNode* element, bool polymorphic, int depth)
+{
+    if (!object)
+        throw NilObjectException(QStringLiteral("Cannot serialize a missing object"));
+    const auto type = Reflection::typeOf(*object);
+    const QString className = type ? type->fullName() : QString::fromLatin1(typeid(*object).name());
+    if (depth > kMaxObjectDepth)
+        throw SerializationException(className, SerializationException::NestingTooDeep,
+                                     QStringLiteral("Objects are nested deeper than %1 levels").arg(kMaxObjectDepth));
+    for (const Reflectable* active : mWriting)
+        if (active == object)
+            throw SerializationException(className, SerializationException::CycleInObjectGraph,
+                                         QStringLiteral("Object graph leads back to an object of class ") +
+                                             className + QStringLiteral(" that is being written"));
+    mWriting.push_back(object);
+    WritingGuard guard{mWriting};
+
+    if (polymorphic)
+        element->SetAttribute(kTypeAttribute, className);
+    const auto item = describe(*object);
+    if (item->Count() == 0)
+        return;
+    const auto& properties = type->properties();
+    for (const Cache::PropertyDescriptor& descriptor : item->UsedProperties) {
+        const PropertyInfo& property = properties.at(static_cast<size_t>(descriptor.PropertyIndex));
+        XmlNode* propertyElement = element->AppendChild(XmlDocument::CreateElement(elementName(descriptor, property)));
+        if (property.isArray) {
+            SerializeArray(propertyElement, *object, *item, property, descriptor.ArrayElementName,
+                           descriptor.Polymorphic, depth);
+            continue;
+        }
+        switch (property.kind) {
+        case Kind::Object:
+            if (ObjectPtr value = property.getObject(*object))
+                SerializeClass(value.get(), propertyElement, descriptor.Polymorphic, depth + 1);
+            break;
+        case Kind::Other: break;
+        default:
+            propertyElement->AppendChild(
+                XmlDocument::CreateTextNode(scalarText(property, property.get(*object), item->Name)));
+            break;
+        }
+    }
+}
+
+void XmlSerializer::SerializeArray(XmlNode* parent, const Reflectable& owner, const Cache::CacheItem& ownerItem,
+                                   const PropertyInfo& property, QString itemName, bool polymorphic, int depth)
+{
+    if (itemName.isEmpty())
+        itemName = QStringLiteral("Value");
+    if (property.kind == Kind::Other)
+        return;
+    for (qsizetype i = 0; i < property.count(owner); ++i) {
+        XmlNode* itemElement = parent->AppendChild(XmlDocument::CreateElement(itemName));
+        if (property.kind == Kind::Object) {
+            const ObjectPtr value = property.objectItem(owner, i);
+            SerializeClass(value.get(), itemElement, polymorphic, depth + 1);
+        } else {
+            itemElement->AppendChild(
+                XmlDocument::CreateTextNode(scalarText(property, property.item(owner, i), ownerItem.Name)));
+        }
+    }
+}
+
+QString XmlSerializer::scalarText(const PropertyInfo& property, const QVariant& value, const QString& ownerName)
+{
+    switch (property.kind) {
+    case Kind::Int32: return QString::number(value.toInt());
+    case Kind::Int64:
+    case Kind::Enum: return QString::number(value.toLongLong());
+    case Kind::Boolean: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case Kind::Single: return floatText(value.value<float>());
+    case Kind::Double: return floatText(value.toDouble());
+    case Kind::DateTime: return DateToXmlString(value.toDateTime());
+    case Kind::Color: return ColorToXmlString(value.value<quint32>());
+    case Kind::String: {
+        const QString text = value.toString();
+        const qsizetype bad = firstUnwritable(text);
+        if (bad >= 0)
+            throw SerializationException(
+                ownerName, SerializationException::UnwritableText,
+                QStringLiteral("Property %1 holds a character that an XML file cannot store (U+%2 at position %3)")
+                    .arg(property.name)
+                    .arg(text.at(bad).unicode(), 4, 16, QLatin1Char('0'))
+                    .arg(bad));
+        return text;
+    }
+    default: return {};
+    }
+}
+
+void XmlSerializer::DeSerializeClass(Reflectable* object, XmlNode* element, int depth)
+{
+    if (!object)
+        throw NilObjectException(QStringLiteral("Cannot deserialize into a missing object"));
+    const auto item = describe(*object);
+    if (depth > kMaxObjectDepth)
+        throw SerializationException(item->Name, SerializationException::NestingTooDeep,
+                                     QStringLiteral("Objects are nested deeper than %1 levels").arg(kMaxObjectDepth));
+    if (item->Count() < 1)
+        return;
+    const auto& properties = item->Type->properties();
+    for (size_t i = 0; i < item->UsedProperties.size(); ++i) {
+        const Cache::PropertyDescriptor descriptor = item->UsedProperties[i];
+        const PropertyInfo& property = properties.at(static_cast<size_t>(descriptor.PropertyIndex));
+        XmlNode* propertyElement = FindNode(element, elementName(descriptor, property));
+        if (!propertyElement) {
+            if (ThrowIfMissingProperty || descriptor.Required)
+                throw SerializationException(item->Name, SerializationException::MissingProperty,
+                                             QStringLiteral("Expected property missing from the serialized data: ") +
+                                                 property.name);
+            continue;
+        }
+        if (property.isArray) {
+            DeSerializeArray(propertyElement, *object, property, descriptor.ArrayElementName, descriptor, depth);
+            continue;
+        }
+        switch (property.kind) {
+        case Kind::Object:
+            DeSerializeObjectProperty(*object, *item, property, descriptor, propertyElement, depth);
+            break;
+        case Kind::Other: break;
+        default: {
+            const QString text = NodeValue(propertyElement);
+            property.set(*object, withContext(item->Name, property, [&] { return scalarValue(property, text); }));
+            break;
+        }
+        }
+    }
+}
+
+QVariant XmlSerializer::scalarValue(const PropertyInfo& property, const QString& text)
+{
+    switch (property.kind) {
+    case Kind::Int32: {
+        const qint64 value = parseInteger(text);
+        if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
+            throw SerializationException(QStringLiteral("Number"), SerializationException::BadNumber,
+                                         QStringLiteral("Number out of range: ") + printable(text));
+        return QVariant::fromValue(static_cast<qint32>(value));
+    }
+    case Kind::Int64:
+    case Kind::Enum: return QVariant::fromValue(parseInteger(text));
+    case Kind::Boolean: return QVariant(text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0);
+    case Kind::String: return QVariant(text);
+    case Kind::Single: {
+        float value = 0;
+        if (!parseFloat(text, value))
+            badNumber(text);
+        return QVariant::fromValue(value);
+    }
+    case Kind::Double: {
+        double value = 0;
+        if (!parseFloat(text, value))
+            badNumber(text);
+        return QVariant(value);
+    }
+    case Kind::DateTime: return QVariant(DateFromXmlString(text));
+    case Kind::Color: return QVariant::fromValue(ColorFromXmlString(text));
+    default: return {};
+    }
+}
+
+void XmlSerializer::DeSerializeObjectProperty(Reflectable& owner, const Cache::CacheItem& ownerItem,
+                                              const PropertyInfo& property,
+                                              const Cache::PropertyDescriptor& descriptor, XmlNode* element,
+                                              int depth)
+{
+    if (element->ChildCount() == 0) {
+        property.setObject(owner, nullptr);
+        return;
+    }
+    ObjectPtr created = createFor(owner, ownerItem.Name, property, descriptor, *element);
+    property.setObject(owner, created);
+    DeSerializeClass(property.getObject(owner).get(), element, depth + 1);
+}
+
+ObjectPtr XmlSerializer::createFor(Reflectable& owner, const QString& errorClassName, const PropertyInfo& property,
+                                   const Cache::PropertyDescriptor& descriptor, const XmlNode& element)
+{
+    QString typeName;
+    std::shared_ptr<Cache::CacheItem> item;
+    if (descriptor.Polymorphic) {
+        typeName = element.GetAttribute(kTypeAttribute);
+        if (typeName.isEmpty())
+            throw SerializationException(errorClassName, SerializationException::MissingTypeInfo,
+                                         QStringLiteral("Expected extra type info on: ") + property.name);
+        auto it = cache.constFind(typeName);
+        if (it == cache.constEnd())
+            throw SerializationException(errorClassName, SerializationException::UnknownClass,
+                                         QStringLiteral("Polymorphic class needs to be added as known class: ") +
+                                             typeName);
+        item = *it;
+    } else {
+        const auto declared = property.declaredClass ? property.declaredClass() : nullptr;
+        if (!declared)
+            throw SerializationException(errorClassName, SerializationException::NotSerializable,
+                                         QStringLiteral("Class of property ") + property.name +
+                                             QStringLiteral(" is not registered for saving"));
+        typeName = declared->name();
+        item = describeByName(typeName, declared);
+    }
+
+    ObjectPtr object;
+    if (descriptor.HasCustomFactory) {
+        object = CreateByFactory(property.name, owner, descriptor.CustomFactoryName, typeName);
+        if (!object)
+            throw SerializationException(property.name, SerializationException::FactoryGaveNoObject,
+                                         QStringLiteral("Custom class factory gave no object: ") +
+                                             descriptor.CustomFactoryName);
+    } else {
+        if (!item->Type || !item->Type->hasDefaultConstructor())
+            throw SerializationException(item->Name, SerializationException::NotSerializable, kNotSerializable);
+        object = item->Type->create();
+    }
+    if (!property.accepts(*object)) {
+        const auto made = Reflection::typeOf(*object);
+        throw SerializationException(errorClassName, SerializationException::ClassDoesNotFit,
+                                     QStringLiteral("Class ") + (made ? made->fullName() : typeName) +
+                                         QStringLiteral(" does not fit property ") + property.name);
+    }
+    return object;
+}
+
+void XmlSerializer::DeSerializeArray(XmlNode* element, Reflectable& owner, const PropertyInfo& property,
+                                     QString itemName, const Cache::PropertyDescriptor& descriptor, int depth)
+{
+    if (itemName.isEmpty())
+        itemName = QStringLiteral("Value");
+    if (property.kind == Kind::Other)
+        return;
+    const auto ownerType = Reflection::typeOf(owner);
+    const QString ownerName = ownerType ? ownerType->fullName() : property.name;
+    for (qsizetype i = 0; i < element->ChildCount(); ++i) {
+        XmlNode* child = element->Child(i);
+        if (!child->isElement() || child->Name().compare(itemName, Qt::CaseInsensitive) != 0)
+            continue;
+        if (property.kind != Kind::Object) {
+            const QString text = NodeValue(child);
+            property.append(owner, withContext(ownerName, property, [&] { return scalarValue(property, text); }));
+            continue;
+        }
+        ObjectPtr created = createFor(owner, property.name, property, descriptor, *child);
+        property.appendObject(owner, created);
+        DeSerializeClass(created.get(), child, depth + 1);
+    }
+}
+
+ObjectPtr XmlSerializer::CreateByFactory(const QString& propertyName, Reflectable& owner, const QString& factoryName,
+                                         const QString& className)
+{
+    const auto type = Reflection::typeOf(owner);
+    if (type)
+        for (const Reflection::MethodInfo& method : type->methods())
+            if (method.name.compare(factoryName, Qt::CaseInsensitive) == 0)
+                return method.invoke(owner, className);
+    throw SerializationException(propertyName, SerializationException::NoFactory,
+                                 QStringLiteral("Could not run custom class factory: ") + factoryName);
+}
+
+XmlNode* XmlSerializer::FindNode(const XmlNode* node, const QString& name)
+{
+    if (!node)
+        throw NilObjectException(QStringLiteral("Cannot look up an element in a missing node"));
+    for (qsizetype i = 0; i < node->ChildCount(); ++i) {
+        XmlNode* child = node->Child(i);
+        if (child->isElement() && child->Name() == name)
+            return child;
+    }
+    return nullptr;
+}
+
+QString XmlSerializer::NodeValue(const XmlNode* node)
+{
+    if (!node || !node->FirstChild())
+        return {};
+    return node->FirstChild()->Value();
+}
+
+QString XmlSerializer::DateToXmlString(const QDateTime& date)
+{
+    if (!date.isValid())
+        return {};
+    const qint64 offset = date.offsetFromUtc();
+    const qint64 absolute = offset < 0 ? -offset : offset;
+    const QDate day = date.date();
+    const QTime time = date.time();
+    return QString::number(day.year()) + QLatin1Char('-') + twoDigits(day.month()) + QLatin1Char('-') +
+           twoDigits(day.day()) + QLatin1Char('T') + twoDigits(time.hour()) + QLatin1Char(':') +
+           twoDigits(time.minute()) + QLatin1Char(':') + twoDigits(time.second()) +
+           (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) + twoDigits(absolute / 3600) + QLatin1Char(':') +
+           twoDigits((absolute % 3600) / 60);
+}
+
+QDateTime XmlSerializer::DateFromXmlString(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    auto bad = [&text]() -> SerializationException {
+        return SerializationException(QStringLiteral("DateTime"), SerializationException::BadDate,
+                                      QStringLiteral("Not a date: \"") + printable(text) + QStringLiteral("\""));
+    };
+    if (text.size() < 7)
+        throw bad();
+    const QString zone = text.right(6);
+    const QStringList halves = text.left(text.size() - 6).split(QLatin1Char('T'));
+    if (halves.size() < 2)
+        throw bad();
+    const QStringList dateFields = halves.at(0).split(QLatin1Char('-'));
+    const QStringList timeFields = halves.at(1).split(QLatin1Char(':'));
+    if (dateFields.size() < 3 || timeFields.size() < 3)
+        throw bad();
+    auto field = [&](const QString& piece) -> int {
+        double value = 0;
+        if (!parseFloat(piece, value) || !std::isfinite(value) || std::fabs(value) > 1e6)
+            throw bad();
+        return static_cast<int>(std::trunc(value));
+    };
+    const int year = field(dateFields.at(0));
+    const int month = field(dateFields.at(1));
+    const int dayOfMonth = field(dateFields.at(2));
+    const int hour = field(timeFields.at(0));
+    const int minute = field(timeFields.at(1));
+    const int second = field(timeFields.at(2));
+    const int offsetHours = field(zone.mid(1, 2));
+    const int offsetMinutes = field(zone.mid(4, 2));
+    int offset = offsetHours * 3600 + offsetMinutes * 60;
+    if (zone.at(0) == QLatin1Char('-'))
+        offset = -offset;
+    const QDate day(year, month, dayOfMonth);
+    const QTime time(hour, minute, second);
+    if (!day.isValid() || !time.isValid() || std::abs(offset) > 14 * 3600 + 59 * 60)
+        throw bad();
+    QDateTime result(day, time, Qt::OffsetFromUTC, offset);
+    if (!result.isValid())
+        throw bad();
+    return result;
+}
+
+QString XmlSerializer::ColorToXmlString(quint32 rgba)
+{
+    return QStringLiteral("%1").arg(rgba, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+quint32 XmlSerializer::ColorFromXmlString(const QString& text)
+{
+    if (text.size() != 8)
+        return 0;
+    bool ok = false;
+    const quint32 value = text.toUInt(&ok, 16);
+    // toUInt would take a sign or "0x"; only hex digits are a colour.
+    for (QChar c : text)
+        if (!isxdigit(c.toLatin1()) || c.unicode() > 0x7f)
+            ok = false;
+    if (!ok)
+        badNumber(text);
+    return value;
+}
+
+}
