@@ -1,12 +1,14 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "GuardedApplication.h"
+#include "MainMenuBar.h"
+#include "mainWindow.h"
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("mainWindow"));
-    window.setWindowTitle(QStringLiteral("Skelvane"));
-    window.show();
+    GuardedApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Skelvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.4.0"));
+    mainWindow* window = mainWindow::instance();
+    window->show();
+    window->Event_Opening(QCoreApplication::arguments());
     return application.exec();
 }

@@ -1,3 +1,4 @@
+#if __has_include("DynamicBuffer.h")
 #include "DynamicBufferSource.h"
 
 #include "DynamicBuffer.h"
@@ -99,3 +100,4 @@ bool DynamicBufferSource::scanLines(qint64 first, qint64 last,
     }
     return true;
 }
+#endif

@@ -29,7 +29,5 @@ void removeListener(QObject* owner);
 void setClipboardText(const QString& text);
 void showUserError(const QString& message);
 QString chooseOpenFile(QWidget* parent);
-void showAbout(QWidget* parent);
-void showPreferences(QWidget* parent);
 
 } // namespace LogViewPreferences

@@ -158,11 +158,11 @@ void MainMenuBar::runStandardEdit(const QString& itemName)
         focus = combo->lineEdit();
     if (!focus)
         return;
-    static const QHash<QString, const char*> slots = {
+    static const QHash<QString, const char*> editSlots = {
         {QStringLiteral("EditUndo"), "undo"},   {QStringLiteral("EditCut"), "cut"},
         {QStringLiteral("EditCopy"), "copy"},   {QStringLiteral("EditPaste"), "paste"},
         {QStringLiteral("EditClear"), "clear"}, {QStringLiteral("EditSelectAll"), "selectAll"}};
-    const char* slot = slots.value(itemName);
+    const char* slot = editSlots.value(itemName);
     if (auto* line = qobject_cast<QLineEdit*>(focus); line && itemName == QLatin1String("EditClear")) {
         line->del();
         return;

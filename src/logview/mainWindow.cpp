@@ -1,12 +1,15 @@
 #include "mainWindow.h"
 
+#include "AnchorLayout.h"
 #include "Exceptions.h"
 #include "GotoLineWindow.h"
 #include "LogFileOpener.h"
 #include "LogSummaryCanvas.h"
 #include "LogSummaryCanvasOverlay.h"
 #include "LogViewCanvas.h"
+#include "LogViewOptionsDialog.h"
 #include "LogViewPreferences.h"
+#include "ModalService.h"
 #include "MainMenuBar.h"
 #include "MsgReport.h"
 #include "Pcre2Regex.h"
@@ -30,6 +33,8 @@ const QString mainWindow::kNoAnalysisWindowMessage =
 const QString mainWindow::kTitlePrefix = QStringLiteral("Skelvane : ");
 
 std::function<QWidget*(mainWindow&, const QString&)> mainWindow::openRegexWindowHook;
+std::function<void(QWidget*)> mainWindow::aboutWindowHook;
+std::function<void(QWidget*)> mainWindow::preferencesWindowHook;
 
 namespace {
 
@@ -37,35 +42,6 @@ mainWindow* gInstance = nullptr;
 
 constexpr int kStripWidth = 62;
 constexpr int kSearchBand = 26;
-
-// Keeps a control's distance to the locked edges of its parent when the parent is resized.
-struct Anchor
-{
-    enum Edge { Left = 1, Top = 2, Right = 4, Bottom = 8 };
-    QWidget* widget = nullptr;
-    int edges = 0;
-    int right = 0;  // distance of the right edge from the parent's right edge
-    int bottom = 0; // distance of the bottom edge from the parent's bottom edge
-
-    void remember(QSize parent)
-    {
-        right = parent.width() - widget->geometry().right() - 1;
-        bottom = parent.height() - widget->geometry().bottom() - 1;
-    }
-    void apply(QSize parent) const
-    {
-        QRect r = widget->geometry();
-        if ((edges & Left) && (edges & Right))
-            r.setWidth(std::max(0, parent.width() - right - r.left()));
-        else if (edges & Right)
-            r.moveLeft(parent.width() - right - r.width());
-        if ((edges & Top) && (edges & Bottom))
-            r.setHeight(std::max(0, parent.height() - bottom - r.top()));
-        else if (edges & Bottom)
-            r.moveTop(parent.height() - bottom - r.height());
-        widget->setGeometry(r);
-    }
-};
 
 QIcon drawnIcon(const QString& name)
 {
@@ -111,53 +87,6 @@ QCheckBox* makeCheckBox(QWidget* parent, const QString& name, const QString& cap
     return box;
 }
 
-// The layout of every control and its locked edges, kept with the window.
-struct Anchors
-{
-    QList<Anchor> window;
-    QList<Anchor> inLogView;
-    QList<Anchor> inStrip;
-};
-
-QHash<const mainWindow*, Anchors>& anchorsOf()
-{
-    static QHash<const mainWindow*, Anchors> table;
-    return table;
-}
-
-void rememberAll(QList<Anchor>& anchors, QSize parent)
-{
-    for (Anchor& anchor : anchors)
-        anchor.remember(parent);
-}
-
-void rememberWidget(QList<Anchor>& anchors, QWidget* widget, QSize parent)
-{
-    for (Anchor& anchor : anchors) {
-        if (anchor.widget == widget)
-            anchor.remember(parent);
-    }
-}
-
-// Watches the log view and the strip so the controls inside them follow their size.
-class ChildAnchorFilter : public QObject
-{
-public:
-    ChildAnchorFilter(QObject* parent, QList<Anchor>* anchors) : QObject(parent), mAnchors(anchors) {}
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize) {
-            const QSize size = static_cast<QWidget*>(watched)->size();
-            for (const Anchor& anchor : *mAnchors)
-                anchor.apply(size);
-        }
-        return false;
-    }
-
-private:
-    QList<Anchor>* mAnchors;
-};
-
 } // namespace
 
 mainWindow::mainWindow(QWidget* parent) : QMainWindow(parent)
@@ -196,7 +125,6 @@ mainWindow::~mainWindow()
         mSummary->cancelBuild();
     if (mOverlay)
         mOverlay->cancelBuild();
-    anchorsOf().remove(this);
     if (gInstance == this)
         gInstance = nullptr;
 }
@@ -223,43 +151,49 @@ void mainWindow::createControls()
     mContent->resize(600, 400);
     resize(600, 400 + menuBar()->sizeHint().height());
 
-    Anchors& anchors = anchorsOf()[this];
-    auto place = [&](QList<Anchor>& list, QWidget* widget, QRect rect, int edges) {
-        widget->setGeometry(rect);
-        list.append(Anchor{widget, edges});
+    auto* windowLayout = new AnchorLayout(mContent, QSize(600, 400));
+    struct Layouts
+    {
+        AnchorLayout* window;
+        AnchorLayout* inLogView = nullptr;
+        AnchorLayout* inStrip = nullptr;
+    } anchors{windowLayout};
+    auto place = [](AnchorLayout* layout, QWidget* widget, QRect rect, AnchorLayout::Locks locks) {
+        layout->place(widget, rect, locks);
     };
-    using E = Anchor::Edge;
+    using E = AnchorLayout::Lock;
 
     mSummary = new LogSummaryCanvas(this, mContent);
-    place(anchors.window, mSummary, QRect(518, 20, 62, 380), E::Top | E::Right | E::Bottom);
+    place(anchors.window, mSummary, QRect(518, 20, 62, 380), E::LockTop | E::LockRight | E::LockBottom);
+    anchors.inStrip = new AnchorLayout(mSummary, QSize(62, 380));
     mSummary->logSummaryRedrawNeeded = false;
     mSummary->hide();
     mSummary->setEnabled(false);
     mOverlay = new LogSummaryCanvasOverlay(this, mSummary);
-    place(anchors.inStrip, mOverlay, QRect(564 - 518, 0, 16, 380), E::Top | E::Right | E::Bottom);
+    place(anchors.inStrip, mOverlay, QRect(564 - 518, 0, 16, 380), E::LockTop | E::LockRight | E::LockBottom);
     mOverlay->setEnabled(false);
 
     mWrap = makeCheckBox(mContent, QStringLiteral("wrapCheckBox"), QStringLiteral("Wrap"), false);
-    place(anchors.window, mWrap, QRect(411, 0, 67, 20), E::Top | E::Right);
+    place(anchors.window, mWrap, QRect(411, 0, 67, 20), E::LockTop | E::LockRight);
     mLineNums = makeCheckBox(mContent, QStringLiteral("lineNumberCheckBox"), QStringLiteral("LineNums"), true);
-    place(anchors.window, mLineNums, QRect(307, 0, 92, 20), E::Top | E::Right);
+    place(anchors.window, mLineNums, QRect(307, 0, 92, 20), E::LockTop | E::LockRight);
     mOverview = makeCheckBox(mContent, QStringLiteral("lineOverviewCheckBox"), QStringLiteral("Overview"), true);
-    place(anchors.window, mOverview, QRect(490, 0, 95, 20), E::Top | E::Right);
+    place(anchors.window, mOverview, QRect(490, 0, 95, 20), E::LockTop | E::LockRight);
     mSearch = makeCheckBox(mContent, QStringLiteral("searchCheckBox"), QStringLiteral("Search"), false);
-    place(anchors.window, mSearch, QRect(217, 0, 86, 20), E::Top | E::Right);
+    place(anchors.window, mSearch, QRect(217, 0, 86, 20), E::LockTop | E::LockRight);
 
     mSearchField = new QLineEdit(QStringLiteral("Enter Search Here"), mContent);
     mSearchField->setObjectName(QStringLiteral("logSearchField"));
-    place(anchors.window, mSearchField, QRect(0, 373, 403, 27), E::Left | E::Right | E::Bottom);
+    place(anchors.window, mSearchField, QRect(0, 373, 403, 27), E::LockLeft | E::LockRight | E::LockBottom);
     mSearchNext = makeButton(mContent, QStringLiteral("searchNxtButton"), QStringLiteral("find_next_set"),
                              QStringLiteral("Goto to next search match"));
-    place(anchors.window, mSearchNext, QRect(459, 373, 32, 27), E::Right | E::Bottom);
+    place(anchors.window, mSearchNext, QRect(459, 373, 32, 27), E::LockRight | E::LockBottom);
     mSearchPrevious = makeButton(mContent, QStringLiteral("searchPrvButton"), QStringLiteral("find_previous_set"),
                                  QStringLiteral("Goto previous search match"));
-    place(anchors.window, mSearchPrevious, QRect(503, 373, 32, 27), E::Right | E::Bottom);
+    place(anchors.window, mSearchPrevious, QRect(503, 373, 32, 27), E::LockRight | E::LockBottom);
     mSearchApply = makeButton(mContent, QStringLiteral("searchApplyButton"), QStringLiteral("binoculars_set"),
                               QStringLiteral("Execute search"));
-    place(anchors.window, mSearchApply, QRect(415, 373, 32, 27), E::Right | E::Bottom);
+    place(anchors.window, mSearchApply, QRect(415, 373, 32, 27), E::LockRight | E::LockBottom);
     for (QWidget* control : {static_cast<QWidget*>(mSearchField), static_cast<QWidget*>(mSearchNext),
                              static_cast<QWidget*>(mSearchPrevious), static_cast<QWidget*>(mSearchApply)}) {
         control->hide();
@@ -269,24 +203,25 @@ void mainWindow::createControls()
         button->setFocusPolicy(Qt::NoFocus);
 
     mLogView = new LogViewCanvas(this, mContent);
-    place(anchors.window, mLogView, QRect(0, 20, 518, 351), E::Left | E::Top | E::Right | E::Bottom);
+    place(anchors.window, mLogView, QRect(0, 20, 518, 351), AnchorLayout::kAllEdges);
+    anchors.inLogView = new AnchorLayout(mLogView, QSize(518, 351));
     mHScroll = new QScrollBar(Qt::Horizontal, mLogView);
     mHScroll->setObjectName(QStringLiteral("HScrollBar"));
-    place(anchors.inLogView, mHScroll, QRect(0, 354 - 20, 518, 17), E::Left | E::Right | E::Bottom);
+    place(anchors.inLogView, mHScroll, QRect(0, 354 - 20, 518, 17), E::LockLeft | E::LockRight | E::LockBottom);
     mHScroll->setRange(0, 100);
     mHScroll->setSingleStep(1);
     mHScroll->setPageStep(20);
     mZoom = new ZoomCanvas(this, mLogView);
-    place(anchors.inLogView, mZoom, QRect(11, 72 - 20, 487, 239), E::Right | E::Bottom);
+    place(anchors.inLogView, mZoom, QRect(11, 72 - 20, 487, 239), E::LockRight | E::LockBottom);
     mZoom->hide();
     mZoom->setEnabled(false);
 
     mStepDown = makeButton(mContent, QStringLiteral("stepDownButton"), QStringLiteral("down_set"),
                            QStringLiteral("Wrapped subline step down"));
-    place(anchors.window, mStepDown, QRect(576, 349, 24, 24), E::Right | E::Bottom);
+    place(anchors.window, mStepDown, QRect(576, 349, 24, 24), E::LockRight | E::LockBottom);
     mVScroll = new QScrollBar(Qt::Vertical, mContent);
     mVScroll->setObjectName(QStringLiteral("VScrollBar"));
-    place(anchors.window, mVScroll, QRect(581, 46, 19, 300), E::Top | E::Right | E::Bottom);
+    place(anchors.window, mVScroll, QRect(581, 46, 19, 300), E::LockTop | E::LockRight | E::LockBottom);
     mVScroll->setRange(0, 100);
     mVScroll->setValue(37);
     mVScroll->setSingleStep(1);
@@ -294,26 +229,21 @@ void mainWindow::createControls()
     mVScroll->setFocusPolicy(Qt::NoFocus);
     mStepUp = makeButton(mContent, QStringLiteral("stepUp"), QStringLiteral("up_set"),
                          QStringLiteral("Wrapped subline step up"));
-    place(anchors.window, mStepUp, QRect(576, 18, 24, 24), E::Top | E::Right);
+    place(anchors.window, mStepUp, QRect(576, 18, 24, 24), E::LockTop | E::LockRight);
 
     // Progress of an index build or a search, with its Cancel, in the free left of the top row.
     mProgress = new QProgressBar(mContent);
     mProgress->setObjectName(QStringLiteral("progressBar"));
     mProgress->setRange(0, 1000);
     mProgress->setTextVisible(true);
-    place(anchors.window, mProgress, QRect(2, 1, 140, 18), E::Left | E::Top);
+    place(anchors.window, mProgress, QRect(2, 1, 140, 18), E::LockLeft | E::LockTop);
     mProgress->hide();
     mCancel = new QPushButton(QStringLiteral("Cancel"), mContent);
     mCancel->setObjectName(QStringLiteral("cancelButton"));
-    place(anchors.window, mCancel, QRect(146, 0, 64, 20), E::Left | E::Top);
+    place(anchors.window, mCancel, QRect(146, 0, 64, 20), E::LockLeft | E::LockTop);
     mCancel->hide();
     connect(mCancel, &QPushButton::clicked, this, &mainWindow::cancelBackgroundWork);
 
-    rememberAll(anchors.window, mContent->size());
-    rememberAll(anchors.inLogView, mLogView->size());
-    rememberAll(anchors.inStrip, mSummary->size());
-    mLogView->installEventFilter(new ChildAnchorFilter(this, &anchors.inLogView));
-    mSummary->installEventFilter(new ChildAnchorFilter(this, &anchors.inStrip));
 
     connect(mWrap, &QCheckBox::toggled, this, &mainWindow::wrapCheckBox_ValueChanged);
     connect(mLineNums, &QCheckBox::toggled, this, &mainWindow::lineNumberCheckBox_ValueChanged);
@@ -335,16 +265,15 @@ void mainWindow::createControls()
     mSummary->setEnabled(false);
     mOverlay->setEnabled(false);
     mLogView->resize(mLogView->width(), mLogView->height() + kSearchBand);
-    rememberWidget(anchors.window, mLogView, mContent->size());
+    AnchorLayout::reanchorInParent(mLogView);
     mLogView->Event_Opening();
     mLogView->setFocus();
 }
 
 void mainWindow::layoutControls()
 {
-    const Anchors& anchors = anchorsOf()[this];
-    for (const Anchor& anchor : anchors.window)
-        anchor.apply(mContent->size());
+    if (AnchorLayout* layout = AnchorLayout::of(mContent))
+        layout->apply();
 }
 
 void mainWindow::resizeEvent(QResizeEvent* event)
@@ -442,13 +371,25 @@ bool mainWindow::_FileQuit_Action()
 
 bool mainWindow::_HelpAbout_Action()
 {
-    LogViewPreferences::showAbout(this);
+    if (aboutWindowHook) {
+        aboutWindowHook(this);
+    } else {
+        MessageDialogRequest request;
+        request.title = QStringLiteral("About");
+        request.message = QStringLiteral("Skelvane %1 (build 87)").arg(QCoreApplication::applicationVersion());
+        ModalService::instance().showMessage(request);
+    }
     return true;
 }
 
 bool mainWindow::_PreferencesEditMenuItem_Action()
 {
-    LogViewPreferences::showPreferences(this);
+    if (preferencesWindowHook) {
+        preferencesWindowHook(this);
+    } else {
+        LogViewOptionsDialog dialog(this);
+        ModalService::instance().showModal(&dialog);
+    }
     return true;
 }
 
@@ -764,13 +705,12 @@ void mainWindow::lineOverviewCheckBox_ValueChanged()
     mSummary->setEnabled(checked);
     mOverlay->setEnabled(checked);
     mLogView->resize(mLogView->width() + (checked ? -kStripWidth : kStripWidth), mLogView->height());
-    Anchors& anchors = anchorsOf()[this];
-    rememberWidget(anchors.window, mLogView, mContent->size());
+    AnchorLayout::reanchorInParent(mLogView);
     const int right = mLogView->x() + mLogView->width();
     for (QWidget* control : {static_cast<QWidget*>(mVScroll), static_cast<QWidget*>(mStepUp),
                              static_cast<QWidget*>(mStepDown)}) {
         control->move(right, control->y());
-        rememberWidget(anchors.window, control, mContent->size());
+        AnchorLayout::reanchorInParent(control);
     }
     if (!checked)
         mZoom->hide();
@@ -788,7 +728,7 @@ void mainWindow::searchCheckBox_ValueChanged()
     }
     if (!checked)
         mLogView->resize(mLogView->width(), mLogView->height() + kSearchBand);
-    rememberWidget(anchorsOf()[this].window, mLogView, mContent->size());
+    AnchorLayout::reanchorInParent(mLogView);
 }
 
 qint64 mainWindow::findSearchResultNearLineNum(qint64 line) const

@@ -44,6 +44,10 @@ public:
     // it is not empty. The analysis library sets it; returns the window it opened.
     static std::function<QWidget*(mainWindow&, const QString&)> openRegexWindowHook;
 
+    // Help ▸ About and Edit ▸ Preferences, set by the libraries that hold those windows.
+    static std::function<void(QWidget*)> aboutWindowHook;
+    static std::function<void(QWidget*)> preferencesWindowHook;
+
     static const QString kNeedsFileMessage;
     static const QString kNoAnalysisWindowMessage;
     static const QString kTitlePrefix;
