@@ -71,11 +71,19 @@ int serveUntil(const std::function<bool()>& done)
 
 } // namespace
 
+void saveShot(QWidget* window, const QString& folder, const QString& name)
+{
+    if (!folder.isEmpty())
+        window->grab().save(folder + u'/' + name + QStringLiteral(".png"));
+}
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/big.log");
+    // With a folder as second argument, pictures of the window at each stage are saved there.
+    const QString shots = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     if (!QFileInfo::exists(path)) {
         std::fprintf(stderr, "no file %s; make one with skelvane_loggen %s --bytes=1073741824\n", qPrintable(path),
                      qPrintable(path));
@@ -145,6 +153,7 @@ int main(int argc, char** argv)
             window.stepDownButton_Pressed();
         return frameMs(view, [view]() { view->relayout(); });
     });
+    saveShot(&window, shots, QStringLiteral("wrap"));
     window.wrapCheckBox()->setChecked(false);
 
     window.lineOverviewCheckBox()->setChecked(true);
@@ -162,6 +171,7 @@ int main(int argc, char** argv)
         window.LogSummaryCanvasOverlay1()->Event_MouseMove(0, qint64(random() % quint64(strip->height())));
         return frameMs(zoom, [zoom]() { zoom->relayout(); });
     });
+    saveShot(&window, shots, QStringLiteral("overview-zoom"));
     std::printf("zoom keeps page %s\n", window.fileSource->pageStartLine() == pageStart ? "yes" : "no");
 
     window.searchCheckBox()->setChecked(true);
@@ -184,6 +194,8 @@ int main(int argc, char** argv)
     overlay->Refresh();
     overlay->waitForPicture();
     std::printf("overlay rows    %.1f ms\n", msSince(timer));
+    view->relayout();
+    saveShot(&window, shots, QStringLiteral("search"));
     worst("repaint overlay", 100, [&](int) {
         window.scrollDownOne();
         return frameMs(overlay, nullptr);
