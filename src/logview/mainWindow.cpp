@@ -13,6 +13,7 @@
 #include "MainMenuBar.h"
 #include "MsgReport.h"
 #include "Pcre2Regex.h"
+#include "WholeFileSearch.h"
 #include "ZoomCanvas.h"
 
 #include <QApplication>
@@ -779,22 +780,10 @@ void mainWindow::searchApplyButton_Pressed()
     const std::shared_ptr<LogLineSource> source = fileSource;
     startProgress(QStringLiteral("Searching"));
     mSearchJob = std::make_unique<BackgroundJob>(this, [this, source, regex](BackgroundJob::State& state) {
-        const qint64 lines = source->lineCount();
-        state.total.store(lines);
         auto hits = std::make_shared<std::vector<qint64>>();
         QString failure;
         try {
-            Pcre2Matcher matcher(regex);
-            source->scanLines(
-                0, lines - 1,
-                [&](qint64 line, const QString& text) {
-                    if (matcher.match(text))
-                        hits->push_back(line);
-                    if ((line & 0x3FF) == 0)
-                        state.done.store(line);
-                    return true;
-                },
-                state.cancel);
+            *hits = WholeFileSearch::run(*source, regex, state);
         } catch (const RuntimeException& e) {
             failure = e.message();
         }
