@@ -31,7 +31,9 @@ LogViewOptionsDialog::LogViewOptionsDialog(QWidget* parent) : QDialog(parent)
     auto* form = new QFormLayout(this);
     mFont = new QFontComboBox(this);
     mFont->setObjectName(QStringLiteral("fontCombo"));
+    mFontName = prefs.logViewFontName;
     mFont->setCurrentFont(QFont(prefs.logViewFontName));
+    connect(mFont, &QFontComboBox::currentFontChanged, this, [this]() { mFontChosen = true; });
     form->addRow(QStringLiteral("Font"), mFont);
     mSize = new QSpinBox(this);
     mSize->setObjectName(QStringLiteral("sizeSpin"));
@@ -77,7 +79,8 @@ void LogViewOptionsDialog::chooseColour(int which)
 
 void LogViewOptionsDialog::okButton_Pressed()
 {
-    LogViewPreferences::setFont(mFont->currentFont().family(), mSize->value());
+    const QString name = mFontChosen ? mFont->currentFont().family() : mFontName;
+    LogViewPreferences::setFont(name, mSize->value());
     LogViewPreferences::setColors(mColours[0], mColours[1], mColours[2], mColours[3]);
     LogViewPreferences::save();
     accept();

@@ -35,4 +35,7 @@ private:
     QSpinBox* mSize;
     QPushButton* mColourButtons[4];
     Color mColours[4];
+    // The stored name stays unless the user picks a font: the list shows aliases resolved.
+    QString mFontName;
+    bool mFontChosen = false;
 };
