@@ -1,4 +1,254 @@
-//! Line search for Skelvane: finds the lines of a file that match one pattern, with ripgrep's searcher.
+//! Line search for Skelvane: finds the lines of one file that match one pattern with ripgrep's
+//! searcher and hands them out through a small C interface that holds one result set at a time.
+
+use std::ffi::CStr;
 use std::os::raw::c_char;
+use std::sync::atomic::{AtomicBool, Ordering};
+use std::sync::Mutex;
+
+use grep_matcher::Matcher;
+use grep_matcher::LineTerminator;
+use grep_searcher::{BinaryDetection, MmapChoice, Searcher, SearcherBuilder, Sink, SinkError, SinkMatch};
+
+struct Hit {
+    line: i64,
+    start: usize,
+    len: usize,
+}
+
+#[derive(Default)]
+struct Results {
+    // Every hit's text followed by a NUL, so the C side can take it as a string.
+    text: Vec<u8>,
+    hits: Vec<Hit>,
+    next: usize,
+    error: Vec<u8>,
+    cancelled: bool,
+}
+
+static RESULTS: Mutex<Option<Results>> = Mutex::new(None);
+static CANCEL: AtomicBool = AtomicBool::new(false);
+
+fn results() -> std::sync::MutexGuard<'static, Option<Results>> {
+    RESULTS.lock().unwrap_or_else(|poisoned| poisoned.into_inner())
+}
+
+#[derive(Debug)]
+struct SearchError(String);
+
+impl SinkError for SearchError {
+    fn error_message<T: std::fmt::Display>(message: T) -> Self {
+        SearchError(message.to_string())
+    }
+}
+
+struct Collect<'a> {
+    out: &'a mut Results,
+}
+
+impl Sink for Collect<'_> {
+    type Error = SearchError;
+
+    fn matched(&mut self, _searcher: &Searcher, mat: &SinkMatch<'_>) -> Result<bool, SearchError> {
+        let mut line = mat.line_number().unwrap_or(0) as i64;
+        for raw in mat.lines() {
+            let mut bytes = raw;
+            if let Some(rest) = bytes.strip_suffix(b"\n") {
+                bytes = rest;
+                if let Some(rest) = bytes.strip_suffix(b"\r") {
+                    bytes = rest;
+                }
+            }
+            let start = self.out.text.len();
+            self.out.text.extend_from_slice(bytes);
+            self.out.text.push(0);
+            self.out.hits.push(Hit { line, start, len: bytes.len() });
+            line += 1;
+        }
+        Ok(!CANCEL.load(Ordering::Relaxed))
+    }
+}
+
+fn searcher() -> Searcher {
+    SearcherBuilder::new()
+        .line_terminator(LineTerminator::crlf())
+        .line_number(true)
+        .binary_detection(BinaryDetection::none())
+        .encoding(None)
+        .bom_sniffing(false)
+        // A memory map reads the file at memory speed; cancel then takes effect at the next hit
+        // or at the end of the file.
+        .memory_map(unsafe { MmapChoice::auto() })
+        .build()
+}
+
+fn run<M: Matcher>(matcher: M, path: &str, out: &mut Results) -> Result<(), String> {
+    let file = std::fs::File::open(path).map_err(|e| format!("{}: {}", path, e))?;
+    let mut sink = Collect { out };
+    searcher()
+        .search_file(&matcher, &file, &mut sink)
+        .map_err(|e| e.0)
+}
+
+fn rust_regex(pattern: &str, path: &str, out: &mut Results) -> Result<(), String> {
+    let matcher = grep_regex::RegexMatcherBuilder::new()
+        .line_terminator(Some(b'\n'))
+        .crlf(true)
+        .build(pattern)
+        .map_err(|e| e.to_string())?;
+    run(matcher, path, out)
+}
+
+fn pcre2_regex(pattern: &str, path: &str, utf: bool, out: &mut Results) -> Result<(), String> {
+    let matcher = grep_pcre2::RegexMatcherBuilder::new()
+        .multi_line(true)
+        .crlf(true)
+        .utf(utf)
+        .ucp(utf)
+        .jit_if_available(true)
+        .build(pattern)
+        .map_err(|e| e.to_string())?;
+    run(matcher, path, out)
+}
+
+fn c_text<'a>(ptr: *const c_char) -> Option<&'a str> {
+    if ptr.is_null() {
+        return None;
+    }
+    unsafe { CStr::from_ptr(ptr) }.to_str().ok()
+}
+
+/// Searches the file for the pattern; 0 when the hits are ready, 1 for a bad pattern or an
+/// unreadable file (see `last_error`), 2 when cancelled.
 #[no_mangle]
-pub extern "C" fn search(_pattern: *const c_char, _path: *const c_char, _use_pcre2: u8) -> i64 { 1 }
+pub extern "C" fn search(pattern: *const c_char, path: *const c_char, use_pcre2: u8) -> i64 {
+    CANCEL.store(false, Ordering::Relaxed);
+    let mut out = Results::default();
+    let status = match (c_text(pattern), c_text(path)) {
+        (Some(pattern), Some(path)) => {
+            let outcome = if use_pcre2 != 0 {
+                pcre2_regex(pattern, path, true, &mut out).or_else(|error| {
+                    // Invalid UTF-8 in the file stops a UTF search; search the bytes instead.
+                    if error.contains("UTF") && !CANCEL.load(Ordering::Relaxed) {
+                        out = Results::default();
+                        pcre2_regex(pattern, path, false, &mut out)
+                    } else {
+                        Err(error)
+                    }
+                })
+            } else {
+                rust_regex(pattern, path, &mut out)
+            };
+            match outcome {
+                Ok(()) if CANCEL.load(Ordering::Relaxed) => 2,
+                Ok(()) => 0,
+                Err(_) if CANCEL.load(Ordering::Relaxed) => 2,
+                Err(error) => {
+                    out.hits.clear();
+                    out.text.clear();
+                    out.error = error.into_bytes();
+                    1
+                }
+            }
+        }
+        _ => {
+            out.error = b"the pattern or the path is not valid UTF-8".to_vec();
+            1
+        }
+    };
+    if status == 2 {
+        out.hits.clear();
+        out.text.clear();
+        out.cancelled = true;
+        out.error = b"the search was cancelled".to_vec();
+    }
+    out.error.push(0);
+    *results() = Some(out);
+    status
+}
+
+/// Starts handing out the hits from the first again.
+#[no_mangle]
+pub extern "C" fn reset_results() {
+    if let Some(out) = results().as_mut() {
+        out.next = 0;
+    }
+}
+
+#[no_mangle]
+pub extern "C" fn get_number_of_results() -> i32 {
+    results().as_ref().map_or(0, |out| out.hits.len().min(i32::MAX as usize) as i32)
+}
+
+fn next_hit(line: &mut i64, len: &mut u64) -> *const c_char {
+    let mut guard = results();
+    match guard.as_mut() {
+        Some(out) if out.next < out.hits.len() => {
+            let hit = &out.hits[out.next];
+            out.next += 1;
+            *line = hit.line;
+            *len = hit.len as u64;
+            // The text stays where it is until free_results.
+            out.text[hit.start..].as_ptr() as *const c_char
+        }
+        _ => {
+            *line = -1;
+            *len = 0;
+            b"\0".as_ptr() as *const c_char
+        }
+    }
+}
+
+/// The next hit's text; its 1-based line number goes to `line_number`, -1 after the last hit.
+#[no_mangle]
+pub extern "C" fn get_next_result(line_number: *mut i32) -> *const c_char {
+    let (mut line, mut len) = (0i64, 0u64);
+    let text = next_hit(&mut line, &mut len);
+    if !line_number.is_null() {
+        unsafe { *line_number = line.clamp(-1, i32::MAX as i64) as i32 };
+    }
+    text
+}
+
+/// As `get_next_result`, with a 64-bit line number and the text's length in bytes (the text
+/// may hold NUL bytes).
+#[no_mangle]
+pub extern "C" fn get_next_result_ex(line_number: *mut i64, length: *mut u64) -> *const c_char {
+    let (mut line, mut len) = (0i64, 0u64);
+    let text = next_hit(&mut line, &mut len);
+    unsafe {
+        if !line_number.is_null() {
+            *line_number = line;
+        }
+        if !length.is_null() {
+            *length = len;
+        }
+    }
+    text
+}
+
+#[no_mangle]
+pub extern "C" fn free_results() {
+    *results() = None;
+}
+
+/// Asks the running search to stop; it returns status 2.
+#[no_mangle]
+pub extern "C" fn cancel_search() {
+    CANCEL.store(true, Ordering::Relaxed);
+}
+
+/// Non-zero when the last search was cancelled.
+#[no_mangle]
+pub extern "C" fn was_cancelled() -> i32 {
+    results().as_ref().map_or(0, |out| out.cancelled as i32)
+}
+
+/// The message of the last failed search, or an empty text; valid until the next search.
+#[no_mangle]
+pub extern "C" fn last_error() -> *const c_char {
+    match results().as_ref() {
+        Some(out) if !out.error.is_empty() => out.error.as_ptr() as *const c_char,
+        _ => b"\0".as_ptr() as *const c_char,
+    }
+}

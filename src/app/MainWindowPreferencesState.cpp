@@ -15,9 +15,19 @@ constexpr Color kBlack{0x00, 0x00, 0x00};
 constexpr Color kWhite{0xFF, 0xFF, 0xFF};
 } // namespace
 
+namespace {
+// Every live preferences object (the shared one, and free-standing ones in tests), so a listener
+// that goes away leaves all of their lists.
+QList<MainWindowPreferencesState*>& liveObjects()
+{
+    static QList<MainWindowPreferencesState*> objects;
+    return objects;
+}
+} // namespace
+
 preferenceChangeListener::~preferenceChangeListener()
 {
-    if (MainWindowPreferencesState* prefs = MainWindowPreferencesState::existingInstance())
+    for (MainWindowPreferencesState* prefs : liveObjects())
         prefs->removeListener(this);
 }
 
@@ -27,12 +37,14 @@ MainWindowPreferencesState::MainWindowPreferencesState()
 {
     // Both appearances get readable colours from the start, so switching the system appearance
     // before the preferences were ever saved never shows black text on black.
+    liveObjects().append(this);
 }
 
 MainWindowPreferencesState::~MainWindowPreferencesState()
 {
     MainWindowPreferencesState* self = this;
     mInst.compare_exchange_strong(self, nullptr);
+    liveObjects().removeOne(this);
     for (ListenerEntry& entry : changeListeners)
         QObject::disconnect(entry.destroyedConnection);
 }

@@ -1,14 +1,28 @@
+#include "App.h"
 #include "GuardedApplication.h"
 #include "MainMenuBar.h"
+#include "ModalService.h"
 #include "mainWindow.h"
+
+#include <QGuiApplication>
 
 int main(int argc, char** argv)
 {
+    // Early start-up: drawing at the screen's own resolution must be chosen before the
+    // application exists; the dark appearance follows the palette without more set-up.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+
+    // The application's event delivery is the last-chance handler: an exception that escapes a
+    // handler is shown and the program keeps running.
     GuardedApplication application(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Skelvane"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.4.0"));
-    mainWindow* window = mainWindow::instance();
-    window->show();
-    window->Event_Opening(QCoreApplication::arguments());
+
+    App app;
+    app.setMenuBar(MainMenuBar::instance());
+    ModalService::instance().closeColorPanel();
+    app.Event_Opening();
+
+    // The default window; it stays open on its own.
+    mainWindow::instance();
+
     return application.exec();
 }

@@ -1,4 +1,3 @@
-#if __has_include("DynamicBuffer.h")
 #include "DynamicBufferSource.h"
 
 #include "DynamicBuffer.h"
@@ -100,4 +99,3 @@ bool DynamicBufferSource::scanLines(qint64 first, qint64 last,
     }
     return true;
 }
-#endif

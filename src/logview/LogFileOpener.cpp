@@ -1,10 +1,7 @@
 #include "LogFileOpener.h"
 
-#if __has_include("DynamicBuffer.h")
 #include "DynamicBuffer.h"
 #include "DynamicBufferSource.h"
-#define SKELVANE_HAS_BUFFER 1
-#endif
 #include "Exceptions.h"
 
 #include <QFileInfo>
@@ -17,7 +14,6 @@ LogFileOpener::OpenFunction& openFunction()
     return function;
 }
 
-#ifdef SKELVANE_HAS_BUFFER
 LineIndex::BuildControl controlFor(BackgroundJob::State& state)
 {
     LineIndex::BuildControl control;
@@ -28,7 +24,6 @@ LineIndex::BuildControl controlFor(BackgroundJob::State& state)
     };
     return control;
 }
-#endif
 
 } // namespace
 
@@ -41,7 +36,6 @@ OpenedLogFile LogFileOpener::open(const QString& path, BackgroundJob::State& sta
 {
     if (openFunction())
         return openFunction()(path, state);
-#ifdef SKELVANE_HAS_BUFFER
     const QFileInfo file(path);
     if (!file.exists())
         throw IOException(QStringLiteral("The file \"%1\" does not exist.").arg(path));
@@ -53,23 +47,14 @@ OpenedLogFile LogFileOpener::open(const QString& path, BackgroundJob::State& sta
     } catch (const CancelledException&) {
         return {};
     }
-#else
-    Q_UNUSED(state);
-    throw IOException(QStringLiteral("Cannot open \"%1\".").arg(path));
-#endif
 }
 
 void LogFileOpener::reload(const OpenedLogFile& file, BackgroundJob::State& state)
 {
-#ifdef SKELVANE_HAS_BUFFER
     if (!file.buffer)
         return;
     // A reload rebuilds the shared buffer in place, so it is not cancelled half way.
     LineIndex::BuildControl control = controlFor(state);
     control.cancel = nullptr;
     file.buffer->reloadFile(control);
-#else
-    Q_UNUSED(file);
-    Q_UNUSED(state);
-#endif
 }

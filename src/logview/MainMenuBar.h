@@ -1,46 +1,40 @@
 #pragma once
 
-#include <QHash>
 #include <QMenuBar>
-#include <functional>
+#include <QPointer>
 
 class QAction;
+class QMenu;
 
-// The menu bar of the application and the main window: File, Edit, Regex and Help. Its items
-// are named; a window registers a handler per item name, and choosing an item runs the handler
-// registered under its name. The bar itself holds no logic.
+// The application's menu bar: File, Edit, Regex and Help. Every item carries its name as object
+// name; what an item does is the main window's business, which binds its handlers by those names.
+// The Edit items go to the handlers that the focused control registered under the item's name.
 class MainMenuBar : public QMenuBar
 {
     Q_OBJECT
-
 public:
-    explicit MainMenuBar(QWidget* parent = nullptr);
+    // The one menu bar, built on the first call; the main window takes it as its own, and when
+    // that window has gone the next call builds a fresh bar.
+    static MainMenuBar* instance();
 
-    using Handler = std::function<bool(qint64 index)>;
+    // The item (or menu action) of that name, or nullptr.
+    QAction* item(const QString& name) const;
 
-    // Registers the handler of an item name; a later registration replaces an earlier one.
-    void AddMenuHandler(const QString& itemName, Handler handler);
-    void clearMenuHandlers() { mHandlers.clear(); }
-    // Runs the handler registered under the item's name; false when none is registered.
-    bool dispatch(const QString& itemName, qint64 index = 0);
-
-    // A menu or item of the bar by name (menus are found by the names "FileMenu" and so on).
-    QAction* Child(const QString& name) const;
-    QMenu* menuNamed(const QString& name) const;
-    // The item names of one menu, in order.
-    QStringList itemNames(const QString& menuName) const;
-
-    static QKeySequence shortcutFor(const QString& text);
+    QMenu* FileMenu() const { return mFileMenu; }
+    QMenu* EditMenu() const { return mEditMenu; }
+    QMenu* RegexMenu() const { return mRegexMenu; }
+    QMenu* HelpMenu() const { return mHelpMenu; }
 
 private:
-    void FileMenu();
-    void EditMenu();
-    void RegexMenu();
-    void HelpMenu();
-    QMenu* addNamedMenu(const QString& name, const QString& text);
-    QAction* addItem(QMenu* menu, const QString& name, const QString& text, const QString& shortcut);
-    // The standard Edit items act on the focused text control, as the framework's would.
-    void runStandardEdit(const QString& itemName);
+    MainMenuBar();
+    void dispatchToFocus(QAction* action);
+    QAction* addItem(QMenu* menu, const QString& name, const QString& text,
+                     const QKeySequence& shortcut = {});
 
-    QHash<QString, Handler> mHandlers;
+    QMenu* mFileMenu;
+    QMenu* mEditMenu;
+    QMenu* mRegexMenu;
+    QMenu* mHelpMenu;
+
+    static QPointer<MainMenuBar> sInstance;
 };

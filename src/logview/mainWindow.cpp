@@ -1,6 +1,8 @@
 #include "mainWindow.h"
 
+#include "AboutWindow.h"
 #include "AnchorLayout.h"
+#include "EventGuard.h"
 #include "Exceptions.h"
 #include "GotoLineWindow.h"
 #include "LogFileOpener.h"
@@ -13,9 +15,13 @@
 #include "MainMenuBar.h"
 #include "MsgReport.h"
 #include "Pcre2Regex.h"
+#include "Pictures.h"
+#include "UIThread.h"
+#include "WindowPlacement.h"
 #include "WholeFileSearch.h"
 #include "ZoomCanvas.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -34,7 +40,6 @@ const QString mainWindow::kNoAnalysisWindowMessage =
 const QString mainWindow::kTitlePrefix = QStringLiteral("Skelvane : ");
 
 std::function<QWidget*(mainWindow&, const QString&)> mainWindow::openRegexWindowHook;
-std::function<void(QWidget*)> mainWindow::aboutWindowHook;
 std::function<void(QWidget*)> mainWindow::preferencesWindowHook;
 
 namespace {
@@ -46,6 +51,18 @@ constexpr int kSearchBand = 26;
 
 QIcon drawnIcon(const QString& name)
 {
+    // The application's own picture when it has one.
+    static const QHash<QString, QPixmap (*)()> pictures = {
+        {QStringLiteral("up_set"), &up_set},
+        {QStringLiteral("down_set"), &down_set},
+        {QStringLiteral("find_next_set"), &find_next_set},
+        {QStringLiteral("find_previous_set"), &find_previous_set},
+        {QStringLiteral("binoculars_set"), &binoculars_set}};
+    if (const auto picture = pictures.value(name)) {
+        const QPixmap pixmap = picture();
+        if (!pixmap.isNull())
+            return QIcon(pixmap);
+    }
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -93,10 +110,11 @@ QCheckBox* makeCheckBox(QWidget* parent, const QString& name, const QString& cap
 mainWindow::mainWindow(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("mainWindow"));
-    setWindowTitle(QStringLiteral("Skelvane"));
+    setWindowTitle(kTitle);
+    setMinimumSize(64, 64);
     if (!gInstance)
         gInstance = this;
-    setMenuBar(new MainMenuBar(this));
+    setMenuBar(MainMenuBar::instance());
     createControls();
 
     mProgressTimer.setInterval(100);
@@ -105,17 +123,7 @@ mainWindow::mainWindow(QWidget* parent) : QMainWindow(parent)
     mResizeEndTimer.setInterval(150);
     connect(&mResizeEndTimer, &QTimer::timeout, this, &mainWindow::Event_Resized);
 
-    auto* bar = static_cast<MainMenuBar*>(menuBar());
-    bar->AddMenuHandler(QStringLiteral("FileQuit"), [this](qint64) { return _FileQuit_Action(); });
-    bar->AddMenuHandler(QStringLiteral("FontMenuItem"), [this](qint64) { return _FontMenuItem_Action(); });
-    bar->AddMenuHandler(QStringLiteral("HelpAbout"), [this](qint64) { return _HelpAbout_Action(); });
-    bar->AddMenuHandler(QStringLiteral("LinuxThemeMenuItem"), [this](qint64) { return _LinuxThemeMenuItem_Action(); });
-    bar->AddMenuHandler(QStringLiteral("NewRegexMenuItem"), [this](qint64) { return _NewRegexMenuItem_Action(); });
-    bar->AddMenuHandler(QStringLiteral("openFileMenuItem"),
-                        [this](qint64 index) { return _openFileMenuItem_Action(index); });
-    bar->AddMenuHandler(QStringLiteral("PreferencesEditMenuItem"),
-                        [this](qint64) { return _PreferencesEditMenuItem_Action(); });
-    bar->AddMenuHandler(QStringLiteral("reloadMenuItem"), [this](qint64) { return _reloadMenuItem_Action(); });
+    bindMenuHandlers(static_cast<MainMenuBar*>(menuBar()));
 }
 
 mainWindow::~mainWindow()
@@ -132,11 +140,43 @@ mainWindow::~mainWindow()
 
 mainWindow* mainWindow::instance()
 {
+    UIThread::check(QStringLiteral("mainWindow"));
     if (!gInstance) {
         auto* window = new mainWindow();
         window->setAttribute(Qt::WA_DeleteOnClose);
+        WindowPlacement::centerOnMainScreen(window);
+        window->show();
+        window->Event_Opening();
     }
     return gInstance;
+}
+
+void mainWindow::bindMenuHandlers(MainMenuBar* menuBar)
+{
+    struct Binding
+    {
+        const char* item;
+        std::function<bool(mainWindow*)> handler;
+    };
+    const Binding bindings[] = {
+        {"FileQuit", &mainWindow::_FileQuit_Action},
+        {"FontMenuItem", &mainWindow::_FontMenuItem_Action},
+        {"HelpAbout", &mainWindow::_HelpAbout_Action},
+        {"LinuxThemeMenuItem", &mainWindow::_LinuxThemeMenuItem_Action},
+        {"NewRegexMenuItem", &mainWindow::_NewRegexMenuItem_Action},
+        {"openFileMenuItem", [](mainWindow* window) { return window->_openFileMenuItem_Action(0); }},
+        {"PreferencesEditMenuItem", &mainWindow::_PreferencesEditMenuItem_Action},
+        {"reloadMenuItem", &mainWindow::_reloadMenuItem_Action},
+    };
+    for (const Binding& binding : bindings) {
+        QAction* action = menuBar->item(QString::fromLatin1(binding.item));
+        if (!action)
+            continue; // the bar has no such item (FontMenuItem, LinuxThemeMenuItem)
+        const auto handler = binding.handler;
+        connect(action, &QAction::triggered, this,
+                EventGuard::wrap(QStringLiteral("mainWindow::") + QString::fromLatin1(binding.item),
+                                 [this, handler] { handler(this); }));
+    }
 }
 
 mainWindow* mainWindow::existingInstance()
@@ -295,6 +335,32 @@ void mainWindow::showEvent(QShowEvent* event)
         layoutControls();
 }
 
+void mainWindow::Event_Opening()
+{
+    Event_Opening(QCoreApplication::arguments());
+}
+
+void mainWindow::processCommandLine(const QStringList& arguments)
+{
+    // An option counts wherever it stands in an argument, and the first one with a value wins.
+    // The value is the rest of its argument: a path the shell passed with blanks stays whole.
+    auto optionValue = [&arguments](const QString& option) -> QString {
+        for (qsizetype i = 1; i < arguments.size(); ++i) {
+            const qsizetype at = arguments[i].indexOf(option);
+            if (at >= 0 && at + option.size() < arguments[i].size())
+                return arguments[i].mid(at + option.size());
+        }
+        return {};
+    };
+    mCommandLineLogPath = optionValue(kLogOption);
+    mCommandLineRgxPath = optionValue(kRgxOption);
+}
+
+QFont mainWindow::logViewFont() const
+{
+    return mLogView->viewFont();
+}
+
 void mainWindow::Event_Opening(const QStringList& arguments)
 {
     if (mOpened)
@@ -303,13 +369,9 @@ void mainWindow::Event_Opening(const QStringList& arguments)
     LogViewPreferences::load();
     setFont(LogViewPreferences::fontName(), LogViewPreferences::fontSize());
 
-    const QString commandLine = arguments.join(u' ');
-    auto optionValue = [&commandLine](const QString& pattern) -> QString {
-        Pcre2Matcher matcher(Pcre2Regex::compile(pattern));
-        return matcher.match(commandLine) ? matcher.text(commandLine, 1) : QString();
-    };
-    const QString logPath = optionValue(QStringLiteral("^.*?--log=([^\\s]+).*?$"));
-    const QString rgxPath = optionValue(QStringLiteral("^.*?--rgx=([^\\s]+).*?$"));
+    processCommandLine(arguments);
+    const QString logPath = mCommandLineLogPath;
+    const QString rgxPath = mCommandLineRgxPath;
     if (!logPath.isEmpty()) {
         openFile(logPath);
         if (!rgxPath.isEmpty()) {
@@ -372,14 +434,10 @@ bool mainWindow::_FileQuit_Action()
 
 bool mainWindow::_HelpAbout_Action()
 {
-    if (aboutWindowHook) {
-        aboutWindowHook(this);
-    } else {
-        MessageDialogRequest request;
-        request.title = QStringLiteral("About");
-        request.message = QStringLiteral("Skelvane %1 (build 87)").arg(QCoreApplication::applicationVersion());
-        ModalService::instance().showMessage(request);
-    }
+    AboutWindow* about = AboutWindow::instance();
+    about->show();
+    about->raise();
+    about->activateWindow();
     return true;
 }
 

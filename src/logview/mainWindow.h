@@ -35,7 +35,11 @@ public:
     explicit mainWindow(QWidget* parent = nullptr);
     ~mainWindow() override;
 
-    // The one main window; created on first use.
+    static inline const QString kTitle = QStringLiteral("Skelvane");
+    static inline const QString kLogOption = QStringLiteral("--log=");
+    static inline const QString kRgxOption = QStringLiteral("--rgx=");
+
+    // The one main window; created, shown and opened on first use.
     static mainWindow* instance();
     // The window that exists, or none.
     static mainWindow* existingInstance();
@@ -44,8 +48,7 @@ public:
     // it is not empty. The analysis library sets it; returns the window it opened.
     static std::function<QWidget*(mainWindow&, const QString&)> openRegexWindowHook;
 
-    // Help ▸ About and Edit ▸ Preferences, set by the libraries that hold those windows.
-    static std::function<void(QWidget*)> aboutWindowHook;
+    // Edit ▸ Preferences, set by the library that holds the preferences window.
     static std::function<void(QWidget*)> preferencesWindowHook;
 
     static const QString kNeedsFileMessage;
@@ -85,8 +88,17 @@ public:
     QPushButton* cancelButton() const { return mCancel; }
     QWidget* contentArea() const { return mContent; }
 
-    // Start-up: preferences, the view font, then the command line.
+    // Start-up: preferences, the view font, then the command line (the program name first).
+    void Event_Opening();
     void Event_Opening(const QStringList& arguments);
+    // Takes the "--log=" and "--rgx=" values of the command line: each option counts wherever it
+    // stands, and its value runs to the first blank.
+    void processCommandLine(const QStringList& arguments);
+    const QString& commandLineLogPath() const { return mCommandLineLogPath; }
+    const QString& commandLineRgxPath() const { return mCommandLineRgxPath; }
+    QFont logViewFont() const;
+    void HelpAbout_Action() { _HelpAbout_Action(); }
+    void FileQuit_Action() { _FileQuit_Action(); }
     void Event_Resizing();
     void Event_Resized();
     void cleanUp();
@@ -152,6 +164,7 @@ protected:
 
 private:
     void createControls();
+    void bindMenuHandlers(MainMenuBar* menuBar);
     void layoutControls();
     void fileReady(std::shared_ptr<DynamicBuffer> buffer, std::shared_ptr<LogLineSource> source, const QString& path,
                    bool reload);
@@ -188,6 +201,8 @@ private:
     QTimer mResizeEndTimer;
     QStringList mReportedErrors;
     bool mOpened = false;
+    QString mCommandLineLogPath;
+    QString mCommandLineRgxPath;
     // The scroll value that showing the current hit left (a hit near the end cannot reach the top).
     qint64 mShownHitScrollValue = -1;
 };

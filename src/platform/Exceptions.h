@@ -58,6 +58,10 @@ SKELVANE_EXCEPTION(StackOverflowException, RuntimeException)
 SKELVANE_EXCEPTION(ScriptException, RuntimeException)
 SKELVANE_EXCEPTION(CancelledException, RuntimeException)
 SKELVANE_EXCEPTION(ThreadAccessingUIException, RuntimeException)
+SKELVANE_EXCEPTION(FunctionNotFoundException, RuntimeException)
+SKELVANE_EXCEPTION(InvalidVariableName, RuntimeException)
+SKELVANE_EXCEPTION(IllegalVariableAccess, RuntimeException)
+SKELVANE_EXCEPTION(IllegalGetSetVarFormat, RuntimeException)
 
 // Raised by the XML object writer and reader; the number is the serializer's error code.
 class SerializationException : public RuntimeException
@@ -67,9 +71,16 @@ public:
         : RuntimeException(std::move(message)), mErrorNumber(errorNumber)
     {
     }
+    // subjectClass: the class (for some numbers the property) the failure concerns.
+    SerializationException(QString subjectClass, int errorNumber, QString message)
+        : RuntimeException(std::move(message)), mErrorNumber(errorNumber), mClassName(std::move(subjectClass))
+    {
+    }
     int errorNumber() const noexcept { return mErrorNumber; }
+    const QString& getClassName() const noexcept { return mClassName; }
     QString className() const override { return QStringLiteral("SerializationException"); }
 
 private:
     int mErrorNumber;
+    QString mClassName;
 };

@@ -70,4 +70,4 @@ std::shared_ptr<const ClassInfo> typeOf(const Reflectable& object)
     return Registry::instance().find(std::type_index(typeid(object)));
 }
 
-}
+} // namespace Reflection

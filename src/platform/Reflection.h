@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Color.h"
 #include "Exceptions.h"
 
 #include <QDateTime>
@@ -33,8 +34,13 @@ enum class Kind { Int32, Int64, Boolean, String, Single, Double, DateTime, Color
 
 // Colour values travel as 0xRRGGBBAA (alpha 0 = opaque). A colour type takes part by
 // specialising this adapter with `static quint32 toRgba(const T&)` and `static T fromRgba(quint32)`.
-template <class T>
-struct ColorAdapter;
+template <class T> struct ColorAdapter;
+
+template <> struct ColorAdapter<Color>
+{
+    static quint32 toRgba(const Color& color) { return color.rgba(); }
+    static Color fromRgba(quint32 rgba) { return Color::fromRgba(rgba); }
+};
 
 struct Attribute
 {
@@ -53,7 +59,8 @@ public:
     QString name;
     Kind kind = Kind::Other;
     bool isArray = false;
-    // Short name of the declared type, or of the item type for an array.
+    // Short name of a scalar declared type, or of the item type for an array; for objects the
+    // class is declaredClass().
     QString typeName;
     bool isPublic = true;
     bool canRead = true;
@@ -121,8 +128,7 @@ public:
     std::shared_ptr<const ClassInfo> find(std::type_index type) const;
     std::shared_ptr<const ClassInfo> findByFullName(const QString& fullName) const;
 
-    template <class T>
-    std::shared_ptr<const ClassInfo> find() const
+    template <class T> std::shared_ptr<const ClassInfo> find() const
     {
         return find(std::type_index(typeid(T)));
     }
@@ -138,8 +144,7 @@ std::shared_ptr<const ClassInfo> typeOf(const Reflectable& object);
 
 namespace detail {
 
-template <class V, class = void>
-struct IsColor : std::false_type
+template <class V, class = void> struct IsColor : std::false_type
 {
 };
 template <class V>
@@ -147,34 +152,28 @@ struct IsColor<V, std::void_t<decltype(ColorAdapter<V>::toRgba(std::declval<cons
 {
 };
 
-template <class V>
-struct IsSharedPtr : std::false_type
+template <class V> struct IsSharedPtr : std::false_type
 {
 };
-template <class U>
-struct IsSharedPtr<std::shared_ptr<U>> : std::true_type
+template <class U> struct IsSharedPtr<std::shared_ptr<U>> : std::true_type
 {
     using Element = U;
 };
 
-template <class V>
-struct IsSequence : std::false_type
+template <class V> struct IsSequence : std::false_type
 {
 };
-template <class U>
-struct IsSequence<std::vector<U>> : std::true_type
+template <class U> struct IsSequence<std::vector<U>> : std::true_type
 {
     using Element = U;
 };
-template <class U>
-struct IsSequence<QList<U>> : std::true_type
+template <class U> struct IsSequence<QList<U>> : std::true_type
 {
     using Element = U;
 };
 
 // Scalar kinds, their type names and their conversion to and from the QVariant payload.
-template <class V>
-struct Scalar
+template <class V> struct Scalar
 {
     static constexpr Kind kind()
     {
@@ -203,16 +202,26 @@ struct Scalar
     static QString typeName()
     {
         switch (kind()) {
-        case Kind::Boolean: return QStringLiteral("Boolean");
-        case Kind::Int32: return QStringLiteral("Int32");
-        case Kind::Int64: return QStringLiteral("Int64");
-        case Kind::String: return QStringLiteral("String");
-        case Kind::Single: return QStringLiteral("Single");
-        case Kind::Double: return QStringLiteral("Double");
-        case Kind::DateTime: return QStringLiteral("DateTime");
-        case Kind::Color: return QStringLiteral("Color");
-        case Kind::Enum: return QStringLiteral("Enumeration");
-        default: return QString::fromLatin1(typeid(V).name());
+        case Kind::Boolean:
+            return QStringLiteral("Boolean");
+        case Kind::Int32:
+            return QStringLiteral("Int32");
+        case Kind::Int64:
+            return QStringLiteral("Int64");
+        case Kind::String:
+            return QStringLiteral("String");
+        case Kind::Single:
+            return QStringLiteral("Single");
+        case Kind::Double:
+            return QStringLiteral("Double");
+        case Kind::DateTime:
+            return QStringLiteral("DateTime");
+        case Kind::Color:
+            return QStringLiteral("Color");
+        case Kind::Enum:
+            return QStringLiteral("Enumeration");
+        default:
+            return QString::fromLatin1(typeid(V).name());
         }
     }
 
@@ -245,8 +254,7 @@ struct Scalar
     }
 };
 
-template <class T>
-T& cast(Reflectable& object)
+template <class T> T& cast(Reflectable& object)
 {
     auto* typed = dynamic_cast<T*>(&object);
     if (!typed)
@@ -254,8 +262,7 @@ T& cast(Reflectable& object)
     return *typed;
 }
 
-template <class T>
-const T& cast(const Reflectable& object)
+template <class T> const T& cast(const Reflectable& object)
 {
     auto* typed = dynamic_cast<const T*>(&object);
     if (!typed)
@@ -263,8 +270,7 @@ const T& cast(const Reflectable& object)
     return *typed;
 }
 
-template <class U>
-std::shared_ptr<U> castObject(const ObjectPtr& object, const QString& property)
+template <class U> std::shared_ptr<U> castObject(const ObjectPtr& object, const QString& property)
 {
     if (!object)
         return {};
@@ -274,8 +280,7 @@ std::shared_ptr<U> castObject(const ObjectPtr& object, const QString& property)
     return typed;
 }
 
-template <class U>
-void describeObjectClass(PropertyInfo& info)
+template <class U> void describeObjectClass(PropertyInfo& info)
 {
     static_assert(std::is_base_of_v<Reflectable, U>, "object properties hold Reflectable records");
     info.kind = Kind::Object;
@@ -287,8 +292,7 @@ void describeObjectClass(PropertyInfo& info)
 } // namespace detail
 
 // Builds the description of one class and adds it to the registry with commit().
-template <class T>
-class ClassBuilder
+template <class T> class ClassBuilder
 {
 public:
     // typeName: the dotted full name; its last component is the short name.
@@ -349,8 +353,7 @@ public:
     }
 
     // A property listed for reflection but not public: it never takes part in saving.
-    template <class V, class C>
-    ClassBuilder& privateProperty(const QString& name, V C::*member)
+    template <class V, class C> ClassBuilder& privateProperty(const QString& name, V C::*member)
     {
         property(name, member);
         mInfo->mProperties.back().isPublic = false;
@@ -396,11 +399,14 @@ private:
         if constexpr (detail::IsSharedPtr<E>::value) {
             using U = typename detail::IsSharedPtr<E>::Element;
             detail::describeObjectClass<U>(info);
-            info.objectItem = [itemAt](const Reflectable& o, qsizetype i) -> ObjectPtr { return itemAt(o, i); };
+            info.objectItem = [itemAt](const Reflectable& o, qsizetype i) -> ObjectPtr {
+                return itemAt(o, i);
+            };
             info.appendObject = [writer, name](Reflectable& o, ObjectPtr object) {
                 V* sequence = writer(detail::cast<T>(o));
                 if (!sequence)
-                    throw UnsupportedOperationException(QStringLiteral("Property cannot be written: ") + name);
+                    throw UnsupportedOperationException(QStringLiteral("Property cannot be written: ") +
+                                                        name);
                 sequence->push_back(detail::castObject<U>(object, name));
             };
         } else {
@@ -412,7 +418,8 @@ private:
             info.append = [writer, name](Reflectable& o, const QVariant& value) {
                 V* sequence = writer(detail::cast<T>(o));
                 if (!sequence)
-                    throw UnsupportedOperationException(QStringLiteral("Property cannot be written: ") + name);
+                    throw UnsupportedOperationException(QStringLiteral("Property cannot be written: ") +
+                                                        name);
                 sequence->push_back(detail::Scalar<E>::fromVariant(value));
             };
         }
@@ -448,7 +455,9 @@ private:
         } else if constexpr (detail::IsSharedPtr<V>::value) {
             using U = typename detail::IsSharedPtr<V>::Element;
             detail::describeObjectClass<U>(info);
-            info.getObject = [getter](const Reflectable& o) -> ObjectPtr { return getter(detail::cast<T>(o)); };
+            info.getObject = [getter](const Reflectable& o) -> ObjectPtr {
+                return getter(detail::cast<T>(o));
+            };
             if (setter) {
                 const QString name = info.name;
                 info.setObject = [setter, name](Reflectable& o, ObjectPtr object) {

@@ -24,7 +24,7 @@ qint64 orderValue(const QVariant& value)
     return static_cast<qint64>(value.toInt());
 }
 
-}
+} // namespace
 
 void CacheItem::AddClass(std::shared_ptr<const Reflection::ClassInfo> type)
 {
@@ -75,16 +75,16 @@ void CacheItem::AddClass(std::shared_ptr<const Reflection::ClassInfo> type)
                                         polymorphic, hasFactory, factoryName);
     }
     if (sort)
-        std::stable_sort(UsedProperties.begin(), UsedProperties.end(),
-                         [](const PropertyDescriptor& a, const PropertyDescriptor& b) { return Compare(a, b) < 0; });
+        std::stable_sort(
+            UsedProperties.begin(), UsedProperties.end(),
+            [](const PropertyDescriptor& a, const PropertyDescriptor& b) { return Compare(a, b) < 0; });
 }
 
 void CacheItem::AddClass(const Reflection::Reflectable& object)
 {
     auto type = Reflection::typeOf(object);
     if (!type)
-        throw SerializationException(QString::fromLatin1(typeid(object).name()),
-                                     SerializationException::NotSerializable,
+        throw SerializationException(QString::fromLatin1(typeid(object).name()), ErrorNumber::NotSerializable,
                                      QStringLiteral("Class is not registered for saving"));
     AddClass(type);
 }
@@ -100,4 +100,4 @@ int CacheItem::Compare(const PropertyDescriptor& a, const PropertyDescriptor& b)
     return rb == -1 ? -1 : 1;
 }
 
-}
+} // namespace XmlSerialization::Cache

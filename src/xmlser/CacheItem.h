@@ -30,4 +30,4 @@ public:
     std::vector<PropertyDescriptor> UsedProperties;
 };
 
-}
+} // namespace XmlSerialization::Cache

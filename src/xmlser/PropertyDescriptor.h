@@ -30,4 +30,4 @@ public:
     QString CustomFactoryName;
 };
 
-}
+} // namespace XmlSerialization::Cache

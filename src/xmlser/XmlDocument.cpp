@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -22,8 +23,20 @@ namespace {
 void writeNode(QXmlStreamWriter& writer, const XmlNode& node)
 {
     switch (node.nodeType()) {
-    case XmlNode::NodeType::Text: writer.writeCharacters(node.Value()); break;
-    case XmlNode::NodeType::Comment: writer.writeComment(node.Value()); break;
+    case XmlNode::NodeType::Text: {
+        // A parser turns a raw carriage return into a line feed; a reference keeps it.
+        const QStringList pieces = node.Value().split(QLatin1Char('\r'));
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            if (i > 0)
+                writer.writeEntityReference(QStringLiteral("#13"));
+            if (!pieces.at(i).isEmpty() || pieces.size() == 1)
+                writer.writeCharacters(pieces.at(i));
+        }
+        break;
+    }
+    case XmlNode::NodeType::Comment:
+        writer.writeComment(node.Value());
+        break;
     case XmlNode::NodeType::Element:
         if (node.ChildCount() == 0) {
             writer.writeEmptyElement(node.Name());
@@ -41,7 +54,7 @@ void writeNode(QXmlStreamWriter& writer, const XmlNode& node)
     }
 }
 
-}
+} // namespace
 
 XmlNode* XmlDocument::AppendChild(std::unique_ptr<XmlNode> root)
 {
@@ -58,7 +71,7 @@ XmlNode* XmlDocument::AppendChild(std::unique_ptr<XmlNode> root)
 std::unique_ptr<XmlDocument> XmlDocument::parse(const QByteArray& text)
 {
     if (text.size() > kMaxBytes)
-        fail(SerializationException::DocumentTooLarge,
+        fail(ErrorNumber::DocumentTooLarge,
              QStringLiteral("XML document of %1 bytes is larger than the limit of %2 bytes")
                  .arg(text.size())
                  .arg(kMaxBytes));
@@ -73,22 +86,24 @@ std::unique_ptr<XmlDocument> XmlDocument::parse(const QByteArray& text)
     };
     auto countNode = [&] {
         if (++nodes > kMaxNodes)
-            fail(SerializationException::DocumentTooLarge,
+            fail(ErrorNumber::DocumentTooLarge,
                  QStringLiteral("XML document has more than %1 nodes").arg(kMaxNodes));
     };
 
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
-            fail(SerializationException::MalformedXml,
+            fail(ErrorNumber::MalformedXml,
                  QStringLiteral("XML document type declarations are not accepted (%1)").arg(where()));
         case QXmlStreamReader::EntityReference:
-            fail(SerializationException::MalformedXml,
+            fail(ErrorNumber::MalformedXml,
                  QStringLiteral("Unknown XML entity '%1' at %2").arg(reader.name().toString(), where()));
         case QXmlStreamReader::StartElement: {
             if (static_cast<int>(open.size()) >= kMaxDepth)
-                fail(SerializationException::NestingTooDeep,
-                     QStringLiteral("XML elements are nested deeper than %1 levels (%2)").arg(kMaxDepth).arg(where()));
+                fail(ErrorNumber::NestingTooDeep,
+                     QStringLiteral("XML elements are nested deeper than %1 levels (%2)")
+                         .arg(kMaxDepth)
+                         .arg(where()));
             countNode();
             auto element = XmlNode::makeElement(reader.qualifiedName().toString());
             for (const auto& attribute : reader.attributes())
@@ -121,14 +136,15 @@ std::unique_ptr<XmlDocument> XmlDocument::parse(const QByteArray& text)
                 open.back()->AppendChild(XmlNode::makeComment(reader.text().toString()));
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
     if (reader.hasError())
-        fail(SerializationException::MalformedXml,
+        fail(ErrorNumber::MalformedXml,
              QStringLiteral("XML parse error at %1: %2").arg(where(), reader.errorString()));
     if (!document->DocumentElement())
-        fail(SerializationException::MalformedXml, QStringLiteral("XML document has no root element"));
+        fail(ErrorNumber::MalformedXml, QStringLiteral("XML document has no root element"));
     return document;
 }
 
@@ -139,7 +155,7 @@ std::unique_ptr<XmlDocument> XmlDocument::loadFile(const QString& path)
         throw IOException(QStringLiteral("Cannot open ") + path + QStringLiteral(": ") + file.errorString());
     // A huge file is refused before it is read into memory.
     if (file.size() > kMaxBytes)
-        fail(SerializationException::DocumentTooLarge,
+        fail(ErrorNumber::DocumentTooLarge,
              QStringLiteral("XML file of %1 bytes is larger than the limit of %2 bytes")
                  .arg(file.size())
                  .arg(kMaxBytes));
@@ -159,6 +175,9 @@ QByteArray XmlDocument::toXml() const
     if (mRoot)
         writeNode(writer, *mRoot);
     writer.writeEndDocument();
+    // An empty root element is followed by one line break too many.
+    if (out.endsWith("\n\n"))
+        out.chop(1);
     return out;
 }
 
@@ -172,4 +191,4 @@ void XmlDocument::saveFile(const QString& path) const
         throw IOException(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
 }
 
-}
+} // namespace XmlSerialization

@@ -44,4 +44,4 @@ private:
     std::unique_ptr<XmlNode> mRoot;
 };
 
-}
+} // namespace XmlSerialization

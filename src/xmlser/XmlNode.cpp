@@ -60,4 +60,4 @@ void XmlNode::SetAttribute(const QString& name, const QString& value)
     mAttributes.append({name, value});
 }
 
-}
+} // namespace XmlSerialization

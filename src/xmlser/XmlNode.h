@@ -54,4 +54,4 @@ private:
     XmlNode* mParent = nullptr;
 };
 
-}
+} // namespace XmlSerialization

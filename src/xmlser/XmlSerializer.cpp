@@ -4,8 +4,8 @@
 
 #include <cctype>
 #include <charconv>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace XmlSerialization {
@@ -17,7 +17,8 @@ using Reflection::Reflectable;
 
 namespace {
 
-const QString kNotSerializable = QStringLiteral("Class is not serializable, default constructor might be missing");
+const QString kNotSerializable =
+    QStringLiteral("Class is not serializable, default constructor might be missing");
 const QString kTypeAttribute = QStringLiteral("Type");
 
 QString elementName(const Cache::PropertyDescriptor& descriptor, const PropertyInfo& property)
@@ -53,12 +54,11 @@ QString printable(const QString& text)
 
 [[noreturn]] void badNumber(const QString& text)
 {
-    throw SerializationException(QStringLiteral("Number"), SerializationException::BadNumber,
+    throw SerializationException(QStringLiteral("Number"), ErrorNumber::BadNumber,
                                  QStringLiteral("Not a number: \"") + printable(text) + QStringLiteral("\""));
 }
 
-template <class F>
-bool parseFloat(const QString& text, F& out)
+template <class F> bool parseFloat(const QString& text, F& out)
 {
     const QByteArray bytes = text.trimmed().toLatin1();
     const char* begin = bytes.constData();
@@ -86,8 +86,7 @@ qint64 parseInteger(const QString& text)
     return static_cast<qint64>(std::trunc(number));
 }
 
-template <class F>
-QString floatText(F value)
+template <class F> QString floatText(F value)
 {
     char buffer[64];
     auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -102,16 +101,23 @@ QString twoDigits(qint64 value)
 }
 
 // Adds where a conversion failed to its message.
-template <class F>
-auto withContext(const QString& className, const PropertyInfo& property, F&& convert)
+template <class F> auto withContext(const QString& className, const PropertyInfo& property, F&& convert)
 {
     try {
         return convert();
-    } catch (SerializationException& e) {
+    } catch (const ::SerializationException& e) {
         throw SerializationException(className, e.errorNumber(),
                                      QStringLiteral("Property ") + property.name + QStringLiteral(": ") +
                                          e.message());
     }
+}
+
+const PropertyInfo& propertyAt(const Cache::CacheItem& item, const Cache::PropertyDescriptor& descriptor)
+{
+    const auto& properties = item.Type->properties();
+    if (descriptor.PropertyIndex < 0 || descriptor.PropertyIndex >= static_cast<qint64>(properties.size()))
+        throw OutOfBoundsException(QStringLiteral("Property index out of range in ") + item.Name);
+    return properties[static_cast<size_t>(descriptor.PropertyIndex)];
 }
 
 struct WritingGuard
@@ -120,7 +126,7 @@ struct WritingGuard
     ~WritingGuard() { path.pop_back(); }
 };
 
-}
+} // namespace
 
 std::unique_ptr<XmlDocument> XmlSerializer::Serialize(const Reflectable* object, const QString& rootName)
 {
@@ -143,9 +149,9 @@ void XmlSerializer::DeSerialize(Reflectable* object, const QString& rootName, co
             throw NilObjectException(QStringLiteral("Cannot deserialize into a missing object"));
         const auto type = Reflection::typeOf(*object);
         throw SerializationException(type ? type->name() : QString::fromLatin1(typeid(*object).name()),
-                                     SerializationException::WrongRoot,
-                                     QStringLiteral("Expected different XML root. Expected root: ") + rootName +
-                                         QStringLiteral(" but got: ") + root->Name());
+                                     ErrorNumber::WrongRoot,
+                                     QStringLiteral("Expected different XML root. Expected root: ") +
+                                         rootName + QStringLiteral(" but got: ") + root->Name());
     }
     DeSerializeClass(object, root, 0);
 }
@@ -157,6 +163,10 @@ void XmlSerializer::AddKnownClass(const std::shared_ptr<const Reflection::ClassI
     auto item = std::make_shared<Cache::CacheItem>(type->name());
     item->AddClass(type);
     cache.insert(type->name(), item);
+    // The writer names a class inside a module by its full name; register that too so such a
+    // class can be read back from a "Type" attribute.
+    if (type->fullName() != type->name() && !cache.contains(type->fullName()))
+        cache.insert(type->fullName(), item);
 }
 
 const Cache::CacheItem* XmlSerializer::cachedDescription(const QString& name) const
@@ -169,12 +179,11 @@ std::shared_ptr<Cache::CacheItem> XmlSerializer::describe(const Reflectable& obj
 {
     const auto type = Reflection::typeOf(object);
     if (!type)
-        throw SerializationException(QString::fromLatin1(typeid(object).name()),
-                                     SerializationException::NotSerializable,
+        throw SerializationException(QString::fromLatin1(typeid(object).name()), ErrorNumber::NotSerializable,
                                      QStringLiteral("Class is not registered for saving"));
     auto item = describeByName(type->fullName(), type);
     if (!item->IsSerializable())
-        throw SerializationException(item->Name, SerializationException::NotSerializable, kNotSerializable);
+        throw SerializationException(item->Name, ErrorNumber::NotSerializable, kNotSerializable);
     return item;
 }
 
@@ -197,11 +206,12 @@ void XmlSerializer::SerializeClass(const Reflectable* object, XmlNode* element, 
     const auto type = Reflection::typeOf(*object);
     const QString className = type ? type->fullName() : QString::fromLatin1(typeid(*object).name());
     if (depth > kMaxObjectDepth)
-        throw SerializationException(className, SerializationException::NestingTooDeep,
-                                     QStringLiteral("Objects are nested deeper than %1 levels").arg(kMaxObjectDepth));
+        throw SerializationException(
+            className, ErrorNumber::NestingTooDeep,
+            QStringLiteral("Objects are nested deeper than %1 levels").arg(kMaxObjectDepth));
     for (const Reflectable* active : mWriting)
         if (active == object)
-            throw SerializationException(className, SerializationException::CycleInObjectGraph,
+            throw SerializationException(className, ErrorNumber::CycleInObjectGraph,
                                          QStringLiteral("Object graph leads back to an object of class ") +
                                              className + QStringLiteral(" that is being written"));
     mWriting.push_back(object);
@@ -212,10 +222,10 @@ void XmlSerializer::SerializeClass(const Reflectable* object, XmlNode* element, 
     const auto item = describe(*object);
     if (item->Count() == 0)
         return;
-    const auto& properties = type->properties();
     for (const Cache::PropertyDescriptor& descriptor : item->UsedProperties) {
-        const PropertyInfo& property = properties.at(static_cast<size_t>(descriptor.PropertyIndex));
-        XmlNode* propertyElement = element->AppendChild(XmlDocument::CreateElement(elementName(descriptor, property)));
+        const PropertyInfo& property = propertyAt(*item, descriptor);
+        XmlNode* propertyElement =
+            element->AppendChild(XmlDocument::CreateElement(elementName(descriptor, property)));
         if (property.isArray) {
             SerializeArray(propertyElement, *object, *item, property, descriptor.ArrayElementName,
                            descriptor.Polymorphic, depth);
@@ -226,7 +236,8 @@ void XmlSerializer::SerializeClass(const Reflectable* object, XmlNode* element, 
             if (ObjectPtr value = property.getObject(*object))
                 SerializeClass(value.get(), propertyElement, descriptor.Polymorphic, depth + 1);
             break;
-        case Kind::Other: break;
+        case Kind::Other:
+            break;
         default:
             propertyElement->AppendChild(
                 XmlDocument::CreateTextNode(scalarText(property, property.get(*object), item->Name)));
@@ -235,8 +246,9 @@ void XmlSerializer::SerializeClass(const Reflectable* object, XmlNode* element, 
     }
 }
 
-void XmlSerializer::SerializeArray(XmlNode* parent, const Reflectable& owner, const Cache::CacheItem& ownerItem,
-                                   const PropertyInfo& property, QString itemName, bool polymorphic, int depth)
+void XmlSerializer::SerializeArray(XmlNode* parent, const Reflectable& owner,
+                                   const Cache::CacheItem& ownerItem, const PropertyInfo& property,
+                                   QString itemName, bool polymorphic, int depth)
 {
     if (itemName.isEmpty())
         itemName = QStringLiteral("Value");
@@ -254,30 +266,40 @@ void XmlSerializer::SerializeArray(XmlNode* parent, const Reflectable& owner, co
     }
 }
 
-QString XmlSerializer::scalarText(const PropertyInfo& property, const QVariant& value, const QString& ownerName)
+QString XmlSerializer::scalarText(const PropertyInfo& property, const QVariant& value,
+                                  const QString& ownerName)
 {
     switch (property.kind) {
-    case Kind::Int32: return QString::number(value.toInt());
+    case Kind::Int32:
+        return QString::number(value.toInt());
     case Kind::Int64:
-    case Kind::Enum: return QString::number(value.toLongLong());
-    case Kind::Boolean: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case Kind::Single: return floatText(value.value<float>());
-    case Kind::Double: return floatText(value.toDouble());
-    case Kind::DateTime: return DateToXmlString(value.toDateTime());
-    case Kind::Color: return ColorToXmlString(value.value<quint32>());
+    case Kind::Enum:
+        return QString::number(value.toLongLong());
+    case Kind::Boolean:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case Kind::Single:
+        return floatText(value.value<float>());
+    case Kind::Double:
+        return floatText(value.toDouble());
+    case Kind::DateTime:
+        return DateToXmlString(value.toDateTime());
+    case Kind::Color:
+        return ColorToXmlString(value.value<quint32>());
     case Kind::String: {
         const QString text = value.toString();
         const qsizetype bad = firstUnwritable(text);
         if (bad >= 0)
             throw SerializationException(
-                ownerName, SerializationException::UnwritableText,
-                QStringLiteral("Property %1 holds a character that an XML file cannot store (U+%2 at position %3)")
+                ownerName, ErrorNumber::UnwritableText,
+                QStringLiteral(
+                    "Property %1 holds a character that an XML file cannot store (U+%2 at position %3)")
                     .arg(property.name)
                     .arg(text.at(bad).unicode(), 4, 16, QLatin1Char('0'))
                     .arg(bad));
         return text;
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -287,34 +309,37 @@ void XmlSerializer::DeSerializeClass(Reflectable* object, XmlNode* element, int 
         throw NilObjectException(QStringLiteral("Cannot deserialize into a missing object"));
     const auto item = describe(*object);
     if (depth > kMaxObjectDepth)
-        throw SerializationException(item->Name, SerializationException::NestingTooDeep,
-                                     QStringLiteral("Objects are nested deeper than %1 levels").arg(kMaxObjectDepth));
+        throw SerializationException(
+            item->Name, ErrorNumber::NestingTooDeep,
+            QStringLiteral("Objects are nested deeper than %1 levels").arg(kMaxObjectDepth));
     if (item->Count() < 1)
         return;
-    const auto& properties = item->Type->properties();
     for (size_t i = 0; i < item->UsedProperties.size(); ++i) {
         const Cache::PropertyDescriptor descriptor = item->UsedProperties[i];
-        const PropertyInfo& property = properties.at(static_cast<size_t>(descriptor.PropertyIndex));
+        const PropertyInfo& property = propertyAt(*item, descriptor);
         XmlNode* propertyElement = FindNode(element, elementName(descriptor, property));
         if (!propertyElement) {
             if (ThrowIfMissingProperty || descriptor.Required)
-                throw SerializationException(item->Name, SerializationException::MissingProperty,
-                                             QStringLiteral("Expected property missing from the serialized data: ") +
-                                                 property.name);
+                throw SerializationException(
+                    item->Name, ErrorNumber::MissingProperty,
+                    QStringLiteral("Expected property missing from the serialized data: ") + property.name);
             continue;
         }
         if (property.isArray) {
-            DeSerializeArray(propertyElement, *object, property, descriptor.ArrayElementName, descriptor, depth);
+            DeSerializeArray(propertyElement, *object, property, descriptor.ArrayElementName, descriptor,
+                             depth);
             continue;
         }
         switch (property.kind) {
         case Kind::Object:
             DeSerializeObjectProperty(*object, *item, property, descriptor, propertyElement, depth);
             break;
-        case Kind::Other: break;
+        case Kind::Other:
+            break;
         default: {
             const QString text = NodeValue(propertyElement);
-            property.set(*object, withContext(item->Name, property, [&] { return scalarValue(property, text); }));
+            property.set(*object,
+                         withContext(item->Name, property, [&] { return scalarValue(property, text); }));
             break;
         }
         }
@@ -327,14 +352,17 @@ QVariant XmlSerializer::scalarValue(const PropertyInfo& property, const QString&
     case Kind::Int32: {
         const qint64 value = parseInteger(text);
         if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
-            throw SerializationException(QStringLiteral("Number"), SerializationException::BadNumber,
+            throw SerializationException(QStringLiteral("Number"), ErrorNumber::BadNumber,
                                          QStringLiteral("Number out of range: ") + printable(text));
         return QVariant::fromValue(static_cast<qint32>(value));
     }
     case Kind::Int64:
-    case Kind::Enum: return QVariant::fromValue(parseInteger(text));
-    case Kind::Boolean: return QVariant(text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0);
-    case Kind::String: return QVariant(text);
+    case Kind::Enum:
+        return QVariant::fromValue(parseInteger(text));
+    case Kind::Boolean:
+        return QVariant(text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0);
+    case Kind::String:
+        return QVariant(text);
     case Kind::Single: {
         float value = 0;
         if (!parseFloat(text, value))
@@ -347,9 +375,12 @@ QVariant XmlSerializer::scalarValue(const PropertyInfo& property, const QString&
             badNumber(text);
         return QVariant(value);
     }
-    case Kind::DateTime: return QVariant(DateFromXmlString(text));
-    case Kind::Color: return QVariant::fromValue(ColorFromXmlString(text));
-    default: return {};
+    case Kind::DateTime:
+        return QVariant(DateFromXmlString(text));
+    case Kind::Color:
+        return QVariant::fromValue(ColorFromXmlString(text));
+    default:
+        return {};
     }
 }
 
@@ -367,26 +398,27 @@ void XmlSerializer::DeSerializeObjectProperty(Reflectable& owner, const Cache::C
     DeSerializeClass(property.getObject(owner).get(), element, depth + 1);
 }
 
-ObjectPtr XmlSerializer::createFor(Reflectable& owner, const QString& errorClassName, const PropertyInfo& property,
-                                   const Cache::PropertyDescriptor& descriptor, const XmlNode& element)
+ObjectPtr XmlSerializer::createFor(Reflectable& owner, const QString& errorClassName,
+                                   const PropertyInfo& property, const Cache::PropertyDescriptor& descriptor,
+                                   const XmlNode& element)
 {
     QString typeName;
     std::shared_ptr<Cache::CacheItem> item;
     if (descriptor.Polymorphic) {
         typeName = element.GetAttribute(kTypeAttribute);
         if (typeName.isEmpty())
-            throw SerializationException(errorClassName, SerializationException::MissingTypeInfo,
+            throw SerializationException(errorClassName, ErrorNumber::MissingTypeInfo,
                                          QStringLiteral("Expected extra type info on: ") + property.name);
         auto it = cache.constFind(typeName);
         if (it == cache.constEnd())
-            throw SerializationException(errorClassName, SerializationException::UnknownClass,
-                                         QStringLiteral("Polymorphic class needs to be added as known class: ") +
-                                             typeName);
+            throw SerializationException(
+                errorClassName, ErrorNumber::UnknownClass,
+                QStringLiteral("Polymorphic class needs to be added as known class: ") + typeName);
         item = *it;
     } else {
         const auto declared = property.declaredClass ? property.declaredClass() : nullptr;
         if (!declared)
-            throw SerializationException(errorClassName, SerializationException::NotSerializable,
+            throw SerializationException(errorClassName, ErrorNumber::NotSerializable,
                                          QStringLiteral("Class of property ") + property.name +
                                              QStringLiteral(" is not registered for saving"));
         typeName = declared->name();
@@ -397,17 +429,17 @@ ObjectPtr XmlSerializer::createFor(Reflectable& owner, const QString& errorClass
     if (descriptor.HasCustomFactory) {
         object = CreateByFactory(property.name, owner, descriptor.CustomFactoryName, typeName);
         if (!object)
-            throw SerializationException(property.name, SerializationException::FactoryGaveNoObject,
+            throw SerializationException(property.name, ErrorNumber::FactoryGaveNoObject,
                                          QStringLiteral("Custom class factory gave no object: ") +
                                              descriptor.CustomFactoryName);
     } else {
         if (!item->Type || !item->Type->hasDefaultConstructor())
-            throw SerializationException(item->Name, SerializationException::NotSerializable, kNotSerializable);
+            throw SerializationException(item->Name, ErrorNumber::NotSerializable, kNotSerializable);
         object = item->Type->create();
     }
     if (!property.accepts(*object)) {
         const auto made = Reflection::typeOf(*object);
-        throw SerializationException(errorClassName, SerializationException::ClassDoesNotFit,
+        throw SerializationException(errorClassName, ErrorNumber::ClassDoesNotFit,
                                      QStringLiteral("Class ") + (made ? made->fullName() : typeName) +
                                          QStringLiteral(" does not fit property ") + property.name);
     }
@@ -429,7 +461,8 @@ void XmlSerializer::DeSerializeArray(XmlNode* element, Reflectable& owner, const
             continue;
         if (property.kind != Kind::Object) {
             const QString text = NodeValue(child);
-            property.append(owner, withContext(ownerName, property, [&] { return scalarValue(property, text); }));
+            property.append(owner,
+                            withContext(ownerName, property, [&] { return scalarValue(property, text); }));
             continue;
         }
         ObjectPtr created = createFor(owner, property.name, property, descriptor, *child);
@@ -438,15 +471,15 @@ void XmlSerializer::DeSerializeArray(XmlNode* element, Reflectable& owner, const
     }
 }
 
-ObjectPtr XmlSerializer::CreateByFactory(const QString& propertyName, Reflectable& owner, const QString& factoryName,
-                                         const QString& className)
+ObjectPtr XmlSerializer::CreateByFactory(const QString& propertyName, Reflectable& owner,
+                                         const QString& factoryName, const QString& className)
 {
     const auto type = Reflection::typeOf(owner);
     if (type)
         for (const Reflection::MethodInfo& method : type->methods())
             if (method.name.compare(factoryName, Qt::CaseInsensitive) == 0)
                 return method.invoke(owner, className);
-    throw SerializationException(propertyName, SerializationException::NoFactory,
+    throw SerializationException(propertyName, ErrorNumber::NoFactory,
                                  QStringLiteral("Could not run custom class factory: ") + factoryName);
 }
 
@@ -480,8 +513,8 @@ QString XmlSerializer::DateToXmlString(const QDateTime& date)
     return QString::number(day.year()) + QLatin1Char('-') + twoDigits(day.month()) + QLatin1Char('-') +
            twoDigits(day.day()) + QLatin1Char('T') + twoDigits(time.hour()) + QLatin1Char(':') +
            twoDigits(time.minute()) + QLatin1Char(':') + twoDigits(time.second()) +
-           (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) + twoDigits(absolute / 3600) + QLatin1Char(':') +
-           twoDigits((absolute % 3600) / 60);
+           (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) + twoDigits(absolute / 3600) +
+           QLatin1Char(':') + twoDigits((absolute % 3600) / 60);
 }
 
 QDateTime XmlSerializer::DateFromXmlString(const QString& text)
@@ -489,8 +522,9 @@ QDateTime XmlSerializer::DateFromXmlString(const QString& text)
     if (text.isEmpty())
         return {};
     auto bad = [&text]() -> SerializationException {
-        return SerializationException(QStringLiteral("DateTime"), SerializationException::BadDate,
-                                      QStringLiteral("Not a date: \"") + printable(text) + QStringLiteral("\""));
+        return SerializationException(QStringLiteral("DateTime"), ErrorNumber::BadDate,
+                                      QStringLiteral("Not a date: \"") + printable(text) +
+                                          QStringLiteral("\""));
     };
     if (text.size() < 7)
         throw bad();
@@ -549,4 +583,4 @@ quint32 XmlSerializer::ColorFromXmlString(const QString& text)
     return value;
 }
 
-}
+} // namespace XmlSerialization

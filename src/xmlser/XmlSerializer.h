@@ -18,6 +18,15 @@ namespace XmlSerialization {
 // item; a polymorphic property names its object's class in a "Type" attribute. Only classes
 // the registry knows are described, and a polymorphic element can only name a class registered
 // with AddKnownClass, so a file can create nothing else. One serializer serves one save or load.
+//
+// A saved record registers once, in the order its elements are written:
+//     Reflection::ClassBuilder<RegexTreeNode>(QStringLiteral("RegexTreeNode"))
+//         .property(QStringLiteral("name"), &RegexTreeNode::name)
+//         .property(QStringLiteral("subExpressions"), &RegexTreeNode::subExpressions,
+//                   {SerializeArrayElementName(QStringLiteral("RegexTreeNode"))})
+//         .commit();
+// Saving: Serialize(&state, root)->saveFile(path). Loading: XmlDocument::loadFile(path), then
+// DeSerializeNew<State>(root, document.get()), adopting the result only when no exception came.
 class XmlSerializer
 {
 public:
@@ -31,13 +40,16 @@ public:
     // Fills object from the document, whose root must bear rootName (letter case aside). A failure
     // leaves what was read so far in the object: callers read into a fresh object and adopt it.
     void DeSerialize(Reflection::Reflectable* object, const QString& rootName, const XmlDocument* document);
+    // Reads the document into a new T, so a failure leaves every existing object as it was.
+    template <class T> std::shared_ptr<T> DeSerializeNew(const QString& rootName, const XmlDocument* document)
+    {
+        auto object = std::make_shared<T>();
+        DeSerialize(object.get(), rootName, document);
+        return object;
+    }
     // Registers a class that may stand in a polymorphic property, under its short name.
     void AddKnownClass(const std::shared_ptr<const Reflection::ClassInfo>& type);
-    template <class T>
-    void AddKnownClass()
-    {
-        AddKnownClass(Reflection::Registry::instance().find<T>());
-    }
+    template <class T> void AddKnownClass() { AddKnownClass(Reflection::Registry::instance().find<T>()); }
 
     // Read only by the reader: a missing element of any property is then an error.
     bool ThrowIfMissingProperty = false;
@@ -56,15 +68,17 @@ public:
 
 private:
     std::shared_ptr<Cache::CacheItem> describe(const Reflection::Reflectable& object);
-    std::shared_ptr<Cache::CacheItem> describeByName(const QString& name,
-                                                     const std::shared_ptr<const Reflection::ClassInfo>& type);
+    std::shared_ptr<Cache::CacheItem>
+    describeByName(const QString& name, const std::shared_ptr<const Reflection::ClassInfo>& type);
 
     void SerializeClass(const Reflection::Reflectable* object, XmlNode* element, bool polymorphic, int depth);
-    void SerializeArray(XmlNode* parent, const Reflection::Reflectable& owner, const Cache::CacheItem& ownerItem,
-                        const Reflection::PropertyInfo& property, QString itemName, bool polymorphic, int depth);
+    void SerializeArray(XmlNode* parent, const Reflection::Reflectable& owner,
+                        const Cache::CacheItem& ownerItem, const Reflection::PropertyInfo& property,
+                        QString itemName, bool polymorphic, int depth);
     void DeSerializeClass(Reflection::Reflectable* object, XmlNode* element, int depth);
-    void DeSerializeArray(XmlNode* element, Reflection::Reflectable& owner, const Reflection::PropertyInfo& property,
-                          QString itemName, const Cache::PropertyDescriptor& descriptor, int depth);
+    void DeSerializeArray(XmlNode* element, Reflection::Reflectable& owner,
+                          const Reflection::PropertyInfo& property, QString itemName,
+                          const Cache::PropertyDescriptor& descriptor, int depth);
     void DeSerializeObjectProperty(Reflection::Reflectable& owner, const Cache::CacheItem& ownerItem,
                                    const Reflection::PropertyInfo& property,
                                    const Cache::PropertyDescriptor& descriptor, XmlNode* element, int depth);
@@ -86,4 +100,4 @@ private:
     std::vector<const Reflection::Reflectable*> mWriting;
 };
 
-}
+} // namespace XmlSerialization

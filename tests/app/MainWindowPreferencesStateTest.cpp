@@ -200,6 +200,16 @@ TEST(MainWindowPreferencesState, DestroyedListenerLeavesTheListAndIsNeverCalled)
     EXPECT_NO_THROW(prefs.triggerChange());
 }
 
+TEST(MainWindowPreferencesState, PlainListenerOutlivedByAFreeStandingObjectLeavesItsList)
+{
+    MainWindowPreferencesState prefs;
+    auto listener = std::make_unique<CountingListener>();
+    prefs.addListener(listener.get());
+    listener.reset();
+    EXPECT_EQ(prefs.listenerCount(), 0);
+    EXPECT_NO_THROW(prefs.triggerChange());
+}
+
 TEST(MainWindowPreferencesState, ListenerDeletingAnotherDuringTheWalkIsSafe)
 {
     MainWindowPreferencesState& prefs = *MainWindowPreferencesState::getInstance();

@@ -382,15 +382,41 @@ TEST_F(MainWindowTest, AnAnalysisNeedsAFile)
 TEST_F(MainWindowTest, FileMenuOpensTheChosenFileAndIgnoresACancel)
 {
     auto* bar = static_cast<MainMenuBar*>(window->menuBar());
-    EXPECT_EQ(bar->itemNames(QStringLiteral("FileMenu")),
-              (QStringList{QStringLiteral("openFileMenuItem"), QStringLiteral("reloadMenuItem"), QStringLiteral("FileQuit")}));
-    EXPECT_TRUE(bar->dispatch(QStringLiteral("openFileMenuItem")));
+    QStringList fileItems;
+    for (QAction* action : bar->FileMenu()->actions())
+        fileItems.append(action->objectName());
+    EXPECT_EQ(fileItems, (QStringList{QStringLiteral("openFileMenuItem"), QStringLiteral("reloadMenuItem"),
+                                      QStringLiteral("FileQuit")}));
+    bar->item(QStringLiteral("openFileMenuItem"))->trigger();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Skelvane"));
     files.insert(QStringLiteral("/logs/menu.log"), makeLines(7));
     modal->openFileAnswers.push_back(QStringLiteral("/logs/menu.log"));
-    EXPECT_TRUE(bar->dispatch(QStringLiteral("openFileMenuItem")));
+    bar->item(QStringLiteral("openFileMenuItem"))->trigger();
     window->waitForBackgroundWork();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Skelvane : menu.log [Lines: 7]"));
-    EXPECT_FALSE(bar->dispatch(QStringLiteral("FontMenuItem")));
-    EXPECT_EQ(MainMenuBar::shortcutFor(QStringLiteral("Cmd+n")), QKeySequence(QStringLiteral("Ctrl+N")));
+    EXPECT_FALSE(window->_FontMenuItem_Action());
+    EXPECT_FALSE(window->_LinuxThemeMenuItem_Action());
+}
+
+TEST_F(MainWindowTest, CommandLineValuesAreTheRestOfTheirArgument)
+{
+    struct Case
+    {
+        QStringList arguments;
+        QString log;
+        QString rgx;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("skelvane"), QStringLiteral("--rgx=/tmp/a b.xml"), QStringLiteral("--log=/var/x.log")},
+         QStringLiteral("/var/x.log"), QStringLiteral("/tmp/a b.xml")},
+        {{QStringLiteral("skelvane"), QStringLiteral("--log="), QStringLiteral("--log=/second.log")},
+         QStringLiteral("/second.log"), QString()},
+        {{QStringLiteral("skelvane"), QStringLiteral("x--log=/glued.log")}, QStringLiteral("/glued.log"), QString()},
+        {{QStringLiteral("skelvane")}, QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        window->processCommandLine(c.arguments);
+        EXPECT_EQ(window->commandLineLogPath(), c.log) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(window->commandLineRgxPath(), c.rgx);
+    }
 }

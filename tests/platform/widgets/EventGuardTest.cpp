@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -92,4 +93,31 @@ TEST(GuardedApplication, LastChanceHandlerShowsTheErrorAndDeliveryGoesOn)
     QEvent harmless(QEvent::Type(QEvent::User + 2));
     EXPECT_NO_THROW(GuardedApplication::deliverGuarded(&object, &harmless));
     EXPECT_EQ(service->messages.size(), 2);
+}
+
+TEST(GuardedApplication, SlotThatThrowsInsideQtsOwnEventHandlingIsCaught)
+{
+    ScopedModalService service;
+    QPushButton button;
+    button.resize(80, 24);
+    int clicks = 0;
+    // A plain connection without a guard of its own: the exception unwinds through the button's
+    // mouse handling and ends in the last-chance handler.
+    QObject::connect(&button, &QPushButton::clicked, [&] {
+        ++clicks;
+        throw MacroNotFoundException(QStringLiteral("macro m1"));
+    });
+    const QPointF inside(10, 10);
+    for (int round = 0; round < 2; ++round) {
+        QMouseEvent press(QEvent::MouseButtonPress, inside, button.mapToGlobal(inside), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, inside, button.mapToGlobal(inside), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        GuardedApplication::deliverGuarded(&button, &press);
+        GuardedApplication::deliverGuarded(&button, &release);
+    }
+    EXPECT_EQ(clicks, 2) << "the button keeps working after the failure";
+    ASSERT_EQ(service->messages.size(), 2);
+    EXPECT_TRUE(service->messages[0].message.contains(QStringLiteral("MacroNotFoundException")));
+    EXPECT_TRUE(service->messages[0].message.contains(QStringLiteral("macro m1")));
 }

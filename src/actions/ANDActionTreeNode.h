@@ -1,0 +1,14 @@
+#pragma once
+
+#include "BitwiseActionTreeNode.h"
+
+class ANDActionTreeNode : public BitwiseActionKind<ANDActionTreeNode>
+{
+public:
+    ANDActionTreeNode() : BitwiseActionKind(QStringLiteral("and")) {}
+    explicit ANDActionTreeNode(const QString& name) : BitwiseActionKind(QStringLiteral("and"), name) {}
+
+protected:
+    quint64 combine(quint64 number, quint64 operand) const override { return number & operand; }
+    QString errorPhrase() const override { return QStringLiteral(" encountered while trying to AND: "); }
+};

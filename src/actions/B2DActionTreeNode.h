@@ -1,0 +1,10 @@
+#pragma once
+
+#include "X2XActionTreeNode.h"
+
+class B2DActionTreeNode : public X2XActionKind<B2DActionTreeNode>
+{
+public:
+    B2DActionTreeNode() : X2XActionKind("b2d", 2, 10, " from binary to decimal") {}
+    explicit B2DActionTreeNode(const QString& name) : B2DActionTreeNode() { setName(name); }
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "X2XActionTreeNode.h"
+
+class D2BActionTreeNode : public X2XActionKind<D2BActionTreeNode>
+{
+public:
+    D2BActionTreeNode() : X2XActionKind("d2b", 10, 2, " from decimal to binary") {}
+    explicit D2BActionTreeNode(const QString& name) : D2BActionTreeNode() { setName(name); }
+};

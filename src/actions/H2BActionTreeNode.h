@@ -1,0 +1,10 @@
+#pragma once
+
+#include "X2XActionTreeNode.h"
+
+class H2BActionTreeNode : public X2XActionKind<H2BActionTreeNode>
+{
+public:
+    H2BActionTreeNode() : X2XActionKind("h2b", 16, 2, " from hex to binary") {}
+    explicit H2BActionTreeNode(const QString& name) : H2BActionTreeNode() { setName(name); }
+};

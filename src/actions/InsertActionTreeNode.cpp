@@ -1,0 +1,50 @@
+#include "InsertActionTreeNode.h"
+
+#include "VariableAccess.h"
+#include "logfile/LineMetaData.h"
+#include "platform/Exceptions.h"
+
+bool InsertActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& value, QString& output,
+                                     VariableTable* variables, const QString&) const
+{
+    if (!acceptsCommand(command))
+        return false;
+    const auto& record = descriptorOf(command);
+    const QString insert = VariableAccess::checkForVar(variables, record->inputBase);
+    const qint64 n = OperationDescriptor::parseInt64(record->amount);
+    const bool left = record->outputBase.compare(QLatin1String("Left"), Qt::CaseInsensitive) == 0;
+    const bool right = record->outputBase.compare(QLatin1String("Right"), Qt::CaseInsensitive) == 0;
+    if (!left && !right)
+        return false;
+    const qint64 length = value.size();
+    if (length == 0) {
+        output = QString();
+        return true;
+    }
+    if (n < 1)
+        throw InvalidArgumentException(
+            QStringLiteral("Insert needs a group length of 1 or more, not %1").arg(record->amount));
+    QString result;
+    result.reserve(length + (length - 1) / n * insert.size());
+    if (left) {
+        qint64 p = 0;
+        while (p + n < length) {
+            result += QStringView(value).mid(p, n);
+            result += insert;
+            p += n;
+        }
+        result += QStringView(value).mid(p);
+    } else {
+        // Groups counted from the end: the first group holds the remaining 1 to n characters.
+        qint64 head = length % n;
+        if (head == 0)
+            head = n;
+        result += QStringView(value).left(head);
+        for (qint64 q = head; q < length; q += n) {
+            result += insert;
+            result += QStringView(value).mid(q, n);
+        }
+    }
+    output = result;
+    return true;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "ValueActionTreeNode.h"
+
+class InsertActionTreeNode : public ValueActionKind<InsertActionTreeNode>
+{
+public:
+    InsertActionTreeNode() : ValueActionKind(QStringLiteral("ins")) {}
+    explicit InsertActionTreeNode(const QString& name) : ValueActionKind(QStringLiteral("ins"), name) {}
+
+    bool handleCmd(const CmdDescriptor& command, const QString& value, QString& output, VariableTable* variables,
+                   const QString& matchedText) const override;
+};

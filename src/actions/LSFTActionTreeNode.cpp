@@ -1,0 +1,17 @@
+#include "LSFTActionTreeNode.h"
+
+#include "platform/Exceptions.h"
+
+QString LSFTActionTreeNode::getShiftAmount() const
+{
+    if (!descriptor)
+        throw NilObjectException(QStringLiteral("The shift action %1 has no argument record").arg(getName()));
+    return descriptor->getAmount();
+}
+
+void LSFTActionTreeNode::setShiftAmount(const QString& amount)
+{
+    if (!descriptor)
+        throw NilObjectException(QStringLiteral("The shift action %1 has no argument record").arg(getName()));
+    descriptor->setAmount(amount);
+}

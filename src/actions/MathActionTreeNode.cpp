@@ -1,0 +1,71 @@
+#include "MathActionTreeNode.h"
+
+#include "BitwiseActionTreeNode.h"
+#include "NumberText.h"
+#include "logfile/LineMetaData.h"
+#include "platform/Exceptions.h"
+
+#include <cmath>
+
+namespace {
+
+bool isCode(const QString& base, const char* code)
+{
+    return base.compare(QLatin1String(code), Qt::CaseInsensitive) == 0;
+}
+
+quint64 toUnsigned(double value)
+{
+    // 2^64 exactly; anything at or above it, negative, or not finite does not fit.
+    constexpr double kLimit = 18446744073709551616.0;
+    if (!std::isfinite(value) || value < 0.0 || value >= kLimit)
+        throw InvalidArgumentException(QStringLiteral("The equation's result %1 does not fit an unsigned 64-bit number")
+                                           .arg(NumberText::plainDouble(value)));
+    return quint64(std::trunc(value));
+}
+
+}
+
+QString MathActionTreeNode::buildSource(const QString& equation, const QString& valueText, bool floating)
+{
+    QString body = equation;
+    body.replace(QLatin1String("$x"), valueText, Qt::CaseInsensitive);
+    return (floating ? QStringLiteral("mathScriptResDouble = ") : QStringLiteral("mathScriptRes = ")) + body;
+}
+
+bool MathActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& value, QString& output,
+                                   VariableTable*, const QString&) const
+{
+    if (!acceptsCommand(command))
+        return false;
+    try {
+        const auto& record = descriptorOf(command);
+        const bool floatIn = isCode(record->inputBase, "f");
+        const bool floatOut = isCode(record->outputBase, "f");
+        // A pair with one "f" side evaluates in floating point and converts at the end, so the
+        // result crosses between the two fields instead of reading the one nobody assigned.
+        const bool floating = floatIn || floatOut;
+        QString valueText;
+        if (floatIn) {
+            const double number = NumberText::parseDouble(value);
+            valueText = NumberText::plainDouble(number);
+            if (number < 0)
+                valueText = QLatin1Char('(') + valueText + QLatin1Char(')');
+        } else {
+            valueText = QString::number(BitwiseActionTreeNode::readByBase(value, record->inputBase));
+        }
+        const Result result = runEquation(buildSource(record->amount, valueText, floating));
+        if (floatOut) {
+            output = NumberText::formatDouble(result.mathScriptResDouble, record->outputFormat);
+        } else {
+            const quint64 integer = floating ? toUnsigned(result.mathScriptResDouble) : result.mathScriptRes;
+            QString text;
+            if (BitwiseActionTreeNode::writeByBase(integer, record->outputBase, record->truncationSize, text))
+                output = text;
+        }
+    } catch (RuntimeException& e) {
+        e.setMessage(e.message() + QStringLiteral(" encountered while trying to apply math equation to: ") + value);
+        throw;
+    }
+    return true;
+}

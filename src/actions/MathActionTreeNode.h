@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ValueActionTreeNode.h"
+
+class MathActionTreeNode : public ValueActionKind<MathActionTreeNode>
+{
+public:
+    MathActionTreeNode() : ValueActionKind(QStringLiteral("matheq")) {}
+    explicit MathActionTreeNode(const QString& name) : ValueActionKind(QStringLiteral("matheq"), name) {}
+
+    bool handleCmd(const CmdDescriptor& command, const QString& value, QString& output, VariableTable* variables,
+                   const QString& matchedText) const override;
+
+    // The result fields of one evaluation, as the equation script assigns them.
+    struct Result
+    {
+        quint64 mathScriptRes = 0;
+        double mathScriptResDouble = 0.0;
+    };
+    // Compiles and runs one assignment to mathScriptRes or mathScriptResDouble. A compile or run
+    // error of the equation raises ScriptException: it never reads as a zero result.
+    static Result runEquation(const QString& source);
+    // The script source for an equation: every "$x" (letter case ignored) becomes the value.
+    static QString buildSource(const QString& equation, const QString& valueText, bool floating);
+};

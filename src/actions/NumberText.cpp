@@ -1,0 +1,145 @@
+#include "NumberText.h"
+
+#include "platform/Exceptions.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace {
+
+int digitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'z')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'Z')
+        return u - 'A' + 10;
+    return 99;
+}
+
+}
+
+QString NumberText::radixName(int radix)
+{
+    switch (radix) {
+    case 2:
+        return QStringLiteral("binary");
+    case 8:
+        return QStringLiteral("octal");
+    case 16:
+        return QStringLiteral("hexadecimal");
+    default:
+        return QStringLiteral("decimal");
+    }
+}
+
+quint64 NumberText::parseUnsigned(const QString& text, int radix)
+{
+    const auto fail = [&](const QString& why) {
+        return InvalidArgumentException(
+            QStringLiteral("\"%1\" is not an unsigned %2 number%3").arg(text, radixName(radix), why));
+    };
+    if (text.isEmpty())
+        throw fail(QStringLiteral(" (empty text)"));
+    quint64 value = 0;
+    for (QChar c : text) {
+        const int digit = digitValue(c);
+        if (digit >= radix)
+            throw fail(QString());
+        if (value > (~quint64(0) - quint64(digit)) / quint64(radix))
+            throw fail(QStringLiteral(" (more than 64 bits)"));
+        value = value * quint64(radix) + quint64(digit);
+    }
+    return value;
+}
+
+QString NumberText::formatUnsigned(quint64 value, int radix, qint64 width)
+{
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    char16_t buffer[kMaxWidth];
+    qsizetype pos = kMaxWidth;
+    do {
+        buffer[--pos] = kDigits[value % quint64(radix)];
+        value /= quint64(radix);
+    } while (value != 0);
+    const qint64 target = qMin(width, kMaxWidth);
+    while (kMaxWidth - pos < target)
+        buffer[--pos] = u'0';
+    return QString(reinterpret_cast<const QChar*>(buffer + pos), kMaxWidth - pos);
+}
+
+double NumberText::parseDouble(const QString& text)
+{
+    bool ok = false;
+    // toDouble on QString is locale-free (C locale) and takes the whole text.
+    const double value = text.trimmed() == text ? text.toDouble(&ok) : 0.0;
+    if (!ok || !std::isfinite(value))
+        throw InvalidArgumentException(QStringLiteral("\"%1\" is not a decimal number").arg(text));
+    return value;
+}
+
+QString NumberText::plainDouble(double value)
+{
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    return text;
+}
+
+QString NumberText::formatDouble(double value, const QString& format)
+{
+    if (format.isEmpty())
+        return QString::number(value, 'g', QLocale::FloatingPointShortest);
+
+    // Split the format into literal text before the digit places, the digit places, and after.
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('#') || c == QLatin1Char('0')) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0)
+        return format;
+    QString lead = format.left(first);
+    QString trail = format.mid(last + 1);
+    const QString body = format.mid(first, last - first + 1);
+    const qsizetype point = body.indexOf(QLatin1Char('.'));
+    const QString intPart = point < 0 ? body : body.left(point);
+    const QString fracPart = point < 0 ? QString() : body.mid(point + 1);
+
+    const bool group = intPart.contains(QLatin1Char(','));
+    const auto minInt = intPart.count(QLatin1Char('0'));
+    const auto fracPlaces = fracPart.count(QLatin1Char('#')) + fracPart.count(QLatin1Char('0'));
+    const auto minFrac = fracPart.count(QLatin1Char('0'));
+
+    const bool negative = value < 0;
+    QString fixed = QString::number(std::fabs(value), 'f', int(fracPlaces));
+    QString intDigits = fixed;
+    QString fracDigits;
+    if (const qsizetype dot = fixed.indexOf(QLatin1Char('.')); dot >= 0) {
+        intDigits = fixed.left(dot);
+        fracDigits = fixed.mid(dot + 1);
+    }
+    while (fracDigits.size() > minFrac && fracDigits.endsWith(QLatin1Char('0')))
+        fracDigits.chop(1);
+    if (intDigits.size() < minInt)
+        intDigits.prepend(QString(minInt - intDigits.size(), QLatin1Char('0')));
+    if (group) {
+        for (qsizetype i = intDigits.size() - 3; i > 0; i -= 3)
+            intDigits.insert(i, QLatin1Char(','));
+    }
+    QString number = intDigits;
+    if (!fracDigits.isEmpty())
+        number += QLatin1Char('.') + fracDigits;
+    const bool allZero = number.count(QLatin1Char('0')) + number.count(QLatin1Char(',')) +
+                             number.count(QLatin1Char('.')) == number.size();
+    if (negative && !allZero)
+        number.prepend(QLatin1Char('-'));
+    return lead + number + trail;
+}

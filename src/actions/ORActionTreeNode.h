@@ -1,0 +1,14 @@
+#pragma once
+
+#include "BitwiseActionTreeNode.h"
+
+class ORActionTreeNode : public BitwiseActionKind<ORActionTreeNode>
+{
+public:
+    ORActionTreeNode() : BitwiseActionKind(QStringLiteral("or")) {}
+    explicit ORActionTreeNode(const QString& name) : BitwiseActionKind(QStringLiteral("or"), name) {}
+
+protected:
+    quint64 combine(quint64 number, quint64 operand) const override { return number | operand; }
+    QString errorPhrase() const override { return QStringLiteral(" encountered while trying to OR: "); }
+};

@@ -1,0 +1,14 @@
+#include "PstfixActionTreeNode.h"
+
+#include "VariableAccess.h"
+#include "logfile/LineMetaData.h"
+
+bool PstfixActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& value, QString& output,
+                                     VariableTable* variables, const QString&) const
+{
+    if (!acceptsCommand(command))
+        return false;
+    const auto& record = descriptorOf(command);
+    output = value + VariableAccess::checkForVar(variables, record->inputBase);
+    return true;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "ValueActionTreeNode.h"
+
+class ReplaceActionTreeNode : public ValueActionKind<ReplaceActionTreeNode>
+{
+public:
+    ReplaceActionTreeNode() : ValueActionKind(QStringLiteral("repl")) {}
+    explicit ReplaceActionTreeNode(const QString& name) : ValueActionKind(QStringLiteral("repl"), name) {}
+
+    bool handleCmd(const CmdDescriptor& command, const QString& value, QString& output, VariableTable* variables,
+                   const QString& matchedText) const override;
+};

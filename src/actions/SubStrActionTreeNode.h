@@ -1,0 +1,13 @@
+#pragma once
+
+#include "ValueActionTreeNode.h"
+
+class SubStrActionTreeNode : public ValueActionKind<SubStrActionTreeNode>
+{
+public:
+    SubStrActionTreeNode() : ValueActionKind(QStringLiteral("sub")) {}
+    explicit SubStrActionTreeNode(const QString& name) : ValueActionKind(QStringLiteral("sub"), name) {}
+
+    bool handleCmd(const CmdDescriptor& command, const QString& value, QString& output, VariableTable* variables,
+                   const QString& matchedText) const override;
+};

@@ -1,0 +1,87 @@
+#include "ValueActionTreeNode.h"
+
+#include "logfile/LineMetaData.h"
+#include "model/HitRecording.h"
+#include "model/SimpleActionNode.h"
+#include "model/ViewNode.h"
+#include "platform/Exceptions.h"
+
+void ValueActionTreeNode::doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx)
+{
+    ActionTreeNode::doMetaAction(hit, startIdx, endIdx);
+    // One variant per record, shared by every command the node records (a variant copy only
+    // counts a reference); rebuilt when the node is given another record.
+    if (mCommandValueFor != descriptor.get()) {
+        mCommandValue = descriptor ? QVariant::fromValue(descriptor) : QVariant();
+        mCommandValueFor = descriptor.get();
+    }
+    HitRecording::record(hit, startIdx, endIdx, getType(), mCommandValue);
+}
+
+QString ValueActionTreeNode::getValueAsString() const
+{
+    return descriptor ? descriptor->getAsString() : OperationDescriptor().getAsString();
+}
+
+void ValueActionTreeNode::setValueFromString(const QString& text)
+{
+    ActionTreeNode::setValueFromString(text);
+    descriptor = std::make_shared<OperationDescriptor>();
+    descriptor->setFromString(text);
+}
+
+bool ValueActionTreeNode::handlePopulateActionFromSimpleActions(const SimpleActionNode& saved, Ptr& action) const
+{
+    if (!isOwnKeyword(saved.type))
+        return false;
+    Ptr node = makeNode(saved.name);
+    node->setValueFromString(saved.value);
+    action = node;
+    return true;
+}
+
+bool ValueActionTreeNode::handlePopulateMappingTreeFromTreeView(const ViewNode& item, Ptr& action) const
+{
+    if (!isOwnKeyword(QStringView(item.text).left(type.size())))
+        return false;
+    std::shared_ptr<OperationDescriptor> record;
+    if (item.itemData.isValid()) {
+        if (item.itemData.metaType() != QMetaType::fromType<std::shared_ptr<OperationDescriptor>>())
+            throw IllegalCastException(QStringLiteral("The data of mapping tree item \"%1\" is not an argument record")
+                                           .arg(item.text));
+        record = item.itemData.value<std::shared_ptr<OperationDescriptor>>();
+    }
+    Ptr node = makeNode(item.text);
+    static_cast<ValueActionTreeNode&>(*node).descriptor = record;
+    action = node;
+    return true;
+}
+
+bool ValueActionTreeNode::handlePopulateMappingTreeViewTree(const ActionTreeNode& node, ViewNode& item) const
+{
+    if (!isOwnKeyword(node.getType()))
+        return false;
+    const auto* own = dynamic_cast<const ValueActionTreeNode*>(&node);
+    if (!own)
+        throw IllegalCastException(QStringLiteral("Action node \"%1\" of type %2 is not a value action")
+                                       .arg(node.getName(), node.getType()));
+    item.itemData = own->descriptor ? QVariant::fromValue(own->descriptor) : QVariant();
+    return true;
+}
+
+bool ValueActionTreeNode::acceptsCommand(const CmdDescriptor& command) const
+{
+    return isOwnKeyword(command.cmd);
+}
+
+const std::shared_ptr<OperationDescriptor>& ValueActionTreeNode::descriptorOf(const CmdDescriptor& command)
+{
+    if (!command.value.isValid() || command.value.isNull())
+        throw NilObjectException(QStringLiteral("The %1 command carries no argument record").arg(command.cmd));
+    if (command.value.metaType() != QMetaType::fromType<std::shared_ptr<OperationDescriptor>>())
+        throw IllegalCastException(QStringLiteral("The value of the %1 command is not an argument record").arg(command.cmd));
+    const auto& record = *static_cast<const std::shared_ptr<OperationDescriptor>*>(command.value.constData());
+    if (!record)
+        throw NilObjectException(QStringLiteral("The %1 command carries no argument record").arg(command.cmd));
+    return record;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "model/ActionTreeNode.h"
+#include "model/OperationDescriptor.h"
+
+#include <QVariant>
+#include <memory>
+
+// The frame of the value actions that keep their arguments in one shared OperationDescriptor.
+// A kind is its keyword (also the number of leading item-text characters its factories compare)
+// and its handleCmd; ValueActionKind supplies the "new node of the prototype's own class" step.
+class ValueActionTreeNode : public ActionTreeNode
+{
+public:
+    std::shared_ptr<OperationDescriptor> getDescriptor() const { return descriptor; }
+    void setDescriptor(const std::shared_ptr<OperationDescriptor>& record) { descriptor = record; }
+    std::shared_ptr<OperationDescriptor> getArguments() const override { return descriptor; }
+
+    // Appends one span holding (type, the node's own record); none when the node has no record.
+    void doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx) override;
+    // The record's text form; a node without a record saves the form of a new, empty record,
+    // which reads back without error.
+    QString getValueAsString() const override;
+    // Gives the node a new record read from the text; on a read failure the node keeps the
+    // partly read new record and the error goes to the caller.
+    void setValueFromString(const QString& text) override;
+
+    bool handlePopulateActionFromSimpleActions(const SimpleActionNode& saved, Ptr& action) const override;
+    bool handlePopulateMappingTreeFromTreeView(const ViewNode& item, Ptr& action) const override;
+    // Claims a node by its type keyword, not by its name, and shares the node's record with the item.
+    bool handlePopulateMappingTreeViewTree(const ActionTreeNode& node, ViewNode& item) const override;
+
+    // The command's record: NilObjectException for a command without one, IllegalCastException for
+    // a value of another type.
+    // The reference stays valid while the command is alive.
+    static const std::shared_ptr<OperationDescriptor>& descriptorOf(const CmdDescriptor& command);
+
+protected:
+    explicit ValueActionTreeNode(const QString& keyword) { setType(keyword); }
+    ValueActionTreeNode(const QString& keyword, const QString& name) : ActionTreeNode(name) { setType(keyword); }
+
+    virtual Ptr makeNode(const QString& name) const = 0;
+    bool acceptsCommand(const CmdDescriptor& command) const;
+
+    std::shared_ptr<OperationDescriptor> descriptor;
+
+private:
+    QVariant mCommandValue;
+    const OperationDescriptor* mCommandValueFor = nullptr;
+};
+
+template <class Derived>
+class ValueActionKind : public ValueActionTreeNode
+{
+protected:
+    using ValueActionTreeNode::ValueActionTreeNode;
+    Ptr makeNode(const QString& name) const override { return std::make_shared<Derived>(name); }
+};

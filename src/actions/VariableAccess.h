@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class VariableTable;
+
+// How value actions read their argument texts against the run's variable table.
+class VariableAccess
+{
+public:
+    // A text beginning "$" is a variable name, replaced by the variable's value; any other text is
+    // returned as it is. Throws VariableNotFoundException for an unknown name and NilObjectException
+    // when a name must be looked up and there is no table.
+    static QString checkForVar(VariableTable* variables, const QString& text);
+
+    // Reads an unsigned 64-bit amount: a "$" variable (whose value is read by the same rules, so a
+    // variable may name another; a chain that comes back to a name already visited is an error),
+    // "&d", "&b", "&h" or "&o" followed by digits of that radix, or plain decimal digits.
+    static quint64 getAsUInt64(VariableTable* variables, const QString& text);
+};

@@ -1,0 +1,46 @@
+#include "X2XActionTreeNode.h"
+
+#include "NumberText.h"
+#include "logfile/LineMetaData.h"
+#include "model/HitRecording.h"
+#include "model/SimpleActionNode.h"
+#include "model/ViewNode.h"
+#include "platform/Exceptions.h"
+
+void X2XActionTreeNode::doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx)
+{
+    ActionTreeNode::doMetaAction(hit, startIdx, endIdx);
+    HitRecording::record(hit, startIdx, endIdx, getType(), QVariant(QString()));
+}
+
+bool X2XActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& value, QString& output,
+                                  VariableTable*, const QString&) const
+{
+    if (!isOwnKeyword(command.cmd))
+        return false;
+    try {
+        output = NumberText::formatUnsigned(NumberText::parseUnsigned(value, mFrom), mTo);
+    } catch (RuntimeException& e) {
+        e.setMessage(e.message() + QStringLiteral(" encountered while trying to convert: ") + value + mSuffix);
+        throw;
+    }
+    return true;
+}
+
+bool X2XActionTreeNode::handlePopulateActionFromSimpleActions(const SimpleActionNode& saved, Ptr& action) const
+{
+    if (!isOwnKeyword(saved.type))
+        return false;
+    Ptr node = makeNode(saved.name);
+    node->setValueFromString(saved.value);
+    action = node;
+    return true;
+}
+
+bool X2XActionTreeNode::handlePopulateMappingTreeFromTreeView(const ViewNode& item, Ptr& action) const
+{
+    if (!isOwnKeyword(item.text))
+        return false;
+    action = makeNode(item.text);
+    return true;
+}

@@ -1,0 +1,147 @@
+#include "Xojo_Splitter.h"
+
+#include "AnchorLayout.h"
+#include "EventGuard.h"
+#include "Exceptions.h"
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+
+Xojo_Splitter::Xojo_Splitter(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Xojo_Splitter"));
+    setGeometry(32, 32, 4, 100);
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(false);
+}
+
+void Xojo_Splitter::AddControlBefore(QWidget* item, qint64 minimum)
+{
+    mBefore.append(item);
+    MinBefore = qMax(MinBefore, minimum);
+}
+
+void Xojo_Splitter::AddControlAfter(QWidget* item, qint64 minimum)
+{
+    mAfter.append(item);
+    MinAfter = qMax(MinAfter, minimum);
+}
+
+bool Xojo_Splitter::Event_MouseDown(int x, int y)
+{
+    StartX = x;
+    StartY = y;
+    return true;
+}
+
+bool Xojo_Splitter::sideAllowsShrinking(const QList<QPointer<QWidget>>& items, qint64 minimum,
+                                        bool horizontal) const
+{
+    for (const QPointer<QWidget>& item : items) {
+        const int size = horizontal ? item->width() : item->height();
+        if (size <= minimum)
+            return false;
+    }
+    return true;
+}
+
+void Xojo_Splitter::Event_MouseDrag(int x, int y)
+{
+    const int pointer = this->y() + y;
+    if (YMaxBoundingContainer && pointer <= YMaxBoundingContainer->y())
+        return;
+    if (YMinBoundingContainer && pointer >= YMinBoundingContainer->y() + YMinBoundingContainer->height())
+        return;
+
+    if (width() != height()) {
+        // Every item is checked before anything moves, so a closed pane never leaves half a step.
+        for (const auto* side : {&mBefore, &mAfter}) {
+            for (const QPointer<QWidget>& item : *side) {
+                if (!item)
+                    throw NilObjectException(
+                        QStringLiteral("Xojo_Splitter: a registered pane no longer exists"));
+            }
+        }
+        const bool horizontal = width() < height();
+        const int offset = horizontal ? x - StartX : y - StartY;
+        if (offset < 0 && !sideAllowsShrinking(mBefore, MinBefore, horizontal))
+            return;
+        if (offset > 0 && !sideAllowsShrinking(mAfter, MinAfter, horizontal))
+            return;
+
+        for (const QPointer<QWidget>& item : mBefore) {
+            if (horizontal)
+                item->resize(item->width() + offset, item->height());
+            else
+                item->resize(item->width(), item->height() + offset);
+            AnchorLayout::reanchorInParent(item);
+        }
+        for (const QPointer<QWidget>& item : mAfter) {
+            if (horizontal)
+                item->setGeometry(item->x() + offset, item->y(), item->width() - offset, item->height());
+            else
+                item->setGeometry(item->x(), item->y() + offset, item->width(), item->height() - offset);
+            AnchorLayout::reanchorInParent(item);
+        }
+        if (horizontal)
+            move(this->x() + offset, this->y());
+        else
+            move(this->x(), this->y() + offset);
+        AnchorLayout::reanchorInParent(this);
+    }
+    emit SplitterMoved(this);
+}
+
+void Xojo_Splitter::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint position = event->position().toPoint();
+    if (Event_MouseDown(position.x(), position.y()))
+        event->accept();
+}
+
+void Xojo_Splitter::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    const QPoint position = event->position().toPoint();
+    EventGuard::run(QStringLiteral("Xojo_Splitter::Event_MouseDrag"),
+                    [&] { Event_MouseDrag(position.x(), position.y()); });
+}
+
+void Xojo_Splitter::enterEvent(QEnterEvent*)
+{
+    setCursor(width() < height() ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+}
+
+void Xojo_Splitter::leaveEvent(QEvent*)
+{
+    unsetCursor();
+}
+
+void Xojo_Splitter::paintEvent(QPaintEvent*)
+{
+    QImage picture(qMax(1, width()), qMax(1, height()), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(kBarColor);
+    {
+        QPainter offscreen(&picture);
+        if (!DragImage.isNull()) {
+            // Centred, truncated toward zero; a larger image hangs over the edges.
+            const int left = int((width() - DragImage.width()) * 0.5);
+            const int top = int((height() - DragImage.height()) * 0.5);
+            offscreen.drawPixmap(left, top, DragImage);
+        }
+        emit Paint(&offscreen);
+    }
+    QPainter painter(this);
+    painter.drawImage(0, 0, picture);
+}
+
+void Xojo_Splitter::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!mOpened) {
+        mOpened = true;
+        emit Opening();
+    }
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "FileSearchTarget.h"
+#include "LineIndex.h"
+#include "PageBuffer.h"
+#include "SearchDescriptor.h"
+#include "searchStats.h"
+
+#include <QFileInfo>
+#include <QMutex>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+// The open log file: its line index, the page lines are served from and at most one prefetched
+// neighbour page, the kill flag of the file searches and the searches over the file. Lines are
+// 0-based. Published pages are never changed: a fill builds a new page and swaps it in, so a page
+// the UI holds stays valid. The UI thread never waits for the page-loading lock.
+class DynamicBuffer
+{
+public:
+    static constexpr qint64 kDefaultPageSize = 20000;
+
+    // Builds the index and the first page. pageSize 0 reads the page size from the page-size
+    // source at every use. Throws IOException when the file cannot be read, CancelledException
+    // when control's cancel flag stops the indexing.
+    explicit DynamicBuffer(const QFileInfo& file, qint64 pageSize = 0,
+                           const LineIndex::BuildControl& control = {});
+    virtual ~DynamicBuffer();
+    DynamicBuffer(const DynamicBuffer&) = delete;
+    DynamicBuffer& operator=(const DynamicBuffer&) = delete;
+
+    virtual void cleanUp();
+    virtual void clearBuffer();
+
+    // Runs several searches in one call: "RP"/"RP PCRE2" through the line-search library first,
+    // then every "PCRE2" search in one pass over lines startLine..endLine in chunks of 5000 lines,
+    // under the line-window rules of each search's top-level nodes. patterns[i] is the text of
+    // searches[i]. Failures of one search are reported to it and the others still run. A kill flag
+    // set before the call is honoured (the run's starter clears it).
+    virtual void doParallelSearch(qint64 startLine, qint64 endLine, const QStringList& patterns,
+                                  const QList<FileSearchTarget*>& searches, searchStats* stats);
+    // One pattern over lines startLine..endLine. Throws RegexException for a pattern that does not
+    // compile or a match error. A replacement that fails keeps the hit's text; the message goes to
+    // errors when given. Stops early when cancel is set.
+    virtual SearchResults doSearch(qint64 startLine, qint64 endLine, const QString& pattern,
+                                   const QString& replacement, QStringList* errors = nullptr,
+                                   const std::atomic<bool>* cancel = nullptr);
+
+    virtual QFileInfo getFileName() const { return fileItem; }
+    // The lines a..b, both included, that exist. Throws NilObjectException after cleanUp.
+    virtual LineList getLines(qint64 a, qint64 b);
+    virtual qint64 getMaxFileLine() const { return maxFileLineNum; }
+    virtual qint64 getMaxLineLength() const;
+    virtual qint64 getMinFileLine() const { return minFileLineNum; }
+    virtual bool isLineWithinEndThreshold(qint64 line) const;
+    virtual bool isLineWithinStartThreshold(qint64 line) const;
+    virtual void loadAfterPageThread();
+    virtual void loadBeforePageThread();
+    // Rebuilds the index of the same file and refills the first page; the prefetched page is
+    // dropped. Throws IOException when the file cannot be read any more.
+    virtual void reloadFile(const LineIndex::BuildControl& control = {});
+    virtual void setKillSearch(qint64 value);
+
+    qint64 bufferSizeInLines() const;
+    void setBufferSizeInLines(qint64 value) { mbufferSizeInLines = value; }
+
+    // Where a buffer without a fixed page size reads it (the preferences, once they exist).
+    static void setPageSizeSource(std::function<qint64()> source);
+    // Called with the message of every failed page read ("Issuing with scanning the file [s:e]...");
+    // may run on any thread. The buffer never shows a dialog itself.
+    void setReadErrorHandler(std::function<void(const QString&)> handler);
+    QString lastReadError() const;
+    // Where the line-search library lies; empty means the default frameworks folder.
+    void setFrameworksDir(const QString& folder) { mFrameworksDir = folder; }
+
+    std::shared_ptr<const PageBuffer> currentPage() const;
+    std::shared_ptr<const PageBuffer> nextPage() const;
+    std::shared_ptr<const LineIndex> lineIndex() const;
+
+    qint64 bufferThresholdInLines = 500;
+    std::atomic<qint64> killSearch{0};
+    std::atomic<bool> loadingAfterBuffer{false};
+    std::atomic<bool> loadingBeforeBuffer{false};
+    std::atomic<bool> loadingNewBuffer{false};
+    qint64 maxFileLineNum = 0;
+    qint64 maxLineLength = 0;
+    qint64 minFileLineNum = 0;
+    QFileInfo fileItem;
+    // Held by every page fill and by each whole request of a thread other than the UI thread.
+    std::mutex nextPageLoadingMutex;
+
+private:
+    LineList serveLocked(qint64 a, qint64 b);
+    std::shared_ptr<PageBuffer> fillPage(const QString& name, qint64 first, qint64 end);
+    void reportReadError(const QString& message);
+    void publish(std::shared_ptr<const PageBuffer> current, std::shared_ptr<const PageBuffer> next);
+    std::shared_ptr<const LineIndex> requireIndex() const;
+    bool onUiThread() const;
+
+    qint64 mFixedPageSize = 0;
+    qint64 mbufferSizeInLines = kDefaultPageSize;
+    QString mFrameworksDir;
+
+    mutable QMutex mStateMutex; // guards the three pointers and the error text; never held for I/O
+    std::shared_ptr<const LineIndex> mLineIndex;
+    std::shared_ptr<const PageBuffer> mCurrentPage;
+    std::shared_ptr<const PageBuffer> mNextPage;
+    QString mLastReadError;
+    std::function<void(const QString&)> mReadErrorHandler;
+    std::atomic<bool> mExternalSearchRunning{false};
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "RipGrepSearchResult.h"
+
+#include <QList>
+#include <QString>
+#include <atomic>
+
+// Runs one search through the external line-search library, loaded at run time from the
+// frameworks folder. The library holds one result set and takes no handle, so searches through it
+// are serialised process-wide.
+class RipGrepEngine
+{
+public:
+    static constexpr const char* kLibraryName = "libskelvane_linesearch.so";
+
+    // folder: where the library lies; empty means <executable dir>/../Frameworks (or the folder set
+    // with setDefaultFrameworksDir).
+    explicit RipGrepEngine(const QString& folder = QString());
+    virtual ~RipGrepEngine() = default;
+
+    // The lines that match, in the library's order. A pattern the library rejects throws
+    // RegexException with the library's message; a missing library or entry point throws
+    // FunctionNotFoundException naming both; a cancelled search throws CancelledException.
+    virtual QList<RipGrepSearchResult> doSearch(const QString& pattern, const QString& filePath, bool usePcre2);
+
+    QString libraryPath() const;
+    // Asks the running search, if any, to stop (when the library offers a cancel flag).
+    static void cancelRunningSearch();
+
+    static void setDefaultFrameworksDir(const QString& folder);
+    static QString defaultFrameworksDir();
+
+private:
+    QString mFolder;
+};

@@ -1,0 +1,96 @@
+#include "ActionTreeNode.h"
+
+#include "OperationDescriptor.h"
+#include "platform/Exceptions.h"
+
+QString ActionTreeNode::fileSearchAmount() const
+{
+    const auto record = getArguments();
+    return record ? record->amount : QString();
+}
+
+QString ActionTreeNode::fileSearchInputBase() const
+{
+    const auto record = getArguments();
+    return record ? record->inputBase : QString();
+}
+
+void ActionTreeNode::addSubNode(const Ptr& child)
+{
+    if (!child)
+        return;
+    for (const ActionTreeNode* node = this; node; node = node->parent.lock().get()) {
+        if (node == child.get())
+            throw InvalidArgumentException(
+                QStringLiteral("Cannot add the action node %1 under itself or one of its own sub-nodes")
+                    .arg(child->getName()));
+    }
+    if (Ptr oldParent = child->parent.lock())
+        oldParent->subNodes.removeIf([&](const Ptr& node) { return node == child; });
+    child->setParent(shared_from_this());
+    subNodes.append(child);
+}
+
+void ActionTreeNode::doMetaAction(SearchDescriptor&, qint64, qint64) {}
+
+QString ActionTreeNode::doStringAction(const QString& value)
+{
+    return value;
+}
+
+void ActionTreeNode::getAsList(const Ptr& node, List& list) const
+{
+    list.append(node);
+    if (!node)
+        throw NilObjectException(QStringLiteral("ActionTreeNode::getAsList was given no node"));
+    for (qsizetype i = 0; i < node->subNodes.size(); ++i)
+        getAsList(node->subNodes[i], list);
+}
+
+ActionTreeNode::Ptr ActionTreeNode::getSubNode(qint64 index) const
+{
+    if (index < 0)
+        throw OutOfBoundsException(QStringLiteral("Sub-node index %1 is negative").arg(index));
+    return index < subNodes.size() ? subNodes[index] : nullptr;
+}
+
+QString ActionTreeNode::getValueAsString() const
+{
+    return {};
+}
+
+void ActionTreeNode::setValueFromString(const QString&) {}
+
+bool ActionTreeNode::handleCmd(const CmdDescriptor&, const QString&, QString&, VariableTable*,
+                               const QString&) const
+{
+    return false;
+}
+
+bool ActionTreeNode::handlePopulateActionFromSimpleActions(const SimpleActionNode&, Ptr&) const
+{
+    return false;
+}
+
+bool ActionTreeNode::handlePopulateMappingTreeFromTreeView(const ViewNode&, Ptr&) const
+{
+    return false;
+}
+
+bool ActionTreeNode::handlePopulateMappingTreeViewTree(const ActionTreeNode&, ViewNode&) const
+{
+    return false;
+}
+
+bool ActionTreeNode::isOwnKeyword(QStringView text) const
+{
+    if (text.size() != type.size())
+        return false;
+    if (!text.isEmpty()) {
+        const char16_t a = text[0].unicode();
+        const char16_t b = type[0].unicode();
+        if (a < 128 && b < 128 && (a | 0x20) != (b | 0x20))
+            return false;
+    }
+    return text.compare(type, Qt::CaseInsensitive) == 0;
+}

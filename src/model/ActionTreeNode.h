@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+class CmdDescriptor;
+class OperationDescriptor;
+class SearchDescriptor;
+class SimpleActionNode;
+class VariableTable;
+class ViewNode;
+
+// Base of every node of a mapping tree or macro tree. The base versions are neutral: they record
+// nothing, transform nothing, accept no command and build nothing, so a plain node only groups its
+// sub-nodes. Action kinds override what they need; one prototype of each kind answers the
+// conversions and executes recorded commands without ever changing itself.
+class ActionTreeNode : public std::enable_shared_from_this<ActionTreeNode>
+{
+public:
+    using Ptr = std::shared_ptr<ActionTreeNode>;
+    using List = QList<Ptr>;
+
+    // The name a node has until one is given: two double-quote characters.
+    static inline const QString kUnsetName = QStringLiteral("\"\"");
+
+    ActionTreeNode() = default;
+    explicit ActionTreeNode(const QString& name) { setName(name); }
+    virtual ~ActionTreeNode() = default;
+    ActionTreeNode(const ActionTreeNode&) = delete;
+    ActionTreeNode& operator=(const ActionTreeNode&) = delete;
+
+    // Appends the child and makes this node its parent, first taking it out of its old parent.
+    // Throws InvalidArgumentException for this node itself or one of its ancestors, which would
+    // make the tree a cycle. A missing child is ignored.
+    void addSubNode(const Ptr& child);
+
+    // Search phase: records this node's command on the hit's line for the span startIdx..endIdx.
+    virtual void doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx);
+    // Search phase: the text handed on to the next action of the group.
+    virtual QString doStringAction(const QString& value);
+
+    // Appends node and its whole subtree to list, in pre-order.
+    void getAsList(const Ptr& node, List& list) const;
+
+    QString getName() const { return name; }
+    Ptr getParent() const { return parent.lock(); }
+    // The sub-node at index, or none past the end. A negative index throws OutOfBoundsException.
+    Ptr getSubNode(qint64 index) const;
+    List& getSubNodes() { return subNodes; }
+    const List& getSubNodes() const { return subNodes; }
+    QString getType() const { return type; }
+    bool getIgnoreErrors() const { return ignoreErrors; }
+
+    // The saved value text; empty for a plain node.
+    virtual QString getValueAsString() const;
+    virtual void setValueFromString(const QString& text);
+
+    // Mapping phase: executes a recorded command of this kind, writing the span's new text into
+    // output. Answers false, leaving output alone, for a command of another kind.
+    virtual bool handleCmd(const CmdDescriptor& command, const QString& value, QString& output,
+                           VariableTable* variables, const QString& matchedText) const;
+
+    // The three factories of the prototype protocol. Each answers true when this prototype's kind
+    // has done the work; false leaves the by-reference argument, or the item, as it was.
+    virtual bool handlePopulateActionFromSimpleActions(const SimpleActionNode& saved, Ptr& action) const;
+    virtual bool handlePopulateMappingTreeFromTreeView(const ViewNode& item, Ptr& action) const;
+    virtual bool handlePopulateMappingTreeViewTree(const ActionTreeNode& node, ViewNode& item) const;
+
+    // A conditional answers whether its last test matched; the search phase lets it gate its own
+    // children only when this is true. Every other node answers false.
+    virtual bool getCondState() const { return false; }
+
+    // The node's argument record, for the kinds that keep one; none otherwise.
+    virtual std::shared_ptr<OperationDescriptor> getArguments() const { return nullptr; }
+
+    // What the file search reads of a top-level node: its keyword and its two argument texts.
+    QString fileSearchNodeType() const { return type; }
+    QString fileSearchAmount() const;
+    QString fileSearchInputBase() const;
+
+    void setIgnoreErrors(bool value) { ignoreErrors = value; }
+    void setName(const QString& text) { name = text; }
+    void setParent(const Ptr& node) { parent = node; }
+    void setType(const QString& text) { type = text; }
+
+protected:
+    // Letter case ignored. Every recorded command is offered to the prototypes in turn, so the
+    // common refusal (another length, another first letter) is decided before a full comparison.
+    bool isOwnKeyword(QStringView text) const;
+
+    bool ignoreErrors = false;
+    QString name = kUnsetName;
+    std::weak_ptr<ActionTreeNode> parent;
+    List subNodes;
+    QString type;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "ActionTreeNode.h"
+
+// A capture-group node under the root, named "$" + the group number (and usually " - " + a note).
+// The actions below it work on that group's text.
+class GrpTreeViewNode : public ActionTreeNode
+{
+public:
+    explicit GrpTreeViewNode(const QString& name) : ActionTreeNode(name)
+    {
+        setType(QStringLiteral("GrpTreeViewNode"));
+    }
+};

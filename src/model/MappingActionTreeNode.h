@@ -1,0 +1,13 @@
+#pragma once
+
+#include "ActionTreeNode.h"
+
+// The root of a mapping tree or macro tree; named by the tree view's root item ("Mappings").
+class MappingActionTreeNode : public ActionTreeNode
+{
+public:
+    explicit MappingActionTreeNode(const QString& name) : ActionTreeNode(name)
+    {
+        setType(QStringLiteral("MappingActionTreeNode"));
+    }
+};

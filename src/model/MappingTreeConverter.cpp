@@ -1,0 +1,160 @@
+#include "MappingTreeConverter.h"
+
+#include "ColorizeActionTreeNode.h"
+#include "GrpTreeViewNode.h"
+#include "MappingActionTreeNode.h"
+#include "platform/Exceptions.h"
+
+namespace {
+
+bool sameText(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+Color colorOfItem(const ViewNode& item)
+{
+    if (!item.itemData.isValid())
+        return Color();
+    if (!item.itemData.canConvert<Color>())
+        throw IllegalCastException(QStringLiteral("The colour item \"%1\" does not carry a colour").arg(item.text));
+    return item.itemData.value<Color>();
+}
+
+void addChildrenFromView(const ViewNode& item, ActionTreeNode& node, const ActionTreeNode::List& prototypes,
+                         const MappingTreeConverter::UnknownItemHandler& onUnknown)
+{
+    for (const auto& childItem : item.children) {
+        if (!childItem)
+            continue;
+        ActionTreeNode::Ptr child = MappingTreeConverter::nodeFromItem(*childItem, prototypes, onUnknown);
+        addChildrenFromView(*childItem, *child, prototypes, onUnknown);
+        node.addSubNode(child);
+    }
+}
+
+void addChildrenToView(const ActionTreeNode& node, ViewNode& item, const ActionTreeNode::List& prototypes)
+{
+    for (const auto& child : node.getSubNodes()) {
+        if (!child)
+            continue;
+        auto childItem = MappingTreeConverter::itemFromNode(*child, prototypes);
+        addChildrenToView(*child, *childItem, prototypes);
+        item.appendChild(childItem);
+    }
+}
+
+void addChildrenFromSaved(const SimpleActionNode& saved, ActionTreeNode& node, const ActionTreeNode::List& prototypes)
+{
+    for (const auto& childRecord : saved.subNodes) {
+        if (!childRecord)
+            continue;
+        ActionTreeNode::Ptr child = MappingTreeConverter::nodeFromRecord(*childRecord, prototypes);
+        addChildrenFromSaved(*childRecord, *child, prototypes);
+        node.addSubNode(child);
+    }
+}
+
+}
+
+QString MappingTreeConverter::unknownItemMessage(const QString& itemText)
+{
+    return QStringLiteral("ERROR: something went wrong processing mapping tree node (") + itemText +
+           QStringLiteral(") attempting to recover by ignoring it");
+}
+
+ActionTreeNode::Ptr MappingTreeConverter::nodeFromItem(const ViewNode& item, const ActionTreeNode::List& prototypes,
+                                                       const UnknownItemHandler& onUnknown)
+{
+    const QString& text = item.text;
+    if (text.startsWith(QLatin1Char('$')))
+        return std::make_shared<GrpTreeViewNode>(text);
+    if (sameText(text, ColorizeActionTreeNode::kForegroundText)) {
+        auto node = std::make_shared<ColorizeForegroundActionTreeNode>(text);
+        node->setColor(colorOfItem(item));
+        return node;
+    }
+    if (sameText(text, ColorizeActionTreeNode::kBackgroundText)) {
+        auto node = std::make_shared<ColorizeBackgroundActionTreeNode>(text);
+        node->setColor(colorOfItem(item));
+        return node;
+    }
+    for (const auto& prototype : prototypes) {
+        ActionTreeNode::Ptr action;
+        if (prototype && prototype->handlePopulateMappingTreeFromTreeView(item, action) && action)
+            return action;
+    }
+    if (onUnknown)
+        onUnknown(text);
+    return std::make_shared<GrpTreeViewNode>(text);
+}
+
+ActionTreeNode::Ptr MappingTreeConverter::fromView(const ViewNode& root, const ActionTreeNode::List& prototypes,
+                                                   const UnknownItemHandler& onUnknown)
+{
+    auto node = std::make_shared<MappingActionTreeNode>(root.text);
+    addChildrenFromView(root, *node, prototypes, onUnknown);
+    return node;
+}
+
+std::shared_ptr<ViewNode> MappingTreeConverter::itemFromNode(const ActionTreeNode& node,
+                                                             const ActionTreeNode::List& prototypes)
+{
+    auto item = std::make_shared<ViewNode>(node.getName());
+    // Colour nodes are told by their class, so a colour node with another name still keeps its colour.
+    if (const auto* colour = dynamic_cast<const ColorizeActionTreeNode*>(&node)) {
+        item->itemData = QVariant::fromValue(colour->getColor());
+        item->textColor = item->itemData;
+        return item;
+    }
+    for (const auto& prototype : prototypes)
+        if (prototype && prototype->handlePopulateMappingTreeViewTree(node, *item))
+            break;
+    return item;
+}
+
+std::shared_ptr<ViewNode> MappingTreeConverter::toView(const ActionTreeNode& root, const ActionTreeNode::List& prototypes)
+{
+    auto item = itemFromNode(root, prototypes);
+    addChildrenToView(root, *item, prototypes);
+    return item;
+}
+
+std::shared_ptr<SimpleActionNode> MappingTreeConverter::toSaved(const ActionTreeNode& root)
+{
+    auto record = std::make_shared<SimpleActionNode>();
+    record->name = root.getName();
+    record->type = root.getType();
+    record->value = root.getValueAsString();
+    for (const auto& child : root.getSubNodes())
+        if (child)
+            record->subNodes.append(toSaved(*child));
+    return record;
+}
+
+ActionTreeNode::Ptr MappingTreeConverter::nodeFromRecord(const SimpleActionNode& saved,
+                                                         const ActionTreeNode::List& prototypes)
+{
+    ActionTreeNode::Ptr colour;
+    if (sameText(saved.type, QStringLiteral("ColorizeBackgroundActionTreeNode")))
+        colour = std::make_shared<ColorizeBackgroundActionTreeNode>(saved.name);
+    else if (sameText(saved.type, QStringLiteral("ColorizeForegroundActionTreeNode")))
+        colour = std::make_shared<ColorizeForegroundActionTreeNode>(saved.name);
+    if (colour) {
+        colour->setValueFromString(saved.value);
+        return colour;
+    }
+    for (const auto& prototype : prototypes) {
+        ActionTreeNode::Ptr action;
+        if (prototype && prototype->handlePopulateActionFromSimpleActions(saved, action) && action)
+            return action;
+    }
+    return std::make_shared<ActionTreeNode>(saved.name);
+}
+
+ActionTreeNode::Ptr MappingTreeConverter::fromSaved(const SimpleActionNode& root, const ActionTreeNode::List& prototypes)
+{
+    ActionTreeNode::Ptr node = nodeFromRecord(root, prototypes);
+    addChildrenFromSaved(root, *node, prototypes);
+    return node;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "RegexDescriptor.h"
+#include "ViewNode.h"
+
+#include <QStringList>
+#include <memory>
+
+// What an analysis tree item needs of the tree view that shows it.
+class TreeViewRefresher
+{
+public:
+    virtual ~TreeViewRefresher() = default;
+    virtual void refresh() = 0;
+};
+
+// A check-box item of the analysis tree carrying the search it shows and its error lines.
+class MyTreeViewNode : public ViewNode
+{
+public:
+    MyTreeViewNode() = default;
+    explicit MyTreeViewNode(const QString& text) : ViewNode(text) {}
+
+    // Replaces errList by a copy of lines (empty when none is given).
+    void copyErrorList(const QStringList* lines);
+    std::shared_ptr<MyTreeViewNode> getParent() const { return parent.lock(); }
+    std::shared_ptr<RegexDescriptor> getSearchDescriptor() const { return searchDescriptor; }
+    void setParent(const std::shared_ptr<MyTreeViewNode>& node) { parent = node; }
+    // Attaches the search and shows it: the item text becomes its summary, or its pattern when the
+    // summary is empty; then the view is redrawn. NilObjectException for a missing search (the text
+    // stays) or a missing view (after the text is set).
+    void setSearchDescriptor(const std::shared_ptr<RegexDescriptor>& search, TreeViewRefresher* view);
+
+    bool checked = false;
+    QStringList errList;
+    std::weak_ptr<MyTreeViewNode> parent;
+    std::shared_ptr<RegexDescriptor> searchDescriptor;
+};

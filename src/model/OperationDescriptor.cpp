@@ -1,0 +1,127 @@
+#include "OperationDescriptor.h"
+
+#include "platform/Exceptions.h"
+
+namespace {
+
+bool isFloatBase(const QString& base)
+{
+    return base.compare(QLatin1String("f"), Qt::CaseInsensitive) == 0;
+}
+
+}
+
+QString OperationDescriptor::escapeField(const QString& field)
+{
+    // A run of backslashes before a comma or at the end is doubled so that the reader can tell
+    // it from the backslash that marks a literal comma.
+    QString out;
+    out.reserve(field.size() + 4);
+    qsizetype i = 0;
+    while (i < field.size()) {
+        if (field[i] == QLatin1Char('\\')) {
+            qsizetype run = 0;
+            while (i + run < field.size() && field[i + run] == QLatin1Char('\\'))
+                ++run;
+            const bool beforeCommaOrEnd = i + run == field.size() || field[i + run] == QLatin1Char(',');
+            out.append(QString(beforeCommaOrEnd ? run * 2 : run, QLatin1Char('\\')));
+            i += run;
+        } else if (field[i] == QLatin1Char(',')) {
+            out.append(QLatin1String("\\,"));
+            ++i;
+        } else {
+            out.append(field[i]);
+            ++i;
+        }
+    }
+    return out;
+}
+
+QStringList OperationDescriptor::splitFields(const QString& text)
+{
+    QStringList fields;
+    QString current;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\\')) {
+            qsizetype run = 0;
+            while (i + run < text.size() && text[i + run] == QLatin1Char('\\'))
+                ++run;
+            const qsizetype next = i + run;
+            if (next == text.size()) {
+                current.append(QString(run / 2, QLatin1Char('\\')));
+            } else if (text[next] == QLatin1Char(',')) {
+                current.append(QString(run / 2, QLatin1Char('\\')));
+                if (run % 2 == 1) {
+                    current.append(QLatin1Char(','));
+                } else {
+                    fields.append(current);
+                    current.clear();
+                }
+                i = next + 1;
+                continue;
+            } else {
+                current.append(QString(run, QLatin1Char('\\')));
+            }
+            i = next;
+        } else if (c == QLatin1Char(',')) {
+            fields.append(current);
+            current.clear();
+            ++i;
+        } else {
+            current.append(c);
+            ++i;
+        }
+    }
+    fields.append(current);
+    return fields;
+}
+
+QString OperationDescriptor::getAsString() const
+{
+    QString last = isFloatBase(outputBase) ? escapeField(outputFormat) : QString::number(truncationSize);
+    return escapeField(amount) + QLatin1Char(',') + escapeField(inputBase) + QLatin1Char(',') +
+           escapeField(outputBase) + QLatin1Char(',') + last;
+}
+
+qint64 OperationDescriptor::parseInt64(const QString& text)
+{
+    bool ok = false;
+    qsizetype i = 0;
+    if (!text.isEmpty() && (text[0] == QLatin1Char('-') || text[0] == QLatin1Char('+')))
+        i = 1;
+    bool digitsOnly = i < text.size();
+    for (qsizetype k = i; k < text.size(); ++k)
+        if (text[k] < QLatin1Char('0') || text[k] > QLatin1Char('9'))
+            digitsOnly = false;
+    const qint64 value = digitsOnly ? text.toLongLong(&ok, 10) : 0;
+    if (!ok)
+        throw InvalidArgumentException(QStringLiteral("\"%1\" is not a whole decimal number").arg(text));
+    return value;
+}
+
+void OperationDescriptor::setFromString(const QString& text)
+{
+    const QStringList fields = splitFields(text);
+    const qsizetype n = fields.size();
+    amount = fields[0];
+    if (n < 2)
+        throw OutOfBoundsException(
+            QStringLiteral("Argument text \"%1\" has no comma: an argument record needs at least two fields")
+                .arg(text));
+    inputBase = fields[1];
+    for (qsizetype i = 2; i <= n - 3; ++i)
+        inputBase += QLatin1Char(',') + fields[i];
+    outputBase = fields[n - 2];
+    if (isFloatBase(outputBase))
+        outputFormat = fields[n - 1];
+    else
+        truncationSize = parseInt64(fields[n - 1]);
+}
+
+bool OperationDescriptor::sameFields(const OperationDescriptor& other) const
+{
+    return amount == other.amount && inputBase == other.inputBase && outputBase == other.outputBase &&
+           outputFormat == other.outputFormat && truncationSize == other.truncationSize;
+}

@@ -1,0 +1,217 @@
+#include "RegexDescriptor.h"
+
+#include "logfile/searchStats.h"
+#include "platform/Exceptions.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <mutex>
+
+namespace {
+
+std::mutex reporterMutex;
+RegexDescriptor::CompileErrorReporter& reporter()
+{
+    static RegexDescriptor::CompileErrorReporter instance;
+    return instance;
+}
+
+bool onUiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+}
+
+void RegexDescriptor::setCompileErrorReporter(CompileErrorReporter newReporter)
+{
+    std::lock_guard lock(reporterMutex);
+    reporter() = std::move(newReporter);
+}
+
+void RegexDescriptor::setRgxCompPattern(const QString& pattern)
+{
+    compilerPattern = pattern;
+    try {
+        rgxCode = Pcre2Regex::compile(pattern, 0, true);
+        compileError.clear();
+    } catch (const RegexException& e) {
+        rgxCode.reset();
+        QString reason = e.message();
+        QString offset = QStringLiteral("0");
+        static const QString kAtOffset = QStringLiteral(" at offset ");
+        if (const qsizetype at = reason.lastIndexOf(kAtOffset); at >= 0) {
+            offset = reason.mid(at + kAtOffset.size());
+            reason.truncate(at);
+        }
+        compileError = reason + QStringLiteral(" encoutered at charcacter: ") + offset +
+                       QStringLiteral(" of pattern: ") + pattern;
+        if (onUiThread()) {
+            CompileErrorReporter report;
+            {
+                std::lock_guard lock(reporterMutex);
+                report = reporter();
+            }
+            if (report)
+                report(compileError);
+        }
+    }
+}
+
+void RegexDescriptor::setSearchDetails(const QString& pattern)
+{
+    searchDetails = pattern;
+    setRgxCompPattern(pattern);
+}
+
+std::shared_ptr<SearchDescriptor> RegexDescriptor::getResult(qint64 index) const
+{
+    return index >= 0 && index < resultsList.size() ? resultsList[index] : nullptr;
+}
+
+qint64 RegexDescriptor::doMatch(const QString& text) const
+{
+    if (!rgxCode)
+        return -1;
+    Pcre2Matcher matcher(rgxCode);
+    return matcher.match(text) ? matcher.groupCount() : 0;
+}
+
+qint64 RegexDescriptor::groupNumberOf(const QString& nodeName)
+{
+    qint64 number = 0;
+    for (qsizetype i = 1; i < nodeName.size() && nodeName[i].isDigit() && nodeName[i].unicode() < 128; ++i) {
+        number = number * 10 + (nodeName[i].unicode() - '0');
+        // No pattern has this many groups; stop before the number can overflow.
+        if (number > 1000000000)
+            return number;
+    }
+    return number;
+}
+
+namespace {
+
+bool startsWithNoCase(const QString& text, QLatin1String prefix)
+{
+    return QStringView(text).left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
+}
+
+// The mapping tree read once per call: the walk over a million hits must not parse names per hit.
+struct PlannedAction
+{
+    ActionTreeNode* node;
+    bool gates;
+    QList<ActionTreeNode*> gated;
+};
+
+struct PlannedGroup
+{
+    qint64 group;
+    QList<PlannedAction> actions;
+};
+
+QList<PlannedGroup> plan(const ActionTreeNode& root)
+{
+    QList<PlannedGroup> groups;
+    for (const auto& top : root.getSubNodes()) {
+        if (!top)
+            continue;
+        PlannedGroup planned{RegexDescriptor::groupNumberOf(top->getName()), {}};
+        for (const auto& child : top->getSubNodes()) {
+            if (!child)
+                continue;
+            PlannedAction action{child.get(), false, {}};
+            // Conditionals gate only under groups 1 and up, and only their own children.
+            if (planned.group != 0 && startsWithNoCase(child->getType(), QLatin1String("if"))) {
+                action.gates = true;
+                for (const auto& gated : child->getSubNodes())
+                    if (gated)
+                        action.gated.append(gated.get());
+            }
+            planned.actions.append(std::move(action));
+        }
+        groups.append(std::move(planned));
+    }
+    return groups;
+}
+
+void applyAction(ActionTreeNode& action, QString& value, SearchDescriptor& hit, qint64 start, qint64 end, bool ignore,
+                 searchStats& stats)
+{
+    value = action.doStringAction(value);
+    action.setIgnoreErrors(ignore);
+    action.doMetaAction(hit, start, end);
+    if (stats.enabled.load(std::memory_order_relaxed))
+        stats.incActionOps(-1);
+}
+
+void applyGroup(SearchDescriptor& hit, const PlannedGroup& group, bool ignore, searchStats& stats)
+{
+    LineDescriptor& line = *hit.lineDesc;
+    if (group.group == 0) {
+        QString value = line.lineText;
+        const qint64 last = line.lineText.size() - 1;
+        for (const auto& action : group.actions)
+            applyAction(*action.node, value, hit, 0, last, ignore, stats);
+        line.lineText = value;
+        return;
+    }
+    const SearchMatch& match = *hit.rxMatch;
+    // A group that took no part in the match has no span: nothing is recorded for it.
+    if (group.group >= match.groupCount() || !match.isSet(int(group.group)))
+        return;
+    const int n = int(group.group);
+    const QString original = match.subString(n);
+    const qint64 start = match.start(n);
+    const qint64 end = start + original.size() - 1;
+    QString value = original;
+    for (const auto& action : group.actions) {
+        applyAction(*action.node, value, hit, start, end, ignore, stats);
+        if (action.gates && action.node->getCondState())
+            for (ActionTreeNode* gated : action.gated)
+                applyAction(*gated, value, hit, start, end, ignore, stats);
+    }
+    if (value != original && start <= line.lineText.size())
+        line.lineText = line.lineText.left(start) + value + line.lineText.mid(end + 1);
+}
+
+}
+
+QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std::atomic<qint64>* killFlag)
+{
+    QStringList errors;
+    if (!actionDetails)
+        return errors;
+    bool ignore = false;
+    for (const auto& top : actionDetails->getSubNodes())
+        if (top && startsWithNoCase(top->getType(), QLatin1String("ignore")))
+            ignore = true;
+    const QList<PlannedGroup> groups = plan(*actionDetails);
+
+    for (qsizetype h = 0; h < resultsList.size(); ++h) {
+        if (killFlag && killFlag->load(std::memory_order_relaxed) == 1)
+            break;
+        const auto& hit = resultsList[h];
+        if (!hit || !hit->lineDesc)
+            throw NilObjectException(QStringLiteral("Result %1 of search %2 has no line").arg(h).arg(searchDetails));
+        for (const PlannedGroup& group : groups) {
+            if (group.group == 0) {
+                applyGroup(*hit, group, ignore, stats);
+                continue;
+            }
+            if (!hit->rxMatch)
+                continue;
+            try {
+                applyGroup(*hit, group, ignore, stats);
+            } catch (RegexException& e) {
+                const QString message = QStringLiteral("Encountered regex argument issue with expression: ") +
+                                        hit->rxMatch->subject() + QStringLiteral(" -- Error: ") + e.message();
+                e.setMessage(message);
+                if (!ignore)
+                    errors.append(message);
+            }
+        }
+    }
+    return errors;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "ActionTreeNode.h"
+#include "logfile/SearchDescriptor.h"
+#include "platform/Pcre2Regex.h"
+
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class searchStats;
+
+// One search of an analysis: its pattern and compiled form, replacement, summary, search type,
+// mapping tree and the hits of its last run.
+class RegexDescriptor
+{
+public:
+    using SearchTypeE = qint64;
+    static inline const QString kUnsetText = QStringLiteral("\"\"");
+    // Receives the message of a failed compile on the user-interface thread (the window shows it
+    // in its error box). A compile on a worker thread reports nothing: the run reads compileError.
+    using CompileErrorReporter = std::function<void(const QString& message)>;
+    static void setCompileErrorReporter(CompileErrorReporter reporter);
+
+    RegexDescriptor() = default;
+    virtual ~RegexDescriptor() = default;
+
+    // Walks the mapping tree over every hit and records each action's command on the hit's line.
+    // Returns the error lines of the pattern failures it caught. Stops between hits when killFlag
+    // reads 1.
+    virtual QStringList applyActionsToResults(searchStats& stats, const std::atomic<qint64>* killFlag = nullptr);
+
+    // Matches text with the compiled pattern from position 0: the number of groups on a match,
+    // 0 when there is none, -1 when no pattern has compiled.
+    virtual qint64 doMatch(const QString& text) const;
+
+    ActionTreeNode::Ptr getActionDetails() const { return actionDetails; }
+    QString getReplaceDetails() const { return replaceDetails; }
+    // Hit i, or none outside the list.
+    std::shared_ptr<SearchDescriptor> getResult(qint64 index) const;
+    SearchResults& getResults() { return resultsList; }
+    const SearchResults& getResults() const { return resultsList; }
+    QString getSearchDetails() const { return searchDetails; }
+    SearchTypeE getSearchType() const { return searchType; }
+    QString getSummary() const { return summary; }
+    std::shared_ptr<const Pcre2Regex> getRgxCode() const { return rgxCode; }
+    // The text last given to the compiler.
+    QString getRgxCompPattern() const { return compilerPattern; }
+    // The message of the last failed compile; empty after a successful one.
+    QString getCompileError() const { return compileError; }
+    bool hasCompileError() const { return !compileError.isEmpty(); }
+
+    void setActionDetails(const ActionTreeNode::Ptr& node) { actionDetails = node; }
+    void setReplaceDetails(const QString& text) { replaceDetails = text; }
+    void setResults(const SearchResults& list) { resultsList = list; }
+    // Compiles the pattern. A failure drops the former compiled pattern, so no search runs with a
+    // pattern the user did not write, and keeps the message in compileError.
+    virtual void setRgxCompPattern(const QString& pattern);
+    void setSearchDetails(const QString& pattern);
+    void setSearchType(SearchTypeE type) { searchType = type; }
+    void setSummary(const QString& text) { summary = text; }
+
+    // The group number a top-level node selects: the leading digits after its first character.
+    static qint64 groupNumberOf(const QString& nodeName);
+
+    ActionTreeNode::Ptr actionDetails;
+    qint64 keepStoringLinesCnt = 0;
+    QString replaceDetails = kUnsetText;
+    SearchResults resultsList;
+    std::shared_ptr<const Pcre2Regex> rgxCode;
+    QString searchDetails = kUnsetText;
+    SearchTypeE searchType = 0;
+    QString summary = kUnsetText;
+
+private:
+    QString compilerPattern;
+    QString compileError;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Exceptions.h"
+
+#include <QString>
+#include <memory>
+
+#define PCRE2_CODE_UNIT_WIDTH 0
+#include <pcre2.h>
+
+// A pattern compiled by PCRE2's 8-bit library for scanning raw UTF-8 bytes of a file. Invalid
+// UTF-8 never matches a character but does not stop the scan.
+class Pcre2Bytes
+{
+public:
+    static constexpr uint32_t kBaseOptions = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+
+    // Throws RegexException with PCRE2's message and the offset of the fault.
+    static std::shared_ptr<const Pcre2Bytes> compile(const QString& pattern, uint32_t extraOptions = 0,
+                                                      bool jit = true);
+
+    ~Pcre2Bytes();
+    Pcre2Bytes(const Pcre2Bytes&) = delete;
+    Pcre2Bytes& operator=(const Pcre2Bytes&) = delete;
+
+    const QString& pattern() const { return mPattern; }
+    pcre2_code_8* code() const { return mCode; }
+    bool isJitCompiled() const { return mJit; }
+
+private:
+    Pcre2Bytes(QString pattern, pcre2_code_8* code, bool jit) : mPattern(std::move(pattern)), mCode(code), mJit(jit) {}
+
+    QString mPattern;
+    pcre2_code_8* mCode;
+    bool mJit;
+};
+
+// One reusable match data and JIT stack for a pattern: a scan allocates nothing per subject.
+class Pcre2BytesMatcher
+{
+public:
+    explicit Pcre2BytesMatcher(std::shared_ptr<const Pcre2Bytes> regex);
+    ~Pcre2BytesMatcher();
+    Pcre2BytesMatcher(const Pcre2BytesMatcher&) = delete;
+    Pcre2BytesMatcher& operator=(const Pcre2BytesMatcher&) = delete;
+
+    // True on a match, false when there is none; a match error (match limit, JIT stack...) throws
+    // RegexException and is never read as "no match".
+    bool match(const char* subject, size_t length, size_t startOffset = 0, uint32_t options = 0);
+    // Byte offsets of the whole match, valid after a successful match.
+    size_t matchStart() const { return mOvector[0]; }
+    size_t matchEnd() const { return mOvector[1]; }
+
+private:
+    std::shared_ptr<const Pcre2Bytes> mRegex;
+    pcre2_match_data_8* mData = nullptr;
+    pcre2_match_context_8* mContext = nullptr;
+    pcre2_jit_stack_8* mJitStack = nullptr;
+    PCRE2_SIZE* mOvector = nullptr;
+};

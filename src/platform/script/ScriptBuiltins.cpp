@@ -1,0 +1,542 @@
+#include "ScriptBuiltins.h"
+
+#include "Exceptions.h"
+
+#include <QHash>
+#include <cmath>
+#include <limits>
+
+using K = ScriptArgKind;
+using R = ScriptResultKind;
+
+namespace {
+using V = ScriptValue;
+
+V str(QString s)
+{
+    ScriptBuiltins::checkStringLength(s.size());
+    return V::ofString(std::move(s));
+}
+
+qsizetype clampCount(qint64 n, qsizetype size)
+{
+    return n <= 0 ? 0 : n >= size ? size : qsizetype(n);
+}
+
+// Case-insensitive search, as the language's string functions compare.
+qsizetype findText(const QString& s, const QString& find, qsizetype from)
+{
+    return s.indexOf(find, from, Qt::CaseInsensitive);
+}
+
+QStringList splitFields(const QString& s, const QString& sep)
+{
+    return s.split(sep, Qt::KeepEmptyParts, Qt::CaseInsensitive);
+}
+
+QString integerText(quint64 bits, int radix)
+{
+    return QString::number(bits, radix).toUpper();
+}
+
+V fLen(ScriptRun&, V* a, int) { return V::ofInt(a[0].s.size()); }
+V fLeft(ScriptRun&, V* a, int) { return V::ofString(a[0].s.left(clampCount(a[1].i, a[0].s.size()))); }
+V fRight(ScriptRun&, V* a, int) { return V::ofString(a[0].s.right(clampCount(a[1].i, a[0].s.size()))); }
+V fMid(ScriptRun&, V* a, int n)
+{
+    const QString& s = a[0].s;
+    const qint64 start = a[1].i < 1 ? 1 : a[1].i;
+    if (start > s.size())
+        return V::ofString({});
+    const qsizetype from = qsizetype(start - 1);
+    if (n < 3 || a[2].i < 0)
+        return V::ofString(s.mid(from));
+    return V::ofString(s.mid(from, clampCount(a[2].i, s.size() - from)));
+}
+V fMiddle(ScriptRun&, V* a, int n)
+{
+    const QString& s = a[0].s;
+    const qint64 from = a[1].i < 0 ? 0 : a[1].i;
+    if (from >= s.size())
+        return V::ofString({});
+    if (n < 3 || a[2].i < 0)
+        return V::ofString(s.mid(qsizetype(from)));
+    return V::ofString(s.mid(qsizetype(from), clampCount(a[2].i, s.size() - qsizetype(from))));
+}
+V fInStr2(ScriptRun&, V* a, int)
+{
+    if (a[1].s.isEmpty())
+        return V::ofInt(0);
+    return V::ofInt(findText(a[0].s, a[1].s, 0) + 1);
+}
+V fInStr3(ScriptRun&, V* a, int)
+{
+    const qint64 start = a[0].i < 1 ? 1 : a[0].i;
+    if (a[2].s.isEmpty() || start > a[1].s.size())
+        return V::ofInt(0);
+    return V::ofInt(findText(a[1].s, a[2].s, qsizetype(start - 1)) + 1);
+}
+V fIndexOf2(ScriptRun&, V* a, int)
+{
+    if (a[1].s.isEmpty())
+        return V::ofInt(-1);
+    return V::ofInt(findText(a[0].s, a[1].s, 0));
+}
+V fIndexOf3(ScriptRun&, V* a, int)
+{
+    const qint64 start = a[1].i < 0 ? 0 : a[1].i;
+    if (a[2].s.isEmpty() || start >= a[0].s.size())
+        return V::ofInt(-1);
+    return V::ofInt(findText(a[0].s, a[2].s, qsizetype(start)));
+}
+V fReplace(ScriptRun&, V* a, int)
+{
+    const qsizetype at = a[1].s.isEmpty() ? -1 : findText(a[0].s, a[1].s, 0);
+    if (at < 0)
+        return a[0];
+    QString s = a[0].s;
+    return str(s.replace(at, a[1].s.size(), a[2].s));
+}
+V fReplaceAll(ScriptRun&, V* a, int)
+{
+    if (a[1].s.isEmpty())
+        return a[0];
+    const QString& s = a[0].s;
+    QString out;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = findText(s, a[1].s, from);
+        if (at < 0)
+            break;
+        out += QStringView(s).mid(from, at - from);
+        out += a[2].s;
+        ScriptBuiltins::checkStringLength(out.size());
+        from = at + a[1].s.size();
+    }
+    out += QStringView(s).mid(from);
+    return str(std::move(out));
+}
+V fNthField(ScriptRun&, V* a, int)
+{
+    if (a[1].s.isEmpty())
+        return V::ofString(a[2].i == 1 ? a[0].s : QString());
+    const QStringList fields = splitFields(a[0].s, a[1].s);
+    const qint64 k = a[2].i;
+    return V::ofString(k >= 1 && k <= fields.size() ? fields[qsizetype(k - 1)] : QString());
+}
+V fCountFields(ScriptRun&, V* a, int)
+{
+    if (a[0].s.isEmpty())
+        return V::ofInt(0);
+    if (a[1].s.isEmpty())
+        return V::ofInt(1);
+    return V::ofInt(splitFields(a[0].s, a[1].s).size());
+}
+V fUpper(ScriptRun&, V* a, int) { return V::ofString(a[0].s.toUpper()); }
+V fLower(ScriptRun&, V* a, int) { return V::ofString(a[0].s.toLower()); }
+V fTitle(ScriptRun&, V* a, int) { return V::ofString(ScriptBuiltins::titlecase(a[0].s)); }
+V fTrim(ScriptRun&, V* a, int) { return V::ofString(a[0].s.trimmed()); }
+V fLTrim(ScriptRun&, V* a, int)
+{
+    qsizetype k = 0;
+    while (k < a[0].s.size() && a[0].s[k].isSpace())
+        ++k;
+    return V::ofString(a[0].s.mid(k));
+}
+V fRTrim(ScriptRun&, V* a, int)
+{
+    qsizetype k = a[0].s.size();
+    while (k > 0 && a[0].s[k - 1].isSpace())
+        --k;
+    return V::ofString(a[0].s.left(k));
+}
+V fStr(ScriptRun&, V* a, int) { return V::ofString(a[0].toText()); }
+V fVal(ScriptRun&, V* a, int) { return V::ofDouble(ScriptBuiltins::val(a[0].s)); }
+V fToInteger(ScriptRun&, V* a, int)
+{
+    bool ok = false;
+    const qint64 v = a[0].s.trimmed().toLongLong(&ok);
+    if (!ok)
+        return V::ofInt(qint64(ScriptBuiltins::val(a[0].s)));
+    return V::ofInt(v);
+}
+V fHex(ScriptRun&, V* a, int) { return V::ofString(integerText(a[0].u, 16)); }
+V fBin(ScriptRun&, V* a, int) { return V::ofString(integerText(a[0].u, 2)); }
+V fOct(ScriptRun&, V* a, int) { return V::ofString(integerText(a[0].u, 8)); }
+V fChr(ScriptRun&, V* a, int)
+{
+    const qint64 code = a[0].i;
+    if (code < 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        throw InvalidArgumentException(QStringLiteral("Chr: %1 is not a character code").arg(code));
+    const char32_t c = char32_t(code);
+    return V::ofString(QString::fromUcs4(&c, 1));
+}
+V fAsc(ScriptRun&, V* a, int)
+{
+    const QString& s = a[0].s;
+    if (s.isEmpty())
+        return V::ofInt(0);
+    if (s.size() > 1 && s[0].isHighSurrogate() && s[1].isLowSurrogate())
+        return V::ofInt(QChar::surrogateToUcs4(s[0], s[1]));
+    return V::ofInt(s[0].unicode());
+}
+V fFormat(ScriptRun&, V* a, int) { return V::ofString(ScriptBuiltins::format(a[0].d, a[1].s)); }
+V fAbs(ScriptRun&, V* a, int)
+{
+    V v = a[0];
+    if (v.type == ScriptType::Double)
+        v.d = std::fabs(v.d);
+    else if (v.type == ScriptType::Int64 && v.i < 0)
+        v.i = qint64(0 - quint64(v.i));
+    return v;
+}
+V fSqrt(ScriptRun&, V* a, int) { return V::ofDouble(std::sqrt(a[0].d)); }
+V fPow(ScriptRun&, V* a, int) { return V::ofDouble(std::pow(a[0].d, a[1].d)); }
+V fRound(ScriptRun&, V* a, int) { return V::ofDouble(std::round(a[0].d)); }
+V fFloor(ScriptRun&, V* a, int) { return V::ofDouble(std::floor(a[0].d)); }
+V fCeiling(ScriptRun&, V* a, int) { return V::ofDouble(std::ceil(a[0].d)); }
+V fSin(ScriptRun&, V* a, int) { return V::ofDouble(std::sin(a[0].d)); }
+V fCos(ScriptRun&, V* a, int) { return V::ofDouble(std::cos(a[0].d)); }
+V fTan(ScriptRun&, V* a, int) { return V::ofDouble(std::tan(a[0].d)); }
+V fASin(ScriptRun&, V* a, int) { return V::ofDouble(std::asin(a[0].d)); }
+V fACos(ScriptRun&, V* a, int) { return V::ofDouble(std::acos(a[0].d)); }
+V fATan(ScriptRun&, V* a, int) { return V::ofDouble(std::atan(a[0].d)); }
+V fATan2(ScriptRun&, V* a, int) { return V::ofDouble(std::atan2(a[0].d, a[1].d)); }
+V fExp(ScriptRun&, V* a, int) { return V::ofDouble(std::exp(a[0].d)); }
+V fLog(ScriptRun&, V* a, int) { return V::ofDouble(std::log(a[0].d)); }
+V fSign(ScriptRun&, V* a, int) { return V::ofInt(a[0].d > 0 ? 1 : a[0].d < 0 ? -1 : 0); }
+bool less(const V& x, const V& y)
+{
+    switch (x.type) {
+    case ScriptType::Double: return x.d < y.d;
+    case ScriptType::UInt64: return x.u < y.u;
+    default: return x.i < y.i;
+    }
+}
+V fMin(ScriptRun&, V* a, int n)
+{
+    int best = 0;
+    for (int k = 1; k < n; ++k)
+        if (less(a[k], a[best]))
+            best = k;
+    return a[best];
+}
+V fMax(ScriptRun&, V* a, int n)
+{
+    int best = 0;
+    for (int k = 1; k < n; ++k)
+        if (less(a[best], a[k]))
+            best = k;
+    return a[best];
+}
+V fUbound(ScriptRun&, V* a, int) { return V::ofInt(a[0].a ? qint64(a[0].a->items.size()) - 1 : -1); }
+V fSplit(ScriptRun&, V* a, int n)
+{
+    const QString sep = n > 1 ? a[1].s : QStringLiteral(" ");
+    auto arr = std::make_shared<ScriptArray>();
+    arr->elementType = ScriptType::String;
+    const QString& s = a[0].s;
+    if (!s.isEmpty()) {
+        QStringList parts;
+        if (sep.isEmpty()) {
+            for (QChar c : s)
+                parts.append(QString(c));
+        } else {
+            parts = splitFields(s, sep);
+        }
+        if (parts.size() > ScriptLimits::kMaxArrayLength)
+            throw OutOfBoundsException(QStringLiteral("Split would make more than %1 elements").arg(ScriptLimits::kMaxArrayLength));
+        for (QString& p : parts)
+            arr->items.push_back(V::ofString(std::move(p)));
+    }
+    return V::ofArray(std::move(arr));
+}
+V fJoin(ScriptRun&, V* a, int n)
+{
+    const QString sep = n > 1 ? a[1].s : QStringLiteral(" ");
+    QString out;
+    bool first = true;
+    if (a[0].a) {
+        for (const V& item : a[0].a->items) {
+            if (!first)
+                out += sep;
+            first = false;
+            out += item.s;
+            ScriptBuiltins::checkStringLength(out.size());
+        }
+    }
+    return V::ofString(std::move(out));
+}
+V fStrComp(ScriptRun&, V* a, int)
+{
+    const int c = a[0].s.compare(a[1].s, a[2].i == 0 ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    return V::ofInt(c < 0 ? -1 : c > 0 ? 1 : 0);
+}
+V fIsNumeric(ScriptRun&, V* a, int)
+{
+    bool ok = false;
+    a[0].s.trimmed().toDouble(&ok);
+    return V::ofBool(ok);
+}
+V fContains(ScriptRun&, V* a, int) { return V::ofBool(a[1].s.isEmpty() || findText(a[0].s, a[1].s, 0) >= 0); }
+V fBeginsWith(ScriptRun&, V* a, int) { return V::ofBool(a[0].s.startsWith(a[1].s, Qt::CaseInsensitive)); }
+V fEndsWith(ScriptRun&, V* a, int) { return V::ofBool(a[0].s.endsWith(a[1].s, Qt::CaseInsensitive)); }
+V fInput(ScriptRun& run, V* a, int) { return V::ofString(run.input(a[0].s)); }
+V fPrint(ScriptRun& run, V* a, int)
+{
+    run.print(a[0].s);
+    return {};
+}
+
+const ScriptBuiltin kBuiltins[] = {
+    {"len", 1, 1, {K::Str}, R::Int, fLen},
+    {"length", 1, 1, {K::Str}, R::Int, fLen},
+    {"left", 2, 2, {K::Str, K::Int}, R::Str, fLeft},
+    {"right", 2, 2, {K::Str, K::Int}, R::Str, fRight},
+    {"mid", 2, 3, {K::Str, K::Int, K::Int}, R::Str, fMid},
+    {"middle", 2, 3, {K::Str, K::Int, K::Int}, R::Str, fMiddle},
+    {"instr", 2, 2, {K::Str, K::Str}, R::Int, fInStr2},
+    {"instr", 3, 3, {K::Int, K::Str, K::Str}, R::Int, fInStr3},
+    {"indexof", 2, 2, {K::Str, K::Str}, R::Int, fIndexOf2},
+    {"indexof", 3, 3, {K::Str, K::Int, K::Str}, R::Int, fIndexOf3},
+    {"replace", 3, 3, {K::Str, K::Str, K::Str}, R::Str, fReplace},
+    {"replaceall", 3, 3, {K::Str, K::Str, K::Str}, R::Str, fReplaceAll},
+    {"nthfield", 3, 3, {K::Str, K::Str, K::Int}, R::Str, fNthField},
+    {"countfields", 2, 2, {K::Str, K::Str}, R::Int, fCountFields},
+    {"uppercase", 1, 1, {K::Str}, R::Str, fUpper},
+    {"lowercase", 1, 1, {K::Str}, R::Str, fLower},
+    {"titlecase", 1, 1, {K::Str}, R::Str, fTitle},
+    {"trim", 1, 1, {K::Str}, R::Str, fTrim},
+    {"ltrim", 1, 1, {K::Str}, R::Str, fLTrim},
+    {"rtrim", 1, 1, {K::Str}, R::Str, fRTrim},
+    {"trimleft", 1, 1, {K::Str}, R::Str, fLTrim},
+    {"trimright", 1, 1, {K::Str}, R::Str, fRTrim},
+    {"str", 1, 1, {K::Scalar}, R::Str, fStr},
+    {"cstr", 1, 1, {K::Scalar}, R::Str, fStr},
+    {"tostring", 1, 1, {K::Scalar}, R::Str, fStr},
+    {"val", 1, 1, {K::Str}, R::Dbl, fVal},
+    {"cdbl", 1, 1, {K::Str}, R::Dbl, fVal},
+    {"todouble", 1, 1, {K::Str}, R::Dbl, fVal},
+    {"tointeger", 1, 1, {K::Str}, R::Int, fToInteger},
+    {"hex", 1, 1, {K::Int}, R::Str, fHex},
+    {"bin", 1, 1, {K::Int}, R::Str, fBin},
+    {"oct", 1, 1, {K::Int}, R::Str, fOct},
+    {"chr", 1, 1, {K::Int}, R::Str, fChr},
+    {"asc", 1, 1, {K::Str}, R::Int, fAsc},
+    {"format", 2, 2, {K::Dbl, K::Str}, R::Str, fFormat},
+    {"abs", 1, 1, {K::Num}, R::SameNum, fAbs},
+    {"sqrt", 1, 1, {K::Dbl}, R::Dbl, fSqrt},
+    {"pow", 2, 2, {K::Dbl, K::Dbl}, R::Dbl, fPow},
+    {"round", 1, 1, {K::Dbl}, R::Dbl, fRound},
+    {"floor", 1, 1, {K::Dbl}, R::Dbl, fFloor},
+    {"ceiling", 1, 1, {K::Dbl}, R::Dbl, fCeiling},
+    {"sin", 1, 1, {K::Dbl}, R::Dbl, fSin},
+    {"cos", 1, 1, {K::Dbl}, R::Dbl, fCos},
+    {"tan", 1, 1, {K::Dbl}, R::Dbl, fTan},
+    {"asin", 1, 1, {K::Dbl}, R::Dbl, fASin},
+    {"acos", 1, 1, {K::Dbl}, R::Dbl, fACos},
+    {"atan", 1, 1, {K::Dbl}, R::Dbl, fATan},
+    {"atan2", 2, 2, {K::Dbl, K::Dbl}, R::Dbl, fATan2},
+    {"exp", 1, 1, {K::Dbl}, R::Dbl, fExp},
+    {"log", 1, 1, {K::Dbl}, R::Dbl, fLog},
+    {"sign", 1, 1, {K::Dbl}, R::Int, fSign},
+    {"min", 2, -1, {K::Num, K::Num, K::Num, K::Num}, R::SameNum, fMin},
+    {"max", 2, -1, {K::Num, K::Num, K::Num, K::Num}, R::SameNum, fMax},
+    {"ubound", 1, 1, {K::AnyArray}, R::Int, fUbound},
+    {"split", 1, 2, {K::Str, K::Str}, R::StrArray, fSplit},
+    {"join", 1, 2, {K::StrArray, K::Str}, R::Str, fJoin},
+    {"strcomp", 3, 3, {K::Str, K::Str, K::Int}, R::Int, fStrComp},
+    {"isnumeric", 1, 1, {K::Str}, R::Bool, fIsNumeric},
+    {"contains", 2, 2, {K::Str, K::Str}, R::Bool, fContains},
+    {"beginswith", 2, 2, {K::Str, K::Str}, R::Bool, fBeginsWith},
+    {"endswith", 2, 2, {K::Str, K::Str}, R::Bool, fEndsWith},
+    {"input", 1, 1, {K::Str}, R::Str, fInput},
+    {"print", 1, 1, {K::Str}, R::Void, fPrint},
+};
+
+struct FormatSection
+{
+    QString prefix;
+    QString suffix;
+    int minInt = 0;
+    int minFrac = 0;
+    int maxFrac = 0;
+    bool grouping = false;
+    bool percent = false;
+    bool hasNumber = false;
+};
+
+FormatSection parseSection(const QString& text)
+{
+    FormatSection sec;
+    bool inNumber = false;
+    bool afterPoint = false;
+    bool numberDone = false;
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        const QChar c = text[k];
+        const bool placeholder = c == QLatin1Char('#') || c == QLatin1Char('0') || c == QLatin1Char('.')
+                                 || (c == QLatin1Char(',') && inNumber);
+        if (placeholder && !numberDone) {
+            inNumber = sec.hasNumber = true;
+            if (c == QLatin1Char('.'))
+                afterPoint = true;
+            else if (c == QLatin1Char(','))
+                sec.grouping = true;
+            else if (afterPoint) {
+                ++sec.maxFrac;
+                if (c == QLatin1Char('0'))
+                    sec.minFrac = sec.maxFrac;
+            } else if (c == QLatin1Char('0')) {
+                ++sec.minInt;
+            }
+            continue;
+        }
+        if (inNumber)
+            numberDone = true;
+        QString& out = numberDone ? sec.suffix : sec.prefix;
+        if (c == QLatin1Char('\\') && k + 1 < text.size()) {
+            out += text[++k];
+            continue;
+        }
+        if (c == QLatin1Char('%'))
+            sec.percent = true;
+        out += c;
+    }
+    return sec;
+}
+}
+
+QList<const ScriptBuiltin*> ScriptBuiltins::lookup(const QString& lowerName)
+{
+    static const QMultiHash<QString, const ScriptBuiltin*> table = [] {
+        QMultiHash<QString, const ScriptBuiltin*> t;
+        for (const ScriptBuiltin& b : kBuiltins)
+            t.insert(QString::fromLatin1(b.name), &b);
+        return t;
+    }();
+    return table.values(lowerName);
+}
+
+void ScriptBuiltins::checkStringLength(qsizetype length)
+{
+    if (length > ScriptLimits::kMaxStringLength)
+        throw OutOfBoundsException(QStringLiteral("A string may hold at most %1 characters, not %2")
+                                       .arg(ScriptLimits::kMaxStringLength)
+                                       .arg(length));
+}
+
+QString ScriptBuiltins::titlecase(const QString& text)
+{
+    QString out = text.toLower();
+    bool start = true;
+    for (QChar& c : out) {
+        if (c.isLetter()) {
+            if (start)
+                c = c.toUpper();
+            start = false;
+        } else {
+            start = c.isSpace() || c.isPunct();
+        }
+    }
+    return out;
+}
+
+double ScriptBuiltins::val(const QString& text)
+{
+    qsizetype k = 0;
+    const qsizetype n = text.size();
+    while (k < n && text[k].isSpace())
+        ++k;
+    if (k + 1 < n && text[k] == QLatin1Char('&')) {
+        const ushort p = QChar::toLower(text[k + 1].unicode());
+        const int radix = p == 'h' ? 16 : p == 'b' ? 2 : p == 'o' ? 8 : 0;
+        if (radix) {
+            quint64 v = 0;
+            for (k += 2; k < n; ++k) {
+                const int d = QChar(text[k]).digitValue();
+                const ushort u = QChar::toLower(text[k].unicode());
+                const int digit = d >= 0 ? d : (u >= 'a' && u <= 'f') ? u - 'a' + 10 : 99;
+                if (digit >= radix)
+                    break;
+                v = v * quint64(radix) + quint64(digit);
+            }
+            return double(v);
+        }
+    }
+    const qsizetype start = k;
+    if (k < n && (text[k] == QLatin1Char('+') || text[k] == QLatin1Char('-')))
+        ++k;
+    auto digits = [&] {
+        const qsizetype from = k;
+        while (k < n && text[k] >= QLatin1Char('0') && text[k] <= QLatin1Char('9'))
+            ++k;
+        return k > from;
+    };
+    bool any = digits();
+    if (k < n && text[k] == QLatin1Char('.')) {
+        ++k;
+        any = digits() || any;
+    }
+    if (!any)
+        return 0.0;
+    if (k < n && (text[k] == QLatin1Char('e') || text[k] == QLatin1Char('E'))) {
+        const qsizetype mark = k;
+        ++k;
+        if (k < n && (text[k] == QLatin1Char('+') || text[k] == QLatin1Char('-')))
+            ++k;
+        if (!digits())
+            k = mark;
+    }
+    return QStringView(text).mid(start, k - start).toDouble();
+}
+
+QString ScriptBuiltins::format(double value, const QString& pattern)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    const QStringList sections = pattern.split(QLatin1Char(';'));
+    qsizetype chosen = 0;
+    bool signInSection = false;
+    if (value < 0 && sections.size() >= 2) {
+        chosen = 1;
+        signInSection = true;
+    } else if (value == 0 && sections.size() >= 3) {
+        chosen = 2;
+    }
+    const FormatSection sec = parseSection(sections[chosen]);
+    double v = signInSection ? -value : value;
+    if (sec.percent)
+        v *= 100;
+    if (!sec.hasNumber)
+        return sec.prefix + sec.suffix;
+    const bool negative = v < 0;
+    QString digits = QString::number(std::fabs(v), 'f', sec.maxFrac);
+    QString intPart = digits;
+    QString fracPart;
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    if (point >= 0) {
+        intPart = digits.left(point);
+        fracPart = digits.mid(point + 1);
+    }
+    while (fracPart.size() > sec.minFrac && fracPart.endsWith(QLatin1Char('0')))
+        fracPart.chop(1);
+    if (intPart == QLatin1String("0") && sec.minInt == 0)
+        intPart.clear();
+    while (intPart.size() < sec.minInt)
+        intPart.prepend(QLatin1Char('0'));
+    if (sec.grouping) {
+        for (qsizetype k = intPart.size() - 3; k > 0; k -= 3)
+            intPart.insert(k, QLatin1Char(','));
+    }
+    QString number = intPart;
+    if (!fracPart.isEmpty())
+        number += QLatin1Char('.') + fracPart;
+    if (number.isEmpty())
+        number = QStringLiteral("0");
+    const bool isZero = number.count(QLatin1Char('0')) + number.count(QLatin1Char(',')) + number.count(QLatin1Char('.')) == number.size();
+    if (negative && !isZero)
+        number.prepend(QLatin1Char('-'));
+    return sec.prefix + number + sec.suffix;
+}

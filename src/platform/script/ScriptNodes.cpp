@@ -1,0 +1,555 @@
+#include "ScriptNodes.h"
+
+#include "Exceptions.h"
+#include "ScriptContext.h"
+#include "XojoScript.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+template <typename F>
+auto guardHost(F&& f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (...) {
+        throw ScriptHostError{std::current_exception()};
+    }
+}
+
+ScriptArray& arrayOf(const ScriptValue& value)
+{
+    if (!value.a)
+        throw NilObjectException(QStringLiteral("The array does not exist"));
+    return *value.a;
+}
+
+size_t checkedIndex(const ScriptArray& array, qint64 index)
+{
+    if (index < 0 || index >= qint64(array.items.size()))
+        throw OutOfBoundsException(QStringLiteral("Index %1 is out of bounds: the array's last index is %2")
+                                       .arg(index)
+                                       .arg(qint64(array.items.size()) - 1));
+    return size_t(index);
+}
+
+void checkArrayLength(qint64 length)
+{
+    if (length > ScriptLimits::kMaxArrayLength)
+        throw OutOfBoundsException(QStringLiteral("An array may hold at most %1 elements, not %2")
+                                       .arg(ScriptLimits::kMaxArrayLength)
+                                       .arg(length));
+}
+
+__int128 wide(const ScriptValue& v)
+{
+    return v.type == ScriptType::UInt64 ? __int128(v.u) : __int128(v.i);
+}
+
+template <typename T>
+bool compare(ScriptBinOp op, const T& a, const T& b)
+{
+    switch (op) {
+    case ScriptBinOp::Eq: return a == b;
+    case ScriptBinOp::Ne: return a != b;
+    case ScriptBinOp::Lt: return a < b;
+    case ScriptBinOp::Gt: return a > b;
+    case ScriptBinOp::Le: return a <= b;
+    case ScriptBinOp::Ge: return a >= b;
+    default: return false;
+    }
+}
+
+bool isComparison(ScriptBinOp op)
+{
+    return op >= ScriptBinOp::Eq && op <= ScriptBinOp::Ge;
+}
+
+bool truthy(const ScriptValue& v)
+{
+    return v.b;
+}
+}
+
+void ScriptRun::throwCancelled() const
+{
+    throw CancelledException(QStringLiteral("The script was cancelled"));
+}
+
+QString ScriptRun::input(const QString& prompt) const
+{
+    return guardHost([&] { return host->Event_Input(prompt); });
+}
+
+void ScriptRun::print(const QString& text) const
+{
+    guardHost([&] { host->Event_Print(text); });
+}
+
+ScriptFlow execBlock(const ScriptBlock& block, ScriptFrame& frame)
+{
+    for (const ScriptStmtPtr& stmt : block) {
+        frame.run->line = stmt->line;
+        const ScriptFlow flow = stmt->exec(frame);
+        if (flow != ScriptFlow::Normal)
+            return flow;
+    }
+    return ScriptFlow::Normal;
+}
+
+ScriptValue callScriptFunction(const ScriptFunction& function, ScriptRun& run, ScriptValue* arguments, int count)
+{
+    if (run.depth >= ScriptLimits::kMaxCallDepth)
+        throw StackOverflowException(QStringLiteral("Stack overflow: calls nest deeper than %1 in %2")
+                                         .arg(ScriptLimits::kMaxCallDepth)
+                                         .arg(function.name));
+    run.poll();
+    // The line stays where an error left it; after a normal return it is the caller's again.
+    struct DepthGuard
+    {
+        ScriptRun& run;
+        explicit DepthGuard(ScriptRun& r) : run(r) { ++run.depth; }
+        ~DepthGuard() { --run.depth; }
+    } guard(run);
+    const int callerLine = run.line;
+    constexpr int kInline = 12;
+    ScriptValue inlineSlotValues[kInline];
+    std::vector<ScriptValue> heapSlotValues;
+    ScriptValue* slotValues = inlineSlotValues;
+    if (function.slotCount > kInline) {
+        heapSlotValues.resize(size_t(function.slotCount));
+        slotValues = heapSlotValues.data();
+    }
+    for (int k = 0; k < count; ++k)
+        slotValues[k] = std::move(arguments[k]);
+    ScriptFrame frame;
+    frame.slotValues = slotValues;
+    frame.run = &run;
+    if (function.isFunction)
+        frame.returnValue = ScriptValue::defaultOf(function.returnType);
+    execBlock(function.body, frame);
+    run.line = callerLine;
+    // ByRef parameters are copied back by the caller from the slotValues they occupied.
+    for (int k = 0; k < count; ++k)
+        arguments[k] = std::move(slotValues[k]);
+    return std::move(frame.returnValue);
+}
+
+ScriptValue ScriptContextPropExpr::eval(ScriptFrame& frame) const
+{
+    return guardHost([&] { return frame.run->context->getProperty(index); });
+}
+
+void ScriptContextPropExpr::store(ScriptFrame& frame, ScriptValue value) const
+{
+    guardHost([&] { frame.run->context->setProperty(index, value); });
+}
+
+ScriptValue ScriptElementExpr::eval(ScriptFrame& frame) const
+{
+    const ScriptValue arr = array->eval(frame);
+    const ScriptArray& a = arrayOf(arr);
+    return a.items[checkedIndex(a, index->eval(frame).i)];
+}
+
+void ScriptElementExpr::store(ScriptFrame& frame, ScriptValue value) const
+{
+    const ScriptValue arr = array->eval(frame);
+    ScriptArray& a = arrayOf(arr);
+    a.items[checkedIndex(a, index->eval(frame).i)] = std::move(value);
+}
+
+ScriptValue ScriptNegExpr::eval(ScriptFrame& frame) const
+{
+    ScriptValue v = operand->eval(frame);
+    switch (v.type) {
+    case ScriptType::Int64: v.i = qint64(0 - quint64(v.i)); break;
+    case ScriptType::UInt64: v.u = 0 - v.u; break;
+    case ScriptType::Double: v.d = -v.d; break;
+    default: break;
+    }
+    return v;
+}
+
+ScriptValue ScriptNotExpr::eval(ScriptFrame& frame) const
+{
+    ScriptValue v = operand->eval(frame);
+    if (v.type == ScriptType::Boolean)
+        v.b = !v.b;
+    else
+        v.u = ~v.u;
+    return v;
+}
+
+ScriptValue ScriptBinaryExpr::eval(ScriptFrame& frame) const
+{
+    const ScriptValue a = lhs->eval(frame);
+    const ScriptValue b = rhs->eval(frame);
+    if (isComparison(op)) {
+        switch (operandType) {
+        case ScriptType::String:
+            return ScriptValue::ofBool(compare(op, a.s.compare(b.s, Qt::CaseInsensitive), 0));
+        case ScriptType::Double: return ScriptValue::ofBool(compare(op, a.toDouble(), b.toDouble()));
+        case ScriptType::Boolean: return ScriptValue::ofBool(compare(op, a.b, b.b));
+        default: return ScriptValue::ofBool(compare(op, wide(a), wide(b)));
+        }
+    }
+    switch (operandType) {
+    case ScriptType::String: {
+        ScriptBuiltins::checkStringLength(a.s.size() + b.s.size());
+        return ScriptValue::ofString(a.s + b.s);
+    }
+    case ScriptType::Double: {
+        const double x = a.d;
+        const double y = b.d;
+        switch (op) {
+        case ScriptBinOp::Add: return ScriptValue::ofDouble(x + y);
+        case ScriptBinOp::Sub: return ScriptValue::ofDouble(x - y);
+        case ScriptBinOp::Mul: return ScriptValue::ofDouble(x * y);
+        case ScriptBinOp::Div: return ScriptValue::ofDouble(x / y);
+        case ScriptBinOp::Mod: return ScriptValue::ofDouble(std::fmod(x, y));
+        case ScriptBinOp::Pow: return ScriptValue::ofDouble(std::pow(x, y));
+        default: return ScriptValue::ofDouble(0);
+        }
+    }
+    case ScriptType::UInt64: {
+        const quint64 x = a.u;
+        const quint64 y = b.u;
+        switch (op) {
+        case ScriptBinOp::Add: return ScriptValue::ofUInt(x + y);
+        case ScriptBinOp::Sub: return ScriptValue::ofUInt(x - y);
+        case ScriptBinOp::Mul: return ScriptValue::ofUInt(x * y);
+        case ScriptBinOp::IntDiv:
+        case ScriptBinOp::Mod:
+            if (y == 0)
+                throw DivisionByZeroException(QStringLiteral("Division by zero"));
+            return ScriptValue::ofUInt(op == ScriptBinOp::IntDiv ? x / y : x % y);
+        case ScriptBinOp::BitAnd: return ScriptValue::ofUInt(x & y);
+        case ScriptBinOp::BitOr: return ScriptValue::ofUInt(x | y);
+        case ScriptBinOp::BitXor: return ScriptValue::ofUInt(x ^ y);
+        default: return ScriptValue::ofUInt(0);
+        }
+    }
+    default: {
+        const qint64 x = a.i;
+        const qint64 y = b.i;
+        // Signed overflow wraps, as the language's integers do, without undefined behaviour.
+        switch (op) {
+        case ScriptBinOp::Add: return ScriptValue::ofInt(qint64(quint64(x) + quint64(y)));
+        case ScriptBinOp::Sub: return ScriptValue::ofInt(qint64(quint64(x) - quint64(y)));
+        case ScriptBinOp::Mul: return ScriptValue::ofInt(qint64(quint64(x) * quint64(y)));
+        case ScriptBinOp::IntDiv:
+        case ScriptBinOp::Mod:
+            if (y == 0)
+                throw DivisionByZeroException(QStringLiteral("Division by zero"));
+            if (y == -1)
+                return ScriptValue::ofInt(op == ScriptBinOp::IntDiv ? qint64(0 - quint64(x)) : 0);
+            return ScriptValue::ofInt(op == ScriptBinOp::IntDiv ? x / y : x % y);
+        case ScriptBinOp::BitAnd: return ScriptValue::ofInt(x & y);
+        case ScriptBinOp::BitOr: return ScriptValue::ofInt(x | y);
+        case ScriptBinOp::BitXor: return ScriptValue::ofInt(x ^ y);
+        default: return ScriptValue::ofInt(0);
+        }
+    }
+    }
+}
+
+ScriptValue ScriptLogicExpr::eval(ScriptFrame& frame) const
+{
+    const bool a = truthy(lhs->eval(frame));
+    switch (op) {
+    case ScriptBinOp::BitAnd: return ScriptValue::ofBool(a && truthy(rhs->eval(frame)));
+    case ScriptBinOp::BitOr: return ScriptValue::ofBool(a || truthy(rhs->eval(frame)));
+    default: return ScriptValue::ofBool(a != truthy(rhs->eval(frame)));
+    }
+}
+
+ScriptValue ScriptBuiltinCallExpr::eval(ScriptFrame& frame) const
+{
+    constexpr size_t kInline = 6;
+    const size_t n = args.size();
+    if (n <= kInline) {
+        ScriptValue values[kInline];
+        for (size_t k = 0; k < n; ++k)
+            values[k] = args[k]->eval(frame);
+        return builtin->fn(*frame.run, values, int(n));
+    }
+    std::vector<ScriptValue> values(n);
+    for (size_t k = 0; k < n; ++k)
+        values[k] = args[k]->eval(frame);
+    return builtin->fn(*frame.run, values.data(), int(n));
+}
+
+ScriptValue ScriptUserCallExpr::eval(ScriptFrame& frame) const
+{
+    const size_t n = args.size();
+    std::vector<ScriptValue> values(n);
+    for (size_t k = 0; k < n; ++k)
+        values[k] = args[k]->eval(frame);
+    ScriptValue result = callScriptFunction(*function, *frame.run, values.data(), int(n));
+    for (size_t k = 0; k < n; ++k) {
+        if (byRefTargets[k])
+            byRefTargets[k]->store(frame, std::move(values[k]));
+    }
+    return result;
+}
+
+ScriptValue ScriptContextCallExpr::eval(ScriptFrame& frame) const
+{
+    QList<ScriptValue> values;
+    values.reserve(qsizetype(args.size()));
+    for (const ScriptExprPtr& arg : args)
+        values.append(arg->eval(frame));
+    ScriptValue result = guardHost([&] { return frame.run->context->callMethod(index, values); });
+    if (!type.array && result.type != type.base && type.base != ScriptType::Void)
+        result = result.convertedTo(type.base);
+    return result;
+}
+
+ScriptValue ScriptArrayMethodExpr::eval(ScriptFrame& frame) const
+{
+    const ScriptValue arr = array->eval(frame);
+    ScriptArray& a = arrayOf(arr);
+    switch (method) {
+    case ScriptArrayMethod::Append:
+        checkArrayLength(qint64(a.items.size()) + 1);
+        a.items.push_back(args[0]->eval(frame));
+        return {};
+    case ScriptArrayMethod::Insert: {
+        const qint64 index = args[0]->eval(frame).i;
+        ScriptValue value = args[1]->eval(frame);
+        if (index < 0 || index > qint64(a.items.size()))
+            throw OutOfBoundsException(QStringLiteral("Index %1 is out of bounds for an insertion: the array has %2 elements")
+                                           .arg(index)
+                                           .arg(a.items.size()));
+        checkArrayLength(qint64(a.items.size()) + 1);
+        a.items.insert(a.items.begin() + index, std::move(value));
+        return {};
+    }
+    case ScriptArrayMethod::Remove: {
+        const size_t index = checkedIndex(a, args[0]->eval(frame).i);
+        a.items.erase(a.items.begin() + qint64(index));
+        return {};
+    }
+    case ScriptArrayMethod::LastIndex: return ScriptValue::ofInt(qint64(a.items.size()) - 1);
+    case ScriptArrayMethod::Count: return ScriptValue::ofInt(qint64(a.items.size()));
+    case ScriptArrayMethod::IndexOf: {
+        const ScriptValue needle = args[0]->eval(frame);
+        for (size_t k = 0; k < a.items.size(); ++k) {
+            const ScriptValue& item = a.items[k];
+            const bool same = a.elementType == ScriptType::String ? item.s.compare(needle.s, Qt::CaseInsensitive) == 0
+                              : a.elementType == ScriptType::Double ? item.d == needle.d
+                                                                    : item.u == needle.u;
+            if (same)
+                return ScriptValue::ofInt(qint64(k));
+        }
+        return ScriptValue::ofInt(-1);
+    }
+    case ScriptArrayMethod::Pop: {
+        if (a.items.empty())
+            throw OutOfBoundsException(QStringLiteral("Pop on an empty array"));
+        ScriptValue last = std::move(a.items.back());
+        a.items.pop_back();
+        return last;
+    }
+    case ScriptArrayMethod::RemoveAll: a.items.clear(); return {};
+    case ScriptArrayMethod::Sort:
+        std::stable_sort(a.items.begin(), a.items.end(), [&a](const ScriptValue& x, const ScriptValue& y) {
+            switch (a.elementType) {
+            case ScriptType::String: return x.s.compare(y.s, Qt::CaseInsensitive) < 0;
+            case ScriptType::Double: return x.d < y.d;
+            case ScriptType::UInt64: return x.u < y.u;
+            case ScriptType::Boolean: return x.b < y.b;
+            default: return x.i < y.i;
+            }
+        });
+        return {};
+    }
+    return {};
+}
+
+ScriptValue ScriptArrayLiteralExpr::eval(ScriptFrame& frame) const
+{
+    auto arr = std::make_shared<ScriptArray>();
+    arr->elementType = type.base;
+    arr->items.reserve(items.size());
+    for (const ScriptExprPtr& item : items)
+        arr->items.push_back(item->eval(frame));
+    return ScriptValue::ofArray(std::move(arr));
+}
+
+ScriptFlow ScriptExprStmt::exec(ScriptFrame& frame) const
+{
+    expr->eval(frame);
+    return ScriptFlow::Normal;
+}
+
+ScriptFlow ScriptAssignStmt::exec(ScriptFrame& frame) const
+{
+    target->store(frame, value->eval(frame));
+    return ScriptFlow::Normal;
+}
+
+ScriptFlow ScriptDimStmt::exec(ScriptFrame& frame) const
+{
+    if (init) {
+        frame.slotValues[slot] = init->eval(frame);
+        return ScriptFlow::Normal;
+    }
+    ScriptValue value = ScriptValue::defaultOf(varType);
+    if (arraySize) {
+        const qint64 upper = arraySize->eval(frame).i;
+        checkArrayLength(upper + 1);
+        if (upper >= 0)
+            value.a->items.resize(size_t(upper + 1), ScriptValue::defaultOf({varType.base, false}));
+    }
+    frame.slotValues[slot] = std::move(value);
+    return ScriptFlow::Normal;
+}
+
+ScriptFlow ScriptRedimStmt::exec(ScriptFrame& frame) const
+{
+    const ScriptValue arr = array->eval(frame);
+    ScriptArray& a = arrayOf(arr);
+    const qint64 upper = upperBound->eval(frame).i;
+    checkArrayLength(upper + 1);
+    a.items.resize(size_t(std::max<qint64>(upper + 1, 0)), ScriptValue::defaultOf({a.elementType, false}));
+    return ScriptFlow::Normal;
+}
+
+ScriptFlow ScriptIfStmt::exec(ScriptFrame& frame) const
+{
+    for (size_t k = 0; k < conditions.size(); ++k) {
+        if (conditions[k]->eval(frame).b)
+            return execBlock(blocks[k], frame);
+    }
+    return execBlock(elseBlock, frame);
+}
+
+ScriptFlow ScriptSelectStmt::exec(ScriptFrame& frame) const
+{
+    frame.slotValues[selectorSlot] = selector->eval(frame);
+    for (const Case& c : cases) {
+        for (const ScriptExprPtr& test : c.tests) {
+            if (test->eval(frame).b)
+                return execBlock(c.block, frame);
+        }
+    }
+    return execBlock(elseBlock, frame);
+}
+
+namespace {
+// Returns true when the loop must stop after this pass of its body; flow is what to return then.
+bool loopFlow(ScriptFlow flow, int loopId, ScriptFrame& frame, ScriptFlow& out)
+{
+    switch (flow) {
+    case ScriptFlow::Normal: return false;
+    case ScriptFlow::Continue:
+        if (frame.flowTarget == loopId)
+            return false;
+        out = flow;
+        return true;
+    case ScriptFlow::Break:
+        out = frame.flowTarget == loopId ? ScriptFlow::Normal : flow;
+        return true;
+    case ScriptFlow::Return: out = flow; return true;
+    }
+    return false;
+}
+}
+
+ScriptFlow ScriptForStmt::exec(ScriptFrame& frame) const
+{
+    ScriptRun& run = *frame.run;
+    const ScriptType counterType = counter->type.base;
+    ScriptValue stepValue = step ? step->eval(frame) : ScriptValue::ofInt(1);
+    counter->store(frame, start->eval(frame).convertedTo(counterType));
+    ScriptFlow out = ScriptFlow::Normal;
+    if (counterType == ScriptType::Double) {
+        double stepD = stepValue.toDouble();
+        if (downTo)
+            stepD = -std::fabs(stepD);
+        for (;;) {
+            const double c = counter->eval(frame).d;
+            const double e = end->eval(frame).toDouble();
+            if (stepD >= 0 ? c > e : c < e)
+                break;
+            run.poll();
+            if (loopFlow(execBlock(body, frame), loopId, frame, out))
+                return out;
+            counter->store(frame, ScriptValue::ofDouble(counter->eval(frame).d + stepD));
+        }
+        return ScriptFlow::Normal;
+    }
+    // Integer counters step in 128 bits, so a loop that ends at the type's limit stops there.
+    __int128 stepI = stepValue.i;
+    if (downTo)
+        stepI = stepI < 0 ? stepI : -stepI;
+    for (;;) {
+        const __int128 c = wide(counter->eval(frame));
+        const __int128 e = wide(end->eval(frame));
+        if (stepI >= 0 ? c > e : c < e)
+            break;
+        run.poll();
+        if (loopFlow(execBlock(body, frame), loopId, frame, out))
+            return out;
+        const __int128 next = wide(counter->eval(frame)) + stepI;
+        const __int128 lo = counterType == ScriptType::UInt64 ? 0 : __int128(std::numeric_limits<qint64>::min());
+        const __int128 hi = counterType == ScriptType::UInt64 ? __int128(std::numeric_limits<quint64>::max())
+                                                             : __int128(std::numeric_limits<qint64>::max());
+        if (next < lo || next > hi)
+            break;
+        counter->store(frame, counterType == ScriptType::UInt64 ? ScriptValue::ofUInt(quint64(next))
+                                                                : ScriptValue::ofInt(qint64(next)));
+    }
+    return ScriptFlow::Normal;
+}
+
+ScriptFlow ScriptForEachStmt::exec(ScriptFrame& frame) const
+{
+    const ScriptValue arr = array->eval(frame);
+    const ScriptArray& a = arrayOf(arr);
+    ScriptFlow out = ScriptFlow::Normal;
+    for (size_t k = 0; k < a.items.size(); ++k) {
+        frame.run->poll();
+        variable->store(frame, a.items[k]);
+        if (loopFlow(execBlock(body, frame), loopId, frame, out))
+            return out;
+    }
+    return ScriptFlow::Normal;
+}
+
+ScriptFlow ScriptWhileStmt::exec(ScriptFrame& frame) const
+{
+    ScriptFlow out = ScriptFlow::Normal;
+    while (condition->eval(frame).b) {
+        frame.run->poll();
+        if (loopFlow(execBlock(body, frame), loopId, frame, out))
+            return out;
+    }
+    return ScriptFlow::Normal;
+}
+
+ScriptFlow ScriptDoStmt::exec(ScriptFrame& frame) const
+{
+    ScriptFlow out = ScriptFlow::Normal;
+    for (;;) {
+        if (preCondition && preCondition->eval(frame).b == preUntil)
+            break;
+        frame.run->poll();
+        if (loopFlow(execBlock(body, frame), loopId, frame, out))
+            return out;
+        if (postCondition && postCondition->eval(frame).b == postUntil)
+            break;
+    }
+    return ScriptFlow::Normal;
+}
+
+ScriptFlow ScriptReturnStmt::exec(ScriptFrame& frame) const
+{
+    if (value)
+        frame.returnValue = value->eval(frame);
+    return ScriptFlow::Return;
+}

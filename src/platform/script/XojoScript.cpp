@@ -1,0 +1,156 @@
+#include "XojoScript.h"
+
+#include "Exceptions.h"
+#include "ScriptCompiler.h"
+#include "ScriptErrorCodes.h"
+#include "ScriptLexer.h"
+#include "ScriptProgramCache.h"
+
+#include <array>
+#include <new>
+
+namespace {
+// The last programs this thread ran, by exact source: a script run once per hit is neither
+// lexed nor looked up under the shared lock again.
+struct RecentProgram
+{
+    QString source;
+    QString signature;
+    std::shared_ptr<const ScriptProgram> program;
+    std::vector<ScriptValue> literals;
+};
+
+struct ThreadState
+{
+    std::array<RecentProgram, 4> recent;
+    size_t nextRecent = 0;
+    // One lexer buffer per nesting level: a handler may run another script from inside a run.
+    std::vector<std::unique_ptr<ScriptLexer::Result>> lexBuffers;
+    int lexDepth = 0;
+};
+
+thread_local ThreadState threadState;
+
+const QString& emptySignature()
+{
+    static const QString s;
+    return s;
+}
+
+struct LexBuffer
+{
+    ScriptLexer::Result* result;
+    LexBuffer()
+    {
+        ThreadState& ts = threadState;
+        if (ts.lexBuffers.size() <= size_t(ts.lexDepth))
+            ts.lexBuffers.push_back(std::make_unique<ScriptLexer::Result>());
+        result = ts.lexBuffers[size_t(ts.lexDepth++)].get();
+    }
+    ~LexBuffer() { --threadState.lexDepth; }
+};
+}
+
+XojoScript::XojoScript() = default;
+XojoScript::~XojoScript() = default;
+
+QString XojoScript::Event_Input(const QString&)
+{
+    return {};
+}
+
+void XojoScript::Event_Print(const QString&) {}
+
+bool XojoScript::Event_CompilerError(const XojoScriptLocation&, qint64, const QVariantMap&)
+{
+    return false;
+}
+
+void XojoScript::Event_RuntimeError(std::exception_ptr) {}
+
+bool XojoScript::run()
+{
+    mCompileErrors = 0;
+    mRuntimeError = nullptr;
+    const QString& signature = mContext ? mContext->signature() : emptySignature();
+
+    ThreadState& ts = threadState;
+    std::shared_ptr<const ScriptProgram> program;
+    const std::vector<ScriptValue>* literals = nullptr;
+    for (const RecentProgram& r : ts.recent) {
+        if (r.program && r.source == mSource && r.signature == signature) {
+            program = r.program;
+            literals = &r.literals;
+            break;
+        }
+    }
+    LexBuffer lexBuffer;
+    if (!program) {
+        ScriptLexer::Result& lexed = *lexBuffer.result;
+        ScriptLexer::lex(mSource, lexed);
+        // Programs that compiled are shared by skeleton; failures only by their exact text, so
+        // that their errors always carry this source's columns.
+        ScriptProgramCache& cache = ScriptProgramCache::instance();
+        const QString skeletonKey = lexed.skeletonUsable ? signature + QChar(0) + lexed.skeleton : QString();
+        const QString exactKey = signature + QChar(4) + mSource;
+        if (!skeletonKey.isEmpty())
+            program = cache.find(skeletonKey);
+        if (!program)
+            program = cache.find(exactKey);
+        if (!program) {
+            std::shared_ptr<ScriptProgram> compiled = ScriptCompiler::compile(mSource, lexed, mContext);
+            program = compiled;
+            cache.insert(compiled->ok() && !skeletonKey.isEmpty() ? skeletonKey : exactKey, compiled);
+        }
+        RecentProgram& slot = ts.recent[ts.nextRecent];
+        ts.nextRecent = (ts.nextRecent + 1) % ts.recent.size();
+        slot.source = mSource;
+        slot.signature = signature;
+        slot.program = program;
+        slot.literals = lexed.literals;
+        literals = &slot.literals;
+    }
+    // Keep what this run uses alive even if a nested run replaces the thread's recent entry.
+    const std::shared_ptr<const ScriptProgram> keep = program;
+    const std::vector<ScriptValue> literalCopy = *literals;
+
+    if (!program->ok()) {
+        for (const ScriptCompileError& e : program->errors) {
+            ++mCompileErrors;
+            QVariantMap info;
+            info.insert(QStringLiteral("token"), e.token);
+            info.insert(QStringLiteral("text"), ScriptErrorCodes::text(e.code));
+            Event_CompilerError(XojoScriptLocation{e.line, e.column}, e.code, info);
+        }
+        return false;
+    }
+
+    ScriptRun run;
+    run.host = this;
+    run.context = mContext;
+    run.literals = &literalCopy;
+    run.cancelFlag = mCancelFlag;
+    run.killFlag = mKillFlag;
+    try {
+        try {
+            ScriptFrame constFrame;
+            constFrame.run = &run;
+            run.constants.resize(program->constants.size());
+            for (const ScriptConstant& c : program->constants)
+                run.constants[size_t(c.index)] = c.value->eval(constFrame);
+            callScriptFunction(*program->functions[0], run, nullptr, 0);
+            return true;
+        } catch (const std::bad_alloc&) {
+            throw ScriptException(QStringLiteral("The script ran out of memory"));
+        } catch (const std::length_error&) {
+            throw ScriptException(QStringLiteral("The script ran out of memory"));
+        }
+    } catch (const ScriptHostError& hostError) {
+        std::rethrow_exception(hostError.error);
+    } catch (RuntimeException& e) {
+        e.setMessage(e.message() + QStringLiteral(" (script line %1)").arg(run.line));
+        mRuntimeError = std::current_exception();
+    }
+    Event_RuntimeError(mRuntimeError);
+    return false;
+}

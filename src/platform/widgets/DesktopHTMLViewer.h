@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QTextBrowser>
+
+// The HTML viewer control: a text browser that loads a page from HTML text with a base file (so
+// relative links resolve beside it), or from a file or resource. Copy goes through the modal
+// service's clipboard.
+class DesktopHTMLViewer : public QTextBrowser
+{
+    Q_OBJECT
+public:
+    explicit DesktopHTMLViewer(QWidget* parent = nullptr);
+
+    void LoadPage(const QString& html, const QString& baseFile);
+    // A local file path or a resource path (":/html/...").
+    void LoadPage(const QString& fileOrResource);
+
+    // The edit actions of the Edit menu; each answers whether it was handled.
+    bool EditClear();
+    bool EditCopy();
+    bool EditCut();
+    bool EditPaste();
+    bool EditSelectAll();
+};

@@ -1,0 +1,36 @@
+#include "MathScriptContext.h"
+
+namespace {
+const QList<ScriptContextMember>& mathMembers()
+{
+    static const QList<ScriptContextMember> list = {
+        {QStringLiteral("mathScriptRes"), ScriptType::UInt64, {}, false},
+        {QStringLiteral("mathScriptResDouble"), ScriptType::Double, {}, false},
+    };
+    return list;
+}
+}
+
+const QList<ScriptContextMember>& MathScriptContext::members() const
+{
+    return mathMembers();
+}
+
+const QString& MathScriptContext::signature() const
+{
+    static const QString text = ScriptContext::signatureOf(mathMembers());
+    return text;
+}
+
+ScriptValue MathScriptContext::getProperty(int index) const
+{
+    return index == 0 ? ScriptValue::ofUInt(mathScriptRes) : ScriptValue::ofDouble(mathScriptResDouble);
+}
+
+void MathScriptContext::setProperty(int index, const ScriptValue& value)
+{
+    if (index == 0)
+        mathScriptRes = value.toUInt64();
+    else
+        mathScriptResDouble = value.toDouble();
+}

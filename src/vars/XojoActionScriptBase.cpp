@@ -1,0 +1,84 @@
+#include "XojoActionScriptBase.h"
+
+#include "Exceptions.h"
+#include "Pcre2Regex.h"
+#include "ScriptErrorCodes.h"
+#include "VariableTable.h"
+
+namespace {
+bool startsWithWord(const QString& text, QLatin1StringView word)
+{
+    return text.left(word.size()).compare(word, Qt::CaseInsensitive) == 0;
+}
+
+// The text between the parentheses of a GetVar or SetVar request, split at every comma.
+QStringList requestArguments(const QString& request)
+{
+    static const std::shared_ptr<const Pcre2Regex> pattern =
+        Pcre2Regex::compile(QStringLiteral(".etVar\\s*\\((.*?)\\)"), PCRE2_CASELESS);
+    Pcre2Matcher matcher(pattern);
+    if (!matcher.match(request))
+        return {};
+    return matcher.text(request, 1).split(QLatin1Char(','));
+}
+
+VariableTable& tableOf(VariableTable* table)
+{
+    if (!table)
+        throw NilObjectException(QStringLiteral("XojoActionScriptBase -- no variable table for the script's request"));
+    return *table;
+}
+}
+
+QString XojoActionScriptBase::getErrorAsString(qint64 code)
+{
+    return ScriptErrorCodes::text(code);
+}
+
+bool XojoActionScriptBase::Event_CompilerError(const XojoScriptLocation& location, qint64 code, const QVariantMap&)
+{
+    compileTimeError = QStringLiteral("Compile Error -- [Line: ") + QString::number(location.Line)
+                       + QStringLiteral(", Char: ") + QString::number(location.Column) + QStringLiteral("] -- ")
+                       + getErrorAsString(code);
+    return false;
+}
+
+QString XojoActionScriptBase::Event_Input(const QString& prompt)
+{
+    if (startsWithWord(prompt, QLatin1StringView("GetVar"))) {
+        const QStringList args = requestArguments(prompt);
+        if (args.size() != 1)
+            throw IllegalGetSetVarFormat(
+                QStringLiteral("Unrecognized argument list for script invoked GetVar call, expected "
+                               "GetVar(\"$varName\") but saw: ")
+                + prompt);
+        return tableOf(varTable).checkForVar(args[0]);
+    }
+    if (startsWithWord(prompt, QLatin1StringView("SetVar"))) {
+        const QStringList args = requestArguments(prompt);
+        if (args.size() != 2)
+            throw IllegalGetSetVarFormat(
+                QStringLiteral("Unrecognized argument list for script invoked SetVar call, expected "
+                               "SetVar(\"$varName\",\"value\") but saw: ")
+                + prompt);
+        tableOf(varTable).setUserVariable(args[0], args[1]);
+        return {};
+    }
+    if (prompt.compare(QLatin1String("CurExpStr"), Qt::CaseInsensitive) == 0)
+        return curExpStr;
+    if (prompt.compare(QLatin1String("OrgExpStr"), Qt::CaseInsensitive) == 0)
+        return orgExpStr;
+    if (prompt.compare(QLatin1String("MatchedStr"), Qt::CaseInsensitive) == 0)
+        return orgMatch;
+    return QStringLiteral("Unkown input argument");
+}
+
+void XojoActionScriptBase::Event_Print(const QString& text)
+{
+    newExpStr = text;
+}
+
+void XojoActionScriptBase::Event_RuntimeError(std::exception_ptr error)
+{
+    runtimeErrExp = error;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "actions/ValueActionTreeNode.h"
+#include "logfile/LineMetaData.h"
+#include "model/OperationDescriptor.h"
+
+#include <memory>
+
+inline std::shared_ptr<OperationDescriptor> args(const QString& amount, const QString& in, const QString& out,
+                                                 qint64 width = -1, const QString& format = QString())
+{
+    auto d = std::make_shared<OperationDescriptor>();
+    d->amount = amount;
+    d->inputBase = in;
+    d->outputBase = out;
+    d->truncationSize = width;
+    d->outputFormat = format;
+    return d;
+}
+
+inline CmdDescriptor command(const QString& keyword, const std::shared_ptr<OperationDescriptor>& record)
+{
+    return CmdDescriptor(keyword, record ? QVariant::fromValue(record) : QVariant());
+}
+
+struct Outcome
+{
+    bool answered = false;
+    QString output;
+};
+
+// Runs one command on a prototype; the output starts as "<untouched>" to show when nothing is written.
+inline Outcome run(const ActionTreeNode& prototype, const CmdDescriptor& cmd, const QString& value,
+                   VariableTable* variables = nullptr)
+{
+    Outcome outcome;
+    outcome.output = QStringLiteral("<untouched>");
+    outcome.answered = prototype.handleCmd(cmd, value, outcome.output, variables, value);
+    return outcome;
+}

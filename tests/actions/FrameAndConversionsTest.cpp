@@ -1,0 +1,275 @@
+#include "ActionTestSupport.h"
+#include "CommandApplier.h"
+
+#include "actions/D2BActionTreeNode.h"
+#include "actions/H2DActionTreeNode.h"
+#include "actions/PrefixActionTreeNode.h"
+#include "actions/ToLowerActionTreeNode.h"
+#include "actions/ValueActions.h"
+#include "logfile/SearchDescriptor.h"
+#include "model/ActionRegistry.h"
+#include "model/ColorizeActionTreeNode.h"
+#include "model/GrpTreeViewNode.h"
+#include "model/MappingTreeConverter.h"
+#include "model/RegexDescriptor.h"
+#include "model/SimpleActionNode.h"
+#include "platform/Exceptions.h"
+
+#include "logfile/searchStats.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ActionTreeNode::List prototypes()
+{
+    ValueActions::ensureRegistered();
+    return ActionRegistry::instance().createPrototypes();
+}
+
+std::shared_ptr<ViewNode> item(const QString& text, const std::shared_ptr<OperationDescriptor>& record = nullptr)
+{
+    auto node = std::make_shared<ViewNode>(text);
+    if (record)
+        node->itemData = QVariant::fromValue(record);
+    return node;
+}
+
+std::shared_ptr<ViewNode> colourItem(const QString& text, const Color& color)
+{
+    auto node = std::make_shared<ViewNode>(text);
+    node->itemData = QVariant::fromValue(color);
+    node->textColor = node->itemData;
+    return node;
+}
+
+// Text, data and colour of every item, indented by depth, so two views compare as text.
+void describe(const ViewNode& node, int depth, QStringList& out)
+{
+    QString data = "none";
+    if (node.itemData.metaType() == QMetaType::fromType<std::shared_ptr<OperationDescriptor>>())
+        data = "args " + node.itemData.value<std::shared_ptr<OperationDescriptor>>()->getAsString();
+    else if (node.itemData.canConvert<Color>() && node.itemData.isValid())
+        data = "colour " + ColorizeActionTreeNode::colorToText(node.itemData.value<Color>());
+    out.append(QString(depth * 2, ' ') + node.text + " [" + data + (node.textColor ? " coloured" : "") + "]");
+    for (const auto& child : node.children)
+        describe(*child, depth + 1, out);
+}
+
+QStringList describe(const ViewNode& root)
+{
+    QStringList out;
+    describe(root, 0, out);
+    return out;
+}
+
+}
+
+TEST(ActionRegistry, ValueKindsTakeTheirSlots)
+{
+    QStringList types;
+    for (const auto& p : prototypes())
+        types.append(p->getType());
+    const QStringList valueKinds = {"d2b", "d2h", "h2d", "h2b", "b2h", "b2d", "lsft", "rsft", "and",
+                                    "or",  "matheq", "prfx", "pofx", "repl", "ins", "sub", "upp", "low"};
+    // Kinds of other issues fill slots between these; the value kinds keep their relative order.
+    QStringList ours;
+    for (const QString& t : types)
+        if (valueKinds.contains(t))
+            ours.append(t);
+    EXPECT_EQ(ours, valueKinds);
+    for (const auto& p : prototypes())
+        EXPECT_EQ(p->getName(), "\"\"");
+}
+
+TEST(ValueFrame, TreeItemFactoriesCompareTheKeywordPrefix)
+{
+    const PrefixActionTreeNode prfx;
+    const D2BActionTreeNode d2b;
+    struct Case
+    {
+        const ActionTreeNode& kind;
+        QString text;
+        bool taken;
+    } cases[] = {
+        {prfx, "PRFX(,a,,-1)", true}, {prfx, "prfxabc", true}, {prfx, "prf", false}, {prfx, "pofx(,a,,-1)", false},
+        {d2b, "d2b", true},           {d2b, "D2B", true},      {d2b, "d2b ", false}, {d2b, "d2b()", false},
+    };
+    for (const auto& c : cases) {
+        ActionTreeNode::Ptr action = std::make_shared<ActionTreeNode>("sentinel");
+        EXPECT_EQ(c.kind.handlePopulateMappingTreeFromTreeView(*item(c.text), action), c.taken) << c.text.toStdString();
+        EXPECT_EQ(action->getName(), c.taken ? c.text : QString("sentinel")) << c.text.toStdString();
+        if (c.taken) {
+            EXPECT_EQ(action->getType(), c.kind.getType());
+        }
+    }
+    ActionTreeNode::Ptr action;
+    auto wrongData = item("prfx(1)");
+    wrongData->itemData = QVariant::fromValue(Color(1, 2, 3));
+    EXPECT_THROW(prfx.handlePopulateMappingTreeFromTreeView(*wrongData, action), IllegalCastException);
+    EXPECT_EQ(action, nullptr);
+}
+
+TEST(ValueFrame, NodeItemAndCommandsShareOneRecord)
+{
+    const PrefixActionTreeNode prfx;
+    auto record = args("", "ID-", "");
+    ActionTreeNode::Ptr node;
+    ASSERT_TRUE(prfx.handlePopulateMappingTreeFromTreeView(*item("prfx(,ID-,,-1)", record), node));
+    SearchDescriptor hit;
+    hit.lineDesc = std::make_shared<LineDescriptor>(0, 0, "id=42");
+    node->doMetaAction(hit, 3, 4);
+    node->doMetaAction(hit, 3, 4);
+    ASSERT_EQ(hit.lineDesc->metaData.size(), 2);
+    record->inputBase = "No-";
+    const auto& cmd = *hit.lineDesc->metaData[1]->cmds[0];
+    EXPECT_EQ(cmd.cmd, "prfx");
+    EXPECT_EQ(cmd.value.value<std::shared_ptr<OperationDescriptor>>(), record);
+    EXPECT_EQ(run(prfx, cmd, "42").output, "No-42");
+
+    ViewNode rebuilt(node->getName());
+    EXPECT_TRUE(prfx.handlePopulateMappingTreeViewTree(*node, rebuilt));
+    EXPECT_EQ(rebuilt.itemData.value<std::shared_ptr<OperationDescriptor>>(), record);
+}
+
+TEST(ValueFrame, TreeItemFillerGoesByTypeNotByName)
+{
+    const PrefixActionTreeNode prfx;
+    // A node loaded under a name that does not begin with its keyword still gets its record.
+    SimpleActionNode saved;
+    saved.name = "my prefix";
+    saved.type = "PRFX";
+    saved.value = ",abc,,-1";
+    ActionTreeNode::Ptr node;
+    ASSERT_TRUE(prfx.handlePopulateActionFromSimpleActions(saved, node));
+    EXPECT_EQ(node->getName(), "my prefix");
+    ViewNode filled(node->getName());
+    EXPECT_TRUE(prfx.handlePopulateMappingTreeViewTree(*node, filled));
+    EXPECT_EQ(filled.itemData.value<std::shared_ptr<OperationDescriptor>>()->inputBase, "abc");
+    EXPECT_EQ(node->getValueAsString(), ",abc,,-1");
+
+    // A plain node named like a prefix is not a prefix.
+    ActionTreeNode plain("prfx(,x,,-1)");
+    ViewNode untouched("prfx(,x,,-1)");
+    EXPECT_FALSE(prfx.handlePopulateMappingTreeViewTree(plain, untouched));
+    EXPECT_FALSE(untouched.itemData.isValid());
+
+    saved.type = "prfx";
+    saved.value = "abc";
+    ActionTreeNode::Ptr kept = std::make_shared<ActionTreeNode>("kept");
+    EXPECT_THROW(prfx.handlePopulateActionFromSimpleActions(saved, kept), OutOfBoundsException);
+    EXPECT_EQ(kept->getName(), "kept");
+
+    saved.type = "h2d";
+    const H2DActionTreeNode h2d;
+    ASSERT_TRUE(h2d.handlePopulateActionFromSimpleActions(saved, node));
+    EXPECT_EQ(node->getValueAsString(), "");
+    EXPECT_FALSE(h2d.handlePopulateMappingTreeViewTree(*node, untouched));
+}
+
+TEST(MappingTreeConverter, ViewToActionsToRecordsAndBackIsUnchanged)
+{
+    auto root = std::make_shared<ViewNode>("Mappings");
+    auto group1 = item("$1 - id");
+    group1->appendChild(item("prfx(,ID\\,x,,-1)", args("", "ID,x", "")));
+    group1->appendChild(item("d2h"));
+    group1->appendChild(item("lsft(3,d,h,8)", args("3", "d", "h", 8)));
+    group1->appendChild(item("matheq($x*2.5,d,f,#.##)", args("$x*2.5", "d", "f", -1, "#.##")));
+    group1->appendChild(colourItem("F-Color", Color(255, 0, 0)));
+    group1->appendChild(item("low"));
+    group1->appendChild(item("sub(0,4,Left,-1)", args("0", "4", "Left")));
+    auto group0 = item("$0 - whole match");
+    group0->appendChild(item("upp"));
+    group0->appendChild(colourItem("B-Color", Color(0, 0, 255, 0x40)));
+    auto nested = item("repl(,a,b,-1)", args("", "a", "b"));
+    nested->appendChild(item("ins(3,\\,,Right,-1)", args("3", ",", "Right")));
+    group0->appendChild(nested);
+    root->appendChild(group1);
+    root->appendChild(group0);
+
+    const auto kinds = prototypes();
+    QStringList unknown;
+    const auto actions = MappingTreeConverter::fromView(*root, kinds, [&](const QString& t) { unknown.append(t); });
+    EXPECT_TRUE(unknown.isEmpty());
+    EXPECT_EQ(actions->getType(), "MappingActionTreeNode");
+    EXPECT_EQ(actions->getSubNode(0)->getType(), "GrpTreeViewNode");
+    EXPECT_EQ(actions->getSubNode(0)->getSubNode(4)->getType(), "ColorizeForegroundActionTreeNode");
+
+    const auto saved = MappingTreeConverter::toSaved(*actions);
+    EXPECT_EQ(saved->subNodes[0]->subNodes[0]->value, ",ID\\,x,,-1");
+    EXPECT_EQ(saved->subNodes[0]->subNodes[1]->value, "");
+    EXPECT_EQ(saved->subNodes[0]->subNodes[4]->value, "&h00FF0000");
+    EXPECT_EQ(saved->subNodes[0]->subNodes[5]->value, ",,,-1");
+
+    const auto loaded = MappingTreeConverter::fromSaved(*saved, kinds);
+    // Saved roots and group nodes come back as plain nodes with their names.
+    EXPECT_EQ(loaded->getType(), "");
+    EXPECT_EQ(loaded->getSubNode(0)->getType(), "");
+    EXPECT_EQ(loaded->getSubNode(0)->getName(), "$1 - id");
+
+    const auto view = MappingTreeConverter::toView(*loaded, kinds);
+    EXPECT_EQ(describe(*view), describe(*root));
+    // Straight from the first action tree the view is the same too, sharing the records.
+    const auto direct = MappingTreeConverter::toView(*actions, kinds);
+    EXPECT_EQ(describe(*direct), describe(*root));
+    EXPECT_EQ(direct->child(0)->child(0)->itemData.value<std::shared_ptr<OperationDescriptor>>(),
+              root->child(0)->child(0)->itemData.value<std::shared_ptr<OperationDescriptor>>());
+}
+
+TEST(MappingTreeConverter, UnknownItemsAndRecords)
+{
+    const auto kinds = prototypes();
+    auto root = std::make_shared<ViewNode>("Mappings");
+    auto group = item("$1");
+    group->appendChild(item("frobnicate"));
+    root->appendChild(group);
+    QStringList messages;
+    const auto actions = MappingTreeConverter::fromView(*root, kinds, [&](const QString& t) {
+        messages.append(MappingTreeConverter::unknownItemMessage(t));
+    });
+    EXPECT_EQ(messages, QStringList({"ERROR: something went wrong processing mapping tree node (frobnicate) "
+                                     "attempting to recover by ignoring it"}));
+    EXPECT_EQ(actions->getSubNode(0)->getSubNode(0)->getType(), "GrpTreeViewNode");
+
+    SimpleActionNode record;
+    record.name = "F-Color";
+    record.type = "ColorizeForegroundActionTreeNode";
+    record.value = "red";
+    EXPECT_THROW(MappingTreeConverter::fromSaved(record, kinds), InvalidArgumentException);
+    record.type = "somethingElse";
+    const auto plain = MappingTreeConverter::fromSaved(record, kinds);
+    EXPECT_EQ(plain->getType(), "");
+    // A plain node named like a colour is not taken for one.
+    const auto plainItem = MappingTreeConverter::toView(*plain, kinds);
+    EXPECT_FALSE(plainItem->itemData.isValid());
+}
+
+TEST(MappingTreeConverter, RecordedCommandsRunThroughTheHandlers)
+{
+    const auto kinds = prototypes();
+    auto root = std::make_shared<ViewNode>("Mappings");
+    auto group1 = item("$1");
+    group1->appendChild(item("d2h"));
+    group1->appendChild(item("prfx(,0x,,-1)", args("", "0x", "")));
+    group1->appendChild(colourItem("F-Color", Color(255, 0, 0)));
+    auto group2 = item("$2");
+    group2->appendChild(item("upp"));
+    group2->appendChild(item("pofx(,!,,-1)", args("", "!", "")));
+    root->appendChild(group1);
+    root->appendChild(group2);
+
+    RegexDescriptor search;
+    search.setSearchDetails("v=(\\d+) n=(\\w+)");
+    search.setActionDetails(MappingTreeConverter::fromView(*root, kinds));
+    const QString line = "é v=255 n=abc end";
+    Pcre2Matcher matcher(search.getRgxCode());
+    ASSERT_TRUE(matcher.match(line));
+    auto hit = std::make_shared<SearchDescriptor>();
+    hit->lineDesc = std::make_shared<LineDescriptor>(0, 0, line);
+    hit->rxMatch = std::make_shared<SearchMatch>(line, matcher.groups());
+    search.getResults().append(hit);
+    searchStats stats;
+    ASSERT_TRUE(search.applyActionsToResults(stats).isEmpty());
+    EXPECT_TRUE(applyRecordedCommands(*hit->lineDesc, kinds, nullptr).isEmpty());
+    EXPECT_EQ(hit->lineDesc->lineText, "é v=0xFF n=ABC! end");
+}

@@ -1,0 +1,215 @@
+#include "ActionTestSupport.h"
+
+#include "actions/ANDActionTreeNode.h"
+#include "actions/B2DActionTreeNode.h"
+#include "actions/B2HActionTreeNode.h"
+#include "actions/D2BActionTreeNode.h"
+#include "actions/D2HActionTreeNode.h"
+#include "actions/H2BActionTreeNode.h"
+#include "actions/H2DActionTreeNode.h"
+#include "actions/LSFTActionTreeNode.h"
+#include "actions/NumberText.h"
+#include "actions/ORActionTreeNode.h"
+#include "actions/RSFTActionTreeNode.h"
+#include "actions/VariableAccess.h"
+#include "platform/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+TEST(Conversions, ConvertBetweenBases)
+{
+    const D2BActionTreeNode d2b;
+    const D2HActionTreeNode d2h;
+    const H2DActionTreeNode h2d;
+    const H2BActionTreeNode h2b;
+    const B2HActionTreeNode b2h;
+    const B2DActionTreeNode b2d;
+    struct Case
+    {
+        const ActionTreeNode& kind;
+        QString cmd;
+        QString value;
+        QString output;
+    } cases[] = {
+        {d2b, "d2b", "10", "1010"},
+        {b2d, "b2d", "1010", "10"},
+        {d2h, "d2h", "16", "10"},
+        {h2d, "h2d", "10", "16"},
+        {h2b, "h2b", "10", "10000"},
+        {b2h, "b2h", "10000", "10"},
+        {d2b, "d2b", "1", "1"},
+        {d2h, "d2h", "15", "F"},
+        {h2d, "h2d", "ff", "255"},
+        {d2b, "d2b", "0", "0"},
+        {d2b, "D2B", "18446744073709551615", QString(64, '1')},
+        {d2h, "d2h", "18446744073709551615", "FFFFFFFFFFFFFFFF"},
+        {b2d, "b2d", "0001", "1"},
+    };
+    for (const auto& c : cases) {
+        const Outcome got = run(c.kind, CmdDescriptor(c.cmd, QString()), c.value);
+        EXPECT_TRUE(got.answered) << c.cmd.toStdString() << " " << c.value.toStdString();
+        EXPECT_EQ(got.output, c.output) << c.cmd.toStdString() << " " << c.value.toStdString();
+    }
+    EXPECT_FALSE(run(d2b, CmdDescriptor("d2h", QString()), "10").answered);
+    EXPECT_EQ(run(d2b, CmdDescriptor("d2h", QString()), "10").output, "<untouched>");
+}
+
+TEST(Conversions, UnreadableValuesRaiseWithTheKindsSuffix)
+{
+    struct Case
+    {
+        std::shared_ptr<ActionTreeNode> kind;
+        QString value;
+        QString suffix;
+    } cases[] = {
+        {std::make_shared<D2BActionTreeNode>(), "12z", " encountered while trying to convert: 12z from decimal to binary"},
+        {std::make_shared<D2HActionTreeNode>(), "", " encountered while trying to convert:  from decimal to hex"},
+        {std::make_shared<H2DActionTreeNode>(), "0x1F", " encountered while trying to convert: 0x1F from hex to decimal"},
+        {std::make_shared<H2BActionTreeNode>(), "12345678901234567", " encountered while trying to convert: 12345678901234567 from hex to binary"},
+        {std::make_shared<B2HActionTreeNode>(), "102", " encountered while trying to convert: 102 from binary to hex"},
+        {std::make_shared<B2DActionTreeNode>(), " 1", " encountered while trying to convert:  1 from binary to decimal"},
+        {std::make_shared<D2BActionTreeNode>(), "18446744073709551616", " encountered while trying to convert: 18446744073709551616 from decimal to binary"},
+    };
+    for (const auto& c : cases) {
+        QString output = "kept";
+        try {
+            c.kind->handleCmd(CmdDescriptor(c.kind->getType(), QString()), c.value, output, nullptr, c.value);
+            ADD_FAILURE() << c.value.toStdString() << " was converted";
+        } catch (const InvalidArgumentException& e) {
+            EXPECT_TRUE(e.message().endsWith(c.suffix)) << e.message().toStdString();
+            EXPECT_GT(e.message().size(), c.suffix.size());
+        }
+        EXPECT_EQ(output, "kept");
+    }
+}
+
+TEST(Bitwise, ShiftsAndMasks)
+{
+    const LSFTActionTreeNode lsft;
+    const RSFTActionTreeNode rsft;
+    const ANDActionTreeNode andKind;
+    const ORActionTreeNode orKind;
+    struct Case
+    {
+        const ActionTreeNode& kind;
+        QString cmd;
+        QString amount, in, out;
+        qint64 width;
+        QString value;
+        QString output;
+    } cases[] = {
+        {lsft, "lsft", "4", "d", "h", -1, "1", "10"},
+        {rsft, "rsft", "&h3", "h", "b", -1, "F0", "11110"},
+        {andKind, "and", "&hFF", "h", "h", -1, "1234", "34"},
+        {orKind, "or", "&b1000", "b", "b", 8, "11", "00001011"},
+        {andKind, "and", "255", "d", "b", 4, "511", "11111111"},
+        {lsft, "LSFT", "4", "x", "d", -1, "ignored", "0"},
+        {lsft, "lsft", "1", "d", "x", -1, "5", "<untouched>"},
+        {andKind, "And", "0", "d", "h", -1, "77", "0"},
+        {andKind, "and", "0", "d", "b", -1, "77", "0"},
+        {andKind, "and", "0", "d", "d", -1, "77", "0"},
+        {orKind, "or", "5", "d", "b", 8, "0", "00000101"},
+        {orKind, "or", "511", "d", "b", 8, "0", "111111111"},
+        {orKind, "or", "5", "d", "d", 8, "0", "5"},
+        {orKind, "or", "5", "D", "H", 0, "0", "5"},
+        {lsft, "lsft", "4", "h", "h", -1, "FFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFF0"},
+        {rsft, "rsft", "63", "h", "d", -1, "8000000000000000", "1"},
+        {lsft, "lsft", "&o10", "d", "d", -1, "1", "256"},
+        {lsft, "lsft", "&d2", "d", "d", -1, "1", "4"},
+        // A count of 64 or more shifts every bit out.
+        {lsft, "lsft", "64", "d", "d", -1, "1", "0"},
+        {rsft, "rsft", "200", "h", "d", -1, "FFFFFFFFFFFFFFFF", "0"},
+        // A width beyond what 64 bits can need pads to 64 digits.
+        {orKind, "or", "1", "d", "b", 1000, "0", QString(63, '0') + "1"},
+        {orKind, "or", "1", "d", "h", -7, "0", "1"},
+    };
+    for (const auto& c : cases) {
+        const Outcome got = run(c.kind, command(c.cmd, args(c.amount, c.in, c.out, c.width)), c.value);
+        EXPECT_TRUE(got.answered) << c.cmd.toStdString() << " " << c.value.toStdString();
+        EXPECT_EQ(got.output, c.output) << c.cmd.toStdString() << " " << c.amount.toStdString() << " "
+                                        << c.value.toStdString();
+    }
+    const Outcome other = run(lsft, command("rsft", args("1", "d", "d")), "1");
+    EXPECT_FALSE(other.answered);
+    EXPECT_EQ(other.output, "<untouched>");
+}
+
+TEST(Bitwise, ErrorsNameTheOperationAndTheValue)
+{
+    const LSFTActionTreeNode lsft;
+    const RSFTActionTreeNode rsft;
+    const ANDActionTreeNode andKind;
+    const ORActionTreeNode orKind;
+    struct Case
+    {
+        const ActionTreeNode& kind;
+        CmdDescriptor cmd;
+        QString value;
+        QString start;
+        QString end;
+    } cases[] = {
+        {lsft, command("lsft", args("zz", "d", "d")), "zz", "\"zz\" is not", " encountered while trying to LEFT SHIFT: zz"},
+        {rsft, command("rsft", args("q", "d", "d")), "12", "\"q\" is not", " encountered while trying to RIGHT SHIFT: 12"},
+        {andKind, command("and", args("$mask", "d", "d")), "7", "", " encountered while trying to AND: 7"},
+        {orKind, command("or", nullptr), "7", "", " encountered while trying to OR: 7"},
+        {orKind, CmdDescriptor("or", QString("not a record")), "7", "", " encountered while trying to OR: 7"},
+    };
+    for (const auto& c : cases) {
+        QString output = "kept";
+        try {
+            c.kind.handleCmd(c.cmd, c.value, output, nullptr, c.value);
+            ADD_FAILURE() << c.cmd.cmd.toStdString() << " did not fail";
+        } catch (const RuntimeException& e) {
+            EXPECT_TRUE(e.message().startsWith(c.start)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().endsWith(c.end)) << e.message().toStdString();
+        }
+        EXPECT_EQ(output, "kept");
+    }
+    QString output;
+    EXPECT_THROW(orKind.handleCmd(CmdDescriptor("or", QString("x")), "7", output, nullptr, "7"), IllegalCastException);
+    EXPECT_THROW(orKind.handleCmd(command("or", nullptr), "7", output, nullptr, "7"), NilObjectException);
+}
+
+TEST(Bitwise, ShiftAmountAccessors)
+{
+    LSFTActionTreeNode node("lsft(3,d,h,8)");
+    EXPECT_THROW(node.getShiftAmount(), NilObjectException);
+    node.setValueFromString("3,d,h,8");
+    EXPECT_EQ(node.getShiftAmount(), "3");
+    node.setShiftAmount("&h10");
+    EXPECT_EQ(node.getValueAsString(), "&h10,d,h,8");
+}
+
+TEST(NumberText, AmountsWithRadixPrefixes)
+{
+    struct Case
+    {
+        QString text;
+        quint64 value;
+    } cases[] = {
+        {"42", 42}, {"&d42", 42}, {"&D42", 42}, {"&b101", 5}, {"&hff", 255}, {"&HFF", 255}, {"&o17", 15},
+        {"18446744073709551615", ~quint64(0)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VariableAccess::getAsUInt64(nullptr, c.text), c.value) << c.text.toStdString();
+    for (const char* bad : {"", "&h", "&x12", "-1", "+1", "1.5", "&b102", "0x10"})
+        EXPECT_THROW(VariableAccess::getAsUInt64(nullptr, bad), InvalidArgumentException) << bad;
+    EXPECT_THROW(VariableAccess::getAsUInt64(nullptr, "$n"), NilObjectException);
+}
+
+TEST(NumberText, DoubleFormats)
+{
+    struct Case
+    {
+        double value;
+        QString format;
+        QString text;
+    } cases[] = {
+        {3.14159, "#.##", "3.14"}, {2.5, "#.##", "2.5"},      {3.0, "#.##", "3"},
+        {0.5, "0.00", "0.50"},     {1234567.891, "#,###.##", "1,234,567.89"},
+        {-2.26, "#.#", "-2.3"},    {7.0, "000", "007"},       {52.5, "", "52.5"},
+        {1.005, "Value: #.## units", "Value: 1 units"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NumberText::formatDouble(c.value, c.format), c.text) << c.format.toStdString();
+}

@@ -1,0 +1,164 @@
+#include "ActionTestSupport.h"
+
+#include "actions/InsertActionTreeNode.h"
+#include "actions/PrefixActionTreeNode.h"
+#include "actions/PstfixActionTreeNode.h"
+#include "actions/ReplaceActionTreeNode.h"
+#include "actions/SubStrActionTreeNode.h"
+#include "actions/ToLowerActionTreeNode.h"
+#include "actions/ToUpperActionTreeNode.h"
+#include "platform/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+TEST(TextActions, PrefixPostfixReplace)
+{
+    const PrefixActionTreeNode prfx;
+    const PstfixActionTreeNode pofx;
+    const ReplaceActionTreeNode repl;
+    struct Case
+    {
+        const ActionTreeNode& kind;
+        QString cmd;
+        QString find;
+        QString replacement;
+        QString value;
+        QString output;
+    } cases[] = {
+        {prfx, "prfx", "ID-", "", "42", "ID-42"},
+        {pofx, "pofx", "ms", "", "42", "42ms"},
+        {prfx, "PRFX", "", "", "42", "42"},
+        {pofx, "pofx", "", "", "42", "42"},
+        {prfx, "prfx", "ID-", "", "", "ID-"},
+        {prfx, "prfx", "a$b", "", "1", "a$b1"},
+        {prfx, "prfx", "a,b", "", "1", "a,b1"},
+        {repl, "repl", "x", "y", "", ""},
+        {repl, "repl", "-", "", "12-34-56", "123456"},
+        {repl, "repl", "ab", "x", "AbaB", "xx"},
+        {repl, "repl", "aa", "a", "aaaa", "aa"},
+        {repl, "repl", "q", "z", "abc", "abc"},
+        {repl, "repl", "", "z", "abc", "abc"},
+        {repl, "Repl", "é", "e", "Éclair é", "eclair e"},
+    };
+    for (const auto& c : cases) {
+        const Outcome got = run(c.kind, command(c.cmd, args("", c.find, c.replacement)), c.value);
+        EXPECT_TRUE(got.answered) << c.cmd.toStdString() << " " << c.value.toStdString();
+        EXPECT_EQ(got.output, c.output) << c.cmd.toStdString() << " " << c.value.toStdString();
+    }
+    const Outcome refused = run(prfx, command("pofx", args("", "ms", "")), "42");
+    EXPECT_FALSE(refused.answered);
+    EXPECT_EQ(refused.output, "<untouched>");
+    EXPECT_EQ(run(pofx, command("pofx", args("", "ms", "")), "42").output, "42ms");
+}
+
+TEST(TextActions, VariableNamesNeedATable)
+{
+    const PstfixActionTreeNode pofx;
+    QString output = "kept";
+    EXPECT_THROW(pofx.handleCmd(command("pofx", args("", "$unit", "")), "42", output, nullptr, "42"),
+                 NilObjectException);
+    EXPECT_THROW(pofx.handleCmd(command("pofx", nullptr), "42", output, nullptr, "42"), NilObjectException);
+    EXPECT_THROW(pofx.handleCmd(CmdDescriptor("pofx", 5), "42", output, nullptr, "42"), IllegalCastException);
+    EXPECT_EQ(output, "kept");
+}
+
+TEST(TextActions, InsertAndSubstring)
+{
+    const InsertActionTreeNode ins;
+    const SubStrActionTreeNode sub;
+    struct Case
+    {
+        const ActionTreeNode& kind;
+        QString cmd, amount, in, out, value, output;
+        bool answer;
+    } cases[] = {
+        {ins, "ins", "3", ",", "Right", "1000000", "1,000,000", true},
+        {ins, "ins", "3", ",", "Right", "100000", "100,000", true},
+        {ins, "ins", "3", ",", "Left", "1000000", "100,000,0", true},
+        {ins, "ins", "2", "-", "Left", "abcde", "ab-cd-e", true},
+        {ins, "ins", "2", "-", "Right", "abcde", "a-bc-de", true},
+        {ins, "ins", "2", "-", "Left", "abcdef", "ab-cd-ef", true},
+        {ins, "ins", "8", "-", "Left", "abcde", "abcde", true},
+        {ins, "INS", "5", "-", "right", "abcde", "abcde", true},
+        {ins, "ins", "2", "", "Left", "abcde", "abcde", true},
+        {ins, "ins", "0", "-", "Left", "", "", true},
+        {ins, "ins", "-3", "-", "RIGHT", "", "", true},
+        {ins, "ins", "2", "-", "Center", "abcde", "<untouched>", false},
+        {ins, "ins", "1", ":", "Left", "é你x", "é:你:x", true},
+        {sub, "sub", "0", "4", "Left", "2024-05-17", "2024", true},
+        {sub, "sub", "5", "2", "Left", "2024-05-17", "05", true},
+        {sub, "sub", "0", "2", "Right", "2024-05-17", "17", true},
+        {sub, "sub", "3", "2", "Right", "2024-05-17", "05", true},
+        {sub, "sub", "8", "4", "Left", "2024-05-17", "2024-05-17", false},
+        {sub, "Sub", "3", "0", "left", "abc", "", true},
+        {sub, "sub", "1", "2", "Left", "abc", "bc", true},
+        {sub, "sub", "1", "2", "Right", "abc", "ab", true},
+        {sub, "sub", "1", "3", "Left", "abc", "abc", false},
+        {sub, "sub", "2", "2", "Right", "abc", "abc", false},
+        {sub, "sub", "0", "1", "", "abc", "<untouched>", false},
+        {sub, "sub", "9223372036854775807", "9223372036854775807", "Left", "abc", "abc", false},
+        {sub, "sub", "2", "9223372036854775807", "Right", "abc", "abc", false},
+    };
+    for (const auto& c : cases) {
+        const Outcome got = run(c.kind, command(c.cmd, args(c.amount, c.in, c.out)), c.value);
+        const QString label = c.cmd + " " + c.amount + " " + c.in + " " + c.out + " " + c.value;
+        EXPECT_EQ(got.answered, c.answer) << label.toStdString();
+        EXPECT_EQ(got.output, c.output) << label.toStdString();
+    }
+}
+
+TEST(TextActions, InsertAndSubstringErrors)
+{
+    const InsertActionTreeNode ins;
+    const SubStrActionTreeNode sub;
+    struct Case
+    {
+        const ActionTreeNode& kind;
+        QString cmd, amount, in, out, value;
+    } cases[] = {
+        {ins, "ins", "3x", ",", "Center", "abc"},  // a bad count is reported whatever the direction
+        {ins, "ins", "0", ",", "Left", "abc"},     // a group length below 1 would never end
+        {ins, "ins", "-2", ",", "Right", "abc"},
+        {sub, "sub", "$start", "2", "Left", "abc"}, // no variables in numbers
+        {sub, "sub", "1", "two", "Left", "abc"},
+        {sub, "sub", "-1", "2", "Left", "abc"},     // negative start or count
+        {sub, "sub", "1", "-2", "Right", "abc"},
+    };
+    for (const auto& c : cases) {
+        QString output = "kept";
+        EXPECT_THROW(c.kind.handleCmd(command(c.cmd, args(c.amount, c.in, c.out)), c.value, output, nullptr, c.value),
+                     InvalidArgumentException)
+            << c.cmd.toStdString() << " " << c.amount.toStdString() << " " << c.in.toStdString();
+        EXPECT_EQ(output, "kept");
+    }
+}
+
+TEST(TextActions, LowerAndUpperCase)
+{
+    const ToLowerActionTreeNode low;
+    const ToUpperActionTreeNode upp;
+    struct Case
+    {
+        const ActionTreeNode& kind;
+        QString cmd;
+        QString value;
+        QString output;
+    } cases[] = {
+        {low, "low", "Error 404 Not Found", "error 404 not found"},
+        {upp, "upp", "Error 404 Not Found", "ERROR 404 NOT FOUND"},
+        {low, "LOW", "User=AbC_9", "user=abc_9"},
+        {upp, "Upp", "User=AbC_9", "USER=ABC_9"},
+        {upp, "upp", "", ""},
+        {low, "low", "12 - ,.", "12 - ,."},
+        {upp, "upp", "ÉTÉ", "ÉTÉ"},
+        {low, "low", "ÉTÉ", "été"},
+    };
+    for (const auto& c : cases) {
+        // Items made from the menus carry no record; their commands carry no value.
+        const Outcome got = run(c.kind, command(c.cmd, nullptr), c.value);
+        EXPECT_TRUE(got.answered);
+        EXPECT_EQ(got.output, c.output);
+        EXPECT_EQ(run(c.kind, command(c.cmd, args("", "", "")), c.value).output, c.output);
+    }
+    EXPECT_FALSE(run(low, command("upp", nullptr), "A").answered);
+}

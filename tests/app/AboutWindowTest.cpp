@@ -1,0 +1,56 @@
+#include "AboutWindow.h"
+#include "DesktopCanvas.h"
+#include "DesktopRectangle.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+TEST(AboutWindow, OneWindowWhileOpenAndAFreshOneAfterClosing)
+{
+    AboutWindow* first = AboutWindow::instance();
+    first->show();
+    EXPECT_EQ(AboutWindow::instance(), first);
+    QPointer<AboutWindow> guard(first);
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull()) << "closing ends the window";
+    AboutWindow* second = AboutWindow::instance();
+    EXPECT_NE(second, nullptr);
+    EXPECT_EQ(second->TextArea1()->verticalScrollBar()->value(), 0);
+    second->close();
+    delete second;
+}
+
+TEST(AboutWindow, ContentLayoutAndGrab)
+{
+    AboutWindow* about = AboutWindow::instance();
+    about->show();
+    EXPECT_EQ(about->windowTitle(), QStringLiteral("About Skelvane"));
+    EXPECT_TRUE(about->TextArea2()->toPlainText().startsWith(QStringLiteral("Skelvane Version 1.4\n\n")));
+    EXPECT_TRUE(about->TextArea2()->toPlainText().contains(QStringLiteral("ripgrep")));
+    EXPECT_EQ(about->Label1()->text(),
+              QStringLiteral("By using this application you are agreeing to the following agreement terms"));
+    EXPECT_TRUE(about->TextArea1()->isReadOnly());
+    EXPECT_TRUE(about->TextArea2()->isReadOnly());
+    EXPECT_EQ(about->Canvas1()->geometry(), QRect(20, 20, 100, 100));
+    EXPECT_EQ(about->Rectangle1()->geometry(), QRect(20, 20, 100, 100));
+
+    const QImage shot = about->grab().toImage();
+    shot.save(QDir::temp().filePath(QStringLiteral("about.png")));
+    // The icon fills the framed square: its dark vane shows inside the frame.
+    const QColor inside = shot.pixelColor(20 + 50, 20 + 8);
+    EXPECT_LT(inside.lightness(), 128);
+
+    about->resize(800, 500);
+    EXPECT_EQ(about->TextArea1()->geometry(), QRect(20, 165, 760, 315));
+    EXPECT_EQ(about->TextArea2()->geometry(), QRect(132, 20, 648, 101));
+    EXPECT_EQ(about->Canvas1()->geometry(), QRect(20, 20, 100, 100));
+    EXPECT_EQ(about->Label1()->geometry(), QRect(20, 133, 463, 20));
+    about->close();
+    delete about;
+}

@@ -1,0 +1,315 @@
+#include "Exceptions.h"
+#include "MainWindowPreferencesState.h"
+#include "TestModalService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMetaProperty>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+struct NotifyCounter : preferenceChangeListener
+{
+    int calls = 0;
+    void processChange() override { ++calls; }
+};
+
+// Every value of the object, as text, to compare two objects whole.
+QStringList snapshot(const MainWindowPreferencesState& p)
+{
+    return {QString::number(p.getLinuxTreeFontMult()),
+            p.getLinuxTreeLinesEnable() ? QStringLiteral("T") : QStringLiteral("F"),
+            p.logViewFontDMBColor.toHexString(),
+            p.logViewFontDMFColor.toHexString(),
+            p.logViewFontLMBColor.toHexString(),
+            p.logViewFontLMFColor.toHexString(),
+            p.logViewFontName,
+            QString::number(p.logViewFontSize),
+            QString::number(p.getBufferSize()),
+            QString::number(p.getEndThreshold()),
+            QString::number(p.getLogViewEllipsis()),
+            QString::number(p.getRegexEllipsis()),
+            p.getShowRegexStats() ? QStringLiteral("T") : QStringLiteral("F"),
+            p.regexTreeErrorColor.toHexString(),
+            p.regexTreeErrorColorDark.toHexString(),
+            p.regexTreeGoodResultColor.toHexString(),
+            p.regexTreeGoodResultColorDark.toHexString(),
+            p.regexTreeNoResultColor.toHexString(),
+            p.regexTreeNoResultColorDark.toHexString()};
+}
+
+// A temporary application-data folder and a modal service that records instead of showing.
+class PreferencesFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mHome.isValid());
+        mOldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", mHome.path().toUtf8());
+        mModal = std::make_shared<TestModalService>();
+        mScope = std::make_unique<ScopedModalService>(mModal);
+    }
+    void TearDown() override
+    {
+        mScope.reset();
+        if (mOldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", mOldConfig);
+    }
+
+    QString prefsFile() const { return MainWindowPreferencesState::preferencesLocation().file; }
+
+    void writePrefs(const QByteArray& text)
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(prefsFile()).path()));
+        QFile file(prefsFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    static void setKnownFont(MainWindowPreferencesState& p)
+    {
+        p.logViewFontName = QStringLiteral("DejaVu Sans Mono");
+    }
+
+    QTemporaryDir mHome;
+    QByteArray mOldConfig;
+    std::shared_ptr<TestModalService> mModal;
+    std::unique_ptr<ScopedModalService> mScope;
+};
+
+} // namespace
+
+TEST_F(PreferencesFileTest, FileLivesUnderTheApplicationDataFolder)
+{
+    EXPECT_EQ(prefsFile(), mHome.path() + QStringLiteral("/com.halvorix/Skelvane/skelvane.prefs"));
+}
+
+TEST_F(PreferencesFileTest, WithoutAFileDefaultsStayAndNothingIsShown)
+{
+    MainWindowPreferencesState prefs;
+    const QStringList before = snapshot(prefs);
+    prefs.loadPrefs();
+    EXPECT_EQ(snapshot(prefs), before);
+    EXPECT_TRUE(mModal->messages.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(prefsFile()).path()));
+}
+
+TEST_F(PreferencesFileTest, SavedDefaultsMatchTheGoldenFileByteForByte)
+{
+    MainWindowPreferencesState prefs;
+    setKnownFont(prefs);
+    prefs.savePrefs();
+    QFile written(prefsFile());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "the first save creates the folders and the file";
+    QFile golden(QStringLiteral(SKELVANE_TEST_DATA "/xmlser/skelvane.prefs"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll().toStdString(), golden.readAll().toStdString());
+}
+
+TEST_F(PreferencesFileTest, EveryPropertyOfTheObjectIsSavedInItsOrder)
+{
+    MainWindowPreferencesState prefs;
+    prefs.savePrefs();
+    QFile file(prefsFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader reader(&file);
+    QStringList elements;
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth == 2)
+            elements << reader.name().toString();
+        else if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    QStringList properties;
+    const QMetaObject& meta = MainWindowPreferencesState::staticMetaObject;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
+        properties << QString::fromLatin1(meta.property(i).name());
+    EXPECT_EQ(elements, properties);
+}
+
+TEST_F(PreferencesFileTest, GoldenFileReadsBackFieldByField)
+{
+    QFile golden(QStringLiteral(SKELVANE_TEST_DATA "/xmlser/skelvane.prefs"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    writePrefs(golden.readAll());
+    MainWindowPreferencesState defaults;
+    setKnownFont(defaults);
+    MainWindowPreferencesState prefs;
+    prefs.setBufferSize(99999);
+    prefs.setLinuxTreeLinesEnable(false);
+    prefs.logViewFontDMFColor = Color(1, 1, 1, 1);
+    prefs.regexTreeNoResultColorDark = Color(2, 2, 2, 2);
+    prefs.loadPrefs();
+    EXPECT_EQ(snapshot(prefs), snapshot(defaults));
+    EXPECT_EQ(prefs.regexTreeNoResultColor, Color(0x1C, 0x36, 0x61));
+    EXPECT_TRUE(mModal->messages.isEmpty());
+}
+
+TEST_F(PreferencesFileTest, ChangesOfOneStartAreThereAtTheNext)
+{
+    {
+        MainWindowPreferencesState prefs;
+        prefs.setLinuxTreeFontMult(2);
+        prefs.setLinuxTreeLinesEnable(false);
+        prefs.logViewFontDMBColor = Color(0x12, 0x34, 0x56, 0x78);
+        prefs.logViewFontDMFColor = Color(0xFE, 0xDC, 0xBA);
+        prefs.logViewFontLMBColor = Color(1, 2, 3, 4);
+        prefs.logViewFontLMFColor = Color(5, 6, 7);
+        prefs.logViewFontName = QStringLiteral("Font & <Co> ");
+        prefs.logViewFontSize = 13;
+        prefs.setBufferSize(50000);
+        prefs.setEndThreshold(0);
+        prefs.setLogViewEllipsis(77);
+        prefs.setRegexEllipsis(88);
+        prefs.setRegexStatsEnabled(true);
+        prefs.setRegexTreeErrorResultsColor(Color(9, 9, 9), 0);
+        prefs.setRegexTreeErrorResultsColor(Color(8, 8, 8), 1);
+        prefs.setRegexTreeGoodResultsColor(Color(7, 7, 7), 0);
+        prefs.setRegexTreeGoodResultsColor(Color(6, 6, 6), 1);
+        prefs.setRegexTreeNoResultsColor(Color(5, 5, 5), 0);
+        prefs.setRegexTreeNoResultsColor(Color(4, 4, 4, 255), 1);
+        prefs.savePrefs();
+        const QStringList saved = snapshot(prefs);
+
+        MainWindowPreferencesState nextStart;
+        EXPECT_NE(snapshot(nextStart), saved);
+        nextStart.loadPrefs();
+        EXPECT_EQ(snapshot(nextStart), saved);
+    }
+    EXPECT_TRUE(mModal->messages.isEmpty());
+}
+
+TEST_F(PreferencesFileTest, PartialFileChangesOnlyItsElements)
+{
+    writePrefs(
+        "<?xml version=\"1.0\"?><skelvanepreferences><mBufferSize>40000</mBufferSize>"
+        "<regexStatsEnabled>tRuE</regexStatsEnabled><regexTreeNoResultColor>FF8000</regexTreeNoResultColor>"
+        "<unknownSetting>1</unknownSetting></skelvanepreferences>");
+    MainWindowPreferencesState prefs;
+    QStringList expected = snapshot(prefs);
+    prefs.loadPrefs();
+    expected[8] = QStringLiteral("40000");
+    expected[12] = QStringLiteral("T");
+    expected[17] = QStringLiteral("00000000");
+    EXPECT_EQ(snapshot(prefs), expected);
+    EXPECT_TRUE(mModal->messages.isEmpty());
+}
+
+TEST_F(PreferencesFileTest, OutOfRangeValuesGoBackToTheirDefaults)
+{
+    writePrefs("<SkelvanePreferences><mBufferSize>-5</mBufferSize><linuxTreeFontMult>0</linuxTreeFontMult>"
+               "<mRegexEllipsis>123</mRegexEllipsis><logViewFontSize>100000</logViewFontSize>"
+               "<logViewFontName></logViewFontName></SkelvanePreferences>");
+    MainWindowPreferencesState prefs;
+    prefs.setRegexEllipsis(1);
+    prefs.logViewFontSize = 10;
+    prefs.loadPrefs();
+    EXPECT_EQ(prefs.getBufferSize(), MainWindowPreferencesState::kDefaultBufferSize);
+    EXPECT_EQ(prefs.getLinuxTreeFontMult(), MainWindowPreferencesState::kDefaultLinuxTreeFontMult);
+    EXPECT_EQ(prefs.getRegexEllipsis(), 123);
+    EXPECT_EQ(prefs.logViewFontSize, 0);
+    EXPECT_FALSE(prefs.logViewFontName.isEmpty());
+
+    // A bad value set in the program is not written either.
+    prefs.setBufferSize(0);
+    prefs.savePrefs();
+    EXPECT_EQ(prefs.getBufferSize(), MainWindowPreferencesState::kDefaultBufferSize);
+    MainWindowPreferencesState reread;
+    reread.setBufferSize(1234);
+    reread.loadPrefs();
+    EXPECT_EQ(reread.getBufferSize(), MainWindowPreferencesState::kDefaultBufferSize);
+}
+
+TEST_F(PreferencesFileTest, DamagedFileIsReportedAndChangesNothing)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray text;
+        const char* messagePart;
+    };
+    const Case cases[] = {
+        {"malformed", "<SkelvanePreferences><mBufferSize>40000</SkelvanePreferences>", "XML parse error"},
+        {"empty", "", "XML parse error"},
+        {"wrong root", "<RegexWindowState><mBufferSize>40000</mBufferSize></RegexWindowState>",
+         "Expected different XML root. Expected root: SkelvanePreferences but got: RegexWindowState"},
+        {"bad number after a good one",
+         "<SkelvanePreferences><linuxTreeFontMult>3</linuxTreeFontMult>"
+         "<mBufferSize>lots</mBufferSize></SkelvanePreferences>",
+         "mBufferSize"},
+        {"bad colour",
+         "<SkelvanePreferences><regexTreeErrorColor>ZZZZZZZZ</regexTreeErrorColor></SkelvanePreferences>",
+         "regexTreeErrorColor"},
+        {"binary", QByteArray("\x00\xFF\xFE garbage", 12), "XML"},
+        {"huge",
+         "<SkelvanePreferences><logViewFontName>" + QByteArray(17 * 1024 * 1024, 'x') +
+             "</logViewFontName></SkelvanePreferences>",
+         "larger than the limit"},
+    };
+    for (const Case& c : cases) {
+        writePrefs(c.text);
+        mModal->messages.clear();
+        MainWindowPreferencesState prefs;
+        prefs.setEndThreshold(42);
+        const QStringList before = snapshot(prefs);
+        prefs.loadPrefs();
+        EXPECT_EQ(snapshot(prefs), before) << c.what;
+        ASSERT_EQ(mModal->messages.size(), 1) << c.what;
+        const QString shown = mModal->messages.first().message;
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Error while loading preferences: "))) << c.what;
+        EXPECT_TRUE(shown.contains(QLatin1String(c.messagePart))) << c.what << ": " << shown.toStdString();
+    }
+}
+
+TEST_F(PreferencesFileTest, SavingNotifiesListenersAndLoadingDoesNot)
+{
+    MainWindowPreferencesState prefs;
+    NotifyCounter listener;
+    prefs.addListener(&listener);
+    prefs.savePrefs();
+    EXPECT_EQ(listener.calls, 1);
+    prefs.loadPrefs();
+    EXPECT_EQ(listener.calls, 1);
+    prefs.delListener(&listener);
+}
+
+TEST_F(PreferencesFileTest, FailedSaveRaisesKeepsTheOldFileAndNotifiesNoOne)
+{
+    MainWindowPreferencesState prefs;
+    setKnownFont(prefs);
+    prefs.savePrefs();
+    QFile file(prefsFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    NotifyCounter listener;
+    prefs.addListener(&listener);
+    prefs.logViewFontName = QStringLiteral("bell\x07");
+    EXPECT_THROW(prefs.savePrefs(), SerializationException);
+    EXPECT_EQ(listener.calls, 0);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    file.close();
+
+    // The product folder cannot be made where a file stands.
+    QDir(mHome.path()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(mHome.path()));
+    QFile blocker(QFileInfo(prefsFile()).path().section(QLatin1Char('/'), 0, -2));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    prefs.logViewFontName = QStringLiteral("fine");
+    EXPECT_THROW(prefs.savePrefs(), IOException);
+    EXPECT_EQ(listener.calls, 0);
+    prefs.delListener(&listener);
+}

@@ -1,0 +1,215 @@
+#include "LineIndex.h"
+#include "PageBuffer.h"
+#include "TestFiles.h"
+#include "platform/Exceptions.h"
+
+#include <QThread>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+QStringList texts(const LineList& lines)
+{
+    QStringList result;
+    for (const auto& line : lines)
+        result.append(line->lineText);
+    return result;
+}
+
+}
+
+TEST(LineIndex, LineRulesAndOffsets)
+{
+    struct Case
+    {
+        QByteArray bytes;
+        QList<qint64> offsets;
+        QStringList texts;
+        qint64 maxLength;
+    };
+    const Case cases[] = {
+        {"a\n\nbcd", {0, 2, 3}, {"a", "", "bcd"}, 3},
+        {"", {}, {}, 0},
+        {"\n", {0}, {""}, 0},
+        {"one\r\ntwo\r\n", {0, 5}, {"one", "two"}, 3},
+        {"cr\rinside\n", {0}, {"cr\rinside"}, 9},
+        {QByteArray("nul\0byte\nx", 10), {0, 9}, {QString::fromUtf8("nul\0byte", 8), "x"}, 8},
+        {"bad\xff\xfe\n", {0}, {QString::fromUtf8("bad\xff\xfe")}, 5},
+        {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\nz", {0, 9}, {QString::fromUtf8("éééé"), "z"}, 4},
+    };
+    for (const Case& c : cases) {
+        TestFiles files;
+        const QString path = files.write("f.log", c.bytes);
+        for (int threads : {1, 3}) {
+            LineIndex index;
+            LineIndex::BuildControl control;
+            control.threads = threads;
+            index.setupLineIndex(path, control);
+            ASSERT_EQ(index.getMaxFileLine(), c.offsets.size()) << c.bytes.toHex().constData();
+            for (qsizetype i = 0; i < c.offsets.size(); ++i) {
+                EXPECT_EQ(index.getIndex(i).bytePosition, c.offsets[i]);
+                EXPECT_EQ(index.getIndex(i).lineOrdinal, i + 1);
+                EXPECT_EQ(index.getIndex(i).present, 1);
+            }
+            EXPECT_EQ(index.getMaxLineLength(), c.maxLength) << c.bytes.toHex().constData();
+            qint64 first = 0;
+            qint64 end = index.getMaxFileLine();
+            EXPECT_EQ(texts(index.readLines(first, end).lines), c.texts) << c.bytes.toHex().constData();
+        }
+    }
+}
+
+TEST(LineIndex, EntriesOutsideTheIndexAreEmptyAndLengthsAreCharacters)
+{
+    TestFiles files;
+    LineIndex index;
+    index.setupLineIndex(files.write("f.log", "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\nnext\n"));
+    EXPECT_EQ(index.getIndex(0).charLength, 4);
+    EXPECT_EQ(index.getIndex(1).bytePosition, 9);
+    for (qint64 outside : {qint64(-1), qint64(2), qint64(1000)}) {
+        const auto entry = index.getIndex(outside);
+        EXPECT_EQ(entry.present, 0);
+        EXPECT_EQ(entry.bytePosition, 0);
+        EXPECT_EQ(entry.lineOrdinal, 0);
+    }
+    index.setMaxLineLength(1);
+    EXPECT_EQ(index.getMaxLineLength(), 4);
+}
+
+TEST(LineIndex, RangeReadsClampToTheFile)
+{
+    struct Case
+    {
+        qint64 first;
+        qint64 end;
+        qint64 clampedFirst;
+        qint64 clampedEnd;
+        qint64 lines;
+    };
+    const Case cases[] = {
+        {150, 200, 99, 100, 1}, {-5, 10, 0, 10, 10}, {50, 10, 9, 10, 1}, {5, 5, 5, 5, 0}, {0, 100, 0, 100, 100},
+    };
+    TestFiles files;
+    LineIndex index;
+    index.setupLineIndex(files.numbered("f.log", 100));
+    for (const Case& c : cases) {
+        qint64 first = c.first;
+        qint64 end = c.end;
+        const auto read = index.readLines(first, end);
+        EXPECT_TRUE(read.error.isEmpty());
+        EXPECT_EQ(first, c.clampedFirst);
+        EXPECT_EQ(end, c.clampedEnd);
+        ASSERT_EQ(read.lines.size(), c.lines);
+        if (c.lines) {
+            EXPECT_EQ(read.lines.front()->lineNumber, c.clampedFirst);
+        }
+    }
+}
+
+TEST(LineIndex, EmptyFileReadFailsAndLeavesThePage)
+{
+    TestFiles files;
+    LineIndex index;
+    index.setupLineIndex(files.write("empty.log", ""));
+    EXPECT_EQ(index.getMaxFileLine(), 0);
+    PageBuffer page;
+    page.buffer.append(std::make_shared<LineDescriptor>(3, 0, QStringLiteral("kept")));
+    qint64 first = 0;
+    qint64 end = 20000;
+    EXPECT_FALSE(index.populateBufferForLines(first, end, page).isEmpty());
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(end, 0);
+    EXPECT_EQ(page.buffer.size(), 1);
+}
+
+TEST(LineIndex, OpenFailuresAreExceptionsWithThePath)
+{
+    TestFiles files;
+    LineIndex index;
+    try {
+        index.setupLineIndex(files.path("missing.log"));
+        FAIL() << "a missing file was indexed";
+    } catch (const IOException& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("missing.log")));
+    }
+    EXPECT_THROW(index.setupLineIndex(files.path("")), IOException);
+    const QString unreadable = files.write("locked.log", "x\n");
+    QFile::setPermissions(unreadable, QFileDevice::WriteOwner);
+    if (::access(unreadable.toLocal8Bit().constData(), R_OK) != 0) {
+        EXPECT_THROW(index.setupLineIndex(unreadable), IOException);
+    }
+    EXPECT_THROW(index.recalcLineIndex(files.path("missing.log")), NilObjectException);
+    EXPECT_THROW(index.cleanUp(), NilObjectException);
+}
+
+TEST(LineIndex, RebuildKeepsTheLongestLengthAndCancelStops)
+{
+    TestFiles files;
+    const QString path = files.write("f.log", "longest line\nb\n");
+    LineIndex index;
+    index.setupLineIndex(path);
+    EXPECT_EQ(index.getMaxLineLength(), 12);
+    files.write("f.log", "a\nb\nc\n");
+    index.recalcLineIndex(path);
+    EXPECT_EQ(index.getMaxFileLine(), 3);
+    EXPECT_EQ(index.getMaxLineLength(), 12);
+
+    std::atomic<bool> cancel{true};
+    LineIndex::BuildControl control;
+    control.cancel = &cancel;
+    LineIndex other;
+    EXPECT_THROW(other.setupLineIndex(path, control), CancelledException);
+
+    qint64 lastDone = -1;
+    qint64 lastTotal = -1;
+    control.cancel = nullptr;
+    control.progress = [&](qint64 done, qint64 total) {
+        lastDone = done;
+        lastTotal = total;
+    };
+    other.setupLineIndex(path, control);
+    EXPECT_EQ(lastDone, 6);
+    EXPECT_EQ(lastTotal, 6);
+}
+
+TEST(LineIndex, HundredMegabyteLine)
+{
+    TestFiles files;
+    QByteArray bytes(100 << 20, 'x');
+    bytes += "\nafter\n";
+    LineIndex index;
+    index.setupLineIndex(files.write("long.log", bytes));
+    ASSERT_EQ(index.getMaxFileLine(), 2);
+    EXPECT_EQ(index.getMaxLineLength(), 100 << 20);
+    EXPECT_EQ(index.getIndex(1).bytePosition, (100 << 20) + 1);
+    qint64 first = 0;
+    qint64 end = 2;
+    const auto read = index.readLines(first, end);
+    ASSERT_EQ(read.lines.size(), 2);
+    EXPECT_EQ(read.lines[0]->lineText.size(), 100 << 20);
+    EXPECT_EQ(read.lines[1]->lineText, QStringLiteral("after"));
+}
+
+TEST(LineIndex, OffsetsPastFourGigabytes)
+{
+    // A sparse file: a few lines at the start, a hole, and lines past 4 GiB.
+    TestFiles files;
+    const QString path = files.write("big.log", "first\n");
+    const qint64 tailAt = (qint64(4) << 30) + 1000;
+    {
+        const int fd = ::open(path.toLocal8Bit().constData(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, "\ntail one\ntail two\n", 19, off_t(tailAt - 1)), 19);
+        ::close(fd);
+    }
+    LineIndex index;
+    index.setupLineIndex(path);
+    ASSERT_EQ(index.getMaxFileLine(), 4);
+    EXPECT_EQ(index.getIndex(2).bytePosition, tailAt);
+    qint64 first = 2;
+    qint64 end = 4;
+    const auto read = index.readLines(first, end);
+    EXPECT_EQ(texts(read.lines), (QStringList{"tail one", "tail two"}));
+    EXPECT_EQ(read.lines[1]->filePosition, tailAt + 9);
+}

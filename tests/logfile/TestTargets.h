@@ -1,0 +1,77 @@
+#pragma once
+
+#include "FileSearchTarget.h"
+
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+// A mapping-tree node of a test search: a keyword and two argument texts.
+class TestNode : public FileSearchNode
+{
+public:
+    TestNode(QString type, QString amount = {}, QString inputBase = {})
+        : mType(std::move(type)), mAmount(std::move(amount)), mInputBase(std::move(inputBase))
+    {
+    }
+    QString fileSearchNodeType() const override { return mType; }
+    QString fileSearchAmount() const override { return mAmount; }
+    QString fileSearchInputBase() const override { return mInputBase; }
+    bool fileSearchInAnchorWindow() const override { return inAnchorWindow; }
+    void setFileSearchInAnchorWindow(bool open) override { inAnchorWindow = open; }
+
+    bool inAnchorWindow = false;
+
+private:
+    QString mType;
+    QString mAmount;
+    QString mInputBase;
+};
+
+// A test search: collects its hits and errors.
+class TestTarget : public FileSearchTarget
+{
+public:
+    explicit TestTarget(qint64 type = PCRE2, QString replacement = {}) : mType(type), mReplacement(std::move(replacement)) {}
+
+    TestNode* add(QString type, QString amount = {}, QString inputBase = {})
+    {
+        nodes.push_back(std::make_unique<TestNode>(std::move(type), std::move(amount), std::move(inputBase)));
+        return nodes.back().get();
+    }
+
+    qint64 fileSearchType() const override { return mType; }
+    QString fileSearchReplacement() const override { return mReplacement; }
+    QList<FileSearchNode*> fileSearchNodes() const override
+    {
+        QList<FileSearchNode*> list;
+        for (const auto& node : nodes)
+            list.append(node.get());
+        return list;
+    }
+    void appendFileSearchResult(std::shared_ptr<SearchDescriptor> hit) override { results.append(std::move(hit)); }
+    void addFileSearchError(const QString& message) override { errors.append(message); }
+
+    QList<qint64> lineNumbers() const
+    {
+        QList<qint64> numbers;
+        for (const auto& hit : results)
+            numbers.append(hit->lineDesc->lineNumber);
+        return numbers;
+    }
+    QStringList texts() const
+    {
+        QStringList list;
+        for (const auto& hit : results)
+            list.append(hit->lineDesc->lineText);
+        return list;
+    }
+
+    std::vector<std::unique_ptr<TestNode>> nodes;
+    SearchResults results;
+    QStringList errors;
+
+private:
+    qint64 mType;
+    QString mReplacement;
+};

@@ -1,0 +1,126 @@
+#include "model/OperationDescriptor.h"
+#include "platform/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+OperationDescriptor record(const QString& amount, const QString& in, const QString& out, const QString& format,
+                           qint64 width)
+{
+    OperationDescriptor d;
+    d.amount = amount;
+    d.inputBase = in;
+    d.outputBase = out;
+    d.outputFormat = format;
+    d.truncationSize = width;
+    return d;
+}
+
+}
+
+TEST(OperationDescriptor, WritesTheTextForm)
+{
+    struct Case
+    {
+        OperationDescriptor d;
+        QString text;
+    } cases[] = {
+        {record("", "", "", "", -1), ",,,-1"},
+        {record("3", "d", "h", "", 8), "3,d,h,8"},
+        {record("$x*2.5", "d", "f", "#.##", -1), "$x*2.5,d,f,#.##"},
+        {record("7", "d", "d", "#.##", 8), "7,d,d,8"},
+        {record("1", "d", "F", "0.0", 3), "1,d,F,0.0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.d.getAsString(), c.text) << c.text.toStdString();
+}
+
+TEST(OperationDescriptor, ReadsTheTextFormAsBefore)
+{
+    // The previous values the reading record holds, to see which fields a text leaves alone.
+    const OperationDescriptor previous = record("pa", "pi", "po", "pf", 99);
+    struct Case
+    {
+        QString text;
+        QString amount, in, out, format;
+        qint64 width;
+        bool fails;
+    } cases[] = {
+        {",,,-1", "", "", "", "pf", -1, false},
+        {"1,d,f,#.##", "1", "d", "f", "#.##", 99, false},
+        {"1,d,F,0.0", "1", "d", "F", "0.0", 99, false},
+        {"a,b,c,d,h,16", "a", "b,c,d", "h", "pf", 16, false},
+        {"5,h,-1", "5", "h", "h", "pf", -1, false},
+        {"x,y", "x", "y", "x", "pf", 99, true},
+        {"Max($x,2),d,d,-1", "Max($x", "2),d", "d", "pf", -1, false},
+        {"1,d,f,#,###", "1", "d,f", "#", "pf", 99, true},
+        {"42", "42", "pi", "po", "pf", 99, true},
+        {"", "", "pi", "po", "pf", 99, true},
+        {"a\\b,c\\d,e,7", "a\\b", "c\\d", "e", "pf", 7, false},
+    };
+    for (const auto& c : cases) {
+        OperationDescriptor d = previous;
+        if (c.fails)
+            EXPECT_THROW(d.setFromString(c.text), RuntimeException) << c.text.toStdString();
+        else
+            EXPECT_NO_THROW(d.setFromString(c.text)) << c.text.toStdString();
+        EXPECT_EQ(d.amount, c.amount) << c.text.toStdString();
+        EXPECT_EQ(d.inputBase, c.in) << c.text.toStdString();
+        EXPECT_EQ(d.outputBase, c.out) << c.text.toStdString();
+        EXPECT_EQ(d.outputFormat, c.format) << c.text.toStdString();
+        EXPECT_EQ(d.truncationSize, c.width) << c.text.toStdString();
+    }
+}
+
+TEST(OperationDescriptor, FailuresHaveTheirKinds)
+{
+    OperationDescriptor d;
+    EXPECT_THROW(d.setFromString("42"), OutOfBoundsException);
+    EXPECT_THROW(d.setFromString("1,d,d,"), InvalidArgumentException);
+    EXPECT_THROW(d.setFromString("1,d,d,12x"), InvalidArgumentException);
+    EXPECT_THROW(d.setFromString("1,d,d,99999999999999999999"), InvalidArgumentException);
+}
+
+TEST(OperationDescriptor, EveryFieldRoundTripsCommasAndBackslashes)
+{
+    const QString awkward[] = {"",      ",",        "a,b",   "\\",      "\\\\",   "a\\",      "a\\,b",
+                               "\\,",   ",\\",      "x\\\\,", "Max($x,2)", "#,###.00", "c:\\dir\\", "\\n,\\t"};
+    for (const QString& a : awkward) {
+        for (const QString& b : awkward) {
+            for (const char* out : {"h", "f"}) {
+                OperationDescriptor d = record(a, b, out, b + a, 12);
+                d.outputBase = out == QLatin1String("f") ? QString("f") : a + "h";
+                OperationDescriptor back;
+                back.setFromString(d.getAsString());
+                EXPECT_EQ(back.amount, d.amount) << d.getAsString().toStdString();
+                EXPECT_EQ(back.inputBase, d.inputBase) << d.getAsString().toStdString();
+                EXPECT_EQ(back.outputBase, d.outputBase) << d.getAsString().toStdString();
+                if (d.outputBase == QLatin1String("f"))
+                    EXPECT_EQ(back.outputFormat, d.outputFormat) << d.getAsString().toStdString();
+                else
+                    EXPECT_EQ(back.truncationSize, d.truncationSize) << d.getAsString().toStdString();
+            }
+        }
+    }
+}
+
+TEST(OperationDescriptor, EscapeRuleOnBackslashRuns)
+{
+    struct Case
+    {
+        QString text;
+        QStringList fields;
+    } cases[] = {
+        {"a\\,b,c", {"a,b", "c"}},         // odd run: literal comma
+        {"a\\\\,b", {"a\\", "b"}},         // even run: separator after half the run
+        {"a\\\\\\,b", {"a\\,b"}},          // three: one backslash, then a literal comma
+        {"a\\\\", {"a\\"}},                // run at the end stands for half
+        {"a\\b", {"a\\b"}},                // a backslash elsewhere is literal
+        {"a\\\\b,c", {"a\\\\b", "c"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OperationDescriptor::splitFields(c.text), c.fields) << c.text.toStdString();
+    EXPECT_EQ(OperationDescriptor::escapeField("a\\,b\\"), "a\\\\\\,b\\\\");
+    EXPECT_EQ(OperationDescriptor::escapeField("a\\b"), "a\\b");
+}

@@ -1,0 +1,278 @@
+#include "model/GrpTreeViewNode.h"
+#include "model/HitRecording.h"
+#include "model/MappingActionTreeNode.h"
+#include "model/MyTreeViewNode.h"
+#include "model/RegexDescriptor.h"
+#include "platform/Exceptions.h"
+
+#include "logfile/searchStats.h"
+
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records its type on the span it is given.
+class Recorder : public ActionTreeNode
+{
+public:
+    explicit Recorder(const QString& kind) { setType(kind); }
+    void doMetaAction(SearchDescriptor& hit, qint64 start, qint64 end) override
+    {
+        HitRecording::record(hit, start, end, getType(), QVariant());
+    }
+};
+
+// A conditional: tests its pattern against the group text and gates its children.
+class Conditional : public ActionTreeNode
+{
+public:
+    explicit Conditional(const QString& pattern) : mPattern(Pcre2Regex::compile(pattern)) { setType("if"); }
+    QString doStringAction(const QString& value) override
+    {
+        Pcre2Matcher matcher(mPattern);
+        mState = matcher.match(value);
+        return value;
+    }
+    bool getCondState() const override { return mState; }
+
+private:
+    std::shared_ptr<const Pcre2Regex> mPattern;
+    bool mState = false;
+};
+
+class RegexFailure : public ActionTreeNode
+{
+public:
+    RegexFailure() { setType("boom"); }
+    void doMetaAction(SearchDescriptor&, qint64, qint64) override { throw RegexException("match limit exceeded"); }
+};
+
+std::shared_ptr<SearchDescriptor> hitFor(const QString& pattern, const QString& line)
+{
+    auto regex = Pcre2Regex::compile(pattern);
+    Pcre2Matcher matcher(regex);
+    auto hit = std::make_shared<SearchDescriptor>();
+    hit->lineDesc = std::make_shared<LineDescriptor>(7, 0, line);
+    if (matcher.match(line))
+        hit->rxMatch = std::make_shared<SearchMatch>(line, matcher.groups());
+    return hit;
+}
+
+// Each span as "start..end cmd".
+QStringList spansOf(const SearchDescriptor& hit)
+{
+    QStringList out;
+    for (const auto& span : hit.lineDesc->metaData)
+        out.append(QStringLiteral("%1..%2 %3")
+                       .arg(span->startIdx)
+                       .arg(span->endIdx)
+                       .arg(span->cmds.value(0) ? span->cmds[0]->cmd : QString()));
+    return out;
+}
+
+// "Mappings" -> one group node per entry, each with the given children.
+ActionTreeNode::Ptr tree(const QList<QPair<QString, ActionTreeNode::List>>& groups)
+{
+    auto root = std::make_shared<MappingActionTreeNode>("Mappings");
+    for (const auto& [name, children] : groups) {
+        auto group = std::make_shared<GrpTreeViewNode>(name);
+        for (const auto& child : children)
+            group->addSubNode(child);
+        root->addSubNode(group);
+    }
+    return root;
+}
+
+}
+
+TEST(RegexDescriptor, NewSearchDefaults)
+{
+    RegexDescriptor search;
+    EXPECT_EQ(search.getSummary(), "\"\"");
+    EXPECT_EQ(search.getSearchDetails(), "\"\"");
+    EXPECT_EQ(search.getReplaceDetails(), "\"\"");
+    EXPECT_EQ(search.getSearchType(), 0);
+    EXPECT_TRUE(search.getResults().isEmpty());
+    EXPECT_EQ(search.getResult(0), nullptr);
+    EXPECT_EQ(search.getResult(-1), nullptr);
+    search.getResults().append(std::make_shared<SearchDescriptor>());
+    EXPECT_NE(search.getResult(0), nullptr);
+    EXPECT_EQ(search.getResult(1), nullptr);
+    search.setSearchType(7);
+    EXPECT_EQ(search.getSearchType(), 7);
+}
+
+TEST(RegexDescriptor, FailedCompileDropsTheOldPatternAndReportsOnlyOnTheUiThread)
+{
+    QStringList shown;
+    RegexDescriptor::setCompileErrorReporter([&](const QString& message) { shown.append(message); });
+    RegexDescriptor search;
+    search.setSearchDetails("id=(\\d+)");
+    ASSERT_NE(search.getRgxCode(), nullptr);
+    EXPECT_FALSE(search.hasCompileError());
+    EXPECT_EQ(search.doMatch("id=42"), 2);
+
+    search.setSearchDetails("id=(\\d+");
+    EXPECT_EQ(search.getSearchDetails(), "id=(\\d+");
+    EXPECT_EQ(search.getRgxCode(), nullptr);
+    EXPECT_EQ(search.doMatch("id=42"), -1);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(" encoutered at charcacter: 7 of pattern: id=(\\d+")) << shown[0].toStdString();
+    EXPECT_EQ(search.getCompileError(), shown[0]);
+
+    // A run compiles on its worker: the message is kept for the run, no dialog is asked for.
+    std::unique_ptr<QThread> worker(QThread::create([&] { search.setRgxCompPattern("(("); }));
+    worker->start();
+    worker->wait();
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_TRUE(search.getCompileError().endsWith("of pattern: (("));
+    EXPECT_EQ(search.getSearchDetails(), "id=(\\d+");
+
+    search.setRgxCompPattern("ok");
+    EXPECT_FALSE(search.hasCompileError());
+    RegexDescriptor::setCompileErrorReporter({});
+}
+
+TEST(RegexDescriptor, WorkedExampleWithConditionalGating)
+{
+    for (const bool matches : {true, false}) {
+        RegexDescriptor search;
+        auto conditional = std::make_shared<Conditional>(matches ? "4" : "9");
+        conditional->addSubNode(std::make_shared<Recorder>("F-Color"));
+        search.setActionDetails(tree({{"$1 - id", {std::make_shared<Recorder>("prfx"), conditional}}}));
+        search.getResults().append(hitFor("id=(\\d+)", "id=42 x"));
+        searchStats stats;
+        stats.enabled = true;
+        EXPECT_TRUE(search.applyActionsToResults(stats).isEmpty());
+        QStringList expected{"3..4 prfx"};
+        if (matches)
+            expected.append("3..4 F-Color");
+        EXPECT_EQ(spansOf(*search.getResult(0)), expected);
+        EXPECT_EQ(stats.totalActionOps, matches ? 3 : 2);
+        EXPECT_EQ(search.getResult(0)->lineDesc->lineText, "id=42 x");
+    }
+}
+
+TEST(RegexDescriptor, GroupSpans)
+{
+    struct Case
+    {
+        const char* name;
+        QString pattern;
+        QString line;
+        QString group;
+        QStringList spans;
+    } cases[] = {
+        {"after non-ASCII", "好 (\\w+)", "ééé x€ 你好 word42", "$1", {"10..15 act"}},
+        {"surrogate pair before", "😀 (\\d+)", "a😀 123", "$1", {"4..6 act"}},
+        {"empty group", "abcde(x*)", "abcde!", "$1", {"5..4 act"}},
+        {"whole line for $0", "b", "abcdefghijkl", "$0 - whole match", {"0..11 act"}},
+        {"group beyond the last", "(a)(b)", "ab", "$3", QStringList()},
+        {"unset group", "(a)|(b)", "b", "$1", QStringList()},
+        {"no digits reads as group 0", "z", "xyz", "$name", {"0..2 act"}},
+    };
+    for (const auto& c : cases) {
+        RegexDescriptor search;
+        search.setActionDetails(tree({{c.group, {std::make_shared<Recorder>("act")}}}));
+        search.getResults().append(hitFor(c.pattern, c.line));
+        ASSERT_NE(search.getResult(0)->rxMatch, nullptr) << c.name;
+        searchStats stats;
+        EXPECT_TRUE(search.applyActionsToResults(stats).isEmpty()) << c.name;
+        EXPECT_EQ(spansOf(*search.getResult(0)), c.spans) << c.name;
+        EXPECT_EQ(stats.totalActionOps, 0) << c.name;
+    }
+}
+
+TEST(RegexDescriptor, HitsWithoutMatchDataAndGroupZeroConditionals)
+{
+    RegexDescriptor search;
+    auto conditional = std::make_shared<Conditional>(".");
+    conditional->addSubNode(std::make_shared<Recorder>("gated"));
+    auto innerConditional = std::make_shared<Conditional>(".");
+    innerConditional->addSubNode(std::make_shared<Recorder>("inner"));
+    auto outer = std::make_shared<Conditional>(".");
+    outer->addSubNode(innerConditional);
+    search.setActionDetails(tree({{"$0", {std::make_shared<Recorder>("zero"), conditional}},
+                                  {"$1", {std::make_shared<Recorder>("one"), outer}}}));
+    auto replaced = hitFor("(q)", "replaced text");
+    ASSERT_EQ(replaced->rxMatch, nullptr);
+    search.getResults().append(replaced);
+    search.getResults().append(hitFor("(q)", "aqb"));
+    searchStats stats;
+    EXPECT_TRUE(search.applyActionsToResults(stats).isEmpty());
+    // Group 0 never gates; the hit without match data gets group-0 records only.
+    EXPECT_EQ(spansOf(*search.getResult(0)), (QStringList{"0..12 zero"}));
+    // A conditional among gated children gates nothing.
+    EXPECT_EQ(spansOf(*search.getResult(1)), (QStringList{"0..2 zero", "1..1 one"}));
+}
+
+TEST(RegexDescriptor, PatternFailuresBecomeErrorLinesUnlessIgnored)
+{
+    for (const bool ignore : {false, true}) {
+        RegexDescriptor search;
+        auto root = tree({{"$1", {std::make_shared<Recorder>("first"), std::make_shared<RegexFailure>()}},
+                          {"$0", {std::make_shared<Recorder>("zero")}}});
+        if (ignore) {
+            auto ignoreNode = std::make_shared<ActionTreeNode>("ignore(errors)");
+            ignoreNode->setType("ignore");
+            root->addSubNode(ignoreNode);
+        }
+        search.setActionDetails(root);
+        search.getResults().append(hitFor("(\\d)", "a1"));
+        search.getResults().append(hitFor("(\\d)", "b2"));
+        searchStats stats;
+        const QStringList errors = search.applyActionsToResults(stats);
+        if (ignore) {
+            EXPECT_TRUE(errors.isEmpty());
+        } else {
+            ASSERT_EQ(errors.size(), 2);
+            EXPECT_EQ(errors[0], "Encountered regex argument issue with expression: a1 -- Error: match limit exceeded");
+        }
+        // The failing group keeps what it recorded; the walk goes on with the next group node.
+        EXPECT_EQ(spansOf(*search.getResult(1)), (QStringList{"1..1 first", "0..1 zero"}));
+        EXPECT_EQ(search.getActionDetails()->getSubNode(0)->getSubNode(0)->getIgnoreErrors(), ignore);
+    }
+}
+
+TEST(RegexDescriptor, EmptyCasesRecordNothing)
+{
+    RegexDescriptor search;
+    searchStats stats;
+    EXPECT_TRUE(search.applyActionsToResults(stats).isEmpty());
+    search.setActionDetails(std::make_shared<MappingActionTreeNode>("Mappings"));
+    search.getResults().append(hitFor("x", "x"));
+    EXPECT_TRUE(search.applyActionsToResults(stats).isEmpty());
+    EXPECT_TRUE(search.getResult(0)->lineDesc->metaData.isEmpty());
+}
+
+TEST(MyTreeViewNode, ShowsSummaryOrPatternAndKeepsTheCheckBox)
+{
+    struct View : TreeViewRefresher
+    {
+        int refreshed = 0;
+        void refresh() override { ++refreshed; }
+    } view;
+    auto search = std::make_shared<RegexDescriptor>();
+    search->setSummary("Dates");
+    search->setSearchDetails("\\d+");
+    MyTreeViewNode item("new");
+    item.checked = true;
+    item.setSearchDescriptor(search, &view);
+    EXPECT_EQ(item.text, "Dates");
+    EXPECT_TRUE(item.checked);
+    search->setSummary("");
+    item.setSearchDescriptor(search, &view);
+    EXPECT_EQ(item.text, "\\d+");
+    EXPECT_EQ(view.refreshed, 2);
+    EXPECT_THROW(item.setSearchDescriptor(nullptr, &view), NilObjectException);
+    EXPECT_EQ(item.text, "\\d+");
+
+    const QStringList first{"a", "b"};
+    const QStringList second{"c"};
+    item.copyErrorList(&first);
+    item.copyErrorList(&second);
+    EXPECT_EQ(item.errList, second);
+    item.copyErrorList(nullptr);
+    EXPECT_TRUE(item.errList.isEmpty());
+}

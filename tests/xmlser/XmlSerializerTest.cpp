@@ -1,0 +1,696 @@
+#include "XmlSerializer.h"
+#include "SerializeAttributes.h"
+#include "TestRecords.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace XmlSerialization;
+
+namespace {
+
+QString dataPath(const char* name)
+{
+    return QStringLiteral(SKELVANE_TEST_DATA "/xmlser/") + QLatin1String(name);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+std::shared_ptr<Tree> sampleTree()
+{
+    auto tree = std::make_shared<Tree>();
+    tree->active = true;
+    tree->big = -9007199254740993LL;
+    tree->colour = {0xFF, 0x80, 0x00, 0x00};
+    tree->colours = {{1, 2, 3, 255}, {10, 11, 12, 13}};
+    tree->created = QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3), Qt::OffsetFromUTC, 3600);
+    tree->dates = {QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59), Qt::OffsetFromUTC, -18000), QDateTime()};
+    auto special = std::make_shared<SpecialLeaf>();
+    special->label = QStringLiteral("gold");
+    special->shiny = true;
+    special->weight = 7;
+    tree->favourite = special;
+    tree->flags = {true, false};
+    auto plain = std::make_shared<Leaf>();
+    plain->label = QStringLiteral(" ");
+    plain->weight = 0;
+    tree->leaves = {plain, special};
+    tree->name = QStringLiteral("a <b> & \"c\" 'd'\r\n\tend é 😀 ");
+    tree->numbers = {0, -1, 4611686018427387904LL};
+    tree->ratio = 0.1;
+    tree->scale = 1.5f;
+    tree->shape = Shape::Star;
+    tree->small = -2147483647 - 1;
+    tree->tags = {QString(), QStringLiteral("x")};
+    tree->unsupported = 9;
+    auto child = std::make_shared<Tree>();
+    child->name = QStringLiteral("child");
+    child->shape = Shape::Square;
+    tree->child = child;
+    auto branch = std::make_shared<Tree>();
+    branch->name = QStringLiteral("branch");
+    branch->ratio = -2.5e-7;
+    tree->branches = {branch, std::make_shared<Tree>()};
+    return tree;
+}
+
+std::unique_ptr<XmlDocument> parse(const QByteArray& text)
+{
+    return XmlDocument::parse(text);
+}
+
+// Reads text into a fresh tree with the leaf classes known.
+std::shared_ptr<Tree> readTree(const QByteArray& text, XmlSerializer& serializer)
+{
+    serializer.AddKnownClass<Leaf>();
+    serializer.AddKnownClass<SpecialLeaf>();
+    const auto document = parse(text);
+    return serializer.DeSerializeNew<Tree>(QStringLiteral("Tree"), document.get());
+}
+
+std::shared_ptr<Tree> readTree(const QByteArray& text)
+{
+    XmlSerializer serializer;
+    return readTree(text, serializer);
+}
+
+QByteArray writeTree(const Tree& tree)
+{
+    XmlSerializer serializer;
+    return serializer.Serialize(&tree, QStringLiteral("Tree"))->toXml();
+}
+
+class XmlSerializerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { registerTestRecords(); }
+};
+
+} // namespace
+
+TEST_F(XmlSerializerTest, TreeIsWrittenByteForByteAsTheGoldenFile)
+{
+    const QByteArray written = writeTree(*sampleTree());
+    const QByteArray golden = readFile(dataPath("tree.xml"));
+    if (written != golden) {
+        QFile out(QDir::temp().filePath(QStringLiteral("tree.actual.xml")));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(written);
+    }
+    EXPECT_EQ(written.toStdString(), golden.toStdString());
+}
+
+TEST_F(XmlSerializerTest, GoldenFileReadsBackFieldByField)
+{
+    const auto tree = readTree(readFile(dataPath("tree.xml")));
+    const auto expected = sampleTree();
+    EXPECT_TRUE(tree->active);
+    EXPECT_EQ(tree->big, expected->big);
+    EXPECT_EQ(tree->colour, expected->colour);
+    EXPECT_EQ(tree->colours, expected->colours);
+    EXPECT_EQ(tree->created, expected->created);
+    EXPECT_EQ(tree->created.offsetFromUtc(), 3600);
+    ASSERT_EQ(tree->dates.size(), 2u);
+    EXPECT_EQ(tree->dates[0], expected->dates[0]);
+    EXPECT_EQ(tree->dates[0].offsetFromUtc(), -18000);
+    EXPECT_FALSE(tree->dates[1].isValid());
+    auto favourite = std::dynamic_pointer_cast<SpecialLeaf>(tree->favourite);
+    ASSERT_TRUE(favourite);
+    EXPECT_EQ(favourite->label, QStringLiteral("gold"));
+    EXPECT_TRUE(favourite->shiny);
+    EXPECT_EQ(favourite->weight, 7);
+    EXPECT_EQ(tree->flags, expected->flags);
+    ASSERT_EQ(tree->leaves.size(), 2u);
+    EXPECT_FALSE(std::dynamic_pointer_cast<SpecialLeaf>(tree->leaves[0]));
+    EXPECT_EQ(tree->leaves[0]->label, QStringLiteral(" "));
+    EXPECT_TRUE(std::dynamic_pointer_cast<SpecialLeaf>(tree->leaves[1]));
+    EXPECT_EQ(tree->name, expected->name);
+    EXPECT_EQ(tree->numbers, expected->numbers);
+    EXPECT_EQ(tree->ratio, 0.1);
+    EXPECT_EQ(tree->scale, 1.5f);
+    EXPECT_EQ(tree->shape, Shape::Star);
+    EXPECT_EQ(tree->small, expected->small);
+    EXPECT_FALSE(tree->spare);
+    EXPECT_EQ(tree->tags, expected->tags);
+    EXPECT_EQ(tree->unsupported, 0) << "a type the serializer does not know is neither written nor read";
+    ASSERT_TRUE(tree->child);
+    EXPECT_EQ(tree->child->name, QStringLiteral("child"));
+    EXPECT_EQ(tree->child->shape, Shape::Square);
+    EXPECT_FALSE(tree->child->child);
+    ASSERT_EQ(tree->branches.size(), 2u);
+    EXPECT_EQ(tree->branches[0]->name, QStringLiteral("branch"));
+    EXPECT_EQ(tree->branches[0]->ratio, -2.5e-7);
+    EXPECT_TRUE(tree->branches[1]->name.isEmpty());
+}
+
+TEST_F(XmlSerializerTest, WriteReadWriteGivesTheSameText)
+{
+    const QByteArray first = writeTree(*sampleTree());
+    EXPECT_EQ(writeTree(*readTree(first)), first);
+}
+
+TEST_F(XmlSerializerTest, TextsRoundTripExactly)
+{
+    const QString texts[] = {QStringLiteral(" "),
+                             QStringLiteral("  lead and trail  "),
+                             QStringLiteral("\r"),
+                             QStringLiteral("a\r\nb\rc\n"),
+                             QStringLiteral("\t"),
+                             QStringLiteral("]]> <!-- -->"),
+                             QStringLiteral("&amp; &#13;"),
+                             QString(),
+                             QStringLiteral("\xF0\x9F\x98\x80")};
+    for (const QString& text : texts) {
+        Tree tree;
+        tree.name = text;
+        tree.tags = {text};
+        const auto back = readTree(writeTree(tree));
+        EXPECT_EQ(back->name, text) << text.toStdString();
+        ASSERT_EQ(back->tags.size(), 1u);
+        EXPECT_EQ(back->tags[0], text);
+    }
+}
+
+TEST_F(XmlSerializerTest, NumbersRoundTripExactly)
+{
+    const double doubles[] = {0.1, -0.0, 1e308, 5e-324, 123456789.125, 1.0 / 3.0};
+    for (double value : doubles) {
+        Tree tree;
+        tree.ratio = value;
+        tree.scale = static_cast<float>(value);
+        const auto back = readTree(writeTree(tree));
+        EXPECT_EQ(back->ratio, value);
+        EXPECT_EQ(back->scale, static_cast<float>(value));
+    }
+}
+
+TEST_F(XmlSerializerTest, RootNeverCarriesTypeAndPolymorphicElementsNameTheirClass)
+{
+    XmlSerializer serializer;
+    SpecialLeaf leaf;
+    EXPECT_EQ(serializer.Serialize(&leaf, QStringLiteral("Leaf"))->DocumentElement()->GetAttribute("Type"),
+              QString());
+
+    Tree tree;
+    tree.favourite = std::make_shared<SpecialLeaf>();
+    tree.child = std::make_shared<Tree>();
+    tree.child->favourite = std::make_shared<Leaf>();
+    tree.spare = std::make_shared<SpecialLeaf>();
+    const QByteArray text = writeTree(tree);
+    EXPECT_TRUE(text.contains("<favourite Type=\"SpecialLeaf\">"));
+    EXPECT_TRUE(text.contains("<favourite Type=\"Leaf\">"));
+    // Not polymorphic: the subclass's properties are written, its class is not named.
+    EXPECT_TRUE(text.contains("<spare>"));
+    EXPECT_TRUE(text.contains("<shiny>False</shiny>"));
+    // A non-polymorphic property reads back as its declared class.
+    const auto back = readTree(text);
+    ASSERT_TRUE(back->spare);
+    EXPECT_FALSE(std::dynamic_pointer_cast<SpecialLeaf>(back->spare));
+}
+
+TEST_F(XmlSerializerTest, ObjectElementWithoutChildrenBecomesNoObject)
+{
+    struct Case
+    {
+        const char* xml;
+        std::shared_ptr<Leaf> Tree::*property;
+        bool expectObject;
+    };
+    const Case cases[] = {
+        {"<Tree><spare/></Tree>", &Tree::spare, false},
+        {"<Tree><favourite Type=\"Leaf\"/></Tree>", &Tree::favourite, false},
+        {"<Tree><favourite></favourite></Tree>", &Tree::favourite, false},
+        {"<Tree><spare> </spare></Tree>", &Tree::spare, true},
+        {"<Tree><spare><label>x</label></spare></Tree>", &Tree::spare, true},
+        {"<Tree></Tree>", &Tree::spare, true},
+    };
+    for (const Case& c : cases) {
+        Tree tree;
+        tree.spare = std::make_shared<Leaf>();
+        tree.spare->label = QStringLiteral("old");
+        tree.favourite = tree.spare;
+        XmlSerializer serializer;
+        serializer.AddKnownClass<Leaf>();
+        serializer.DeSerialize(&tree, QStringLiteral("Tree"), parse(c.xml).get());
+        EXPECT_EQ(static_cast<bool>(tree.*c.property), c.expectObject) << c.xml;
+    }
+}
+
+TEST_F(XmlSerializerTest, ScalarTextsAreReadAsTheWriterMeansThem)
+{
+    struct Case
+    {
+        const char* xml;
+        std::function<bool(const Tree&)> check;
+    };
+    const Case cases[] = {
+        {"<Tree><active>TRUE</active></Tree>", [](const Tree& t) { return t.active; }},
+        {"<Tree><active>true</active></Tree>", [](const Tree& t) { return t.active; }},
+        {"<Tree><active>1</active></Tree>", [](const Tree& t) { return !t.active; }},
+        {"<Tree><active/></Tree>", [](const Tree& t) { return !t.active; }},
+        {"<Tree><small>12.9</small></Tree>", [](const Tree& t) { return t.small == 12; }},
+        {"<Tree><small>-3.7</small></Tree>", [](const Tree& t) { return t.small == -3; }},
+        {"<Tree><shape>3.9</shape></Tree>", [](const Tree& t) { return t.shape == Shape::Square; }},
+        {"<Tree><big> 42 </big></Tree>", [](const Tree& t) { return t.big == 42; }},
+        {"<Tree><name/></Tree>", [](const Tree& t) { return t.name.isEmpty(); }},
+        {"<Tree><name>  x  </name></Tree>", [](const Tree& t) { return t.name == QLatin1String("  x  "); }},
+        {"<Tree><name>a<!--c-->b</name></Tree>", [](const Tree& t) { return t.name == QLatin1String("a"); }},
+        {"<Tree><created/></Tree>", [](const Tree& t) { return !t.created.isValid(); }},
+        {"<Tree><colour>FF8000</colour></Tree>", [](const Tree& t) { return t.colour == TestColor{}; }},
+        {"<Tree><colour>ff8000aa</colour></Tree>",
+         [](const Tree& t) {
+             return t.colour == TestColor{0xFF, 0x80, 0x00, 0xAA};
+         }},
+        {"<tree><name>case</name></tree>", [](const Tree& t) { return t.name == QLatin1String("case"); }},
+        {"<Tree><name>first</name><name>second</name><other>x</other></Tree>",
+         [](const Tree& t) { return t.name == QLatin1String("first"); }},
+        {"<Tree><x><name>deep</name></x></Tree>",
+         [](const Tree& t) { return t.name == QLatin1String("keep"); }},
+        {"<Tree><Name>wrong case</Name></Tree>",
+         [](const Tree& t) { return t.name == QLatin1String("keep"); }},
+    };
+    for (const Case& c : cases) {
+        Tree tree;
+        tree.name = QStringLiteral("keep");
+        // The Boolean cases that expect False start from True.
+        tree.active = !QByteArray(c.xml).contains("rue</active>");
+        tree.colour = {1, 1, 1, 1};
+        tree.created = QDateTime::currentDateTime();
+        XmlSerializer serializer;
+        serializer.DeSerialize(&tree, QStringLiteral("Tree"), parse(c.xml).get());
+        EXPECT_TRUE(c.check(tree)) << c.xml;
+    }
+}
+
+TEST_F(XmlSerializerTest, ArrayItemsAreAppendedAndOtherNamesSkipped)
+{
+    Tree tree;
+    tree.tags = {QStringLiteral("kept")};
+    tree.numbers = {5};
+    XmlSerializer serializer;
+    serializer.AddKnownClass<Leaf>();
+    serializer.DeSerialize(&tree, QStringLiteral("Tree"),
+                           parse("<Tree><tags><Tag>a</Tag><Value>skipped</Value><TAG>b</TAG>text</tags>"
+                                 "<numbers><value>7.9</value><Value>-7.9</Value></numbers>"
+                                 "<leaves><Value Type=\"Leaf\"/></leaves></Tree>")
+                               .get());
+    EXPECT_EQ(tree.tags,
+              (std::vector<QString>{QStringLiteral("kept"), QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(tree.numbers, (std::vector<qint64>{5, 7, -7}));
+    EXPECT_TRUE(tree.leaves.empty()) << "items of another element name are passed over";
+}
+
+TEST_F(XmlSerializerTest, MissingElementKeepsValueUnlessRequired)
+{
+    Tree tree;
+    tree.name = QStringLiteral("before");
+    XmlSerializer serializer;
+    serializer.DeSerialize(&tree, QStringLiteral("Tree"), parse("<Tree><big>3</big></Tree>").get());
+    EXPECT_EQ(tree.name, QStringLiteral("before"));
+    EXPECT_EQ(tree.big, 3);
+
+    XmlSerializer strict;
+    strict.ThrowIfMissingProperty = true;
+    try {
+        strict.DeSerialize(&tree, QStringLiteral("Tree"), parse("<Tree><active>True</active></Tree>").get());
+        FAIL() << "a missing element was accepted";
+    } catch (const SerializationException& e) {
+        EXPECT_EQ(e.errorNumber(), 1002);
+        EXPECT_EQ(e.getClassName(), QStringLiteral("Tree"));
+        EXPECT_EQ(e.message(), QStringLiteral("Expected property missing from the serialized data: big"));
+    }
+    EXPECT_TRUE(tree.active) << "properties before the failure keep what was read";
+
+    // epsilon is required; its message names it although renamed ones are looked up by rename.
+    Settings settings;
+    try {
+        XmlSerializer reader;
+        reader.DeSerialize(&settings, QStringLiteral("Settings"),
+                           parse("<Settings><alpha>9</alpha></Settings>").get());
+        FAIL() << "a required element was not asked for";
+    } catch (const SerializationException& e) {
+        EXPECT_EQ(e.errorNumber(), 1002);
+        EXPECT_EQ(e.getClassName(), QStringLiteral("Test.Settings"));
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral(": epsilon")));
+    }
+}
+
+TEST_F(XmlSerializerTest, AttributesRankRenameIgnoreAndFactories)
+{
+    XmlSerializer serializer;
+    Settings settings;
+    settings.made = std::make_shared<Leaf>();
+    settings.madeItems = {std::make_shared<SpecialLeaf>()};
+    const QByteArray text = serializer.Serialize(&settings, QStringLiteral("Settings"))->toXml();
+    const QList<QByteArray> order = {"<epsilon>", "<delta>", "<alpha>", "<beta>",
+                                     "<gamma>",   "<Label>", "<Made>",  "<madeItems>"};
+    qsizetype last = -1;
+    for (const QByteArray& tag : order) {
+        const qsizetype at = text.indexOf(tag);
+        EXPECT_GT(at, last) << tag.constData();
+        last = at;
+    }
+    EXPECT_FALSE(text.contains("hidden"));
+    EXPECT_FALSE(text.contains("factoryCalls")) << "a property that is not public is not saved";
+
+    Settings fresh;
+    XmlSerializer reader;
+    reader.AddKnownClass<SpecialLeaf>();
+    reader.DeSerialize(&fresh, QStringLiteral("Settings"), XmlDocument::parse(text).get());
+    EXPECT_EQ(fresh.renamed, QStringLiteral("old")) << "the written value of renamed is the default too";
+    ASSERT_TRUE(fresh.made);
+    EXPECT_EQ(fresh.made->label, QString()) << "the factory's object is then filled from the element";
+    ASSERT_EQ(fresh.madeItems.size(), 1u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<SpecialLeaf>(fresh.madeItems[0]));
+    EXPECT_EQ(fresh.factoryCalls,
+              (std::vector<QString>{QStringLiteral("Leaf"), QStringLiteral("SpecialLeaf")}));
+
+    Settings renamed;
+    XmlSerializer third;
+    third.DeSerialize(
+        &renamed, QStringLiteral("Settings"),
+        parse("<Settings><epsilon>0</epsilon><renamed>no</renamed><Label>yes</Label></Settings>").get());
+    EXPECT_EQ(renamed.renamed, QStringLiteral("yes"));
+}
+
+TEST_F(XmlSerializerTest, DescriptionCacheOrderAndConstructors)
+{
+    XmlSerializer serializer;
+    Settings settings;
+    serializer.Serialize(&settings, QStringLiteral("Settings"));
+    const Cache::CacheItem* item = serializer.cachedDescription(QStringLiteral("Test.Settings"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->IsSerializable());
+    // alpha 3, beta none, gamma -1, delta 1, epsilon -5: epsilon, delta, alpha, then the unranked.
+    std::vector<qint64> indexes;
+    for (const auto& descriptor : item->UsedProperties)
+        indexes.push_back(descriptor.PropertyIndex);
+    ASSERT_GE(indexes.size(), 5u);
+    EXPECT_EQ(std::vector<qint64>(indexes.begin(), indexes.begin() + 3), (std::vector<qint64>{4, 3, 0}));
+    EXPECT_EQ(item->Count(), 8) << "hidden is ignored and factoryCalls is not public";
+    EXPECT_FALSE(item->UsedProperties[6].HasCustomFactory &&
+                 item->UsedProperties[6].CustomFactoryName.isEmpty());
+
+    // Registration keys by the short name; an existing entry stays.
+    serializer.AddKnownClass(Reflection::Registry::instance().find<Settings>());
+    EXPECT_NE(serializer.cachedDescription(QStringLiteral("Settings")), nullptr);
+    XmlSerializer fresh;
+    fresh.AddKnownClass<Settings>();
+    EXPECT_EQ(fresh.cachedDescription(QStringLiteral("Test.Settings")),
+              fresh.cachedDescription(QStringLiteral("Settings")))
+        << "a class inside a module is found under the name the writer puts into Type";
+    serializer.AddKnownClass(nullptr);
+    serializer.AddKnownClass<Stubborn>();
+    const Cache::CacheItem* stubborn = serializer.cachedDescription(QStringLiteral("Stubborn"));
+    ASSERT_NE(stubborn, nullptr);
+    EXPECT_EQ(stubborn->DefaultConstructorIndex, -1);
+    EXPECT_EQ(stubborn->Count(), 1);
+
+    using Cache::CacheItem;
+    auto ranked = [](qint64 r) { return Cache::PropertyDescriptor(0, {}, {}, r, false, false, false, {}); };
+    EXPECT_EQ(CacheItem::Compare(ranked(-1), ranked(-1)), 0);
+    EXPECT_LT(CacheItem::Compare(ranked(-5), ranked(0)), 0);
+    EXPECT_LT(CacheItem::Compare(ranked(7), ranked(-1)), 0);
+    EXPECT_GT(CacheItem::Compare(ranked(-1), ranked(0)), 0);
+}
+
+TEST_F(XmlSerializerTest, ClassWithoutDefaultConstructorIsRefusedEveryTime)
+{
+    XmlSerializer serializer;
+    Stubborn stubborn(3);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            serializer.Serialize(&stubborn, QStringLiteral("S"));
+            FAIL() << "a class without a default constructor was written";
+        } catch (const SerializationException& e) {
+            EXPECT_EQ(e.errorNumber(), 1001);
+            EXPECT_EQ(e.getClassName(), QStringLiteral("Stubborn"));
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("Class is not serializable, default constructor might be missing"));
+        }
+    }
+    StubbornHolder holder;
+    holder.inner = std::make_shared<Stubborn>(1);
+    EXPECT_THROW(serializer.Serialize(&holder, QStringLiteral("H")), SerializationException);
+    StubbornHolder reading;
+    EXPECT_THROW(serializer.DeSerialize(&reading, QStringLiteral("H"),
+                                        parse("<H><inner><value>1</value></inner></H>").get()),
+                 SerializationException);
+    EXPECT_FALSE(reading.inner);
+}
+
+TEST_F(XmlSerializerTest, NilObjectsAndEmptyClasses)
+{
+    XmlSerializer serializer;
+    EXPECT_THROW(serializer.Serialize(nullptr, QStringLiteral("X")), NilObjectException);
+    NoProperties none;
+    EXPECT_EQ(serializer.Serialize(&none, QStringLiteral("Empty"))->toXml().toStdString(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Empty/>\n");
+    NothingHolder holder;
+    holder.nothing = std::make_shared<NoProperties>();
+    EXPECT_TRUE(serializer.Serialize(&holder, QStringLiteral("H"))
+                    ->toXml()
+                    .contains("<nothing Type=\"NoProperties\"/>"));
+    holder.nothing = nullptr;
+    EXPECT_TRUE(serializer.Serialize(&holder, QStringLiteral("H"))->toXml().contains("<nothing/>"));
+    Tree tree;
+    tree.leaves = {std::make_shared<Leaf>(), nullptr};
+    EXPECT_THROW(serializer.Serialize(&tree, QStringLiteral("Tree")), NilObjectException);
+}
+
+TEST_F(XmlSerializerTest, DateTextForms)
+{
+    struct Case
+    {
+        QDate date;
+        QTime time;
+        int offset;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{2024, 3, 7}, {9, 5, 3}, 3600, "2024-03-07T09:05:03+01:00"},
+        {{1999, 12, 31}, {23, 59, 59}, -18000, "1999-12-31T23:59:59-05:00"},
+        {{2024, 1, 1}, {0, 0, 0}, 0, "2024-01-01T00:00:00+00:00"},
+        {{987, 6, 15}, {12, 0, 0}, 0, "987-06-15T12:00:00+00:00"},
+        {{2024, 1, 1}, {0, 0, 0}, 19800, "2024-01-01T00:00:00+05:30"},
+        {{2024, 1, 1}, {0, 0, 0}, -12600, "2024-01-01T00:00:00-03:30"},
+        {{2024, 1, 1}, {0, 0, 0}, 20700, "2024-01-01T00:00:00+05:45"},
+        {{2024, 1, 1}, {0, 0, 0}, 50400, "2024-01-01T00:00:00+14:00"},
+    };
+    for (const Case& c : cases) {
+        const QDateTime date(c.date, c.time, Qt::OffsetFromUTC, c.offset);
+        EXPECT_EQ(XmlSerializer::DateToXmlString(date), QLatin1String(c.text));
+        const QDateTime back = XmlSerializer::DateFromXmlString(QLatin1String(c.text));
+        EXPECT_EQ(back, date) << c.text;
+        EXPECT_EQ(back.offsetFromUtc(), c.offset) << c.text;
+        EXPECT_EQ(back.time(), c.time) << "fields are those of the date's own zone";
+    }
+    EXPECT_EQ(
+        XmlSerializer::DateToXmlString(QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::OffsetFromUTC, -1172)),
+        QStringLiteral("2024-01-01T00:00:00-00:19"));
+    EXPECT_EQ(XmlSerializer::DateToXmlString(QDateTime()), QString());
+    EXPECT_FALSE(XmlSerializer::DateFromXmlString(QString()).isValid());
+    EXPECT_EQ(XmlSerializer::DateFromXmlString(QStringLiteral("2024-03-05T07:08:09.75+05:30")).time(),
+              QTime(7, 8, 9));
+    EXPECT_EQ(XmlSerializer::DateFromXmlString(QStringLiteral("999-01-02T03:04:05+01:00")).date().year(),
+              999);
+}
+
+TEST_F(XmlSerializerTest, ColourTextForms)
+{
+    struct Case
+    {
+        quint32 rgba;
+        const char* text;
+    };
+    const Case cases[] = {{0xFF000000, "FF000000"},
+                          {0xFF800000, "FF800000"},
+                          {0x010203FF, "010203FF"},
+                          {0x0A0B0C0D, "0A0B0C0D"},
+                          {0, "00000000"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(XmlSerializer::ColorToXmlString(c.rgba), QLatin1String(c.text));
+        EXPECT_EQ(XmlSerializer::ColorFromXmlString(QLatin1String(c.text)), c.rgba);
+    }
+    for (const char* other : {"", "FF8000", "FF80000000"})
+        EXPECT_EQ(XmlSerializer::ColorFromXmlString(QLatin1String(other)), 0u) << other;
+}
+
+TEST_F(XmlSerializerTest, BadInputGivesAClearSerializationError)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray xml;
+        int number;
+        const char* messagePart;
+    };
+    QByteArray deep;
+    for (int i = 0; i < 600; ++i)
+        deep += "<a>";
+    QByteArray deepObjects = "<Tree>";
+    for (int i = 0; i < 250; ++i)
+        deepObjects += "<child>";
+    for (int i = 0; i < 250; ++i)
+        deepObjects += "</child>";
+    deepObjects += "</Tree>";
+    const Case cases[] = {
+        {"empty text", "", 1101, "XML parse error"},
+        {"not closed", "<Tree><name>x</Tree>", 1101, "line 1"},
+        {"two roots", "<Tree/><Tree/>", 1101, "XML parse error"},
+        {"document type",
+         "<!DOCTYPE t [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]><Tree><name>&b;</name></Tree>", 1101,
+         "document type declarations"},
+        {"unknown entity", "<Tree><name>&bogus;</name></Tree>", 1101, ""},
+        {"control character", "<Tree><name>a\x01</name></Tree>", 1101, ""},
+        {"control reference", "<Tree><name>&#1;</name></Tree>", 1101, ""},
+        {"invalid UTF-8", "<Tree><name>\xC3\x28</name></Tree>", 1101, ""},
+        {"deep elements", deep, 1103, "deeper than 512"},
+        {"deep objects", deepObjects, 1103, "deeper than 200"},
+        {"wrong root", "<Forest><name>x</name></Forest>", 1003,
+         "Expected different XML root. Expected root: Tree but got: Forest"},
+        {"missing type", "<Tree><favourite><label>x</label></favourite></Tree>", 1015,
+         "Expected extra type info on: favourite"},
+        {"unknown type", "<Tree><favourite Type=\"Evil\"><label>x</label></favourite></Tree>", 1016,
+         "Polymorphic class needs to be added as known class: Evil"},
+        {"type that does not fit", "<Tree><favourite Type=\"Tree\"><name>x</name></favourite></Tree>", 1106,
+         "Class Tree does not fit property favourite"},
+        {"item without type", "<Tree><leaves><Leaf/></leaves></Tree>", 1015,
+         "Expected extra type info on: leaves"},
+        {"item of unknown type", "<Tree><leaves><Leaf Type=\"Leaf \"/></leaves></Tree>", 1016, "Leaf "},
+        {"item that does not fit", "<Tree><leaves><Leaf Type=\"Tree\"/></leaves></Tree>", 1106,
+         "does not fit"},
+        {"Int64 not a number", "<Tree><big>12abc</big></Tree>", 1105,
+         "Property big: Not a number: \"12abc\""},
+        {"empty number", "<Tree><big/></Tree>", 1105, "Not a number"},
+        {"Int32 out of range", "<Tree><small>99999999999</small></Tree>", 1105, "out of range"},
+        {"Double not a number", "<Tree><ratio>1,5</ratio></Tree>", 1105, "ratio"},
+        {"Single out of range", "<Tree><scale>1e300</scale></Tree>", 1105, "scale"},
+        {"array item not a number", "<Tree><numbers><Value>x</Value></numbers></Tree>", 1105, "numbers"},
+        {"colour not hex", "<Tree><colour>GGHHIIJJ</colour></Tree>", 1105, "colour"},
+        {"date without T", "<Tree><created>2024-03-05 07:08:09+01:00</created></Tree>", 1107, "created"},
+        {"date of month 13", "<Tree><created>2024-13-05T07:08:09+01:00</created></Tree>", 1107, "Not a date"},
+        {"date with two time fields", "<Tree><created>2024-03-05T07:08+01:00</created></Tree>", 1107, ""},
+        {"date item", "<Tree><dates><Date>soon</Date></dates></Tree>", 1107, "dates"},
+    };
+    for (const Case& c : cases) {
+        Tree tree;
+        try {
+            readTree(c.xml);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const SerializationException& e) {
+            EXPECT_EQ(e.errorNumber(), c.number) << c.what << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.messagePart)))
+                << c.what << ": " << e.message().toStdString();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.what << ": other exception " << e.what();
+        }
+    }
+}
+
+TEST_F(XmlSerializerTest, HugeDocumentsAreRefusedBeforeParsing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("huge.xml"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<Tree><name>");
+        const QByteArray block(1024 * 1024, 'x');
+        for (int i = 0; i < 50; ++i)
+            file.write(block);
+        file.write("</name></Tree>");
+    }
+    try {
+        XmlDocument::loadFile(path);
+        FAIL() << "a 50 MB file was read";
+    } catch (const SerializationException& e) {
+        EXPECT_EQ(e.errorNumber(), 1102);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("larger than the limit")));
+    }
+    EXPECT_THROW(XmlDocument::loadFile(dir.filePath(QStringLiteral("missing.xml"))), IOException);
+
+    // Many small elements within the byte limit are bounded by the node count.
+    QByteArray many = "<Tree>";
+    many += QByteArray("<a/>").repeated(2'100'000);
+    many += "</Tree>";
+    ASSERT_LT(many.size(), XmlDocument::kMaxBytes);
+    EXPECT_THROW(XmlDocument::parse(many), SerializationException);
+}
+
+TEST_F(XmlSerializerTest, UnwritableGraphsAndTextsAreRefused)
+{
+    auto tree = std::make_shared<Tree>();
+    tree->child = std::make_shared<Tree>();
+    tree->child->child = tree;
+    try {
+        writeTree(*tree);
+        ADD_FAILURE() << "a cycle was written";
+    } catch (const SerializationException& e) {
+        EXPECT_EQ(e.errorNumber(), 1104);
+    }
+    tree->child->child = nullptr;
+
+    // A record shared twice without a cycle is written twice.
+    auto leaf = std::make_shared<Leaf>();
+    tree->leaves = {leaf, leaf};
+    EXPECT_EQ(writeTree(*tree).count("<Leaf Type=\"Leaf\">"), 2);
+
+    auto deep = std::make_shared<Tree>();
+    Tree* at = deep.get();
+    for (int i = 0; i < 250; ++i) {
+        at->child = std::make_shared<Tree>();
+        at = at->child.get();
+    }
+    try {
+        writeTree(*deep);
+        ADD_FAILURE() << "an over-deep tree was written";
+    } catch (const SerializationException& e) {
+        EXPECT_EQ(e.errorNumber(), 1103);
+    }
+
+    for (const QString& text : {QStringLiteral("a\x01"), QString(QChar(0xD800)), QString(QChar(0xFFFF))}) {
+        Tree withText;
+        withText.tags = {text};
+        try {
+            writeTree(withText);
+            ADD_FAILURE() << "an unstorable character was written";
+        } catch (const SerializationException& e) {
+            EXPECT_EQ(e.errorNumber(), 1108);
+            EXPECT_TRUE(e.message().contains(QStringLiteral("tags")));
+        }
+    }
+}
+
+TEST_F(XmlSerializerTest, MissingFactoryNamesTheProperty)
+{
+    XmlSerializer serializer;
+    struct Orphan : Reflection::Reflectable
+    {
+        std::shared_ptr<Leaf> made;
+    };
+    Reflection::ClassBuilder<Orphan>(QStringLiteral("Orphan"))
+        .property(QStringLiteral("made"), &Orphan::made, {SerializeCustomFactory(QStringLiteral("nowhere"))})
+        .commit();
+    Orphan orphan;
+    try {
+        serializer.DeSerialize(&orphan, QStringLiteral("O"),
+                               parse("<O><made><label>x</label></made></O>").get());
+        FAIL() << "a missing factory was not reported";
+    } catch (const SerializationException& e) {
+        EXPECT_EQ(e.errorNumber(), 1020);
+        EXPECT_EQ(e.getClassName(), QStringLiteral("made"));
+        EXPECT_EQ(e.message(), QStringLiteral("Could not run custom class factory: nowhere"));
+    }
+}
