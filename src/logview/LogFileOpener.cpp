@@ -3,6 +3,7 @@
 #include "DynamicBuffer.h"
 #include "DynamicBufferSource.h"
 #include "Exceptions.h"
+#include "MainWindowPreferencesState.h"
 
 #include <QFileInfo>
 
@@ -41,6 +42,15 @@ OpenedLogFile LogFileOpener::open(const QString& path, BackgroundJob::State& sta
         throw IOException(QStringLiteral("The file \"%1\" does not exist.").arg(path));
     if (file.isDir())
         throw IOException(QStringLiteral("\"%1\" is a folder, not a log file.").arg(path));
+    // Pages hold the preferred number of lines.
+    static const bool pageSizeFromPreferences = [] {
+        DynamicBuffer::setPageSizeSource([] {
+            const MainWindowPreferencesState* prefs = MainWindowPreferencesState::existingInstance();
+            return prefs ? prefs->getBufferSize() : DynamicBuffer::kDefaultPageSize;
+        });
+        return true;
+    }();
+    Q_UNUSED(pageSizeFromPreferences);
     try {
         auto buffer = std::make_shared<DynamicBuffer>(file, 0, controlFor(state));
         return {buffer, std::make_shared<DynamicBufferSource>(buffer)};

@@ -1,5 +1,6 @@
 #include "LogViewCanvas.h"
 
+#include "Exceptions.h"
 #include "GotoLineWindow.h"
 #include "LogViewPreferences.h"
 #include "mainWindow.h"
@@ -157,7 +158,18 @@ void LogViewCanvas::relayout()
     if (source) {
         input.fileOpen = true;
         input.lineCount = source->lineCount();
-        lineDescList = source->lines(currentVScrollValue, currentVScrollValue + getPossibleDisplayableLines());
+        try {
+            lineDescList = source->lines(currentVScrollValue, currentVScrollValue + getPossibleDisplayableLines());
+        } catch (const RuntimeException& e) {
+            // Shown later, on the UI thread's own turn: never from inside a layout or a paint.
+            lineDescList.clear();
+            QPointer<mainWindow> owner(mOwner);
+            const QString message = e.message();
+            QTimer::singleShot(0, mOwner, [owner, message]() {
+                if (owner)
+                    owner->reportReadError(message);
+            });
+        }
         if (QScrollBar* bar = mOwner->VScrollBar())
             bar->setMaximum(int(std::min<qint64>(INT_MAX, LogViewLayout::vScrollMaximum(input.lineCount, rows))));
     }

@@ -1,5 +1,6 @@
 #include "ZoomCanvas.h"
 
+#include "Exceptions.h"
 #include "mainWindow.h"
 
 #include <QCheckBox>
@@ -48,8 +49,12 @@ void ZoomCanvas::relayout()
     input.wrap = mOwner->wrapCheckBox() && mOwner->wrapCheckBox()->isChecked();
     if (const std::shared_ptr<LogLineSource> source = mOwner->fileSource) {
         input.numberColumnWidth = metrics.horizontalAdvance(QString::number(source->lineCount()));
-        if (minZoomLine <= maxZoomLine)
-            input.lines = source->peekLines(minZoomLine, maxZoomLine);
+        try {
+            if (minZoomLine <= maxZoomLine)
+                input.lines = source->peekLines(minZoomLine, maxZoomLine);
+        } catch (const RuntimeException&) {
+            input.lines.clear(); // the log view reports the read failure
+        }
     }
     input.hasHits = !mOwner->searchResultList.empty();
     input.isHit = [this](qint64 line) { return mOwner->isSearchHit(line); };

@@ -1,6 +1,7 @@
 #include "mainWindow.h"
 
 #include "AboutWindow.h"
+#include "DynamicBuffer.h"
 #include "AnchorLayout.h"
 #include "EventGuard.h"
 #include "Exceptions.h"
@@ -412,6 +413,11 @@ void mainWindow::cleanUp()
     mSearchJob.reset();
     mSummary->cancelBuild();
     mOverlay->cancelBuild();
+    if (fileBuffer)
+        fileBuffer->cleanUp();
+    // The emptied buffer serves no more lines; the canvases see no file from now on.
+    fileSource.reset();
+    mSummary->setDynamicBuffer(nullptr);
     for (qsizetype i = 0; i < openRegexWindowList.size(); ++i) {
         if (QWidget* window = openRegexWindowList[i])
             window->close();
@@ -423,6 +429,7 @@ void mainWindow::closeEvent(QCloseEvent* event)
     cleanUp();
     if (mLogView->gotoLineWindow)
         mLogView->gotoLineWindow->close();
+    ModalService::instance().closeColorPanel();
     event->accept();
 }
 
@@ -549,6 +556,14 @@ void mainWindow::reportError(const QString& message)
     LogViewPreferences::showUserError(message);
 }
 
+void mainWindow::reportReadError(const QString& message)
+{
+    if (mReadErrorReported)
+        return;
+    mReadErrorReported = true;
+    LogViewPreferences::showUserError(message);
+}
+
 void mainWindow::openFile(const QString& path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
@@ -616,6 +631,21 @@ void mainWindow::fileReady(std::shared_ptr<DynamicBuffer> buffer, std::shared_pt
     fileSource = std::move(source);
     filePath = path;
     mReportedErrors.clear();
+    mReadErrorReported = false;
+    if (fileBuffer) {
+        // A page read may fail on any thread and inside a layout; the user hears of it once, later,
+        // on the UI thread.
+        QPointer<mainWindow> window(this);
+        fileBuffer->setReadErrorHandler([window](const QString& message) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [window, message]() {
+                    if (window)
+                        window->reportReadError(message);
+                },
+                Qt::QueuedConnection);
+        });
+    }
     mSummary->setDynamicBuffer(fileSource);
     // A new file or a reread one: hits of the old text no longer hold.
     setSearchHits({});

@@ -156,6 +156,8 @@ public:
 
     // Shows a failure on the UI thread, once per distinct text until the next open.
     void reportError(const QString& message);
+    // Shows the first failed read of the open file; later ones until the next open stay quiet.
+    void reportReadError(const QString& message);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -201,6 +203,7 @@ private:
     QTimer mResizeEndTimer;
     QStringList mReportedErrors;
     bool mOpened = false;
+    bool mReadErrorReported = false;
     QString mCommandLineLogPath;
     QString mCommandLineRgxPath;
     // The scroll value that showing the current hit left (a hit near the end cannot reach the top).
