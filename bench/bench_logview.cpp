@@ -1,6 +1,7 @@
 // Times the log viewer on a large file: index build against the first screen, repaints of each
 // canvas at many positions, jumps, the summary strip, the whole-file search (ripgrep's count as
 // the reference) and the memory the open file takes.
+#include "DynamicBuffer.h"
 #include "LogSummaryCanvas.h"
 #include "LogSummaryCanvasOverlay.h"
 #include "LogViewCanvas.h"
@@ -114,8 +115,9 @@ int main(int argc, char** argv)
     std::printf("open (index)    %.1f ms, UI served %d event-loop turns meanwhile\n", openMs, turns);
     std::printf("first screen    %.1f ms after the open began (%.2fx the index build)\n", firstScreenMs,
                 firstScreenMs / std::max(1.0, openMs));
-    std::printf("memory          %.1f MiB resident with the file open (%.1f MiB before)\n", double(rssOpen) / 1024.0,
-                double(rssBefore) / 1024.0);
+    std::printf("memory          %.1f MiB resident with the file open (%.1f MiB before); line index %.1f MiB\n",
+                double(rssOpen) / 1024.0, double(rssBefore) / 1024.0,
+                window.fileBuffer ? double(window.fileBuffer->lineIndex()->indexBytes()) / 1048576.0 : 0.0);
     if (lines == 0)
         return 1;
 
@@ -138,20 +140,34 @@ int main(int argc, char** argv)
             view->relayout();
         });
     });
+    // Repaints where the view stands (a jump first to a new place every ten), and one-line steps.
     worst("repaint view", 200, [&](int i) {
-        if (i % 20 == 0)
+        if (i % 10 == 0) {
             window.gotoLine(qint64(random() % quint64(lines)));
-        else
-            window.scrollDownOne();
+            view->relayout();
+        }
         return frameMs(view, [view]() { view->relayout(); });
+    });
+    worst("scroll step", 200, [&](int i) {
+        if (i % 20 == 0) {
+            window.gotoLine(qint64(random() % quint64(lines)));
+            view->relayout();
+        }
+        return frameMs(view, [&]() {
+            window.scrollDownOne();
+            view->relayout();
+        });
     });
     window.wrapCheckBox()->setChecked(true);
     worst("repaint wrap", 100, [&](int i) {
-        if (i % 10 == 0)
+        if (i % 10 == 0) {
             window.gotoLine(qint64(random() % quint64(lines)));
-        else
+            view->relayout();
+        }
+        return frameMs(view, [&]() {
             window.stepDownButton_Pressed();
-        return frameMs(view, [view]() { view->relayout(); });
+            view->relayout();
+        });
     });
     saveShot(&window, shots, QStringLiteral("wrap"));
     window.wrapCheckBox()->setChecked(false);

@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QThread>
 #include <QMenu>
 #include <QScrollBar>
 #include <gtest/gtest.h>
@@ -135,6 +137,29 @@ TEST_F(MainWindowTest, AFileThatCannotBeOpenedLeavesTheWindowAsItWas)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Skelvane : a.log [Lines: 10]"));
     ASSERT_EQ(modal->messages.size(), 1);
     EXPECT_TRUE(modal->messages.first().message.contains(QStringLiteral("missing.log")));
+}
+
+TEST_F(MainWindowTest, CancellingAnOpenLeavesTheWindowAsItWas)
+{
+    open(QStringLiteral("/logs/a.log"), makeLines(10));
+    std::atomic<bool> started{false};
+    LogFileOpener::setOpenFunction([&](const QString&, BackgroundJob::State& state) -> OpenedLogFile {
+        started.store(true);
+        while (!state.cancel.load())
+            QThread::msleep(1);
+        return {};
+    });
+    window->openFile(QStringLiteral("/logs/slow.log"));
+    while (!started.load())
+        QThread::msleep(1);
+    EXPECT_TRUE(window->isOpening());
+    EXPECT_FALSE(window->progressBar()->isHidden());
+    window->cancelBackgroundWork();
+    window->waitForBackgroundWork();
+    EXPECT_FALSE(window->isOpening());
+    EXPECT_TRUE(window->progressBar()->isHidden());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Skelvane : a.log [Lines: 10]"));
+    EXPECT_TRUE(modal->messages.isEmpty());
 }
 
 TEST_F(MainWindowTest, GotoLineAcceptsOnlyLinesOfTheFile)
