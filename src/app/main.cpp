@@ -1,6 +1,6 @@
+#include "AboutWindow.h"
 #include "App.h"
 #include "GuardedApplication.h"
-#include "MainMenuBar.h"
 #include "ModalService.h"
 #include "mainWindow.h"
 
@@ -17,12 +17,20 @@ int main(int argc, char** argv)
     GuardedApplication application(argc, argv);
 
     App app;
-    app.setMenuBar(MainMenuBar::instance());
     ModalService::instance().closeColorPanel();
+    mainWindow::aboutWindowHook = [](QWidget*) {
+        AboutWindow* about = AboutWindow::instance();
+        about->show();
+        about->raise();
+        about->activateWindow();
+    };
     app.Event_Opening();
 
-    // The default window; it stays open on its own.
-    mainWindow::instance();
+    // The default window; it stays open on its own and quits the program when it closes last.
+    mainWindow* window = mainWindow::instance();
+    app.setMenuBar(window->menuBar());
+    window->show();
+    window->Event_Opening(QCoreApplication::arguments());
 
     return application.exec();
 }

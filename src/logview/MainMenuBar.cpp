@@ -2,75 +2,75 @@
 
 #include "EventGuard.h"
 #include "MenuHandlers.h"
-#include "UIThread.h"
 
 #include <QAction>
 #include <QMenu>
 
-QPointer<MainMenuBar> MainMenuBar::sInstance;
-
-MainMenuBar* MainMenuBar::instance()
-{
-    UIThread::check(QStringLiteral("MainMenuBar"));
-    if (!sInstance)
-        sInstance = new MainMenuBar();
-    return sInstance;
-}
-
-MainMenuBar::MainMenuBar()
+MainMenuBar::MainMenuBar(QWidget* parent) : QMenuBar(parent)
 {
     setObjectName(QStringLiteral("MainMenuBar"));
 
-    mFileMenu = addMenu(QStringLiteral("&File"));
-    mFileMenu->setObjectName(QStringLiteral("FileMenu"));
-    mFileMenu->menuAction()->setObjectName(QStringLiteral("FileMenu"));
-    addItem(mFileMenu, QStringLiteral("openFileMenuItem"), QStringLiteral("Open"),
+    QMenu* file = addNamedMenu(QStringLiteral("FileMenu"), QStringLiteral("&File"));
+    addItem(file, QStringLiteral("openFileMenuItem"), QStringLiteral("Open"),
             QKeySequence(Qt::CTRL | Qt::Key_O));
-    addItem(mFileMenu, QStringLiteral("reloadMenuItem"), QStringLiteral("Reload"),
+    addItem(file, QStringLiteral("reloadMenuItem"), QStringLiteral("Reload"),
             QKeySequence(Qt::CTRL | Qt::Key_R));
-    QAction* quit = addItem(mFileMenu, QStringLiteral("FileQuit"), QStringLiteral("&Quit"),
-                            QKeySequence(Qt::CTRL | Qt::Key_Q));
-    quit->setMenuRole(QAction::QuitRole);
+    addItem(file, QStringLiteral("FileQuit"), QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q))
+        ->setMenuRole(QAction::QuitRole);
 
-    mEditMenu = addMenu(QStringLiteral("&Edit"));
-    mEditMenu->setObjectName(QStringLiteral("EditMenu"));
-    mEditMenu->menuAction()->setObjectName(QStringLiteral("EditMenu"));
-    addItem(mEditMenu, QStringLiteral("EditUndo"), QStringLiteral("&Undo"),
-            QKeySequence(Qt::CTRL | Qt::Key_Z));
-    mEditMenu->addSeparator()->setObjectName(QStringLiteral("EditSeparator1"));
-    addItem(mEditMenu, QStringLiteral("EditCut"), QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X));
-    addItem(mEditMenu, QStringLiteral("EditCopy"), QStringLiteral("&Copy"),
-            QKeySequence(Qt::CTRL | Qt::Key_C));
-    addItem(mEditMenu, QStringLiteral("EditPaste"), QStringLiteral("&Paste"),
-            QKeySequence(Qt::CTRL | Qt::Key_V));
-    addItem(mEditMenu, QStringLiteral("EditClear"), QStringLiteral("&Delete"));
-    mEditMenu->addSeparator()->setObjectName(QStringLiteral("EditSeparator2"));
-    addItem(mEditMenu, QStringLiteral("EditSelectAll"), QStringLiteral("Select &All"),
+    QMenu* edit = addNamedMenu(QStringLiteral("EditMenu"), QStringLiteral("&Edit"));
+    addItem(edit, QStringLiteral("EditUndo"), QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    edit->addSeparator()->setObjectName(QStringLiteral("EditSeparator1"));
+    addItem(edit, QStringLiteral("EditCut"), QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    addItem(edit, QStringLiteral("EditCopy"), QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    addItem(edit, QStringLiteral("EditPaste"), QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    addItem(edit, QStringLiteral("EditClear"), QStringLiteral("&Delete"));
+    edit->addSeparator()->setObjectName(QStringLiteral("EditSeparator2"));
+    addItem(edit, QStringLiteral("EditSelectAll"), QStringLiteral("Select &All"),
             QKeySequence(Qt::CTRL | Qt::Key_A));
-    // The edit commands go to the focused control's handlers of the same name.
-    for (const char* name : {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"})
-        dispatchToFocus(item(QString::fromLatin1(name)));
-    addItem(mEditMenu, QStringLiteral("PreferencesEditMenuItem"), QStringLiteral("Preferences"))
+    addItem(edit, QStringLiteral("PreferencesEditMenuItem"), QStringLiteral("Preferences"))
         ->setMenuRole(QAction::PreferencesRole);
 
-    mRegexMenu = addMenu(QStringLiteral("&Regex"));
-    mRegexMenu->setObjectName(QStringLiteral("RegexMenu"));
-    mRegexMenu->menuAction()->setObjectName(QStringLiteral("RegexMenu"));
-    addItem(mRegexMenu, QStringLiteral("NewRegexMenuItem"), QStringLiteral("New Regex Analysis"),
+    QMenu* regex = addNamedMenu(QStringLiteral("RegexMenu"), QStringLiteral("&Regex"));
+    addItem(regex, QStringLiteral("NewRegexMenuItem"), QStringLiteral("New Regex Analysis"),
             QKeySequence(Qt::CTRL | Qt::Key_N));
 
-    mHelpMenu = addMenu(QStringLiteral("&Help"));
-    mHelpMenu->setObjectName(QStringLiteral("HelpMenu"));
-    mHelpMenu->menuAction()->setObjectName(QStringLiteral("HelpMenu"));
-    addItem(mHelpMenu, QStringLiteral("HelpAbout"), QStringLiteral("About"))->setMenuRole(QAction::AboutRole);
+    QMenu* help = addNamedMenu(QStringLiteral("HelpMenu"), QStringLiteral("&Help"));
+    addItem(help, QStringLiteral("HelpAbout"), QStringLiteral("About"))->setMenuRole(QAction::AboutRole);
 }
 
-void MainMenuBar::dispatchToFocus(QAction* action)
+void MainMenuBar::AddMenuHandler(const QString& itemName, Handler handler)
 {
-    const QString name = action->objectName();
-    connect(
-        action, &QAction::triggered, this,
-        EventGuard::wrap(QStringLiteral("MainMenuBar::") + name, [name] { MenuHandlers::dispatch(name); }));
+    mHandlers.insert(itemName, std::move(handler));
+}
+
+bool MainMenuBar::dispatch(const QString& itemName, qint64 index)
+{
+    const auto found = mHandlers.constFind(itemName);
+    if (found != mHandlers.constEnd() && found.value()) {
+        // A copy: the handler may close the window that owns this bar.
+        const Handler handler = found.value();
+        if (handler(index))
+            return true;
+    }
+    return MenuHandlers::dispatch(itemName);
+}
+
+QAction* MainMenuBar::Child(const QString& name) const
+{
+    for (QAction* action : findChildren<QAction*>()) {
+        if (action->objectName() == name)
+            return action;
+    }
+    return nullptr;
+}
+
+QMenu* MainMenuBar::addNamedMenu(const QString& name, const QString& text)
+{
+    QMenu* menu = addMenu(text);
+    menu->setObjectName(name);
+    menu->menuAction()->setObjectName(name);
+    return menu;
 }
 
 QAction* MainMenuBar::addItem(QMenu* menu, const QString& name, const QString& text,
@@ -80,14 +80,7 @@ QAction* MainMenuBar::addItem(QMenu* menu, const QString& name, const QString& t
     action->setObjectName(name);
     if (!shortcut.isEmpty())
         action->setShortcut(shortcut);
+    connect(action, &QAction::triggered, this,
+            EventGuard::wrap(QStringLiteral("MainMenuBar::") + name, [this, name] { dispatch(name); }));
     return action;
-}
-
-QAction* MainMenuBar::item(const QString& name) const
-{
-    for (QAction* action : findChildren<QAction*>()) {
-        if (action->objectName() == name)
-            return action;
-    }
-    return nullptr;
 }

@@ -1,40 +1,36 @@
 #pragma once
 
+#include <QHash>
 #include <QMenuBar>
-#include <QPointer>
+#include <functional>
 
 class QAction;
 class QMenu;
 
-// The application's menu bar: File, Edit, Regex and Help. Every item carries its name as object
-// name; what an item does is the main window's business, which binds its handlers by those names.
-// The Edit items go to the handlers that the focused control registered under the item's name.
+// The application's menu bar: File, Edit, Regex and Help. Its items are named; the window that
+// shows the bar registers a handler per item name, and choosing an item runs the handler
+// registered under its name. Edit items without a handler go to the focused control's own
+// handler of the same name. The bar itself holds no logic.
 class MainMenuBar : public QMenuBar
 {
     Q_OBJECT
 public:
-    // The one menu bar, built on the first call; the main window takes it as its own, and when
-    // that window has gone the next call builds a fresh bar.
-    static MainMenuBar* instance();
+    explicit MainMenuBar(QWidget* parent = nullptr);
 
-    // The item (or menu action) of that name, or nullptr.
-    QAction* item(const QString& name) const;
+    using Handler = std::function<bool(qint64 index)>;
 
-    QMenu* FileMenu() const { return mFileMenu; }
-    QMenu* EditMenu() const { return mEditMenu; }
-    QMenu* RegexMenu() const { return mRegexMenu; }
-    QMenu* HelpMenu() const { return mHelpMenu; }
+    // Registers the handler of an item name; a later registration replaces an earlier one.
+    void AddMenuHandler(const QString& itemName, Handler handler);
+    // Runs the handler registered under the item's name; false when none handled it.
+    bool dispatch(const QString& itemName, qint64 index = 0);
+
+    // A menu or item of the bar by name ("FileMenu", "HelpAbout", ...), or nullptr.
+    QAction* Child(const QString& name) const;
 
 private:
-    MainMenuBar();
-    void dispatchToFocus(QAction* action);
+    QMenu* addNamedMenu(const QString& name, const QString& text);
     QAction* addItem(QMenu* menu, const QString& name, const QString& text,
                      const QKeySequence& shortcut = {});
 
-    QMenu* mFileMenu;
-    QMenu* mEditMenu;
-    QMenu* mRegexMenu;
-    QMenu* mHelpMenu;
-
-    static QPointer<MainMenuBar> sInstance;
+    QHash<QString, Handler> mHandlers;
 };

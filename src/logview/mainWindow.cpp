@@ -41,6 +41,7 @@ const QString mainWindow::kNoAnalysisWindowMessage =
 const QString mainWindow::kTitlePrefix = QStringLiteral("Skelvane : ");
 
 std::function<QWidget*(mainWindow&, const QString&)> mainWindow::openRegexWindowHook;
+std::function<void(QWidget*)> mainWindow::aboutWindowHook;
 std::function<void(QWidget*)> mainWindow::preferencesWindowHook;
 
 namespace {
@@ -115,7 +116,7 @@ mainWindow::mainWindow(QWidget* parent) : QMainWindow(parent)
     setMinimumSize(64, 64);
     if (!gInstance)
         gInstance = this;
-    setMenuBar(MainMenuBar::instance());
+    setMenuBar(new MainMenuBar(this));
     createControls();
 
     mProgressTimer.setInterval(100);
@@ -146,43 +147,28 @@ mainWindow* mainWindow::instance()
         auto* window = new mainWindow();
         window->setAttribute(Qt::WA_DeleteOnClose);
         WindowPlacement::centerOnMainScreen(window);
-        window->show();
-        window->Event_Opening();
     }
     return gInstance;
-}
-
-void mainWindow::bindMenuHandlers(MainMenuBar* menuBar)
-{
-    struct Binding
-    {
-        const char* item;
-        std::function<bool(mainWindow*)> handler;
-    };
-    const Binding bindings[] = {
-        {"FileQuit", &mainWindow::_FileQuit_Action},
-        {"FontMenuItem", &mainWindow::_FontMenuItem_Action},
-        {"HelpAbout", &mainWindow::_HelpAbout_Action},
-        {"LinuxThemeMenuItem", &mainWindow::_LinuxThemeMenuItem_Action},
-        {"NewRegexMenuItem", &mainWindow::_NewRegexMenuItem_Action},
-        {"openFileMenuItem", [](mainWindow* window) { return window->_openFileMenuItem_Action(0); }},
-        {"PreferencesEditMenuItem", &mainWindow::_PreferencesEditMenuItem_Action},
-        {"reloadMenuItem", &mainWindow::_reloadMenuItem_Action},
-    };
-    for (const Binding& binding : bindings) {
-        QAction* action = menuBar->item(QString::fromLatin1(binding.item));
-        if (!action)
-            continue; // the bar has no such item (FontMenuItem, LinuxThemeMenuItem)
-        const auto handler = binding.handler;
-        connect(action, &QAction::triggered, this,
-                EventGuard::wrap(QStringLiteral("mainWindow::") + QString::fromLatin1(binding.item),
-                                 [this, handler] { handler(this); }));
-    }
 }
 
 mainWindow* mainWindow::existingInstance()
 {
     return gInstance;
+}
+
+void mainWindow::bindMenuHandlers(MainMenuBar* menuBar)
+{
+    menuBar->AddMenuHandler(QStringLiteral("FileQuit"), [this](qint64) { return _FileQuit_Action(); });
+    menuBar->AddMenuHandler(QStringLiteral("FontMenuItem"), [this](qint64) { return _FontMenuItem_Action(); });
+    menuBar->AddMenuHandler(QStringLiteral("HelpAbout"), [this](qint64) { return _HelpAbout_Action(); });
+    menuBar->AddMenuHandler(QStringLiteral("LinuxThemeMenuItem"),
+                            [this](qint64) { return _LinuxThemeMenuItem_Action(); });
+    menuBar->AddMenuHandler(QStringLiteral("NewRegexMenuItem"), [this](qint64) { return _NewRegexMenuItem_Action(); });
+    menuBar->AddMenuHandler(QStringLiteral("openFileMenuItem"),
+                            [this](qint64 index) { return _openFileMenuItem_Action(index); });
+    menuBar->AddMenuHandler(QStringLiteral("PreferencesEditMenuItem"),
+                            [this](qint64) { return _PreferencesEditMenuItem_Action(); });
+    menuBar->AddMenuHandler(QStringLiteral("reloadMenuItem"), [this](qint64) { return _reloadMenuItem_Action(); });
 }
 
 void mainWindow::createControls()
@@ -441,6 +427,10 @@ bool mainWindow::_FileQuit_Action()
 
 bool mainWindow::_HelpAbout_Action()
 {
+    if (aboutWindowHook) {
+        aboutWindowHook(this);
+        return true;
+    }
     AboutWindow* about = AboutWindow::instance();
     about->show();
     about->raise();

@@ -39,7 +39,7 @@ public:
     static inline const QString kLogOption = QStringLiteral("--log=");
     static inline const QString kRgxOption = QStringLiteral("--rgx=");
 
-    // The one main window; created, shown and opened on first use.
+    // The one main window; created (not yet shown) on first use. Closing it ends it.
     static mainWindow* instance();
     // The window that exists, or none.
     static mainWindow* existingInstance();
@@ -48,7 +48,8 @@ public:
     // it is not empty. The analysis library sets it; returns the window it opened.
     static std::function<QWidget*(mainWindow&, const QString&)> openRegexWindowHook;
 
-    // Edit ▸ Preferences, set by the library that holds the preferences window.
+    // Help ▸ About and Edit ▸ Preferences, set by start-up and by the library of each window.
+    static std::function<void(QWidget*)> aboutWindowHook;
     static std::function<void(QWidget*)> preferencesWindowHook;
 
     static const QString kNeedsFileMessage;

@@ -408,15 +408,15 @@ TEST_F(MainWindowTest, FileMenuOpensTheChosenFileAndIgnoresACancel)
 {
     auto* bar = static_cast<MainMenuBar*>(window->menuBar());
     QStringList fileItems;
-    for (QAction* action : bar->FileMenu()->actions())
+    for (QAction* action : bar->Child(QStringLiteral("FileMenu"))->menu()->actions())
         fileItems.append(action->objectName());
     EXPECT_EQ(fileItems, (QStringList{QStringLiteral("openFileMenuItem"), QStringLiteral("reloadMenuItem"),
                                       QStringLiteral("FileQuit")}));
-    bar->item(QStringLiteral("openFileMenuItem"))->trigger();
+    bar->Child(QStringLiteral("openFileMenuItem"))->trigger();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Skelvane"));
     files.insert(QStringLiteral("/logs/menu.log"), makeLines(7));
     modal->openFileAnswers.push_back(QStringLiteral("/logs/menu.log"));
-    bar->item(QStringLiteral("openFileMenuItem"))->trigger();
+    bar->Child(QStringLiteral("openFileMenuItem"))->trigger();
     window->waitForBackgroundWork();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Skelvane : menu.log [Lines: 7]"));
     EXPECT_FALSE(window->_FontMenuItem_Action());
