@@ -13,13 +13,13 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QProcess>
 #include <QScrollBar>
+#include <QTimer>
 #include <cstdio>
 #include <random>
 
@@ -86,8 +86,8 @@ int main(int argc, char** argv)
     // With a folder as second argument, pictures of the window at each stage are saved there.
     const QString shots = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     if (!QFileInfo::exists(path)) {
-        std::fprintf(stderr, "no file %s; make one with skelvane_loggen %s --bytes=1073741824\n", qPrintable(path),
-                     qPrintable(path));
+        std::fprintf(stderr, "no file %s; make one with skelvane_loggen %s --bytes=1073741824\n",
+                     qPrintable(path), qPrintable(path));
         return 1;
     }
     ScopedModalService modal;
@@ -115,9 +115,10 @@ int main(int argc, char** argv)
     std::printf("open (index)    %.1f ms, UI served %d event-loop turns meanwhile\n", openMs, turns);
     std::printf("first screen    %.1f ms after the open began (%.2fx the index build)\n", firstScreenMs,
                 firstScreenMs / std::max(1.0, openMs));
-    std::printf("memory          %.1f MiB resident with the file open (%.1f MiB before); line index %.1f MiB\n",
-                double(rssOpen) / 1024.0, double(rssBefore) / 1024.0,
-                window.fileBuffer ? double(window.fileBuffer->lineIndex()->indexBytes()) / 1048576.0 : 0.0);
+    std::printf(
+        "memory          %.1f MiB resident with the file open (%.1f MiB before); line index %.1f MiB\n",
+        double(rssOpen) / 1024.0, double(rssBefore) / 1024.0,
+        window.fileBuffer ? double(window.fileBuffer->lineIndex()->indexBytes()) / 1048576.0 : 0.0);
     if (lines == 0)
         return 1;
 
@@ -204,7 +205,8 @@ int main(int argc, char** argv)
     timer.restart();
     rg.start(QStringLiteral("rg"), {QStringLiteral("-c"), pattern, path});
     if (rg.waitForFinished(600000))
-        std::printf("rg -c reference %.1f ms, %s hits\n", msSince(timer), rg.readAllStandardOutput().trimmed().constData());
+        std::printf("rg -c reference %.1f ms, %s hits\n", msSince(timer),
+                    rg.readAllStandardOutput().trimmed().constData());
     LogSummaryCanvasOverlay* overlay = window.LogSummaryCanvasOverlay1();
     timer.restart();
     overlay->Refresh();

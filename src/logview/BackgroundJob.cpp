@@ -13,9 +13,11 @@ BackgroundJob::BackgroundJob(QObject* receiver, Work work) : mState(std::make_sh
         try {
             finish = work(*state);
         } catch (const std::exception& e) {
-            MsgReport::note(QStringLiteral("BackgroundJob"), QStringLiteral("run"), QString::fromUtf8(e.what()));
+            MsgReport::note(QStringLiteral("BackgroundJob"), QStringLiteral("run"),
+                            QString::fromUtf8(e.what()));
         } catch (...) {
-            MsgReport::note(QStringLiteral("BackgroundJob"), QStringLiteral("run"), QStringLiteral("unknown failure"));
+            MsgReport::note(QStringLiteral("BackgroundJob"), QStringLiteral("run"),
+                            QStringLiteral("unknown failure"));
         }
         if (!finish || state->cancel.load() || !target)
             return;

@@ -19,7 +19,9 @@ QList<LogLine> toLogLines(const LineList& lines)
 
 } // namespace
 
-DynamicBufferSource::DynamicBufferSource(std::shared_ptr<DynamicBuffer> buffer) : mBuffer(std::move(buffer)) {}
+DynamicBufferSource::DynamicBufferSource(std::shared_ptr<DynamicBuffer> buffer) : mBuffer(std::move(buffer))
+{
+}
 
 qint64 DynamicBufferSource::lineCount() const
 {

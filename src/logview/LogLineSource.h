@@ -34,6 +34,7 @@ public:
     virtual qint64 lineLength(qint64 k) const = 0;
     // Safe on a worker thread: visits the lines first..last in order through a reader of its own;
     // stops when the visitor returns false or the flag is set. Returns false when it stopped early.
-    virtual bool scanLines(qint64 first, qint64 last, const std::function<bool(qint64, const QString&)>& visit,
+    virtual bool scanLines(qint64 first, qint64 last,
+                           const std::function<bool(qint64, const QString&)>& visit,
                            const std::atomic<bool>& cancel) const = 0;
 };

@@ -24,7 +24,8 @@ void LogSummaryCanvas::setDynamicBuffer(std::shared_ptr<LogLineSource> buffer)
     dynamicBuffer = std::move(buffer);
 }
 
-QImage LogSummaryCanvas::buildPicture(const QList<qint64>& rowMax, int width, int height, qint64 maxLineLength)
+QImage LogSummaryCanvas::buildPicture(const QList<qint64>& rowMax, int width, int height,
+                                      qint64 maxLineLength)
 {
     QImage picture(std::max(1, width), std::max(1, height), QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);

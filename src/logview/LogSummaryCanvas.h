@@ -32,7 +32,11 @@ public:
     void waitForPicture();
     bool isBuilding() const { return mJob && mJob->isRunning(); }
     // Stops a running build and waits for its thread.
-    void cancelBuild() { mJob.reset(); mResult.reset(); }
+    void cancelBuild()
+    {
+        mJob.reset();
+        mResult.reset();
+    }
 
     static QImage buildPicture(const QList<qint64>& rowMax, int width, int height, qint64 maxLineLength);
 

@@ -63,7 +63,8 @@ void LogSummaryCanvasOverlay::startBuild()
     const int w = width();
     const int h = height();
     if (mOwner->searchResultList.size() < kHitsCountedInline) {
-        summaryOverlayPicture = buildPicture(SummaryRows::rowHitCounts(lines, h, mOwner->searchResultList), w, h);
+        summaryOverlayPicture =
+            buildPicture(SummaryRows::rowHitCounts(lines, h, mOwner->searchResultList), w, h);
         return;
     }
     mBuildWanted = true;

@@ -44,7 +44,8 @@ LogViewCanvas::~LogViewCanvas()
 
 const QStringList& LogViewCanvas::contextualMenuCaptions()
 {
-    static const QStringList captions = {kGotoTop, kGotoEnd, kGotoLine, kCreateMark, QStringLiteral("-"), kCopy};
+    static const QStringList captions = {kGotoTop, kGotoEnd, kGotoLine, kCreateMark, QStringLiteral("-"),
+                                         kCopy};
     return captions;
 }
 
@@ -132,7 +133,8 @@ qsizetype LogViewCanvas::pieceCountOf(const LogLine& line, qsizetype width)
     if (mPieceCache.lineNumber == line.lineNumber && mPieceCache.length == line.lineText.size() &&
         mPieceCache.width == width)
         return mPieceCache.count;
-    mPieceCache = {line.lineNumber, line.lineText.size(), width, LogViewLayout::countPieces(line.lineText, width)};
+    mPieceCache = {line.lineNumber, line.lineText.size(), width,
+                   LogViewLayout::countPieces(line.lineText, width)};
     return mPieceCache.count;
 }
 
@@ -159,7 +161,8 @@ void LogViewCanvas::relayout()
         input.fileOpen = true;
         input.lineCount = source->lineCount();
         try {
-            lineDescList = source->lines(currentVScrollValue, currentVScrollValue + getPossibleDisplayableLines());
+            lineDescList =
+                source->lines(currentVScrollValue, currentVScrollValue + getPossibleDisplayableLines());
         } catch (const RuntimeException& e) {
             // Shown later, on the UI thread's own turn: never from inside a layout or a paint.
             lineDescList.clear();
@@ -171,7 +174,8 @@ void LogViewCanvas::relayout()
             });
         }
         if (QScrollBar* bar = mOwner->VScrollBar())
-            bar->setMaximum(int(std::min<qint64>(INT_MAX, LogViewLayout::vScrollMaximum(input.lineCount, rows))));
+            bar->setMaximum(
+                int(std::min<qint64>(INT_MAX, LogViewLayout::vScrollMaximum(input.lineCount, rows))));
     }
     input.lines = lineDescList;
     input.hasHits = !mOwner->searchResultList.empty();
@@ -333,6 +337,7 @@ void LogViewCanvas::contextMenuEvent(QContextMenuEvent* event)
         delete menu;
         return;
     }
-    connect(menu, &QMenu::triggered, this, [this](QAction* action) { Event_ContextualMenuItemSelected(action); });
+    connect(menu, &QMenu::triggered, this,
+            [this](QAction* action) { Event_ContextualMenuItemSelected(action); });
     menu->popup(event->globalPos());
 }

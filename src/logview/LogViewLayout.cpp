@@ -105,7 +105,8 @@ qsizetype LogViewLayout::countPieces(QStringView text, qsizetype width)
     }
 }
 
-QString LogViewLayout::displayText(QStringView piece, const QString& tabSpaces, qint64 hScroll, qsizetype maxChars)
+QString LogViewLayout::displayText(QStringView piece, const QString& tabSpaces, qint64 hScroll,
+                                   qsizetype maxChars)
 {
     QString out;
     if (maxChars <= 0)
@@ -221,9 +222,9 @@ LogViewFrame LogViewLayout::layoutLogView(const Input& in)
         frame.bounds.append(box);
 
         if (in.hasHits && in.isHit && in.isHit(line.lineNumber)) {
-            frame.hitBands.append(QRectF(box.topLeftX, double(in.lineSpacing) + box.topLeftY,
-                                         textRight - box.topLeftX,
-                                         double(in.lineSpacing) * 0.5 + (double(box.bottomRightY) - box.topLeftY)));
+            frame.hitBands.append(
+                QRectF(box.topLeftX, double(in.lineSpacing) + box.topLeftY, textRight - box.topLeftX,
+                       double(in.lineSpacing) * 0.5 + (double(box.bottomRightY) - box.topLeftY)));
         }
     }
     return frame;
@@ -234,7 +235,8 @@ LogViewFrame LogViewLayout::layoutZoom(const ZoomInput& in)
     LogViewFrame frame;
     frame.lineNumberWidth = qint64(in.numberColumnWidth);
     const double lineStep = in.textHeight + 5.0;
-    const qsizetype wrapAt = effectiveWrapWidth(in.textWidth > 0 ? qint64(std::trunc(in.width / in.textWidth)) : 0);
+    const qsizetype wrapAt =
+        effectiveWrapWidth(in.textWidth > 0 ? qint64(std::trunc(in.width / in.textWidth)) : 0);
     const double textRight = in.width - kRightMargin;
     const qsizetype capacity = rowCapacity(textRight, in.textWidth);
     int y = int(std::trunc(lineStep));
@@ -274,7 +276,8 @@ LogViewFrame LogViewLayout::layoutZoom(const ZoomInput& in)
         box.bottomRightY = qint64(std::trunc(double(y) - lineStep));
         frame.bounds.append(box);
         if (in.hasHits && in.isHit && in.isHit(line.lineNumber))
-            frame.hitBands.append(QRectF(left, top + 5.0, textRight - left, double(box.bottomRightY) - top + 2.5));
+            frame.hitBands.append(
+                QRectF(left, top + 5.0, textRight - left, double(box.bottomRightY) - top + 2.5));
     }
     return frame;
 }

@@ -80,7 +80,8 @@ public:
 
     // A piece as drawn: tabs replaced, the first hScroll characters cut, and at most maxChars kept,
     // without building the expanded text of a long line.
-    static QString displayText(QStringView piece, const QString& tabSpaces, qint64 hScroll, qsizetype maxChars);
+    static QString displayText(QStringView piece, const QString& tabSpaces, qint64 hScroll,
+                               qsizetype maxChars);
 
     static LogViewFrame layoutLogView(const Input& input);
 

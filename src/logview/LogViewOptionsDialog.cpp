@@ -14,7 +14,8 @@ const QString LogViewOptionsDialog::kTitle = QStringLiteral("Log View Font and C
 
 namespace {
 
-const char* const kColourCaptions[4] = {"Text (light)", "Background (light)", "Text (dark)", "Background (dark)"};
+const char* const kColourCaptions[4] = {"Text (light)", "Background (light)", "Text (dark)",
+                                        "Background (dark)"};
 
 } // namespace
 
@@ -63,9 +64,10 @@ void LogViewOptionsDialog::showColour(int which)
 {
     const QColor colour = mColours[which].toQColor();
     mColourButtons[which]->setText(colour.name());
-    mColourButtons[which]->setStyleSheet(
-        QStringLiteral("background-color: %1; color: %2;")
-            .arg(colour.name(), colour.lightness() < 128 ? QStringLiteral("white") : QStringLiteral("black")));
+    mColourButtons[which]->setStyleSheet(QStringLiteral("background-color: %1; color: %2;")
+                                             .arg(colour.name(), colour.lightness() < 128
+                                                                     ? QStringLiteral("white")
+                                                                     : QStringLiteral("black")));
 }
 
 void LogViewOptionsDialog::chooseColour(int which)

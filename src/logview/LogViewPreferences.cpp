@@ -18,7 +18,8 @@ namespace {
 class FunctionListener : public QObject, public preferenceChangeListener
 {
 public:
-    FunctionListener(QObject* owner, std::function<void()> onChange) : QObject(owner), mOnChange(std::move(onChange))
+    FunctionListener(QObject* owner, std::function<void()> onChange)
+        : QObject(owner), mOnChange(std::move(onChange))
     {
     }
     void processChange() override

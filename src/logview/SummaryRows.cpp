@@ -31,7 +31,8 @@ double SummaryRows::lengthScale(double width, qint64 maxLineLength)
     return scale < 0.01 ? 0.1 : scale;
 }
 
-QList<qint64> SummaryRows::rowMaxLengths(qint64 lineCount, int height, const std::function<qint64(qint64)>& lengthOf,
+QList<qint64> SummaryRows::rowMaxLengths(qint64 lineCount, int height,
+                                         const std::function<qint64(qint64)>& lengthOf,
                                          const std::atomic<bool>* cancel)
 {
     if (height <= 0)

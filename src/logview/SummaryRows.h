@@ -21,7 +21,8 @@ public:
 
     // The longest line of every row (-1 for a row without lines). Returns an empty list when
     // cancelled. Walks the file's line lengths once: run it on a worker.
-    static QList<qint64> rowMaxLengths(qint64 lineCount, int height, const std::function<qint64(qint64)>& lengthOf,
+    static QList<qint64> rowMaxLengths(qint64 lineCount, int height,
+                                       const std::function<qint64(qint64)>& lengthOf,
                                        const std::atomic<bool>* cancel = nullptr);
     // The number of hits on every row, from the hit line numbers in any order.
     static QList<int> rowHitCounts(qint64 lineCount, int height, const std::vector<qint64>& hits,

@@ -13,7 +13,8 @@ constexpr qint64 kLinesPerThread = 200000;
 
 } // namespace
 
-std::vector<qint64> WholeFileSearch::run(const LogLineSource& source, const std::shared_ptr<const Pcre2Regex>& regex,
+std::vector<qint64> WholeFileSearch::run(const LogLineSource& source,
+                                         const std::shared_ptr<const Pcre2Regex>& regex,
                                          BackgroundJob::State& state, int threads)
 {
     const qint64 lines = source.lineCount();

@@ -1,8 +1,8 @@
 #include "mainWindow.h"
 
 #include "AboutWindow.h"
-#include "DynamicBuffer.h"
 #include "AnchorLayout.h"
+#include "DynamicBuffer.h"
 #include "EventGuard.h"
 #include "Exceptions.h"
 #include "GotoLineWindow.h"
@@ -12,14 +12,14 @@
 #include "LogViewCanvas.h"
 #include "LogViewOptionsDialog.h"
 #include "LogViewPreferences.h"
-#include "ModalService.h"
 #include "MainMenuBar.h"
+#include "ModalService.h"
 #include "MsgReport.h"
 #include "Pcre2Regex.h"
 #include "Pictures.h"
 #include "UIThread.h"
-#include "WindowPlacement.h"
 #include "WholeFileSearch.h"
+#include "WindowPlacement.h"
 #include "ZoomCanvas.h"
 
 #include <QAction>
@@ -35,7 +35,8 @@
 #include <QToolButton>
 #include <algorithm>
 
-const QString mainWindow::kNeedsFileMessage = QStringLiteral("Regex Analysis Needs a File to be Opened First");
+const QString mainWindow::kNeedsFileMessage =
+    QStringLiteral("Regex Analysis Needs a File to be Opened First");
 const QString mainWindow::kNoAnalysisWindowMessage =
     QStringLiteral("The regex analysis window is not part of this build yet.");
 const QString mainWindow::kTitlePrefix = QStringLiteral("Skelvane : ");
@@ -159,16 +160,19 @@ mainWindow* mainWindow::existingInstance()
 void mainWindow::bindMenuHandlers(MainMenuBar* menuBar)
 {
     menuBar->AddMenuHandler(QStringLiteral("FileQuit"), [this](qint64) { return _FileQuit_Action(); });
-    menuBar->AddMenuHandler(QStringLiteral("FontMenuItem"), [this](qint64) { return _FontMenuItem_Action(); });
+    menuBar->AddMenuHandler(QStringLiteral("FontMenuItem"),
+                            [this](qint64) { return _FontMenuItem_Action(); });
     menuBar->AddMenuHandler(QStringLiteral("HelpAbout"), [this](qint64) { return _HelpAbout_Action(); });
     menuBar->AddMenuHandler(QStringLiteral("LinuxThemeMenuItem"),
                             [this](qint64) { return _LinuxThemeMenuItem_Action(); });
-    menuBar->AddMenuHandler(QStringLiteral("NewRegexMenuItem"), [this](qint64) { return _NewRegexMenuItem_Action(); });
+    menuBar->AddMenuHandler(QStringLiteral("NewRegexMenuItem"),
+                            [this](qint64) { return _NewRegexMenuItem_Action(); });
     menuBar->AddMenuHandler(QStringLiteral("openFileMenuItem"),
                             [this](qint64 index) { return _openFileMenuItem_Action(index); });
     menuBar->AddMenuHandler(QStringLiteral("PreferencesEditMenuItem"),
                             [this](qint64) { return _PreferencesEditMenuItem_Action(); });
-    menuBar->AddMenuHandler(QStringLiteral("reloadMenuItem"), [this](qint64) { return _reloadMenuItem_Action(); });
+    menuBar->AddMenuHandler(QStringLiteral("reloadMenuItem"),
+                            [this](qint64) { return _reloadMenuItem_Action(); });
 }
 
 void mainWindow::createControls()
@@ -203,9 +207,11 @@ void mainWindow::createControls()
 
     mWrap = makeCheckBox(mContent, QStringLiteral("wrapCheckBox"), QStringLiteral("Wrap"), false);
     place(anchors.window, mWrap, QRect(411, 0, 67, 20), E::LockTop | E::LockRight);
-    mLineNums = makeCheckBox(mContent, QStringLiteral("lineNumberCheckBox"), QStringLiteral("LineNums"), true);
+    mLineNums =
+        makeCheckBox(mContent, QStringLiteral("lineNumberCheckBox"), QStringLiteral("LineNums"), true);
     place(anchors.window, mLineNums, QRect(307, 0, 92, 20), E::LockTop | E::LockRight);
-    mOverview = makeCheckBox(mContent, QStringLiteral("lineOverviewCheckBox"), QStringLiteral("Overview"), true);
+    mOverview =
+        makeCheckBox(mContent, QStringLiteral("lineOverviewCheckBox"), QStringLiteral("Overview"), true);
     place(anchors.window, mOverview, QRect(490, 0, 95, 20), E::LockTop | E::LockRight);
     mSearch = makeCheckBox(mContent, QStringLiteral("searchCheckBox"), QStringLiteral("Search"), false);
     place(anchors.window, mSearch, QRect(217, 0, 86, 20), E::LockTop | E::LockRight);
@@ -216,8 +222,9 @@ void mainWindow::createControls()
     mSearchNext = makeButton(mContent, QStringLiteral("searchNxtButton"), QStringLiteral("find_next_set"),
                              QStringLiteral("Goto to next search match"));
     place(anchors.window, mSearchNext, QRect(459, 373, 32, 27), E::LockRight | E::LockBottom);
-    mSearchPrevious = makeButton(mContent, QStringLiteral("searchPrvButton"), QStringLiteral("find_previous_set"),
-                                 QStringLiteral("Goto previous search match"));
+    mSearchPrevious =
+        makeButton(mContent, QStringLiteral("searchPrvButton"), QStringLiteral("find_previous_set"),
+                   QStringLiteral("Goto previous search match"));
     place(anchors.window, mSearchPrevious, QRect(503, 373, 32, 27), E::LockRight | E::LockBottom);
     mSearchApply = makeButton(mContent, QStringLiteral("searchApplyButton"), QStringLiteral("binoculars_set"),
                               QStringLiteral("Execute search"));
@@ -235,7 +242,8 @@ void mainWindow::createControls()
     anchors.inLogView = new AnchorLayout(mLogView, QSize(518, 351));
     mHScroll = new QScrollBar(Qt::Horizontal, mLogView);
     mHScroll->setObjectName(QStringLiteral("HScrollBar"));
-    place(anchors.inLogView, mHScroll, QRect(0, 354 - 20, 518, 17), E::LockLeft | E::LockRight | E::LockBottom);
+    place(anchors.inLogView, mHScroll, QRect(0, 354 - 20, 518, 17),
+          E::LockLeft | E::LockRight | E::LockBottom);
     mHScroll->setRange(0, 100);
     mHScroll->setSingleStep(1);
     mHScroll->setPageStep(20);
@@ -270,20 +278,38 @@ void mainWindow::createControls()
     mCancel->setObjectName(QStringLiteral("cancelButton"));
     place(anchors.window, mCancel, QRect(146, 0, 64, 20), E::LockLeft | E::LockTop);
     mCancel->hide();
-    connect(mCancel, &QPushButton::clicked, this, &mainWindow::cancelBackgroundWork);
+    // Every handler runs under the guard: a failure is shown, never passed to the event loop.
+    auto guarded = [this](const QString& name, void (mainWindow::*handler)()) {
+        return EventGuard::wrap(QStringLiteral("mainWindow::") + name,
+                                [this, handler] { (this->*handler)(); });
+    };
+    connect(mCancel, &QPushButton::clicked, this,
+            guarded(QStringLiteral("cancelBackgroundWork"), &mainWindow::cancelBackgroundWork));
 
-
-    connect(mWrap, &QCheckBox::toggled, this, &mainWindow::wrapCheckBox_ValueChanged);
-    connect(mLineNums, &QCheckBox::toggled, this, &mainWindow::lineNumberCheckBox_ValueChanged);
-    connect(mOverview, &QCheckBox::toggled, this, &mainWindow::lineOverviewCheckBox_ValueChanged);
-    connect(mSearch, &QCheckBox::toggled, this, &mainWindow::searchCheckBox_ValueChanged);
-    connect(mSearchNext, &QToolButton::clicked, this, &mainWindow::searchNxtButton_Pressed);
-    connect(mSearchPrevious, &QToolButton::clicked, this, &mainWindow::searchPrvButton_Pressed);
-    connect(mSearchApply, &QToolButton::clicked, this, &mainWindow::searchApplyButton_Pressed);
-    connect(mHScroll, &QScrollBar::valueChanged, this, &mainWindow::HScrollBar_ValueChanged);
-    connect(mStepDown, &QToolButton::clicked, this, &mainWindow::stepDownButton_Pressed);
-    connect(mVScroll, &QScrollBar::valueChanged, this, &mainWindow::VScrollBar_ValueChanged);
-    connect(mStepUp, &QToolButton::clicked, this, &mainWindow::stepUp_Pressed);
+    connect(mWrap, &QCheckBox::toggled, this,
+            guarded(QStringLiteral("wrapCheckBox_ValueChanged"), &mainWindow::wrapCheckBox_ValueChanged));
+    connect(mLineNums, &QCheckBox::toggled, this,
+            guarded(QStringLiteral("lineNumberCheckBox_ValueChanged"),
+                    &mainWindow::lineNumberCheckBox_ValueChanged));
+    connect(mOverview, &QCheckBox::toggled, this,
+            guarded(QStringLiteral("lineOverviewCheckBox_ValueChanged"),
+                    &mainWindow::lineOverviewCheckBox_ValueChanged));
+    connect(mSearch, &QCheckBox::toggled, this,
+            guarded(QStringLiteral("searchCheckBox_ValueChanged"), &mainWindow::searchCheckBox_ValueChanged));
+    connect(mSearchNext, &QToolButton::clicked, this,
+            guarded(QStringLiteral("searchNxtButton_Pressed"), &mainWindow::searchNxtButton_Pressed));
+    connect(mSearchPrevious, &QToolButton::clicked, this,
+            guarded(QStringLiteral("searchPrvButton_Pressed"), &mainWindow::searchPrvButton_Pressed));
+    connect(mSearchApply, &QToolButton::clicked, this,
+            guarded(QStringLiteral("searchApplyButton_Pressed"), &mainWindow::searchApplyButton_Pressed));
+    connect(mHScroll, &QScrollBar::valueChanged, this,
+            guarded(QStringLiteral("HScrollBar_ValueChanged"), &mainWindow::HScrollBar_ValueChanged));
+    connect(mStepDown, &QToolButton::clicked, this,
+            guarded(QStringLiteral("stepDownButton_Pressed"), &mainWindow::stepDownButton_Pressed));
+    connect(mVScroll, &QScrollBar::valueChanged, this,
+            guarded(QStringLiteral("VScrollBar_ValueChanged"), &mainWindow::VScrollBar_ValueChanged));
+    connect(mStepUp, &QToolButton::clicked, this,
+            guarded(QStringLiteral("stepUp_Pressed"), &mainWindow::stepUp_Pressed));
 
     // The controls' opening steps.
     mLineNums->setChecked(true);

@@ -169,8 +169,8 @@ private:
     void createControls();
     void bindMenuHandlers(MainMenuBar* menuBar);
     void layoutControls();
-    void fileReady(std::shared_ptr<DynamicBuffer> buffer, std::shared_ptr<LogLineSource> source, const QString& path,
-                   bool reload);
+    void fileReady(std::shared_ptr<DynamicBuffer> buffer, std::shared_ptr<LogLineSource> source,
+                   const QString& path, bool reload);
     void resetViewForFile();
     void startProgress(const QString& text);
     void updateProgress();

@@ -50,7 +50,9 @@ TEST(LogViewLayoutTest, WrapCutsAtBreakCharactersAndKeepsEveryCharacter)
         {QStringLiteral("short"), 10, {QStringLiteral("short")}},
         {QStringLiteral("aaaa bbbb cccc"), 10, {QStringLiteral("aaaa bbbb"), QStringLiteral(" cccc")}},
         {QStringLiteral("abcdefghijklmnop"), 8, {QStringLiteral("abcdefgh"), QStringLiteral("ijklmnop")}},
-        {QStringLiteral("a\tb\tc\td\te"), 4, {QStringLiteral("a\tb"), QStringLiteral("\tc"), QStringLiteral("\td\te")}},
+        {QStringLiteral("a\tb\tc\td\te"),
+         4,
+         {QStringLiteral("a\tb"), QStringLiteral("\tc"), QStringLiteral("\td\te")}},
         // A break before the lower bound of the search does not count: the window is cut whole.
         {QStringLiteral("a,bcdefghij"), 8, {QStringLiteral("a,bcdefg"), QStringLiteral("hij")}},
     };
@@ -159,7 +161,8 @@ TEST(LogViewLayoutTest, WrappedTopLineStartsAtMicroStartAndRecordsItsPieceCount)
 {
     auto input = baseInput(80, 340); // wrap width trunc(70 / 7) = 10
     input.wrap = true;
-    input.lines = {LogLine{0, QStringLiteral("aaaaaaaaaabbbbbbbbbbcccccccccc")}, LogLine{1, QStringLiteral("next")}};
+    input.lines = {LogLine{0, QStringLiteral("aaaaaaaaaabbbbbbbbbbcccccccccc")},
+                   LogLine{1, QStringLiteral("next")}};
     struct Case
     {
         qint64 microStart;
@@ -167,8 +170,13 @@ TEST(LogViewLayoutTest, WrappedTopLineStartsAtMicroStartAndRecordsItsPieceCount)
         QString numberOnFirstRow;
     };
     const Case cases[] = {
-        {0, {QStringLiteral("aaaaaaaaaa"), QStringLiteral("bbbbbbbbbb"), QStringLiteral("cccccccccc"), QStringLiteral("next")}, QStringLiteral("1")},
-        {1, {QStringLiteral("bbbbbbbbbb"), QStringLiteral("cccccccccc"), QStringLiteral("next")}, QStringLiteral("1")},
+        {0,
+         {QStringLiteral("aaaaaaaaaa"), QStringLiteral("bbbbbbbbbb"), QStringLiteral("cccccccccc"),
+          QStringLiteral("next")},
+         QStringLiteral("1")},
+        {1,
+         {QStringLiteral("bbbbbbbbbb"), QStringLiteral("cccccccccc"), QStringLiteral("next")},
+         QStringLiteral("1")},
         {3, {QStringLiteral("next")}, QStringLiteral("2")},
     };
     for (const Case& c : cases) {
@@ -212,7 +220,8 @@ TEST(LogViewLayoutTest, HitTestTakesTheUpperLineOnASharedEdge)
         double y;
         qint64 line; // -1: no line
     };
-    const Case cases[] = {{49, 0, 0}, {300, 17, 0}, {300, 18, 1}, {590, 30, 1}, {591, 30, -1}, {48, 30, -1}, {300, 200, -1}};
+    const Case cases[] = {{49, 0, 0},    {300, 17, 0}, {300, 18, 1},  {590, 30, 1},
+                          {591, 30, -1}, {48, 30, -1}, {300, 200, -1}};
     for (const Case& c : cases) {
         const LineXYBounds* box = LogViewLayout::lineAt(frame.bounds, c.x, c.y);
         EXPECT_EQ(box ? box->lineDesc.lineNumber : -1, c.line) << c.x << "," << c.y;

@@ -1,7 +1,7 @@
+#include "DarkAppearance.h"
 #include "LogViewCanvas.h"
 #include "LogViewOptionsDialog.h"
 #include "MainWindowPreferencesState.h"
-#include "DarkAppearance.h"
 #include "TestModalService.h"
 #include "mainWindow.h"
 
@@ -27,15 +27,15 @@ public:
 
 } // namespace
 
-TEST(LogViewPreferencesTest, FontAndColoursChosenInTheDialogReachTheView)
+TEST(LogViewPreferencesTest, FontAndColoursChosenInTheDialogReachTheViewAndSurviveARestart)
 {
     PreferencesFolder folder;
     ScopedModalService modal;
     MainWindowPreferencesState& prefs = *MainWindowPreferencesState::getInstance();
     const QString savedName = prefs.logViewFontName;
     const qint64 savedSize = prefs.logViewFontSize;
-    const Color savedColours[4] = {prefs.logViewFontLMFColor, prefs.logViewFontLMBColor, prefs.logViewFontDMFColor,
-                                   prefs.logViewFontDMBColor};
+    const Color savedColours[4] = {prefs.logViewFontLMFColor, prefs.logViewFontLMBColor,
+                                   prefs.logViewFontDMFColor, prefs.logViewFontDMBColor};
 
     mainWindow window;
     LogViewCanvas* view = window.LogViewCanvas1();
@@ -59,6 +59,16 @@ TEST(LogViewPreferencesTest, FontAndColoursChosenInTheDialogReachTheView)
     EXPECT_EQ(prefs.logViewFontName, savedName); // the font list was not touched
     EXPECT_EQ(prefs.logViewFontLMBColor, chosen[1]);
     EXPECT_EQ(prefs.logViewFontDMBColor, chosen[3]);
+
+    // A restart reads them back from the file.
+    MainWindowPreferencesState restarted;
+    restarted.loadPrefs();
+    EXPECT_EQ(restarted.logViewFontSize, 17);
+    EXPECT_EQ(restarted.logViewFontName, savedName);
+    EXPECT_EQ(restarted.logViewFontLMFColor, chosen[0]);
+    EXPECT_EQ(restarted.logViewFontLMBColor, chosen[1]);
+    EXPECT_EQ(restarted.logViewFontDMFColor, chosen[2]);
+    EXPECT_EQ(restarted.logViewFontDMBColor, chosen[3]);
 
     prefs.logViewFontName = savedName;
     prefs.logViewFontSize = savedSize;

@@ -58,7 +58,8 @@ TEST_F(RealFileTest, SmallAndDegenerateFilesOpenAndDraw)
     window.wrapCheckBox()->setChecked(true);
     for (const Case& c : cases) {
         open(write(QString::fromLatin1(c.name), c.bytes));
-        EXPECT_EQ(window.windowTitle(), QStringLiteral("Skelvane : %1 [Lines: %2]").arg(QString::fromLatin1(c.name)).arg(c.lines));
+        EXPECT_EQ(window.windowTitle(),
+                  QStringLiteral("Skelvane : %1 [Lines: %2]").arg(QString::fromLatin1(c.name)).arg(c.lines));
         EXPECT_EQ(window.fileSource->lineCount(), c.lines);
         window.LogSummaryCanvas1()->Refresh();
         window.LogSummaryCanvas1()->waitForPicture();

@@ -56,5 +56,7 @@ TEST(SummaryRowsTest, HitsOnOneRowStack)
 TEST(SummaryRowsTest, CancelStopsTheWalk)
 {
     std::atomic<bool> cancel{true};
-    EXPECT_TRUE(SummaryRows::rowMaxLengths(1'000'000, 100, [](qint64) { return 1; }, &cancel).isEmpty());
+    EXPECT_TRUE(SummaryRows::rowMaxLengths(
+                    1'000'000, 100, [](qint64) { return 1; }, &cancel)
+                    .isEmpty());
 }

@@ -1,7 +1,7 @@
+#include "WholeFileSearch.h"
 #include "Exceptions.h"
 #include "MemoryLineSource.h"
 #include "Pcre2Regex.h"
-#include "WholeFileSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,8 @@ TEST(WholeFileSearchTest, HitsComeBackAscendingWhateverTheThreads)
         expected.push_back(i);
     for (int threads : {1, 3, 8}) {
         BackgroundJob::State state;
-        EXPECT_EQ(WholeFileSearch::run(source, Pcre2Regex::compile(QStringLiteral("^hit")), state, threads), expected);
+        EXPECT_EQ(WholeFileSearch::run(source, Pcre2Regex::compile(QStringLiteral("^hit")), state, threads),
+                  expected);
         EXPECT_EQ(state.done.load(), 1000);
     }
 }

@@ -1,3 +1,4 @@
+#include "mainWindow.h"
 #include "GotoLineWindow.h"
 #include "LogFileOpener.h"
 #include "LogSummaryCanvas.h"
@@ -7,20 +8,19 @@
 #include "MemoryLineSource.h"
 #include "TestModalService.h"
 #include "ZoomCanvas.h"
-#include "mainWindow.h"
 
 #include "Exceptions.h"
 
 #include <QAction>
-#include <QComboBox>
-#include <QToolButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QProgressBar>
-#include <QThread>
 #include <QMenu>
+#include <QProgressBar>
 #include <QScrollBar>
+#include <QThread>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -318,8 +318,9 @@ TEST_F(MainWindowTest, GotoLineDialogTakesNumbersFromOne)
         QString text;
         qint64 top;
     };
-    const Case cases[] = {{QStringLiteral("15"), 14}, {QStringLiteral("0"), 14}, {QStringLiteral("101"), 14},
-                          {QStringLiteral("abc"), 14}, {QStringLiteral("1"), 0}, {QStringLiteral("-9223372036854775808"), 0},
+    const Case cases[] = {{QStringLiteral("15"), 14},  {QStringLiteral("0"), 14},
+                          {QStringLiteral("101"), 14}, {QStringLiteral("abc"), 14},
+                          {QStringLiteral("1"), 0},    {QStringLiteral("-9223372036854775808"), 0},
                           {QStringLiteral("50"), 49}};
     for (const Case& c : cases) {
         dialog->lineMarkCombo()->setEditText(c.text);
@@ -383,7 +384,8 @@ TEST_F(MainWindowTest, CommandLineOpensTheLogBeforeTheAnalysis)
         opened.append(path + QStringLiteral(" on ") + owner.windowTitle());
         return nullptr;
     };
-    window->Event_Opening({QStringLiteral("skelvane"), QStringLiteral("--rgx=/a/s.xml"), QStringLiteral("x--log=/logs/cmd.log")});
+    window->Event_Opening({QStringLiteral("skelvane"), QStringLiteral("--rgx=/a/s.xml"),
+                           QStringLiteral("x--log=/logs/cmd.log")});
     window->waitForBackgroundWork();
     EXPECT_EQ(opened, QStringList{QStringLiteral("/a/s.xml on Skelvane : cmd.log [Lines: 5]")});
 }
@@ -432,11 +434,16 @@ TEST_F(MainWindowTest, CommandLineValuesAreTheRestOfTheirArgument)
         QString rgx;
     };
     const Case cases[] = {
-        {{QStringLiteral("skelvane"), QStringLiteral("--rgx=/tmp/a b.xml"), QStringLiteral("--log=/var/x.log")},
-         QStringLiteral("/var/x.log"), QStringLiteral("/tmp/a b.xml")},
+        {{QStringLiteral("skelvane"), QStringLiteral("--rgx=/tmp/a b.xml"),
+          QStringLiteral("--log=/var/x.log")},
+         QStringLiteral("/var/x.log"),
+         QStringLiteral("/tmp/a b.xml")},
         {{QStringLiteral("skelvane"), QStringLiteral("--log="), QStringLiteral("--log=/second.log")},
-         QStringLiteral("/second.log"), QString()},
-        {{QStringLiteral("skelvane"), QStringLiteral("x--log=/glued.log")}, QStringLiteral("/glued.log"), QString()},
+         QStringLiteral("/second.log"),
+         QString()},
+        {{QStringLiteral("skelvane"), QStringLiteral("x--log=/glued.log")},
+         QStringLiteral("/glued.log"),
+         QString()},
         {{QStringLiteral("skelvane")}, QString(), QString()},
     };
     for (const Case& c : cases) {
@@ -444,4 +451,22 @@ TEST_F(MainWindowTest, CommandLineValuesAreTheRestOfTheirArgument)
         EXPECT_EQ(window->commandLineLogPath(), c.log) << c.arguments.join(u' ').toStdString();
         EXPECT_EQ(window->commandLineRgxPath(), c.rgx);
     }
+}
+
+TEST_F(MainWindowTest, ANarrowWindowWithWrapStillLaysOut)
+{
+    QStringList lines = makeLines(20);
+    lines[0] = QString(100000, u'x');
+    lines[1] = QStringLiteral("a\tb c,d.e-f)g]h ") + QString(5000, u' ');
+    open(QStringLiteral("/logs/a.log"), lines);
+    window->wrapCheckBox()->setChecked(true);
+    window->resize(64, 64);
+    LogViewCanvas* view = window->LogViewCanvas1();
+    view->resize(3, view->height());
+    view->relayout();
+    EXPECT_GE(view->currentMidStep, 2);
+    view->grab();
+    window->stepDownButton_Pressed();
+    view->relayout();
+    EXPECT_EQ(view->getMicroStart(), 1);
 }
