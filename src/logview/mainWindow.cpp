@@ -34,6 +34,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <algorithm>
+#include <utility>
 
 const QString mainWindow::kNeedsFileMessage =
     QStringLiteral("Regex Analysis Needs a File to be Opened First");
@@ -385,19 +386,23 @@ void mainWindow::Event_Opening(const QStringList& arguments)
     processCommandLine(arguments);
     const QString logPath = mCommandLineLogPath;
     const QString rgxPath = mCommandLineRgxPath;
-    if (!logPath.isEmpty()) {
+    // The analysis works on the log file, so it opens once the file is ready (or has failed).
+    mPendingRgxPath = rgxPath;
+    if (!logPath.isEmpty())
         openFile(logPath);
-        if (!rgxPath.isEmpty()) {
-            // The analysis works on the log file, so it opens once the file is ready.
-            waitForBackgroundWork();
-        }
-    }
-    if (!rgxPath.isEmpty()) {
-        if (fileSource)
-            openRegexWin(rgxPath);
-        else
-            LogViewPreferences::showUserError(kNeedsFileMessage);
-    }
+    else
+        openPendingAnalysis();
+}
+
+void mainWindow::openPendingAnalysis()
+{
+    const QString path = std::exchange(mPendingRgxPath, QString());
+    if (path.isEmpty())
+        return;
+    if (fileSource)
+        openRegexWin(path);
+    else
+        LogViewPreferences::showUserError(kNeedsFileMessage);
 }
 
 void mainWindow::Event_Resizing()
@@ -598,12 +603,11 @@ void mainWindow::openFile(const QString& path)
         }
         return std::function<void()>([this, opened, failure, absolute]() {
             stopProgress();
-            if (!failure.isEmpty()) {
+            if (!failure.isEmpty())
                 reportError(failure);
-                return;
-            }
-            if (opened.source)
+            else if (opened.source)
                 fileReady(opened.buffer, opened.source, absolute, false);
+            openPendingAnalysis();
         });
     });
 }

@@ -167,6 +167,7 @@ protected:
 
 private:
     void createControls();
+    void openPendingAnalysis();
     void bindMenuHandlers(MainMenuBar* menuBar);
     void layoutControls();
     void fileReady(std::shared_ptr<DynamicBuffer> buffer, std::shared_ptr<LogLineSource> source,
@@ -207,6 +208,7 @@ private:
     bool mReadErrorReported = false;
     QString mCommandLineLogPath;
     QString mCommandLineRgxPath;
+    QString mPendingRgxPath;
     // The scroll value that showing the current hit left (a hit near the end cannot reach the top).
     qint64 mShownHitScrollValue = -1;
 };

@@ -399,6 +399,13 @@ TEST_F(MainWindowTest, AnAnalysisNeedsAFile)
     window->Event_Opening({QStringLiteral("skelvane"), QStringLiteral("--rgx=/a/s.xml")});
     ASSERT_EQ(modal->messages.size(), 1);
     EXPECT_EQ(modal->messages.last().message, mainWindow::kNeedsFileMessage);
+    // A log file that cannot be opened leaves the analysis without a file too.
+    mainWindow other;
+    other.Event_Opening({QStringLiteral("skelvane"), QStringLiteral("--log=/logs/none.log"),
+                         QStringLiteral("--rgx=/a/s.xml")});
+    other.waitForBackgroundWork();
+    ASSERT_EQ(modal->messages.size(), 3);
+    EXPECT_EQ(modal->messages.last().message, mainWindow::kNeedsFileMessage);
     EXPECT_TRUE(window->_NewRegexMenuItem_Action());
     EXPECT_EQ(modal->messages.last().message, mainWindow::kNeedsFileMessage);
     open(QStringLiteral("/logs/a.log"), makeLines(3));
