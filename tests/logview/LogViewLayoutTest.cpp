@@ -1,4 +1,5 @@
 #include "LogViewLayout.h"
+#include "StringUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -255,4 +256,22 @@ TEST(LogViewLayoutTest, ZoomDrawsTheFirstLineApartAndAlwaysNumbers)
     EXPECT_FALSE(frame.rows[1].firstLine);
     input.lines.clear();
     EXPECT_TRUE(LogViewLayout::layoutZoom(input).rows.isEmpty());
+}
+
+TEST(LogViewLayoutTest, PiecesAreThoseOfTheSharedWordWrap)
+{
+    // Random texts rich in break characters, cut at many widths: the view must wrap exactly as
+    // the rest of the system does.
+    const QString alphabet = QStringLiteral("ab ,.-)]\tcd");
+    quint32 seed = 7;
+    for (int round = 0; round < 200; ++round) {
+        QString text;
+        const int length = int((seed = seed * 1103515245u + 12345u) % 300);
+        for (int i = 0; i < length; ++i)
+            text += alphabet[int((seed = seed * 1103515245u + 12345u) % alphabet.size())];
+        for (qsizetype width : {4, 5, 8, 13, 40}) {
+            EXPECT_EQ(piecesOf(text, width), StringUtils::wordWrap1(text, width))
+                << text.toStdString() << " at " << width;
+        }
+    }
 }

@@ -105,3 +105,30 @@ TEST_F(RealFileTest, AMissingFileIsReportedOnceAndChangesNothing)
     ASSERT_EQ(modal->messages.size(), 1);
     EXPECT_FALSE(window.fileSource);
 }
+
+TEST_F(RealFileTest, BinaryTextAHugeLineAndAVanishedFileNeverBreakTheView)
+{
+    QByteArray binary;
+    for (int i = 0; i < 5000; ++i)
+        binary.append(char((i * 37) % 256));
+    open(write(QStringLiteral("binary.bin"), binary));
+    EXPECT_GT(window.fileSource->lineCount(), 0);
+    window.LogViewCanvas1()->grab();
+
+    const QString huge = write(QStringLiteral("huge.log"), QByteArray(20 * 1024 * 1024, 'x') + "\nshort\n");
+    open(huge);
+    window.wrapCheckBox()->setChecked(true);
+    window.LogViewCanvas1()->relayout();
+    EXPECT_GT(window.LogViewCanvas1()->currentMidStep, 1000);
+    EXPECT_LE(window.LogViewCanvas1()->frame().rows.size(), 100);
+    window.wrapCheckBox()->setChecked(false);
+    window.LogViewCanvas1()->relayout();
+    EXPECT_EQ(window.LogViewCanvas1()->frame().rows.size(), 2);
+
+    const int before = int(modal->messages.size());
+    QFile::remove(huge);
+    window.reloadFile();
+    window.waitForBackgroundWork();
+    window.LogViewCanvas1()->relayout();
+    EXPECT_EQ(modal->messages.size(), before + 1);
+}
