@@ -16,11 +16,33 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <future>
+#include <vector>
 
 namespace {
 
 constexpr qsizetype kBatch = 50000;
+
+// Runs body(begin, end, worker) over [0, count) in contiguous parts on up to `workers` threads.
+template <typename Body>
+void parallelFor(qint64 count, int workers, Body&& body)
+{
+    const qint64 share = (count + workers - 1) / std::max(1, workers);
+    std::vector<std::future<void>> rest;
+    for (int w = 1; w < workers; ++w) {
+        const qint64 begin = w * share;
+        const qint64 end = std::min(count, begin + share);
+        if (begin < end)
+            rest.push_back(std::async(std::launch::async, [&body, begin, end, w] { body(begin, end, w); }));
+    }
+    body(0, std::min(count, share), 0);
+    for (auto& part : rest)
+        part.get();
+}
 
 std::shared_ptr<ViewNode> item(const QString& text, const std::shared_ptr<OperationDescriptor>& record = nullptr)
 {
@@ -85,6 +107,7 @@ int main(int argc, char** argv)
     search.setActionDetails(MappingTreeConverter::fromView(*mappingView(), handlers));
     Pcre2Matcher matcher(search.getRgxCode());
     searchStats stats;
+    const int workers = std::clamp(QThread::idealThreadCount() / 2, 1, 8);
 
     // The search: read each line, decode it, match in process, keep a copy of each hit's line.
     // It stands in for the file search of an analysis run and does what that search does per line.
@@ -126,9 +149,14 @@ int main(int argc, char** argv)
         errors += search.applyActionsToResults(stats).size();
         recordNs += timer.nsecsElapsed();
 
+        // The handlers are const prototypes, so lines can be executed on several threads at once.
         timer.start();
-        for (const auto& hit : batch)
-            errors += applyRecordedCommands(*hit->lineDesc, handlers, nullptr).size();
+        std::atomic<qint64> failed{0};
+        parallelFor(batch.size(), workers, [&](qint64 begin, qint64 end, int) {
+            for (qint64 i = begin; i < end; ++i)
+                failed += applyRecordedCommands(*std::as_const(batch)[i]->lineDesc, handlers, nullptr).size();
+        });
+        errors += failed;
         executeNs += timer.nsecsElapsed();
         if (sample.isEmpty() && !batch.isEmpty())
             sample = batch.first()->lineDesc->lineText;
@@ -144,7 +172,8 @@ int main(int argc, char** argv)
     std::printf("sample result: %s\n", qPrintable(sample));
     std::printf("file search (read, decode, PCRE2 match, hit copies): %9.1f ms\n", searchMs);
     std::printf("mapping, recording phase (5 actions per hit):        %9.1f ms\n", recordNs / 1e6);
-    std::printf("mapping, executing phase (5 commands per hit):       %9.1f ms\n", executeNs / 1e6);
+    std::printf("mapping, executing phase (5 commands per hit):       %9.1f ms (%d threads)\n", executeNs / 1e6,
+                workers);
     std::printf("mapping total:                                       %9.1f ms (%.2f x the search)\n", mapMs,
                 searchMs > 0 ? mapMs / searchMs : 0.0);
     return 0;

@@ -11,6 +11,7 @@ use grep_matcher::LineTerminator;
 use grep_searcher::{BinaryDetection, MmapChoice, Searcher, SearcherBuilder, Sink, SinkError, SinkMatch};
 
 struct Hit {
+    // The 1-based line number, or the byte offset of the line's start when line numbers are off.
     line: i64,
     start: usize,
     len: usize,
@@ -44,6 +45,7 @@ impl SinkError for SearchError {
 
 struct Collect<'a> {
     out: &'a mut Results,
+    line_numbers: bool,
 }
 
 impl Sink for Collect<'_> {
@@ -51,6 +53,7 @@ impl Sink for Collect<'_> {
 
     fn matched(&mut self, _searcher: &Searcher, mat: &SinkMatch<'_>) -> Result<bool, SearchError> {
         let mut line = mat.line_number().unwrap_or(0) as i64;
+        let mut offset = mat.absolute_byte_offset() as i64;
         for raw in mat.lines() {
             let mut bytes = raw;
             if let Some(rest) = bytes.strip_suffix(b"\n") {
@@ -62,17 +65,19 @@ impl Sink for Collect<'_> {
             let start = self.out.text.len();
             self.out.text.extend_from_slice(bytes);
             self.out.text.push(0);
-            self.out.hits.push(Hit { line, start, len: bytes.len() });
+            let key = if self.line_numbers { line } else { offset };
+            self.out.hits.push(Hit { line: key, start, len: bytes.len() });
             line += 1;
+            offset += raw.len() as i64;
         }
         Ok(!CANCEL.load(Ordering::Relaxed))
     }
 }
 
-fn searcher() -> Searcher {
+fn searcher(line_numbers: bool) -> Searcher {
     SearcherBuilder::new()
         .line_terminator(LineTerminator::crlf())
-        .line_number(true)
+        .line_number(line_numbers)
         .binary_detection(BinaryDetection::none())
         .encoding(None)
         .bom_sniffing(false)
@@ -82,24 +87,24 @@ fn searcher() -> Searcher {
         .build()
 }
 
-fn run<M: Matcher>(matcher: M, path: &str, out: &mut Results) -> Result<(), String> {
+fn run<M: Matcher>(matcher: M, path: &str, line_numbers: bool, out: &mut Results) -> Result<(), String> {
     let file = std::fs::File::open(path).map_err(|e| format!("{}: {}", path, e))?;
-    let mut sink = Collect { out };
-    searcher()
+    let mut sink = Collect { out, line_numbers };
+    searcher(line_numbers)
         .search_file(&matcher, &file, &mut sink)
         .map_err(|e| e.0)
 }
 
-fn rust_regex(pattern: &str, path: &str, out: &mut Results) -> Result<(), String> {
+fn rust_regex(pattern: &str, path: &str, line_numbers: bool, out: &mut Results) -> Result<(), String> {
     let matcher = grep_regex::RegexMatcherBuilder::new()
         .line_terminator(Some(b'\n'))
         .crlf(true)
         .build(pattern)
         .map_err(|e| e.to_string())?;
-    run(matcher, path, out)
+    run(matcher, path, line_numbers, out)
 }
 
-fn pcre2_regex(pattern: &str, path: &str, utf: bool, out: &mut Results) -> Result<(), String> {
+fn pcre2_regex(pattern: &str, path: &str, utf: bool, line_numbers: bool, out: &mut Results) -> Result<(), String> {
     let matcher = grep_pcre2::RegexMatcherBuilder::new()
         .multi_line(true)
         .crlf(true)
@@ -108,7 +113,7 @@ fn pcre2_regex(pattern: &str, path: &str, utf: bool, out: &mut Results) -> Resul
         .jit_if_available(true)
         .build(pattern)
         .map_err(|e| e.to_string())?;
-    run(matcher, path, out)
+    run(matcher, path, line_numbers, out)
 }
 
 fn c_text<'a>(ptr: *const c_char) -> Option<&'a str> {
@@ -122,22 +127,30 @@ fn c_text<'a>(ptr: *const c_char) -> Option<&'a str> {
 /// unreadable file (see `last_error`), 2 when cancelled.
 #[no_mangle]
 pub extern "C" fn search(pattern: *const c_char, path: *const c_char, use_pcre2: u8) -> i64 {
+    search_ex(pattern, path, use_pcre2, 1)
+}
+
+/// As `search`; with `line_numbers` 0 each hit reports the byte offset of its line's start in
+/// place of its line number, which spares counting the lines of the whole file.
+#[no_mangle]
+pub extern "C" fn search_ex(pattern: *const c_char, path: *const c_char, use_pcre2: u8, line_numbers: u8) -> i64 {
+    let numbered = line_numbers != 0;
     CANCEL.store(false, Ordering::Relaxed);
     let mut out = Results::default();
     let status = match (c_text(pattern), c_text(path)) {
         (Some(pattern), Some(path)) => {
             let outcome = if use_pcre2 != 0 {
-                pcre2_regex(pattern, path, true, &mut out).or_else(|error| {
+                pcre2_regex(pattern, path, true, numbered, &mut out).or_else(|error| {
                     // Invalid UTF-8 in the file stops a UTF search; search the bytes instead.
                     if error.contains("UTF") && !CANCEL.load(Ordering::Relaxed) {
                         out = Results::default();
-                        pcre2_regex(pattern, path, false, &mut out)
+                        pcre2_regex(pattern, path, false, numbered, &mut out)
                     } else {
                         Err(error)
                     }
                 })
             } else {
-                rust_regex(pattern, path, &mut out)
+                rust_regex(pattern, path, numbered, &mut out)
             };
             match outcome {
                 Ok(()) if CANCEL.load(Ordering::Relaxed) => 2,

@@ -7,7 +7,7 @@ void CaseActionTreeNode::setValueFromString(const QString& text)
 {
     ValueActionTreeNode::setValueFromString(text);
     if (descriptor && descriptor->isDefault())
-        descriptor.reset();
+        setDescriptor(nullptr);
 }
 
 bool CaseActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& value, QString& output,

@@ -66,6 +66,9 @@ bool MathActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& 
     } catch (RuntimeException& e) {
         e.setMessage(e.message() + QStringLiteral(" encountered while trying to apply math equation to: ") + value);
         throw;
+    } catch (const std::exception& e) {
+        throw ScriptException(QString::fromUtf8(e.what()) +
+                              QStringLiteral(" encountered while trying to apply math equation to: ") + value);
     }
     return true;
 }

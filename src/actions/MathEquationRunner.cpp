@@ -1,8 +1,44 @@
 #include "MathActionTreeNode.h"
 
 #include "platform/Exceptions.h"
+#include "platform/script/XojoScript.h"
+#include "vars/MathScriptContext.h"
+
+namespace {
+
+// Keeps the first compile error of an equation so the action can fail with it.
+class EquationScript : public XojoScript
+{
+public:
+    QString firstError;
+
+protected:
+    bool Event_CompilerError(const XojoScriptLocation& location, qint64 code, const QVariantMap& info) override
+    {
+        if (firstError.isEmpty())
+            firstError = QStringLiteral("Equation error %1 at column %2: %3")
+                             .arg(code)
+                             .arg(location.Column)
+                             .arg(info.value(QStringLiteral("text")).toString());
+        return true;
+    }
+};
+
+}
 
 MathActionTreeNode::Result MathActionTreeNode::runEquation(const QString& source)
 {
-    throw ScriptException(QStringLiteral("The script engine is not available to run: ") + source);
+    EquationScript script;
+    MathScriptContext context;
+    script.setSource(source);
+    script.setContext(&context);
+    if (!script.run()) {
+        if (script.compileErrorCount() > 0)
+            throw ScriptException(script.firstError.isEmpty() ? QStringLiteral("The equation does not compile")
+                                                              : script.firstError);
+        if (const std::exception_ptr error = script.lastRuntimeError())
+            std::rethrow_exception(error);
+        throw ScriptException(QStringLiteral("The equation did not run to its end"));
+    }
+    return Result{context.mathScriptRes, context.mathScriptResDouble};
 }

@@ -9,13 +9,18 @@
 void ValueActionTreeNode::doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx)
 {
     ActionTreeNode::doMetaAction(hit, startIdx, endIdx);
-    // One variant per record, shared by every command the node records (a variant copy only
-    // counts a reference); rebuilt when the node is given another record.
-    if (mCommandValueFor != descriptor.get()) {
-        mCommandValue = descriptor ? QVariant::fromValue(descriptor) : QVariant();
-        mCommandValueFor = descriptor.get();
-    }
-    HitRecording::record(hit, startIdx, endIdx, getType(), mCommandValue);
+    if (mCommandValueFor == descriptor.get())
+        HitRecording::record(hit, startIdx, endIdx, getType(), mCommandValue);
+    else
+        HitRecording::record(hit, startIdx, endIdx, getType(),
+                             descriptor ? QVariant::fromValue(descriptor) : QVariant());
+}
+
+void ValueActionTreeNode::setDescriptor(const std::shared_ptr<OperationDescriptor>& record)
+{
+    descriptor = record;
+    mCommandValue = descriptor ? QVariant::fromValue(descriptor) : QVariant();
+    mCommandValueFor = descriptor.get();
 }
 
 QString ValueActionTreeNode::getValueAsString() const
@@ -26,7 +31,7 @@ QString ValueActionTreeNode::getValueAsString() const
 void ValueActionTreeNode::setValueFromString(const QString& text)
 {
     ActionTreeNode::setValueFromString(text);
-    descriptor = std::make_shared<OperationDescriptor>();
+    setDescriptor(std::make_shared<OperationDescriptor>());
     descriptor->setFromString(text);
 }
 
@@ -52,7 +57,7 @@ bool ValueActionTreeNode::handlePopulateMappingTreeFromTreeView(const ViewNode& 
         record = item.itemData.value<std::shared_ptr<OperationDescriptor>>();
     }
     Ptr node = makeNode(item.text);
-    static_cast<ValueActionTreeNode&>(*node).descriptor = record;
+    static_cast<ValueActionTreeNode&>(*node).setDescriptor(record);
     action = node;
     return true;
 }

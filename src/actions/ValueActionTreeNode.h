@@ -13,11 +13,12 @@ class ValueActionTreeNode : public ActionTreeNode
 {
 public:
     std::shared_ptr<OperationDescriptor> getDescriptor() const { return descriptor; }
-    void setDescriptor(const std::shared_ptr<OperationDescriptor>& record) { descriptor = record; }
+    void setDescriptor(const std::shared_ptr<OperationDescriptor>& record);
     std::shared_ptr<OperationDescriptor> getArguments() const override { return descriptor; }
 
     // Appends one span holding (type, the node's own record); none when the node has no record.
     void doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx) override;
+    bool isSafeForParallelHits() const override { return true; }
     // The record's text form; a node without a record saves the form of a new, empty record,
     // which reads back without error.
     QString getValueAsString() const override;
@@ -45,6 +46,8 @@ protected:
     std::shared_ptr<OperationDescriptor> descriptor;
 
 private:
+    // One variant per record, shared by every command the node records (a variant copy only counts
+    // a reference). Built when the record is set, so recording on several threads only reads it.
     QVariant mCommandValue;
     const OperationDescriptor* mCommandValueFor = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "DynamicBuffer.h"
 
 #include "FileSearch.h"
+#include "ParallelFor.h"
 #include "RipGrepEngine.h"
 #include "platform/Exceptions.h"
 
@@ -404,7 +405,8 @@ void DynamicBuffer::doParallelSearch(qint64 startLine, qint64 endLine, const QSt
         try {
             RipGrepEngine engine(mFrameworksDir);
             mExternalSearchRunning = true;
-            lines = engine.doSearch(pattern, fileItem.filePath(), target->fileSearchType() != FileSearchTarget::RP);
+            lines = engine.doSearch(pattern, fileItem.filePath(), target->fileSearchType() != FileSearchTarget::RP,
+                                    [&index](qint64 offset) { return index->lineAtOffset(offset) + 1; });
             mExternalSearchRunning = false;
         } catch (const CancelledException&) {
             mExternalSearchRunning = false;
@@ -415,28 +417,37 @@ void DynamicBuffer::doParallelSearch(qint64 startLine, qint64 endLine, const QSt
             continue;
         }
         // The groups come from PCRE2 on the returned text; a pattern it cannot take gives hits
-        // without groups.
-        std::unique_ptr<Pcre2Matcher> matcher;
+        // without groups. The records are built on the scan workers and handed over in order.
+        std::shared_ptr<const Pcre2Regex> regex;
         try {
-            matcher = std::make_unique<Pcre2Matcher>(Pcre2Regex::compile(pattern, 0, true));
+            regex = Pcre2Regex::compile(pattern, 0, true);
         } catch (const RegexException&) {
         }
-        for (RipGrepSearchResult& found : lines) {
-            auto hit = std::make_shared<SearchDescriptor>();
-            const qint64 lineNumber = found.lineNumber - 1;
-            hit->lineDesc = std::make_shared<LineDescriptor>(lineNumber, std::max<qint64>(index->lineStart(lineNumber), 0),
-                                                             std::move(found.lineContent));
-            if (counting)
-                stats->incRgxOps(-1);
-            if (matcher) {
-                try {
-                    if (matcher->match(hit->lineDesc->lineText))
-                        hit->rxMatch = std::make_shared<const SearchMatch>(hit->lineDesc->lineText, matcher->groups());
-                } catch (const RegexException&) {
+        std::vector<std::shared_ptr<SearchDescriptor>> hits(size_t(lines.size()));
+        const int workers = lines.size() >= 4096 ? scanWorkers() : 1;
+        parallelFor(lines.size(), workers, [&](qint64 from, qint64 to, int) {
+            std::unique_ptr<Pcre2Matcher> matcher = regex ? std::make_unique<Pcre2Matcher>(regex) : nullptr;
+            for (qint64 i = from; i < to; ++i) {
+                RipGrepSearchResult& found = lines[qsizetype(i)];
+                auto hit = std::make_shared<SearchDescriptor>();
+                const qint64 lineNumber = found.lineNumber - 1;
+                hit->lineDesc = std::make_shared<LineDescriptor>(
+                    lineNumber, std::max<qint64>(index->lineStart(lineNumber), 0), std::move(found.lineContent));
+                if (matcher) {
+                    try {
+                        if (matcher->match(hit->lineDesc->lineText))
+                            hit->rxMatch =
+                                std::make_shared<const SearchMatch>(hit->lineDesc->lineText, matcher->groups());
+                    } catch (const RegexException&) {
+                    }
                 }
+                hits[size_t(i)] = std::move(hit);
             }
+        });
+        if (counting)
+            stats->incRgxOps(qint64(hits.size()));
+        for (auto& hit : hits)
             target->appendFileSearchResult(std::move(hit));
-        }
     }
 
     if (inProcess.isEmpty() || startLine > endLine)

@@ -248,6 +248,20 @@ qint64 LineIndex::lineStop(qint64 line) const
     return line + 1 < mLineCount ? offsetAt(line + 1) : mFileSize;
 }
 
+qint64 LineIndex::lineAtOffset(qint64 offset) const
+{
+    if (offset < 0 || offset >= mFileSize || mLineCount == 0)
+        return -1;
+    for (size_t segment = mSegments.size(); segment-- > 0;) {
+        const auto& starts = mSegments[segment];
+        if (starts.empty() || starts.front() > offset)
+            continue;
+        const auto it = std::upper_bound(starts.begin(), starts.end(), offset);
+        return mSegmentFirstLine[segment] + qint64(it - starts.begin()) - 1;
+    }
+    return -1;
+}
+
 qint64 LineIndex::indexBytes() const
 {
     qint64 bytes = 0;
@@ -381,9 +395,29 @@ LineIndex::ReadResult LineIndex::readLines(qint64& first, qint64& end) const
 
 QString LineIndex::populateBufferForLines(qint64& first, qint64& end, PageBuffer& page) const
 {
-    ReadResult result = readLines(first, end);
-    if (result.lines.isEmpty() && !result.error.isEmpty())
-        return result.error;
-    page.setLines(std::move(result.lines));
-    return result.error;
+    if (end > mLineCount)
+        end = mLineCount;
+    if (first < 0)
+        first = 0;
+    if (end < first)
+        first = end - 1;
+    if (mFd < 0)
+        return QStringLiteral("the file is not open");
+    if (first < 0 || first >= mLineCount)
+        return QStringLiteral("line %1 is outside the file").arg(first);
+    // One read; the page makes each line's record when it is first asked for.
+    const qint64 begin = lineStart(first);
+    const qint64 stop = end > first ? lineStop(end - 1) : begin;
+    QByteArray bytes;
+    QString error;
+    readBytes(begin, stop - begin, bytes, &error);
+    std::vector<qint64> starts;
+    starts.reserve(size_t(end - first + 1));
+    qint64 line = first;
+    for (; line < end && lineStop(line) - begin <= bytes.size(); ++line)
+        starts.push_back(lineStart(line) - begin);
+    if (!starts.empty())
+        starts.push_back(lineStop(line - 1) - begin);
+    page.setLines(first, begin, std::move(bytes), std::move(starts));
+    return error;
 }

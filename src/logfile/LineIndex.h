@@ -65,6 +65,8 @@ public:
     qint64 lineStart(qint64 line) const;
     // Byte offset one past the line's LF (or the end of the file for a last line without LF).
     qint64 lineStop(qint64 line) const;
+    // The 0-based line that holds a byte offset; -1 outside the file.
+    qint64 lineAtOffset(qint64 offset) const;
     qint64 fileSize() const { return mFileSize; }
     int fileDescriptor() const { return mFd; }
     // The memory the offsets take, for measurements.

@@ -2,26 +2,80 @@
 
 #include "LineIndex.h"
 
-#include <algorithm>
+#include <QMutexLocker>
 
 void PageBuffer::clearBuffer()
 {
-    buffer.clear();
+    QMutexLocker lock(&mMutex);
+    mRecords.clear();
+    mBytes.clear();
+    mStarts.clear();
     bufferStartLine = -1;
     bufferEndLine = -1;
     bufferSizeInLines = -1;
 }
 
+void PageBuffer::setLines(const LineList& lines)
+{
+    QMutexLocker lock(&mMutex);
+    mBytes.clear();
+    mStarts.clear();
+    mRecords.assign(lines.begin(), lines.end());
+    mFirstLine = lines.isEmpty() ? 0 : lines.front()->lineNumber;
+}
+
+void PageBuffer::setLines(qint64 firstLine, qint64 baseOffset, QByteArray bytes, std::vector<qint64> starts)
+{
+    QMutexLocker lock(&mMutex);
+    mFirstLine = firstLine;
+    mBaseOffset = baseOffset;
+    mBytes = std::move(bytes);
+    mStarts = std::move(starts);
+    mRecords.assign(mStarts.empty() ? 0 : mStarts.size() - 1, nullptr);
+}
+
+void PageBuffer::appendLine(std::shared_ptr<LineDescriptor> line)
+{
+    QMutexLocker lock(&mMutex);
+    if (mRecords.empty())
+        mFirstLine = line->lineNumber;
+    mRecords.push_back(std::move(line));
+}
+
+const std::shared_ptr<LineDescriptor>& PageBuffer::record(qint64 k) const
+{
+    auto& slot = mRecords[size_t(k)];
+    if (!slot) {
+        const qint64 begin = mStarts[size_t(k)];
+        const qint64 end = mStarts[size_t(k) + 1];
+        slot = std::make_shared<LineDescriptor>(mFirstLine + k, mBaseOffset + begin,
+                                                LineIndex::decodeLine(mBytes.constData() + begin, qsizetype(end - begin)));
+    }
+    return slot;
+}
+
+LineList PageBuffer::getBuffer() const
+{
+    QMutexLocker lock(&mMutex);
+    LineList lines;
+    lines.reserve(qsizetype(mRecords.size()));
+    for (qint64 k = 0; k < qint64(mRecords.size()); ++k)
+        lines.append(record(k));
+    return lines;
+}
+
 LineList PageBuffer::getLines(qint64 first, qint64 last) const
 {
+    QMutexLocker lock(&mMutex);
     LineList lines;
-    if (first > last || buffer.isEmpty())
+    const qint64 count = qint64(mRecords.size());
+    const qint64 from = std::max<qint64>(first - mFirstLine, 0);
+    const qint64 to = std::min<qint64>(last - mFirstLine, count - 1);
+    if (first > last || from > to)
         return lines;
-    // The records are consecutive and ascending, so the range is found by search, not by a scan.
-    const auto begin = std::lower_bound(buffer.begin(), buffer.end(), first,
-                                        [](const auto& line, qint64 value) { return line->lineNumber < value; });
-    for (auto it = begin; it != buffer.end() && (*it)->lineNumber <= last; ++it)
-        lines.append(*it);
+    lines.reserve(qsizetype(to - from + 1));
+    for (qint64 k = from; k <= to; ++k)
+        lines.append(record(k));
     return lines;
 }
 

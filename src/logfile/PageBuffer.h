@@ -2,18 +2,25 @@
 
 #include "LineDescriptor.h"
 
+#include <QByteArray>
+#include <QMutex>
 #include <QString>
+#include <vector>
 
 class LineIndex;
 
 // One page of consecutive lines and the range that was asked for when it was filled (the
-// requested range, not the lines the file had). A page handed out by the buffer is never
-// changed again: a fill builds a new page.
+// requested range, not the lines the file had). A page keeps the bytes of its lines and makes
+// each line's record the first time it is asked for, so a fill costs one read; the same record is
+// handed out on every later request. A page handed out by the buffer is never refilled: a fill
+// builds a new page.
 class PageBuffer
 {
 public:
     explicit PageBuffer(const QString& name = QString()) { Q_UNUSED(name); }
     virtual ~PageBuffer() = default;
+    PageBuffer(const PageBuffer&) = delete;
+    PageBuffer& operator=(const PageBuffer&) = delete;
 
     // True when the recorded range covers first..last (last excluded from the end).
     virtual bool areLinesInsideBuffer(qint64 first, qint64 last) const
@@ -22,8 +29,9 @@ public:
     }
     virtual void clearBuffer();
     // Takes the other page's records (the same objects); the range stays.
-    virtual void cloneFromBuffer(const PageBuffer& other) { buffer = other.buffer; }
-    virtual const LineList& getBuffer() const { return buffer; }
+    virtual void cloneFromBuffer(const PageBuffer& other) { setLines(other.getBuffer()); }
+    // Every record of the page, in order.
+    virtual LineList getBuffer() const;
     virtual qint64 getBufferSizeLines() const { return bufferSizeInLines; }
     virtual qint64 getEndLine() const { return bufferEndLine; }
     virtual qint64 getStartLine() const { return bufferStartLine; }
@@ -33,10 +41,24 @@ public:
     // read failure message, or an empty text.
     virtual QString populateBuffer(const LineIndex& index, qint64 first, qint64 end);
 
-    void setLines(LineList lines) { buffer = std::move(lines); }
+    qint64 lineCount() const { return qint64(mRecords.size()); }
+    // Holds the given records.
+    void setLines(const LineList& lines);
+    // Holds the lines in bytes: line k starts at starts[k] and ends before starts[k + 1].
+    void setLines(qint64 firstLine, qint64 baseOffset, QByteArray bytes, std::vector<qint64> starts);
+    void appendLine(std::shared_ptr<LineDescriptor> line);
 
-    LineList buffer;
     qint64 bufferEndLine = 0;
     qint64 bufferSizeInLines = 0;
     qint64 bufferStartLine = 0;
+
+private:
+    const std::shared_ptr<LineDescriptor>& record(qint64 k) const;
+
+    qint64 mFirstLine = 0;
+    qint64 mBaseOffset = 0;
+    QByteArray mBytes;
+    std::vector<qint64> mStarts;
+    mutable QMutex mMutex;
+    mutable std::vector<std::shared_ptr<LineDescriptor>> mRecords;
 };

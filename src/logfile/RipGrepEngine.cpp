@@ -1,5 +1,6 @@
 #include "RipGrepEngine.h"
 
+#include "ParallelFor.h"
 #include "platform/Exceptions.h"
 
 #include <QCoreApplication>
@@ -8,10 +9,12 @@
 #include <QLibrary>
 #include <QMutex>
 #include <QMutexLocker>
+#include <vector>
 
 namespace {
 
 using SearchFn = qint64 (*)(const char*, const char*, quint8);
+using SearchExFn = qint64 (*)(const char*, const char*, quint8, quint8);
 using VoidFn = void (*)();
 using CountFn = qint32 (*)();
 using NextFn = const char* (*)(qint32*);
@@ -86,6 +89,12 @@ void RipGrepEngine::cancelRunningSearch()
 
 QList<RipGrepSearchResult> RipGrepEngine::doSearch(const QString& pattern, const QString& filePath, bool usePcre2)
 {
+    return doSearch(pattern, filePath, usePcre2, nullptr);
+}
+
+QList<RipGrepSearchResult> RipGrepEngine::doSearch(const QString& pattern, const QString& filePath, bool usePcre2,
+                                                   const std::function<qint64(qint64)>& lineOfOffset)
+{
     QMutexLocker lock(&libraryMutex());
     QLibrary library(libraryPath());
     if (!library.load())
@@ -101,13 +110,16 @@ QList<RipGrepSearchResult> RipGrepEngine::doSearch(const QString& pattern, const
     auto lastError = entryPoint<ErrorFn>(library, "last_error", false);
     auto cancelSearch = entryPoint<VoidFn>(library, "cancel_search", false);
     auto wasCancelled = entryPoint<CountFn>(library, "was_cancelled", false);
+    auto searchEx = entryPoint<SearchExFn>(library, "search_ex", false);
+    const bool byOffset = lineOfOffset && searchEx && nextResultEx;
 
     const QByteArray patternBytes = pattern.toUtf8();
     const QByteArray pathBytes = QFile::encodeName(filePath);
     QList<RipGrepSearchResult> results;
 
     runningCancel().store(cancelSearch);
-    const qint64 status = search(patternBytes.constData(), pathBytes.constData(), usePcre2 ? 1 : 0);
+    const qint64 status = byOffset ? searchEx(patternBytes.constData(), pathBytes.constData(), usePcre2 ? 1 : 0, 0)
+                                   : search(patternBytes.constData(), pathBytes.constData(), usePcre2 ? 1 : 0);
     runningCancel().store(nullptr);
     if (status != 0) {
         const bool cancelled = wasCancelled && wasCancelled() != 0;
@@ -127,27 +139,42 @@ QList<RipGrepSearchResult> RipGrepEngine::doSearch(const QString& pattern, const
         freeResults();
         return results;
     }
-    results.reserve(count);
+    // Take the library's text pointers first (they stay valid until free_results), then copy
+    // the texts out on the scan workers.
+    struct RawHit
+    {
+        qint64 lineNumber;
+        const char* text;
+        qsizetype length;
+        QString copied; // the plain entry point's text, which need not outlive the next call
+    };
+    std::vector<RawHit> raw;
+    raw.reserve(size_t(count));
     for (qint32 i = 0; i < count; ++i) {
-        RipGrepSearchResult result;
         if (nextResultEx) {
             qint64 lineNumber = -1;
             quint64 length = 0;
             const char* text = nextResultEx(&lineNumber, &length);
             if (lineNumber == -1)
                 break;
-            result.lineNumber = lineNumber;
-            result.lineContent = QString::fromUtf8(text, qsizetype(length));
+            raw.push_back({lineNumber, text, qsizetype(length), QString()});
         } else {
             qint32 lineNumber = 0;
             const char* text = nextResult(&lineNumber);
             if (lineNumber == -1)
                 break;
-            result.lineNumber = lineNumber;
-            result.lineContent = QString::fromUtf8(text);
+            raw.push_back({lineNumber, nullptr, 0, QString::fromUtf8(text)});
         }
-        results.append(std::move(result));
     }
+    results.resize(qsizetype(raw.size()));
+    parallelFor(qint64(raw.size()), raw.size() >= 4096 ? scanWorkers() : 1, [&](qint64 from, qint64 to, int) {
+        for (qint64 i = from; i < to; ++i) {
+            const RawHit& hit = raw[size_t(i)];
+            RipGrepSearchResult& result = results[qsizetype(i)];
+            result.lineNumber = byOffset ? lineOfOffset(hit.lineNumber) : hit.lineNumber;
+            result.lineContent = hit.text ? QString::fromUtf8(hit.text, hit.length) : hit.copied;
+        }
+    });
     freeResults();
     return results;
 }

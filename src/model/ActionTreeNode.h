@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logfile/FileSearchTarget.h"
+
 #include <QList>
 #include <QString>
 #include <memory>
@@ -15,7 +17,7 @@ class ViewNode;
 // nothing, transform nothing, accept no command and build nothing, so a plain node only groups its
 // sub-nodes. Action kinds override what they need; one prototype of each kind answers the
 // conversions and executes recorded commands without ever changing itself.
-class ActionTreeNode : public std::enable_shared_from_this<ActionTreeNode>
+class ActionTreeNode : public std::enable_shared_from_this<ActionTreeNode>, public FileSearchNode
 {
 public:
     using Ptr = std::shared_ptr<ActionTreeNode>;
@@ -70,14 +72,17 @@ public:
     // A conditional answers whether its last test matched; the search phase lets it gate its own
     // children only when this is true. Every other node answers false.
     virtual bool getCondState() const { return false; }
+    // True when doStringAction and doMetaAction keep no state in the node, so the search phase
+    // may walk different hits through this node on several threads at once.
+    virtual bool isSafeForParallelHits() const { return type.isEmpty(); }
 
     // The node's argument record, for the kinds that keep one; none otherwise.
     virtual std::shared_ptr<OperationDescriptor> getArguments() const { return nullptr; }
 
     // What the file search reads of a top-level node: its keyword and its two argument texts.
-    QString fileSearchNodeType() const { return type; }
-    QString fileSearchAmount() const;
-    QString fileSearchInputBase() const;
+    QString fileSearchNodeType() const override { return type; }
+    QString fileSearchAmount() const override;
+    QString fileSearchInputBase() const override;
 
     void setIgnoreErrors(bool value) { ignoreErrors = value; }
     void setName(const QString& text) { name = text; }

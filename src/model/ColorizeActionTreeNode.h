@@ -21,6 +21,8 @@ public:
     // else and keeps the colour it had.
     void setValueFromString(const QString& text) override;
 
+    bool isSafeForParallelHits() const override { return true; }
+
     Color getColor() const { return assignedColor; }
     void setColor(const Color& color) { assignedColor = color; }
 

@@ -11,4 +11,5 @@ public:
     {
         setType(QStringLiteral("GrpTreeViewNode"));
     }
+    bool isSafeForParallelHits() const override { return true; }
 };

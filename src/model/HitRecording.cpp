@@ -8,7 +8,14 @@ void HitRecording::record(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx,
 {
     if (!hit.lineDesc)
         throw NilObjectException(QStringLiteral("The hit has no line to record the %1 command on").arg(cmd));
-    auto span = std::make_shared<LineMetaData>(startIdx, endIdx);
-    span->cmds.append(std::make_shared<CmdDescriptor>(cmd, value));
-    hit.lineDesc->metaData.append(span);
+    // The span and its one command share one allocation; a run records millions of them.
+    struct Record
+    {
+        LineMetaData span;
+        CmdDescriptor command;
+    };
+    auto record = std::make_shared<Record>(Record{LineMetaData(startIdx, endIdx), CmdDescriptor(cmd, value)});
+    std::shared_ptr<LineMetaData> span(record, &record->span);
+    span->cmds.append(std::shared_ptr<CmdDescriptor>(record, &record->command));
+    hit.lineDesc->metaData.append(std::move(span));
 }

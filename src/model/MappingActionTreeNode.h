@@ -10,4 +10,5 @@ public:
     {
         setType(QStringLiteral("MappingActionTreeNode"));
     }
+    bool isSafeForParallelHits() const override { return true; }
 };

@@ -5,7 +5,10 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <algorithm>
+#include <future>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -90,6 +93,26 @@ qint64 RegexDescriptor::groupNumberOf(const QString& nodeName)
     return number;
 }
 
+QList<FileSearchNode*> RegexDescriptor::fileSearchNodes() const
+{
+    QList<FileSearchNode*> nodes;
+    if (actionDetails)
+        for (const auto& node : actionDetails->getSubNodes())
+            if (node)
+                nodes.append(node.get());
+    return nodes;
+}
+
+void RegexDescriptor::appendFileSearchResult(std::shared_ptr<SearchDescriptor> hit)
+{
+    resultsList.append(std::move(hit));
+}
+
+void RegexDescriptor::addFileSearchError(const QString& message)
+{
+    fileSearchErrors.append(message);
+}
+
 namespace {
 
 bool startsWithNoCase(const QString& text, QLatin1String prefix)
@@ -136,24 +159,32 @@ QList<PlannedGroup> plan(const ActionTreeNode& root)
     return groups;
 }
 
-void applyAction(ActionTreeNode& action, QString& value, SearchDescriptor& hit, qint64 start, qint64 end, bool ignore,
-                 searchStats& stats)
+bool safeForParallelHits(const ActionTreeNode& node)
+{
+    if (!node.isSafeForParallelHits())
+        return false;
+    for (const auto& child : node.getSubNodes())
+        if (child && !safeForParallelHits(*child))
+            return false;
+    return true;
+}
+
+void applyAction(ActionTreeNode& action, QString& value, SearchDescriptor& hit, qint64 start, qint64 end, searchStats& stats)
 {
     value = action.doStringAction(value);
-    action.setIgnoreErrors(ignore);
     action.doMetaAction(hit, start, end);
     if (stats.enabled.load(std::memory_order_relaxed))
         stats.incActionOps(-1);
 }
 
-void applyGroup(SearchDescriptor& hit, const PlannedGroup& group, bool ignore, searchStats& stats)
+void applyGroup(SearchDescriptor& hit, const PlannedGroup& group, searchStats& stats)
 {
     LineDescriptor& line = *hit.lineDesc;
     if (group.group == 0) {
         QString value = line.lineText;
         const qint64 last = line.lineText.size() - 1;
         for (const auto& action : group.actions)
-            applyAction(*action.node, value, hit, 0, last, ignore, stats);
+            applyAction(*action.node, value, hit, 0, last, stats);
         line.lineText = value;
         return;
     }
@@ -167,10 +198,10 @@ void applyGroup(SearchDescriptor& hit, const PlannedGroup& group, bool ignore, s
     const qint64 end = start + original.size() - 1;
     QString value = original;
     for (const auto& action : group.actions) {
-        applyAction(*action.node, value, hit, start, end, ignore, stats);
+        applyAction(*action.node, value, hit, start, end, stats);
         if (action.gates && action.node->getCondState())
             for (ActionTreeNode* gated : action.gated)
-                applyAction(*gated, value, hit, start, end, ignore, stats);
+                applyAction(*gated, value, hit, start, end, stats);
     }
     if (value != original && start <= line.lineText.size())
         line.lineText = line.lineText.left(start) + value + line.lineText.mid(end + 1);
@@ -188,30 +219,81 @@ QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std
         if (top && startsWithNoCase(top->getType(), QLatin1String("ignore")))
             ignore = true;
     const QList<PlannedGroup> groups = plan(*actionDetails);
+    qsizetype recordsPerHit = 0;
+    for (const PlannedGroup& group : groups)
+        recordsPerHit += group.actions.size();
+    // The ignore setting is the same for every hit, so each action gets it once, before the walk.
+    for (const PlannedGroup& group : groups)
+        for (const PlannedAction& action : group.actions) {
+            action.node->setIgnoreErrors(ignore);
+            for (ActionTreeNode* gated : action.gated)
+                gated->setIgnoreErrors(ignore);
+        }
 
-    for (qsizetype h = 0; h < resultsList.size(); ++h) {
-        if (killFlag && killFlag->load(std::memory_order_relaxed) == 1)
-            break;
-        const auto& hit = resultsList[h];
-        if (!hit || !hit->lineDesc)
-            throw NilObjectException(QStringLiteral("Result %1 of search %2 has no line").arg(h).arg(searchDetails));
-        for (const PlannedGroup& group : groups) {
-            if (group.group == 0) {
-                applyGroup(*hit, group, ignore, stats);
-                continue;
-            }
-            if (!hit->rxMatch)
-                continue;
-            try {
-                applyGroup(*hit, group, ignore, stats);
-            } catch (RegexException& e) {
-                const QString message = QStringLiteral("Encountered regex argument issue with expression: ") +
-                                        hit->rxMatch->subject() + QStringLiteral(" -- Error: ") + e.message();
-                e.setMessage(message);
-                if (!ignore)
-                    errors.append(message);
+    // A const view: indexing a shared list through a non-const one would detach it on every thread.
+    const SearchResults& hits = resultsList;
+    const auto walk = [&](qsizetype begin, qsizetype end, QStringList& partErrors) {
+        for (qsizetype h = begin; h < end; ++h) {
+            if (killFlag && killFlag->load(std::memory_order_relaxed) == 1)
+                return;
+            const auto& hit = hits[h];
+            if (!hit || !hit->lineDesc)
+                throw NilObjectException(QStringLiteral("Result %1 of search %2 has no line").arg(h).arg(searchDetails));
+            hit->lineDesc->metaData.reserve(hit->lineDesc->metaData.size() + recordsPerHit);
+            for (const PlannedGroup& group : groups) {
+                if (group.group == 0) {
+                    applyGroup(*hit, group, stats);
+                    continue;
+                }
+                if (!hit->rxMatch)
+                    continue;
+                try {
+                    applyGroup(*hit, group, stats);
+                } catch (RegexException& e) {
+                    const QString message = QStringLiteral("Encountered regex argument issue with expression: ") +
+                                            hit->rxMatch->subject() + QStringLiteral(" -- Error: ") + e.message();
+                    e.setMessage(message);
+                    if (!ignore)
+                        partErrors.append(message);
+                }
             }
         }
+    };
+
+    // Hits are independent: when no node keeps state between hits (no conditional, say), parts of
+    // the list are walked on several threads; the error lines still come out in hit order.
+    const qsizetype count = hits.size();
+    const int workers = std::clamp(QThread::idealThreadCount() / 2, 1, 8);
+    if (count < 20000 || workers < 2 || !safeForParallelHits(*actionDetails)) {
+        walk(0, count, errors);
+        return errors;
     }
+    const qsizetype share = (count + workers - 1) / workers;
+    std::vector<QStringList> partErrors(static_cast<size_t>(workers));
+    std::vector<std::future<void>> parts;
+    for (int w = 1; w < workers; ++w) {
+        const qsizetype begin = w * share;
+        const qsizetype end = std::min(count, begin + share);
+        if (begin < end)
+            parts.push_back(std::async(std::launch::async, [&, begin, end, w] { walk(begin, end, partErrors[size_t(w)]); }));
+    }
+    std::exception_ptr failure;
+    try {
+        walk(0, std::min(count, share), partErrors[0]);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    for (auto& part : parts) {
+        try {
+            part.get();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    for (const QStringList& part : partErrors)
+        errors += part;
     return errors;
 }

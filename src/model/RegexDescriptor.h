@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActionTreeNode.h"
+#include "logfile/FileSearchTarget.h"
 #include "logfile/SearchDescriptor.h"
 #include "platform/Pcre2Regex.h"
 
@@ -13,7 +14,7 @@ class searchStats;
 
 // One search of an analysis: its pattern and compiled form, replacement, summary, search type,
 // mapping tree and the hits of its last run.
-class RegexDescriptor
+class RegexDescriptor : public FileSearchTarget
 {
 public:
     using SearchTypeE = qint64;
@@ -64,6 +65,16 @@ public:
     // The group number a top-level node selects: the leading digits after its first character.
     static qint64 groupNumberOf(const QString& nodeName);
 
+    // What the file search reads and fills.
+    qint64 fileSearchType() const override { return searchType; }
+    QString fileSearchReplacement() const override { return replaceDetails; }
+    QList<FileSearchNode*> fileSearchNodes() const override;
+    void appendFileSearchResult(std::shared_ptr<SearchDescriptor> hit) override;
+    void addFileSearchError(const QString& message) override;
+    // The errors the file search reported for this search.
+    const QStringList& getFileSearchErrors() const { return fileSearchErrors; }
+    void clearFileSearchErrors() { fileSearchErrors.clear(); }
+
     ActionTreeNode::Ptr actionDetails;
     qint64 keepStoringLinesCnt = 0;
     QString replaceDetails = kUnsetText;
@@ -75,5 +86,6 @@ public:
 
 private:
     QString compilerPattern;
+    QStringList fileSearchErrors;
     QString compileError;
 };

@@ -9,7 +9,7 @@ const QList<ScriptContextMember>& mathMembers()
     };
     return list;
 }
-}
+} // namespace
 
 const QList<ScriptContextMember>& MathScriptContext::members() const
 {

@@ -14,7 +14,8 @@ bool same(const QString& a, const QString& b)
 
 VariableNotFoundException notFound(const QString& name)
 {
-    return VariableNotFoundException(QStringLiteral("Variable ") + name + QStringLiteral(" not found in variable table."));
+    return VariableNotFoundException(QStringLiteral("Variable ") + name +
+                                     QStringLiteral(" not found in variable table."));
 }
 
 // Variables whose values name each other are followed this far, so a cycle ends in an error.
@@ -31,10 +32,11 @@ quint64 convert(const QString& digits, int radix, const QString& original)
             plain = false;
     }
     if (!ok || !plain)
-        throw InvalidArgumentException(QStringLiteral("Cannot read ") + original + QStringLiteral(" as an unsigned number"));
+        throw InvalidArgumentException(QStringLiteral("Cannot read ") + original +
+                                       QStringLiteral(" as an unsigned number"));
     return value;
 }
-}
+} // namespace
 
 QString VariableTable::checkForVar(const QString& text)
 {
@@ -68,8 +70,8 @@ quint64 VariableTable::getAsUInt64(const QString& text, int depth)
         if (!d)
             throw notFound(text);
         if (depth >= kMaxIndirection)
-            throw InvalidArgumentException(QStringLiteral("Variable ") + text
-                                           + QStringLiteral(" names other variables in a circle"));
+            throw InvalidArgumentException(QStringLiteral("Variable ") + text +
+                                           QStringLiteral(" names other variables in a circle"));
         return getAsUInt64(d->value, depth + 1);
     }
     const QString prefix = text.left(2).toLower();
@@ -96,7 +98,8 @@ void VariableTable::populateFromStateRecord(const std::shared_ptr<VarTableState>
         throw NilObjectException(QStringLiteral("VariableTable::populateFromStateRecord -- no state record"));
     for (const std::shared_ptr<VarDescriptor>& d : state->varList) {
         if (!d)
-            throw NilObjectException(QStringLiteral("VariableTable::populateFromStateRecord -- missing variable"));
+            throw NilObjectException(
+                QStringLiteral("VariableTable::populateFromStateRecord -- missing variable"));
         variables.setValue(d->name, d);
     }
 }
@@ -111,7 +114,8 @@ void VariableTable::removeVariable(const QString& name)
 void VariableTable::setUserVariable(const QString& name, const QString& value)
 {
     if (!name.startsWith(QLatin1Char('$')))
-        throw InvalidVariableName(QStringLiteral("Script given variable ") + name + QStringLiteral(" missing preceeding $"));
+        throw InvalidVariableName(QStringLiteral("Script given variable ") + name +
+                                  QStringLiteral(" missing preceeding $"));
     const std::shared_ptr<VarDescriptor> existing = variables.value(name);
     if (!existing) {
         auto d = std::make_shared<VarDescriptor>();
@@ -126,9 +130,9 @@ void VariableTable::setUserVariable(const QString& name, const QString& value)
         variables.setValue(name, existing);
         return;
     }
-    throw IllegalVariableAccess(QStringLiteral(
-        "Script attempted to set regex action defined variable value.  Scripts can only change user specified or "
-        "script created variables"));
+    throw IllegalVariableAccess(QStringLiteral("Script attempted to set regex action defined variable value. "
+                                               " Scripts can only change user specified or "
+                                               "script created variables"));
 }
 
 void VariableTable::setVariable(const std::shared_ptr<VarDescriptor>& descriptor)

@@ -25,21 +25,23 @@ QStringList requestArguments(const QString& request)
 VariableTable& tableOf(VariableTable* table)
 {
     if (!table)
-        throw NilObjectException(QStringLiteral("XojoActionScriptBase -- no variable table for the script's request"));
+        throw NilObjectException(
+            QStringLiteral("XojoActionScriptBase -- no variable table for the script's request"));
     return *table;
 }
-}
+} // namespace
 
 QString XojoActionScriptBase::getErrorAsString(qint64 code)
 {
     return ScriptErrorCodes::text(code);
 }
 
-bool XojoActionScriptBase::Event_CompilerError(const XojoScriptLocation& location, qint64 code, const QVariantMap&)
+bool XojoActionScriptBase::Event_CompilerError(const XojoScriptLocation& location, qint64 code,
+                                               const QVariantMap&)
 {
-    compileTimeError = QStringLiteral("Compile Error -- [Line: ") + QString::number(location.Line)
-                       + QStringLiteral(", Char: ") + QString::number(location.Column) + QStringLiteral("] -- ")
-                       + getErrorAsString(code);
+    compileTimeError = QStringLiteral("Compile Error -- [Line: ") + QString::number(location.Line) +
+                       QStringLiteral(", Char: ") + QString::number(location.Column) +
+                       QStringLiteral("] -- ") + getErrorAsString(code);
     return false;
 }
 
@@ -50,8 +52,8 @@ QString XojoActionScriptBase::Event_Input(const QString& prompt)
         if (args.size() != 1)
             throw IllegalGetSetVarFormat(
                 QStringLiteral("Unrecognized argument list for script invoked GetVar call, expected "
-                               "GetVar(\"$varName\") but saw: ")
-                + prompt);
+                               "GetVar(\"$varName\") but saw: ") +
+                prompt);
         return tableOf(varTable).checkForVar(args[0]);
     }
     if (startsWithWord(prompt, QLatin1StringView("SetVar"))) {
@@ -59,8 +61,8 @@ QString XojoActionScriptBase::Event_Input(const QString& prompt)
         if (args.size() != 2)
             throw IllegalGetSetVarFormat(
                 QStringLiteral("Unrecognized argument list for script invoked SetVar call, expected "
-                               "SetVar(\"$varName\",\"value\") but saw: ")
-                + prompt);
+                               "SetVar(\"$varName\",\"value\") but saw: ") +
+                prompt);
         tableOf(varTable).setUserVariable(args[0], args[1]);
         return {};
     }

@@ -28,7 +28,8 @@ public:
     virtual QString getErrorAsString(qint64 code);
 
 protected:
-    bool Event_CompilerError(const XojoScriptLocation& location, qint64 code, const QVariantMap& info) override;
+    bool Event_CompilerError(const XojoScriptLocation& location, qint64 code,
+                             const QVariantMap& info) override;
     QString Event_Input(const QString& prompt) override;
     void Event_Print(const QString& text) override;
     void Event_RuntimeError(std::exception_ptr error) override;

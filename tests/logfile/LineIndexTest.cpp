@@ -114,13 +114,13 @@ TEST(LineIndex, EmptyFileReadFailsAndLeavesThePage)
     index.setupLineIndex(files.write("empty.log", ""));
     EXPECT_EQ(index.getMaxFileLine(), 0);
     PageBuffer page;
-    page.buffer.append(std::make_shared<LineDescriptor>(3, 0, QStringLiteral("kept")));
+    page.appendLine(std::make_shared<LineDescriptor>(3, 0, QStringLiteral("kept")));
     qint64 first = 0;
     qint64 end = 20000;
     EXPECT_FALSE(index.populateBufferForLines(first, end, page).isEmpty());
     EXPECT_EQ(first, 0);
     EXPECT_EQ(end, 0);
-    EXPECT_EQ(page.buffer.size(), 1);
+    EXPECT_EQ(page.lineCount(), 1);
 }
 
 TEST(LineIndex, OpenFailuresAreExceptionsWithThePath)

@@ -13,7 +13,7 @@ TEST(PageBuffer, RecordsTheRangeAskedFor)
 
     PageBuffer page(QStringLiteral("CurrentPage"));
     EXPECT_TRUE(page.populateBuffer(index, 0, 20000).isEmpty());
-    EXPECT_EQ(page.buffer.size(), 100);
+    EXPECT_EQ(page.lineCount(), 100);
     EXPECT_EQ(page.getStartLine(), 0);
     EXPECT_EQ(page.getEndLine(), 20000);
     EXPECT_EQ(page.getBufferSizeLines(), 20000);
@@ -30,7 +30,7 @@ TEST(PageBuffer, RecordsTheRangeAskedFor)
     wide.populateBuffer(index, -10000, 20000);
     EXPECT_EQ(wide.getStartLine(), -10000);
     EXPECT_EQ(wide.getBufferSizeLines(), 30000);
-    EXPECT_EQ(wide.buffer.size(), 100);
+    EXPECT_EQ(wide.lineCount(), 100);
 
     PageBuffer copy;
     copy.cloneFromBuffer(page);

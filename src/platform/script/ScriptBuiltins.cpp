@@ -39,9 +39,18 @@ QString integerText(quint64 bits, int radix)
     return QString::number(bits, radix).toUpper();
 }
 
-V fLen(ScriptRun&, V* a, int) { return V::ofInt(a[0].s.size()); }
-V fLeft(ScriptRun&, V* a, int) { return V::ofString(a[0].s.left(clampCount(a[1].i, a[0].s.size()))); }
-V fRight(ScriptRun&, V* a, int) { return V::ofString(a[0].s.right(clampCount(a[1].i, a[0].s.size()))); }
+V fLen(ScriptRun&, V* a, int)
+{
+    return V::ofInt(a[0].s.size());
+}
+V fLeft(ScriptRun&, V* a, int)
+{
+    return V::ofString(a[0].s.left(clampCount(a[1].i, a[0].s.size())));
+}
+V fRight(ScriptRun&, V* a, int)
+{
+    return V::ofString(a[0].s.right(clampCount(a[1].i, a[0].s.size())));
+}
 V fMid(ScriptRun&, V* a, int n)
 {
     const QString& s = a[0].s;
@@ -132,10 +141,22 @@ V fCountFields(ScriptRun&, V* a, int)
         return V::ofInt(1);
     return V::ofInt(splitFields(a[0].s, a[1].s).size());
 }
-V fUpper(ScriptRun&, V* a, int) { return V::ofString(a[0].s.toUpper()); }
-V fLower(ScriptRun&, V* a, int) { return V::ofString(a[0].s.toLower()); }
-V fTitle(ScriptRun&, V* a, int) { return V::ofString(ScriptBuiltins::titlecase(a[0].s)); }
-V fTrim(ScriptRun&, V* a, int) { return V::ofString(a[0].s.trimmed()); }
+V fUpper(ScriptRun&, V* a, int)
+{
+    return V::ofString(a[0].s.toUpper());
+}
+V fLower(ScriptRun&, V* a, int)
+{
+    return V::ofString(a[0].s.toLower());
+}
+V fTitle(ScriptRun&, V* a, int)
+{
+    return V::ofString(ScriptBuiltins::titlecase(a[0].s));
+}
+V fTrim(ScriptRun&, V* a, int)
+{
+    return V::ofString(a[0].s.trimmed());
+}
 V fLTrim(ScriptRun&, V* a, int)
 {
     qsizetype k = 0;
@@ -150,8 +171,14 @@ V fRTrim(ScriptRun&, V* a, int)
         --k;
     return V::ofString(a[0].s.left(k));
 }
-V fStr(ScriptRun&, V* a, int) { return V::ofString(a[0].toText()); }
-V fVal(ScriptRun&, V* a, int) { return V::ofDouble(ScriptBuiltins::val(a[0].s)); }
+V fStr(ScriptRun&, V* a, int)
+{
+    return V::ofString(a[0].toText());
+}
+V fVal(ScriptRun&, V* a, int)
+{
+    return V::ofDouble(ScriptBuiltins::val(a[0].s));
+}
 V fToInteger(ScriptRun&, V* a, int)
 {
     bool ok = false;
@@ -160,9 +187,18 @@ V fToInteger(ScriptRun&, V* a, int)
         return V::ofInt(qint64(ScriptBuiltins::val(a[0].s)));
     return V::ofInt(v);
 }
-V fHex(ScriptRun&, V* a, int) { return V::ofString(integerText(a[0].u, 16)); }
-V fBin(ScriptRun&, V* a, int) { return V::ofString(integerText(a[0].u, 2)); }
-V fOct(ScriptRun&, V* a, int) { return V::ofString(integerText(a[0].u, 8)); }
+V fHex(ScriptRun&, V* a, int)
+{
+    return V::ofString(integerText(a[0].u, 16));
+}
+V fBin(ScriptRun&, V* a, int)
+{
+    return V::ofString(integerText(a[0].u, 2));
+}
+V fOct(ScriptRun&, V* a, int)
+{
+    return V::ofString(integerText(a[0].u, 8));
+}
 V fChr(ScriptRun&, V* a, int)
 {
     const qint64 code = a[0].i;
@@ -180,7 +216,10 @@ V fAsc(ScriptRun&, V* a, int)
         return V::ofInt(QChar::surrogateToUcs4(s[0], s[1]));
     return V::ofInt(s[0].unicode());
 }
-V fFormat(ScriptRun&, V* a, int) { return V::ofString(ScriptBuiltins::format(a[0].d, a[1].s)); }
+V fFormat(ScriptRun&, V* a, int)
+{
+    return V::ofString(ScriptBuiltins::format(a[0].d, a[1].s));
+}
 V fAbs(ScriptRun&, V* a, int)
 {
     V v = a[0];
@@ -190,27 +229,75 @@ V fAbs(ScriptRun&, V* a, int)
         v.i = qint64(0 - quint64(v.i));
     return v;
 }
-V fSqrt(ScriptRun&, V* a, int) { return V::ofDouble(std::sqrt(a[0].d)); }
-V fPow(ScriptRun&, V* a, int) { return V::ofDouble(std::pow(a[0].d, a[1].d)); }
-V fRound(ScriptRun&, V* a, int) { return V::ofDouble(std::round(a[0].d)); }
-V fFloor(ScriptRun&, V* a, int) { return V::ofDouble(std::floor(a[0].d)); }
-V fCeiling(ScriptRun&, V* a, int) { return V::ofDouble(std::ceil(a[0].d)); }
-V fSin(ScriptRun&, V* a, int) { return V::ofDouble(std::sin(a[0].d)); }
-V fCos(ScriptRun&, V* a, int) { return V::ofDouble(std::cos(a[0].d)); }
-V fTan(ScriptRun&, V* a, int) { return V::ofDouble(std::tan(a[0].d)); }
-V fASin(ScriptRun&, V* a, int) { return V::ofDouble(std::asin(a[0].d)); }
-V fACos(ScriptRun&, V* a, int) { return V::ofDouble(std::acos(a[0].d)); }
-V fATan(ScriptRun&, V* a, int) { return V::ofDouble(std::atan(a[0].d)); }
-V fATan2(ScriptRun&, V* a, int) { return V::ofDouble(std::atan2(a[0].d, a[1].d)); }
-V fExp(ScriptRun&, V* a, int) { return V::ofDouble(std::exp(a[0].d)); }
-V fLog(ScriptRun&, V* a, int) { return V::ofDouble(std::log(a[0].d)); }
-V fSign(ScriptRun&, V* a, int) { return V::ofInt(a[0].d > 0 ? 1 : a[0].d < 0 ? -1 : 0); }
+V fSqrt(ScriptRun&, V* a, int)
+{
+    return V::ofDouble(std::sqrt(a[0].d));
+}
+V fPow(ScriptRun&, V* a, int)
+{
+    return V::ofDouble(std::pow(a[0].d, a[1].d));
+}
+V fRound(ScriptRun&, V* a, int)
+{
+    return V::ofDouble(std::round(a[0].d));
+}
+V fFloor(ScriptRun&, V* a, int)
+{
+    return V::ofDouble(std::floor(a[0].d));
+}
+V fCeiling(ScriptRun&, V* a, int)
+{
+    return V::ofDouble(std::ceil(a[0].d));
+}
+V fSin(ScriptRun&, V* a, int)
+{
+    return V::ofDouble(std::sin(a[0].d));
+}
+V fCos(ScriptRun&, V* a, int)
+{
+    return V::ofDouble(std::cos(a[0].d));
+}
+V fTan(ScriptRun&, V* a, int)
+{
+    return V::ofDouble(std::tan(a[0].d));
+}
+V fASin(ScriptRun&, V* a, int)
+{
+    return V::ofDouble(std::asin(a[0].d));
+}
+V fACos(ScriptRun&, V* a, int)
+{
+    return V::ofDouble(std::acos(a[0].d));
+}
+V fATan(ScriptRun&, V* a, int)
+{
+    return V::ofDouble(std::atan(a[0].d));
+}
+V fATan2(ScriptRun&, V* a, int)
+{
+    return V::ofDouble(std::atan2(a[0].d, a[1].d));
+}
+V fExp(ScriptRun&, V* a, int)
+{
+    return V::ofDouble(std::exp(a[0].d));
+}
+V fLog(ScriptRun&, V* a, int)
+{
+    return V::ofDouble(std::log(a[0].d));
+}
+V fSign(ScriptRun&, V* a, int)
+{
+    return V::ofInt(a[0].d > 0 ? 1 : a[0].d < 0 ? -1 : 0);
+}
 bool less(const V& x, const V& y)
 {
     switch (x.type) {
-    case ScriptType::Double: return x.d < y.d;
-    case ScriptType::UInt64: return x.u < y.u;
-    default: return x.i < y.i;
+    case ScriptType::Double:
+        return x.d < y.d;
+    case ScriptType::UInt64:
+        return x.u < y.u;
+    default:
+        return x.i < y.i;
     }
 }
 V fMin(ScriptRun&, V* a, int n)
@@ -229,7 +316,10 @@ V fMax(ScriptRun&, V* a, int n)
             best = k;
     return a[best];
 }
-V fUbound(ScriptRun&, V* a, int) { return V::ofInt(a[0].a ? qint64(a[0].a->items.size()) - 1 : -1); }
+V fUbound(ScriptRun&, V* a, int)
+{
+    return V::ofInt(a[0].a ? qint64(a[0].a->items.size()) - 1 : -1);
+}
 V fSplit(ScriptRun&, V* a, int n)
 {
     const QString sep = n > 1 ? a[1].s : QStringLiteral(" ");
@@ -245,7 +335,8 @@ V fSplit(ScriptRun&, V* a, int n)
             parts = splitFields(s, sep);
         }
         if (parts.size() > ScriptLimits::kMaxArrayLength)
-            throw OutOfBoundsException(QStringLiteral("Split would make more than %1 elements").arg(ScriptLimits::kMaxArrayLength));
+            throw OutOfBoundsException(
+                QStringLiteral("Split would make more than %1 elements").arg(ScriptLimits::kMaxArrayLength));
         for (QString& p : parts)
             arr->items.push_back(V::ofString(std::move(p)));
     }
@@ -278,10 +369,22 @@ V fIsNumeric(ScriptRun&, V* a, int)
     a[0].s.trimmed().toDouble(&ok);
     return V::ofBool(ok);
 }
-V fContains(ScriptRun&, V* a, int) { return V::ofBool(a[1].s.isEmpty() || findText(a[0].s, a[1].s, 0) >= 0); }
-V fBeginsWith(ScriptRun&, V* a, int) { return V::ofBool(a[0].s.startsWith(a[1].s, Qt::CaseInsensitive)); }
-V fEndsWith(ScriptRun&, V* a, int) { return V::ofBool(a[0].s.endsWith(a[1].s, Qt::CaseInsensitive)); }
-V fInput(ScriptRun& run, V* a, int) { return V::ofString(run.input(a[0].s)); }
+V fContains(ScriptRun&, V* a, int)
+{
+    return V::ofBool(a[1].s.isEmpty() || findText(a[0].s, a[1].s, 0) >= 0);
+}
+V fBeginsWith(ScriptRun&, V* a, int)
+{
+    return V::ofBool(a[0].s.startsWith(a[1].s, Qt::CaseInsensitive));
+}
+V fEndsWith(ScriptRun&, V* a, int)
+{
+    return V::ofBool(a[0].s.endsWith(a[1].s, Qt::CaseInsensitive));
+}
+V fInput(ScriptRun& run, V* a, int)
+{
+    return V::ofString(run.input(a[0].s));
+}
 V fPrint(ScriptRun& run, V* a, int)
 {
     run.print(a[0].s);
@@ -374,8 +477,8 @@ FormatSection parseSection(const QString& text)
     bool numberDone = false;
     for (qsizetype k = 0; k < text.size(); ++k) {
         const QChar c = text[k];
-        const bool placeholder = c == QLatin1Char('#') || c == QLatin1Char('0') || c == QLatin1Char('.')
-                                 || (c == QLatin1Char(',') && inNumber);
+        const bool placeholder = c == QLatin1Char('#') || c == QLatin1Char('0') || c == QLatin1Char('.') ||
+                                 (c == QLatin1Char(',') && inNumber);
         if (placeholder && !numberDone) {
             inNumber = sec.hasNumber = true;
             if (c == QLatin1Char('.'))
@@ -404,7 +507,7 @@ FormatSection parseSection(const QString& text)
     }
     return sec;
 }
-}
+} // namespace
 
 QList<const ScriptBuiltin*> ScriptBuiltins::lookup(const QString& lowerName)
 {
@@ -535,7 +638,9 @@ QString ScriptBuiltins::format(double value, const QString& pattern)
         number += QLatin1Char('.') + fracPart;
     if (number.isEmpty())
         number = QStringLiteral("0");
-    const bool isZero = number.count(QLatin1Char('0')) + number.count(QLatin1Char(',')) + number.count(QLatin1Char('.')) == number.size();
+    const bool isZero =
+        number.count(QLatin1Char('0')) + number.count(QLatin1Char(',')) + number.count(QLatin1Char('.')) ==
+        number.size();
     if (negative && !isZero)
         number.prepend(QLatin1Char('-'));
     return sec.prefix + number + sec.suffix;

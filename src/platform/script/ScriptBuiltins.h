@@ -5,8 +5,7 @@
 #include <QList>
 #include <QString>
 
-enum class ScriptArgKind : quint8
-{
+enum class ScriptArgKind : quint8 {
     Str,      // a String
     Int,      // any number, passed as an integer
     Dbl,      // any number, passed as a Double
@@ -17,8 +16,7 @@ enum class ScriptArgKind : quint8
     AnyArray, // any array
 };
 
-enum class ScriptResultKind : quint8
-{
+enum class ScriptResultKind : quint8 {
     Void,
     Str,
     Int,
@@ -34,7 +32,7 @@ struct ScriptBuiltin
 {
     const char* name;
     int minArgs;
-    int maxArgs; // -1: any number from minArgs on
+    int maxArgs;            // -1: any number from minArgs on
     ScriptArgKind kinds[4]; // the kind of each argument; later arguments take the last kind
     ScriptResultKind result;
     ScriptBuiltinFn fn;
@@ -53,4 +51,4 @@ QString format(double value, const QString& pattern);
 double val(const QString& text);
 QString titlecase(const QString& text);
 void checkStringLength(qsizetype length);
-}
+} // namespace ScriptBuiltins

@@ -10,8 +10,7 @@
 namespace {
 using namespace ScriptErrorCodes;
 
-enum class Kw : quint8
-{
+enum class Kw : quint8 {
     None,
     And,
     As,
@@ -69,30 +68,71 @@ const QHash<QString, Kw>& keywordTable()
     static const QHash<QString, Kw> table = [] {
         QHash<QString, Kw> t;
         const QString reserved = QStringLiteral(
-            "addhandler addressof aggregates and array as assigns async attributes await break byref byval call "
+            "addhandler addressof aggregates and array as assigns async attributes await break byref byval "
+            "call "
             "case catch class const continue ctype declare delegate dim do downto each else elseif end enum "
             "event exception exit extends false finally for function global goto handles if implements in "
-            "inherits interface is isa lib loop me mod module namespace new next nil not object of optional or "
+            "inherits interface is isa lib loop me mod module namespace new next nil not object of optional "
+            "or "
             "paramarray private property protected public raise raiseevent redim rem removehandler return "
             "select self shared soft static step structure sub super then to true try until using var "
             "weakaddressof wend while with xor");
         for (const QString& w : reserved.split(QLatin1Char(' ')))
             t.insert(w, Kw::Reserved);
         const std::pair<const char*, Kw> named[] = {
-            {"and", Kw::And},       {"as", Kw::As},         {"byref", Kw::ByRef},   {"byval", Kw::ByVal},
-            {"call", Kw::Call},     {"case", Kw::Case},     {"const", Kw::Const},   {"continue", Kw::Continue},
-            {"declare", Kw::Declare}, {"dim", Kw::Dim},     {"do", Kw::Do},         {"downto", Kw::DownTo},
-            {"each", Kw::Each},     {"else", Kw::Else},     {"elseif", Kw::ElseIf}, {"end", Kw::End},
-            {"exit", Kw::Exit},     {"false", Kw::False},   {"for", Kw::For},       {"function", Kw::Function},
-            {"if", Kw::If},         {"in", Kw::In},         {"is", Kw::Is},         {"loop", Kw::Loop},
-            {"mod", Kw::Mod},       {"next", Kw::Next},     {"not", Kw::Not},       {"or", Kw::Or},
-            {"redim", Kw::Redim},   {"return", Kw::Return}, {"select", Kw::Select}, {"step", Kw::Step},
-            {"sub", Kw::Sub},       {"then", Kw::Then},     {"to", Kw::To},         {"true", Kw::True},
-            {"until", Kw::Until},   {"var", Kw::Var},       {"wend", Kw::Wend},     {"while", Kw::While},
-            {"xor", Kw::Xor},       {"self", Kw::Self},     {"me", Kw::Me},         {"super", Kw::Super},
-            {"new", Kw::New},       {"goto", Kw::Goto},     {"addressof", Kw::AddressOf},
-            {"private", Kw::Modifier}, {"public", Kw::Modifier}, {"protected", Kw::Modifier},
-            {"global", Kw::Modifier}, {"shared", Kw::Modifier}, {"static", Kw::Modifier},
+            {"and", Kw::And},
+            {"as", Kw::As},
+            {"byref", Kw::ByRef},
+            {"byval", Kw::ByVal},
+            {"call", Kw::Call},
+            {"case", Kw::Case},
+            {"const", Kw::Const},
+            {"continue", Kw::Continue},
+            {"declare", Kw::Declare},
+            {"dim", Kw::Dim},
+            {"do", Kw::Do},
+            {"downto", Kw::DownTo},
+            {"each", Kw::Each},
+            {"else", Kw::Else},
+            {"elseif", Kw::ElseIf},
+            {"end", Kw::End},
+            {"exit", Kw::Exit},
+            {"false", Kw::False},
+            {"for", Kw::For},
+            {"function", Kw::Function},
+            {"if", Kw::If},
+            {"in", Kw::In},
+            {"is", Kw::Is},
+            {"loop", Kw::Loop},
+            {"mod", Kw::Mod},
+            {"next", Kw::Next},
+            {"not", Kw::Not},
+            {"or", Kw::Or},
+            {"redim", Kw::Redim},
+            {"return", Kw::Return},
+            {"select", Kw::Select},
+            {"step", Kw::Step},
+            {"sub", Kw::Sub},
+            {"then", Kw::Then},
+            {"to", Kw::To},
+            {"true", Kw::True},
+            {"until", Kw::Until},
+            {"var", Kw::Var},
+            {"wend", Kw::Wend},
+            {"while", Kw::While},
+            {"xor", Kw::Xor},
+            {"self", Kw::Self},
+            {"me", Kw::Me},
+            {"super", Kw::Super},
+            {"new", Kw::New},
+            {"goto", Kw::Goto},
+            {"addressof", Kw::AddressOf},
+            {"private", Kw::Modifier},
+            {"public", Kw::Modifier},
+            {"protected", Kw::Modifier},
+            {"global", Kw::Modifier},
+            {"shared", Kw::Modifier},
+            {"static", Kw::Modifier},
         };
         for (const auto& [word, kw] : named)
             t.insert(QString::fromLatin1(word), kw);
@@ -141,8 +181,7 @@ struct LoopInfo
     int id;
 };
 
-template <typename T>
-std::unique_ptr<T> node(int line)
+template <typename T> std::unique_ptr<T> node(int line)
 {
     auto n = std::make_unique<T>();
     n->line = line;
@@ -283,8 +322,8 @@ private:
     }
     bool isTerminator(Kw k) const
     {
-        return k == Kw::End || k == Kw::Else || k == Kw::ElseIf || k == Kw::Case || k == Kw::Next
-               || k == Kw::Wend || k == Kw::Loop;
+        return k == Kw::End || k == Kw::Else || k == Kw::ElseIf || k == Kw::Case || k == Kw::Next ||
+               k == Kw::Wend || k == Kw::Loop;
     }
     struct NestGuard
     {
@@ -413,13 +452,26 @@ private:
                 return lhs;
             ScriptBinOp op;
             switch (cur().op) {
-            case ScriptOp::Eq: op = ScriptBinOp::Eq; break;
-            case ScriptOp::Ne: op = ScriptBinOp::Ne; break;
-            case ScriptOp::Lt: op = ScriptBinOp::Lt; break;
-            case ScriptOp::Gt: op = ScriptBinOp::Gt; break;
-            case ScriptOp::Le: op = ScriptBinOp::Le; break;
-            case ScriptOp::Ge: op = ScriptBinOp::Ge; break;
-            default: return lhs;
+            case ScriptOp::Eq:
+                op = ScriptBinOp::Eq;
+                break;
+            case ScriptOp::Ne:
+                op = ScriptBinOp::Ne;
+                break;
+            case ScriptOp::Lt:
+                op = ScriptBinOp::Lt;
+                break;
+            case ScriptOp::Gt:
+                op = ScriptBinOp::Gt;
+                break;
+            case ScriptOp::Le:
+                op = ScriptBinOp::Le;
+                break;
+            case ScriptOp::Ge:
+                op = ScriptBinOp::Ge;
+                break;
+            default:
+                return lhs;
             }
             const size_t at = p++;
             lhs = makeBinary(op, std::move(lhs), parseAdd(), at);
@@ -500,8 +552,18 @@ private:
         return lhs;
     }
 
+    // A long chain "a + b + c + ..." is parsed in a loop, not by recursion; its height is bounded here.
+    int chainDepth(const ScriptExprPtr& lhs, const ScriptExprPtr& rhs, size_t at) const
+    {
+        const int depth = std::max(lhs->depth, rhs->depth) + 2;
+        if (depth > ScriptLimits::kMaxExpressionDepth)
+            fail(ParserStackOverflow, at);
+        return depth;
+    }
+
     ScriptExprPtr makeLogic(ScriptBinOp op, ScriptExprPtr lhs, ScriptExprPtr rhs, size_t at)
     {
+        const int depth = chainDepth(lhs, rhs, at);
         requireValue(*lhs, at);
         requireValue(*rhs, at);
         if (lhs->type.isScalar(ScriptType::Boolean) && rhs->type.isScalar(ScriptType::Boolean)) {
@@ -510,6 +572,7 @@ private:
             n->op = op;
             n->lhs = std::move(lhs);
             n->rhs = std::move(rhs);
+            n->depth = depth;
             return n;
         }
         if (lhs->type.isInteger() && rhs->type.isInteger())
@@ -519,6 +582,7 @@ private:
 
     ScriptExprPtr makeBinary(ScriptBinOp op, ScriptExprPtr lhs, ScriptExprPtr rhs, size_t at)
     {
+        const int depth = chainDepth(lhs, rhs, at);
         requireValue(*lhs, at);
         requireValue(*rhs, at);
         const ScriptTypeRef lt = lhs->type;
@@ -530,6 +594,7 @@ private:
         auto finish = [&](ScriptType operand, ScriptType result, bool convert) -> ScriptExprPtr {
             n->operandType = operand;
             n->type = {result, false};
+            n->depth = depth;
             n->lhs = convert ? coerce(std::move(lhs), {operand, false}, TypeMismatch, at) : std::move(lhs);
             n->rhs = convert ? coerce(std::move(rhs), {operand, false}, TypeMismatch, at) : std::move(rhs);
             return std::move(n);
@@ -597,7 +662,8 @@ private:
             const ScriptType c = commonNumeric(lt.base, rt.base);
             return finish(c, c, true);
         }
-        case ScriptBinOp::Concat: break;
+        case ScriptBinOp::Concat:
+            break;
         }
         fail(UndefinedOperator, at);
     }
@@ -678,7 +744,8 @@ private:
             ++p;
             return n;
         }
-        case ScriptTok::Error: fail(tk.value, at);
+        case ScriptTok::Error:
+            fail(tk.value, at);
         case ScriptTok::Op:
             if (tk.op == ScriptOp::LParen) {
                 NestGuard guard(*this);
@@ -689,16 +756,17 @@ private:
                 ++p;
                 return e;
             }
-            if (tk.op == ScriptOp::RParen)
-                fail(TooManyParentheses, at);
             if (tk.op == ScriptOp::Colon)
                 fail(PairNotAllowed, at);
             fail(SyntaxError, at);
-        case ScriptTok::Ident: break;
-        default: fail(SyntaxError, at);
+        case ScriptTok::Ident:
+            break;
+        default:
+            fail(SyntaxError, at);
         }
         switch (kw(at)) {
-        case Kw::None: break;
+        case Kw::None:
+            break;
         case Kw::True:
         case Kw::False: {
             auto n = node<ScriptValueExpr>(tk.line);
@@ -707,11 +775,16 @@ private:
             ++p;
             return n;
         }
-        case Kw::Self: fail(SelfInModule, at);
-        case Kw::Me: fail(MeInModule, at);
-        case Kw::Super: fail(SuperInModule, at);
-        case Kw::New: fail(NewNotAllowed, at);
-        default: fail(SyntaxError, at);
+        case Kw::Self:
+            fail(SelfInModule, at);
+        case Kw::Me:
+            fail(MeInModule, at);
+        case Kw::Super:
+            fail(SuperInModule, at);
+        case Kw::New:
+            fail(NewNotAllowed, at);
+        default:
+            fail(SyntaxError, at);
         }
         const QString& name = names[at];
         if (name == QLatin1String("gettypeinfo"))
@@ -779,8 +852,7 @@ private:
             auto n = node<ScriptContextCallExpr>(line);
             n->index = member;
             n->type = {m.type, false};
-            for (size_t k = 0; k < args.size(); ++k)
-            {
+            for (size_t k = 0; k < args.size(); ++k) {
                 const size_t argAt = argPos(args[k], at);
                 n->args.push_back(coerce(std::move(args[k]), {m.parameters[qsizetype(k)], false},
                                          IncompatibleParameters, argAt));
@@ -804,7 +876,8 @@ private:
                     // The argument is evaluated by value first, then written back through the same node.
                     n->args.push_back(std::move(args[k]));
                 } else {
-                    n->args.push_back(coerce(std::move(args[k]), f->parameters[k], IncompatibleParameters, argAt));
+                    n->args.push_back(
+                        coerce(std::move(args[k]), f->parameters[k], IncompatibleParameters, argAt));
                 }
                 n->byRefTargets.push_back(target);
             }
@@ -853,14 +926,20 @@ private:
     bool acceptsKind(ScriptArgKind kind, const ScriptTypeRef& type) const
     {
         switch (kind) {
-        case ScriptArgKind::Str: return type.isScalar(ScriptType::String);
+        case ScriptArgKind::Str:
+            return type.isScalar(ScriptType::String);
         case ScriptArgKind::Int:
         case ScriptArgKind::Dbl:
-        case ScriptArgKind::Num: return type.isNumeric();
-        case ScriptArgKind::Bool: return type.isScalar(ScriptType::Boolean);
-        case ScriptArgKind::Scalar: return !type.array && type.base != ScriptType::Void;
-        case ScriptArgKind::StrArray: return type.array && type.base == ScriptType::String;
-        case ScriptArgKind::AnyArray: return type.array;
+        case ScriptArgKind::Num:
+            return type.isNumeric();
+        case ScriptArgKind::Bool:
+            return type.isScalar(ScriptType::Boolean);
+        case ScriptArgKind::Scalar:
+            return !type.array && type.base != ScriptType::Void;
+        case ScriptArgKind::StrArray:
+            return type.array && type.base == ScriptType::String;
+        case ScriptArgKind::AnyArray:
+            return type.array;
         }
         return false;
     }
@@ -890,7 +969,8 @@ private:
             if (!acceptsKind(chosen->kindAt(k), args[size_t(k)]->type))
                 fail(IncompatibleParameters, argAt);
             if (chosen->kindAt(k) == ScriptArgKind::Num) {
-                common = anyNum ? commonNumeric(common, args[size_t(k)]->type.base) : args[size_t(k)]->type.base;
+                common =
+                    anyNum ? commonNumeric(common, args[size_t(k)]->type.base) : args[size_t(k)]->type.base;
                 anyNum = true;
             }
         }
@@ -903,20 +983,39 @@ private:
                 if (a->type.base == ScriptType::Double)
                     a = coerce(std::move(a), {ScriptType::Int64, false}, IncompatibleParameters, at);
                 break;
-            case ScriptArgKind::Dbl: a = coerce(std::move(a), {ScriptType::Double, false}, IncompatibleParameters, at); break;
-            case ScriptArgKind::Num: a = coerce(std::move(a), {common, false}, IncompatibleParameters, at); break;
-            default: break;
+            case ScriptArgKind::Dbl:
+                a = coerce(std::move(a), {ScriptType::Double, false}, IncompatibleParameters, at);
+                break;
+            case ScriptArgKind::Num:
+                a = coerce(std::move(a), {common, false}, IncompatibleParameters, at);
+                break;
+            default:
+                break;
             }
             call->args.push_back(std::move(a));
         }
         switch (chosen->result) {
-        case ScriptResultKind::Void: call->type = {ScriptType::Void, false}; break;
-        case ScriptResultKind::Str: call->type = {ScriptType::String, false}; break;
-        case ScriptResultKind::Int: call->type = {ScriptType::Int64, false}; break;
-        case ScriptResultKind::Dbl: call->type = {ScriptType::Double, false}; break;
-        case ScriptResultKind::Bool: call->type = {ScriptType::Boolean, false}; break;
-        case ScriptResultKind::SameNum: call->type = {common, false}; break;
-        case ScriptResultKind::StrArray: call->type = {ScriptType::String, true}; break;
+        case ScriptResultKind::Void:
+            call->type = {ScriptType::Void, false};
+            break;
+        case ScriptResultKind::Str:
+            call->type = {ScriptType::String, false};
+            break;
+        case ScriptResultKind::Int:
+            call->type = {ScriptType::Int64, false};
+            break;
+        case ScriptResultKind::Dbl:
+            call->type = {ScriptType::Double, false};
+            break;
+        case ScriptResultKind::Bool:
+            call->type = {ScriptType::Boolean, false};
+            break;
+        case ScriptResultKind::SameNum:
+            call->type = {common, false};
+            break;
+        case ScriptResultKind::StrArray:
+            call->type = {ScriptType::String, true};
+            break;
         }
         return call;
     }
@@ -967,14 +1066,21 @@ private:
             case ScriptArrayMethod::Remove:
                 args[0] = coerce(std::move(args[0]), {ScriptType::Int64, false}, IncompatibleParameters, at);
                 break;
-            default: break;
+            default:
+                break;
             }
             switch (n->method) {
             case ScriptArrayMethod::LastIndex:
             case ScriptArrayMethod::Count:
-            case ScriptArrayMethod::IndexOf: n->type = {ScriptType::Int64, false}; break;
-            case ScriptArrayMethod::Pop: n->type = element; break;
-            default: n->type = {ScriptType::Void, false}; break;
+            case ScriptArrayMethod::IndexOf:
+                n->type = {ScriptType::Int64, false};
+                break;
+            case ScriptArrayMethod::Pop:
+                n->type = element;
+                break;
+            default:
+                n->type = {ScriptType::Void, false};
+                break;
             }
             n->array = std::move(receiver);
             n->args = std::move(args);
@@ -1024,22 +1130,49 @@ private:
         NestGuard guard(*this);
         switch (curKw()) {
         case Kw::Dim:
-        case Kw::Var: parseDim(out); return;
-        case Kw::Const: parseConst(); return;
-        case Kw::If: parseIf(out); return;
-        case Kw::Select: parseSelect(out); return;
-        case Kw::For: parseFor(out); return;
-        case Kw::While: parseWhile(out); return;
-        case Kw::Do: parseDo(out); return;
-        case Kw::Exit: parseExit(out); return;
-        case Kw::Continue: parseContinue(out); return;
-        case Kw::Return: parseReturn(out); return;
-        case Kw::Redim: parseRedim(out); return;
-        case Kw::Declare: failHere(DeclareNotAllowed);
-        case Kw::Goto: failHere(GotoTargetNotFound);
-        case Kw::Self: failHere(SelfInModule);
-        case Kw::Me: failHere(MeInModule);
-        case Kw::Super: failHere(SuperInModule);
+        case Kw::Var:
+            parseDim(out);
+            return;
+        case Kw::Const:
+            parseConst();
+            return;
+        case Kw::If:
+            parseIf(out);
+            return;
+        case Kw::Select:
+            parseSelect(out);
+            return;
+        case Kw::For:
+            parseFor(out);
+            return;
+        case Kw::While:
+            parseWhile(out);
+            return;
+        case Kw::Do:
+            parseDo(out);
+            return;
+        case Kw::Exit:
+            parseExit(out);
+            return;
+        case Kw::Continue:
+            parseContinue(out);
+            return;
+        case Kw::Return:
+            parseReturn(out);
+            return;
+        case Kw::Redim:
+            parseRedim(out);
+            return;
+        case Kw::Declare:
+            failHere(DeclareNotAllowed);
+        case Kw::Goto:
+            failHere(GotoTargetNotFound);
+        case Kw::Self:
+            failHere(SelfInModule);
+        case Kw::Me:
+            failHere(MeInModule);
+        case Kw::Super:
+            failHere(SuperInModule);
         case Kw::Modifier:
             if (kw(p + 1) != Kw::Sub && kw(p + 1) != Kw::Function)
                 failHere(SyntaxError);
@@ -1062,15 +1195,20 @@ private:
             out.push_back(std::move(s));
             return;
         }
-        case Kw::None: parseSimple(out); return;
-        default: failHere(SyntaxError);
+        case Kw::None:
+            parseSimple(out);
+            return;
+        default:
+            failHere(SyntaxError);
         }
     }
 
     static bool isCall(const ScriptExpr& e)
     {
-        return dynamic_cast<const ScriptBuiltinCallExpr*>(&e) || dynamic_cast<const ScriptUserCallExpr*>(&e)
-               || dynamic_cast<const ScriptContextCallExpr*>(&e) || dynamic_cast<const ScriptArrayMethodExpr*>(&e);
+        return dynamic_cast<const ScriptBuiltinCallExpr*>(&e) ||
+               dynamic_cast<const ScriptUserCallExpr*>(&e) ||
+               dynamic_cast<const ScriptContextCallExpr*>(&e) ||
+               dynamic_cast<const ScriptArrayMethodExpr*>(&e);
     }
 
     // A statement that begins with a name: an assignment, or a call with or without parentheses.
@@ -1081,13 +1219,13 @@ private:
         while (isOp(ScriptOp::Dot, last + 1) && tok(last + 2).kind == ScriptTok::Ident)
             last += 2;
         const ScriptToken& after = tok(last + 1);
-        const bool commandForm = tok(start).kind == ScriptTok::Ident && !atLineEnd(last + 1)
-                                 && !(after.kind == ScriptTok::Op
-                                      && (after.op == ScriptOp::LParen || after.op == ScriptOp::Eq
-                                          || after.op == ScriptOp::Dot || after.op == ScriptOp::PlusEq
-                                          || after.op == ScriptOp::MinusEq || after.op == ScriptOp::StarEq
-                                          || after.op == ScriptOp::SlashEq))
-                                 && kw(last + 1) != Kw::Else;
+        const bool commandForm =
+            tok(start).kind == ScriptTok::Ident && !atLineEnd(last + 1) &&
+            !(after.kind == ScriptTok::Op &&
+              (after.op == ScriptOp::LParen || after.op == ScriptOp::Eq || after.op == ScriptOp::Dot ||
+               after.op == ScriptOp::PlusEq || after.op == ScriptOp::MinusEq ||
+               after.op == ScriptOp::StarEq || after.op == ScriptOp::SlashEq)) &&
+            kw(last + 1) != Kw::Else;
         if (!commandForm) {
             ScriptExprPtr e = parsePostfix();
             Q_UNUSED(discardResult);
@@ -1137,9 +1275,9 @@ private:
         const size_t start = p;
         const int line = cur().line;
         ScriptExprPtr target = parseCommand(false);
-        if (cur().kind == ScriptTok::Op
-            && (isOp(ScriptOp::Eq) || isOp(ScriptOp::PlusEq) || isOp(ScriptOp::MinusEq) || isOp(ScriptOp::StarEq)
-                || isOp(ScriptOp::SlashEq))) {
+        if (cur().kind == ScriptTok::Op &&
+            (isOp(ScriptOp::Eq) || isOp(ScriptOp::PlusEq) || isOp(ScriptOp::MinusEq) ||
+             isOp(ScriptOp::StarEq) || isOp(ScriptOp::SlashEq))) {
             const ScriptOp op = cur().op;
             const size_t opAt = p++;
             const size_t valueAt = p;
@@ -1159,7 +1297,8 @@ private:
                 value = makeBinary(bin, std::move(again), std::move(value), opAt);
             }
             auto s = node<ScriptAssignStmt>(line);
-            s->value = coerce(std::move(value), target->type, TypeMismatch, op == ScriptOp::Eq ? valueAt : opAt);
+            s->value =
+                coerce(std::move(value), target->type, TypeMismatch, op == ScriptOp::Eq ? valueAt : opAt);
             target.release();
             s->target.reset(lvalue);
             out.push_back(std::move(s));
@@ -1304,8 +1443,7 @@ private:
 
     // Parses a block header's remainder in isolation, so that an error there is reported once and
     // the block's body and end are still read as such.
-    template <typename F>
-    void header(F&& f)
+    template <typename F> void header(F&& f)
     {
         try {
             f();
@@ -1468,13 +1606,26 @@ private:
                             ++p;
                             ScriptBinOp op;
                             switch (cur().kind == ScriptTok::Op ? cur().op : ScriptOp::None) {
-                            case ScriptOp::Eq: op = ScriptBinOp::Eq; break;
-                            case ScriptOp::Ne: op = ScriptBinOp::Ne; break;
-                            case ScriptOp::Lt: op = ScriptBinOp::Lt; break;
-                            case ScriptOp::Gt: op = ScriptBinOp::Gt; break;
-                            case ScriptOp::Le: op = ScriptBinOp::Le; break;
-                            case ScriptOp::Ge: op = ScriptBinOp::Ge; break;
-                            default: failHere(SyntaxError);
+                            case ScriptOp::Eq:
+                                op = ScriptBinOp::Eq;
+                                break;
+                            case ScriptOp::Ne:
+                                op = ScriptBinOp::Ne;
+                                break;
+                            case ScriptOp::Lt:
+                                op = ScriptBinOp::Lt;
+                                break;
+                            case ScriptOp::Gt:
+                                op = ScriptBinOp::Gt;
+                                break;
+                            case ScriptOp::Le:
+                                op = ScriptBinOp::Le;
+                                break;
+                            case ScriptOp::Ge:
+                                op = ScriptBinOp::Ge;
+                                break;
+                            default:
+                                failHere(SyntaxError);
                             }
                             ++p;
                             c.tests.push_back(makeBinary(op, selectorRef(), parseAdd(), itemAt));
@@ -1483,12 +1634,14 @@ private:
                             if (curKw() == Kw::To) {
                                 ++p;
                                 ScriptExprPtr high = parseAdd();
-                                c.tests.push_back(makeLogic(ScriptBinOp::BitAnd,
-                                                            makeBinary(ScriptBinOp::Ge, selectorRef(), std::move(low), itemAt),
-                                                            makeBinary(ScriptBinOp::Le, selectorRef(), std::move(high), itemAt),
-                                                            itemAt));
+                                c.tests.push_back(makeLogic(
+                                    ScriptBinOp::BitAnd,
+                                    makeBinary(ScriptBinOp::Ge, selectorRef(), std::move(low), itemAt),
+                                    makeBinary(ScriptBinOp::Le, selectorRef(), std::move(high), itemAt),
+                                    itemAt));
                             } else {
-                                c.tests.push_back(makeBinary(ScriptBinOp::Eq, selectorRef(), std::move(low), itemAt));
+                                c.tests.push_back(
+                                    makeBinary(ScriptBinOp::Eq, selectorRef(), std::move(low), itemAt));
                             }
                         }
                         if (!isOp(ScriptOp::Comma))
@@ -1639,9 +1792,10 @@ private:
             s->start = coerce(std::move(start), ct, TypeMismatch, startAt);
             s->end = coerce(std::move(end), ct, TypeMismatch, endAt);
             if (step)
-                s->step = coerce(std::move(step),
-                                 {ct.base == ScriptType::Double ? ScriptType::Double : ScriptType::Int64, false},
-                                 TypeMismatch, stepAt);
+                s->step =
+                    coerce(std::move(step),
+                           {ct.base == ScriptType::Double ? ScriptType::Double : ScriptType::Int64, false},
+                           TypeMismatch, stepAt);
             s->counter = std::move(counter);
         });
         s->loopId = pushLoop(Kw::For);
@@ -1975,10 +2129,10 @@ private:
         }
     }
 };
-}
+} // namespace
 
-std::shared_ptr<ScriptProgram> ScriptCompiler::compile(const QString& source, const ScriptLexer::Result& lexed,
-                                                       const ScriptContext* context)
+std::shared_ptr<ScriptProgram>
+ScriptCompiler::compile(const QString& source, const ScriptLexer::Result& lexed, const ScriptContext* context)
 {
     auto program = std::make_shared<ScriptProgram>();
     Compiler compiler(source, lexed, context, *program);

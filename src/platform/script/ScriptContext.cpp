@@ -4,7 +4,8 @@
 
 ScriptValue ScriptContext::callMethod(int index, const QList<ScriptValue>&)
 {
-    throw UnsupportedOperationException(QStringLiteral("The script context has no method number %1").arg(index));
+    throw UnsupportedOperationException(
+        QStringLiteral("The script context has no method number %1").arg(index));
 }
 
 QString ScriptContext::signatureOf(const QList<ScriptContextMember>& members)

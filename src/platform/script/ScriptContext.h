@@ -9,8 +9,8 @@
 struct ScriptContextMember
 {
     QString name;
-    ScriptType type = ScriptType::Void;  // a property's type, or a method's return type (Void: a Sub)
-    QList<ScriptType> parameters;        // a method's parameter types
+    ScriptType type = ScriptType::Void; // a property's type, or a method's return type (Void: a Sub)
+    QList<ScriptType> parameters;       // a method's parameter types
     bool isMethod = false;
 };
 

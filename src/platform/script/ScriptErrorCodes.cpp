@@ -58,11 +58,13 @@ constexpr ErrorText kErrorTexts[] = {
     {48, "Array bounds must be integers."},
     {49, "You can't pass an array to an external function."},
     {50, "External functions cannot use objects as parameters."},
-    {51, "External functions cannot use ordinary strings as parameters. Use CString, PString, WString, or CFStringRef instead."},
+    {51, "External functions cannot use ordinary strings as parameters. Use CString, PString, WString, or "
+         "CFStringRef instead."},
     {52, "This kind of array can not be sorted."},
     {53, "This property is protected. It can only be used from within its class."},
     {54, "This method is protected. It can only be called from within its class."},
-    {55, "This local variable or constant has the same name as a Declare in this method. You must resolve this conflict."},
+    {55, "This local variable or constant has the same name as a Declare in this method. You must resolve "
+         "this conflict."},
     {56, "This global variable has the same name as a global function."},
     {57, "This property has the same name as a method. You must resolve this conflict."},
     {58, "This property has the same name as an event. You must resolve this conflict."},
@@ -99,7 +101,8 @@ constexpr ErrorText kErrorTexts[] = {
     {89, "Illegal use of the Call keyword."},
     {90, "No cases may follow the Else block."},
     {91, "A computed property can only contain Get and Set blocks."},
-    {92, "A computed property getter or setter block ends with the wrong end line. For example, if you start the block with Get, it must end with End Get."},
+    {92, "A computed property getter or setter block ends with the wrong end line. For example, if you start "
+         "the block with Get, it must end with End Get."},
     {93, "Duplicate method definition."},
     {94, "Syntax Error: The library name for this declaration is blank."},
     {95, "This If statement is missing an End If statement."},
@@ -144,7 +147,8 @@ constexpr ErrorText kErrorTexts[] = {
     {134, "Delegate creation from Ptr values is not allowed in XojoScript."},
     {135, "Duplicate constant definition."},
     {136, "Ambiguous interface method implementation."},
-    {137, "Illegal explicit interface method implementation. The class does not claim to implement this interface."},
+    {137, "Illegal explicit interface method implementation. The class does not claim to implement this "
+          "interface."},
     {138, "The interface does not declare this method."},
     {139, "This method contains a #If without a closing #endif statement."},
     {140, "This interface contains a cyclical interface aggregation."},
@@ -152,7 +156,8 @@ constexpr ErrorText kErrorTexts[] = {
     {142, "Assignment of an incompatible data type."},
     {143, "Duplicate attribute name."},
     {144, "Delegates cannot return structures."},
-    {145, "You cannot use AddressOf on this method. Possible causes include using AddressOf on event declarations or soft declares."},
+    {145, "You cannot use AddressOf on this method. Possible causes include using AddressOf on event "
+          "declarations or soft declares."},
     {146, "You cannot use an Operator_Convert method to perform a convert-to operation on an interface."},
     {147, "Syntax Error: The ElseIf statement is missing its condition."},
     {148, "This type cannot be used as an explicit constant type."},
@@ -161,7 +166,8 @@ constexpr ErrorText kErrorTexts[] = {
     {151, "This is not a local variable or parameter."},
     {152, "The maximum units in last position parameter must be a constant."},
     {153, "The maximum units in last position parameter is out of range."},
-    {154, "The StructureAlignment attribute's value must be of the following: 1, 2, 4, 8, 16, 32, 64, or 128."},
+    {154,
+     "The StructureAlignment attribute's value must be of the following: 1, 2, 4, 8, 16, 32, 64, or 128."},
     {155, "Pair creation via the : operator is not allowed in XojoScript."},
     {156, "Introspection via the GetTypeInfo operator is not allowed in XojoScript."},
     {157, "The For statement is missing its condition."},
@@ -217,7 +223,7 @@ constexpr ErrorText kErrorTexts[] = {
     {209, "Cannot convert from %1 to %2 because %3 is protected."},
     {210, "Fixed-length string fields are no longer supported; use an array of Byte instead."},
 };
-}
+} // namespace
 
 QString ScriptErrorCodes::text(qint64 code)
 {

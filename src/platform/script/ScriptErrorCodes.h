@@ -4,8 +4,7 @@
 
 // Compiler error codes of the script engine and their texts.
 namespace ScriptErrorCodes {
-enum Code : int
-{
+enum Code : int {
     SyntaxError = 1,
     TypeMismatch = 2,
     ParserStackOverflow = 5,
@@ -65,4 +64,4 @@ enum Code : int
 QString text(qint64 code);
 // The number of codes that have a text.
 int count();
-}
+} // namespace ScriptErrorCodes

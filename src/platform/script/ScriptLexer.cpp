@@ -46,14 +46,16 @@ bool equalsIgnoreCase(const QChar* p, int len, const char* word)
     }
     return word[len] == 0;
 }
-}
+} // namespace
 
-void ScriptLexer::lex(const QString& source, Result& out)
+void ScriptLexer::lex(const QString& source, Result& out, const QString& keyPrefix)
 {
     out.tokens.clear();
     out.literals.clear();
-    out.skeleton.clear();
-    out.skeleton.reserve(source.size() + 1);
+    // Buffers keep their capacity from run to run.
+    out.skeleton.resize(0);
+    out.skeleton.reserve(keyPrefix.size() + source.size() + 1);
+    out.skeleton.append(keyPrefix);
 
     const QChar* s = source.constData();
     const int n = int(source.size());
@@ -156,8 +158,9 @@ void ScriptLexer::lex(const QString& source, Result& out)
                 int look = pos;
                 while (look < n && (s[look] == QLatin1Char(' ') || s[look] == QLatin1Char('\t')))
                     ++look;
-                if (look < n && (s[look] == QLatin1Char('\'')
-                                 || (s[look] == QLatin1Char('/') && look + 1 < n && s[look + 1] == QLatin1Char('/')))) {
+                if (look < n &&
+                    (s[look] == QLatin1Char('\'') ||
+                     (s[look] == QLatin1Char('/') && look + 1 < n && s[look + 1] == QLatin1Char('/')))) {
                     while (look < n && s[look] != QLatin1Char('\n') && s[look] != QLatin1Char('\r'))
                         ++look;
                 }
@@ -270,13 +273,27 @@ void ScriptLexer::lex(const QString& source, Result& out)
         int len = 1;
         const ushort next = pos + 1 < n ? s[pos + 1].unicode() : 0;
         switch (u) {
-        case '+': op = next == '=' ? (len = 2, ScriptOp::PlusEq) : ScriptOp::Plus; break;
-        case '-': op = next == '=' ? (len = 2, ScriptOp::MinusEq) : ScriptOp::Minus; break;
-        case '*': op = next == '=' ? (len = 2, ScriptOp::StarEq) : ScriptOp::Star; break;
-        case '/': op = next == '=' ? (len = 2, ScriptOp::SlashEq) : ScriptOp::Slash; break;
-        case '\\': op = ScriptOp::Backslash; break;
-        case '^': op = ScriptOp::Caret; break;
-        case '=': op = ScriptOp::Eq; break;
+        case '+':
+            op = next == '=' ? (len = 2, ScriptOp::PlusEq) : ScriptOp::Plus;
+            break;
+        case '-':
+            op = next == '=' ? (len = 2, ScriptOp::MinusEq) : ScriptOp::Minus;
+            break;
+        case '*':
+            op = next == '=' ? (len = 2, ScriptOp::StarEq) : ScriptOp::Star;
+            break;
+        case '/':
+            op = next == '=' ? (len = 2, ScriptOp::SlashEq) : ScriptOp::Slash;
+            break;
+        case '\\':
+            op = ScriptOp::Backslash;
+            break;
+        case '^':
+            op = ScriptOp::Caret;
+            break;
+        case '=':
+            op = ScriptOp::Eq;
+            break;
         case '<':
             if (next == '>')
                 op = (len = 2, ScriptOp::Ne);
@@ -285,13 +302,26 @@ void ScriptLexer::lex(const QString& source, Result& out)
             else
                 op = ScriptOp::Lt;
             break;
-        case '>': op = next == '=' ? (len = 2, ScriptOp::Ge) : ScriptOp::Gt; break;
-        case '(': op = ScriptOp::LParen; break;
-        case ')': op = ScriptOp::RParen; break;
-        case ',': op = ScriptOp::Comma; break;
-        case '.': op = ScriptOp::Dot; break;
-        case ':': op = ScriptOp::Colon; break;
-        default: break;
+        case '>':
+            op = next == '=' ? (len = 2, ScriptOp::Ge) : ScriptOp::Gt;
+            break;
+        case '(':
+            op = ScriptOp::LParen;
+            break;
+        case ')':
+            op = ScriptOp::RParen;
+            break;
+        case ',':
+            op = ScriptOp::Comma;
+            break;
+        case '.':
+            op = ScriptOp::Dot;
+            break;
+        case ':':
+            op = ScriptOp::Colon;
+            break;
+        default:
+            break;
         }
         push(ScriptTok::Op, op, pos, len);
         pos += len;

@@ -5,8 +5,7 @@
 #include <QString>
 #include <vector>
 
-enum class ScriptTok : quint8
-{
+enum class ScriptTok : quint8 {
     End,
     Newline,
     Ident,
@@ -16,8 +15,7 @@ enum class ScriptTok : quint8
     Error,
 };
 
-enum class ScriptOp : quint8
-{
+enum class ScriptOp : quint8 {
     None,
     Plus,
     Minus,
@@ -69,7 +67,8 @@ public:
         bool skeletonUsable = true; // false when the source itself holds a marker character
     };
 
-    static void lex(const QString& source, Result& out);
+    // The skeleton starts with keyPrefix, so that it can serve as a cache key as it is.
+    static void lex(const QString& source, Result& out, const QString& keyPrefix = {});
     // The text of a string literal token, with its doubled quotes undone.
     static QString stringValue(const QString& source, const ScriptToken& token);
 };

@@ -9,8 +9,7 @@
 #include <limits>
 
 namespace {
-template <typename F>
-auto guardHost(F&& f) -> decltype(f())
+template <typename F> auto guardHost(F&& f) -> decltype(f())
 {
     try {
         return f();
@@ -48,17 +47,23 @@ __int128 wide(const ScriptValue& v)
     return v.type == ScriptType::UInt64 ? __int128(v.u) : __int128(v.i);
 }
 
-template <typename T>
-bool compare(ScriptBinOp op, const T& a, const T& b)
+template <typename T> bool compare(ScriptBinOp op, const T& a, const T& b)
 {
     switch (op) {
-    case ScriptBinOp::Eq: return a == b;
-    case ScriptBinOp::Ne: return a != b;
-    case ScriptBinOp::Lt: return a < b;
-    case ScriptBinOp::Gt: return a > b;
-    case ScriptBinOp::Le: return a <= b;
-    case ScriptBinOp::Ge: return a >= b;
-    default: return false;
+    case ScriptBinOp::Eq:
+        return a == b;
+    case ScriptBinOp::Ne:
+        return a != b;
+    case ScriptBinOp::Lt:
+        return a < b;
+    case ScriptBinOp::Gt:
+        return a > b;
+    case ScriptBinOp::Le:
+        return a <= b;
+    case ScriptBinOp::Ge:
+        return a >= b;
+    default:
+        return false;
     }
 }
 
@@ -71,7 +76,7 @@ bool truthy(const ScriptValue& v)
 {
     return v.b;
 }
-}
+} // namespace
 
 void ScriptRun::throwCancelled() const
 {
@@ -99,13 +104,19 @@ ScriptFlow execBlock(const ScriptBlock& block, ScriptFrame& frame)
     return ScriptFlow::Normal;
 }
 
-ScriptValue callScriptFunction(const ScriptFunction& function, ScriptRun& run, ScriptValue* arguments, int count)
+ScriptValue callScriptFunction(const ScriptFunction& function, ScriptRun& run, ScriptValue* arguments,
+                               int count)
 {
     if (run.depth >= ScriptLimits::kMaxCallDepth)
         throw StackOverflowException(QStringLiteral("Stack overflow: calls nest deeper than %1 in %2")
                                          .arg(ScriptLimits::kMaxCallDepth)
                                          .arg(function.name));
-    run.poll();
+    if (run.stackLimit && static_cast<const char*>(__builtin_frame_address(0)) < run.stackLimit)
+        throw StackOverflowException(
+            QStringLiteral("Stack overflow: calls nest too deep for this thread's stack in %1")
+                .arg(function.name));
+    if (run.depth > 0)
+        run.poll();
     // The line stays where an error left it; after a normal return it is the caller's again.
     struct DepthGuard
     {
@@ -114,7 +125,7 @@ ScriptValue callScriptFunction(const ScriptFunction& function, ScriptRun& run, S
         ~DepthGuard() { --run.depth; }
     } guard(run);
     const int callerLine = run.line;
-    constexpr int kInline = 12;
+    constexpr int kInline = 8;
     ScriptValue inlineSlotValues[kInline];
     std::vector<ScriptValue> heapSlotValues;
     ScriptValue* slotValues = inlineSlotValues;
@@ -165,10 +176,17 @@ ScriptValue ScriptNegExpr::eval(ScriptFrame& frame) const
 {
     ScriptValue v = operand->eval(frame);
     switch (v.type) {
-    case ScriptType::Int64: v.i = qint64(0 - quint64(v.i)); break;
-    case ScriptType::UInt64: v.u = 0 - v.u; break;
-    case ScriptType::Double: v.d = -v.d; break;
-    default: break;
+    case ScriptType::Int64:
+        v.i = qint64(0 - quint64(v.i));
+        break;
+    case ScriptType::UInt64:
+        v.u = 0 - v.u;
+        break;
+    case ScriptType::Double:
+        v.d = -v.d;
+        break;
+    default:
+        break;
     }
     return v;
 }
@@ -191,9 +209,12 @@ ScriptValue ScriptBinaryExpr::eval(ScriptFrame& frame) const
         switch (operandType) {
         case ScriptType::String:
             return ScriptValue::ofBool(compare(op, a.s.compare(b.s, Qt::CaseInsensitive), 0));
-        case ScriptType::Double: return ScriptValue::ofBool(compare(op, a.toDouble(), b.toDouble()));
-        case ScriptType::Boolean: return ScriptValue::ofBool(compare(op, a.b, b.b));
-        default: return ScriptValue::ofBool(compare(op, wide(a), wide(b)));
+        case ScriptType::Double:
+            return ScriptValue::ofBool(compare(op, a.toDouble(), b.toDouble()));
+        case ScriptType::Boolean:
+            return ScriptValue::ofBool(compare(op, a.b, b.b));
+        default:
+            return ScriptValue::ofBool(compare(op, wide(a), wide(b)));
         }
     }
     switch (operandType) {
@@ -205,31 +226,45 @@ ScriptValue ScriptBinaryExpr::eval(ScriptFrame& frame) const
         const double x = a.d;
         const double y = b.d;
         switch (op) {
-        case ScriptBinOp::Add: return ScriptValue::ofDouble(x + y);
-        case ScriptBinOp::Sub: return ScriptValue::ofDouble(x - y);
-        case ScriptBinOp::Mul: return ScriptValue::ofDouble(x * y);
-        case ScriptBinOp::Div: return ScriptValue::ofDouble(x / y);
-        case ScriptBinOp::Mod: return ScriptValue::ofDouble(std::fmod(x, y));
-        case ScriptBinOp::Pow: return ScriptValue::ofDouble(std::pow(x, y));
-        default: return ScriptValue::ofDouble(0);
+        case ScriptBinOp::Add:
+            return ScriptValue::ofDouble(x + y);
+        case ScriptBinOp::Sub:
+            return ScriptValue::ofDouble(x - y);
+        case ScriptBinOp::Mul:
+            return ScriptValue::ofDouble(x * y);
+        case ScriptBinOp::Div:
+            return ScriptValue::ofDouble(x / y);
+        case ScriptBinOp::Mod:
+            return ScriptValue::ofDouble(std::fmod(x, y));
+        case ScriptBinOp::Pow:
+            return ScriptValue::ofDouble(std::pow(x, y));
+        default:
+            return ScriptValue::ofDouble(0);
         }
     }
     case ScriptType::UInt64: {
         const quint64 x = a.u;
         const quint64 y = b.u;
         switch (op) {
-        case ScriptBinOp::Add: return ScriptValue::ofUInt(x + y);
-        case ScriptBinOp::Sub: return ScriptValue::ofUInt(x - y);
-        case ScriptBinOp::Mul: return ScriptValue::ofUInt(x * y);
+        case ScriptBinOp::Add:
+            return ScriptValue::ofUInt(x + y);
+        case ScriptBinOp::Sub:
+            return ScriptValue::ofUInt(x - y);
+        case ScriptBinOp::Mul:
+            return ScriptValue::ofUInt(x * y);
         case ScriptBinOp::IntDiv:
         case ScriptBinOp::Mod:
             if (y == 0)
                 throw DivisionByZeroException(QStringLiteral("Division by zero"));
             return ScriptValue::ofUInt(op == ScriptBinOp::IntDiv ? x / y : x % y);
-        case ScriptBinOp::BitAnd: return ScriptValue::ofUInt(x & y);
-        case ScriptBinOp::BitOr: return ScriptValue::ofUInt(x | y);
-        case ScriptBinOp::BitXor: return ScriptValue::ofUInt(x ^ y);
-        default: return ScriptValue::ofUInt(0);
+        case ScriptBinOp::BitAnd:
+            return ScriptValue::ofUInt(x & y);
+        case ScriptBinOp::BitOr:
+            return ScriptValue::ofUInt(x | y);
+        case ScriptBinOp::BitXor:
+            return ScriptValue::ofUInt(x ^ y);
+        default:
+            return ScriptValue::ofUInt(0);
         }
     }
     default: {
@@ -237,9 +272,12 @@ ScriptValue ScriptBinaryExpr::eval(ScriptFrame& frame) const
         const qint64 y = b.i;
         // Signed overflow wraps, as the language's integers do, without undefined behaviour.
         switch (op) {
-        case ScriptBinOp::Add: return ScriptValue::ofInt(qint64(quint64(x) + quint64(y)));
-        case ScriptBinOp::Sub: return ScriptValue::ofInt(qint64(quint64(x) - quint64(y)));
-        case ScriptBinOp::Mul: return ScriptValue::ofInt(qint64(quint64(x) * quint64(y)));
+        case ScriptBinOp::Add:
+            return ScriptValue::ofInt(qint64(quint64(x) + quint64(y)));
+        case ScriptBinOp::Sub:
+            return ScriptValue::ofInt(qint64(quint64(x) - quint64(y)));
+        case ScriptBinOp::Mul:
+            return ScriptValue::ofInt(qint64(quint64(x) * quint64(y)));
         case ScriptBinOp::IntDiv:
         case ScriptBinOp::Mod:
             if (y == 0)
@@ -247,10 +285,14 @@ ScriptValue ScriptBinaryExpr::eval(ScriptFrame& frame) const
             if (y == -1)
                 return ScriptValue::ofInt(op == ScriptBinOp::IntDiv ? qint64(0 - quint64(x)) : 0);
             return ScriptValue::ofInt(op == ScriptBinOp::IntDiv ? x / y : x % y);
-        case ScriptBinOp::BitAnd: return ScriptValue::ofInt(x & y);
-        case ScriptBinOp::BitOr: return ScriptValue::ofInt(x | y);
-        case ScriptBinOp::BitXor: return ScriptValue::ofInt(x ^ y);
-        default: return ScriptValue::ofInt(0);
+        case ScriptBinOp::BitAnd:
+            return ScriptValue::ofInt(x & y);
+        case ScriptBinOp::BitOr:
+            return ScriptValue::ofInt(x | y);
+        case ScriptBinOp::BitXor:
+            return ScriptValue::ofInt(x ^ y);
+        default:
+            return ScriptValue::ofInt(0);
         }
     }
     }
@@ -260,9 +302,12 @@ ScriptValue ScriptLogicExpr::eval(ScriptFrame& frame) const
 {
     const bool a = truthy(lhs->eval(frame));
     switch (op) {
-    case ScriptBinOp::BitAnd: return ScriptValue::ofBool(a && truthy(rhs->eval(frame)));
-    case ScriptBinOp::BitOr: return ScriptValue::ofBool(a || truthy(rhs->eval(frame)));
-    default: return ScriptValue::ofBool(a != truthy(rhs->eval(frame)));
+    case ScriptBinOp::BitAnd:
+        return ScriptValue::ofBool(a && truthy(rhs->eval(frame)));
+    case ScriptBinOp::BitOr:
+        return ScriptValue::ofBool(a || truthy(rhs->eval(frame)));
+    default:
+        return ScriptValue::ofBool(a != truthy(rhs->eval(frame)));
     }
 }
 
@@ -321,9 +366,10 @@ ScriptValue ScriptArrayMethodExpr::eval(ScriptFrame& frame) const
         const qint64 index = args[0]->eval(frame).i;
         ScriptValue value = args[1]->eval(frame);
         if (index < 0 || index > qint64(a.items.size()))
-            throw OutOfBoundsException(QStringLiteral("Index %1 is out of bounds for an insertion: the array has %2 elements")
-                                           .arg(index)
-                                           .arg(a.items.size()));
+            throw OutOfBoundsException(
+                QStringLiteral("Index %1 is out of bounds for an insertion: the array has %2 elements")
+                    .arg(index)
+                    .arg(a.items.size()));
         checkArrayLength(qint64(a.items.size()) + 1);
         a.items.insert(a.items.begin() + index, std::move(value));
         return {};
@@ -333,13 +379,16 @@ ScriptValue ScriptArrayMethodExpr::eval(ScriptFrame& frame) const
         a.items.erase(a.items.begin() + qint64(index));
         return {};
     }
-    case ScriptArrayMethod::LastIndex: return ScriptValue::ofInt(qint64(a.items.size()) - 1);
-    case ScriptArrayMethod::Count: return ScriptValue::ofInt(qint64(a.items.size()));
+    case ScriptArrayMethod::LastIndex:
+        return ScriptValue::ofInt(qint64(a.items.size()) - 1);
+    case ScriptArrayMethod::Count:
+        return ScriptValue::ofInt(qint64(a.items.size()));
     case ScriptArrayMethod::IndexOf: {
         const ScriptValue needle = args[0]->eval(frame);
         for (size_t k = 0; k < a.items.size(); ++k) {
             const ScriptValue& item = a.items[k];
-            const bool same = a.elementType == ScriptType::String ? item.s.compare(needle.s, Qt::CaseInsensitive) == 0
+            const bool same = a.elementType == ScriptType::String
+                                  ? item.s.compare(needle.s, Qt::CaseInsensitive) == 0
                               : a.elementType == ScriptType::Double ? item.d == needle.d
                                                                     : item.u == needle.u;
             if (same)
@@ -354,15 +403,22 @@ ScriptValue ScriptArrayMethodExpr::eval(ScriptFrame& frame) const
         a.items.pop_back();
         return last;
     }
-    case ScriptArrayMethod::RemoveAll: a.items.clear(); return {};
+    case ScriptArrayMethod::RemoveAll:
+        a.items.clear();
+        return {};
     case ScriptArrayMethod::Sort:
         std::stable_sort(a.items.begin(), a.items.end(), [&a](const ScriptValue& x, const ScriptValue& y) {
             switch (a.elementType) {
-            case ScriptType::String: return x.s.compare(y.s, Qt::CaseInsensitive) < 0;
-            case ScriptType::Double: return x.d < y.d;
-            case ScriptType::UInt64: return x.u < y.u;
-            case ScriptType::Boolean: return x.b < y.b;
-            default: return x.i < y.i;
+            case ScriptType::String:
+                return x.s.compare(y.s, Qt::CaseInsensitive) < 0;
+            case ScriptType::Double:
+                return x.d < y.d;
+            case ScriptType::UInt64:
+                return x.u < y.u;
+            case ScriptType::Boolean:
+                return x.b < y.b;
+            default:
+                return x.i < y.i;
             }
         });
         return {};
@@ -445,7 +501,8 @@ namespace {
 bool loopFlow(ScriptFlow flow, int loopId, ScriptFrame& frame, ScriptFlow& out)
 {
     switch (flow) {
-    case ScriptFlow::Normal: return false;
+    case ScriptFlow::Normal:
+        return false;
     case ScriptFlow::Continue:
         if (frame.flowTarget == loopId)
             return false;
@@ -454,11 +511,13 @@ bool loopFlow(ScriptFlow flow, int loopId, ScriptFrame& frame, ScriptFlow& out)
     case ScriptFlow::Break:
         out = frame.flowTarget == loopId ? ScriptFlow::Normal : flow;
         return true;
-    case ScriptFlow::Return: out = flow; return true;
+    case ScriptFlow::Return:
+        out = flow;
+        return true;
     }
     return false;
 }
-}
+} // namespace
 
 ScriptFlow ScriptForStmt::exec(ScriptFrame& frame) const
 {
@@ -496,9 +555,10 @@ ScriptFlow ScriptForStmt::exec(ScriptFrame& frame) const
         if (loopFlow(execBlock(body, frame), loopId, frame, out))
             return out;
         const __int128 next = wide(counter->eval(frame)) + stepI;
-        const __int128 lo = counterType == ScriptType::UInt64 ? 0 : __int128(std::numeric_limits<qint64>::min());
+        const __int128 lo =
+            counterType == ScriptType::UInt64 ? 0 : __int128(std::numeric_limits<qint64>::min());
         const __int128 hi = counterType == ScriptType::UInt64 ? __int128(std::numeric_limits<quint64>::max())
-                                                             : __int128(std::numeric_limits<qint64>::max());
+                                                              : __int128(std::numeric_limits<qint64>::max());
         if (next < lo || next > hi)
             break;
         counter->store(frame, counterType == ScriptType::UInt64 ? ScriptValue::ofUInt(quint64(next))

@@ -5,8 +5,7 @@
 #include "ScriptBuiltins.h"
 #include "ScriptProgram.h"
 
-enum class ScriptBinOp : quint8
-{
+enum class ScriptBinOp : quint8 {
     Add,
     Sub,
     Mul,
@@ -51,7 +50,10 @@ struct ScriptLocalExpr : ScriptLValue
 {
     int slot = 0;
     ScriptValue eval(ScriptFrame& frame) const override { return frame.slotValues[slot]; }
-    void store(ScriptFrame& frame, ScriptValue value) const override { frame.slotValues[slot] = std::move(value); }
+    void store(ScriptFrame& frame, ScriptValue value) const override
+    {
+        frame.slotValues[slot] = std::move(value);
+    }
 };
 
 struct ScriptContextPropExpr : ScriptLValue
@@ -132,8 +134,7 @@ struct ScriptContextCallExpr : ScriptExpr
     ScriptValue eval(ScriptFrame& frame) const override;
 };
 
-enum class ScriptArrayMethod : quint8
-{
+enum class ScriptArrayMethod : quint8 {
     Append,
     Insert,
     Remove,
@@ -176,7 +177,7 @@ struct ScriptDimStmt : ScriptStmt
 {
     int slot = 0;
     ScriptTypeRef varType;
-    ScriptExprPtr init;     // may be null
+    ScriptExprPtr init;      // may be null
     ScriptExprPtr arraySize; // the upper bound of "Dim a(n)"; may be null
     ScriptFlow exec(ScriptFrame& frame) const override;
 };

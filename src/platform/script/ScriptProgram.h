@@ -32,11 +32,12 @@ struct ScriptRun
     const std::atomic<qint64>* killFlag = nullptr;
     int depth = 0;
     int line = 0;
+    const char* stackLimit = nullptr; // calls stop before the stack pointer passes this address
 
     void poll() const
     {
-        if ((cancelFlag && cancelFlag->load(std::memory_order_relaxed))
-            || (killFlag && killFlag->load(std::memory_order_relaxed) != 0))
+        if ((cancelFlag && cancelFlag->load(std::memory_order_relaxed)) ||
+            (killFlag && killFlag->load(std::memory_order_relaxed) != 0))
             throwCancelled();
     }
     [[noreturn]] void throwCancelled() const;
@@ -52,8 +53,7 @@ struct ScriptFrame
     int flowTarget = 0;
 };
 
-enum class ScriptFlow
-{
+enum class ScriptFlow {
     Normal,
     Break,
     Continue,
@@ -65,6 +65,7 @@ struct ScriptExpr
     ScriptTypeRef type;
     int line = 0;
     int token = -1; // the first token of an argument, for errors that point at it
+    int depth = 1;  // the height of the tree below, which bounds the recursion of eval
     virtual ~ScriptExpr() = default;
     virtual ScriptValue eval(ScriptFrame& frame) const = 0;
     // Constant expressions are made of literals, constants and operators only.

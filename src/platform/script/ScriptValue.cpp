@@ -8,12 +8,24 @@ QString ScriptTypeRef::name() const
 {
     QString n;
     switch (base) {
-    case ScriptType::Void: n = QStringLiteral("Nothing"); break;
-    case ScriptType::Boolean: n = QStringLiteral("Boolean"); break;
-    case ScriptType::Int64: n = QStringLiteral("Integer"); break;
-    case ScriptType::UInt64: n = QStringLiteral("UInt64"); break;
-    case ScriptType::Double: n = QStringLiteral("Double"); break;
-    case ScriptType::String: n = QStringLiteral("String"); break;
+    case ScriptType::Void:
+        n = QStringLiteral("Nothing");
+        break;
+    case ScriptType::Boolean:
+        n = QStringLiteral("Boolean");
+        break;
+    case ScriptType::Int64:
+        n = QStringLiteral("Integer");
+        break;
+    case ScriptType::UInt64:
+        n = QStringLiteral("UInt64");
+        break;
+    case ScriptType::Double:
+        n = QStringLiteral("Double");
+        break;
+    case ScriptType::String:
+        n = QStringLiteral("String");
+        break;
     }
     return array ? n + QStringLiteral("()") : n;
 }
@@ -44,11 +56,16 @@ ScriptValue ScriptValue::defaultOf(ScriptTypeRef type)
 double ScriptValue::toDouble() const
 {
     switch (type) {
-    case ScriptType::Int64: return double(i);
-    case ScriptType::UInt64: return double(u);
-    case ScriptType::Double: return d;
-    case ScriptType::Boolean: return b ? 1.0 : 0.0;
-    default: return 0.0;
+    case ScriptType::Int64:
+        return double(i);
+    case ScriptType::UInt64:
+        return double(u);
+    case ScriptType::Double:
+        return d;
+    case ScriptType::Boolean:
+        return b ? 1.0 : 0.0;
+    default:
+        return 0.0;
     }
 }
 
@@ -67,19 +84,26 @@ static qint64 doubleToInt64(double v)
 qint64 ScriptValue::toInt64() const
 {
     switch (type) {
-    case ScriptType::Int64: return i;
-    case ScriptType::UInt64: return qint64(u);
-    case ScriptType::Double: return doubleToInt64(d);
-    case ScriptType::Boolean: return b ? 1 : 0;
-    default: return 0;
+    case ScriptType::Int64:
+        return i;
+    case ScriptType::UInt64:
+        return qint64(u);
+    case ScriptType::Double:
+        return doubleToInt64(d);
+    case ScriptType::Boolean:
+        return b ? 1 : 0;
+    default:
+        return 0;
     }
 }
 
 quint64 ScriptValue::toUInt64() const
 {
     switch (type) {
-    case ScriptType::Int64: return quint64(i);
-    case ScriptType::UInt64: return u;
+    case ScriptType::Int64:
+        return quint64(i);
+    case ScriptType::UInt64:
+        return u;
     case ScriptType::Double:
         if (std::isnan(d))
             return 0;
@@ -88,8 +112,10 @@ quint64 ScriptValue::toUInt64() const
         if (d >= 0)
             return quint64(d);
         return quint64(doubleToInt64(d));
-    case ScriptType::Boolean: return b ? 1 : 0;
-    default: return 0;
+    case ScriptType::Boolean:
+        return b ? 1 : 0;
+    default:
+        return 0;
     }
 }
 
@@ -98,26 +124,35 @@ ScriptValue ScriptValue::convertedTo(ScriptType target) const
     if (target == type)
         return *this;
     switch (target) {
-    case ScriptType::Int64: return ofInt(toInt64());
-    case ScriptType::UInt64: return ofUInt(toUInt64());
-    case ScriptType::Double: return ofDouble(toDouble());
-    default: return *this;
+    case ScriptType::Int64:
+        return ofInt(toInt64());
+    case ScriptType::UInt64:
+        return ofUInt(toUInt64());
+    case ScriptType::Double:
+        return ofDouble(toDouble());
+    default:
+        return *this;
     }
 }
 
 QString ScriptValue::toText() const
 {
     switch (type) {
-    case ScriptType::Int64: return QString::number(i);
-    case ScriptType::UInt64: return QString::number(u);
+    case ScriptType::Int64:
+        return QString::number(i);
+    case ScriptType::UInt64:
+        return QString::number(u);
     case ScriptType::Double:
         if (std::isnan(d))
             return QStringLiteral("NaN");
         if (std::isinf(d))
             return d > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
         return QString::number(d, 'g', QLocale::FloatingPointShortest);
-    case ScriptType::Boolean: return b ? QStringLiteral("True") : QStringLiteral("False");
-    case ScriptType::String: return s;
-    default: return {};
+    case ScriptType::Boolean:
+        return b ? QStringLiteral("True") : QStringLiteral("False");
+    case ScriptType::String:
+        return s;
+    default:
+        return {};
     }
 }

@@ -7,8 +7,7 @@
 
 // The value types of the script language. Integer and Int64 are one type; the narrower integer
 // names of the language are read as Integer, Single as Double.
-enum class ScriptType : quint8
-{
+enum class ScriptType : quint8 {
     Void,
     Boolean,
     Int64,
@@ -26,7 +25,8 @@ struct ScriptTypeRef
     bool operator==(const ScriptTypeRef&) const = default;
     bool isNumeric() const
     {
-        return !array && (base == ScriptType::Int64 || base == ScriptType::UInt64 || base == ScriptType::Double);
+        return !array &&
+               (base == ScriptType::Int64 || base == ScriptType::UInt64 || base == ScriptType::Double);
     }
     bool isInteger() const { return !array && (base == ScriptType::Int64 || base == ScriptType::UInt64); }
     bool isScalar(ScriptType t) const { return !array && base == t; }
@@ -110,4 +110,5 @@ constexpr qsizetype kMaxStringLength = 16 * 1024 * 1024;
 constexpr qsizetype kMaxArrayLength = 1024 * 1024;
 constexpr int kMaxCallDepth = 1000;
 constexpr int kMaxNesting = 200;
-}
+constexpr int kMaxExpressionDepth = 1000;
+} // namespace ScriptLimits

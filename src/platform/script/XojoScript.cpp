@@ -9,6 +9,10 @@
 #include <array>
 #include <new>
 
+#if defined(__linux__)
+#include <pthread.h>
+#endif
+
 namespace {
 // The last programs this thread ran, by exact source: a script run once per hit is neither
 // lexed nor looked up under the shared lock again.
@@ -31,6 +35,31 @@ struct ThreadState
 
 thread_local ThreadState threadState;
 
+// Deep recursion must end in a script error, whatever stack the calling thread was given: calls
+// stop while this much of the thread's stack is still free.
+constexpr size_t kStackReserve = 256 * 1024;
+
+const char* stackLimitOfThisThread()
+{
+#if defined(__linux__)
+    thread_local const char* limit = [] {
+        const char* low = nullptr;
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            void* address = nullptr;
+            size_t size = 0;
+            if (pthread_attr_getstack(&attr, &address, &size) == 0 && size > 2 * kStackReserve)
+                low = static_cast<const char*>(address) + kStackReserve;
+            pthread_attr_destroy(&attr);
+        }
+        return low;
+    }();
+    return limit;
+#else
+    return nullptr;
+#endif
+}
+
 const QString& emptySignature()
 {
     static const QString s;
@@ -49,7 +78,7 @@ struct LexBuffer
     }
     ~LexBuffer() { --threadState.lexDepth; }
 };
-}
+} // namespace
 
 XojoScript::XojoScript() = default;
 XojoScript::~XojoScript() = default;
@@ -85,22 +114,25 @@ bool XojoScript::run()
         }
     }
     LexBuffer lexBuffer;
-    if (!program) {
-        ScriptLexer::Result& lexed = *lexBuffer.result;
-        ScriptLexer::lex(mSource, lexed);
+    ScriptLexer::Result& lexed = *lexBuffer.result;
+    if (program) {
+        // Copied into this nesting level's buffer: a nested run may reuse the recent entry.
+        lexed.literals = *literals;
+    } else {
         // Programs that compiled are shared by skeleton; failures only by their exact text, so
         // that their errors always carry this source's columns.
+        ScriptLexer::lex(mSource, lexed, signature + QChar(0));
         ScriptProgramCache& cache = ScriptProgramCache::instance();
-        const QString skeletonKey = lexed.skeletonUsable ? signature + QChar(0) + lexed.skeleton : QString();
-        const QString exactKey = signature + QChar(4) + mSource;
-        if (!skeletonKey.isEmpty())
-            program = cache.find(skeletonKey);
-        if (!program)
-            program = cache.find(exactKey);
+        if (lexed.skeletonUsable)
+            program = cache.find(lexed.skeleton);
         if (!program) {
-            std::shared_ptr<ScriptProgram> compiled = ScriptCompiler::compile(mSource, lexed, mContext);
-            program = compiled;
-            cache.insert(compiled->ok() && !skeletonKey.isEmpty() ? skeletonKey : exactKey, compiled);
+            const QString exactKey = signature + QChar(4) + mSource;
+            program = cache.find(exactKey);
+            if (!program) {
+                std::shared_ptr<ScriptProgram> compiled = ScriptCompiler::compile(mSource, lexed, mContext);
+                program = compiled;
+                cache.insert(compiled->ok() && lexed.skeletonUsable ? lexed.skeleton : exactKey, compiled);
+            }
         }
         RecentProgram& slot = ts.recent[ts.nextRecent];
         ts.nextRecent = (ts.nextRecent + 1) % ts.recent.size();
@@ -108,11 +140,9 @@ bool XojoScript::run()
         slot.signature = signature;
         slot.program = program;
         slot.literals = lexed.literals;
-        literals = &slot.literals;
     }
-    // Keep what this run uses alive even if a nested run replaces the thread's recent entry.
     const std::shared_ptr<const ScriptProgram> keep = program;
-    const std::vector<ScriptValue> literalCopy = *literals;
+    const std::vector<ScriptValue>& literalValues = lexed.literals;
 
     if (!program->ok()) {
         for (const ScriptCompileError& e : program->errors) {
@@ -128,9 +158,10 @@ bool XojoScript::run()
     ScriptRun run;
     run.host = this;
     run.context = mContext;
-    run.literals = &literalCopy;
+    run.literals = &literalValues;
     run.cancelFlag = mCancelFlag;
     run.killFlag = mKillFlag;
+    run.stackLimit = stackLimitOfThisThread();
     try {
         try {
             ScriptFrame constFrame;

@@ -41,7 +41,8 @@ public:
 protected:
     virtual QString Event_Input(const QString& prompt);
     virtual void Event_Print(const QString& text);
-    virtual bool Event_CompilerError(const XojoScriptLocation& location, qint64 code, const QVariantMap& info);
+    virtual bool Event_CompilerError(const XojoScriptLocation& location, qint64 code,
+                                     const QVariantMap& info);
     virtual void Event_RuntimeError(std::exception_ptr error);
 
 private:

@@ -1,0 +1,74 @@
+#include "ActionTestSupport.h"
+
+#include "actions/MathActionTreeNode.h"
+#include "platform/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+TEST(MathAction, Equations)
+{
+    const MathActionTreeNode math;
+    struct Case
+    {
+        QString amount, in, out;
+        qint64 width;
+        QString format;
+        QString value;
+        QString output;
+    } cases[] = {
+        {"$x*2", "d", "d", -1, "", "21", "42"},
+        {"$x+1", "h", "h", 4, "", "ff", "0100"},
+        {"$x*4", "b", "b", 8, "", "101", "00010100"},
+        {"$x*2", "q", "d", -1, "", "21", "0"},
+        {"$x", "d", "q", -1, "", "7", "<untouched>"},
+        {"$X * 2", "D", "D", -1, "", "21", "42"},
+        {"$x*16", "d", "h", 2, "", "256", "1000"},
+        {"100", "d", "d", -1, "", "5", "100"},
+        {"$x / 4", "f", "f", -1, "#.##", "10", "2.5"},
+        {"$x * 2.5", "d", "f", -1, "#.##", "3", "7.5"},
+        {"$x * 2", "f", "f", -1, "#.##", "-1.25", "-2.5"},
+        // One "f" side: the result crosses to the other field instead of reading a zero.
+        {"$x / 4", "f", "d", -1, "", "10", "2"},
+        {"$x * 1.5", "d", "f", -1, "0.0", "3", "4.5"},
+        {"$x * 2", "f", "h", 4, "", "127.9", "00FF"},
+    };
+    for (const auto& c : cases) {
+        const Outcome got = run(math, command("matheq", args(c.amount, c.in, c.out, c.width, c.format)), c.value);
+        EXPECT_TRUE(got.answered) << c.amount.toStdString();
+        EXPECT_EQ(got.output, c.output) << c.amount.toStdString() << " " << c.in.toStdString() << "->"
+                                        << c.out.toStdString() << " " << c.value.toStdString();
+    }
+    EXPECT_FALSE(run(math, command("prfx", args("$x", "d", "d")), "1").answered);
+    EXPECT_EQ(MathActionTreeNode::buildSource("$x+1", "255", false), "mathScriptRes = 255+1");
+    EXPECT_EQ(MathActionTreeNode::buildSource("$X*$x", "2.5", true), "mathScriptResDouble = 2.5*2.5");
+}
+
+TEST(MathAction, FailuresAreNeverAQuietZero)
+{
+    const MathActionTreeNode math;
+    struct Case
+    {
+        QString amount, in, out, value;
+    } cases[] = {
+        {"$x*2", "d", "d", "12z"},        // the value does not read
+        {"$x*", "d", "d", "3"},            // the equation does not compile
+        {"$x*(2", "d", "d", "3"},
+        {"nosuchname + $x", "d", "d", "3"},
+        {"$x - 10", "f", "d", "3"},        // a negative result has no unsigned form
+        {"$x * 1e30", "f", "d", "3"},      // nor one beyond 64 bits
+        {"$x", "f", "f", "abc"},
+    };
+    for (const auto& c : cases) {
+        QString output = "kept";
+        try {
+            math.handleCmd(command("matheq", args(c.amount, c.in, c.out)), c.value, output, nullptr, c.value);
+            ADD_FAILURE() << c.amount.toStdString() << " on " << c.value.toStdString() << " gave " << output.toStdString();
+        } catch (const RuntimeException& e) {
+            EXPECT_TRUE(e.message().endsWith(" encountered while trying to apply math equation to: " + c.value))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(output, "kept");
+    }
+    QString output;
+    EXPECT_THROW(math.handleCmd(command("matheq", nullptr), "1", output, nullptr, "1"), NilObjectException);
+}

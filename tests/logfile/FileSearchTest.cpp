@@ -1,0 +1,261 @@
+#include "DynamicBuffer.h"
+#include "FileSearch.h"
+#include "TestFiles.h"
+#include "TestTargets.h"
+#include "platform/Exceptions.h"
+
+#include <QRandomGenerator>
+
+namespace {
+
+QList<qint64> range(qint64 first, qint64 last)
+{
+    QList<qint64> result;
+    for (qint64 i = first; i <= last; ++i)
+        result.append(i);
+    return result;
+}
+
+void run(DynamicBuffer& buffer, QList<TestTarget*> targets, const QStringList& patterns, searchStats* stats = nullptr)
+{
+    QList<FileSearchTarget*> searches(targets.begin(), targets.end());
+    buffer.doParallelSearch(buffer.getMinFileLine(), buffer.getMaxFileLine(), patterns, searches, stats);
+}
+
+}
+
+TEST(FileSearch, ChunkScanFindsExactlyTheLinesThatMatchAlone)
+{
+    // Mixed line ends, CRs inside lines and NUL bytes; each pattern must give the lines that match
+    // on their own, whether it is scanned per chunk or per line.
+    QByteArray bytes;
+    auto* random = QRandomGenerator::global();
+    const QByteArray pieces[] = {"ERROR", "took=1234ms", "x", "\r", "é", "(", QByteArray(1, '\0'), " ", "ab", "\t"};
+    for (int line = 0; line < 12000; ++line) {
+        const int parts = random->bounded(0, 8);
+        for (int i = 0; i < parts; ++i)
+            bytes += pieces[random->bounded(0, 10)];
+        bytes += random->bounded(0, 4) == 0 ? "\r\n" : "\n";
+    }
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("mixed.log", bytes)));
+    const QString patterns[] = {
+        QStringLiteral("ERROR"), QStringLiteral("took=\\d{4}ms"), QStringLiteral("^x"), QStringLiteral("x$"),
+        QStringLiteral("\\s"), QStringLiteral("é+"), QStringLiteral("^$"), QStringLiteral("ab\\s+ab"),
+        QStringLiteral("[^a-z]x"), QStringLiteral("(?<!a)b"), QStringLiteral("\\Ax"), QStringLiteral(".\\z"),
+        QStringLiteral("(?i)error"), QStringLiteral("\\x{0}"),
+    };
+    const LineList all = buffer.getLines(0, buffer.getMaxFileLine() - 1);
+    ASSERT_EQ(all.size(), 12000);
+    for (const QString& pattern : patterns) {
+        Pcre2Matcher matcher(Pcre2Regex::compile(pattern));
+        QList<qint64> expected;
+        for (const auto& line : all)
+            if (matcher.match(line->lineText))
+                expected.append(line->lineNumber);
+        QList<qint64> found;
+        for (const auto& hit : buffer.doSearch(0, buffer.getMaxFileLine(), pattern, {}))
+            found.append(hit->lineDesc->lineNumber);
+        EXPECT_EQ(found, expected) << qPrintable(pattern);
+    }
+}
+
+TEST(FileSearch, InvalidUtf8NeitherStopsTheScanNorReachesTheText)
+{
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("f.log", "ok\nbad\xff\xfe ERROR id=7\n\xc3 ERROR\n")));
+    const SearchResults hits = buffer.doSearch(0, buffer.getMaxFileLine(), QStringLiteral("ERROR id=(\\d)|ERROR"), {});
+    ASSERT_EQ(hits.size(), 2);
+    EXPECT_EQ(hits[0]->lineDesc->lineText, QStringLiteral("bad\uFFFD\uFFFD ERROR id=7"));
+    EXPECT_EQ(hits[0]->rxMatch->subString(1), QStringLiteral("7"));
+    EXPECT_EQ(hits[0]->rxMatch->start(0), 6);
+    EXPECT_EQ(hits[1]->lineDesc->lineNumber, 2);
+}
+
+TEST(FileSearch, SinglePatternSearch)
+{
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("f.log", "a id=1 id=2\nnone\nb id=3\r\nabcabc\n")));
+    const SearchResults hits = buffer.doSearch(0, buffer.getMaxFileLine(), QStringLiteral("id=(\\d)"), {});
+    ASSERT_EQ(hits.size(), 2);
+    EXPECT_EQ(hits[0]->lineDesc->lineNumber, 0);
+    EXPECT_EQ(hits[0]->rxMatch->subString(1), QStringLiteral("1"));
+    EXPECT_EQ(hits[1]->lineDesc->lineText, QStringLiteral("b id=3"));
+    EXPECT_EQ(hits[1]->lineDesc->filePosition, 17);
+    EXPECT_NE(hits[0]->lineDesc.get(), buffer.getLines(0, 0).front().get());
+
+    const SearchResults replaced = buffer.doSearch(0, buffer.getMaxFileLine(), QStringLiteral("abc"), QStringLiteral("X"));
+    ASSERT_EQ(replaced.size(), 1);
+    EXPECT_EQ(replaced[0]->lineDesc->lineText, QStringLiteral("Xabc"));
+    EXPECT_FALSE(replaced[0]->rxMatch);
+    EXPECT_EQ(buffer.getLines(3, 3).front()->lineText, QStringLiteral("abcabc"));
+
+    EXPECT_TRUE(buffer.doSearch(3, 2, QStringLiteral("a"), {}).isEmpty());
+    EXPECT_EQ(buffer.doSearch(1, 2, QStringLiteral("."), {}).size(), 2);
+
+    QStringList errors;
+    const SearchResults kept = buffer.doSearch(0, 3, QStringLiteral("id"), QStringLiteral("$9"), &errors);
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(kept[0]->lineDesc->lineText, QStringLiteral("a id=1 id=2"));
+    EXPECT_EQ(errors.size(), 1);
+}
+
+TEST(FileSearch, PatternAndMatchErrorsAreReported)
+{
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("f.log", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaac\n")));
+    try {
+        buffer.doSearch(0, 1, QStringLiteral("ab(c"), {});
+        FAIL() << "a bad pattern compiled";
+    } catch (const RegexException& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("missing closing parenthesis")));
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("at offset 4")));
+    }
+    EXPECT_THROW(buffer.doSearch(0, 1, QStringLiteral("(*LIMIT_MATCH=5)(*NO_START_OPT)(a+)+b"), {}), RegexException);
+
+    TestTarget bad;
+    TestTarget limited;
+    TestTarget good;
+    run(buffer, {&bad, &limited, &good}, {QStringLiteral("(("), QStringLiteral("(*LIMIT_MATCH=5)(*NO_START_OPT)(a+)+b"),
+                                           QStringLiteral("c$")});
+    EXPECT_EQ(bad.errors.size(), 1);
+    EXPECT_TRUE(limited.errors.value(0).contains(QStringLiteral("limit")));
+    EXPECT_TRUE(limited.results.isEmpty());
+    EXPECT_EQ(good.results.size(), 1);
+    EXPECT_TRUE(good.errors.isEmpty());
+}
+
+TEST(FileSearch, LineWindowsAnchorWindowsAndExtraLines)
+{
+    TestFiles files;
+    const QString path = files.write("f.log", "a\nBEGIN x\nb\nEND y\nc\nBEGIN END\nd\n");
+    DynamicBuffer buffer{QFileInfo(path)};
+    struct Node
+    {
+        const char* type;
+        const char* amount;
+        const char* inputBase;
+    };
+    struct Case
+    {
+        const char* name;
+        QList<Node> nodes;
+        QList<qint64> tried;
+    };
+    const Case cases[] = {
+        {"no windows", {{"d2h", "", ""}}, range(0, 6)},
+        {"line window 1..-1", {{"linew", "1", "-1"}}, range(0, 6)},
+        {"line window 3..5", {{"linew", "3", "5"}}, {2, 3, 4}},
+        {"line window 10..5", {{"linew", "10", "5"}}, {}},
+        {"line window from 0", {{"linew", "0", "2"}}, {0, 1}},
+        {"anchor window", {{"anchw", "BEGIN", "END"}}, {1, 2, 5, 6}},
+        {"anchor then another node", {{"anchw", "BEGIN", "END"}, {"d2h", "", ""}}, {1, 2}},
+        {"anchor without end", {{"anchw", "BEGIN", ""}}, range(1, 6)},
+        {"line window before anchor", {{"linew", "1", "2"}, {"anchw", "BEGIN", "END"}}, {0, 1}},
+        {"anchor before line window", {{"anchw", "BEGIN", "END"}, {"linew", "7", "7"}}, {1, 2, 5, 6}},
+        {"two line windows", {{"linew", "1", "1"}, {"linew", "6", "7"}}, {0, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        TestTarget target;
+        for (const Node& node : c.nodes)
+            target.add(QString::fromLatin1(node.type), QString::fromLatin1(node.amount), QString::fromLatin1(node.inputBase));
+        run(buffer, {&target}, {QStringLiteral(".*")});
+        EXPECT_EQ(target.lineNumbers(), c.tried) << c.name;
+        EXPECT_TRUE(target.errors.isEmpty()) << c.name;
+        for (const auto& node : target.nodes)
+            EXPECT_FALSE(node->inAnchorWindow) << c.name;
+    }
+}
+
+TEST(FileSearch, AnchorFailuresAreReportedAndWindowsClosed)
+{
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("f.log", "BEGIN\nx\n")));
+    TestTarget badAnchor;
+    TestNode* anchor = badAnchor.add(QStringLiteral("anchw"), QStringLiteral("(("), QStringLiteral("END"));
+    anchor->inAnchorWindow = true;
+    TestTarget other;
+    run(buffer, {&badAnchor, &other}, {QStringLiteral("x"), QStringLiteral("x")});
+    EXPECT_EQ(badAnchor.errors.size(), 1);
+    EXPECT_TRUE(badAnchor.results.isEmpty());
+    EXPECT_FALSE(anchor->inAnchorWindow);
+    EXPECT_EQ(other.lineNumbers(), (QList<qint64>{1}));
+}
+
+TEST(FileSearch, ExtraLinesAndReplacements)
+{
+    TestFiles files;
+    QByteArray bytes;
+    for (int i = 0; i < 40; ++i)
+        bytes += (i == 10 || i == 20 || i == 25 || i == 26 || i == 38 ? "hit " : "line ") + QByteArray::number(i) + '\n';
+    DynamicBuffer buffer(QFileInfo(files.write("f.log", bytes)));
+
+    TestTarget extra;
+    extra.add(QStringLiteral("linep"), QStringLiteral("2"));
+    TestTarget extraInWindow;
+    extraInWindow.add(QStringLiteral("linew"), QStringLiteral("1"), QStringLiteral("-1"));
+    extraInWindow.add(QStringLiteral("linep"), QStringLiteral("2"));
+    TestTarget replaced(FileSearchTarget::PCRE2, QStringLiteral("HIT"));
+    replaced.add(QStringLiteral("linep"), QStringLiteral("2"));
+    TestTarget zero;
+    zero.add(QStringLiteral("linep"), QStringLiteral("0"));
+    run(buffer, {&extra, &extraInWindow, &replaced, &zero},
+        {QStringLiteral("hit"), QStringLiteral("hit"), QStringLiteral("hit"), QStringLiteral("hit")});
+
+    const QList<qint64> expected{10, 11, 12, 20, 21, 22, 25, 26, 26, 27, 28, 38, 39};
+    EXPECT_EQ(extra.lineNumbers(), expected);
+    EXPECT_EQ(extraInWindow.lineNumbers(), expected);
+    EXPECT_TRUE(extra.results[0]->rxMatch);
+    EXPECT_FALSE(extra.results[1]->rxMatch);
+    EXPECT_EQ(replaced.lineNumbers(), (QList<qint64>{10, 20, 25, 26, 38}));
+    EXPECT_EQ(replaced.texts().front(), QStringLiteral("HIT 10"));
+    EXPECT_EQ(zero.lineNumbers(), (QList<qint64>{10, 20, 25, 26, 38}));
+}
+
+TEST(FileSearch, ChunksCountersCopiesAndCancel)
+{
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.numbered("f.log", 12000)));
+    TestTarget every;
+    TestTarget seven;
+    TestTarget noPattern;
+    searchStats stats;
+    stats.enabled = true;
+    run(buffer, {&every, &seven}, {QStringLiteral("line"), QStringLiteral("^line 7$")}, &stats);
+    EXPECT_EQ(every.lineNumbers(), range(0, 11999));
+    EXPECT_EQ(stats.lineCnt, 12000);
+    EXPECT_EQ(stats.totalRegexOps, 24000);
+    ASSERT_EQ(seven.results.size(), 1);
+    EXPECT_NE(seven.results[0]->lineDesc.get(), every.results[7]->lineDesc.get());
+
+    searchStats off;
+    TestTarget again;
+    run(buffer, {&again}, {QStringLiteral("line")}, &off);
+    EXPECT_EQ(off.lineCnt, 0);
+    EXPECT_EQ(off.totalRegexOps, 0);
+
+    // A cancel given before the call is not undone by it.
+    buffer.setKillSearch(1);
+    TestTarget cancelled;
+    run(buffer, {&cancelled}, {QStringLiteral("line")});
+    EXPECT_TRUE(cancelled.results.isEmpty());
+    EXPECT_EQ(buffer.killSearch, 1);
+    buffer.setKillSearch(0);
+
+    TestTarget none;
+    buffer.doParallelSearch(10, 5, {QStringLiteral("line")}, {&none}, nullptr);
+    EXPECT_TRUE(none.results.isEmpty());
+    buffer.doParallelSearch(0, 0, {}, {}, nullptr);
+}
+
+TEST(FileSearch, LeadingIntegers)
+{
+    struct Case
+    {
+        const char* text;
+        qint64 value;
+    };
+    const Case cases[] = {{"12", 12}, {" 7 ", 7}, {"-1", -1}, {"12x", 12}, {"x", 0}, {"", 0}, {"+3", 3}};
+    for (const Case& c : cases)
+        EXPECT_EQ(FileSearch::leadingInteger(QString::fromLatin1(c.text)), c.value) << c.text;
+}

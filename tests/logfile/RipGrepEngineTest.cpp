@@ -1,0 +1,164 @@
+#include "DynamicBuffer.h"
+#include "RipGrepEngine.h"
+#include "TestFiles.h"
+#include "TestTargets.h"
+#include "platform/Exceptions.h"
+
+#include <QLibrary>
+
+namespace {
+
+// The fake library records its calls and replays a configured result set.
+struct FakeLibrary
+{
+    using Configure = void (*)(qint64, int, int, const int*);
+    using Log = const char* (*)();
+
+    FakeLibrary() : library(QStringLiteral(SKELVANE_FAKE_FRAMEWORKS_DIR "/libskelvane_linesearch.so"))
+    {
+        EXPECT_TRUE(library.load()) << qPrintable(library.errorString());
+        configure = reinterpret_cast<Configure>(library.resolve("fake_configure"));
+        log = reinterpret_cast<Log>(library.resolve("fake_log"));
+    }
+    QString calls() const { return QString::fromLatin1(log()); }
+
+    QLibrary library;
+    Configure configure = nullptr;
+    Log log = nullptr;
+};
+
+QList<qint64> lineNumbers(const QList<RipGrepSearchResult>& results)
+{
+    QList<qint64> numbers;
+    for (const auto& result : results)
+        numbers.append(result.lineNumber);
+    return numbers;
+}
+
+}
+
+TEST(RipGrepEngine, CallOrderAndCountsWithTheFakeLibrary)
+{
+    FakeLibrary fake;
+    ASSERT_TRUE(fake.configure && fake.log);
+    RipGrepEngine engine(QStringLiteral(SKELVANE_FAKE_FRAMEWORKS_DIR));
+    struct Case
+    {
+        qint64 status;
+        int announced;
+        QList<int> lines;
+        bool pcre2;
+        QList<qint64> expected;
+        const char* calls;
+    };
+    const Case cases[] = {
+        {0, 0, {}, false, {}, "search(p,f.log,0);reset;count;free;"},
+        {0, 3, {1, -1, 5}, true, {1}, "search(p,f.log,1);reset;count;next;next;free;"},
+        {0, 3, {1, 2, 3, 4}, false, {1, 2, 3}, "search(p,f.log,0);reset;count;next;next;next;free;"},
+        {0, -2, {1}, false, {}, "search(p,f.log,0);reset;count;free;"},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> lines(c.lines.begin(), c.lines.end());
+        fake.configure(c.status, c.announced, int(lines.size()), lines.data());
+        const auto results = engine.doSearch(QStringLiteral("p"), QStringLiteral("/x/f.log"), c.pcre2);
+        EXPECT_EQ(lineNumbers(results), c.expected) << c.calls;
+        EXPECT_EQ(fake.calls(), QString::fromLatin1(c.calls));
+        if (!results.isEmpty()) {
+            EXPECT_EQ(results[0].lineContent, QStringLiteral("hit 1"));
+        }
+    }
+    // A rejected pattern is an error, and the results are still freed.
+    fake.configure(1, 0, 0, nullptr);
+    EXPECT_THROW(engine.doSearch(QStringLiteral("p"), QStringLiteral("f.log"), false), RegexException);
+    EXPECT_EQ(fake.calls(), QStringLiteral("search(p,f.log,0);free;"));
+}
+
+TEST(RipGrepEngine, MissingLibraryOrEntryPointIsNamed)
+{
+    TestFiles files;
+    RipGrepEngine nowhere(files.path("no-such-folder"));
+    try {
+        nowhere.doSearch(QStringLiteral("x"), QStringLiteral("f.log"), false);
+        FAIL() << "a missing library searched";
+    } catch (const FunctionNotFoundException& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("libskelvane_linesearch.so")));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("\"search\"")));
+    }
+    // A library that lacks the entry points: any shared object that is not ours.
+    TestFiles other;
+    const QString pcre = QStringLiteral("/usr/lib/x86_64-linux-gnu/libpcre2-8.so.0");
+    if (QFile::exists(pcre)) {
+        ASSERT_TRUE(QFile::copy(pcre, other.path("libskelvane_linesearch.so")));
+        RipGrepEngine wrong(other.path(""));
+        try {
+            wrong.doSearch(QStringLiteral("x"), QStringLiteral("f.log"), false);
+            FAIL() << "a library without entry points searched";
+        } catch (const FunctionNotFoundException& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("\"search\"")));
+            EXPECT_TRUE(e.message().contains(QStringLiteral("libskelvane_linesearch.so")));
+        }
+    }
+}
+
+TEST(RipGrepEngine, RealLibraryAgreesWithTheLineIndex)
+{
+    TestFiles files;
+    const QByteArray bytes("first ERROR\r\nok\nnul\0 ERROR x\n\xff ERROR\n\nlast ERROR", 54);
+    const QString path = files.write("f.log", bytes);
+    DynamicBuffer buffer{QFileInfo(path)};
+    RipGrepEngine engine(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    for (bool pcre2 : {false, true}) {
+        const auto results = engine.doSearch(QStringLiteral("ERROR"), path, pcre2);
+        ASSERT_EQ(results.size(), 4) << pcre2;
+        for (const auto& result : results) {
+            const auto line = buffer.getLines(result.lineNumber - 1, result.lineNumber - 1);
+            ASSERT_EQ(line.size(), 1);
+            EXPECT_EQ(result.lineContent, line.front()->lineText) << result.lineNumber;
+        }
+        EXPECT_EQ(lineNumbers(results), (QList<qint64>{1, 3, 4, 6}));
+    }
+    EXPECT_THROW(engine.doSearch(QStringLiteral("(("), path, false), RegexException);
+    EXPECT_THROW(engine.doSearch(QStringLiteral("(("), path, true), RegexException);
+    EXPECT_TRUE(engine.doSearch(QStringLiteral("absent"), path, false).isEmpty());
+    EXPECT_THROW(engine.doSearch(QStringLiteral("x"), files.path("missing.log"), false), RegexException);
+}
+
+TEST(RipGrepEngine, ExternalSearchesThroughTheBuffer)
+{
+    TestFiles files;
+    const QString path = files.write("f.log", "a id=1\r\nb\nc id=22\nBEGIN\nid=3\n");
+    DynamicBuffer buffer{QFileInfo(path)};
+    buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    TestTarget rust(FileSearchTarget::RP);
+    rust.add(QStringLiteral("linew"), QStringLiteral("1"), QStringLiteral("1"));
+    TestTarget pcre(FileSearchTarget::RP_PCRE2);
+    TestTarget typeFive(5);
+    TestTarget rejected(FileSearchTarget::RP);
+    TestTarget inProcess;
+    searchStats stats;
+    stats.enabled = true;
+    buffer.doParallelSearch(0, buffer.getMaxFileLine(),
+                            {QStringLiteral("id=(\\d+)"), QStringLiteral("id=(?<n>\\d+)"), QStringLiteral("id(?==)"),
+                             QStringLiteral("id(?==)"), QStringLiteral("BEGIN")},
+                            {&rust, &pcre, &typeFive, &rejected, &inProcess}, &stats);
+    // Line windows do not limit the library's hits.
+    EXPECT_EQ(rust.lineNumbers(), (QList<qint64>{0, 2, 4}));
+    EXPECT_EQ(rust.results[1]->lineDesc->filePosition, 10);
+    EXPECT_EQ(rust.results[1]->rxMatch->subString(1), QStringLiteral("22"));
+    EXPECT_EQ(rust.results[0]->lineDesc->lineText, QStringLiteral("a id=1"));
+    EXPECT_EQ(pcre.lineNumbers(), (QList<qint64>{0, 2, 4}));
+    // Lookahead is PCRE2 syntax: any type but 0 and 1 goes to the library's PCRE2 mode, while
+    // "RP" uses the library's own syntax, which rejects it.
+    EXPECT_EQ(typeFive.lineNumbers(), (QList<qint64>{0, 2, 4}));
+    EXPECT_TRUE(typeFive.errors.isEmpty());
+    EXPECT_EQ(rejected.errors.size(), 1);
+    EXPECT_TRUE(rejected.results.isEmpty());
+    EXPECT_EQ(inProcess.lineNumbers(), (QList<qint64>{3}));
+    EXPECT_GE(stats.totalRegexOps, 6);
+
+    TestTarget missing(FileSearchTarget::RP);
+    buffer.setFrameworksDir(files.path("nowhere"));
+    buffer.doParallelSearch(0, buffer.getMaxFileLine(), {QStringLiteral("id")}, {&missing}, nullptr);
+    ASSERT_EQ(missing.errors.size(), 1);
+    EXPECT_TRUE(missing.errors[0].contains(QStringLiteral("libskelvane_linesearch.so")));
+}

@@ -1,0 +1,216 @@
+#include "ScriptHarness.h"
+#include "ScriptProgramCache.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+class ThrowingHost : public ScriptHarness
+{
+protected:
+    QString Event_Input(const QString& prompt) override
+    {
+        if (prompt == QStringLiteral("boom"))
+            throw VariableNotFoundException(QStringLiteral("Variable $q not found in variable table."));
+        if (prompt == QStringLiteral("std"))
+            throw std::runtime_error("plain");
+        return prompt;
+    }
+};
+
+// A context object with a property and a method, as hosts other than the math action may use.
+class CounterContext : public ScriptContext
+{
+public:
+    qint64 total = 0;
+    QStringList calls;
+
+    const QList<ScriptContextMember>& members() const override
+    {
+        static const QList<ScriptContextMember> list = {
+            {QStringLiteral("total"), ScriptType::Int64, {}, false},
+            {QStringLiteral("Note"), ScriptType::Boolean, {ScriptType::String, ScriptType::Int64}, true},
+        };
+        return list;
+    }
+    const QString& signature() const override
+    {
+        static const QString s = signatureOf(members());
+        return s;
+    }
+    ScriptValue getProperty(int) const override { return ScriptValue::ofInt(total); }
+    void setProperty(int, const ScriptValue& value) override { total = value.i; }
+    ScriptValue callMethod(int, const QList<ScriptValue>& args) override
+    {
+        calls.append(args[0].s + QString::number(args[1].i));
+        return ScriptValue::ofBool(true);
+    }
+};
+} // namespace
+
+TEST(XojoScriptSafety, AnEndlessLoopStopsSoonAfterCancel)
+{
+    for (const char* source :
+         {"While True\nWend", "Do\nLoop", "Dim i As Integer\nFor i = 1 To 2\ni = 1\nNext",
+          "Sub R()\nR2\nEnd Sub\nSub R2()\nWhile True\nWend\nEnd Sub\nR"}) {
+        ScriptHarness h;
+        std::atomic<bool> cancel{false};
+        h.setCancelFlag(&cancel);
+        QElapsedTimer sinceCancel;
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            sinceCancel.start();
+            cancel = true;
+        });
+        const QString outcome = h.outcome(QString::fromUtf8(source));
+        const qint64 elapsed = sinceCancel.elapsed();
+        canceller.join();
+        EXPECT_TRUE(outcome.startsWith(QStringLiteral("CancelledException: The script was cancelled")))
+            << source;
+        EXPECT_LT(elapsed, 100) << source;
+    }
+}
+
+TEST(XojoScriptSafety, TheRunsKillFlagAlsoCancels)
+{
+    ScriptHarness h;
+    std::atomic<qint64> kill{1};
+    h.setKillFlag(&kill);
+    EXPECT_EQ(h.outcome(QStringLiteral("While True\nWend")).toStdString(),
+              "CancelledException: The script was cancelled (script line 1)");
+}
+
+TEST(XojoScriptSafety, HostExceptionsLeaveRunUnchanged)
+{
+    ThrowingHost h;
+    h.setSource(QStringLiteral("Print \"before\"\nPrint Input(\"boom\")\nPrint \"after\""));
+    try {
+        h.run();
+        FAIL() << "no exception";
+    } catch (const VariableNotFoundException& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Variable $q not found in variable table."));
+    }
+    EXPECT_EQ(h.printed, QStringList{QStringLiteral("before")});
+    EXPECT_TRUE(h.runtimeClass.isEmpty()) << "a host exception is not one of the script's run-time errors";
+    h.setSource(QStringLiteral("Print Input(\"std\")"));
+    EXPECT_THROW(h.run(), std::runtime_error);
+}
+
+TEST(XojoScriptSafety, ContextMembersAreReadWrittenAndCalled)
+{
+    ScriptHarness h;
+    CounterContext context;
+    context.total = 40;
+    h.setContext(&context);
+    EXPECT_EQ(h.outcome(QStringLiteral("total = total + 2\nIf Note(\"x\", total) Then Print Str(TOTAL)")),
+              QStringLiteral("42"));
+    EXPECT_EQ(context.total, 42);
+    EXPECT_EQ(context.calls, QStringList{QStringLiteral("x42")});
+    EXPECT_EQ(h.outcome(QStringLiteral("Dim ok As Boolean = Note(1, 2)")), QStringLiteral("error 9 at 1:26"));
+    h.setContext(nullptr);
+    EXPECT_EQ(h.outcome(QStringLiteral("total = 1")), QStringLiteral("error 11 at 1:1"))
+        << "a program compiled against a context is not reused without it";
+}
+
+TEST(XojoScriptSafety, SourcesThatDifferOnlyInNumbersShareOneProgramAndKeepTheirValues)
+{
+    ScriptProgramCache::instance().clear();
+    ScriptHarness h;
+    EXPECT_EQ(h.outcome(QStringLiteral("Print Str(21 * 2)")), QStringLiteral("42"));
+    EXPECT_EQ(h.outcome(QStringLiteral("Print Str(300 * 3)")), QStringLiteral("900"));
+    EXPECT_EQ(h.outcome(QStringLiteral("Print Str(&hF * 3)")), QStringLiteral("45"));
+    EXPECT_EQ(ScriptProgramCache::instance().size(), 1);
+    EXPECT_EQ(h.outcome(QStringLiteral("Print Str(2.5 * 3)")), QStringLiteral("7.5"))
+        << "a Double literal compiles anew";
+    EXPECT_EQ(h.outcome(QStringLiteral("Print Str(18446744073709551615 * 1)")),
+              QStringLiteral("18446744073709551615"));
+    EXPECT_EQ(ScriptProgramCache::instance().size(), 3);
+    // A failure is kept by its exact text, so its columns are its own.
+    EXPECT_EQ(h.outcome(QStringLiteral("Print Str(1 * )")), QStringLiteral("error 1 at 1:15"));
+    EXPECT_EQ(h.outcome(QStringLiteral("Print Str(1000 * )")), QStringLiteral("error 1 at 1:18"));
+}
+
+TEST(XojoScriptSafety, RunsOnManyThreadsAtOnce)
+{
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([t, &wrong] {
+            ScriptHarness h;
+            for (int k = 0; k < 300; ++k) {
+                const int n = t * 1000 + k;
+                const QString source =
+                    QStringLiteral(
+                        "Dim s As String\nFor i As Integer = 1 To 3\ns = s + Str(%1)\nNext\nPrint s")
+                        .arg(n);
+                if (h.outcome(source) != QString::number(n).repeated(3))
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& th : threads)
+        th.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(XojoScriptSafety, AHandlerMayRunAnotherScript)
+{
+    class Nested : public ScriptHarness
+    {
+    protected:
+        QString Event_Input(const QString& prompt) override
+        {
+            ScriptHarness inner;
+            return inner.outcome(QStringLiteral("Print Str(%1 * 2)").arg(prompt));
+        }
+    } h;
+    EXPECT_EQ(h.outcome(QStringLiteral("Print Input(\"21\") + \"/\" + Str(7 + 1)")), QStringLiteral("42/8"));
+}
+
+TEST(XojoScriptSafety, HugeExpressionsAreCompileErrorsNotCrashes)
+{
+    ScriptHarness h;
+    QString chain = QStringLiteral("Dim x As Integer = 1");
+    for (int k = 0; k < 100000; ++k)
+        chain += QStringLiteral(" + 1");
+    EXPECT_EQ(h.outcome(chain).left(8), QStringLiteral("error 5 "));
+    QString nested = QStringLiteral("Dim x As Integer = ") + QString(5000, QLatin1Char('(')) +
+                     QStringLiteral("1") + QString(5000, QLatin1Char(')'));
+    EXPECT_EQ(h.outcome(nested).left(8), QStringLiteral("error 5 "));
+    QString blocks;
+    for (int k = 0; k < 5000; ++k)
+        blocks += QStringLiteral("If True Then\n");
+    EXPECT_EQ(h.outcome(blocks).left(8), QStringLiteral("error 5 "));
+    QString fine = QStringLiteral("Dim x As Integer = 1");
+    for (int k = 0; k < 400; ++k)
+        fine += QStringLiteral(" + 1");
+    EXPECT_EQ(h.outcome(fine + QStringLiteral("\nPrint Str(x)")), QStringLiteral("401"));
+}
+
+TEST(XojoScriptSafety, DeepRecursionFailsCleanlyOnASmallWorkerStack)
+{
+    // Worker threads may have less stack than the main thread; the call limit must hold there too.
+    class Worker : public QThread
+    {
+    public:
+        QString outcome;
+        void run() override
+        {
+            ScriptHarness h;
+            outcome = h.outcome(QStringLiteral(
+                "Function F(n As Integer) As Integer\nIf n > 0 Then\nFor i As Integer = 1 To 1\nSelect Case "
+                "n\n"
+                "Case Is > 0\nReturn F(n + 1) + 1\nEnd Select\nNext\nEnd If\nEnd Function\nPrint Str(F(1))"));
+        }
+    } worker;
+    worker.setStackSize(1024 * 1024);
+    worker.start();
+    worker.wait();
+    EXPECT_TRUE(worker.outcome.startsWith(QStringLiteral("StackOverflowException: Stack overflow")))
+        << qPrintable(worker.outcome);
+}
