@@ -477,3 +477,32 @@ TEST_F(MainWindowTest, ANarrowWindowWithWrapStillLaysOut)
     view->relayout();
     EXPECT_EQ(view->getMicroStart(), 1);
 }
+
+TEST_F(MainWindowTest, AResizeRebuildsTheStripAndTheMarksAtTheNewHeight)
+{
+    QStringList lines = makeLines(1000, QStringLiteral("plain "));
+    lines[500] = QStringLiteral("needle");
+    open(QStringLiteral("/logs/a.log"), lines);
+    window->lineOverviewCheckBox()->setChecked(true);
+    search(QStringLiteral("needle"));
+    LogSummaryCanvas* strip = window->LogSummaryCanvas1();
+    LogSummaryCanvasOverlay* overlay = window->LogSummaryCanvasOverlay1();
+    strip->Refresh();
+    strip->waitForPicture();
+    overlay->Refresh();
+    overlay->waitForPicture();
+    ASSERT_FALSE(overlay->summaryOverlayPicture.isNull());
+    const int markRow = int(500 * (double(overlay->height()) / 1000.0));
+    EXPECT_GT(qAlpha(overlay->summaryOverlayPicture.pixel(0, markRow)), 100);
+    EXPECT_EQ(qAlpha(overlay->summaryOverlayPicture.pixel(0, markRow + 3)), 0);
+
+    window->resize(window->width(), window->height() + 200);
+    EXPECT_TRUE(window->currentlyResizing);
+    window->Event_Resized();
+    EXPECT_FALSE(window->currentlyResizing);
+    strip->waitForPicture();
+    overlay->waitForPicture();
+    EXPECT_EQ(strip->summaryPicture.height(), strip->height());
+    EXPECT_EQ(overlay->summaryOverlayPicture.height(), overlay->height());
+    EXPECT_EQ(strip->height(), 380 + 200);
+}
