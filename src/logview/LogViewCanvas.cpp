@@ -128,16 +128,6 @@ void LogViewCanvas::Refresh()
     });
 }
 
-qsizetype LogViewCanvas::pieceCountOf(const LogLine& line, qsizetype width)
-{
-    if (mPieceCache.lineNumber == line.lineNumber && mPieceCache.length == line.lineText.size() &&
-        mPieceCache.width == width)
-        return mPieceCache.count;
-    mPieceCache = {line.lineNumber, line.lineText.size(), width,
-                   LogViewLayout::countPieces(line.lineText, width)};
-    return mPieceCache.count;
-}
-
 void LogViewCanvas::relayout()
 {
     mRelayoutPending = false;
@@ -184,7 +174,7 @@ void LogViewCanvas::relayout()
     input.elide = [metrics](const QString& text, double maxWidth) {
         return metrics.elidedText(text, Qt::ElideRight, maxWidth);
     };
-    input.pieceCount = [this](const LogLine& line, qsizetype width) { return pieceCountOf(line, width); };
+    input.topLineWrap = &mTopLineWrap;
 
     mFrame = LogViewLayout::layoutLogView(input);
     possibleDisplayLineWidth = mFrame.possibleDisplayLineWidth;

@@ -95,18 +95,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    qsizetype pieceCountOf(const LogLine& line, qsizetype width);
-
     mainWindow* mOwner;
     qint64 microStart = 0;
     LogViewFrame mFrame;
     bool mRelayoutPending = false;
-    // The sub-line count of the last wrapped top line, so a huge line is walked once.
-    struct PieceCountCache
-    {
-        qint64 lineNumber = -1;
-        qsizetype length = -1;
-        qsizetype width = -1;
-        qsizetype count = 0;
-    } mPieceCache;
+    // The pieces of the last wrapped top line, so a huge line is walked once and only as far as shown.
+    WrapIndex mTopLineWrap;
 };

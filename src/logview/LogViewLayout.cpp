@@ -166,8 +166,15 @@ LogViewFrame LogViewLayout::layoutLogView(const Input& in)
 
         qsizetype pieceTotal = 1;
         qsizetype start = 0;
+        WrapIndex localWrap;
+        WrapIndex* topWrap = in.topLineWrap ? in.topLineWrap : &localWrap;
         if (wrapped && i == 0) {
-            pieceTotal = in.pieceCount ? in.pieceCount(line, wrapAt) : countPieces(text, wrapAt);
+            if (!topWrap->isFor(line.lineNumber, line.lineText, wrapAt))
+                topWrap->reset(line.lineNumber, line.lineText, wrapAt);
+            // Count only as far as the rows on screen need: a longer line reports more pieces as
+            // the view steps down it.
+            const qint64 rowsOnScreen = frame.possibleDisplayableLines + 2;
+            pieceTotal = topWrap->countUpTo(qsizetype(std::max<qint64>(0, in.microStart) + rowsOnScreen));
             if (pieceTotal >= 2) {
                 frame.topLineWrapped = true;
                 frame.midStep = pieceTotal;
@@ -187,8 +194,7 @@ LogViewFrame LogViewLayout::layoutLogView(const Input& in)
             if (start >= pieceTotal)
                 drawsNothing = true;
             else
-                for (qsizetype k = 0; k < start; ++k)
-                    pos = pieceEnd(text, pos, wrapAt);
+                pos = topWrap->pieceStart(start);
         }
         qsizetype rowsOfLine = 0;
         while (!drawsNothing) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LineXYBounds.h"
+#include "WrapIndex.h"
 
 #include <QList>
 #include <QRectF>
@@ -61,8 +62,8 @@ public:
         std::function<bool(qint64)> isHit;
         // Shortens a row's text to a width in pixels; none leaves the text as it is.
         std::function<QString(const QString&, double)> elide;
-        // The number of sub-lines of a line at a wrap width; none counts them afresh.
-        std::function<qsizetype(const LogLine&, qsizetype)> pieceCount;
+        // Where the top line's pieces start; none walks them afresh for this frame.
+        WrapIndex* topLineWrap = nullptr;
     };
 
     static qint64 displayableRows(double height, double lineHeight);

@@ -236,8 +236,15 @@ TEST(LogViewLayoutTest, AHugeWrappedLineLaysOutOnlyTheRowsOnScreen)
     input.lines = {LogLine{0, QString(5'000'000, u'x')}};
     const LogViewFrame frame = LogViewLayout::layoutLogView(input);
     EXPECT_LE(frame.rows.size(), 21);
-    EXPECT_EQ(frame.midStep, LogViewLayout::countPieces(input.lines.first().lineText, 84));
+    // Only the pieces the screen needs are counted; stepping down counts further.
+    EXPECT_EQ(frame.midStep, frame.possibleDisplayableLines + 2);
     EXPECT_GT(frame.bounds.first().bottomRightY, 340);
+    WrapIndex wrap;
+    input.topLineWrap = &wrap;
+    input.microStart = 1000;
+    const LogViewFrame deeper = LogViewLayout::layoutLogView(input);
+    EXPECT_EQ(deeper.midStep, 1000 + deeper.possibleDisplayableLines + 2);
+    EXPECT_EQ(deeper.rows.first().text, QString(84, u'x'));
 }
 
 TEST(LogViewLayoutTest, ZoomDrawsTheFirstLineApartAndAlwaysNumbers)
@@ -256,6 +263,21 @@ TEST(LogViewLayoutTest, ZoomDrawsTheFirstLineApartAndAlwaysNumbers)
     EXPECT_FALSE(frame.rows[1].firstLine);
     input.lines.clear();
     EXPECT_TRUE(LogViewLayout::layoutZoom(input).rows.isEmpty());
+}
+
+TEST(LogViewLayoutTest, WrapIndexFindsPiecesInAnyOrder)
+{
+    const QString text = QStringLiteral("abc def,ghi.jkl-mno)pqr]stu vwx yz ").repeated(200);
+    const QList<qsizetype> starts = LogViewLayout::pieceStarts(text, 9);
+    WrapIndex wrap;
+    wrap.reset(0, text, 9);
+    for (qsizetype piece : {qsizetype(700), qsizetype(3), qsizetype(512), qsizetype(0), starts.size() - 1})
+        EXPECT_EQ(wrap.pieceStart(piece), starts[piece]) << piece;
+    EXPECT_EQ(wrap.pieceStart(starts.size()), text.size());
+    EXPECT_EQ(wrap.countUpTo(10), 10);
+    EXPECT_EQ(wrap.countUpTo(1'000'000), starts.size());
+    wrap.reset(1, QString(), 9);
+    EXPECT_EQ(wrap.countUpTo(5), 1);
 }
 
 TEST(LogViewLayoutTest, PiecesAreThoseOfTheSharedWordWrap)

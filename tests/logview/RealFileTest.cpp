@@ -119,8 +119,17 @@ TEST_F(RealFileTest, BinaryTextAHugeLineAndAVanishedFileNeverBreakTheView)
     open(huge);
     window.wrapCheckBox()->setChecked(true);
     window.LogViewCanvas1()->relayout();
-    EXPECT_GT(window.LogViewCanvas1()->currentMidStep, 1000);
-    EXPECT_LE(window.LogViewCanvas1()->frame().rows.size(), 100);
+    LogViewCanvas* view = window.LogViewCanvas1();
+    const qint64 counted = view->currentMidStep;
+    EXPECT_GE(counted, 2);
+    EXPECT_LE(view->frame().rows.size(), 100);
+    for (int step = 0; step < 50; ++step) {
+        window.stepDownButton_Pressed();
+        view->relayout();
+    }
+    EXPECT_EQ(view->getMicroStart(), 50);
+    EXPECT_EQ(window.VScrollBar()->value(), 0);
+    EXPECT_GT(view->currentMidStep, counted);
     window.wrapCheckBox()->setChecked(false);
     window.LogViewCanvas1()->relayout();
     EXPECT_EQ(window.LogViewCanvas1()->frame().rows.size(), 2);
