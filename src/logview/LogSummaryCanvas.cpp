@@ -44,7 +44,8 @@ QImage LogSummaryCanvas::buildPicture(const QList<qint64>& rowMax, int width, in
 
 void LogSummaryCanvas::Refresh()
 {
-    if (mOwner->fileSource && isVisible() && (summaryPicture.isNull() || logSummaryRedrawNeeded))
+    if (mOwner->fileSource && isVisible() &&
+        ((summaryPicture.isNull() && !isBuilding()) || logSummaryRedrawNeeded))
         startBuild();
     update();
 }

@@ -57,6 +57,7 @@ void LogSummaryCanvasOverlay::Refresh()
 void LogSummaryCanvasOverlay::startBuild()
 {
     const std::shared_ptr<LogLineSource> source = mOwner->fileSource;
+    // A build under way is for the hits and size of now: whoever changes them cancels it first.
     if (!source || (mJob && mJob->isRunning() && mBuildWanted))
         return;
     const qint64 lines = source->lineCount();

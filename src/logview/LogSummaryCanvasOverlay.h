@@ -25,7 +25,13 @@ public:
 
     void Refresh();
     void waitForPicture();
-    void cancelBuild() { mJob.reset(); }
+    // Drops the picture and any build of it under way.
+    void cancelBuild()
+    {
+        mJob.reset();
+        mPendingReady = false;
+        mBuildWanted = false;
+    }
 
     bool Event_MouseDown(qint64 x, qint64 y);
     void Event_MouseEnter();

@@ -414,6 +414,8 @@ void mainWindow::Event_Resized()
 {
     currentlyResizing = false;
     mLogView->recalculatePaintProperties();
+    mSummary->cancelBuild();
+    mOverlay->cancelBuild();
     mSummary->summaryPicture = QImage();
     mOverlay->summaryOverlayPicture = QImage();
     mSummary->logSummaryRedrawNeeded = true;
@@ -851,6 +853,7 @@ qint64 mainWindow::findSearchResultNearLineNum(qint64 line) const
 void mainWindow::setSearchHits(std::vector<qint64> hits)
 {
     searchResultList = std::move(hits);
+    mOverlay->cancelBuild();
     mOverlay->summaryOverlayPicture = QImage();
     if (searchResultList.empty()) {
         currentSearchIdx = -1;
