@@ -58,7 +58,7 @@ void LogSummaryCanvasOverlay::startBuild()
 {
     const std::shared_ptr<LogLineSource> source = mOwner->fileSource;
     // A build under way is for the hits and size of now: whoever changes them cancels it first.
-    if (!source || (mJob && mJob->isRunning() && mBuildWanted))
+    if (!source || mResult)
         return;
     const qint64 lines = source->lineCount();
     const int w = width();
@@ -68,30 +68,34 @@ void LogSummaryCanvasOverlay::startBuild()
             buildPicture(SummaryRows::rowHitCounts(lines, h, mOwner->searchResultList), w, h);
         return;
     }
-    mBuildWanted = true;
-    mPendingReady = false;
+    auto result = std::make_shared<Result>();
+    mResult = result;
     auto hits = std::make_shared<std::vector<qint64>>(mOwner->searchResultList);
-    mJob = std::make_unique<BackgroundJob>(this, [this, hits, lines, w, h](BackgroundJob::State& state) {
-        QImage picture = buildPicture(SummaryRows::rowHitCounts(lines, h, *hits, &state.cancel), w, h);
-        return std::function<void()>([this, picture]() {
-            mPending = picture;
-            mPendingReady = true;
-            waitForPicture();
+    mJob =
+        std::make_unique<BackgroundJob>(this, [this, hits, lines, w, h, result](BackgroundJob::State& state) {
+            result->picture = buildPicture(SummaryRows::rowHitCounts(lines, h, *hits, &state.cancel), w, h);
+            result->ready = !state.cancel.load();
+            return std::function<void()>([this, result]() {
+                if (result == mResult)
+                    applyResult();
+            });
         });
-    });
+}
+
+void LogSummaryCanvasOverlay::applyResult()
+{
+    if (!mResult || !mResult->ready)
+        return;
+    summaryOverlayPicture = mResult->picture;
+    mResult.reset();
+    update();
 }
 
 void LogSummaryCanvasOverlay::waitForPicture()
 {
-    if (mJob && mJob->isRunning())
+    if (mJob)
         mJob->wait();
-    if (mPendingReady) {
-        summaryOverlayPicture = mPending;
-        mPending = QImage();
-        mPendingReady = false;
-        mBuildWanted = false;
-        update();
-    }
+    applyResult();
 }
 
 void LogSummaryCanvasOverlay::showEvent(QShowEvent* event)

@@ -29,8 +29,7 @@ public:
     void cancelBuild()
     {
         mJob.reset();
-        mPendingReady = false;
-        mBuildWanted = false;
+        mResult.reset();
     }
 
     bool Event_MouseDown(qint64 x, qint64 y);
@@ -53,7 +52,12 @@ private:
 
     mainWindow* mOwner;
     std::unique_ptr<BackgroundJob> mJob;
-    bool mBuildWanted = false;
-    QImage mPending;
-    bool mPendingReady = false;
+    void applyResult();
+    struct Result
+    {
+        bool ready = false;
+        QImage picture;
+    };
+    // The build under way, or none.
+    std::shared_ptr<Result> mResult;
 };

@@ -506,3 +506,16 @@ TEST_F(MainWindowTest, AResizeRebuildsTheStripAndTheMarksAtTheNewHeight)
     EXPECT_EQ(overlay->summaryOverlayPicture.height(), overlay->height());
     EXPECT_EQ(strip->height(), 380 + 200);
 }
+
+TEST_F(MainWindowTest, ManyHitsAreCountedPerRowOnAWorker)
+{
+    open(QStringLiteral("/logs/many.log"), makeLines(120000, QStringLiteral("hit ")));
+    window->lineOverviewCheckBox()->setChecked(true);
+    search(QStringLiteral("hit"));
+    ASSERT_EQ(window->searchResultList.size(), 120000u);
+    LogSummaryCanvasOverlay* overlay = window->LogSummaryCanvasOverlay1();
+    overlay->Refresh();
+    overlay->waitForPicture();
+    ASSERT_FALSE(overlay->summaryOverlayPicture.isNull());
+    EXPECT_GT(qAlpha(overlay->summaryOverlayPicture.pixel(0, overlay->height() / 2)), 250);
+}
