@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -381,6 +382,30 @@ V fEndsWith(ScriptRun&, V* a, int)
 {
     return V::ofBool(a[0].s.endsWith(a[1].s, Qt::CaseInsensitive));
 }
+V fShiftLeft(ScriptRun&, V* a, int)
+{
+    return V::ofUInt(a[1].i < 0 || a[1].i > 63 ? 0 : a[0].u << a[1].i);
+}
+V fShiftRight(ScriptRun&, V* a, int)
+{
+    return V::ofUInt(a[1].i < 0 || a[1].i > 63 ? 0 : a[0].u >> a[1].i);
+}
+V fBitAnd(ScriptRun&, V* a, int)
+{
+    return V::ofUInt(a[0].u & a[1].u);
+}
+V fBitOr(ScriptRun&, V* a, int)
+{
+    return V::ofUInt(a[0].u | a[1].u);
+}
+V fBitXor(ScriptRun&, V* a, int)
+{
+    return V::ofUInt(a[0].u ^ a[1].u);
+}
+V fEndOfLine(ScriptRun&, V*, int)
+{
+    return V::ofString(QStringLiteral("\n"));
+}
 V fInput(ScriptRun& run, V* a, int)
 {
     return V::ofString(run.input(a[0].s));
@@ -415,6 +440,14 @@ const ScriptBuiltin kBuiltins[] = {
     {"trimleft", 1, 1, {K::Str}, R::Str, fLTrim},
     {"trimright", 1, 1, {K::Str}, R::Str, fRTrim},
     {"str", 1, 1, {K::Scalar}, R::Str, fStr},
+    {"str", 2, 2, {K::Dbl, K::Str}, R::Str, fFormat},
+    {"tostring", 2, 2, {K::Dbl, K::Str}, R::Str, fFormat},
+    {"endofline", 0, 0, {K::Str}, R::Str, fEndOfLine},
+    {"shiftleft", 2, 2, {K::Int, K::Int}, R::UInt, fShiftLeft},
+    {"shiftright", 2, 2, {K::Int, K::Int}, R::UInt, fShiftRight},
+    {"bitand", 2, 2, {K::Int, K::Int}, R::UInt, fBitAnd},
+    {"bitor", 2, 2, {K::Int, K::Int}, R::UInt, fBitOr},
+    {"bitxor", 2, 2, {K::Int, K::Int}, R::UInt, fBitXor},
     {"cstr", 1, 1, {K::Scalar}, R::Str, fStr},
     {"tostring", 1, 1, {K::Scalar}, R::Str, fStr},
     {"val", 1, 1, {K::Str}, R::Dbl, fVal},
@@ -615,7 +648,8 @@ QString ScriptBuiltins::format(double value, const QString& pattern)
     if (!sec.hasNumber)
         return sec.prefix + sec.suffix;
     const bool negative = v < 0;
-    QString digits = QString::number(std::fabs(v), 'f', sec.maxFrac);
+    // A Double has no more than 17 significant digits; more places only add zeros.
+    QString digits = QString::number(std::fabs(v), 'f', std::min(sec.maxFrac, 340));
     QString intPart = digits;
     QString fracPart;
     const qsizetype point = digits.indexOf(QLatin1Char('.'));

@@ -20,6 +20,7 @@ enum class ScriptResultKind : quint8 {
     Void,
     Str,
     Int,
+    UInt,
     Dbl,
     Bool,
     SameNum, // the common type of the numeric arguments

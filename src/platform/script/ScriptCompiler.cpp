@@ -59,6 +59,9 @@ enum class Kw : quint8 {
     New,
     Goto,
     AddressOf,
+    Try,
+    Catch,
+    Finally,
     Modifier, // Private, Public, Protected, Global, Shared, Static
     Reserved, // any other reserved word of the language
 };
@@ -126,6 +129,9 @@ const QHash<QString, Kw>& keywordTable()
             {"super", Kw::Super},
             {"new", Kw::New},
             {"goto", Kw::Goto},
+            {"try", Kw::Try},
+            {"catch", Kw::Catch},
+            {"finally", Kw::Finally},
             {"addressof", Kw::AddressOf},
             {"private", Kw::Modifier},
             {"public", Kw::Modifier},
@@ -171,7 +177,8 @@ struct Fail
 struct Symbol
 {
     bool isConst = false;
-    int index = 0; // slot or constant index
+    bool isException = false; // a Catch variable: a text slot holding the message
+    int index = 0;            // slot or constant index
     ScriptTypeRef type;
 };
 
@@ -323,7 +330,7 @@ private:
     bool isTerminator(Kw k) const
     {
         return k == Kw::End || k == Kw::Else || k == Kw::ElseIf || k == Kw::Case || k == Kw::Next ||
-               k == Kw::Wend || k == Kw::Loop;
+               k == Kw::Wend || k == Kw::Loop || k == Kw::Catch || k == Kw::Finally;
     }
     struct NestGuard
     {
@@ -786,6 +793,12 @@ private:
         default:
             fail(SyntaxError, at);
         }
+        if (names[at] == QLatin1String("bitwise") && isOp(ScriptOp::Dot, at + 1) &&
+            tok(at + 2).kind == ScriptTok::Ident && !findSymbol(names[at])) {
+            // "Bitwise.ShiftLeft(...)": the module's functions are built-ins of their own names.
+            p = at + 2;
+            return parsePrimary();
+        }
         const QString& name = names[at];
         if (name == QLatin1String("gettypeinfo"))
             fail(GetTypeInfoNotAllowed, at);
@@ -816,6 +829,12 @@ private:
 
     ScriptExprPtr symbolRef(const Symbol& s, int line)
     {
+        if (s.isException) {
+            auto n = node<ScriptExceptionRefExpr>(line);
+            n->slot = s.index;
+            n->type = s.type;
+            return n;
+        }
         if (s.isConst) {
             auto n = node<ScriptConstRefExpr>(line);
             n->index = s.index;
@@ -1004,6 +1023,9 @@ private:
         case ScriptResultKind::Int:
             call->type = {ScriptType::Int64, false};
             break;
+        case ScriptResultKind::UInt:
+            call->type = {ScriptType::UInt64, false};
+            break;
         case ScriptResultKind::Dbl:
             call->type = {ScriptType::Double, false};
             break;
@@ -1025,6 +1047,20 @@ private:
     {
         requireValue(*receiver, at);
         const int line = tok(at).line;
+        if (dynamic_cast<const ScriptExceptionRefExpr*>(receiver.get())) {
+            // The caught exception: its message, and an error number that is always 0.
+            if (!args.empty())
+                fail(TooManyParameters, at);
+            if (name == QLatin1String("message"))
+                return receiver;
+            if (name == QLatin1String("errornumber")) {
+                auto n = node<ScriptValueExpr>(line);
+                n->value = ScriptValue::ofInt(0);
+                n->type = {ScriptType::Int64, false};
+                return n;
+            }
+            fail(UndefinedMember, at);
+        }
         if (receiver->type.array) {
             static const QHash<QString, std::pair<ScriptArrayMethod, int>> methods = {
                 {QStringLiteral("append"), {ScriptArrayMethod::Append, 1}},
@@ -1167,6 +1203,9 @@ private:
             failHere(DeclareNotAllowed);
         case Kw::Goto:
             failHere(GotoTargetNotFound);
+        case Kw::Try:
+            parseTry(out);
+            return;
         case Kw::Self:
             failHere(SelfInModule);
         case Kw::Me:
@@ -1553,6 +1592,63 @@ private:
         n->value = ScriptValue::ofBool(false);
         n->type = {ScriptType::Boolean, false};
         return n;
+    }
+
+    void parseTry(ScriptBlock& out)
+    {
+        const size_t opener = p;
+        auto s = node<ScriptTryStmt>(cur().line);
+        ++p;
+        header([] {});
+        withScope(s->tryBlock);
+        bool sawFinally = false;
+        for (;;) {
+            if (curKw() == Kw::Catch && !sawFinally) {
+                ++p;
+                ScriptTryStmt::Handler handler;
+                scopes.emplace_back();
+                header([&] {
+                    if (atLineEnd())
+                        return;
+                    const size_t nameAt = p;
+                    const QString name = identName(p);
+                    ++p;
+                    if (curKw() == Kw::As) {
+                        ++p;
+                        if (cur().kind != ScriptTok::Ident || !ScriptTryStmt::isExceptionClass(names[p]))
+                            failHere(UnknownType);
+                        handler.className = names[p];
+                        ++p;
+                    }
+                    checkNewName(name, nameAt);
+                    Symbol sym;
+                    sym.isException = true;
+                    sym.index = fn->slotCount++;
+                    sym.type = {ScriptType::String, false};
+                    scopes.back().insert(name, sym);
+                    handler.slot = sym.index;
+                });
+                parseBlock(handler.block, false);
+                scopes.pop_back();
+                s->handlers.push_back(std::move(handler));
+                continue;
+            }
+            if (curKw() == Kw::Finally && !sawFinally) {
+                ++p;
+                header([] {});
+                sawFinally = true;
+                withScope(s->finallyBlock);
+                continue;
+            }
+            if (atEndOf(Kw::Try)) {
+                closeBlock(Kw::Try);
+                out.push_back(std::move(s));
+                return;
+            }
+            out.push_back(std::move(s));
+            missing(MissingEndTry, opener);
+            return;
+        }
     }
 
     void parseSelect(ScriptBlock& out)

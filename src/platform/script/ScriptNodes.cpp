@@ -4,6 +4,8 @@
 #include "ScriptContext.h"
 #include "XojoScript.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -406,8 +408,14 @@ ScriptValue ScriptArrayMethodExpr::eval(ScriptFrame& frame) const
     case ScriptArrayMethod::RemoveAll:
         a.items.clear();
         return {};
-    case ScriptArrayMethod::Sort:
-        std::stable_sort(a.items.begin(), a.items.end(), [&a](const ScriptValue& x, const ScriptValue& y) {
+    case ScriptArrayMethod::Sort: {
+        // A sort of a large array takes long enough that it must see a Cancel too.
+        int sinceCheck = 0;
+        std::stable_sort(a.items.begin(), a.items.end(), [&](const ScriptValue& x, const ScriptValue& y) {
+            if (++sinceCheck == 4096) {
+                sinceCheck = 0;
+                frame.run->poll();
+            }
             switch (a.elementType) {
             case ScriptType::String:
                 return x.s.compare(y.s, Qt::CaseInsensitive) < 0;
@@ -422,6 +430,7 @@ ScriptValue ScriptArrayMethodExpr::eval(ScriptFrame& frame) const
             }
         });
         return {};
+    }
     }
     return {};
 }
@@ -612,4 +621,53 @@ ScriptFlow ScriptReturnStmt::exec(ScriptFrame& frame) const
     if (value)
         frame.returnValue = value->eval(frame);
     return ScriptFlow::Return;
+}
+
+bool ScriptTryStmt::isExceptionClass(const QString& lowerName)
+{
+    static const QStringList names = {
+        QStringLiteral("runtimeexception"),       QStringLiteral("divisionbyzeroexception"),
+        QStringLiteral("outofboundsexception"),   QStringLiteral("nilobjectexception"),
+        QStringLiteral("stackoverflowexception"), QStringLiteral("invalidargumentexception"),
+        QStringLiteral("typemismatchexception"),  QStringLiteral("unsupportedoperationexception"),
+        QStringLiteral("scriptexception"),
+    };
+    return names.contains(lowerName);
+}
+
+ScriptFlow ScriptTryStmt::exec(ScriptFrame& frame) const
+{
+    ScriptFlow flow = ScriptFlow::Normal;
+    try {
+        try {
+            flow = execBlock(tryBlock, frame);
+        } catch (const CancelledException&) {
+            throw;
+        } catch (const RuntimeException& e) {
+            const QString caught = e.className().toLower();
+            const Handler* chosen = nullptr;
+            for (const Handler& h : handlers) {
+                if (h.className.isEmpty() || h.className == QLatin1String("runtimeexception") ||
+                    h.className == caught) {
+                    chosen = &h;
+                    break;
+                }
+            }
+            if (!chosen)
+                throw;
+            if (chosen->slot >= 0)
+                frame.slotValues[chosen->slot] = ScriptValue::ofString(e.message());
+            flow = execBlock(chosen->block, frame);
+        }
+    } catch (...) {
+        // The error keeps the line where it happened, whatever Finally runs.
+        const int failedLine = frame.run->line;
+        const ScriptFlow after = execBlock(finallyBlock, frame);
+        if (after != ScriptFlow::Normal)
+            return after;
+        frame.run->line = failedLine;
+        throw;
+    }
+    const ScriptFlow after = execBlock(finallyBlock, frame);
+    return after != ScriptFlow::Normal ? after : flow;
 }

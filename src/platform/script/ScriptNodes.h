@@ -56,6 +56,11 @@ struct ScriptLocalExpr : ScriptLValue
     }
 };
 
+// A Catch variable: reads as the caught exception's message.
+struct ScriptExceptionRefExpr : ScriptLocalExpr
+{
+};
+
 struct ScriptContextPropExpr : ScriptLValue
 {
     int index = 0;
@@ -266,4 +271,22 @@ struct ScriptReturnStmt : ScriptStmt
 {
     ScriptExprPtr value; // may be null
     ScriptFlow exec(ScriptFrame& frame) const override;
+};
+
+// Try / Catch / Finally over the script's own run-time errors. A Cancel and the host's exceptions
+// are never caught: a script can neither outlive a Cancel nor swallow its host's failure.
+struct ScriptTryStmt : ScriptStmt
+{
+    struct Handler
+    {
+        QString className; // lower case; empty or "runtimeexception" catches every error
+        int slot = -1;     // the Catch variable, or -1
+        ScriptBlock block;
+    };
+    ScriptBlock tryBlock;
+    std::vector<Handler> handlers;
+    ScriptBlock finallyBlock;
+    ScriptFlow exec(ScriptFrame& frame) const override;
+
+    static bool isExceptionClass(const QString& lowerName);
 };

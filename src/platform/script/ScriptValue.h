@@ -111,4 +111,5 @@ constexpr qsizetype kMaxArrayLength = 1024 * 1024;
 constexpr int kMaxCallDepth = 1000;
 constexpr int kMaxNesting = 200;
 constexpr int kMaxExpressionDepth = 1000;
+constexpr qsizetype kMaxSourceLength = 4 * 1024 * 1024;
 } // namespace ScriptLimits

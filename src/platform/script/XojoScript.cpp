@@ -76,7 +76,13 @@ struct LexBuffer
             ts.lexBuffers.push_back(std::make_unique<ScriptLexer::Result>());
         result = ts.lexBuffers[size_t(ts.lexDepth++)].get();
     }
-    ~LexBuffer() { --threadState.lexDepth; }
+    ~LexBuffer()
+    {
+        // A very large source does not keep its buffers alive on the thread afterwards.
+        if (result->tokens.capacity() > 65536)
+            *result = ScriptLexer::Result();
+        --threadState.lexDepth;
+    }
 };
 } // namespace
 
@@ -99,8 +105,25 @@ void XojoScript::Event_RuntimeError(std::exception_ptr) {}
 
 bool XojoScript::run()
 {
+    return execute(true);
+}
+
+bool XojoScript::compile()
+{
+    return execute(false);
+}
+
+bool XojoScript::execute(bool runIt)
+{
     mCompileErrors = 0;
     mRuntimeError = nullptr;
+    if (mSource.size() > ScriptLimits::kMaxSourceLength) {
+        ++mCompileErrors;
+        QVariantMap info;
+        info.insert(QStringLiteral("text"), ScriptErrorCodes::text(ScriptErrorCodes::ParserStackOverflow));
+        Event_CompilerError(XojoScriptLocation{1, 1}, ScriptErrorCodes::ParserStackOverflow, info);
+        return false;
+    }
     const QString& signature = mContext ? mContext->signature() : emptySignature();
 
     ThreadState& ts = threadState;
@@ -154,6 +177,8 @@ bool XojoScript::run()
         }
         return false;
     }
+    if (!runIt)
+        return true;
 
     ScriptRun run;
     run.host = this;

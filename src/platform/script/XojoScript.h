@@ -34,6 +34,8 @@ public:
     // run-time error of the script to Event_RuntimeError. An exception raised by an event handler
     // or the context leaves run() unchanged. True when the script compiled and ran to its end.
     bool run();
+    // Compiles only: compiler errors go to Event_CompilerError and nothing runs. True when it compiled.
+    bool compile();
 
     int compileErrorCount() const { return mCompileErrors; }
     std::exception_ptr lastRuntimeError() const { return mRuntimeError; }
@@ -47,6 +49,7 @@ protected:
 
 private:
     friend struct ScriptRun;
+    bool execute(bool runIt);
 
     QString mSource;
     ScriptContext* mContext = nullptr;

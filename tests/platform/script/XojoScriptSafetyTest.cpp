@@ -99,6 +99,9 @@ TEST(XojoScriptSafety, HostExceptionsLeaveRunUnchanged)
     EXPECT_TRUE(h.runtimeClass.isEmpty()) << "a host exception is not one of the script's run-time errors";
     h.setSource(QStringLiteral("Print Input(\"std\")"));
     EXPECT_THROW(h.run(), std::runtime_error);
+    h.setSource(QStringLiteral(
+        "Try\nPrint Input(\"boom\")\nCatch e As RuntimeException\nPrint \"swallowed\"\nEnd Try"));
+    EXPECT_THROW(h.run(), VariableNotFoundException) << "a script cannot catch its host's failure";
 }
 
 TEST(XojoScriptSafety, ContextMembersAreReadWrittenAndCalled)
@@ -186,6 +189,8 @@ TEST(XojoScriptSafety, HugeExpressionsAreCompileErrorsNotCrashes)
     for (int k = 0; k < 5000; ++k)
         blocks += QStringLiteral("If True Then\n");
     EXPECT_EQ(h.outcome(blocks).left(8), QStringLiteral("error 5 "));
+    EXPECT_EQ(h.outcome(QStringLiteral("Print \"x\"\n").repeated(500000)), QStringLiteral("error 5 at 1:1"))
+        << "a source beyond the size limit is refused whole";
     QString fine = QStringLiteral("Dim x As Integer = 1");
     for (int k = 0; k < 400; ++k)
         fine += QStringLiteral(" + 1");
@@ -213,4 +218,17 @@ TEST(XojoScriptSafety, DeepRecursionFailsCleanlyOnASmallWorkerStack)
     worker.wait();
     EXPECT_TRUE(worker.outcome.startsWith(QStringLiteral("StackOverflowException: Stack overflow")))
         << qPrintable(worker.outcome);
+}
+
+TEST(XojoScriptSafety, CompileChecksWithoutRunning)
+{
+    ScriptHarness h;
+    h.setSource(QStringLiteral("Print \"ran\""));
+    EXPECT_TRUE(h.compile());
+    EXPECT_TRUE(h.printed.isEmpty());
+    h.setSource(QStringLiteral("Print \"ran\"\nPrint nope"));
+    EXPECT_FALSE(h.compile());
+    ASSERT_EQ(h.compileErrors.size(), 1);
+    EXPECT_EQ(h.compileErrors[0].code, 11);
+    EXPECT_EQ(h.compileErrorCount(), 1);
 }

@@ -120,7 +120,35 @@ TEST(XojoScript, Statements)
         {"dim X as INTEGER = 2\nPRINT STR(x)", "2"},
         {"#pragma DisableBackgroundTasks\nPrint \"p\"", "p"},
         {"Call Greet(\"x\")\nSub Greet(s As String)\nPrint s\nEnd Sub", "x"},
+        {"Print \"say \"\"hi\"\"\"", "say \"hi\""},
+        {"Dim t As Integer = 1 + _ ' the rest follows\n  2\r\nPrint Str(t)\rPrint Str(.5 + 1e1)", "3|10.5"},
+        {"Dim größe As Integer = 3\nPrint Str(GRÖßE + größe)", "6"},
         {"", ""},
+    };
+    RUN_CASES(cases);
+}
+
+TEST(XojoScript, TryCatchFinally)
+{
+    const Case cases[] = {
+        {"Dim z As Integer\nTry\nPrint Str(1 \\ z)\nCatch e As DivisionByZeroException\nPrint \"caught \" + "
+         "e.Message\nEnd Try",
+         "caught Division by zero"},
+        {"Dim a() As Integer\nTry\nPrint Str(a(3))\nCatch err\nPrint Str(err.ErrorNumber)\nFinally\nPrint "
+         "\"done\"\nEnd Try",
+         "0|done"},
+        {"Try\nPrint \"fine\"\nCatch\nPrint \"no\"\nFinally\nPrint \"always\"\nEnd Try", "fine|always"},
+        {"Dim z As Integer\nTry\nTry\nPrint Str(1 \\ z)\nCatch e As OutOfBoundsException\nPrint "
+         "\"inner\"\nEnd Try\nCatch e As RuntimeException\nPrint \"outer\"\nEnd Try",
+         "outer"},
+        {"Dim z As Integer\nTry\nPrint Str(1 \\ z)\nCatch e As OutOfBoundsException\nPrint "
+         "\"no\"\nFinally\nPrint \"cleanup\"\nEnd Try",
+         "DivisionByZeroException: Division by zero (script line 3)"},
+        {"Function F(n As Integer) As Integer\nReturn F(n + 1)\nEnd Function\nTry\nPrint Str(F(0))\nCatch e "
+         "As StackOverflowException\nPrint \"deep\"\nEnd Try",
+         "deep"},
+        {"Try\nPrint \"x\"", "error 99 at 1:1"},
+        {"Try\nCatch e As FolderItem\nEnd Try", "error 63 at 2:12"},
     };
     RUN_CASES(cases);
 }
@@ -212,6 +240,14 @@ TEST(XojoScript, Builtins)
          "Str(IsNumeric(\"x\"))",
          "10TrueFalse"},
         {"Print Input(\"CurExpStr\")", ""},
+        {"Dim d As Double = 2.345\nPrint Str(d, \"0.0\") + \" \" + d.ToString(\"#.##\") + "
+         "Str(Len(EndOfLine))",
+         "2.3 2.351"},
+        {"Print Str(ShiftLeft(1, 4)) + \" \" + Str(Bitwise.ShiftRight(&hF0, 4)) + \" \" + "
+         "Str(Bitwise.BitAnd(12, 10)) + \" \" + Str(BitOr(1, 2)) + \" \" + Str(BitXor(3, 1)) + \" \" + "
+         "Str(ShiftLeft(1, 64))",
+         "16 15 8 3 2 0"},
+        {"Print Str(Tan(0)) + Str(ASin(0)) + Str(ACos(1)) + Str(ATan(0))", "0000"},
     };
     RUN_CASES(cases);
 }
@@ -271,6 +307,12 @@ TEST(XojoScript, CompilerErrors)
         {"While\nWend", "error 158 at 1:6"},
         {"For u As UInt64 = 10 DownTo 0\nNext", "error 159 at 1:5"},
         {"Goto done", "error 168 at 1:1"},
+        {"Print", "error 7 at 1:1"},
+        {"Dim x As Integer = &h", "error 1 at 1:20"},
+        {"Print \"a\" : Print \"b\"", "error 155 at 1:11"},
+        {"Dim x As Integer = 1e", "error 1 at 1:21"},
+        {"End If", "error 1 at 1:1"},
+        {"If True Then\nSub S()\nEnd Sub\nEnd If", "error 1 at 2:1"},
         {"Dim x As Integer = &b102", "error 1 at 1:20"},
         {"Dim x As UInt64 = 18446744073709551616", "error 1 at 1:19"},
         {"Print \"a\"\nWend", "error 1 at 2:1"},
