@@ -16,6 +16,7 @@
 #include "vars/VariableTable.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -64,7 +65,10 @@ std::shared_ptr<ViewNode> mappingView()
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The file buffer reads its page size from the preferences, which need a GUI application.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     // Each slice frees what the last one built; without this every worker's heap would shrink and
     // grow again, and the kernel's address-space lock, not the mapping, would set the pace.
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
