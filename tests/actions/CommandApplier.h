@@ -24,6 +24,9 @@ inline QStringList applyRecordedCommands(LineDescriptor& line, const ActionTreeN
         spans.insert(at, span.get());
     }
     const QString original = line.lineText;
+    // One copy of the line with room to grow, instead of a copy and then a reallocation per splice.
+    if (!spans.isEmpty())
+        line.lineText.reserve(line.lineText.size() + 64);
     for (qsizetype i = 0; i < spans.size(); ++i) {
         LineMetaData& span = *spans[i];
         for (const auto& command : span.cmds) {
