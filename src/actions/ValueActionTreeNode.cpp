@@ -5,9 +5,8 @@
 #include "model/SimpleActionNode.h"
 #include "model/ViewNode.h"
 #include "platform/Exceptions.h"
+#include "platform/UIThread.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <vector>
 
 void ValueActionTreeNode::doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx)
@@ -22,7 +21,7 @@ QVariant ValueActionTreeNode::commandValue() const
         return {};
     if (mCommandValueFor != descriptor.get())
         return QVariant::fromValue(descriptor);
-    if (isUiThreadLike())
+    if (UIThread::isCurrent())
         return mCommandValue;
     // Every command holds a counted reference to the record. Threads that record at once would all
     // count on one shared counter, so each thread takes its own reference (its own counter that
@@ -42,12 +41,6 @@ QVariant ValueActionTreeNode::commandValue() const
     std::shared_ptr<OperationDescriptor> own(descriptor.get(), [keep = descriptor](OperationDescriptor*) {});
     cache.push_back({this, descriptor.get(), QVariant::fromValue(own)});
     return cache.back().value;
-}
-
-bool ValueActionTreeNode::isUiThreadLike()
-{
-    const QCoreApplication* app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
 }
 
 void ValueActionTreeNode::setDescriptor(const std::shared_ptr<OperationDescriptor>& record)

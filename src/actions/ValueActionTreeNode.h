@@ -51,7 +51,6 @@ protected:
 private:
     // The value of a recorded command: the node's record.
     QVariant commandValue() const;
-    static bool isUiThreadLike();
 
     // One variant per record, shared by every command the node records (a variant copy only counts
     // a reference). Built when the record is set, so recording on several threads only reads it.

@@ -3,9 +3,8 @@
 #include "logfile/ParallelFor.h"
 #include "logfile/searchStats.h"
 #include "platform/Exceptions.h"
+#include "platform/UIThread.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <algorithm>
 #include <mutex>
 #include <vector>
@@ -17,12 +16,6 @@ RegexDescriptor::CompileErrorReporter& reporter()
 {
     static RegexDescriptor::CompileErrorReporter instance;
     return instance;
-}
-
-bool onUiThread()
-{
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
 }
 
 } // namespace
@@ -50,7 +43,7 @@ void RegexDescriptor::setRgxCompPattern(const QString& pattern)
         }
         compileError = reason + QStringLiteral(" encoutered at charcacter: ") + offset +
                        QStringLiteral(" of pattern: ") + pattern;
-        if (onUiThread()) {
+        if (UIThread::isCurrent()) {
             CompileErrorReporter report;
             {
                 std::lock_guard lock(reporterMutex);
