@@ -100,7 +100,8 @@ int main(int argc, char** argv)
     for (int run = 0; run < 3; ++run) {
         buffer.reset();
         timer.start();
-        buffer = std::make_unique<DynamicBuffer>(QFileInfo(path));
+        // The default page size of the preferences.
+        buffer = std::make_unique<DynamicBuffer>(QFileInfo(path), DynamicBuffer::kDefaultPageSize);
         openMs = std::min(openMs, millis(timer));
     }
     const qint64 lines = buffer->getMaxFileLine();
@@ -143,8 +144,12 @@ int main(int argc, char** argv)
         timer.start();
         buffer->getLines(at, at + 59);
         worstScroll = std::max(worstScroll, millis(timer));
+        const auto current = buffer->currentPage();
+        const auto next = buffer->nextPage();
+        maxResident = std::max(maxResident, size_t(current ? 1 : 0) + size_t(next && next != current ? 1 : 0));
     }
-    std::printf("forward scroll, 60 lines a step: worst step %.3f ms\n", worstScroll);
+    std::printf("forward scroll, 60 lines a step: worst step %.3f ms; pages resident at most %zu\n", worstScroll,
+                maxResident);
 
     const QString patterns[] = {QStringLiteral("ERROR"), QStringLiteral("took=\\d{4}ms")};
     for (const QString& pattern : patterns) {

@@ -1,14 +1,18 @@
-// Times a mapping of five value actions over the hits of a whole-file search, next to the search.
+// Times a mapping of five value actions over the hits of the analysis run's file search, next to
+// that search.
 // Usage: bench_actions [LOGFILE] [--lines=N]   (without a file, skelvane_loggen writes one)
 #include "actions/CommandApplier.h"
 
-#include "actions/ValueActions.h"
 #include "actions/ActionTestSupport.h"
+#include "actions/ValueActions.h"
+#include "logfile/DynamicBuffer.h"
+#include "logfile/ParallelFor.h"
 #include "logfile/SearchDescriptor.h"
 #include "logfile/searchStats.h"
 #include "model/ActionRegistry.h"
 #include "model/MappingTreeConverter.h"
 #include "model/RegexDescriptor.h"
+#include "vars/VariableTable.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,31 +24,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <future>
+#include <malloc.h>
 #include <vector>
 
 namespace {
 
-constexpr qsizetype kBatch = 50000;
+constexpr qint64 kBatch = 100000;
 
-// Runs body(begin, end, worker) over [0, count) in contiguous parts on up to `workers` threads.
-template <typename Body>
-void parallelFor(qint64 count, int workers, Body&& body)
-{
-    const qint64 share = (count + workers - 1) / std::max(1, workers);
-    std::vector<std::future<void>> rest;
-    for (int w = 1; w < workers; ++w) {
-        const qint64 begin = w * share;
-        const qint64 end = std::min(count, begin + share);
-        if (begin < end)
-            rest.push_back(std::async(std::launch::async, [&body, begin, end, w] { body(begin, end, w); }));
-    }
-    body(0, std::min(count, share), 0);
-    for (auto& part : rest)
-        part.get();
-}
-
-std::shared_ptr<ViewNode> item(const QString& text, const std::shared_ptr<OperationDescriptor>& record = nullptr)
+std::shared_ptr<ViewNode> item(const QString& text,
+                               const std::shared_ptr<OperationDescriptor>& record = nullptr)
 {
     auto node = std::make_shared<ViewNode>(text);
     if (record)
@@ -71,11 +59,15 @@ std::shared_ptr<ViewNode> mappingView()
     return root;
 }
 
-}
+} // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // Each slice frees what the last one built; without this every worker's heap would shrink and
+    // grow again, and the kernel's address-space lock, not the mapping, would set the pace.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_TOP_PAD, 64 << 20);
     QString path;
     qint64 lines = 1000000;
     for (int i = 1; i < argc; ++i) {
@@ -94,58 +86,46 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
-        return 1;
-    }
-
     ValueActions::ensureRegistered();
     const auto handlers = ActionRegistry::instance().createPrototypes();
+    const QString pattern = QStringLiteral(R"(id=0x([0-9a-f]+) took=(\d+)ms)");
     RegexDescriptor search;
-    search.setSearchDetails(R"(id=0x([0-9a-f]+) took=(\d+)ms)");
+    search.setSearchDetails(pattern);
+    search.setReplaceDetails(QString());
     search.setActionDetails(MappingTreeConverter::fromView(*mappingView(), handlers));
-    Pcre2Matcher matcher(search.getRgxCode());
     searchStats stats;
-    const int workers = std::clamp(QThread::idealThreadCount() / 2, 1, 8);
+    VariableTable variables;
+    const int workers = scanWorkers();
 
-    // The search: read each line, decode it, match in process, keep a copy of each hit's line.
-    // It stands in for the file search of an analysis run and does what that search does per line.
+    std::unique_ptr<DynamicBuffer> buffer;
+    try {
+        buffer = std::make_unique<DynamicBuffer>(QFileInfo(path));
+    } catch (const RuntimeException& e) {
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(e.message()));
+        return 1;
+    }
+    const qint64 lineCount = buffer->getMaxFileLine();
+
+    // The file is searched and mapped in slices, so a million hits with their spans never sit in
+    // memory at once; each slice is the analysis run's own file search over those lines.
     qint64 searchNs = 0;
     qint64 recordNs = 0;
     qint64 executeNs = 0;
     qint64 hits = 0;
-    qint64 lineNumber = 0;
     qint64 errors = 0;
     QString sample;
     QElapsedTimer timer;
-    bool atEnd = false;
-    while (!atEnd) {
+    for (qint64 first = 0; first < lineCount; first += kBatch) {
+        const qint64 last = std::min(lineCount, first + kBatch) - 1;
+        search.setResults({});
         timer.start();
-        SearchResults batch;
-        batch.reserve(kBatch);
-        while (batch.size() < kBatch) {
-            const qint64 position = file.pos();
-            QByteArray raw = file.readLine();
-            if (raw.isEmpty()) {
-                atEnd = true;
-                break;
-            }
-            if (raw.endsWith('\n'))
-                raw.chop(1);
-            const QString text = QString::fromUtf8(raw);
-            if (matcher.match(text)) {
-                auto hit = std::make_shared<SearchDescriptor>();
-                hit->lineDesc = std::make_shared<LineDescriptor>(lineNumber, position, text);
-                hit->rxMatch = std::make_shared<SearchMatch>(text, matcher.groups());
-                batch.append(std::move(hit));
-            }
-            ++lineNumber;
-        }
+        buffer->doParallelSearch(first, last, {pattern}, {&search}, &stats);
         searchNs += timer.nsecsElapsed();
+        errors += search.getFileSearchErrors().size();
+        search.clearFileSearchErrors();
+        const SearchResults batch = search.getResults();
 
         timer.start();
-        search.setResults(batch);
         errors += search.applyActionsToResults(stats).size();
         recordNs += timer.nsecsElapsed();
 
@@ -154,26 +134,27 @@ int main(int argc, char** argv)
         std::atomic<qint64> failed{0};
         parallelFor(batch.size(), workers, [&](qint64 begin, qint64 end, int) {
             for (qint64 i = begin; i < end; ++i)
-                failed += applyRecordedCommands(*std::as_const(batch)[i]->lineDesc, handlers, nullptr).size();
+                failed += applyRecordedCommands(*batch[i]->lineDesc, handlers, &variables).size();
         });
         errors += failed;
         executeNs += timer.nsecsElapsed();
         if (sample.isEmpty() && !batch.isEmpty())
             sample = batch.first()->lineDesc->lineText;
         hits += batch.size();
-        // Dropping the batch's hits belongs to neither side.
-        search.setResults({});
     }
+    search.setResults({});
+    const qint64 lineNumber = lineCount;
     const double searchMs = searchNs / 1e6;
     const double mapMs = (recordNs + executeNs) / 1e6;
     std::printf("file: %s (%lld lines, %.1f MB)\n", qPrintable(QFileInfo(path).fileName()),
                 static_cast<long long>(lineNumber), QFileInfo(path).size() / 1e6);
-    std::printf("hits: %lld, mapping errors: %lld\n", static_cast<long long>(hits), static_cast<long long>(errors));
+    std::printf("hits: %lld, mapping errors: %lld\n", static_cast<long long>(hits),
+                static_cast<long long>(errors));
     std::printf("sample result: %s\n", qPrintable(sample));
-    std::printf("file search (read, decode, PCRE2 match, hit copies): %9.1f ms\n", searchMs);
+    std::printf("file search (DynamicBuffer::doParallelSearch):       %9.1f ms\n", searchMs);
     std::printf("mapping, recording phase (5 actions per hit):        %9.1f ms\n", recordNs / 1e6);
-    std::printf("mapping, executing phase (5 commands per hit):       %9.1f ms (%d threads)\n", executeNs / 1e6,
-                workers);
+    std::printf("mapping, executing phase (5 commands per hit):       %9.1f ms (%d threads)\n",
+                executeNs / 1e6, workers);
     std::printf("mapping total:                                       %9.1f ms (%.2f x the search)\n", mapMs,
                 searchMs > 0 ? mapMs / searchMs : 0.0);
     return 0;

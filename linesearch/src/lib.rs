@@ -87,33 +87,88 @@ fn searcher(line_numbers: bool) -> Searcher {
         .build()
 }
 
-fn run<M: Matcher>(matcher: M, path: &str, line_numbers: bool, out: &mut Results) -> Result<(), String> {
+// Files at least this large are split at line boundaries and searched on several threads.
+const PARALLEL_BYTES: u64 = 64 << 20;
+
+fn run<M, B>(build: B, path: &str, line_numbers: bool, out: &mut Results) -> Result<(), String>
+where
+    M: Matcher,
+    B: Fn() -> Result<M, String> + Sync,
+{
     let file = std::fs::File::open(path).map_err(|e| format!("{}: {}", path, e))?;
-    let mut sink = Collect { out, line_numbers };
-    searcher(line_numbers)
-        .search_file(&matcher, &file, &mut sink)
-        .map_err(|e| e.0)
+    let size = file.metadata().map_err(|e| format!("{}: {}", path, e))?.len();
+    let matcher = build()?;
+    let threads = std::thread::available_parallelism().map_or(1, |n| n.get() / 2).clamp(1, 8);
+    if size < PARALLEL_BYTES || threads < 2 {
+        let mut sink = Collect { out, line_numbers };
+        return searcher(line_numbers).search_file(&matcher, &file, &mut sink).map_err(|e| e.0);
+    }
+    let map = unsafe { memmap2::Mmap::map(&file) }.map_err(|e| format!("{}: {}", path, e))?;
+    let bytes: &[u8] = &map;
+    let mut bounds = vec![0usize];
+    for part in 1..threads {
+        let from = (bytes.len() / threads * part).max(*bounds.last().unwrap());
+        let cut = bytes[from..].iter().position(|&b| b == b'\n').map_or(bytes.len(), |i| from + i + 1);
+        bounds.push(cut);
+    }
+    bounds.push(bytes.len());
+    let parts: Vec<Result<(Results, i64), String>> = std::thread::scope(|scope| {
+        let handles: Vec<_> = bounds
+            .windows(2)
+            .map(|range| {
+                let (from, to) = (range[0], range[1]);
+                let build = &build;
+                scope.spawn(move || -> Result<(Results, i64), String> {
+                    let matcher = build()?;
+                    let slice = &bytes[from..to];
+                    let mut part = Results::default();
+                    let mut sink = Collect { out: &mut part, line_numbers };
+                    searcher(line_numbers).search_slice(&matcher, slice, &mut sink).map_err(|e| e.0)?;
+                    let lines = if line_numbers { slice.iter().filter(|&&b| b == b'\n').count() as i64 } else { 0 };
+                    Ok((part, lines))
+                })
+            })
+            .collect();
+        handles.into_iter().map(|h| h.join().unwrap_or_else(|_| Err("a search thread failed".into()))).collect()
+    });
+    // Hand the parts over in file order, with line numbers (or offsets) made absolute.
+    let mut line_base = 0i64;
+    for (part, from) in parts.into_iter().zip(bounds.iter()) {
+        let (part, lines) = part?;
+        let text_base = out.text.len();
+        out.text.extend_from_slice(&part.text);
+        for hit in part.hits {
+            let line = if line_numbers { hit.line + line_base } else { hit.line + *from as i64 };
+            out.hits.push(Hit { line, start: hit.start + text_base, len: hit.len });
+        }
+        line_base += lines;
+    }
+    Ok(())
 }
 
 fn rust_regex(pattern: &str, path: &str, line_numbers: bool, out: &mut Results) -> Result<(), String> {
-    let matcher = grep_regex::RegexMatcherBuilder::new()
-        .line_terminator(Some(b'\n'))
-        .crlf(true)
-        .build(pattern)
-        .map_err(|e| e.to_string())?;
-    run(matcher, path, line_numbers, out)
+    let build = || {
+        grep_regex::RegexMatcherBuilder::new()
+            .line_terminator(Some(b'\n'))
+            .crlf(true)
+            .build(pattern)
+            .map_err(|e| e.to_string())
+    };
+    run(build, path, line_numbers, out)
 }
 
 fn pcre2_regex(pattern: &str, path: &str, utf: bool, line_numbers: bool, out: &mut Results) -> Result<(), String> {
-    let matcher = grep_pcre2::RegexMatcherBuilder::new()
-        .multi_line(true)
-        .crlf(true)
-        .utf(utf)
-        .ucp(utf)
-        .jit_if_available(true)
-        .build(pattern)
-        .map_err(|e| e.to_string())?;
-    run(matcher, path, line_numbers, out)
+    let build = || {
+        grep_pcre2::RegexMatcherBuilder::new()
+            .multi_line(true)
+            .crlf(true)
+            .utf(utf)
+            .ucp(utf)
+            .jit_if_available(true)
+            .build(pattern)
+            .map_err(|e| e.to_string())
+    };
+    run(build, path, line_numbers, out)
 }
 
 fn c_text<'a>(ptr: *const c_char) -> Option<&'a str> {

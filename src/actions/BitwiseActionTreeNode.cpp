@@ -24,7 +24,7 @@ int radixOf(const QString& base)
     }
 }
 
-}
+} // namespace
 
 quint64 BitwiseActionTreeNode::readByBase(const QString& value, const QString& base)
 {

@@ -8,8 +8,8 @@ class BitwiseActionTreeNode : public ValueActionTreeNode
 {
 public:
     // Errors keep their type; their message gains the kind's phrase and the value text.
-    bool handleCmd(const CmdDescriptor& command, const QString& value, QString& output, VariableTable* variables,
-                   const QString& matchedText) const override;
+    bool handleCmd(const CmdDescriptor& command, const QString& value, QString& output,
+                   VariableTable* variables, const QString& matchedText) const override;
 
     // Reads value by base code ("d", "h", "b"); any other code gives 0 without reading.
     static quint64 readByBase(const QString& value, const QString& base);
@@ -22,8 +22,7 @@ protected:
     virtual QString errorPhrase() const = 0;
 };
 
-template <class Derived>
-class BitwiseActionKind : public BitwiseActionTreeNode
+template <class Derived> class BitwiseActionKind : public BitwiseActionTreeNode
 {
 protected:
     using BitwiseActionTreeNode::BitwiseActionTreeNode;

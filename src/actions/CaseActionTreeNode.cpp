@@ -16,14 +16,16 @@ bool CaseActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& 
     if (!acceptsCommand(command))
         return false;
     // No record is needed, but a value of another type is still a wrong command.
-    if (command.value.isValid() && command.value.metaType() != QMetaType::fromType<std::shared_ptr<OperationDescriptor>>())
-        throw IllegalCastException(QStringLiteral("The value of the %1 command is not an argument record").arg(command.cmd));
+    if (command.value.isValid() &&
+        command.value.metaType() != QMetaType::fromType<std::shared_ptr<OperationDescriptor>>())
+        throw IllegalCastException(
+            QStringLiteral("The value of the %1 command is not an argument record").arg(command.cmd));
     output = convert(value);
     return true;
 }
 
 QString CaseActionTreeNode::asciiOr(const QString& value, char16_t from, char16_t to, int shift,
-                                    QString (QString::*unicode)() const &)
+                                    QString (QString::*unicode)() const&)
 {
     for (QChar c : value)
         if (c.unicode() >= 128)

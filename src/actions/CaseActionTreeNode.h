@@ -9,8 +9,8 @@ class CaseActionTreeNode : public ValueActionTreeNode
 {
 public:
     void setValueFromString(const QString& text) override;
-    bool handleCmd(const CmdDescriptor& command, const QString& value, QString& output, VariableTable* variables,
-                   const QString& matchedText) const override;
+    bool handleCmd(const CmdDescriptor& command, const QString& value, QString& output,
+                   VariableTable* variables, const QString& matchedText) const override;
 
 protected:
     using ValueActionTreeNode::ValueActionTreeNode;
@@ -18,11 +18,10 @@ protected:
     // Case-maps an all-ASCII text by hand (the common log line) and hands any other text to Qt's
     // full Unicode mapping.
     static QString asciiOr(const QString& value, char16_t from, char16_t to, int shift,
-                           QString (QString::*unicode)() const &);
+                           QString (QString::*unicode)() const&);
 };
 
-template <class Derived>
-class CaseActionKind : public CaseActionTreeNode
+template <class Derived> class CaseActionKind : public CaseActionTreeNode
 {
 protected:
     using CaseActionTreeNode::CaseActionTreeNode;

@@ -8,6 +8,6 @@ public:
     InsertActionTreeNode() : ValueActionKind(QStringLiteral("ins")) {}
     explicit InsertActionTreeNode(const QString& name) : ValueActionKind(QStringLiteral("ins"), name) {}
 
-    bool handleCmd(const CmdDescriptor& command, const QString& value, QString& output, VariableTable* variables,
-                   const QString& matchedText) const override;
+    bool handleCmd(const CmdDescriptor& command, const QString& value, QString& output,
+                   VariableTable* variables, const QString& matchedText) const override;
 };

@@ -13,6 +13,12 @@ public:
     void setShiftAmount(const QString& amount);
 
 protected:
-    quint64 combine(quint64 number, quint64 operand) const override { return operand >= 64 ? 0 : number << operand; }
-    QString errorPhrase() const override { return QStringLiteral(" encountered while trying to LEFT SHIFT: "); }
+    quint64 combine(quint64 number, quint64 operand) const override
+    {
+        return operand >= 64 ? 0 : number << operand;
+    }
+    QString errorPhrase() const override
+    {
+        return QStringLiteral(" encountered while trying to LEFT SHIFT: ");
+    }
 };

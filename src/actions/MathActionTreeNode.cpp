@@ -19,12 +19,13 @@ quint64 toUnsigned(double value)
     // 2^64 exactly; anything at or above it, negative, or not finite does not fit.
     constexpr double kLimit = 18446744073709551616.0;
     if (!std::isfinite(value) || value < 0.0 || value >= kLimit)
-        throw InvalidArgumentException(QStringLiteral("The equation's result %1 does not fit an unsigned 64-bit number")
-                                           .arg(NumberText::plainDouble(value)));
+        throw InvalidArgumentException(
+            QStringLiteral("The equation's result %1 does not fit an unsigned 64-bit number")
+                .arg(NumberText::plainDouble(value)));
     return quint64(std::trunc(value));
 }
 
-}
+} // namespace
 
 QString MathActionTreeNode::buildSource(const QString& equation, const QString& valueText, bool floating)
 {
@@ -64,11 +65,13 @@ bool MathActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& 
                 output = text;
         }
     } catch (RuntimeException& e) {
-        e.setMessage(e.message() + QStringLiteral(" encountered while trying to apply math equation to: ") + value);
+        e.setMessage(e.message() + QStringLiteral(" encountered while trying to apply math equation to: ") +
+                     value);
         throw;
     } catch (const std::exception& e) {
         throw ScriptException(QString::fromUtf8(e.what()) +
-                              QStringLiteral(" encountered while trying to apply math equation to: ") + value);
+                              QStringLiteral(" encountered while trying to apply math equation to: ") +
+                              value);
     }
     return true;
 }

@@ -8,8 +8,8 @@ public:
     MathActionTreeNode() : ValueActionKind(QStringLiteral("matheq")) {}
     explicit MathActionTreeNode(const QString& name) : ValueActionKind(QStringLiteral("matheq"), name) {}
 
-    bool handleCmd(const CmdDescriptor& command, const QString& value, QString& output, VariableTable* variables,
-                   const QString& matchedText) const override;
+    bool handleCmd(const CmdDescriptor& command, const QString& value, QString& output,
+                   VariableTable* variables, const QString& matchedText) const override;
 
     // The result fields of one evaluation, as the equation script assigns them.
     struct Result

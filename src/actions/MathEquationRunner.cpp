@@ -13,7 +13,8 @@ public:
     QString firstError;
 
 protected:
-    bool Event_CompilerError(const XojoScriptLocation& location, qint64 code, const QVariantMap& info) override
+    bool Event_CompilerError(const XojoScriptLocation& location, qint64 code,
+                             const QVariantMap& info) override
     {
         if (firstError.isEmpty())
             firstError = QStringLiteral("Equation error %1 at column %2: %3")
@@ -24,7 +25,7 @@ protected:
     }
 };
 
-}
+} // namespace
 
 MathActionTreeNode::Result MathActionTreeNode::runEquation(const QString& source)
 {
@@ -34,8 +35,9 @@ MathActionTreeNode::Result MathActionTreeNode::runEquation(const QString& source
     script.setContext(&context);
     if (!script.run()) {
         if (script.compileErrorCount() > 0)
-            throw ScriptException(script.firstError.isEmpty() ? QStringLiteral("The equation does not compile")
-                                                              : script.firstError);
+            throw ScriptException(script.firstError.isEmpty()
+                                      ? QStringLiteral("The equation does not compile")
+                                      : script.firstError);
         if (const std::exception_ptr error = script.lastRuntimeError())
             std::rethrow_exception(error);
         throw ScriptException(QStringLiteral("The equation did not run to its end"));

@@ -19,7 +19,7 @@ int digitValue(QChar c)
     return 99;
 }
 
-}
+} // namespace
 
 QString NumberText::radixName(int radix)
 {
@@ -137,8 +137,9 @@ QString NumberText::formatDouble(double value, const QString& format)
     QString number = intDigits;
     if (!fracDigits.isEmpty())
         number += QLatin1Char('.') + fracDigits;
-    const bool allZero = number.count(QLatin1Char('0')) + number.count(QLatin1Char(',')) +
-                             number.count(QLatin1Char('.')) == number.size();
+    const bool allZero =
+        number.count(QLatin1Char('0')) + number.count(QLatin1Char(',')) + number.count(QLatin1Char('.')) ==
+        number.size();
     if (negative && !allZero)
         number.prepend(QLatin1Char('-'));
     return lead + number + trail;

@@ -9,6 +9,12 @@ bool PrefixActionTreeNode::handleCmd(const CmdDescriptor& command, const QString
     if (!acceptsCommand(command))
         return false;
     const auto& record = descriptorOf(command);
-    output = VariableAccess::checkForVar(variables, record->inputBase) + value;
+    // Built from the argument's characters, not from a copy of it: a copy would count on the record's
+    // shared text from every thread that executes commands at once.
+    const QString& text = record->inputBase;
+    if (text.startsWith(QLatin1Char('$')))
+        output = VariableAccess::checkForVar(variables, text) + value;
+    else
+        output = VariableAccess::join(text, value);
     return true;
 }

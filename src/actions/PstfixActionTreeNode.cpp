@@ -9,6 +9,10 @@ bool PstfixActionTreeNode::handleCmd(const CmdDescriptor& command, const QString
     if (!acceptsCommand(command))
         return false;
     const auto& record = descriptorOf(command);
-    output = value + VariableAccess::checkForVar(variables, record->inputBase);
+    const QString& text = record->inputBase;
+    if (text.startsWith(QLatin1Char('$')))
+        output = value + VariableAccess::checkForVar(variables, text);
+    else
+        output = VariableAccess::join(value, text);
     return true;
 }

@@ -8,6 +8,6 @@ public:
     ReplaceActionTreeNode() : ValueActionKind(QStringLiteral("repl")) {}
     explicit ReplaceActionTreeNode(const QString& name) : ValueActionKind(QStringLiteral("repl"), name) {}
 
-    bool handleCmd(const CmdDescriptor& command, const QString& value, QString& output, VariableTable* variables,
-                   const QString& matchedText) const override;
+    bool handleCmd(const CmdDescriptor& command, const QString& value, QString& output,
+                   VariableTable* variables, const QString& matchedText) const override;
 };

@@ -17,7 +17,9 @@ bool SubStrActionTreeNode::handleCmd(const CmdDescriptor& command, const QString
         return false;
     if (start < 0 || count < 0)
         throw InvalidArgumentException(
-            QStringLiteral("SubStr needs a start and a count of 0 or more, not %1 and %2").arg(start).arg(count));
+            QStringLiteral("SubStr needs a start and a count of 0 or more, not %1 and %2")
+                .arg(start)
+                .arg(count));
     const qint64 length = value.size();
     // Compared without forming start + count, which could leave the 64-bit range.
     if (start > length || count > length - start) {

@@ -8,6 +8,6 @@ public:
     SubStrActionTreeNode() : ValueActionKind(QStringLiteral("sub")) {}
     explicit SubStrActionTreeNode(const QString& name) : ValueActionKind(QStringLiteral("sub"), name) {}
 
-    bool handleCmd(const CmdDescriptor& command, const QString& value, QString& output, VariableTable* variables,
-                   const QString& matchedText) const override;
+    bool handleCmd(const CmdDescriptor& command, const QString& value, QString& output,
+                   VariableTable* variables, const QString& matchedText) const override;
 };

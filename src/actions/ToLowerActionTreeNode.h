@@ -9,5 +9,8 @@ public:
     explicit ToLowerActionTreeNode(const QString& name) : CaseActionKind(QStringLiteral("low"), name) {}
 
 protected:
-    QString convert(const QString& value) const override { return asciiOr(value, 'A', 'Z', 32, &QString::toLower); }
+    QString convert(const QString& value) const override
+    {
+        return asciiOr(value, 'A', 'Z', 32, &QString::toLower);
+    }
 };

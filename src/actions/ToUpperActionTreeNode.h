@@ -9,5 +9,8 @@ public:
     explicit ToUpperActionTreeNode(const QString& name) : CaseActionKind(QStringLiteral("upp"), name) {}
 
 protected:
-    QString convert(const QString& value) const override { return asciiOr(value, 'a', 'z', -32, &QString::toUpper); }
+    QString convert(const QString& value) const override
+    {
+        return asciiOr(value, 'a', 'z', -32, &QString::toUpper);
+    }
 };

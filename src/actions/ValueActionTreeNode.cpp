@@ -6,14 +6,48 @@
 #include "model/ViewNode.h"
 #include "platform/Exceptions.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <vector>
+
 void ValueActionTreeNode::doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx)
 {
     ActionTreeNode::doMetaAction(hit, startIdx, endIdx);
-    if (mCommandValueFor == descriptor.get())
-        HitRecording::record(hit, startIdx, endIdx, getType(), mCommandValue);
-    else
-        HitRecording::record(hit, startIdx, endIdx, getType(),
-                             descriptor ? QVariant::fromValue(descriptor) : QVariant());
+    HitRecording::record(hit, startIdx, endIdx, getType(), commandValue());
+}
+
+QVariant ValueActionTreeNode::commandValue() const
+{
+    if (!descriptor)
+        return {};
+    if (mCommandValueFor != descriptor.get())
+        return QVariant::fromValue(descriptor);
+    if (isUiThreadLike())
+        return mCommandValue;
+    // Every command holds a counted reference to the record. Threads that record at once would all
+    // count on one shared counter, so each thread takes its own reference (its own counter that
+    // keeps the record alive) and counts on that.
+    struct Entry
+    {
+        const ValueActionTreeNode* node;
+        const OperationDescriptor* record;
+        QVariant value;
+    };
+    thread_local std::vector<Entry> cache;
+    for (const Entry& entry : cache)
+        if (entry.node == this && entry.record == descriptor.get())
+            return entry.value;
+    if (cache.size() > 256)
+        cache.clear();
+    std::shared_ptr<OperationDescriptor> own(descriptor.get(), [keep = descriptor](OperationDescriptor*) {});
+    cache.push_back({this, descriptor.get(), QVariant::fromValue(own)});
+    return cache.back().value;
+}
+
+bool ValueActionTreeNode::isUiThreadLike()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
 }
 
 void ValueActionTreeNode::setDescriptor(const std::shared_ptr<OperationDescriptor>& record)
@@ -35,7 +69,8 @@ void ValueActionTreeNode::setValueFromString(const QString& text)
     descriptor->setFromString(text);
 }
 
-bool ValueActionTreeNode::handlePopulateActionFromSimpleActions(const SimpleActionNode& saved, Ptr& action) const
+bool ValueActionTreeNode::handlePopulateActionFromSimpleActions(const SimpleActionNode& saved,
+                                                                Ptr& action) const
 {
     if (!isOwnKeyword(saved.type))
         return false;
@@ -52,8 +87,9 @@ bool ValueActionTreeNode::handlePopulateMappingTreeFromTreeView(const ViewNode& 
     std::shared_ptr<OperationDescriptor> record;
     if (item.itemData.isValid()) {
         if (item.itemData.metaType() != QMetaType::fromType<std::shared_ptr<OperationDescriptor>>())
-            throw IllegalCastException(QStringLiteral("The data of mapping tree item \"%1\" is not an argument record")
-                                           .arg(item.text));
+            throw IllegalCastException(
+                QStringLiteral("The data of mapping tree item \"%1\" is not an argument record")
+                    .arg(item.text));
         record = item.itemData.value<std::shared_ptr<OperationDescriptor>>();
     }
     Ptr node = makeNode(item.text);
@@ -82,11 +118,14 @@ bool ValueActionTreeNode::acceptsCommand(const CmdDescriptor& command) const
 const std::shared_ptr<OperationDescriptor>& ValueActionTreeNode::descriptorOf(const CmdDescriptor& command)
 {
     if (!command.value.isValid() || command.value.isNull())
-        throw NilObjectException(QStringLiteral("The %1 command carries no argument record").arg(command.cmd));
+        throw NilObjectException(
+            QStringLiteral("The %1 command carries no argument record").arg(command.cmd));
     if (command.value.metaType() != QMetaType::fromType<std::shared_ptr<OperationDescriptor>>())
-        throw IllegalCastException(QStringLiteral("The value of the %1 command is not an argument record").arg(command.cmd));
+        throw IllegalCastException(
+            QStringLiteral("The value of the %1 command is not an argument record").arg(command.cmd));
     const auto& record = *static_cast<const std::shared_ptr<OperationDescriptor>*>(command.value.constData());
     if (!record)
-        throw NilObjectException(QStringLiteral("The %1 command carries no argument record").arg(command.cmd));
+        throw NilObjectException(
+            QStringLiteral("The %1 command carries no argument record").arg(command.cmd));
     return record;
 }

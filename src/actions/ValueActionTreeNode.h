@@ -38,7 +38,10 @@ public:
 
 protected:
     explicit ValueActionTreeNode(const QString& keyword) { setType(keyword); }
-    ValueActionTreeNode(const QString& keyword, const QString& name) : ActionTreeNode(name) { setType(keyword); }
+    ValueActionTreeNode(const QString& keyword, const QString& name) : ActionTreeNode(name)
+    {
+        setType(keyword);
+    }
 
     virtual Ptr makeNode(const QString& name) const = 0;
     bool acceptsCommand(const CmdDescriptor& command) const;
@@ -46,14 +49,17 @@ protected:
     std::shared_ptr<OperationDescriptor> descriptor;
 
 private:
+    // The value of a recorded command: the node's record.
+    QVariant commandValue() const;
+    static bool isUiThreadLike();
+
     // One variant per record, shared by every command the node records (a variant copy only counts
     // a reference). Built when the record is set, so recording on several threads only reads it.
     QVariant mCommandValue;
     const OperationDescriptor* mCommandValueFor = nullptr;
 };
 
-template <class Derived>
-class ValueActionKind : public ValueActionTreeNode
+template <class Derived> class ValueActionKind : public ValueActionTreeNode
 {
 protected:
     using ValueActionTreeNode::ValueActionTreeNode;

@@ -24,13 +24,12 @@
 
 namespace {
 
-template <class Kind>
-void add(ActionRegistry& registry, const char* slot)
+template <class Kind> void add(ActionRegistry& registry, const char* slot)
 {
     registry.registerKind(QString::fromLatin1(slot), [] { return std::make_shared<Kind>(); });
 }
 
-}
+} // namespace
 
 void ValueActions::registerAll(ActionRegistry& registry)
 {

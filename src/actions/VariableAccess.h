@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 class VariableTable;
 
@@ -13,8 +14,11 @@ public:
     // when a name must be looked up and there is no table.
     static QString checkForVar(VariableTable* variables, const QString& text);
 
-    // Reads an unsigned 64-bit amount: a "$" variable (whose value is read by the same rules, so a
-    // variable may name another; a chain that comes back to a name already visited is an error),
+    // Reads an unsigned 64-bit amount through the table: a "$" variable (which may name another),
     // "&d", "&b", "&h" or "&o" followed by digits of that radix, or plain decimal digits.
+    // NilObjectException when there is no table.
     static quint64 getAsUInt64(VariableTable* variables, const QString& text);
+
+    // first followed by second, built from their characters without copying either text.
+    static QString join(QStringView first, QStringView second);
 };

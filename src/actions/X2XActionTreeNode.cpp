@@ -21,13 +21,15 @@ bool X2XActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& v
     try {
         output = NumberText::formatUnsigned(NumberText::parseUnsigned(value, mFrom), mTo);
     } catch (RuntimeException& e) {
-        e.setMessage(e.message() + QStringLiteral(" encountered while trying to convert: ") + value + mSuffix);
+        e.setMessage(e.message() + QStringLiteral(" encountered while trying to convert: ") + value +
+                     mSuffix);
         throw;
     }
     return true;
 }
 
-bool X2XActionTreeNode::handlePopulateActionFromSimpleActions(const SimpleActionNode& saved, Ptr& action) const
+bool X2XActionTreeNode::handlePopulateActionFromSimpleActions(const SimpleActionNode& saved,
+                                                              Ptr& action) const
 {
     if (!isOwnKeyword(saved.type))
         return false;

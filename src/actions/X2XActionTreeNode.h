@@ -13,8 +13,8 @@ public:
     // Parses the value in the kind's input radix and writes it in its output radix. A value that
     // does not parse raises InvalidArgumentException, its message extended by
     // " encountered while trying to convert: " + value + the kind's suffix.
-    bool handleCmd(const CmdDescriptor& command, const QString& value, QString& output, VariableTable* variables,
-                   const QString& matchedText) const override;
+    bool handleCmd(const CmdDescriptor& command, const QString& value, QString& output,
+                   VariableTable* variables, const QString& matchedText) const override;
     bool handlePopulateActionFromSimpleActions(const SimpleActionNode& saved, Ptr& action) const override;
     // Only an item whose whole text is the keyword.
     bool handlePopulateMappingTreeFromTreeView(const ViewNode& item, Ptr& action) const override;
@@ -36,8 +36,7 @@ private:
     QString mSuffix;
 };
 
-template <class Derived>
-class X2XActionKind : public X2XActionTreeNode
+template <class Derived> class X2XActionKind : public X2XActionTreeNode
 {
 protected:
     using X2XActionTreeNode::X2XActionTreeNode;

@@ -2,6 +2,7 @@
 
 #include "FileSearch.h"
 #include "ParallelFor.h"
+#include "MainWindowPreferencesState.h"
 #include "RipGrepEngine.h"
 #include "platform/Exceptions.h"
 
@@ -113,7 +114,9 @@ qint64 DynamicBuffer::bufferSizeInLines() const
     if (mFixedPageSize > 0)
         return mFixedPageSize;
     QMutexLocker lock(&pageSizeMutex());
-    const qint64 size = pageSizeSource() ? pageSizeSource()() : kDefaultPageSize;
+    // Read anew at every use, so a changed preference applies to the next page.
+    const qint64 size =
+        pageSizeSource() ? pageSizeSource()() : MainWindowPreferencesState::getInstance()->getBufferSize();
     return size > 0 ? size : kDefaultPageSize;
 }
 
@@ -429,18 +432,18 @@ void DynamicBuffer::doParallelSearch(qint64 startLine, qint64 endLine, const QSt
             std::unique_ptr<Pcre2Matcher> matcher = regex ? std::make_unique<Pcre2Matcher>(regex) : nullptr;
             for (qint64 i = from; i < to; ++i) {
                 RipGrepSearchResult& found = lines[qsizetype(i)];
-                auto hit = std::make_shared<SearchDescriptor>();
                 const qint64 lineNumber = found.lineNumber - 1;
-                hit->lineDesc = std::make_shared<LineDescriptor>(
-                    lineNumber, std::max<qint64>(index->lineStart(lineNumber), 0), std::move(found.lineContent));
+                const qint64 position = std::max<qint64>(index->lineStart(lineNumber), 0);
+                std::optional<MatchGroups> groups;
                 if (matcher) {
                     try {
-                        if (matcher->match(hit->lineDesc->lineText))
-                            hit->rxMatch =
-                                std::make_shared<const SearchMatch>(hit->lineDesc->lineText, matcher->groups());
+                        if (matcher->match(found.lineContent))
+                            groups = matcher->groups();
                     } catch (const RegexException&) {
                     }
                 }
+                auto hit = SearchDescriptor::makeHit(lineNumber, position, std::move(found.lineContent),
+                                                     groups ? &*groups : nullptr);
                 hits[size_t(i)] = std::move(hit);
             }
         });

@@ -23,8 +23,8 @@ class DynamicBuffer
 public:
     static constexpr qint64 kDefaultPageSize = 20000;
 
-    // Builds the index and the first page. pageSize 0 reads the page size from the page-size
-    // source at every use. Throws IOException when the file cannot be read, CancelledException
+    // Builds the index and the first page. pageSize 0 reads the page size from the preferences
+    // at every use. Throws IOException when the file cannot be read, CancelledException
     // when control's cancel flag stops the indexing.
     explicit DynamicBuffer(const QFileInfo& file, qint64 pageSize = 0,
                            const LineIndex::BuildControl& control = {});
@@ -67,7 +67,7 @@ public:
     qint64 bufferSizeInLines() const;
     void setBufferSizeInLines(qint64 value) { mbufferSizeInLines = value; }
 
-    // Where a buffer without a fixed page size reads it (the preferences, once they exist).
+    // Where a buffer without a fixed page size reads it; unset, the preference mBufferSize.
     static void setPageSizeSource(std::function<qint64()> source);
     // Called with the message of every failed page read ("Issuing with scanning the file [s:e]...");
     // may run on any thread. The buffer never shows a dialog itself.

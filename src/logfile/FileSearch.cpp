@@ -180,41 +180,39 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
 
 namespace {
 
-std::shared_ptr<LineDescriptor> makeLine(const FileSearch::Chunk& chunk, qint64 k);
-
-}
-
 // Builds the hit record of line k: the line's text, and its groups or its replaced text.
-static std::shared_ptr<SearchDescriptor> makeHit(const FileSearch::Search& search, Matchers& matchers,
+std::shared_ptr<SearchDescriptor> makeHit(const FileSearch::Search& search, Matchers& matchers,
                                                  const FileSearch::Chunk& chunk, qint64 k, QString& replaceError)
 {
-    auto result = std::make_shared<SearchDescriptor>();
-    result->lineDesc = makeLine(chunk, k);
-    const QString& text = result->lineDesc->lineText;
+    QString text = QString::fromUtf8(chunk.lineData(k), qsizetype(chunk.lineLength(k)));
+    const qint64 lineNumber = chunk.firstLine + k;
+    const qint64 position = chunk.baseOffset + chunk.starts[size_t(k)];
     if (search.replacement.isEmpty()) {
         try {
-            if (matchers.text->match(text))
-                result->rxMatch = std::make_shared<const SearchMatch>(text, matchers.text->groups());
+            if (matchers.text->match(text)) {
+                const MatchGroups groups = matchers.text->groups();
+                return SearchDescriptor::makeHit(lineNumber, position, std::move(text), &groups);
+            }
         } catch (const RegexException&) {
             // The byte scan found the line; a hit without groups is still a hit.
         }
-    } else {
-        try {
-            result->lineDesc->lineText = search.textRegex->substitute(text, search.replacement);
-        } catch (const RegexException& e) {
-            if (replaceError.isEmpty())
-                replaceError = e.message();
-        }
+        return SearchDescriptor::makeHit(lineNumber, position, std::move(text));
+    }
+    auto result = SearchDescriptor::makeHit(lineNumber, position, text);
+    try {
+        result->lineDesc->lineText = search.textRegex->substitute(text, search.replacement);
+    } catch (const RegexException& e) {
+        if (replaceError.isEmpty())
+            replaceError = e.message();
     }
     return result;
 }
 
-namespace {
-
-std::shared_ptr<LineDescriptor> makeLine(const FileSearch::Chunk& chunk, qint64 k)
+// The record of a line taken after a hit: its text and no match.
+std::shared_ptr<SearchDescriptor> makeExtraLine(const FileSearch::Chunk& chunk, qint64 k)
 {
-    return std::make_shared<LineDescriptor>(chunk.firstLine + k, chunk.baseOffset + chunk.starts[size_t(k)],
-                                            QString::fromUtf8(chunk.lineData(k), qsizetype(chunk.lineLength(k))));
+    return SearchDescriptor::makeHit(chunk.firstLine + k, chunk.baseOffset + chunk.starts[size_t(k)],
+                                     QString::fromUtf8(chunk.lineData(k), qsizetype(chunk.lineLength(k))));
 }
 
 // The hits of one search in one chunk, found without the window walk; safe on any thread.
@@ -309,9 +307,7 @@ void emitExtrasThrough(FileSearch::Search& search, const FileSearch::Chunk& chun
 {
     const qint64 lineNumber = chunk.firstLine + k;
     while (search.extraRemaining > 0 && search.extraNext <= lineNumber) {
-        auto extra = std::make_shared<SearchDescriptor>();
-        extra->lineDesc = makeLine(chunk, search.extraNext - chunk.firstLine);
-        search.target->appendFileSearchResult(std::move(extra));
+        search.target->appendFileSearchResult(makeExtraLine(chunk, search.extraNext - chunk.firstLine));
         ++search.extraNext;
         --search.extraRemaining;
     }
@@ -390,14 +386,13 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
     const int workers = scanWorkers();
     const qint64 waveChunks = qint64(workers) * 4;
     const qint64 totalChunks = (last - first) / kChunkLines + 1;
-    std::vector<ChunkWork> wave;
+    // The chunk buffers are kept from wave to wave, so the file is read into warm memory.
+    std::vector<ChunkWork> wave(size_t(std::min(waveChunks, totalChunks)));
 
     for (qint64 waveStart = 0; waveStart < totalChunks; waveStart += waveChunks) {
         if (mKill.load(std::memory_order_relaxed) == 1)
             return;
         const qint64 chunksInWave = std::min(waveChunks, totalChunks - waveStart);
-        wave.clear();
-        wave.resize(size_t(chunksInWave));
         // Reading and the searches without windows run on the workers; the hand-over, the
         // extra lines and the window walks follow in line order on this thread.
         parallelFor(chunksInWave, workers, [&](qint64 from, qint64 to, int) {
@@ -407,6 +402,12 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                 matchers.push_back(search->failed || search->windowed ? Matchers() : search->makeMatchers());
             for (qint64 c = from; c < to; ++c) {
                 ChunkWork& work = wave[size_t(c)];
+                for (auto& hits : work.hits)
+                    hits.clear();
+                for (auto& error : work.matchErrors)
+                    error.clear();
+                for (auto& error : work.replaceErrors)
+                    error.clear();
                 const qint64 chunkFirst = first + (waveStart + c) * kChunkLines;
                 const qint64 chunkLast = std::min(chunkFirst + kChunkLines - 1, last);
                 work.read = readChunk(*mIndex, chunkFirst, chunkLast, work.chunk, work.readError);
@@ -422,7 +423,8 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
             }
         });
 
-        for (ChunkWork& work : wave) {
+        for (qint64 c = 0; c < chunksInWave; ++c) {
+            ChunkWork& work = wave[size_t(c)];
             if (mKill.load(std::memory_order_relaxed) == 1)
                 return;
             if (!work.read) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <future>
+#include <new>
 #include <queue>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -318,7 +319,14 @@ bool LineIndex::readBytes(qint64 offset, qint64 length, QByteArray& out, QString
             *error = QStringLiteral("the file is not open");
         return false;
     }
-    out.resize(qsizetype(length));
+    try {
+        out.resize(qsizetype(length));
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        if (error)
+            *error = QStringLiteral("%1 bytes of lines do not fit in memory").arg(length);
+        return false;
+    }
     const qint64 got = readFully(mFd, out.data(), length, offset);
     if (got < 0) {
         if (error)

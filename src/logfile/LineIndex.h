@@ -68,7 +68,6 @@ public:
     // The 0-based line that holds a byte offset; -1 outside the file.
     qint64 lineAtOffset(qint64 offset) const;
     qint64 fileSize() const { return mFileSize; }
-    int fileDescriptor() const { return mFd; }
     // The memory the offsets take, for measurements.
     qint64 indexBytes() const;
 

@@ -1,51 +1,154 @@
 #include "mainWindow.h"
 
-#include "FontUtils.h"
+#include "AboutWindow.h"
+#include "AnchorLayout.h"
+#include "DynamicBuffer.h"
+#include "EventGuard.h"
+#include "Exceptions.h"
+#include "GotoLineWindow.h"
+#include "LogFileOpener.h"
+#include "LogSummaryCanvas.h"
+#include "LogSummaryCanvasOverlay.h"
+#include "LogViewCanvas.h"
+#include "LogViewOptionsDialog.h"
+#include "LogViewPreferences.h"
 #include "MainMenuBar.h"
-#include "MainWindowPreferencesState.h"
+#include "ModalService.h"
+#include "MsgReport.h"
+#include "Pcre2Regex.h"
+#include "Pictures.h"
 #include "UIThread.h"
+#include "WholeFileSearch.h"
 #include "WindowPlacement.h"
+#include "ZoomCanvas.h"
 
+#include <QAction>
 #include <QApplication>
-#include <QCoreApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <algorithm>
+#include <utility>
 
+const QString mainWindow::kNeedsFileMessage =
+    QStringLiteral("Regex Analysis Needs a File to be Opened First");
+const QString mainWindow::kNoAnalysisWindowMessage =
+    QStringLiteral("The regex analysis window is not part of this build yet.");
+const QString mainWindow::kTitlePrefix = QStringLiteral("Skelvane : ");
+
+std::function<QWidget*(mainWindow&, const QString&)> mainWindow::openRegexWindowHook;
 std::function<void(QWidget*)> mainWindow::aboutWindowHook;
+std::function<void(QWidget*)> mainWindow::preferencesWindowHook;
 
 namespace {
+
 mainWindow* gInstance = nullptr;
+
+constexpr int kStripWidth = 62;
+constexpr int kSearchBand = 26;
+
+QIcon drawnIcon(const QString& name)
+{
+    // The application's own picture when it has one.
+    static const QHash<QString, QPixmap (*)()> pictures = {
+        {QStringLiteral("up_set"), &up_set},
+        {QStringLiteral("down_set"), &down_set},
+        {QStringLiteral("find_next_set"), &find_next_set},
+        {QStringLiteral("find_previous_set"), &find_previous_set},
+        {QStringLiteral("binoculars_set"), &binoculars_set}};
+    if (const auto picture = pictures.value(name)) {
+        const QPixmap pixmap = picture();
+        if (!pixmap.isNull())
+            return QIcon(pixmap);
+    }
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(60, 60, 60));
+    if (name == QLatin1String("up_set")) {
+        painter.drawPolygon(QPolygonF({QPointF(8, 3), QPointF(14, 12), QPointF(2, 12)}));
+    } else if (name == QLatin1String("down_set")) {
+        painter.drawPolygon(QPolygonF({QPointF(2, 4), QPointF(14, 4), QPointF(8, 13)}));
+    } else if (name == QLatin1String("find_next_set")) {
+        painter.drawPolygon(QPolygonF({QPointF(4, 2), QPointF(13, 8), QPointF(4, 14)}));
+    } else if (name == QLatin1String("find_previous_set")) {
+        painter.drawPolygon(QPolygonF({QPointF(12, 2), QPointF(3, 8), QPointF(12, 14)}));
+    } else {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(60, 60, 60), 2));
+        painter.drawEllipse(QPointF(4.5, 9), 3, 3);
+        painter.drawEllipse(QPointF(11.5, 9), 3, 3);
+        painter.drawLine(QPointF(7.5, 8), QPointF(8.5, 8));
+    }
+    return QIcon(pixmap);
 }
+
+QToolButton* makeButton(QWidget* parent, const QString& name, const QString& icon, const QString& tooltip)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setIcon(drawnIcon(icon));
+    button->setToolTip(tooltip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+QCheckBox* makeCheckBox(QWidget* parent, const QString& name, const QString& caption, bool checked)
+{
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    box->setChecked(checked);
+    return box;
+}
+
+} // namespace
 
 mainWindow::mainWindow(QWidget* parent) : QMainWindow(parent)
 {
-    UIThread::check(QStringLiteral("mainWindow"));
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(kTitle);
+    setMinimumSize(64, 64);
     if (!gInstance)
         gInstance = this;
-    auto* bar = new MainMenuBar(this);
-    setMenuBar(bar);
-    bar->AddMenuHandler(QStringLiteral("FileQuit"), [this](qint64) { return _FileQuit_Action(); });
-    bar->AddMenuHandler(QStringLiteral("HelpAbout"), [this](qint64) { return _HelpAbout_Action(); });
+    setMenuBar(new MainMenuBar(this));
+    createControls();
 
-    auto* content = new QWidget(this);
-    content->setObjectName(QStringLiteral("contentArea"));
-    setCentralWidget(content);
-    resize(600, 400 + bar->sizeHint().height());
-    setMinimumSize(64, 64);
-    WindowPlacement::centerOnMainScreen(this);
+    mProgressTimer.setInterval(100);
+    connect(&mProgressTimer, &QTimer::timeout, this, &mainWindow::updateProgress);
+    mResizeEndTimer.setSingleShot(true);
+    mResizeEndTimer.setInterval(150);
+    connect(&mResizeEndTimer, &QTimer::timeout, this, &mainWindow::Event_Resized);
+
+    bindMenuHandlers(static_cast<MainMenuBar*>(menuBar()));
 }
 
 mainWindow::~mainWindow()
 {
+    mOpenJob.reset();
+    mSearchJob.reset();
+    if (mSummary)
+        mSummary->cancelBuild();
+    if (mOverlay)
+        mOverlay->cancelBuild();
     if (gInstance == this)
         gInstance = nullptr;
 }
 
 mainWindow* mainWindow::instance()
 {
+    UIThread::check(QStringLiteral("mainWindow"));
     if (!gInstance) {
         auto* window = new mainWindow();
         window->setAttribute(Qt::WA_DeleteOnClose);
+        WindowPlacement::centerOnMainScreen(window);
     }
     return gInstance;
 }
@@ -55,38 +158,815 @@ mainWindow* mainWindow::existingInstance()
     return gInstance;
 }
 
+void mainWindow::bindMenuHandlers(MainMenuBar* menuBar)
+{
+    menuBar->AddMenuHandler(QStringLiteral("FileQuit"), [this](qint64) { return _FileQuit_Action(); });
+    menuBar->AddMenuHandler(QStringLiteral("FontMenuItem"),
+                            [this](qint64) { return _FontMenuItem_Action(); });
+    menuBar->AddMenuHandler(QStringLiteral("HelpAbout"), [this](qint64) { return _HelpAbout_Action(); });
+    menuBar->AddMenuHandler(QStringLiteral("LinuxThemeMenuItem"),
+                            [this](qint64) { return _LinuxThemeMenuItem_Action(); });
+    menuBar->AddMenuHandler(QStringLiteral("NewRegexMenuItem"),
+                            [this](qint64) { return _NewRegexMenuItem_Action(); });
+    menuBar->AddMenuHandler(QStringLiteral("openFileMenuItem"),
+                            [this](qint64 index) { return _openFileMenuItem_Action(index); });
+    menuBar->AddMenuHandler(QStringLiteral("PreferencesEditMenuItem"),
+                            [this](qint64) { return _PreferencesEditMenuItem_Action(); });
+    menuBar->AddMenuHandler(QStringLiteral("reloadMenuItem"),
+                            [this](qint64) { return _reloadMenuItem_Action(); });
+}
+
+void mainWindow::createControls()
+{
+    mContent = new QWidget(this);
+    mContent->setObjectName(QStringLiteral("mainWindowContent"));
+    setCentralWidget(mContent);
+    mContent->resize(600, 400);
+    resize(600, 400 + menuBar()->sizeHint().height());
+
+    auto* windowLayout = new AnchorLayout(mContent, QSize(600, 400));
+    struct Layouts
+    {
+        AnchorLayout* window;
+        AnchorLayout* inLogView = nullptr;
+        AnchorLayout* inStrip = nullptr;
+    } anchors{windowLayout};
+    auto place = [](AnchorLayout* layout, QWidget* widget, QRect rect, AnchorLayout::Locks locks) {
+        layout->place(widget, rect, locks);
+    };
+    using E = AnchorLayout::Lock;
+
+    mSummary = new LogSummaryCanvas(this, mContent);
+    place(anchors.window, mSummary, QRect(518, 20, 62, 380), E::LockTop | E::LockRight | E::LockBottom);
+    anchors.inStrip = new AnchorLayout(mSummary, QSize(62, 380));
+    mSummary->logSummaryRedrawNeeded = false;
+    mSummary->hide();
+    mSummary->setEnabled(false);
+    mOverlay = new LogSummaryCanvasOverlay(this, mSummary);
+    place(anchors.inStrip, mOverlay, QRect(564 - 518, 0, 16, 380), E::LockTop | E::LockRight | E::LockBottom);
+    mOverlay->setEnabled(false);
+
+    mWrap = makeCheckBox(mContent, QStringLiteral("wrapCheckBox"), QStringLiteral("Wrap"), false);
+    place(anchors.window, mWrap, QRect(411, 0, 67, 20), E::LockTop | E::LockRight);
+    mLineNums =
+        makeCheckBox(mContent, QStringLiteral("lineNumberCheckBox"), QStringLiteral("LineNums"), true);
+    place(anchors.window, mLineNums, QRect(307, 0, 92, 20), E::LockTop | E::LockRight);
+    mOverview =
+        makeCheckBox(mContent, QStringLiteral("lineOverviewCheckBox"), QStringLiteral("Overview"), true);
+    place(anchors.window, mOverview, QRect(490, 0, 95, 20), E::LockTop | E::LockRight);
+    mSearch = makeCheckBox(mContent, QStringLiteral("searchCheckBox"), QStringLiteral("Search"), false);
+    place(anchors.window, mSearch, QRect(217, 0, 86, 20), E::LockTop | E::LockRight);
+
+    mSearchField = new QLineEdit(QStringLiteral("Enter Search Here"), mContent);
+    mSearchField->setObjectName(QStringLiteral("logSearchField"));
+    place(anchors.window, mSearchField, QRect(0, 373, 403, 27), E::LockLeft | E::LockRight | E::LockBottom);
+    mSearchNext = makeButton(mContent, QStringLiteral("searchNxtButton"), QStringLiteral("find_next_set"),
+                             QStringLiteral("Goto to next search match"));
+    place(anchors.window, mSearchNext, QRect(459, 373, 32, 27), E::LockRight | E::LockBottom);
+    mSearchPrevious =
+        makeButton(mContent, QStringLiteral("searchPrvButton"), QStringLiteral("find_previous_set"),
+                   QStringLiteral("Goto previous search match"));
+    place(anchors.window, mSearchPrevious, QRect(503, 373, 32, 27), E::LockRight | E::LockBottom);
+    mSearchApply = makeButton(mContent, QStringLiteral("searchApplyButton"), QStringLiteral("binoculars_set"),
+                              QStringLiteral("Execute search"));
+    place(anchors.window, mSearchApply, QRect(415, 373, 32, 27), E::LockRight | E::LockBottom);
+    for (QWidget* control : {static_cast<QWidget*>(mSearchField), static_cast<QWidget*>(mSearchNext),
+                             static_cast<QWidget*>(mSearchPrevious), static_cast<QWidget*>(mSearchApply)}) {
+        control->hide();
+        control->setEnabled(false);
+    }
+    for (QToolButton* button : {mSearchNext, mSearchPrevious, mSearchApply})
+        button->setFocusPolicy(Qt::NoFocus);
+
+    mLogView = new LogViewCanvas(this, mContent);
+    place(anchors.window, mLogView, QRect(0, 20, 518, 351), AnchorLayout::kAllEdges);
+    anchors.inLogView = new AnchorLayout(mLogView, QSize(518, 351));
+    mHScroll = new QScrollBar(Qt::Horizontal, mLogView);
+    mHScroll->setObjectName(QStringLiteral("HScrollBar"));
+    place(anchors.inLogView, mHScroll, QRect(0, 354 - 20, 518, 17),
+          E::LockLeft | E::LockRight | E::LockBottom);
+    mHScroll->setRange(0, 100);
+    mHScroll->setSingleStep(1);
+    mHScroll->setPageStep(20);
+    mZoom = new ZoomCanvas(this, mLogView);
+    place(anchors.inLogView, mZoom, QRect(11, 72 - 20, 487, 239), E::LockRight | E::LockBottom);
+    mZoom->hide();
+    mZoom->setEnabled(false);
+
+    mStepDown = makeButton(mContent, QStringLiteral("stepDownButton"), QStringLiteral("down_set"),
+                           QStringLiteral("Wrapped subline step down"));
+    place(anchors.window, mStepDown, QRect(576, 349, 24, 24), E::LockRight | E::LockBottom);
+    mVScroll = new QScrollBar(Qt::Vertical, mContent);
+    mVScroll->setObjectName(QStringLiteral("VScrollBar"));
+    place(anchors.window, mVScroll, QRect(581, 46, 19, 300), E::LockTop | E::LockRight | E::LockBottom);
+    mVScroll->setRange(0, 100);
+    mVScroll->setValue(37);
+    mVScroll->setSingleStep(1);
+    mVScroll->setPageStep(20);
+    mVScroll->setFocusPolicy(Qt::NoFocus);
+    mStepUp = makeButton(mContent, QStringLiteral("stepUp"), QStringLiteral("up_set"),
+                         QStringLiteral("Wrapped subline step up"));
+    place(anchors.window, mStepUp, QRect(576, 18, 24, 24), E::LockTop | E::LockRight);
+
+    // Progress of an index build or a search, with its Cancel, in the free left of the top row.
+    mProgress = new QProgressBar(mContent);
+    mProgress->setObjectName(QStringLiteral("progressBar"));
+    mProgress->setRange(0, 1000);
+    mProgress->setTextVisible(true);
+    place(anchors.window, mProgress, QRect(2, 1, 140, 18), E::LockLeft | E::LockTop);
+    mProgress->hide();
+    mCancel = new QPushButton(QStringLiteral("Cancel"), mContent);
+    mCancel->setObjectName(QStringLiteral("cancelButton"));
+    place(anchors.window, mCancel, QRect(146, 0, 64, 20), E::LockLeft | E::LockTop);
+    mCancel->hide();
+    // Every handler runs under the guard: a failure is shown, never passed to the event loop.
+    auto guarded = [this](const QString& name, void (mainWindow::*handler)()) {
+        return EventGuard::wrap(QStringLiteral("mainWindow::") + name,
+                                [this, handler] { (this->*handler)(); });
+    };
+    connect(mCancel, &QPushButton::clicked, this,
+            guarded(QStringLiteral("cancelBackgroundWork"), &mainWindow::cancelBackgroundWork));
+
+    connect(mWrap, &QCheckBox::toggled, this,
+            guarded(QStringLiteral("wrapCheckBox_ValueChanged"), &mainWindow::wrapCheckBox_ValueChanged));
+    connect(mLineNums, &QCheckBox::toggled, this,
+            guarded(QStringLiteral("lineNumberCheckBox_ValueChanged"),
+                    &mainWindow::lineNumberCheckBox_ValueChanged));
+    connect(mOverview, &QCheckBox::toggled, this,
+            guarded(QStringLiteral("lineOverviewCheckBox_ValueChanged"),
+                    &mainWindow::lineOverviewCheckBox_ValueChanged));
+    connect(mSearch, &QCheckBox::toggled, this,
+            guarded(QStringLiteral("searchCheckBox_ValueChanged"), &mainWindow::searchCheckBox_ValueChanged));
+    connect(mSearchNext, &QToolButton::clicked, this,
+            guarded(QStringLiteral("searchNxtButton_Pressed"), &mainWindow::searchNxtButton_Pressed));
+    connect(mSearchPrevious, &QToolButton::clicked, this,
+            guarded(QStringLiteral("searchPrvButton_Pressed"), &mainWindow::searchPrvButton_Pressed));
+    connect(mSearchApply, &QToolButton::clicked, this,
+            guarded(QStringLiteral("searchApplyButton_Pressed"), &mainWindow::searchApplyButton_Pressed));
+    connect(mHScroll, &QScrollBar::valueChanged, this,
+            guarded(QStringLiteral("HScrollBar_ValueChanged"), &mainWindow::HScrollBar_ValueChanged));
+    connect(mStepDown, &QToolButton::clicked, this,
+            guarded(QStringLiteral("stepDownButton_Pressed"), &mainWindow::stepDownButton_Pressed));
+    connect(mVScroll, &QScrollBar::valueChanged, this,
+            guarded(QStringLiteral("VScrollBar_ValueChanged"), &mainWindow::VScrollBar_ValueChanged));
+    connect(mStepUp, &QToolButton::clicked, this,
+            guarded(QStringLiteral("stepUp_Pressed"), &mainWindow::stepUp_Pressed));
+
+    // The controls' opening steps.
+    mLineNums->setChecked(true);
+    mOverview->setChecked(false);
+    mSummary->hide();
+    mOverlay->hide();
+    mSummary->setEnabled(false);
+    mOverlay->setEnabled(false);
+    mLogView->resize(mLogView->width(), mLogView->height() + kSearchBand);
+    AnchorLayout::reanchorInParent(mLogView);
+    mLogView->Event_Opening();
+    mLogView->setFocus();
+}
+
+void mainWindow::layoutControls()
+{
+    if (AnchorLayout* layout = AnchorLayout::of(mContent))
+        layout->apply();
+}
+
+void mainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (mContent)
+        layoutControls();
+    if (isVisible()) {
+        Event_Resizing();
+        mResizeEndTimer.start();
+    }
+}
+
+void mainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (mContent)
+        layoutControls();
+}
+
+void mainWindow::Event_Opening()
+{
+    Event_Opening(QCoreApplication::arguments());
+}
+
+void mainWindow::processCommandLine(const QStringList& arguments)
+{
+    // An option counts wherever it stands in an argument, and the first one with a value wins.
+    // The value is the rest of its argument: a path the shell passed with blanks stays whole.
+    auto optionValue = [&arguments](const QString& option) -> QString {
+        for (qsizetype i = 1; i < arguments.size(); ++i) {
+            const qsizetype at = arguments[i].indexOf(option);
+            if (at >= 0 && at + option.size() < arguments[i].size())
+                return arguments[i].mid(at + option.size());
+        }
+        return {};
+    };
+    mCommandLineLogPath = optionValue(kLogOption);
+    mCommandLineRgxPath = optionValue(kRgxOption);
+}
+
+QFont mainWindow::logViewFont() const
+{
+    return mLogView->viewFont();
+}
+
 void mainWindow::Event_Opening(const QStringList& arguments)
 {
     if (mOpened)
         return;
     mOpened = true;
-    MainWindowPreferencesState* prefs = MainWindowPreferencesState::getInstance();
-    prefs->loadPrefs();
-    mLogViewFont = FontUtils::fontFor(prefs->logViewFontName, prefs->logViewFontSize);
+    LogViewPreferences::load();
+    setFont(LogViewPreferences::fontName(), LogViewPreferences::fontSize());
+
     processCommandLine(arguments);
+    const QString logPath = mCommandLineLogPath;
+    const QString rgxPath = mCommandLineRgxPath;
+    // The analysis works on the log file, so it opens once the file is ready (or has failed).
+    mPendingRgxPath = rgxPath;
+    if (!logPath.isEmpty())
+        openFile(logPath);
+    else
+        openPendingAnalysis();
 }
 
-void mainWindow::processCommandLine(const QStringList& arguments)
+void mainWindow::openPendingAnalysis()
 {
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        if (argument.startsWith(kLogOption))
-            mCommandLineLogPath = argument.mid(kLogOption.size());
-        else if (argument.startsWith(kRgxOption))
-            mCommandLineRgxPath = argument.mid(kRgxOption.size());
+    const QString path = std::exchange(mPendingRgxPath, QString());
+    if (path.isEmpty())
+        return;
+    if (fileSource)
+        openRegexWin(path);
+    else
+        LogViewPreferences::showUserError(kNeedsFileMessage);
+}
+
+void mainWindow::Event_Resizing()
+{
+    currentlyResizing = true;
+}
+
+void mainWindow::Event_Resized()
+{
+    currentlyResizing = false;
+    mLogView->recalculatePaintProperties();
+    mSummary->cancelBuild();
+    mOverlay->cancelBuild();
+    mSummary->summaryPicture = QImage();
+    mOverlay->summaryOverlayPicture = QImage();
+    mSummary->logSummaryRedrawNeeded = true;
+    // The pictures are built on workers; ask for them now rather than at a paint.
+    mSummary->Refresh();
+    mOverlay->Refresh();
+    mLogView->Refresh();
+}
+
+void mainWindow::cleanUp()
+{
+    cancelBackgroundWork();
+    mOpenJob.reset();
+    mSearchJob.reset();
+    mSummary->cancelBuild();
+    mOverlay->cancelBuild();
+    if (fileBuffer)
+        fileBuffer->cleanUp();
+    // The emptied buffer serves no more lines; the canvases see no file from now on.
+    fileSource.reset();
+    mSummary->setDynamicBuffer(nullptr);
+    for (qsizetype i = 0; i < openRegexWindowList.size(); ++i) {
+        if (QWidget* window = openRegexWindowList[i])
+            window->close();
     }
 }
 
-bool mainWindow::_HelpAbout_Action()
+void mainWindow::closeEvent(QCloseEvent* event)
 {
-    if (aboutWindowHook)
-        aboutWindowHook(this);
-    return true;
+    cleanUp();
+    if (mLogView->gotoLineWindow)
+        mLogView->gotoLineWindow->close();
+    ModalService::instance().closeColorPanel();
+    event->accept();
 }
 
 bool mainWindow::_FileQuit_Action()
 {
-    QApplication::closeAllWindows();
-    QCoreApplication::quit();
+    close();
+    return false;
+}
+
+bool mainWindow::_HelpAbout_Action()
+{
+    if (aboutWindowHook) {
+        aboutWindowHook(this);
+        return true;
+    }
+    AboutWindow* about = AboutWindow::instance();
+    about->show();
+    about->raise();
+    about->activateWindow();
     return true;
+}
+
+bool mainWindow::_PreferencesEditMenuItem_Action()
+{
+    if (preferencesWindowHook) {
+        preferencesWindowHook(this);
+    } else {
+        LogViewOptionsDialog dialog(this);
+        ModalService::instance().showModal(&dialog);
+    }
+    return true;
+}
+
+bool mainWindow::_NewRegexMenuItem_Action()
+{
+    if (fileSource)
+        openRegexWin(QString());
+    else
+        LogViewPreferences::showUserError(kNeedsFileMessage);
+    return true;
+}
+
+bool mainWindow::_openFileMenuItem_Action(qint64)
+{
+    const QString path = LogViewPreferences::chooseOpenFile(this);
+    if (!path.isEmpty())
+        openFile(path);
+    return true;
+}
+
+bool mainWindow::_reloadMenuItem_Action()
+{
+    reloadFile();
+    return true;
+}
+
+void mainWindow::openRegexWin(const QString& path)
+{
+    if (!openRegexWindowHook) {
+        LogViewPreferences::showUserError(kNoAnalysisWindowMessage);
+        return;
+    }
+    if (QWidget* window = openRegexWindowHook(*this, path))
+        openRegexWindowList.append(window);
+}
+
+bool mainWindow::isOpening() const
+{
+    return mOpenJob && mOpenJob->isRunning();
+}
+
+bool mainWindow::isSearching() const
+{
+    return mSearchJob && mSearchJob->isRunning();
+}
+
+void mainWindow::cancelBackgroundWork()
+{
+    if (mOpenJob)
+        mOpenJob->cancel();
+    if (mSearchJob)
+        mSearchJob->cancel();
+    stopProgress();
+}
+
+void mainWindow::waitForBackgroundWork()
+{
+    // The finish step normally arrives as a queued call; run it here so the caller sees the
+    // result at once.
+    for (BackgroundJob* job : {mOpenJob.get(), mSearchJob.get()}) {
+        if (job)
+            job->wait();
+    }
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+void mainWindow::startProgress(const QString& text)
+{
+    mProgress->setFormat(text + QStringLiteral(" %p%"));
+    mProgress->setValue(0);
+    mProgress->show();
+    mCancel->show();
+    mProgressTimer.start();
+}
+
+void mainWindow::updateProgress()
+{
+    const BackgroundJob* job = isOpening() ? mOpenJob.get() : (isSearching() ? mSearchJob.get() : nullptr);
+    if (!job) {
+        stopProgress();
+        return;
+    }
+    mProgress->setValue(int(job->progress() * 1000.0));
+}
+
+void mainWindow::stopProgress()
+{
+    mProgressTimer.stop();
+    mProgress->hide();
+    mCancel->hide();
+}
+
+void mainWindow::reportError(const QString& message)
+{
+    if (mReportedErrors.contains(message))
+        return;
+    mReportedErrors.append(message);
+    LogViewPreferences::showUserError(message);
+}
+
+void mainWindow::reportReadError(const QString& message)
+{
+    if (mReadErrorReported)
+        return;
+    mReadErrorReported = true;
+    LogViewPreferences::showUserError(message);
+}
+
+void mainWindow::openFile(const QString& path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    mSearchJob.reset();
+    mOpenJob.reset();
+    startProgress(QStringLiteral("Indexing"));
+    mOpenJob = std::make_unique<BackgroundJob>(this, [this, absolute](BackgroundJob::State& state) {
+        OpenedLogFile opened;
+        QString failure;
+        try {
+            opened = LogFileOpener::open(absolute, state);
+        } catch (const RuntimeException& e) {
+            failure = e.message();
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        return std::function<void()>([this, opened, failure, absolute]() {
+            stopProgress();
+            if (!failure.isEmpty())
+                reportError(failure);
+            else if (opened.source)
+                fileReady(opened.buffer, opened.source, absolute, false);
+            openPendingAnalysis();
+        });
+    });
+}
+
+void mainWindow::reloadFile()
+{
+    if (!fileSource)
+        return;
+    // Nothing may read the index while it is rebuilt in place.
+    mSearchJob.reset();
+    mOpenJob.reset();
+    mSummary->cancelBuild();
+    mOverlay->cancelBuild();
+    OpenedLogFile file{fileBuffer, fileSource};
+    const QString path = filePath;
+    startProgress(QStringLiteral("Reloading"));
+    mOpenJob = std::make_unique<BackgroundJob>(this, [this, file, path](BackgroundJob::State& state) {
+        QString failure;
+        try {
+            LogFileOpener::reload(file, state);
+        } catch (const RuntimeException& e) {
+            failure = e.message();
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        const bool cancelled = state.cancel.load();
+        return std::function<void()>([this, file, failure, path, cancelled]() {
+            stopProgress();
+            if (!failure.isEmpty())
+                reportError(failure);
+            if (!cancelled)
+                fileReady(file.buffer, file.source, path, true);
+        });
+    });
+}
+
+void mainWindow::fileReady(std::shared_ptr<DynamicBuffer> buffer, std::shared_ptr<LogLineSource> source,
+                           const QString& path, bool)
+{
+    fileBuffer = std::move(buffer);
+    fileSource = std::move(source);
+    filePath = path;
+    mReportedErrors.clear();
+    mReadErrorReported = false;
+    if (fileBuffer) {
+        // A page read may fail on any thread and inside a layout; the user hears of it once, later,
+        // on the UI thread.
+        QPointer<mainWindow> window(this);
+        fileBuffer->setReadErrorHandler([window](const QString& message) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [window, message]() {
+                    if (window)
+                        window->reportReadError(message);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    mSummary->setDynamicBuffer(fileSource);
+    // A new file or a reread one: hits of the old text no longer hold.
+    setSearchHits({});
+    resetViewForFile();
+}
+
+void mainWindow::resetViewForFile()
+{
+    mVScroll->setValue(0);
+    mHScroll->setValue(0);
+    const qint64 lines = fileSource->lineCount();
+    mVScroll->setMaximum(int(std::min<qint64>(INT_MAX, lines)));
+    mHScroll->setMaximum(int(std::min<qint64>(INT_MAX, fileSource->maxLineLength())));
+    // Setting a value that did not change runs no handler; the view must start at the top anyway.
+    VScrollBar_ValueChanged();
+    HScrollBar_ValueChanged();
+    mSummary->logSummaryRedrawNeeded = true;
+    setWindowTitle(kTitlePrefix + QFileInfo(filePath).fileName() + QStringLiteral(" [Lines: ") +
+                   QString::number(lines) + QStringLiteral("]"));
+    mLogView->recalculatePaintProperties();
+    mLogView->relayout();
+    mLogView->update();
+    mSummary->Refresh();
+    mOverlay->summaryOverlayPicture = QImage();
+    mOverlay->Refresh();
+}
+
+bool mainWindow::isSearchHit(qint64 line) const
+{
+    return std::binary_search(searchResultList.begin(), searchResultList.end(), line);
+}
+
+void mainWindow::setVScrollValue(qint64 value)
+{
+    mVScroll->setValue(int(std::clamp<qint64>(value, mVScroll->minimum(), mVScroll->maximum())));
+}
+
+bool mainWindow::gotoLine(qint64 line)
+{
+    if (line < 0 || !fileSource)
+        return false;
+    if (line >= fileSource->lineCount())
+        return false;
+    setVScrollValue(line);
+    return true;
+}
+
+void mainWindow::scrollDownOne()
+{
+    if (mVScroll->value() < mVScroll->maximum()) {
+        mVScroll->setValue(mVScroll->value() + 1);
+        mLogView->Refresh();
+    }
+}
+
+void mainWindow::scrollUpOne()
+{
+    if (mVScroll->minimum() < mVScroll->value()) {
+        mVScroll->setValue(mVScroll->value() - 1);
+        mLogView->Refresh();
+    }
+}
+
+void mainWindow::stepDownButton_Pressed()
+{
+    if (mLogView->getMicroStart() < mLogView->currentMidStep) {
+        mLogView->incrementMicroStart();
+        mLogView->Refresh();
+    } else {
+        mLogView->resetMicroStart();
+        scrollDownOne();
+    }
+}
+
+void mainWindow::stepUp_Pressed()
+{
+    if (mLogView->getMicroStart() < 1) {
+        mLogView->resetMicroStart();
+        scrollUpOne();
+    } else {
+        mLogView->decrementMicroStart();
+        mLogView->Refresh();
+    }
+}
+
+bool mainWindow::LogViewCanvas1_KeyDown(const QString& key)
+{
+    const int code = key.isEmpty() ? 0 : key.at(0).unicode();
+    const bool wrap = mWrap->isChecked();
+    switch (code) {
+    case 28:
+        if (mHScroll->value() - 1 >= mHScroll->minimum())
+            mHScroll->setValue(mHScroll->value() - 1);
+        return true;
+    case 29:
+        if (mHScroll->value() + 1 <= mHScroll->maximum())
+            mHScroll->setValue(mHScroll->value() + 1);
+        return true;
+    case 30:
+        if (wrap)
+            stepUp_Pressed();
+        else if (mVScroll->value() - 1 >= mVScroll->minimum())
+            mVScroll->setValue(mVScroll->value() - 1);
+        return true;
+    case 31:
+        if (wrap)
+            stepDownButton_Pressed();
+        else if (mVScroll->value() + 1 <= mVScroll->maximum())
+            mVScroll->setValue(mVScroll->value() + 1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void mainWindow::VScrollBar_ValueChanged()
+{
+    mLogView->currentVScrollValue = mVScroll->value();
+    mLogView->currentMidStep = 0;
+    mLogView->resetMicroStart();
+    mLogView->Refresh();
+    mOverlay->update();
+}
+
+void mainWindow::HScrollBar_ValueChanged()
+{
+    mLogView->currentHScrollValue = mHScroll->value();
+    mLogView->Refresh();
+}
+
+void mainWindow::wrapCheckBox_ValueChanged()
+{
+    mLogView->Refresh();
+}
+
+void mainWindow::lineNumberCheckBox_ValueChanged()
+{
+    mLogView->Refresh();
+}
+
+void mainWindow::lineOverviewCheckBox_ValueChanged()
+{
+    const bool checked = mOverview->isChecked();
+    mSummary->setVisible(checked);
+    mOverlay->setVisible(checked);
+    mSummary->setEnabled(checked);
+    mOverlay->setEnabled(checked);
+    mLogView->resize(mLogView->width() + (checked ? -kStripWidth : kStripWidth), mLogView->height());
+    AnchorLayout::reanchorInParent(mLogView);
+    const int right = mLogView->x() + mLogView->width();
+    for (QWidget* control : {static_cast<QWidget*>(mVScroll), static_cast<QWidget*>(mStepUp),
+                             static_cast<QWidget*>(mStepDown)}) {
+        control->move(right, control->y());
+        AnchorLayout::reanchorInParent(control);
+    }
+    if (!checked)
+        mZoom->hide();
+}
+
+void mainWindow::searchCheckBox_ValueChanged()
+{
+    const bool checked = mSearch->isChecked();
+    if (checked)
+        mLogView->resize(mLogView->width(), mLogView->height() - kSearchBand);
+    for (QWidget* control : {static_cast<QWidget*>(mSearchField), static_cast<QWidget*>(mSearchNext),
+                             static_cast<QWidget*>(mSearchPrevious), static_cast<QWidget*>(mSearchApply)}) {
+        control->setVisible(checked);
+        control->setEnabled(checked);
+    }
+    if (!checked)
+        mLogView->resize(mLogView->width(), mLogView->height() + kSearchBand);
+    AnchorLayout::reanchorInParent(mLogView);
+}
+
+qint64 mainWindow::findSearchResultNearLineNum(qint64 line) const
+{
+    const auto found = std::lower_bound(searchResultList.begin(), searchResultList.end(), line);
+    if (found == searchResultList.end())
+        return 0;
+    return qint64(found - searchResultList.begin());
+}
+
+void mainWindow::setSearchHits(std::vector<qint64> hits)
+{
+    searchResultList = std::move(hits);
+    mOverlay->cancelBuild();
+    mOverlay->summaryOverlayPicture = QImage();
+    if (searchResultList.empty()) {
+        currentSearchIdx = -1;
+        mSummary->update();
+        mOverlay->Refresh();
+        mLogView->Refresh();
+        return;
+    }
+    currentSearchIdx = findSearchResultNearLineNum(mVScroll->value());
+    setVScrollValue(searchResultList[size_t(currentSearchIdx)]);
+    mShownHitScrollValue = mVScroll->value();
+    mOverlay->Refresh();
+    mLogView->Refresh();
+    mZoom->Refresh();
+}
+
+void mainWindow::searchApplyButton_Pressed()
+{
+    mOverlay->summaryOverlayPicture = QImage();
+    const QString pattern = mSearchField->text();
+    mSearchJob.reset();
+    if (pattern.isEmpty() || !fileSource) {
+        setSearchHits({});
+        return;
+    }
+    std::shared_ptr<const Pcre2Regex> regex;
+    try {
+        regex = Pcre2Regex::compile(pattern, 0, true);
+    } catch (const RegexException& e) {
+        // The earlier hits stay; the marks are drawn again from them.
+        mOverlay->Refresh();
+        LogViewPreferences::showUserError(e.message());
+        return;
+    }
+    const std::shared_ptr<LogLineSource> source = fileSource;
+    startProgress(QStringLiteral("Searching"));
+    mSearchJob = std::make_unique<BackgroundJob>(this, [this, source, regex](BackgroundJob::State& state) {
+        auto hits = std::make_shared<std::vector<qint64>>();
+        QString failure;
+        try {
+            *hits = WholeFileSearch::run(*source, regex, state);
+        } catch (const RuntimeException& e) {
+            failure = e.message();
+        }
+        return std::function<void()>([this, hits, failure]() {
+            stopProgress();
+            if (!failure.isEmpty()) {
+                reportError(failure);
+                return;
+            }
+            setSearchHits(std::move(*hits));
+        });
+    });
+}
+
+void mainWindow::searchNxtButton_Pressed()
+{
+    if (currentSearchIdx < 0 || searchResultList.empty())
+        return;
+    const qint64 top = mVScroll->value();
+    // A hit in the last half screen cannot reach the top; the scroll value it left counts as it.
+    if (top == searchResultList[size_t(currentSearchIdx)] || top == mShownHitScrollValue)
+        ++currentSearchIdx;
+    else
+        currentSearchIdx = findSearchResultNearLineNum(top);
+    if (currentSearchIdx >= qint64(searchResultList.size()))
+        currentSearchIdx = 0;
+    setVScrollValue(searchResultList[size_t(currentSearchIdx)]);
+    mShownHitScrollValue = mVScroll->value();
+}
+
+void mainWindow::searchPrvButton_Pressed()
+{
+    if (currentSearchIdx < 0 || searchResultList.empty())
+        return;
+    const qint64 top = mVScroll->value();
+    if (top == searchResultList[size_t(currentSearchIdx)] || top == mShownHitScrollValue) {
+        --currentSearchIdx;
+        if (currentSearchIdx < 0)
+            currentSearchIdx = qint64(searchResultList.size()) - 1;
+    } else {
+        currentSearchIdx = findSearchResultNearLineNum(top);
+    }
+    setVScrollValue(searchResultList[size_t(currentSearchIdx)]);
+    mShownHitScrollValue = mVScroll->value();
+}
+
+Color mainWindow::getBackColor() const
+{
+    return mLogView->getBackColor();
+}
+
+QString mainWindow::getFontName() const
+{
+    return mLogView->getFontName();
+}
+
+qint64 mainWindow::getFontSize() const
+{
+    return mLogView->getFontSize();
+}
+
+Color mainWindow::getForeColor() const
+{
+    return mLogView->getForeColor();
+}
+
+void mainWindow::setColor(Color fore, Color back)
+{
+    mLogView->setColor(fore, back);
+}
+
+void mainWindow::setFont(const QString& name, qint64 size)
+{
+    mLogView->setFont(name, size);
 }

@@ -5,16 +5,16 @@
 const QStringList& ActionRegistry::kindOrder()
 {
     static const QStringList order = {
-        QStringLiteral("D2B"),         QStringLiteral("D2H"),         QStringLiteral("H2D"),
-        QStringLiteral("H2B"),         QStringLiteral("B2H"),         QStringLiteral("B2D"),
-        QStringLiteral("LSFT"),        QStringLiteral("RSFT"),        QStringLiteral("AND"),
-        QStringLiteral("OR"),          QStringLiteral("Math"),        QStringLiteral("Prefix"),
-        QStringLiteral("Pstfix"),      QStringLiteral("Replace"),     QStringLiteral("Insert"),
-        QStringLiteral("SubStr"),      QStringLiteral("Conditional"), QStringLiteral("VarAssign"),
-        QStringLiteral("Reset"),       QStringLiteral("ToUpper"),     QStringLiteral("ToLower"),
-        QStringLiteral("Table"),       QStringLiteral("Report"),      QStringLiteral("Ignore"),
-        QStringLiteral("SystemCall"),  QStringLiteral("LineWindow"),  QStringLiteral("LinePWindow"),
-        QStringLiteral("AnchorWindow"), QStringLiteral("XojoScript"), QStringLiteral("Macro"),
+        QStringLiteral("D2B"),          QStringLiteral("D2H"),         QStringLiteral("H2D"),
+        QStringLiteral("H2B"),          QStringLiteral("B2H"),         QStringLiteral("B2D"),
+        QStringLiteral("LSFT"),         QStringLiteral("RSFT"),        QStringLiteral("AND"),
+        QStringLiteral("OR"),           QStringLiteral("Math"),        QStringLiteral("Prefix"),
+        QStringLiteral("Pstfix"),       QStringLiteral("Replace"),     QStringLiteral("Insert"),
+        QStringLiteral("SubStr"),       QStringLiteral("Conditional"), QStringLiteral("VarAssign"),
+        QStringLiteral("Reset"),        QStringLiteral("ToUpper"),     QStringLiteral("ToLower"),
+        QStringLiteral("Table"),        QStringLiteral("Report"),      QStringLiteral("Ignore"),
+        QStringLiteral("SystemCall"),   QStringLiteral("LineWindow"),  QStringLiteral("LinePWindow"),
+        QStringLiteral("AnchorWindow"), QStringLiteral("XojoScript"),  QStringLiteral("Macro"),
     };
     return order;
 }
@@ -31,7 +31,8 @@ void ActionRegistry::registerKind(const QString& kind, Factory factory)
     if (slot < 0)
         throw InvalidArgumentException(QStringLiteral("\"%1\" is not an action kind").arg(kind));
     if (!factory)
-        throw NilObjectException(QStringLiteral("Action kind \"%1\" was registered without a factory").arg(kind));
+        throw NilObjectException(
+            QStringLiteral("Action kind \"%1\" was registered without a factory").arg(kind));
     std::lock_guard lock(mMutex);
     mFactories[slot] = std::move(factory);
 }

@@ -10,4 +10,4 @@ namespace HitRecording {
 // Appends a new span startIdx..endIdx holding one command (cmd, value) to the hit's line.
 // Throws NilObjectException when the hit has no line.
 void record(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx, const QString& cmd, const QVariant& value);
-}
+} // namespace HitRecording

@@ -17,7 +17,8 @@ Color colorOfItem(const ViewNode& item)
     if (!item.itemData.isValid())
         return Color();
     if (!item.itemData.canConvert<Color>())
-        throw IllegalCastException(QStringLiteral("The colour item \"%1\" does not carry a colour").arg(item.text));
+        throw IllegalCastException(
+            QStringLiteral("The colour item \"%1\" does not carry a colour").arg(item.text));
     return item.itemData.value<Color>();
 }
 
@@ -44,7 +45,8 @@ void addChildrenToView(const ActionTreeNode& node, ViewNode& item, const ActionT
     }
 }
 
-void addChildrenFromSaved(const SimpleActionNode& saved, ActionTreeNode& node, const ActionTreeNode::List& prototypes)
+void addChildrenFromSaved(const SimpleActionNode& saved, ActionTreeNode& node,
+                          const ActionTreeNode::List& prototypes)
 {
     for (const auto& childRecord : saved.subNodes) {
         if (!childRecord)
@@ -55,7 +57,7 @@ void addChildrenFromSaved(const SimpleActionNode& saved, ActionTreeNode& node, c
     }
 }
 
-}
+} // namespace
 
 QString MappingTreeConverter::unknownItemMessage(const QString& itemText)
 {
@@ -63,7 +65,8 @@ QString MappingTreeConverter::unknownItemMessage(const QString& itemText)
            QStringLiteral(") attempting to recover by ignoring it");
 }
 
-ActionTreeNode::Ptr MappingTreeConverter::nodeFromItem(const ViewNode& item, const ActionTreeNode::List& prototypes,
+ActionTreeNode::Ptr MappingTreeConverter::nodeFromItem(const ViewNode& item,
+                                                       const ActionTreeNode::List& prototypes,
                                                        const UnknownItemHandler& onUnknown)
 {
     const QString& text = item.text;
@@ -89,7 +92,8 @@ ActionTreeNode::Ptr MappingTreeConverter::nodeFromItem(const ViewNode& item, con
     return std::make_shared<GrpTreeViewNode>(text);
 }
 
-ActionTreeNode::Ptr MappingTreeConverter::fromView(const ViewNode& root, const ActionTreeNode::List& prototypes,
+ActionTreeNode::Ptr MappingTreeConverter::fromView(const ViewNode& root,
+                                                   const ActionTreeNode::List& prototypes,
                                                    const UnknownItemHandler& onUnknown)
 {
     auto node = std::make_shared<MappingActionTreeNode>(root.text);
@@ -113,7 +117,8 @@ std::shared_ptr<ViewNode> MappingTreeConverter::itemFromNode(const ActionTreeNod
     return item;
 }
 
-std::shared_ptr<ViewNode> MappingTreeConverter::toView(const ActionTreeNode& root, const ActionTreeNode::List& prototypes)
+std::shared_ptr<ViewNode> MappingTreeConverter::toView(const ActionTreeNode& root,
+                                                       const ActionTreeNode::List& prototypes)
 {
     auto item = itemFromNode(root, prototypes);
     addChildrenToView(root, *item, prototypes);
@@ -152,7 +157,8 @@ ActionTreeNode::Ptr MappingTreeConverter::nodeFromRecord(const SimpleActionNode&
     return std::make_shared<ActionTreeNode>(saved.name);
 }
 
-ActionTreeNode::Ptr MappingTreeConverter::fromSaved(const SimpleActionNode& root, const ActionTreeNode::List& prototypes)
+ActionTreeNode::Ptr MappingTreeConverter::fromSaved(const SimpleActionNode& root,
+                                                    const ActionTreeNode::List& prototypes)
 {
     ActionTreeNode::Ptr node = nodeFromRecord(root, prototypes);
     addChildrenFromSaved(root, *node, prototypes);

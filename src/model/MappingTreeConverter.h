@@ -20,13 +20,17 @@ public:
 
     static ActionTreeNode::Ptr fromView(const ViewNode& root, const ActionTreeNode::List& prototypes,
                                         const UnknownItemHandler& onUnknown = {});
-    static std::shared_ptr<ViewNode> toView(const ActionTreeNode& root, const ActionTreeNode::List& prototypes);
+    static std::shared_ptr<ViewNode> toView(const ActionTreeNode& root,
+                                            const ActionTreeNode::List& prototypes);
     static std::shared_ptr<SimpleActionNode> toSaved(const ActionTreeNode& root);
-    static ActionTreeNode::Ptr fromSaved(const SimpleActionNode& root, const ActionTreeNode::List& prototypes);
+    static ActionTreeNode::Ptr fromSaved(const SimpleActionNode& root,
+                                         const ActionTreeNode::List& prototypes);
 
     // One item below the root, without its children.
     static ActionTreeNode::Ptr nodeFromItem(const ViewNode& item, const ActionTreeNode::List& prototypes,
                                             const UnknownItemHandler& onUnknown);
-    static std::shared_ptr<ViewNode> itemFromNode(const ActionTreeNode& node, const ActionTreeNode::List& prototypes);
-    static ActionTreeNode::Ptr nodeFromRecord(const SimpleActionNode& saved, const ActionTreeNode::List& prototypes);
+    static std::shared_ptr<ViewNode> itemFromNode(const ActionTreeNode& node,
+                                                  const ActionTreeNode::List& prototypes);
+    static ActionTreeNode::Ptr nodeFromRecord(const SimpleActionNode& saved,
+                                              const ActionTreeNode::List& prototypes);
 };

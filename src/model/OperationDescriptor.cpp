@@ -9,7 +9,7 @@ bool isFloatBase(const QString& base)
     return base.compare(QLatin1String("f"), Qt::CaseInsensitive) == 0;
 }
 
-}
+} // namespace
 
 QString OperationDescriptor::escapeField(const QString& field)
 {

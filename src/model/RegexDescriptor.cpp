@@ -1,12 +1,12 @@
 #include "RegexDescriptor.h"
 
+#include "logfile/ParallelFor.h"
 #include "logfile/searchStats.h"
 #include "platform/Exceptions.h"
 
 #include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
-#include <future>
 #include <mutex>
 #include <vector>
 
@@ -25,7 +25,7 @@ bool onUiThread()
     return app && QThread::currentThread() == app->thread();
 }
 
-}
+} // namespace
 
 void RegexDescriptor::setCompileErrorReporter(CompileErrorReporter newReporter)
 {
@@ -169,7 +169,8 @@ bool safeForParallelHits(const ActionTreeNode& node)
     return true;
 }
 
-void applyAction(ActionTreeNode& action, QString& value, SearchDescriptor& hit, qint64 start, qint64 end, searchStats& stats)
+void applyAction(ActionTreeNode& action, QString& value, SearchDescriptor& hit, qint64 start, qint64 end,
+                 searchStats& stats)
 {
     value = action.doStringAction(value);
     action.doMetaAction(hit, start, end);
@@ -207,7 +208,7 @@ void applyGroup(SearchDescriptor& hit, const PlannedGroup& group, searchStats& s
         line.lineText = line.lineText.left(start) + value + line.lineText.mid(end + 1);
 }
 
-}
+} // namespace
 
 QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std::atomic<qint64>* killFlag)
 {
@@ -238,7 +239,8 @@ QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std
                 return;
             const auto& hit = hits[h];
             if (!hit || !hit->lineDesc)
-                throw NilObjectException(QStringLiteral("Result %1 of search %2 has no line").arg(h).arg(searchDetails));
+                throw NilObjectException(
+                    QStringLiteral("Result %1 of search %2 has no line").arg(h).arg(searchDetails));
             hit->lineDesc->metaData.reserve(hit->lineDesc->metaData.size() + recordsPerHit);
             for (const PlannedGroup& group : groups) {
                 if (group.group == 0) {
@@ -250,8 +252,9 @@ QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std
                 try {
                     applyGroup(*hit, group, stats);
                 } catch (RegexException& e) {
-                    const QString message = QStringLiteral("Encountered regex argument issue with expression: ") +
-                                            hit->rxMatch->subject() + QStringLiteral(" -- Error: ") + e.message();
+                    const QString message =
+                        QStringLiteral("Encountered regex argument issue with expression: ") +
+                        hit->rxMatch->subject() + QStringLiteral(" -- Error: ") + e.message();
                     e.setMessage(message);
                     if (!ignore)
                         partErrors.append(message);
@@ -263,36 +266,15 @@ QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std
     // Hits are independent: when no node keeps state between hits (no conditional, say), parts of
     // the list are walked on several threads; the error lines still come out in hit order.
     const qsizetype count = hits.size();
-    const int workers = std::clamp(QThread::idealThreadCount() / 2, 1, 8);
+    const int workers = scanWorkers();
     if (count < 20000 || workers < 2 || !safeForParallelHits(*actionDetails)) {
         walk(0, count, errors);
         return errors;
     }
-    const qsizetype share = (count + workers - 1) / workers;
     std::vector<QStringList> partErrors(static_cast<size_t>(workers));
-    std::vector<std::future<void>> parts;
-    for (int w = 1; w < workers; ++w) {
-        const qsizetype begin = w * share;
-        const qsizetype end = std::min(count, begin + share);
-        if (begin < end)
-            parts.push_back(std::async(std::launch::async, [&, begin, end, w] { walk(begin, end, partErrors[size_t(w)]); }));
-    }
-    std::exception_ptr failure;
-    try {
-        walk(0, std::min(count, share), partErrors[0]);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    for (auto& part : parts) {
-        try {
-            part.get();
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    parallelFor(count, workers, [&](qint64 begin, qint64 end, int worker) {
+        walk(begin, end, partErrors[static_cast<size_t>(worker)]);
+    });
     for (const QStringList& part : partErrors)
         errors += part;
     return errors;

@@ -30,7 +30,8 @@ public:
     // Walks the mapping tree over every hit and records each action's command on the hit's line.
     // Returns the error lines of the pattern failures it caught. Stops between hits when killFlag
     // reads 1.
-    virtual QStringList applyActionsToResults(searchStats& stats, const std::atomic<qint64>* killFlag = nullptr);
+    virtual QStringList applyActionsToResults(searchStats& stats,
+                                              const std::atomic<qint64>* killFlag = nullptr);
 
     // Matches text with the compiled pattern from position 0: the number of groups on a match,
     // 0 when there is none, -1 when no pattern has compiled.

@@ -3,6 +3,7 @@
 #include "actions/ValueActionTreeNode.h"
 #include "logfile/LineMetaData.h"
 #include "model/OperationDescriptor.h"
+#include "vars/VariableTable.h"
 
 #include <memory>
 
@@ -23,6 +24,23 @@ inline CmdDescriptor command(const QString& keyword, const std::shared_ptr<Opera
     return CmdDescriptor(keyword, record ? QVariant::fromValue(record) : QVariant());
 }
 
+// A table with the variables the tests name.
+inline VariableTable* testVariables()
+{
+    static VariableTable* table = [] {
+        auto* t = new VariableTable;
+        t->setUserVariable("$n", "&h10");
+        t->setUserVariable("$m", "$n");
+        t->setUserVariable("$unit", "ms");
+        t->setUserVariable("$sep", ":");
+        t->setUserVariable("$loopA", "$loopB");
+        t->setUserVariable("$loopB", "$loopA");
+        t->setUserVariable("$", "dollar");
+        return t;
+    }();
+    return table;
+}
+
 struct Outcome
 {
     bool answered = false;
@@ -31,7 +49,7 @@ struct Outcome
 
 // Runs one command on a prototype; the output starts as "<untouched>" to show when nothing is written.
 inline Outcome run(const ActionTreeNode& prototype, const CmdDescriptor& cmd, const QString& value,
-                   VariableTable* variables = nullptr)
+                   VariableTable* variables = testVariables())
 {
     Outcome outcome;
     outcome.output = QStringLiteral("<untouched>");

@@ -23,7 +23,10 @@ inline QStringList applyRecordedCommands(LineDescriptor& line, const ActionTreeN
         LineMetaData& span = *spans[i];
         for (const auto& command : span.cmds) {
             const qint64 length = span.endIdx - span.startIdx + 1;
-            const QString value = line.lineText.mid(span.startIdx, length);
+            if (span.startIdx < 0 || length < 0 || span.startIdx + length > line.lineText.size())
+                continue;
+            // The span's text is read in place; the line is not changed until the handler is done.
+            const QString value = QString::fromRawData(line.lineText.constData() + span.startIdx, length);
             // Until the line has changed the matched text is the value itself.
             const QStringView before = QStringView(original).mid(span.startIdx, length);
             const QString matched = before == value ? value : before.toString();
@@ -40,6 +43,10 @@ inline QStringList applyRecordedCommands(LineDescriptor& line, const ActionTreeN
             }
             if (!done)
                 continue;
+            // An output that still points into the line must be copied before the line changes.
+            const QChar* text = line.lineText.constData();
+            if (output.constData() >= text && output.constData() < text + line.lineText.size())
+                output = QString(output.constData(), output.size());
             const qint64 oldEnd = span.endIdx;
             const qint64 delta = output.size() - value.size();
             line.lineText.replace(span.startIdx, value.size(), output);

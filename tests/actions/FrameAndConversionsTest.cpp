@@ -27,7 +27,8 @@ ActionTreeNode::List prototypes()
     return ActionRegistry::instance().createPrototypes();
 }
 
-std::shared_ptr<ViewNode> item(const QString& text, const std::shared_ptr<OperationDescriptor>& record = nullptr)
+std::shared_ptr<ViewNode> item(const QString& text,
+                               const std::shared_ptr<OperationDescriptor>& record = nullptr)
 {
     auto node = std::make_shared<ViewNode>(text);
     if (record)
@@ -63,15 +64,15 @@ QStringList describe(const ViewNode& root)
     return out;
 }
 
-}
+} // namespace
 
 TEST(ActionRegistry, ValueKindsTakeTheirSlots)
 {
     QStringList types;
     for (const auto& p : prototypes())
         types.append(p->getType());
-    const QStringList valueKinds = {"d2b", "d2h", "h2d", "h2b", "b2h", "b2d", "lsft", "rsft", "and",
-                                    "or",  "matheq", "prfx", "pofx", "repl", "ins", "sub", "upp", "low"};
+    const QStringList valueKinds = {"d2b", "d2h",    "h2d",  "h2b",  "b2h",  "b2d", "lsft", "rsft", "and",
+                                    "or",  "matheq", "prfx", "pofx", "repl", "ins", "sub",  "upp",  "low"};
     // Kinds of other issues fill slots between these; the value kinds keep their relative order.
     QStringList ours;
     for (const QString& t : types)
@@ -92,12 +93,14 @@ TEST(ValueFrame, TreeItemFactoriesCompareTheKeywordPrefix)
         QString text;
         bool taken;
     } cases[] = {
-        {prfx, "PRFX(,a,,-1)", true}, {prfx, "prfxabc", true}, {prfx, "prf", false}, {prfx, "pofx(,a,,-1)", false},
-        {d2b, "d2b", true},           {d2b, "D2B", true},      {d2b, "d2b ", false}, {d2b, "d2b()", false},
+        {prfx, "PRFX(,a,,-1)", true},  {prfx, "prfxabc", true}, {prfx, "prf", false},
+        {prfx, "pofx(,a,,-1)", false}, {d2b, "d2b", true},      {d2b, "D2B", true},
+        {d2b, "d2b ", false},          {d2b, "d2b()", false},
     };
     for (const auto& c : cases) {
         ActionTreeNode::Ptr action = std::make_shared<ActionTreeNode>("sentinel");
-        EXPECT_EQ(c.kind.handlePopulateMappingTreeFromTreeView(*item(c.text), action), c.taken) << c.text.toStdString();
+        EXPECT_EQ(c.kind.handlePopulateMappingTreeFromTreeView(*item(c.text), action), c.taken)
+            << c.text.toStdString();
         EXPECT_EQ(action->getName(), c.taken ? c.text : QString("sentinel")) << c.text.toStdString();
         if (c.taken) {
             EXPECT_EQ(action->getType(), c.kind.getType());
@@ -189,7 +192,8 @@ TEST(MappingTreeConverter, ViewToActionsToRecordsAndBackIsUnchanged)
 
     const auto kinds = prototypes();
     QStringList unknown;
-    const auto actions = MappingTreeConverter::fromView(*root, kinds, [&](const QString& t) { unknown.append(t); });
+    const auto actions =
+        MappingTreeConverter::fromView(*root, kinds, [&](const QString& t) { unknown.append(t); });
     EXPECT_TRUE(unknown.isEmpty());
     EXPECT_EQ(actions->getType(), "MappingActionTreeNode");
     EXPECT_EQ(actions->getSubNode(0)->getType(), "GrpTreeViewNode");
@@ -270,6 +274,6 @@ TEST(MappingTreeConverter, RecordedCommandsRunThroughTheHandlers)
     search.getResults().append(hit);
     searchStats stats;
     ASSERT_TRUE(search.applyActionsToResults(stats).isEmpty());
-    EXPECT_TRUE(applyRecordedCommands(*hit->lineDesc, kinds, nullptr).isEmpty());
+    EXPECT_TRUE(applyRecordedCommands(*hit->lineDesc, kinds, testVariables()).isEmpty());
     EXPECT_EQ(hit->lineDesc->lineText, "é v=0xFF n=ABC! end");
 }

@@ -33,7 +33,8 @@ TEST(MathAction, Equations)
         {"$x * 2", "f", "h", 4, "", "127.9", "00FF"},
     };
     for (const auto& c : cases) {
-        const Outcome got = run(math, command("matheq", args(c.amount, c.in, c.out, c.width, c.format)), c.value);
+        const Outcome got =
+            run(math, command("matheq", args(c.amount, c.in, c.out, c.width, c.format)), c.value);
         EXPECT_TRUE(got.answered) << c.amount.toStdString();
         EXPECT_EQ(got.output, c.output) << c.amount.toStdString() << " " << c.in.toStdString() << "->"
                                         << c.out.toStdString() << " " << c.value.toStdString();
@@ -50,21 +51,22 @@ TEST(MathAction, FailuresAreNeverAQuietZero)
     {
         QString amount, in, out, value;
     } cases[] = {
-        {"$x*2", "d", "d", "12z"},        // the value does not read
-        {"$x*", "d", "d", "3"},            // the equation does not compile
-        {"$x*(2", "d", "d", "3"},
-        {"nosuchname + $x", "d", "d", "3"},
-        {"$x - 10", "f", "d", "3"},        // a negative result has no unsigned form
-        {"$x * 1e30", "f", "d", "3"},      // nor one beyond 64 bits
+        {"$x*2", "d", "d", "12z"}, // the value does not read
+        {"$x*", "d", "d", "3"},    // the equation does not compile
+        {"$x*(2", "d", "d", "3"},     {"nosuchname + $x", "d", "d", "3"},
+        {"$x - 10", "f", "d", "3"},   // a negative result has no unsigned form
+        {"$x * 1e30", "f", "d", "3"}, // nor one beyond 64 bits
         {"$x", "f", "f", "abc"},
     };
     for (const auto& c : cases) {
         QString output = "kept";
         try {
             math.handleCmd(command("matheq", args(c.amount, c.in, c.out)), c.value, output, nullptr, c.value);
-            ADD_FAILURE() << c.amount.toStdString() << " on " << c.value.toStdString() << " gave " << output.toStdString();
+            ADD_FAILURE() << c.amount.toStdString() << " on " << c.value.toStdString() << " gave "
+                          << output.toStdString();
         } catch (const RuntimeException& e) {
-            EXPECT_TRUE(e.message().endsWith(" encountered while trying to apply math equation to: " + c.value))
+            EXPECT_TRUE(
+                e.message().endsWith(" encountered while trying to apply math equation to: " + c.value))
                 << e.message().toStdString();
         }
         EXPECT_EQ(output, "kept");

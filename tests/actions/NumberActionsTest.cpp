@@ -62,13 +62,20 @@ TEST(Conversions, UnreadableValuesRaiseWithTheKindsSuffix)
         QString value;
         QString suffix;
     } cases[] = {
-        {std::make_shared<D2BActionTreeNode>(), "12z", " encountered while trying to convert: 12z from decimal to binary"},
-        {std::make_shared<D2HActionTreeNode>(), "", " encountered while trying to convert:  from decimal to hex"},
-        {std::make_shared<H2DActionTreeNode>(), "0x1F", " encountered while trying to convert: 0x1F from hex to decimal"},
-        {std::make_shared<H2BActionTreeNode>(), "12345678901234567", " encountered while trying to convert: 12345678901234567 from hex to binary"},
-        {std::make_shared<B2HActionTreeNode>(), "102", " encountered while trying to convert: 102 from binary to hex"},
-        {std::make_shared<B2DActionTreeNode>(), " 1", " encountered while trying to convert:  1 from binary to decimal"},
-        {std::make_shared<D2BActionTreeNode>(), "18446744073709551616", " encountered while trying to convert: 18446744073709551616 from decimal to binary"},
+        {std::make_shared<D2BActionTreeNode>(), "12z",
+         " encountered while trying to convert: 12z from decimal to binary"},
+        {std::make_shared<D2HActionTreeNode>(), "",
+         " encountered while trying to convert:  from decimal to hex"},
+        {std::make_shared<H2DActionTreeNode>(), "0x1F",
+         " encountered while trying to convert: 0x1F from hex to decimal"},
+        {std::make_shared<H2BActionTreeNode>(), "12345678901234567",
+         " encountered while trying to convert: 12345678901234567 from hex to binary"},
+        {std::make_shared<B2HActionTreeNode>(), "102",
+         " encountered while trying to convert: 102 from binary to hex"},
+        {std::make_shared<B2DActionTreeNode>(), " 1",
+         " encountered while trying to convert:  1 from binary to decimal"},
+        {std::make_shared<D2BActionTreeNode>(), "18446744073709551616",
+         " encountered while trying to convert: 18446744073709551616 from decimal to binary"},
     };
     for (const auto& c : cases) {
         QString output = "kept";
@@ -122,12 +129,15 @@ TEST(Bitwise, ShiftsAndMasks)
         // A width beyond what 64 bits can need pads to 64 digits.
         {orKind, "or", "1", "d", "b", 1000, "0", QString(63, '0') + "1"},
         {orKind, "or", "1", "d", "h", -7, "0", "1"},
+        {lsft, "lsft", "$n", "d", "d", -1, "1", "65536"},
+        {lsft, "lsft", "$m", "d", "d", -1, "1", "65536"},
+        {andKind, "and", "&hf0", "h", "h", 2, "ab", "A0"},
     };
     for (const auto& c : cases) {
         const Outcome got = run(c.kind, command(c.cmd, args(c.amount, c.in, c.out, c.width)), c.value);
         EXPECT_TRUE(got.answered) << c.cmd.toStdString() << " " << c.value.toStdString();
-        EXPECT_EQ(got.output, c.output) << c.cmd.toStdString() << " " << c.amount.toStdString() << " "
-                                        << c.value.toStdString();
+        EXPECT_EQ(got.output, c.output)
+            << c.cmd.toStdString() << " " << c.amount.toStdString() << " " << c.value.toStdString();
     }
     const Outcome other = run(lsft, command("rsft", args("1", "d", "d")), "1");
     EXPECT_FALSE(other.answered);
@@ -148,26 +158,36 @@ TEST(Bitwise, ErrorsNameTheOperationAndTheValue)
         QString start;
         QString end;
     } cases[] = {
-        {lsft, command("lsft", args("zz", "d", "d")), "zz", "\"zz\" is not", " encountered while trying to LEFT SHIFT: zz"},
-        {rsft, command("rsft", args("q", "d", "d")), "12", "\"q\" is not", " encountered while trying to RIGHT SHIFT: 12"},
-        {andKind, command("and", args("$mask", "d", "d")), "7", "", " encountered while trying to AND: 7"},
+        {lsft, command("lsft", args("zz", "d", "d")), "zz", "\"zz\" is not",
+         " encountered while trying to LEFT SHIFT: zz"},
+        {rsft, command("rsft", args("q", "d", "d")), "12", "Cannot read q",
+         " encountered while trying to RIGHT SHIFT: 12"},
+        {andKind, command("and", args("$mask", "d", "d")), "7", "Variable $mask not found in variable table.",
+         " encountered while trying to AND: 7"},
+        {lsft, command("lsft", args("$loopA", "d", "d")), "7", "",
+         " encountered while trying to LEFT SHIFT: 7"},
         {orKind, command("or", nullptr), "7", "", " encountered while trying to OR: 7"},
         {orKind, CmdDescriptor("or", QString("not a record")), "7", "", " encountered while trying to OR: 7"},
     };
     for (const auto& c : cases) {
         QString output = "kept";
         try {
-            c.kind.handleCmd(c.cmd, c.value, output, nullptr, c.value);
+            c.kind.handleCmd(c.cmd, c.value, output, testVariables(), c.value);
             ADD_FAILURE() << c.cmd.cmd.toStdString() << " did not fail";
         } catch (const RuntimeException& e) {
-            EXPECT_TRUE(e.message().startsWith(c.start)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(c.start))
+                << e.message().toStdString() << " / " << c.start.toStdString();
             EXPECT_TRUE(e.message().endsWith(c.end)) << e.message().toStdString();
         }
         EXPECT_EQ(output, "kept");
     }
     QString output;
-    EXPECT_THROW(orKind.handleCmd(CmdDescriptor("or", QString("x")), "7", output, nullptr, "7"), IllegalCastException);
-    EXPECT_THROW(orKind.handleCmd(command("or", nullptr), "7", output, nullptr, "7"), NilObjectException);
+    EXPECT_THROW(orKind.handleCmd(CmdDescriptor("or", QString("x")), "7", output, testVariables(), "7"),
+                 IllegalCastException);
+    EXPECT_THROW(orKind.handleCmd(command("or", nullptr), "7", output, testVariables(), "7"),
+                 NilObjectException);
+    EXPECT_THROW(orKind.handleCmd(command("or", args("1", "d", "d")), "7", output, nullptr, "7"),
+                 NilObjectException);
 }
 
 TEST(Bitwise, ShiftAmountAccessors)
@@ -187,14 +207,17 @@ TEST(NumberText, AmountsWithRadixPrefixes)
         QString text;
         quint64 value;
     } cases[] = {
-        {"42", 42}, {"&d42", 42}, {"&D42", 42}, {"&b101", 5}, {"&hff", 255}, {"&HFF", 255}, {"&o17", 15},
-        {"18446744073709551615", ~quint64(0)},
+        {"42", 42},    {"&d42", 42},  {"&D42", 42}, {"&b101", 5},
+        {"&hff", 255}, {"&HFF", 255}, {"&o17", 15}, {"18446744073709551615", ~quint64(0)},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(VariableAccess::getAsUInt64(nullptr, c.text), c.value) << c.text.toStdString();
-    for (const char* bad : {"", "&h", "&x12", "-1", "+1", "1.5", "&b102", "0x10"})
-        EXPECT_THROW(VariableAccess::getAsUInt64(nullptr, bad), InvalidArgumentException) << bad;
-    EXPECT_THROW(VariableAccess::getAsUInt64(nullptr, "$n"), NilObjectException);
+        EXPECT_EQ(VariableAccess::getAsUInt64(testVariables(), c.text), c.value) << c.text.toStdString();
+    for (const char* bad : {"", "&h", "&x12", "-1", "+1", "1.5", "&b102", " 1"})
+        EXPECT_THROW(VariableAccess::getAsUInt64(testVariables(), bad), InvalidArgumentException) << bad;
+    EXPECT_EQ(VariableAccess::getAsUInt64(testVariables(), "$m"), 16u);
+    EXPECT_THROW(VariableAccess::getAsUInt64(testVariables(), "$loopA"), RuntimeException);
+    EXPECT_THROW(VariableAccess::getAsUInt64(testVariables(), "$none"), VariableNotFoundException);
+    EXPECT_THROW(VariableAccess::getAsUInt64(nullptr, "1"), NilObjectException);
 }
 
 TEST(NumberText, DoubleFormats)
@@ -205,9 +228,14 @@ TEST(NumberText, DoubleFormats)
         QString format;
         QString text;
     } cases[] = {
-        {3.14159, "#.##", "3.14"}, {2.5, "#.##", "2.5"},      {3.0, "#.##", "3"},
-        {0.5, "0.00", "0.50"},     {1234567.891, "#,###.##", "1,234,567.89"},
-        {-2.26, "#.#", "-2.3"},    {7.0, "000", "007"},       {52.5, "", "52.5"},
+        {3.14159, "#.##", "3.14"},
+        {2.5, "#.##", "2.5"},
+        {3.0, "#.##", "3"},
+        {0.5, "0.00", "0.50"},
+        {1234567.891, "#,###.##", "1,234,567.89"},
+        {-2.26, "#.#", "-2.3"},
+        {7.0, "000", "007"},
+        {52.5, "", "52.5"},
         {1.005, "Value: #.## units", "Value: 1 units"},
     };
     for (const auto& c : cases)

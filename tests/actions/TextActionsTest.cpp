@@ -39,6 +39,9 @@ TEST(TextActions, PrefixPostfixReplace)
         {repl, "repl", "q", "z", "abc", "abc"},
         {repl, "repl", "", "z", "abc", "abc"},
         {repl, "Repl", "é", "e", "Éclair é", "eclair e"},
+        {pofx, "pofx", "$unit", "", "42", "42ms"},
+        {prfx, "prfx", "$", "", "1", "dollar1"},
+        {repl, "repl", "$sep", "$unit", "a:b", "amsb"},
     };
     for (const auto& c : cases) {
         const Outcome got = run(c.kind, command(c.cmd, args("", c.find, c.replacement)), c.value);
@@ -54,7 +57,20 @@ TEST(TextActions, PrefixPostfixReplace)
 TEST(TextActions, VariableNamesNeedATable)
 {
     const PstfixActionTreeNode pofx;
+    const ReplaceActionTreeNode repl;
     QString output = "kept";
+    try {
+        pofx.handleCmd(command("pofx", args("", "$unit ms", "")), "42", output, testVariables(), "42");
+        ADD_FAILURE() << "a name with a blank was taken apart";
+    } catch (const VariableNotFoundException& e) {
+        EXPECT_EQ(e.message(), "Variable $unit ms not found in variable table.");
+    }
+    try {
+        repl.handleCmd(command("repl", args("", "$nofind", "$norepl")), "42", output, testVariables(), "42");
+        ADD_FAILURE() << "missing variables were not reported";
+    } catch (const VariableNotFoundException& e) {
+        EXPECT_EQ(e.message(), "Variable $nofind not found in variable table.");
+    }
     EXPECT_THROW(pofx.handleCmd(command("pofx", args("", "$unit", "")), "42", output, nullptr, "42"),
                  NilObjectException);
     EXPECT_THROW(pofx.handleCmd(command("pofx", nullptr), "42", output, nullptr, "42"), NilObjectException);
@@ -85,6 +101,7 @@ TEST(TextActions, InsertAndSubstring)
         {ins, "ins", "-3", "-", "RIGHT", "", "", true},
         {ins, "ins", "2", "-", "Center", "abcde", "<untouched>", false},
         {ins, "ins", "1", ":", "Left", "é你x", "é:你:x", true},
+        {ins, "ins", "2", "$sep", "Right", "123456", "12:34:56", true},
         {sub, "sub", "0", "4", "Left", "2024-05-17", "2024", true},
         {sub, "sub", "5", "2", "Left", "2024-05-17", "05", true},
         {sub, "sub", "0", "2", "Right", "2024-05-17", "17", true},
@@ -116,21 +133,27 @@ TEST(TextActions, InsertAndSubstringErrors)
         const ActionTreeNode& kind;
         QString cmd, amount, in, out, value;
     } cases[] = {
-        {ins, "ins", "3x", ",", "Center", "abc"},  // a bad count is reported whatever the direction
-        {ins, "ins", "0", ",", "Left", "abc"},     // a group length below 1 would never end
+        {ins, "ins", "3x", ",", "Center", "abc"}, // a bad count is reported whatever the direction
+        {ins, "ins", "0", ",", "Left", "abc"},    // a group length below 1 would never end
         {ins, "ins", "-2", ",", "Right", "abc"},
         {sub, "sub", "$start", "2", "Left", "abc"}, // no variables in numbers
         {sub, "sub", "1", "two", "Left", "abc"},
-        {sub, "sub", "-1", "2", "Left", "abc"},     // negative start or count
+        {sub, "sub", "-1", "2", "Left", "abc"}, // negative start or count
         {sub, "sub", "1", "-2", "Right", "abc"},
     };
     for (const auto& c : cases) {
         QString output = "kept";
-        EXPECT_THROW(c.kind.handleCmd(command(c.cmd, args(c.amount, c.in, c.out)), c.value, output, nullptr, c.value),
+        EXPECT_THROW(c.kind.handleCmd(command(c.cmd, args(c.amount, c.in, c.out)), c.value, output,
+                                      testVariables(), c.value),
                      InvalidArgumentException)
             << c.cmd.toStdString() << " " << c.amount.toStdString() << " " << c.in.toStdString();
         EXPECT_EQ(output, "kept");
     }
+    QString output = "kept";
+    EXPECT_THROW(
+        ins.handleCmd(command("ins", args("2", "$none", "Left")), "abc", output, testVariables(), "abc"),
+        VariableNotFoundException);
+    EXPECT_EQ(output, "kept");
 }
 
 TEST(TextActions, LowerAndUpperCase)

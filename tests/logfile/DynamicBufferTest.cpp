@@ -1,4 +1,5 @@
 #include "DynamicBuffer.h"
+#include "MainWindowPreferencesState.h"
 #include "TestFiles.h"
 #include "platform/Exceptions.h"
 
@@ -164,6 +165,23 @@ TEST(DynamicBuffer, FailuresAndCleanUp)
     buffer.cleanUp();
     EXPECT_THROW(buffer.getLines(0, 5), NilObjectException);
     EXPECT_TRUE(buffer.getFileName().filePath().endsWith(QStringLiteral("f.log")));
+}
+
+TEST(DynamicBuffer, PageSizeFollowsThePreference)
+{
+    TestFiles files;
+    const QString path = files.numbered("f.log", 12000);
+    auto* preferences = MainWindowPreferencesState::getInstance();
+    preferences->setBufferSize(4000);
+    {
+        DynamicBuffer buffer{QFileInfo(path)};
+        EXPECT_EQ(buffer.currentPage()->getEndLine(), 4000);
+        preferences->setBufferSize(6000);
+        EXPECT_EQ(buffer.bufferSizeInLines(), 6000);
+        EXPECT_EQ(buffer.getLines(7000, 7000).size(), 1);
+        EXPECT_EQ(buffer.currentPage()->getEndLine(), 13000);
+    }
+    preferences->setBufferSize(MainWindowPreferencesState::kDefaultBufferSize);
 }
 
 TEST(DynamicBuffer, PageSizeFollowsItsSource)

@@ -156,9 +156,47 @@ TEST(RipGrepEngine, ExternalSearchesThroughTheBuffer)
     EXPECT_EQ(inProcess.lineNumbers(), (QList<qint64>{3}));
     EXPECT_GE(stats.totalRegexOps, 6);
 
+    // A cancel given before the call stops the library's searches too.
+    buffer.setKillSearch(1);
+    TestTarget cancelled(FileSearchTarget::RP);
+    buffer.doParallelSearch(0, buffer.getMaxFileLine(), {QStringLiteral("id")}, {&cancelled}, nullptr);
+    EXPECT_TRUE(cancelled.results.isEmpty());
+    EXPECT_TRUE(cancelled.errors.isEmpty());
+    buffer.setKillSearch(0);
+
     TestTarget missing(FileSearchTarget::RP);
     buffer.setFrameworksDir(files.path("nowhere"));
     buffer.doParallelSearch(0, buffer.getMaxFileLine(), {QStringLiteral("id")}, {&missing}, nullptr);
     ASSERT_EQ(missing.errors.size(), 1);
     EXPECT_TRUE(missing.errors[0].contains(QStringLiteral("libskelvane_linesearch.so")));
+}
+
+TEST(RipGrepEngine, LargeFilesSearchedInPartsKeepLineNumbers)
+{
+    // Past the size at which the library splits the file between threads.
+    TestFiles files;
+    QByteArray bytes;
+    bytes.reserve(70 << 20);
+    QList<qint64> expected;
+    for (qint64 line = 0; bytes.size() < (70 << 20); ++line) {
+        const bool hit = line % 9973 == 0;
+        bytes += hit ? "hit ERROR " : "plain line with some text in it ";
+        bytes += QByteArray::number(line);
+        bytes += line % 3 ? "\n" : "\r\n";
+        if (hit)
+            expected.append(line + 1);
+    }
+    const QString path = files.write("large.log", bytes);
+    LineIndex index;
+    index.setupLineIndex(path);
+    RipGrepEngine engine(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    for (bool pcre2 : {false, true}) {
+        EXPECT_EQ(lineNumbers(engine.doSearch(QStringLiteral("ERROR \\d+"), path, pcre2)), expected);
+        const auto byOffset = engine.doSearch(QStringLiteral("ERROR \\d+"), path, pcre2,
+                                              [&](qint64 offset) { return index.lineAtOffset(offset) + 1; });
+        EXPECT_EQ(lineNumbers(byOffset), expected);
+        ASSERT_FALSE(byOffset.isEmpty());
+        EXPECT_EQ(byOffset.back().lineContent,
+                  QStringLiteral("hit ERROR %1").arg(expected.back() - 1));
+    }
 }

@@ -1,5 +1,5 @@
-#include "model/ActionRegistry.h"
 #include "model/ActionTreeNode.h"
+#include "model/ActionRegistry.h"
 #include "model/GrpTreeViewNode.h"
 #include "model/MappingActionTreeNode.h"
 #include "platform/Exceptions.h"
@@ -24,7 +24,7 @@ QStringList names(const ActionTreeNode::List& list)
     return out;
 }
 
-}
+} // namespace
 
 TEST(ActionTreeNode, NeutralDefaults)
 {

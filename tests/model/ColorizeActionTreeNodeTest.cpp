@@ -40,7 +40,8 @@ TEST(ColorizeActionTreeNode, BadColourTextFailsAndKeepsTheColour)
             node.setValueFromString(text);
             ADD_FAILURE() << text << " was read as a colour";
         } catch (const InvalidArgumentException& e) {
-            EXPECT_TRUE(e.message().endsWith(" is not a valid color value. Be sure to use the &h, or &c, prefix."));
+            EXPECT_TRUE(
+                e.message().endsWith(" is not a valid color value. Be sure to use the &h, or &c, prefix."));
         }
         EXPECT_EQ(node.getColor(), Color(1, 2, 3));
     }

@@ -5,8 +5,8 @@
 
 namespace {
 
-OperationDescriptor record(const QString& amount, const QString& in, const QString& out, const QString& format,
-                           qint64 width)
+OperationDescriptor record(const QString& amount, const QString& in, const QString& out,
+                           const QString& format, qint64 width)
 {
     OperationDescriptor d;
     d.amount = amount;
@@ -17,7 +17,7 @@ OperationDescriptor record(const QString& amount, const QString& in, const QStri
     return d;
 }
 
-}
+} // namespace
 
 TEST(OperationDescriptor, WritesTheTextForm)
 {
@@ -84,8 +84,8 @@ TEST(OperationDescriptor, FailuresHaveTheirKinds)
 
 TEST(OperationDescriptor, EveryFieldRoundTripsCommasAndBackslashes)
 {
-    const QString awkward[] = {"",      ",",        "a,b",   "\\",      "\\\\",   "a\\",      "a\\,b",
-                               "\\,",   ",\\",      "x\\\\,", "Max($x,2)", "#,###.00", "c:\\dir\\", "\\n,\\t"};
+    const QString awkward[] = {"",    ",",   "a,b",    "\\",        "\\\\",     "a\\",       "a\\,b",
+                               "\\,", ",\\", "x\\\\,", "Max($x,2)", "#,###.00", "c:\\dir\\", "\\n,\\t"};
     for (const QString& a : awkward) {
         for (const QString& b : awkward) {
             for (const char* out : {"h", "f"}) {
@@ -112,11 +112,11 @@ TEST(OperationDescriptor, EscapeRuleOnBackslashRuns)
         QString text;
         QStringList fields;
     } cases[] = {
-        {"a\\,b,c", {"a,b", "c"}},         // odd run: literal comma
-        {"a\\\\,b", {"a\\", "b"}},         // even run: separator after half the run
-        {"a\\\\\\,b", {"a\\,b"}},          // three: one backslash, then a literal comma
-        {"a\\\\", {"a\\"}},                // run at the end stands for half
-        {"a\\b", {"a\\b"}},                // a backslash elsewhere is literal
+        {"a\\,b,c", {"a,b", "c"}}, // odd run: literal comma
+        {"a\\\\,b", {"a\\", "b"}}, // even run: separator after half the run
+        {"a\\\\\\,b", {"a\\,b"}},  // three: one backslash, then a literal comma
+        {"a\\\\", {"a\\"}},        // run at the end stands for half
+        {"a\\b", {"a\\b"}},        // a backslash elsewhere is literal
         {"a\\\\b,c", {"a\\\\b", "c"}},
     };
     for (const auto& c : cases)

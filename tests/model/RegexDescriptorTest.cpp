@@ -1,8 +1,8 @@
+#include "model/RegexDescriptor.h"
 #include "model/GrpTreeViewNode.h"
 #include "model/HitRecording.h"
 #include "model/MappingActionTreeNode.h"
 #include "model/MyTreeViewNode.h"
-#include "model/RegexDescriptor.h"
 #include "platform/Exceptions.h"
 
 #include "logfile/searchStats.h"
@@ -45,7 +45,24 @@ class RegexFailure : public ActionTreeNode
 {
 public:
     RegexFailure() { setType("boom"); }
-    void doMetaAction(SearchDescriptor&, qint64, qint64) override { throw RegexException("match limit exceeded"); }
+    void doMetaAction(SearchDescriptor&, qint64, qint64) override
+    {
+        throw RegexException("match limit exceeded");
+    }
+};
+
+// Records like a value action and fails on every third line, from any thread.
+class ParallelRecorder : public ActionTreeNode
+{
+public:
+    ParallelRecorder() { setType("par"); }
+    bool isSafeForParallelHits() const override { return true; }
+    void doMetaAction(SearchDescriptor& hit, qint64 start, qint64 end) override
+    {
+        if (hit.lineDesc->lineNumber % 3 == 0)
+            throw RegexException(QStringLiteral("bad %1").arg(hit.lineDesc->lineNumber));
+        HitRecording::record(hit, start, end, getType(), QVariant());
+    }
 };
 
 std::shared_ptr<SearchDescriptor> hitFor(const QString& pattern, const QString& line)
@@ -84,7 +101,7 @@ ActionTreeNode::Ptr tree(const QList<QPair<QString, ActionTreeNode::List>>& grou
     return root;
 }
 
-}
+} // namespace
 
 TEST(RegexDescriptor, NewSearchDefaults)
 {
@@ -118,7 +135,8 @@ TEST(RegexDescriptor, FailedCompileDropsTheOldPatternAndReportsOnlyOnTheUiThread
     EXPECT_EQ(search.getRgxCode(), nullptr);
     EXPECT_EQ(search.doMatch("id=42"), -1);
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains(" encoutered at charcacter: 7 of pattern: id=(\\d+")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(" encoutered at charcacter: 7 of pattern: id=(\\d+"))
+        << shown[0].toStdString();
     EXPECT_EQ(search.getCompileError(), shown[0]);
 
     // A run compiles on its worker: the message is kept for the run, no dialog is asked for.
@@ -227,7 +245,8 @@ TEST(RegexDescriptor, PatternFailuresBecomeErrorLinesUnlessIgnored)
             EXPECT_TRUE(errors.isEmpty());
         } else {
             ASSERT_EQ(errors.size(), 2);
-            EXPECT_EQ(errors[0], "Encountered regex argument issue with expression: a1 -- Error: match limit exceeded");
+            EXPECT_EQ(errors[0],
+                      "Encountered regex argument issue with expression: a1 -- Error: match limit exceeded");
         }
         // The failing group keeps what it recorded; the walk goes on with the next group node.
         EXPECT_EQ(spansOf(*search.getResult(1)), (QStringList{"1..1 first", "0..1 zero"}));
@@ -275,4 +294,26 @@ TEST(MyTreeViewNode, ShowsSummaryOrPatternAndKeepsTheCheckBox)
     EXPECT_EQ(item.errList, second);
     item.copyErrorList(nullptr);
     EXPECT_TRUE(item.errList.isEmpty());
+}
+
+TEST(RegexDescriptor, ManyHitsGiveTheSameRecordsAndErrorOrderAsOne)
+{
+    RegexDescriptor search;
+    search.setActionDetails(tree({{"$1", {std::make_shared<ParallelRecorder>()}}}));
+    const int count = 60000;
+    for (int i = 0; i < count; ++i) {
+        auto hit = hitFor("n=(\\d+)", QStringLiteral("n=%1").arg(i));
+        hit->lineDesc->lineNumber = i;
+        search.getResults().append(hit);
+    }
+    searchStats stats;
+    stats.enabled = true;
+    const QStringList errors = search.applyActionsToResults(stats);
+    ASSERT_EQ(errors.size(), count / 3);
+    for (int k = 0; k < errors.size(); ++k)
+        ASSERT_TRUE(errors[k].endsWith(QStringLiteral("-- Error: bad %1").arg(k * 3)))
+            << errors[k].toStdString();
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(search.getResult(i)->lineDesc->metaData.size(), i % 3 == 0 ? 0 : 1) << i;
+    EXPECT_EQ(stats.totalActionOps, count - count / 3);
 }

@@ -1,0 +1,73 @@
+#include "GotoLineWindow.h"
+
+#include "mainWindow.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <limits>
+
+const QString GotoLineWindow::kTitle = QStringLiteral("Goto Line/Mark");
+
+GotoLineWindow::GotoLineWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("GotoLineWindow"));
+    setWindowTitle(kTitle);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(332, 28);
+
+    mOk = new QPushButton(QStringLiteral("OK"), this);
+    mOk->setObjectName(QStringLiteral("okButton"));
+    mOk->setGeometry(217, 2, 26, 22);
+    mOk->setDefault(true);
+    mCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    mCancel->setObjectName(QStringLiteral("cancelButton"));
+    mCancel->setGeometry(247, 2, 80, 22);
+    mCombo = new QComboBox(this);
+    mCombo->setObjectName(QStringLiteral("lineMarkCombo"));
+    mCombo->setEditable(true);
+    mCombo->setCompleter(nullptr);
+    mCombo->setInsertPolicy(QComboBox::NoInsert);
+    mCombo->setGeometry(8, 2, 205, 22);
+    setTabOrder(mOk, mCancel);
+    setTabOrder(mCancel, mCombo);
+
+    connect(mOk, &QPushButton::clicked, this, &GotoLineWindow::okButton_Pressed);
+    connect(mCancel, &QPushButton::clicked, this, &GotoLineWindow::cancelButton_Pressed);
+    connect(mCombo->lineEdit(), &QLineEdit::returnPressed, this, &GotoLineWindow::okButton_Pressed);
+}
+
+bool GotoLineWindow::lineForText(const QString& text, qint64& line)
+{
+    bool ok = false;
+    const qint64 typed = text.trimmed().toLongLong(&ok);
+    if (!ok || typed == std::numeric_limits<qint64>::min())
+        return false;
+    line = typed - 1;
+    return true;
+}
+
+void GotoLineWindow::okButton_Pressed()
+{
+    qint64 line = 0;
+    if (!lineForText(mCombo->currentText(), line))
+        return;
+    if (mainWindow* window = mainWindow::existingInstance())
+        window->gotoLine(line);
+}
+
+void GotoLineWindow::cancelButton_Pressed()
+{
+    hide();
+    close();
+}
+
+void GotoLineWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        cancelButton_Pressed();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+#include <atomic>
+#include <functional>
+
+// One line as the log view canvases draw it: its 0-based number and its text.
+struct LogLine
+{
+    qint64 lineNumber = -1;
+    QString lineText;
+};
+
+// What the main window's canvases need of an open log file. The main window wraps its buffer in
+// one of these, so the canvases and the background jobs never depend on how the file is paged.
+class LogLineSource
+{
+public:
+    virtual ~LogLineSource() = default;
+
+    virtual qint64 lineCount() const = 0;
+    virtual qint64 maxLineLength() const = 0;
+    // The lines first..last (both included) through the page the log view reads; UI thread.
+    virtual QList<LogLine> lines(qint64 first, qint64 last) = 0;
+    // A few lines read without moving the page the log view shows (the zoom view); UI thread.
+    virtual QList<LogLine> peekLines(qint64 first, qint64 last) = 0;
+    // The range of lines held in memory, -1 and -1 when nothing is held.
+    virtual qint64 pageStartLine() const = 0;
+    virtual qint64 pageEndLine() const = 0;
+
+    // Safe on a worker thread: the length in characters of line k (0 outside the file).
+    virtual qint64 lineLength(qint64 k) const = 0;
+    // Safe on a worker thread: visits the lines first..last in order through a reader of its own;
+    // stops when the visitor returns false or the flag is set. Returns false when it stopped early.
+    virtual bool scanLines(qint64 first, qint64 last,
+                           const std::function<bool(qint64, const QString&)>& visit,
+                           const std::atomic<bool>& cancel) const = 0;
+};

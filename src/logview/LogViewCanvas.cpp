@@ -1,0 +1,333 @@
+#include "LogViewCanvas.h"
+
+#include "Exceptions.h"
+#include "GotoLineWindow.h"
+#include "LogViewPreferences.h"
+#include "mainWindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+
+const QString kGotoTop = QStringLiteral("Goto Top");
+const QString kGotoEnd = QStringLiteral("Goto End");
+const QString kGotoLine = QStringLiteral("Goto Line/Mark");
+const QString kCreateMark = QStringLiteral("Create Mark");
+const QString kCopy = QStringLiteral("Copy to Clipboard");
+
+// Yellow with a transparency of 224 of 255 laid over the text of a hit line.
+const QColor kHitBand(255, 255, 0, 255 - 224);
+
+} // namespace
+
+LogViewCanvas::LogViewCanvas(mainWindow* owner, QWidget* parent) : QWidget(parent), mOwner(owner)
+{
+    setObjectName(QStringLiteral("LogViewCanvas1"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+LogViewCanvas::~LogViewCanvas()
+{
+    LogViewPreferences::removeListener(this);
+    if (gotoLineWindow)
+        gotoLineWindow->close();
+}
+
+const QStringList& LogViewCanvas::contextualMenuCaptions()
+{
+    static const QStringList captions = {kGotoTop, kGotoEnd, kGotoLine, kCreateMark, QStringLiteral("-"),
+                                         kCopy};
+    return captions;
+}
+
+void LogViewCanvas::Event_Opening()
+{
+    if (!gotoLineWindow)
+        gotoLineWindow = new GotoLineWindow(nullptr);
+    LogViewPreferences::addListener(this, [this]() { processChange(); });
+    setFont(LogViewPreferences::fontName(), LogViewPreferences::fontSize());
+}
+
+Color LogViewCanvas::getForeColor() const
+{
+    return LogViewPreferences::foreColor();
+}
+
+Color LogViewCanvas::getBackColor() const
+{
+    return LogViewPreferences::backColor();
+}
+
+void LogViewCanvas::decrementMicroStart()
+{
+    if (microStart > 0)
+        --microStart;
+}
+
+void LogViewCanvas::setColor(Color fore, Color back)
+{
+    foreColor = fore;
+    backColor = back;
+}
+
+void LogViewCanvas::setFont(const QString& name, qint64 size)
+{
+    fontName = name;
+    fontSize = size;
+    recalculatePaintProperties();
+    Refresh();
+}
+
+void LogViewCanvas::processChange()
+{
+    setFont(LogViewPreferences::fontName(), LogViewPreferences::fontSize());
+}
+
+QFont LogViewCanvas::viewFont() const
+{
+    QFont font = QWidget::font();
+    if (!fontName.isEmpty())
+        font.setFamily(fontName);
+    if (fontSize > 0)
+        font.setPointSizeF(double(fontSize));
+    font.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
+    return font;
+}
+
+void LogViewCanvas::recalculatePaintProperties()
+{
+    const QFontMetricsF metrics(viewFont());
+    lineHeight = metrics.height() + double(lineSpacing);
+    textWidth = metrics.horizontalAdvance(QStringLiteral("A"));
+}
+
+const LineXYBounds* LogViewCanvas::getLineForXY(double x, double y) const
+{
+    return LogViewLayout::lineAt(displayedLineBounds, x, y);
+}
+
+void LogViewCanvas::Refresh()
+{
+    if (mRelayoutPending)
+        return;
+    mRelayoutPending = true;
+    QTimer::singleShot(0, this, [this]() {
+        if (!mRelayoutPending)
+            return;
+        relayout();
+        update();
+    });
+}
+
+void LogViewCanvas::relayout()
+{
+    mRelayoutPending = false;
+    LogViewLayout::Input input;
+    input.width = width();
+    input.height = height();
+    input.lineHeight = lineHeight;
+    input.textWidth = textWidth;
+    input.lineSpacing = lineSpacing;
+    input.previousLineNumberWidth = lineNumberWidth;
+    input.tabSpaces = tabSpaces;
+    input.hScroll = currentHScrollValue;
+    input.microStart = microStart;
+    input.lineNumbers = mOwner->lineNumberCheckBox() && mOwner->lineNumberCheckBox()->isChecked();
+    input.wrap = mOwner->wrapCheckBox() && mOwner->wrapCheckBox()->isChecked();
+
+    const qint64 rows = LogViewLayout::displayableRows(input.height, lineHeight);
+    setPossibleDisplayableLines(rows);
+    const std::shared_ptr<LogLineSource> source = mOwner->fileSource;
+    if (source) {
+        input.fileOpen = true;
+        input.lineCount = source->lineCount();
+        try {
+            lineDescList =
+                source->lines(currentVScrollValue, currentVScrollValue + getPossibleDisplayableLines());
+        } catch (const RuntimeException& e) {
+            // Shown later, on the UI thread's own turn: never from inside a layout or a paint.
+            lineDescList.clear();
+            QPointer<mainWindow> owner(mOwner);
+            const QString message = e.message();
+            QTimer::singleShot(0, mOwner, [owner, message]() {
+                if (owner)
+                    owner->reportReadError(message);
+            });
+        }
+        if (QScrollBar* bar = mOwner->VScrollBar())
+            bar->setMaximum(
+                int(std::min<qint64>(INT_MAX, LogViewLayout::vScrollMaximum(input.lineCount, rows))));
+    }
+    input.lines = lineDescList;
+    input.hasHits = !mOwner->searchResultList.empty();
+    input.isHit = [this](qint64 line) { return mOwner->isSearchHit(line); };
+    const QFontMetricsF metrics(viewFont());
+    input.elide = [metrics](const QString& text, double maxWidth) {
+        return metrics.elidedText(text, Qt::ElideRight, maxWidth);
+    };
+    input.topLineWrap = &mTopLineWrap;
+
+    mFrame = LogViewLayout::layoutLogView(input);
+    possibleDisplayLineWidth = mFrame.possibleDisplayLineWidth;
+    lineNumberWidth = mFrame.lineNumberWidth;
+    if (mFrame.topLineWrapped)
+        currentMidStep = mFrame.midStep;
+    displayedLineBounds = mFrame.bounds;
+}
+
+void LogViewCanvas::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setFont(viewFont());
+    painter.fillRect(rect(), getBackColor().toQColor());
+    const QColor text = getForeColor().toQColor();
+    painter.setPen(text);
+    for (const LogViewRow& row : mFrame.rows) {
+        if (!row.number.isEmpty())
+            painter.drawText(QPointF(0, row.baseline), row.number);
+        if (!row.text.isEmpty())
+            painter.drawText(QPointF(double(mFrame.lineNumberWidth), row.baseline), row.text);
+    }
+    for (const QRectF& band : mFrame.hitBands)
+        painter.fillRect(band, kHitBand);
+}
+
+void LogViewCanvas::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void LogViewCanvas::keyPressEvent(QKeyEvent* event)
+{
+    QString key = event->text();
+    switch (event->key()) {
+    case Qt::Key_Left:
+        key = QString(QChar(28));
+        break;
+    case Qt::Key_Right:
+        key = QString(QChar(29));
+        break;
+    case Qt::Key_Up:
+        key = QString(QChar(30));
+        break;
+    case Qt::Key_Down:
+        key = QString(QChar(31));
+        break;
+    default:
+        break;
+    }
+    if (!mOwner->LogViewCanvas1_KeyDown(key))
+        QWidget::keyPressEvent(event);
+}
+
+bool LogViewCanvas::Event_MouseWheel(qint64, qint64, qint64, qint64 deltaY)
+{
+    if (deltaY > 0) {
+        if (getMicroStart() < currentMidStep) {
+            incrementMicroStart();
+            Refresh();
+        } else {
+            resetMicroStart();
+            mOwner->scrollDownOne();
+        }
+    } else if (deltaY < 0) {
+        if (getMicroStart() > 0) {
+            decrementMicroStart();
+            Refresh();
+        } else {
+            resetMicroStart();
+            mOwner->scrollUpOne();
+        }
+    }
+    return false;
+}
+
+void LogViewCanvas::wheelEvent(QWheelEvent* event)
+{
+    // Qt counts a turn towards the user (down the file) as negative.
+    const int delta = event->angleDelta().y();
+    Event_MouseWheel(qint64(event->position().x()), qint64(event->position().y()), event->angleDelta().x(),
+                     delta < 0 ? 1 : (delta > 0 ? -1 : 0));
+    event->accept();
+}
+
+void LogViewCanvas::Event_DoublePressed(qint64 x, qint64 y)
+{
+    if (const LineXYBounds* box = getLineForXY(double(x), double(y)))
+        LogViewPreferences::setClipboardText(box->lineDesc.lineText);
+}
+
+void LogViewCanvas::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    Event_DoublePressed(qint64(event->position().x()), qint64(event->position().y()));
+}
+
+bool LogViewCanvas::Event_ConstructContextualMenu(QMenu* base, qint64 x, qint64 y)
+{
+    if (!mOwner->fileSource)
+        return false;
+    for (const QString& caption : contextualMenuCaptions()) {
+        if (caption == QLatin1String("-"))
+            base->addSeparator();
+        else
+            base->addAction(caption);
+    }
+    contextualMenuX = x;
+    contextualMenuY = y;
+    return true;
+}
+
+GotoLineWindow* LogViewCanvas::showGotoLineWindow()
+{
+    if (!gotoLineWindow)
+        gotoLineWindow = new GotoLineWindow(nullptr);
+    gotoLineWindow->show();
+    gotoLineWindow->raise();
+    gotoLineWindow->activateWindow();
+    return gotoLineWindow;
+}
+
+bool LogViewCanvas::Event_ContextualMenuItemSelected(QAction* item)
+{
+    if (!item)
+        return false;
+    const QString caption = item->text();
+    if (caption.compare(kGotoTop, Qt::CaseInsensitive) == 0) {
+        mOwner->gotoLine(0);
+    } else if (caption.compare(kGotoEnd, Qt::CaseInsensitive) == 0) {
+        if (mOwner->fileSource)
+            mOwner->gotoLine(mOwner->fileSource->lineCount() - 1);
+    } else if (caption.compare(kGotoLine, Qt::CaseInsensitive) == 0) {
+        showGotoLineWindow();
+    } else if (caption.compare(kCreateMark, Qt::CaseInsensitive) == 0) {
+        // Nothing keeps marks.
+    } else if (caption.compare(kCopy, Qt::CaseInsensitive) == 0) {
+        if (const LineXYBounds* box = getLineForXY(double(contextualMenuX), double(contextualMenuY)))
+            LogViewPreferences::setClipboardText(box->lineDesc.lineText);
+    }
+    return false;
+}
+
+void LogViewCanvas::contextMenuEvent(QContextMenuEvent* event)
+{
+    // A popup, not exec(): the menu never runs a nested event loop.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (!Event_ConstructContextualMenu(menu, event->pos().x(), event->pos().y())) {
+        delete menu;
+        return;
+    }
+    connect(menu, &QMenu::triggered, this,
+            [this](QAction* action) { Event_ContextualMenuItemSelected(action); });
+    menu->popup(event->globalPos());
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "LineXYBounds.h"
+#include "WrapIndex.h"
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QStringView>
+#include <functional>
+
+// The text of one drawn row: its baseline, the line number drawn at x 0 (empty for none), and the
+// text drawn at the row's text x.
+struct LogViewRow
+{
+    int baseline = 0;
+    QString number;
+    QString text;
+    bool firstLine = false; // the zoom view draws the line under the pointer in its own colour
+};
+
+// Everything one frame of the log view (or the zoom view) draws, computed before the paint.
+struct LogViewFrame
+{
+    qint64 possibleDisplayableLines = 0;
+    qint64 possibleDisplayLineWidth = 0;
+    qint64 lineNumberWidth = 40;
+    bool topLineWrapped = false; // the top line has two or more sub-lines: midStep is valid
+    qint64 midStep = 0;
+    QList<LogViewRow> rows;
+    QList<QRectF> hitBands;
+    QList<LineXYBounds> bounds;
+};
+
+// Pure geometry of the log view and the zoom view: wrapping, tab expansion, the horizontal
+// offset, rows, line boxes and hit bands. No widget and no painter, so it is tested on its own
+// and runs outside paintEvent.
+class LogViewLayout
+{
+public:
+    static constexpr int kRightMargin = 10;
+    // A wrap width below this would cut empty pieces and never finish; narrower views use it.
+    static constexpr qsizetype kMinWrapWidth = 4;
+
+    struct Input
+    {
+        double width = 0;
+        double height = 0;
+        double lineHeight = 0;
+        double textWidth = 0;
+        qint64 lineSpacing = 5;
+        bool fileOpen = false;
+        qint64 lineCount = 0;
+        qint64 previousLineNumberWidth = 40;
+        bool lineNumbers = true;
+        bool wrap = false;
+        qint64 hScroll = 0;
+        qint64 microStart = 0;
+        QString tabSpaces = QStringLiteral("    ");
+        QList<LogLine> lines;
+        bool hasHits = false;
+        std::function<bool(qint64)> isHit;
+        // Shortens a row's text to a width in pixels; none leaves the text as it is.
+        std::function<QString(const QString&, double)> elide;
+        // Where the top line's pieces start; none walks them afresh for this frame.
+        WrapIndex* topLineWrap = nullptr;
+    };
+
+    static qint64 displayableRows(double height, double lineHeight);
+    static qint64 wrapWidth(double width, double textWidth);
+    static qint64 lineNumberColumnWidth(qint64 lineCount, double textWidth);
+    // The top line can go half a view past the end; never below 0, so the range stays valid.
+    static qint64 vScrollMaximum(qint64 lineCount, qint64 displayableLines);
+
+    static bool isBreakCharacter(QChar c);
+    // End (exclusive) of the wrapped piece that starts at pos, cut as StringUtils::wordWrap1 cuts.
+    static qsizetype pieceEnd(QStringView text, qsizetype pos, qsizetype width);
+    // Start offsets of the pieces, at most maxPieces of them (-1: all).
+    static QList<qsizetype> pieceStarts(QStringView text, qsizetype width, qsizetype maxPieces = -1);
+    static qsizetype countPieces(QStringView text, qsizetype width);
+
+    // A piece as drawn: tabs replaced, the first hScroll characters cut, and at most maxChars kept,
+    // without building the expanded text of a long line.
+    static QString displayText(QStringView piece, const QString& tabSpaces, qint64 hScroll,
+                               qsizetype maxChars);
+
+    static LogViewFrame layoutLogView(const Input& input);
+
+    struct ZoomInput
+    {
+        double width = 0;
+        double height = 0;
+        double textHeight = 0;
+        double textWidth = 0;
+        double numberColumnWidth = 40;
+        bool wrap = false;
+        QList<LogLine> lines;
+        bool hasHits = false;
+        std::function<bool(qint64)> isHit;
+        std::function<QString(const QString&, double)> elide;
+    };
+    static LogViewFrame layoutZoom(const ZoomInput& input);
+
+    // Hit test: the first box that holds the point, edges included.
+    static const LineXYBounds* lineAt(const QList<LineXYBounds>& bounds, double x, double y);
+};

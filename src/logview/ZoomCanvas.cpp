@@ -1,0 +1,86 @@
+#include "ZoomCanvas.h"
+
+#include "Exceptions.h"
+#include "mainWindow.h"
+
+#include <QCheckBox>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTimer>
+
+namespace {
+
+const QColor kText(255, 255, 255);
+const QColor kFirstLine(255, 0, 0);
+const QColor kBackground(0, 0, 0);
+const QColor kHitBand(255, 255, 0, 255 - 224);
+
+} // namespace
+
+ZoomCanvas::ZoomCanvas(mainWindow* owner, QWidget* parent) : QWidget(parent), mOwner(owner)
+{
+    setObjectName(QStringLiteral("zoomCanvas"));
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ZoomCanvas::Refresh()
+{
+    if (mRelayoutPending)
+        return;
+    mRelayoutPending = true;
+    QTimer::singleShot(0, this, [this]() {
+        if (!mRelayoutPending)
+            return;
+        relayout();
+        update();
+    });
+}
+
+void ZoomCanvas::relayout()
+{
+    mRelayoutPending = false;
+    const QFontMetricsF metrics(font());
+    LogViewLayout::ZoomInput input;
+    input.width = width();
+    input.height = height();
+    input.textHeight = metrics.height();
+    input.textWidth = metrics.horizontalAdvance(QStringLiteral("A"));
+    input.wrap = mOwner->wrapCheckBox() && mOwner->wrapCheckBox()->isChecked();
+    if (const std::shared_ptr<LogLineSource> source = mOwner->fileSource) {
+        input.numberColumnWidth = metrics.horizontalAdvance(QString::number(source->lineCount()));
+        try {
+            if (minZoomLine <= maxZoomLine)
+                input.lines = source->peekLines(minZoomLine, maxZoomLine);
+        } catch (const RuntimeException&) {
+            input.lines.clear(); // the log view reports the read failure
+        }
+    }
+    input.hasHits = !mOwner->searchResultList.empty();
+    input.isHit = [this](qint64 line) { return mOwner->isSearchHit(line); };
+    input.elide = [metrics](const QString& text, double maxWidth) {
+        return metrics.elidedText(text, Qt::ElideRight, maxWidth);
+    };
+    mFrame = LogViewLayout::layoutZoom(input);
+}
+
+void ZoomCanvas::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void ZoomCanvas::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), kBackground);
+    for (const LogViewRow& row : mFrame.rows) {
+        painter.setPen(row.firstLine ? kFirstLine : kText);
+        if (!row.number.isEmpty())
+            painter.drawText(QPointF(0, row.baseline), row.number);
+        if (!row.text.isEmpty())
+            painter.drawText(QPointF(double(mFrame.lineNumberWidth), row.baseline), row.text);
+    }
+    for (const QRectF& band : mFrame.hitBands)
+        painter.fillRect(band, kHitBand);
+}

@@ -1,0 +1,299 @@
+#include "LogViewLayout.h"
+#include "StringUtils.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+LogViewLayout::Input baseInput(double width = 600, double height = 340)
+{
+    LogViewLayout::Input input;
+    input.width = width;
+    input.height = height;
+    input.lineHeight = 17;
+    input.textWidth = 7;
+    input.fileOpen = true;
+    input.lineCount = 12345;
+    return input;
+}
+
+QList<LogLine> numberedLines(qint64 first, int count, const QString& text = QStringLiteral("line"))
+{
+    QList<LogLine> lines;
+    for (int i = 0; i < count; ++i)
+        lines.append(LogLine{first + i, text});
+    return lines;
+}
+
+QStringList piecesOf(const QString& text, qsizetype width)
+{
+    QStringList pieces;
+    const QList<qsizetype> starts = LogViewLayout::pieceStarts(text, width);
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : text.size();
+        pieces.append(text.mid(starts[i], end - starts[i]));
+    }
+    return pieces;
+}
+
+} // namespace
+
+TEST(LogViewLayoutTest, WrapCutsAtBreakCharactersAndKeepsEveryCharacter)
+{
+    struct Case
+    {
+        QString text;
+        qsizetype width;
+        QStringList pieces;
+    };
+    const Case cases[] = {
+        {QString(), 10, {QString()}},
+        {QStringLiteral("short"), 10, {QStringLiteral("short")}},
+        {QStringLiteral("aaaa bbbb cccc"), 10, {QStringLiteral("aaaa bbbb"), QStringLiteral(" cccc")}},
+        {QStringLiteral("abcdefghijklmnop"), 8, {QStringLiteral("abcdefgh"), QStringLiteral("ijklmnop")}},
+        {QStringLiteral("a\tb\tc\td\te"),
+         4,
+         {QStringLiteral("a\tb"), QStringLiteral("\tc"), QStringLiteral("\td\te")}},
+        // A break before the lower bound of the search does not count: the window is cut whole.
+        {QStringLiteral("a,bcdefghij"), 8, {QStringLiteral("a,bcdefg"), QStringLiteral("hij")}},
+    };
+    for (const Case& c : cases) {
+        const QStringList pieces = piecesOf(c.text, c.width);
+        EXPECT_EQ(pieces, c.pieces) << c.text.toStdString();
+        EXPECT_EQ(pieces.join(QString()), c.text);
+        EXPECT_EQ(LogViewLayout::countPieces(c.text, c.width), c.pieces.size());
+    }
+}
+
+TEST(LogViewLayoutTest, WrapWidthBelowFourStillEnds)
+{
+    const QString text(50, u' ');
+    for (qsizetype width : {0, 1, 2, 3}) {
+        const QStringList pieces = piecesOf(text, width);
+        EXPECT_EQ(pieces.join(QString()), text);
+        for (const QString& piece : pieces)
+            EXPECT_FALSE(piece.isEmpty());
+    }
+}
+
+TEST(LogViewLayoutTest, DisplayTextExpandsTabsToSpacesAndCutsTheOffset)
+{
+    struct Case
+    {
+        QString piece;
+        qint64 offset;
+        QString shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("a\tb"), 0, QStringLiteral("a    b")},
+        {QStringLiteral("a\tb"), 1, QStringLiteral("    b")},
+        {QStringLiteral("a\tb"), 3, QStringLiteral("  b")},
+        {QStringLiteral("a\tb"), 6, QString()},
+        {QStringLiteral("abc"), 10, QString()},
+    };
+    for (const Case& c : cases) {
+        const QString shown = LogViewLayout::displayText(c.piece, QStringLiteral("    "), c.offset, 1000);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_FALSE(shown.contains(u'"'));
+    }
+    EXPECT_EQ(LogViewLayout::displayText(QString(100000, u'x'), QStringLiteral("    "), 0, 50).size(), 50);
+}
+
+TEST(LogViewLayoutTest, MetricsOfTheWorkedExample)
+{
+    const LogViewFrame frame = LogViewLayout::layoutLogView([] {
+        auto input = baseInput();
+        input.lines = numberedLines(0, 21);
+        return input;
+    }());
+    EXPECT_EQ(frame.possibleDisplayableLines, 20);
+    EXPECT_EQ(frame.possibleDisplayLineWidth, 84);
+    EXPECT_EQ(frame.lineNumberWidth, 49);
+    // Baselines 17, 34, ... 323: the 20th line would sit on the bottom edge.
+    ASSERT_EQ(frame.rows.size(), 19);
+    EXPECT_EQ(frame.rows.first().baseline, 17);
+    EXPECT_EQ(frame.rows.first().number, QStringLiteral("1"));
+    EXPECT_EQ(frame.bounds.first().topLeftX, 49);
+    EXPECT_EQ(frame.bounds.first().topLeftY, 0);
+    EXPECT_EQ(frame.bounds.first().bottomRightX, 590);
+    EXPECT_EQ(frame.bounds.first().bottomRightY, 17);
+}
+
+TEST(LogViewLayoutTest, ScrollMaximumNeverDropsBelowZero)
+{
+    EXPECT_EQ(LogViewLayout::vScrollMaximum(1000, 41), 979);
+    EXPECT_EQ(LogViewLayout::vScrollMaximum(12345, 20), 12335);
+    EXPECT_EQ(LogViewLayout::vScrollMaximum(10, 41), 0);
+    EXPECT_EQ(LogViewLayout::vScrollMaximum(0, 0), 0);
+}
+
+TEST(LogViewLayoutTest, DegenerateFilesAndSizesLayOutWithoutFailing)
+{
+    struct Case
+    {
+        qint64 lineCount;
+        QList<LogLine> lines;
+        double width;
+        double height;
+        double lineHeight;
+    };
+    const Case cases[] = {
+        {0, {}, 600, 340, 17},
+        {3, numberedLines(0, 3, QString()), 600, 340, 17},
+        {1, numberedLines(0, 1), 600, 340, 17},
+        {1, numberedLines(0, 1, QString(500, u'x')), 3, 340, 17},
+        {1, numberedLines(0, 1), 0, 0, 17},
+        {1, numberedLines(0, 1), 600, 340, 0},
+    };
+    for (const Case& c : cases) {
+        auto input = baseInput(c.width, c.height);
+        input.lineCount = c.lineCount;
+        input.lines = c.lines;
+        input.lineHeight = c.lineHeight;
+        input.wrap = true;
+        const LogViewFrame frame = LogViewLayout::layoutLogView(input);
+        EXPECT_LE(frame.bounds.size(), c.lines.size());
+        for (const LogViewRow& row : frame.rows)
+            EXPECT_TRUE(row.text.isEmpty() || !c.lines.first().lineText.isEmpty());
+    }
+}
+
+TEST(LogViewLayoutTest, WrappedTopLineStartsAtMicroStartAndRecordsItsPieceCount)
+{
+    auto input = baseInput(80, 340); // wrap width trunc(70 / 7) = 10
+    input.wrap = true;
+    input.lines = {LogLine{0, QStringLiteral("aaaaaaaaaabbbbbbbbbbcccccccccc")},
+                   LogLine{1, QStringLiteral("next")}};
+    struct Case
+    {
+        qint64 microStart;
+        QStringList texts;
+        QString numberOnFirstRow;
+    };
+    const Case cases[] = {
+        {0,
+         {QStringLiteral("aaaaaaaaaa"), QStringLiteral("bbbbbbbbbb"), QStringLiteral("cccccccccc"),
+          QStringLiteral("next")},
+         QStringLiteral("1")},
+        {1,
+         {QStringLiteral("bbbbbbbbbb"), QStringLiteral("cccccccccc"), QStringLiteral("next")},
+         QStringLiteral("1")},
+        {3, {QStringLiteral("next")}, QStringLiteral("2")},
+    };
+    for (const Case& c : cases) {
+        input.microStart = c.microStart;
+        const LogViewFrame frame = LogViewLayout::layoutLogView(input);
+        QStringList texts;
+        for (const LogViewRow& row : frame.rows)
+            texts.append(row.text);
+        EXPECT_EQ(texts, c.texts) << c.microStart;
+        EXPECT_TRUE(frame.topLineWrapped);
+        EXPECT_EQ(frame.midStep, 3);
+        EXPECT_EQ(frame.rows.first().number, c.numberOnFirstRow);
+    }
+    // A top line that the offset has passed draws nothing and its box has no height.
+    input.microStart = 3;
+    const LogViewFrame passed = LogViewLayout::layoutLogView(input);
+    EXPECT_EQ(double(passed.bounds.first().bottomRightY), passed.bounds.first().topLeftY);
+}
+
+TEST(LogViewLayoutTest, HitBandsCoverHitLinesOnly)
+{
+    auto input = baseInput();
+    input.lines = numberedLines(0, 12);
+    input.hasHits = true;
+    input.isHit = [](qint64 line) { return line == 5 || line == 9; };
+    const LogViewFrame frame = LogViewLayout::layoutLogView(input);
+    ASSERT_EQ(frame.hitBands.size(), 2);
+    EXPECT_EQ(frame.hitBands.first(), QRectF(49, 5 + frame.bounds[5].topLeftY, 541, 19.5));
+    input.hasHits = false;
+    EXPECT_TRUE(LogViewLayout::layoutLogView(input).hitBands.isEmpty());
+}
+
+TEST(LogViewLayoutTest, HitTestTakesTheUpperLineOnASharedEdge)
+{
+    auto input = baseInput();
+    input.lines = numberedLines(0, 5);
+    const LogViewFrame frame = LogViewLayout::layoutLogView(input);
+    struct Case
+    {
+        double x;
+        double y;
+        qint64 line; // -1: no line
+    };
+    const Case cases[] = {{49, 0, 0},    {300, 17, 0}, {300, 18, 1},  {590, 30, 1},
+                          {591, 30, -1}, {48, 30, -1}, {300, 200, -1}};
+    for (const Case& c : cases) {
+        const LineXYBounds* box = LogViewLayout::lineAt(frame.bounds, c.x, c.y);
+        EXPECT_EQ(box ? box->lineDesc.lineNumber : -1, c.line) << c.x << "," << c.y;
+    }
+}
+
+TEST(LogViewLayoutTest, AHugeWrappedLineLaysOutOnlyTheRowsOnScreen)
+{
+    auto input = baseInput(600, 340);
+    input.wrap = true;
+    input.lines = {LogLine{0, QString(5'000'000, u'x')}};
+    const LogViewFrame frame = LogViewLayout::layoutLogView(input);
+    EXPECT_LE(frame.rows.size(), 21);
+    // Only the pieces the screen needs are counted; stepping down counts further.
+    EXPECT_EQ(frame.midStep, frame.possibleDisplayableLines + 2);
+    EXPECT_GT(frame.bounds.first().bottomRightY, 340);
+    WrapIndex wrap;
+    input.topLineWrap = &wrap;
+    input.microStart = 1000;
+    const LogViewFrame deeper = LogViewLayout::layoutLogView(input);
+    EXPECT_EQ(deeper.midStep, 1000 + deeper.possibleDisplayableLines + 2);
+    EXPECT_EQ(deeper.rows.first().text, QString(84, u'x'));
+}
+
+TEST(LogViewLayoutTest, ZoomDrawsTheFirstLineApartAndAlwaysNumbers)
+{
+    LogViewLayout::ZoomInput input;
+    input.width = 487;
+    input.height = 239;
+    input.textHeight = 15;
+    input.textWidth = 8;
+    input.numberColumnWidth = 30;
+    input.lines = numberedLines(100, 11);
+    const LogViewFrame frame = LogViewLayout::layoutZoom(input);
+    ASSERT_FALSE(frame.rows.isEmpty());
+    EXPECT_TRUE(frame.rows.first().firstLine);
+    EXPECT_EQ(frame.rows.first().number, QStringLiteral("101"));
+    EXPECT_FALSE(frame.rows[1].firstLine);
+    input.lines.clear();
+    EXPECT_TRUE(LogViewLayout::layoutZoom(input).rows.isEmpty());
+}
+
+TEST(LogViewLayoutTest, WrapIndexFindsPiecesInAnyOrder)
+{
+    const QString text = QStringLiteral("abc def,ghi.jkl-mno)pqr]stu vwx yz ").repeated(200);
+    const QList<qsizetype> starts = LogViewLayout::pieceStarts(text, 9);
+    WrapIndex wrap;
+    wrap.reset(0, text, 9);
+    for (qsizetype piece : {qsizetype(700), qsizetype(3), qsizetype(512), qsizetype(0), starts.size() - 1})
+        EXPECT_EQ(wrap.pieceStart(piece), starts[piece]) << piece;
+    EXPECT_EQ(wrap.pieceStart(starts.size()), text.size());
+    EXPECT_EQ(wrap.countUpTo(10), 10);
+    EXPECT_EQ(wrap.countUpTo(1'000'000), starts.size());
+    wrap.reset(1, QString(), 9);
+    EXPECT_EQ(wrap.countUpTo(5), 1);
+}
+
+TEST(LogViewLayoutTest, PiecesAreThoseOfTheSharedWordWrap)
+{
+    // Random texts rich in break characters, cut at many widths: the view must wrap exactly as
+    // the rest of the system does.
+    const QString alphabet = QStringLiteral("ab ,.-)]\tcd");
+    quint32 seed = 7;
+    for (int round = 0; round < 200; ++round) {
+        QString text;
+        const int length = int((seed = seed * 1103515245u + 12345u) % 300);
+        for (int i = 0; i < length; ++i)
+            text += alphabet[int((seed = seed * 1103515245u + 12345u) % alphabet.size())];
+        for (qsizetype width : {4, 5, 8, 13, 40}) {
+            EXPECT_EQ(piecesOf(text, width), StringUtils::wordWrap1(text, width))
+                << text.toStdString() << " at " << width;
+        }
+    }
+}

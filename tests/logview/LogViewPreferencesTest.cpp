@@ -1,0 +1,91 @@
+#include "DarkAppearance.h"
+#include "LogViewCanvas.h"
+#include "LogViewOptionsDialog.h"
+#include "MainWindowPreferencesState.h"
+#include "TestModalService.h"
+#include "mainWindow.h"
+
+#include <QFile>
+#include <QFontComboBox>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Keeps the preferences of a test out of the user's own folder.
+class PreferencesFolder
+{
+public:
+    PreferencesFolder()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QFile::remove(MainWindowPreferencesState::preferencesLocation().file);
+    }
+    ~PreferencesFolder() { QFile::remove(MainWindowPreferencesState::preferencesLocation().file); }
+};
+
+} // namespace
+
+TEST(LogViewPreferencesTest, FontAndColoursChosenInTheDialogReachTheViewAndSurviveARestart)
+{
+    PreferencesFolder folder;
+    ScopedModalService modal;
+    MainWindowPreferencesState& prefs = *MainWindowPreferencesState::getInstance();
+    const QString savedName = prefs.logViewFontName;
+    const qint64 savedSize = prefs.logViewFontSize;
+    const Color savedColours[4] = {prefs.logViewFontLMFColor, prefs.logViewFontLMBColor,
+                                   prefs.logViewFontDMFColor, prefs.logViewFontDMBColor};
+
+    mainWindow window;
+    LogViewCanvas* view = window.LogViewCanvas1();
+    const Color chosen[4] = {Color(0x10, 0x20, 0x30), Color(0xF0, 0xE0, 0xD0), Color(0xAA, 0xBB, 0xCC),
+                             Color(0x01, 0x02, 0x03)};
+    {
+        LogViewOptionsDialog dialog(&window);
+        for (int which = 0; which < 4; ++which) {
+            modal->colorAnswers.push_back(chosen[which]);
+            dialog.chooseColour(which);
+        }
+        modal->colorAnswers.push_back(std::nullopt);
+        dialog.chooseColour(0); // a cancelled picker keeps the colour
+        dialog.sizeSpin()->setValue(17);
+        dialog.okButton_Pressed();
+    }
+    // Saving told the view: it measures the new size at once.
+    EXPECT_EQ(view->getFontSize(), 17);
+    EXPECT_EQ(window.getFontSize(), 17);
+    EXPECT_EQ(window.getForeColor(), DarkAppearance::isDarkMode() ? chosen[2] : chosen[0]);
+    EXPECT_EQ(prefs.logViewFontName, savedName); // the font list was not touched
+    EXPECT_EQ(prefs.logViewFontLMBColor, chosen[1]);
+    EXPECT_EQ(prefs.logViewFontDMBColor, chosen[3]);
+
+    // A restart reads them back from the file.
+    MainWindowPreferencesState restarted;
+    restarted.loadPrefs();
+    EXPECT_EQ(restarted.logViewFontSize, 17);
+    EXPECT_EQ(restarted.logViewFontName, savedName);
+    EXPECT_EQ(restarted.logViewFontLMFColor, chosen[0]);
+    EXPECT_EQ(restarted.logViewFontLMBColor, chosen[1]);
+    EXPECT_EQ(restarted.logViewFontDMFColor, chosen[2]);
+    EXPECT_EQ(restarted.logViewFontDMBColor, chosen[3]);
+
+    prefs.logViewFontName = savedName;
+    prefs.logViewFontSize = savedSize;
+    prefs.logViewFontLMFColor = savedColours[0];
+    prefs.logViewFontLMBColor = savedColours[1];
+    prefs.logViewFontDMFColor = savedColours[2];
+    prefs.logViewFontDMBColor = savedColours[3];
+}
+
+TEST(LogViewPreferencesTest, SetColorIsKeptButNeverDrawn)
+{
+    mainWindow window;
+    const Color before = window.getForeColor();
+    window.setColor(Color(1, 2, 3), Color(4, 5, 6));
+    EXPECT_EQ(window.LogViewCanvas1()->foreColor, Color(1, 2, 3));
+    EXPECT_EQ(window.getForeColor(), before);
+    window.setFont(QString(), 0);
+    EXPECT_GT(window.LogViewCanvas1()->lineHeight, 5);
+    EXPECT_GT(window.LogViewCanvas1()->textWidth, 0);
+}

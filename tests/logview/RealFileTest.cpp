@@ -1,0 +1,143 @@
+#include "DynamicBuffer.h"
+#include "LogSummaryCanvas.h"
+#include "LogViewCanvas.h"
+#include "TestModalService.h"
+#include "ZoomCanvas.h"
+#include "mainWindow.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The main window on files written to a temporary folder, read through the real buffer.
+class RealFileTest : public ::testing::Test
+{
+protected:
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    void open(const QString& path)
+    {
+        window.openFile(path);
+        window.waitForBackgroundWork();
+        window.LogViewCanvas1()->relayout();
+    }
+
+    QTemporaryDir folder;
+    ScopedModalService modal;
+    mainWindow window;
+};
+
+} // namespace
+
+TEST_F(RealFileTest, SmallAndDegenerateFilesOpenAndDraw)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        qint64 lines;
+    };
+    const Case cases[] = {
+        {"empty.log", QByteArray(), 0},
+        {"blank.log", QByteArray("\n\n\n"), 3},
+        {"one.log", QByteArray("only line"), 1},
+        {"tabs.log", QByteArray("a\tb\r\nc\n"), 2},
+    };
+    window.lineOverviewCheckBox()->setChecked(true);
+    window.wrapCheckBox()->setChecked(true);
+    for (const Case& c : cases) {
+        open(write(QString::fromLatin1(c.name), c.bytes));
+        EXPECT_EQ(window.windowTitle(),
+                  QStringLiteral("Skelvane : %1 [Lines: %2]").arg(QString::fromLatin1(c.name)).arg(c.lines));
+        EXPECT_EQ(window.fileSource->lineCount(), c.lines);
+        window.LogSummaryCanvas1()->Refresh();
+        window.LogSummaryCanvas1()->waitForPicture();
+        window.zoomCanvas()->minZoomLine = 0;
+        window.zoomCanvas()->maxZoomLine = 10;
+        window.zoomCanvas()->relayout();
+        EXPECT_EQ(window.LogViewCanvas1()->frame().bounds.size(), c.lines);
+        window.LogViewCanvas1()->grab();
+        window.LogSummaryCanvas1()->grab();
+    }
+    const LogViewFrame& tabs = window.LogViewCanvas1()->frame();
+    ASSERT_FALSE(tabs.rows.isEmpty());
+    EXPECT_EQ(tabs.rows.first().text, QStringLiteral("a    b"));
+    EXPECT_TRUE(modal->messages.isEmpty());
+}
+
+TEST_F(RealFileTest, SearchAndReloadOfAGrownFile)
+{
+    const QString path = write(QStringLiteral("grow.log"), QByteArray("one\nERROR two\nthree\n"));
+    open(path);
+    window.logSearchField()->setText(QStringLiteral("ERROR"));
+    window.searchApplyButton_Pressed();
+    window.waitForBackgroundWork();
+    EXPECT_EQ(window.searchResultList, std::vector<qint64>{1});
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(QByteArray("a much longer fourth line than any before it\n"));
+    file.close();
+    window.reloadFile();
+    window.waitForBackgroundWork();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Skelvane : grow.log [Lines: 4]"));
+    EXPECT_TRUE(window.searchResultList.empty());
+    EXPECT_EQ(window.currentSearchIdx, -1);
+    EXPECT_EQ(window.HScrollBar()->maximum(), 44);
+    EXPECT_EQ(window.VScrollBar()->value(), 0);
+}
+
+TEST_F(RealFileTest, AMissingFileIsReportedOnceAndChangesNothing)
+{
+    open(folder.filePath(QStringLiteral("nothing-here.log")));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Skelvane"));
+    ASSERT_EQ(modal->messages.size(), 1);
+    EXPECT_FALSE(window.fileSource);
+}
+
+TEST_F(RealFileTest, BinaryTextAHugeLineAndAVanishedFileNeverBreakTheView)
+{
+    QByteArray binary;
+    for (int i = 0; i < 5000; ++i)
+        binary.append(char((i * 37) % 256));
+    open(write(QStringLiteral("binary.bin"), binary));
+    EXPECT_GT(window.fileSource->lineCount(), 0);
+    window.LogViewCanvas1()->grab();
+
+    const QString huge = write(QStringLiteral("huge.log"), QByteArray(20 * 1024 * 1024, 'x') + "\nshort\n");
+    open(huge);
+    window.wrapCheckBox()->setChecked(true);
+    window.LogViewCanvas1()->relayout();
+    LogViewCanvas* view = window.LogViewCanvas1();
+    const qint64 counted = view->currentMidStep;
+    EXPECT_GE(counted, 2);
+    EXPECT_LE(view->frame().rows.size(), 100);
+    for (int step = 0; step < 50; ++step) {
+        window.stepDownButton_Pressed();
+        view->relayout();
+    }
+    EXPECT_EQ(view->getMicroStart(), 50);
+    EXPECT_EQ(window.VScrollBar()->value(), 0);
+    EXPECT_GT(view->currentMidStep, counted);
+    window.wrapCheckBox()->setChecked(false);
+    window.LogViewCanvas1()->relayout();
+    EXPECT_EQ(window.LogViewCanvas1()->frame().rows.size(), 2);
+
+    const int before = int(modal->messages.size());
+    QFile::remove(huge);
+    window.reloadFile();
+    window.waitForBackgroundWork();
+    window.LogViewCanvas1()->relayout();
+    EXPECT_EQ(modal->messages.size(), before + 1);
+}

@@ -1,0 +1,521 @@
+#include "mainWindow.h"
+#include "GotoLineWindow.h"
+#include "LogFileOpener.h"
+#include "LogSummaryCanvas.h"
+#include "LogSummaryCanvasOverlay.h"
+#include "LogViewCanvas.h"
+#include "MainMenuBar.h"
+#include "MemoryLineSource.h"
+#include "TestModalService.h"
+#include "ZoomCanvas.h"
+
+#include "Exceptions.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QThread>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList makeLines(int count, const QString& prefix = QStringLiteral("line "))
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines.append(prefix + QString::number(i));
+    return lines;
+}
+
+// A main window whose files open from memory, answered by the modal service's test double.
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LogFileOpener::setOpenFunction([this](const QString& path, BackgroundJob::State&) -> OpenedLogFile {
+            if (!files.contains(path))
+                throw IOException(QStringLiteral("Cannot open ") + path);
+            lastSource = std::make_shared<MemoryLineSource>(files.value(path));
+            return {nullptr, lastSource};
+        });
+        window = std::make_unique<mainWindow>();
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        LogFileOpener::setOpenFunction({});
+        mainWindow::openRegexWindowHook = {};
+    }
+
+    void open(const QString& path, QStringList lines)
+    {
+        files.insert(path, std::move(lines));
+        window->openFile(path);
+        window->waitForBackgroundWork();
+        window->LogViewCanvas1()->relayout();
+    }
+    void search(const QString& pattern)
+    {
+        window->logSearchField()->setText(pattern);
+        window->searchApplyButton_Pressed();
+        window->waitForBackgroundWork();
+    }
+    qint64 top() const { return window->VScrollBar()->value(); }
+
+    ScopedModalService modal;
+    QHash<QString, QStringList> files;
+    std::shared_ptr<MemoryLineSource> lastSource;
+    std::unique_ptr<mainWindow> window;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, OpensWithItsStartingLayout)
+{
+    EXPECT_EQ(window->contentArea()->size(), QSize(600, 400));
+    EXPECT_EQ(window->LogViewCanvas1()->geometry(), QRect(0, 20, 580, 377));
+    EXPECT_EQ(window->VScrollBar()->x(), 580);
+    EXPECT_EQ(window->stepUp()->x(), 580);
+    EXPECT_TRUE(window->lineNumberCheckBox()->isChecked());
+    EXPECT_FALSE(window->wrapCheckBox()->isChecked());
+    EXPECT_FALSE(window->lineOverviewCheckBox()->isChecked());
+    EXPECT_FALSE(window->searchCheckBox()->isChecked());
+    EXPECT_FALSE(window->LogSummaryCanvas1()->isVisible());
+    EXPECT_FALSE(window->logSearchField()->isVisible());
+    EXPECT_EQ(window->logSearchField()->text(), QStringLiteral("Enter Search Here"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Skelvane"));
+    EXPECT_EQ(window->currentSearchIdx, -1);
+    EXPECT_EQ(window->LogViewCanvas1()->tabSpaces, QStringLiteral("    "));
+}
+
+TEST_F(MainWindowTest, OverviewAndSearchGiveTheirBandsBackExactly)
+{
+    window->lineOverviewCheckBox()->setChecked(true);
+    EXPECT_EQ(window->LogViewCanvas1()->width(), 518);
+    EXPECT_EQ(window->VScrollBar()->x(), 518);
+    EXPECT_TRUE(window->LogSummaryCanvas1()->isVisible());
+    EXPECT_TRUE(window->LogSummaryCanvasOverlay1()->isEnabled());
+    window->searchCheckBox()->setChecked(true);
+    EXPECT_EQ(window->LogViewCanvas1()->size(), QSize(518, 351));
+    EXPECT_TRUE(window->searchApplyButton()->isVisible());
+    window->resize(window->width() + 100, window->height() + 50);
+    window->lineOverviewCheckBox()->setChecked(false);
+    window->searchCheckBox()->setChecked(false);
+    EXPECT_EQ(window->LogViewCanvas1()->size(), QSize(680, 427));
+    EXPECT_EQ(window->VScrollBar()->x(), 680);
+    EXPECT_FALSE(window->logSearchField()->isVisible());
+}
+
+TEST_F(MainWindowTest, OpeningSetsTitleScrollRangesAndClearsTheOldSearch)
+{
+    open(QStringLiteral("/logs/first.log"), makeLines(1000));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Skelvane : first.log [Lines: 1000]"));
+    EXPECT_EQ(window->HScrollBar()->maximum(), 8);
+    EXPECT_EQ(top(), 0);
+    search(QStringLiteral("line 5"));
+    EXPECT_FALSE(window->searchResultList.empty());
+    open(QStringLiteral("/logs/empty.log"), {});
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Skelvane : empty.log [Lines: 0]"));
+    EXPECT_TRUE(window->searchResultList.empty());
+    EXPECT_EQ(window->currentSearchIdx, -1);
+    EXPECT_EQ(window->VScrollBar()->maximum(), 0);
+}
+
+TEST_F(MainWindowTest, AFileThatCannotBeOpenedLeavesTheWindowAsItWas)
+{
+    open(QStringLiteral("/logs/a.log"), makeLines(10));
+    window->openFile(QStringLiteral("/logs/missing.log"));
+    window->waitForBackgroundWork();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Skelvane : a.log [Lines: 10]"));
+    ASSERT_EQ(modal->messages.size(), 1);
+    EXPECT_TRUE(modal->messages.first().message.contains(QStringLiteral("missing.log")));
+}
+
+TEST_F(MainWindowTest, CancellingAnOpenLeavesTheWindowAsItWas)
+{
+    open(QStringLiteral("/logs/a.log"), makeLines(10));
+    std::atomic<bool> started{false};
+    LogFileOpener::setOpenFunction([&](const QString&, BackgroundJob::State& state) -> OpenedLogFile {
+        started.store(true);
+        while (!state.cancel.load())
+            QThread::msleep(1);
+        return {};
+    });
+    window->openFile(QStringLiteral("/logs/slow.log"));
+    while (!started.load())
+        QThread::msleep(1);
+    EXPECT_TRUE(window->isOpening());
+    EXPECT_FALSE(window->progressBar()->isHidden());
+    window->cancelBackgroundWork();
+    window->waitForBackgroundWork();
+    EXPECT_FALSE(window->isOpening());
+    EXPECT_TRUE(window->progressBar()->isHidden());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Skelvane : a.log [Lines: 10]"));
+    EXPECT_TRUE(modal->messages.isEmpty());
+}
+
+TEST_F(MainWindowTest, GotoLineAcceptsOnlyLinesOfTheFile)
+{
+    EXPECT_FALSE(window->gotoLine(0));
+    open(QStringLiteral("/logs/a.log"), makeLines(1000));
+    struct Case
+    {
+        qint64 line;
+        bool accepted;
+    };
+    const Case cases[] = {{-1, false}, {1000, false}, {0, true}, {500, true}, {999, true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(window->gotoLine(c.line), c.accepted) << c.line;
+    window->gotoLine(500);
+    EXPECT_EQ(top(), 500);
+    EXPECT_EQ(window->LogViewCanvas1()->currentVScrollValue, 500);
+}
+
+TEST_F(MainWindowTest, ArrowKeysMoveTheScrollBarsWithinTheirRanges)
+{
+    open(QStringLiteral("/logs/a.log"), makeLines(100));
+    const QString left(QChar(28)), right(QChar(29)), up(QChar(30)), down(QChar(31));
+    EXPECT_TRUE(window->LogViewCanvas1_KeyDown(left));
+    EXPECT_EQ(window->HScrollBar()->value(), 0);
+    EXPECT_TRUE(window->LogViewCanvas1_KeyDown(right));
+    EXPECT_EQ(window->HScrollBar()->value(), 1);
+    EXPECT_TRUE(window->LogViewCanvas1_KeyDown(up));
+    EXPECT_EQ(top(), 0);
+    EXPECT_TRUE(window->LogViewCanvas1_KeyDown(down));
+    EXPECT_EQ(top(), 1);
+    EXPECT_FALSE(window->LogViewCanvas1_KeyDown(QStringLiteral("a")));
+    EXPECT_FALSE(window->LogViewCanvas1_KeyDown(QString()));
+}
+
+TEST_F(MainWindowTest, WheelStepsThroughAWrappedTopLineBeforeScrolling)
+{
+    QStringList lines = makeLines(100);
+    LogViewCanvas* view = window->LogViewCanvas1();
+    view->relayout();
+    const qint64 perRow = view->possibleDisplayLineWidth;
+    ASSERT_GT(perRow, 4);
+    lines[0] = QString(perRow * 3, u'x');
+    open(QStringLiteral("/logs/wrap.log"), lines);
+    window->wrapCheckBox()->setChecked(true);
+    view->relayout();
+    ASSERT_EQ(view->currentMidStep, 3);
+    for (qint64 expected : {1, 2, 3}) {
+        view->Event_MouseWheel(0, 0, 0, 1);
+        EXPECT_EQ(view->getMicroStart(), expected);
+        EXPECT_EQ(top(), 0);
+    }
+    view->Event_MouseWheel(0, 0, 0, 1);
+    EXPECT_EQ(view->getMicroStart(), 0);
+    EXPECT_EQ(top(), 1);
+    view->Event_MouseWheel(0, 0, 0, -1);
+    EXPECT_EQ(top(), 0);
+    view->Event_MouseWheel(0, 0, 5, 0);
+    EXPECT_EQ(top(), 0);
+}
+
+TEST_F(MainWindowTest, SearchWalksTheHitsAndWrapsAtBothEnds)
+{
+    QStringList lines = makeLines(1000, QStringLiteral("plain "));
+    for (int hit : {10, 20, 30})
+        lines[hit] = QStringLiteral("error here");
+    open(QStringLiteral("/logs/a.log"), lines);
+    search(QStringLiteral("error"));
+    EXPECT_EQ(window->searchResultList, (std::vector<qint64>{10, 20, 30}));
+    EXPECT_EQ(top(), 10);
+    window->searchNxtButton_Pressed();
+    EXPECT_EQ(top(), 20);
+    window->searchNxtButton_Pressed();
+    window->searchNxtButton_Pressed();
+    EXPECT_EQ(top(), 10);
+    window->searchPrvButton_Pressed();
+    EXPECT_EQ(top(), 30);
+    window->gotoLine(25);
+    window->searchPrvButton_Pressed();
+    EXPECT_EQ(top(), 30);
+    window->searchPrvButton_Pressed();
+    EXPECT_EQ(top(), 20);
+    search(QString());
+    EXPECT_TRUE(window->searchResultList.empty());
+    EXPECT_EQ(window->currentSearchIdx, -1);
+    window->searchNxtButton_Pressed();
+    EXPECT_EQ(top(), 20);
+}
+
+TEST_F(MainWindowTest, NextNeverSticksOnHitsNearTheEnd)
+{
+    QStringList lines = makeLines(200, QStringLiteral("plain "));
+    for (int hit : {5, 195, 197, 199})
+        lines[hit] = QStringLiteral("needle");
+    open(QStringLiteral("/logs/a.log"), lines);
+    search(QStringLiteral("needle"));
+    ASSERT_LT(window->VScrollBar()->maximum(), 195);
+    QList<qint64> visited;
+    for (int press = 0; press < 5; ++press) {
+        window->searchNxtButton_Pressed();
+        visited.append(window->currentSearchIdx);
+    }
+    EXPECT_EQ(visited, (QList<qint64>{1, 2, 3, 0, 1}));
+    for (int press = 0; press < 3; ++press)
+        window->searchPrvButton_Pressed();
+    EXPECT_EQ(window->currentSearchIdx, 2);
+}
+
+TEST_F(MainWindowTest, APatternThatDoesNotCompileIsReportedAndKeepsTheHits)
+{
+    QStringList lines = makeLines(50);
+    open(QStringLiteral("/logs/a.log"), lines);
+    search(QStringLiteral("line 4"));
+    const std::vector<qint64> before = window->searchResultList;
+    ASSERT_FALSE(before.empty());
+    search(QStringLiteral("(unclosed"));
+    ASSERT_EQ(modal->messages.size(), 1);
+    EXPECT_TRUE(modal->messages.first().message.contains(QStringLiteral("offset")));
+    EXPECT_EQ(window->searchResultList, before);
+}
+
+TEST_F(MainWindowTest, ContextMenuAndDoubleClickCopyTheWholeLine)
+{
+    LogViewCanvas* view = window->LogViewCanvas1();
+    QMenu none;
+    EXPECT_FALSE(view->Event_ConstructContextualMenu(&none, 10, 10));
+    EXPECT_TRUE(none.actions().isEmpty());
+
+    open(QStringLiteral("/logs/a.log"), {QStringLiteral("first\tline"), QStringLiteral("second")});
+    QMenu menu;
+    ASSERT_TRUE(view->Event_ConstructContextualMenu(&menu, view->lineNumberWidth + 5, 5));
+    QStringList captions;
+    for (QAction* action : menu.actions())
+        captions.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(captions, LogViewCanvas::contextualMenuCaptions());
+    view->Event_ContextualMenuItemSelected(menu.actions().last());
+    EXPECT_EQ(modal->clipboard, QStringLiteral("first\tline"));
+
+    view->Event_DoublePressed(view->lineNumberWidth + 5, qint64(view->lineHeight) + 5);
+    EXPECT_EQ(modal->clipboard, QStringLiteral("second"));
+    view->Event_DoublePressed(view->lineNumberWidth + 5, 300);
+    EXPECT_EQ(modal->clipboard, QStringLiteral("second"));
+
+    // "Goto End": the last line, as far as the scroll bar's range lets it come up.
+    view->Event_ContextualMenuItemSelected(menu.actions().at(1));
+    EXPECT_EQ(top(), std::min(1, window->VScrollBar()->maximum()));
+    EXPECT_NE(view->showGotoLineWindow(), nullptr);
+}
+
+TEST_F(MainWindowTest, GotoLineDialogTakesNumbersFromOne)
+{
+    open(QStringLiteral("/logs/a.log"), makeLines(100));
+    GotoLineWindow* dialog = window->LogViewCanvas1()->showGotoLineWindow();
+    struct Case
+    {
+        QString text;
+        qint64 top;
+    };
+    const Case cases[] = {{QStringLiteral("15"), 14},  {QStringLiteral("0"), 14},
+                          {QStringLiteral("101"), 14}, {QStringLiteral("abc"), 14},
+                          {QStringLiteral("1"), 0},    {QStringLiteral("-9223372036854775808"), 0},
+                          {QStringLiteral("50"), 49}};
+    for (const Case& c : cases) {
+        dialog->lineMarkCombo()->setEditText(c.text);
+        dialog->okButton_Pressed();
+        EXPECT_EQ(top(), c.top) << c.text.toStdString();
+    }
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->lineMarkCombo()->count(), 0);
+}
+
+TEST_F(MainWindowTest, OverlayScrollsOnClickAndAimsTheZoomView)
+{
+    open(QStringLiteral("/logs/a.log"), makeLines(1000));
+    window->lineOverviewCheckBox()->setChecked(true);
+    LogSummaryCanvasOverlay* overlay = window->LogSummaryCanvasOverlay1();
+    ZoomCanvas* zoom = window->zoomCanvas();
+    overlay->Event_MouseEnter();
+    EXPECT_TRUE(zoom->isVisible());
+    const double height = overlay->height();
+    overlay->Event_MouseMove(0, qint64(height) - 1);
+    const qint64 line = qint64((height - 1) / (height / 1000.0));
+    EXPECT_EQ(zoom->minZoomLine, line);
+    EXPECT_EQ(zoom->maxZoomLine, std::min<qint64>(1000, line + 10));
+    const int pageReads = lastSource->pageReads;
+    zoom->relayout();
+    EXPECT_EQ(lastSource->pageReads, pageReads);
+    EXPECT_GT(lastSource->peekReads, 0);
+    EXPECT_EQ(zoom->frame().rows.first().number, QString::number(line + 1));
+    overlay->Event_MouseExit();
+    EXPECT_FALSE(zoom->isVisible());
+    overlay->Event_MouseDown(0, 0);
+    EXPECT_EQ(top(), 0);
+    overlay->Event_MouseDown(0, qint64(height / 2));
+    EXPECT_EQ(top(), qint64(std::trunc((height / 2) / (height / 1000.0))));
+}
+
+TEST_F(MainWindowTest, StripDrawsOneBarPerRowAtTheLongestLength)
+{
+    QStringList lines;
+    for (int i = 0; i < 2000; ++i)
+        lines.append(QString(i == 1000 ? 200 : 20, u'x'));
+    open(QStringLiteral("/logs/a.log"), lines);
+    window->lineOverviewCheckBox()->setChecked(true);
+    LogSummaryCanvas* strip = window->LogSummaryCanvas1();
+    strip->Refresh();
+    strip->waitForPicture();
+    const QImage& picture = strip->summaryPicture;
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_EQ(picture.size(), strip->size());
+    const int longRow = int(1000 * (double(picture.height()) / 2000.0));
+    EXPECT_EQ(QColor(picture.pixel(picture.width() - 1, longRow)), QColor(0, 255, 0));
+    EXPECT_EQ(qAlpha(picture.pixel(picture.width() - 1, longRow + 2)), 0);
+    EXPECT_EQ(QColor(picture.pixel(0, longRow + 2)), QColor(0, 255, 0));
+}
+
+TEST_F(MainWindowTest, CommandLineOpensTheLogBeforeTheAnalysis)
+{
+    files.insert(QStringLiteral("/logs/cmd.log"), makeLines(5));
+    QStringList opened;
+    mainWindow::openRegexWindowHook = [&](mainWindow& owner, const QString& path) -> QWidget* {
+        opened.append(path + QStringLiteral(" on ") + owner.windowTitle());
+        return nullptr;
+    };
+    window->Event_Opening({QStringLiteral("skelvane"), QStringLiteral("--rgx=/a/s.xml"),
+                           QStringLiteral("x--log=/logs/cmd.log")});
+    window->waitForBackgroundWork();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("/a/s.xml on Skelvane : cmd.log [Lines: 5]")});
+}
+
+TEST_F(MainWindowTest, AnAnalysisNeedsAFile)
+{
+    struct Case
+    {
+        QStringList arguments;
+    };
+    window->Event_Opening({QStringLiteral("skelvane"), QStringLiteral("--rgx=/a/s.xml")});
+    ASSERT_EQ(modal->messages.size(), 1);
+    EXPECT_EQ(modal->messages.last().message, mainWindow::kNeedsFileMessage);
+    // A log file that cannot be opened leaves the analysis without a file too.
+    mainWindow other;
+    other.Event_Opening({QStringLiteral("skelvane"), QStringLiteral("--log=/logs/none.log"),
+                         QStringLiteral("--rgx=/a/s.xml")});
+    other.waitForBackgroundWork();
+    ASSERT_EQ(modal->messages.size(), 3);
+    EXPECT_EQ(modal->messages.last().message, mainWindow::kNeedsFileMessage);
+    EXPECT_TRUE(window->_NewRegexMenuItem_Action());
+    EXPECT_EQ(modal->messages.last().message, mainWindow::kNeedsFileMessage);
+    open(QStringLiteral("/logs/a.log"), makeLines(3));
+    window->_NewRegexMenuItem_Action();
+    EXPECT_EQ(modal->messages.last().message, mainWindow::kNoAnalysisWindowMessage);
+}
+
+TEST_F(MainWindowTest, FileMenuOpensTheChosenFileAndIgnoresACancel)
+{
+    auto* bar = static_cast<MainMenuBar*>(window->menuBar());
+    QStringList fileItems;
+    for (QAction* action : bar->Child(QStringLiteral("FileMenu"))->menu()->actions())
+        fileItems.append(action->objectName());
+    EXPECT_EQ(fileItems, (QStringList{QStringLiteral("openFileMenuItem"), QStringLiteral("reloadMenuItem"),
+                                      QStringLiteral("FileQuit")}));
+    bar->Child(QStringLiteral("openFileMenuItem"))->trigger();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Skelvane"));
+    files.insert(QStringLiteral("/logs/menu.log"), makeLines(7));
+    modal->openFileAnswers.push_back(QStringLiteral("/logs/menu.log"));
+    bar->Child(QStringLiteral("openFileMenuItem"))->trigger();
+    window->waitForBackgroundWork();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Skelvane : menu.log [Lines: 7]"));
+    EXPECT_FALSE(window->_FontMenuItem_Action());
+    EXPECT_FALSE(window->_LinuxThemeMenuItem_Action());
+}
+
+TEST_F(MainWindowTest, CommandLineValuesAreTheRestOfTheirArgument)
+{
+    struct Case
+    {
+        QStringList arguments;
+        QString log;
+        QString rgx;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("skelvane"), QStringLiteral("--rgx=/tmp/a b.xml"),
+          QStringLiteral("--log=/var/x.log")},
+         QStringLiteral("/var/x.log"),
+         QStringLiteral("/tmp/a b.xml")},
+        {{QStringLiteral("skelvane"), QStringLiteral("--log="), QStringLiteral("--log=/second.log")},
+         QStringLiteral("/second.log"),
+         QString()},
+        {{QStringLiteral("skelvane"), QStringLiteral("x--log=/glued.log")},
+         QStringLiteral("/glued.log"),
+         QString()},
+        {{QStringLiteral("skelvane")}, QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        window->processCommandLine(c.arguments);
+        EXPECT_EQ(window->commandLineLogPath(), c.log) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(window->commandLineRgxPath(), c.rgx);
+    }
+}
+
+TEST_F(MainWindowTest, ANarrowWindowWithWrapStillLaysOut)
+{
+    QStringList lines = makeLines(20);
+    lines[0] = QString(100000, u'x');
+    lines[1] = QStringLiteral("a\tb c,d.e-f)g]h ") + QString(5000, u' ');
+    open(QStringLiteral("/logs/a.log"), lines);
+    window->wrapCheckBox()->setChecked(true);
+    window->resize(64, 64);
+    LogViewCanvas* view = window->LogViewCanvas1();
+    view->resize(3, view->height());
+    view->relayout();
+    EXPECT_GE(view->currentMidStep, 2);
+    view->grab();
+    window->stepDownButton_Pressed();
+    view->relayout();
+    EXPECT_EQ(view->getMicroStart(), 1);
+}
+
+TEST_F(MainWindowTest, AResizeRebuildsTheStripAndTheMarksAtTheNewHeight)
+{
+    QStringList lines = makeLines(1000, QStringLiteral("plain "));
+    lines[500] = QStringLiteral("needle");
+    open(QStringLiteral("/logs/a.log"), lines);
+    window->lineOverviewCheckBox()->setChecked(true);
+    search(QStringLiteral("needle"));
+    LogSummaryCanvas* strip = window->LogSummaryCanvas1();
+    LogSummaryCanvasOverlay* overlay = window->LogSummaryCanvasOverlay1();
+    strip->Refresh();
+    strip->waitForPicture();
+    overlay->Refresh();
+    overlay->waitForPicture();
+    ASSERT_FALSE(overlay->summaryOverlayPicture.isNull());
+    const int markRow = int(500 * (double(overlay->height()) / 1000.0));
+    EXPECT_GT(qAlpha(overlay->summaryOverlayPicture.pixel(0, markRow)), 100);
+    EXPECT_EQ(qAlpha(overlay->summaryOverlayPicture.pixel(0, markRow + 3)), 0);
+
+    window->resize(window->width(), window->height() + 200);
+    EXPECT_TRUE(window->currentlyResizing);
+    window->Event_Resized();
+    EXPECT_FALSE(window->currentlyResizing);
+    strip->waitForPicture();
+    overlay->waitForPicture();
+    EXPECT_EQ(strip->summaryPicture.height(), strip->height());
+    EXPECT_EQ(overlay->summaryOverlayPicture.height(), overlay->height());
+    EXPECT_EQ(strip->height(), 380 + 200);
+}
+
+TEST_F(MainWindowTest, ManyHitsAreCountedPerRowOnAWorker)
+{
+    open(QStringLiteral("/logs/many.log"), makeLines(120000, QStringLiteral("hit ")));
+    window->lineOverviewCheckBox()->setChecked(true);
+    search(QStringLiteral("hit"));
+    ASSERT_EQ(window->searchResultList.size(), 120000u);
+    LogSummaryCanvasOverlay* overlay = window->LogSummaryCanvasOverlay1();
+    overlay->Refresh();
+    overlay->waitForPicture();
+    ASSERT_FALSE(overlay->summaryOverlayPicture.isNull());
+    EXPECT_GT(qAlpha(overlay->summaryOverlayPicture.pixel(0, overlay->height() / 2)), 250);
+}
