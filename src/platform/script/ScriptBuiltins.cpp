@@ -185,7 +185,7 @@ V fToInteger(ScriptRun&, V* a, int)
     bool ok = false;
     const qint64 v = a[0].s.trimmed().toLongLong(&ok);
     if (!ok)
-        return V::ofInt(qint64(ScriptBuiltins::val(a[0].s)));
+        return V::ofInt(V::ofDouble(ScriptBuiltins::val(a[0].s)).toInt64());
     return V::ofInt(v);
 }
 V fHex(ScriptRun&, V* a, int)

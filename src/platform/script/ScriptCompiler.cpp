@@ -1226,7 +1226,7 @@ private:
         case Kw::Call: {
             ++p;
             const size_t at = p;
-            ScriptExprPtr e = parseCommand(true);
+            ScriptExprPtr e = parseCommand();
             if (!isCall(*e))
                 fail(SyntaxError, at);
             auto s = node<ScriptExprStmt>(e->line);
@@ -1251,7 +1251,7 @@ private:
     }
 
     // A statement that begins with a name: an assignment, or a call with or without parentheses.
-    ScriptExprPtr parseCommand(bool discardResult)
+    ScriptExprPtr parseCommand()
     {
         const size_t start = p;
         size_t last = p;
@@ -1267,7 +1267,6 @@ private:
             kw(last + 1) != Kw::Else;
         if (!commandForm) {
             ScriptExprPtr e = parsePostfix();
-            Q_UNUSED(discardResult);
             return e;
         }
         // "Print x", "a.Append x": the arguments follow without parentheses.
@@ -1313,7 +1312,7 @@ private:
     {
         const size_t start = p;
         const int line = cur().line;
-        ScriptExprPtr target = parseCommand(false);
+        ScriptExprPtr target = parseCommand();
         if (cur().kind == ScriptTok::Op &&
             (isOp(ScriptOp::Eq) || isOp(ScriptOp::PlusEq) || isOp(ScriptOp::MinusEq) ||
              isOp(ScriptOp::StarEq) || isOp(ScriptOp::SlashEq))) {

@@ -44,6 +44,14 @@ void checkArrayLength(qint64 length)
                                        .arg(length));
 }
 
+void checkUpperBound(qint64 upper)
+{
+    if (upper >= ScriptLimits::kMaxArrayLength)
+        throw OutOfBoundsException(QStringLiteral("An array may hold at most %1 elements, not %2")
+                                       .arg(ScriptLimits::kMaxArrayLength)
+                                       .arg(quint64(upper) + 1));
+}
+
 __int128 wide(const ScriptValue& v)
 {
     return v.type == ScriptType::UInt64 ? __int128(v.u) : __int128(v.i);
@@ -466,7 +474,7 @@ ScriptFlow ScriptDimStmt::exec(ScriptFrame& frame) const
     ScriptValue value = ScriptValue::defaultOf(varType);
     if (arraySize) {
         const qint64 upper = arraySize->eval(frame).i;
-        checkArrayLength(upper + 1);
+        checkUpperBound(upper);
         if (upper >= 0)
             value.a->items.resize(size_t(upper + 1), ScriptValue::defaultOf({varType.base, false}));
     }
@@ -479,7 +487,7 @@ ScriptFlow ScriptRedimStmt::exec(ScriptFrame& frame) const
     const ScriptValue arr = array->eval(frame);
     ScriptArray& a = arrayOf(arr);
     const qint64 upper = upperBound->eval(frame).i;
-    checkArrayLength(upper + 1);
+    checkUpperBound(upper);
     a.items.resize(size_t(std::max<qint64>(upper + 1, 0)), ScriptValue::defaultOf({a.elementType, false}));
     return ScriptFlow::Normal;
 }

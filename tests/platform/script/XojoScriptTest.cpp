@@ -359,6 +359,11 @@ TEST(XojoScript, RuntimeErrors)
          "OutOfBoundsException: A string may hold at most 16777216 characters, not 33554432 (script line 3)"},
         {"Dim a(2000000) As Integer",
          "OutOfBoundsException: An array may hold at most 1048576 elements, not 2000001 (script line 1)"},
+        {"Dim a(9223372036854775807) As Integer", "OutOfBoundsException: An array may hold at most 1048576 "
+                                                  "elements, not 9223372036854775808 (script line 1)"},
+        {"Dim a() As Integer\nRedim a(9223372036854775807)",
+         "OutOfBoundsException: An array may hold at most 1048576 elements, not 9223372036854775808 (script "
+         "line 2)"},
         {"Dim a() As Integer\nWhile True\na.Append 1\nWend",
          "OutOfBoundsException: An array may hold at most 1048576 elements, not 1048577 (script line 3)"},
     };
