@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <malloc.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -166,14 +167,13 @@ int main(int argc, char** argv)
     const QString patterns[] = {QStringLiteral("ERROR"), QStringLiteral("took=\\d{4}ms")};
     for (const QString& pattern : patterns) {
         const SearchFigure pcre = timeSearch(*buffer, pattern, FileSearchTarget::PCRE2, 3);
-        std::printf("PCRE2 search %-14s %8.1f ms, %lld hits, %.0f bytes per hit besides the text (%.0f of them "
-                    "the result list's)\n",
-                    qPrintable(pattern), pcre.ms, static_cast<long long>(pcre.hits), pcre.bytesPerHit,
-                    pcre.listBytesPerHit);
         const SearchFigure rp = timeSearch(*buffer, pattern, FileSearchTarget::RP, 3);
-        std::printf("RP search    %-14s %8.1f ms, %lld hits, %.0f bytes per hit besides the text (%.0f of them "
-                    "the result list's)\n",
-                    qPrintable(pattern), rp.ms, static_cast<long long>(rp.hits), rp.bytesPerHit, rp.listBytesPerHit);
+        const std::pair<const char*, const SearchFigure*> rows[] = {{"PCRE2 search", &pcre}, {"RP search   ", &rp}};
+        for (const auto& [name, figure] : rows)
+            std::printf("%s %-14s %8.1f ms, %lld hits, %.0f bytes per hit besides the text: %.0f in the hit's "
+                        "records, %.0f in the result list\n",
+                        name, qPrintable(pattern), figure->ms, static_cast<long long>(figure->hits),
+                        figure->bytesPerHit, figure->bytesPerHit - figure->listBytesPerHit, figure->listBytesPerHit);
     }
     return 0;
 }
