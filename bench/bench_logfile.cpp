@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <malloc.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,18 +42,28 @@ size_t heapInUse()
     return info.uordblks + info.hblkhd;
 }
 
-// The heap block of a line's text, which the hit shares and which is not counted per hit.
+// The heap chunk of a line's text (its usable size and malloc's size word).
 size_t textBytes(const QString& text)
 {
     auto* block = const_cast<QString&>(text).data_ptr().d_ptr();
     return block ? malloc_usable_size(block) + sizeof(size_t) : 0;
 }
 
+// The block of a result list: its slots, reserve included, and the array header.
+size_t listBytes(const SearchResults& list)
+{
+    return list.capacity() ? size_t(list.capacity()) * sizeof(SearchResults::value_type) + 16 : 0;
+}
+
+// Memory per hit is the growth of the heap in use (all arenas, mmapped blocks included) over the
+// whole search divided by the hits, less each hit line's own text block. The result list's block
+// (one slot per hit plus its growth reserve) is part of that growth; it is also shown on its own.
 struct SearchFigure
 {
     double ms = 0;
     qsizetype hits = 0;
     double bytesPerHit = 0;
+    double listBytesPerHit = 0;
 };
 
 SearchFigure timeSearch(DynamicBuffer& buffer, const QString& pattern, qint64 type, int runs)
@@ -75,8 +86,10 @@ SearchFigure timeSearch(DynamicBuffer& buffer, const QString& pattern, qint64 ty
         size_t text = 0;
         for (const auto& hit : target.results)
             text += textBytes(hit->lineDesc->lineText);
-        if (figure.hits)
+        if (figure.hits) {
             figure.bytesPerHit = (double(after) - double(before) - double(text)) / double(figure.hits);
+            figure.listBytesPerHit = double(listBytes(target.results)) / double(figure.hits);
+        }
     }
     return figure;
 }
@@ -154,11 +167,13 @@ int main(int argc, char** argv)
     const QString patterns[] = {QStringLiteral("ERROR"), QStringLiteral("took=\\d{4}ms")};
     for (const QString& pattern : patterns) {
         const SearchFigure pcre = timeSearch(*buffer, pattern, FileSearchTarget::PCRE2, 3);
-        std::printf("PCRE2 search %-14s %8.1f ms, %lld hits, %.0f bytes per hit besides the text\n",
-                    qPrintable(pattern), pcre.ms, static_cast<long long>(pcre.hits), pcre.bytesPerHit);
         const SearchFigure rp = timeSearch(*buffer, pattern, FileSearchTarget::RP, 3);
-        std::printf("RP search    %-14s %8.1f ms, %lld hits, %.0f bytes per hit besides the text\n",
-                    qPrintable(pattern), rp.ms, static_cast<long long>(rp.hits), rp.bytesPerHit);
+        const std::pair<const char*, const SearchFigure*> rows[] = {{"PCRE2 search", &pcre}, {"RP search   ", &rp}};
+        for (const auto& [name, figure] : rows)
+            std::printf("%s %-14s %8.1f ms, %lld hits, %.0f bytes per hit besides the text: %.0f in the hit's "
+                        "records, %.0f in the result list\n",
+                        name, qPrintable(pattern), figure->ms, static_cast<long long>(figure->hits),
+                        figure->bytesPerHit, figure->bytesPerHit - figure->listBytesPerHit, figure->listBytesPerHit);
     }
     return 0;
 }

@@ -16,13 +16,14 @@ public:
         : filePosition(filePosition), lineNumber(lineNumber), lineText(std::move(lineText))
     {
     }
-    virtual ~LineDescriptor() = default;
 
+    // Nothing derives from the record, so it carries no virtual table: there is one per line of a
+    // page and one per hit.
     // A shallow copy has no spans of its own; a deep copy holds a copy of each span.
-    virtual std::shared_ptr<LineDescriptor> clone(bool deep) const;
+    std::shared_ptr<LineDescriptor> clone(bool deep) const;
     // Appends 1 to 100 filler words of the letter "a"; used only to make test data.
-    virtual void generateRandomText();
-    virtual void setLineNumber(qint64 value) { lineNumber = value; }
+    void generateRandomText();
+    void setLineNumber(qint64 value) { lineNumber = value; }
 
     qint64 lineDecorator() const { return mDrawing ? mDrawing->lineDecorator : 0; }
     qint64 lineStartPixel() const { return mDrawing ? mDrawing->lineStartPixel : 0; }

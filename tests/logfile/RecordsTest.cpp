@@ -88,6 +88,113 @@ TEST(SearchDescriptor, NewRecordAndMatchKeepTheirTextWhenTheLineChanges)
     EXPECT_FALSE(SearchMatch::empty()->hasMatch());
 }
 
+TEST(SearchMatch, OffsetsSurviveEveryWayTheyAreHeld)
+{
+    constexpr qsizetype k30 = (qsizetype(1) << 30) - 2;
+    constexpr qsizetype k15 = (qsizetype(1) << 15) - 2;
+    constexpr qsizetype kBig = qsizetype(1) << 33;
+    struct Case
+    {
+        const char* name;
+        QList<qsizetype> offsets;
+    };
+    const Case cases[] = {
+        {"no groups", {}},
+        {"whole match only", {3, 9}},
+        {"one group at the widest packed offset", {0, k30}},
+        {"one group one past it", {0, k30 + 1}},
+        {"two groups, the second unset", {0, 5, -1, -1}},
+        {"two groups at the widest short offset", {k15, k15, 0, k15}},
+        {"two groups one past it", {0, k15 + 1, 1, 2}},
+        {"three groups", {0, 9, 1, 3, 4, 9}},
+        {"offsets past 32 bits", {kBig, kBig + 4}},
+        {"an odd offset count keeps the whole groups", {1, 4, 2}},
+    };
+    const QString subject = QStringLiteral("0123456789");
+    for (const Case& c : cases) {
+        MatchGroups groups;
+        groups.offsets = c.offsets;
+        const auto check = [&](const SearchMatch& m, const char* how) {
+            ASSERT_EQ(m.groupCount(), groups.groupCount()) << c.name << ", " << how;
+            for (int g = -1; g <= groups.groupCount(); ++g) {
+                EXPECT_EQ(m.isSet(g), groups.isSet(g)) << c.name << ", " << how << ", group " << g;
+                EXPECT_EQ(m.start(g), groups.start(g)) << c.name << ", " << how << ", group " << g;
+                EXPECT_EQ(m.end(g), groups.end(g)) << c.name << ", " << how << ", group " << g;
+            }
+            EXPECT_EQ(m.groups().offsets, groups.offsets.first(groups.groupCount() * 2)) << c.name << ", " << how;
+            EXPECT_EQ(m.subject(), subject) << c.name << ", " << how;
+        };
+        SearchMatch match(subject, groups);
+        check(match, "made");
+        SearchMatch copy(match);
+        check(copy, "copied");
+        SearchMatch assigned(subject, MatchGroups{{0, 1, 2, 3, 4, 5, 6, 7}});
+        assigned = copy;
+        check(assigned, "assigned over spilled offsets");
+        SearchMatch moved(std::move(copy));
+        check(moved, "moved");
+        EXPECT_EQ(copy.groupCount(), 0) << c.name;
+        EXPECT_FALSE(copy.hasMatch()) << c.name;
+        copy = std::move(moved);
+        check(copy, "moved back");
+    }
+}
+
+TEST(SearchDescriptor, HitOwnsItsLineAndMatchTogetherAndFreesThem)
+{
+    MatchGroups groups{{2, 7, 5, 7}};
+    std::weak_ptr<LineDescriptor> line;
+    std::weak_ptr<SearchDescriptor> record;
+    std::shared_ptr<const SearchMatch> kept;
+    {
+        auto hit = SearchDescriptor::makeHit(4, 99, QStringLiteral("a id=42 b"), &groups);
+        line = hit->lineDesc;
+        record = hit;
+        EXPECT_EQ(hit->lineDesc->lineNumber, 4);
+        EXPECT_EQ(hit->lineDesc->filePosition, 99);
+        EXPECT_TRUE(hit->subDescs.isEmpty());
+        hit->lineDesc->lineText = QStringLiteral("rewritten");
+        ASSERT_TRUE(hit->rxMatch);
+        EXPECT_EQ(hit->rxMatch->subStrings(), (QStringList{QStringLiteral("id=42"), QStringLiteral("42")}));
+        kept = hit->rxMatch;
+    }
+    // The match keeps the line's block alive; once it goes, nothing of the hit is left.
+    EXPECT_TRUE(record.expired());
+    EXPECT_FALSE(line.expired());
+    kept.reset();
+    EXPECT_TRUE(line.expired());
+
+    auto plain = SearchDescriptor::makeHit(1, 2, QStringLiteral("no groups"));
+    EXPECT_FALSE(plain->rxMatch);
+    EXPECT_EQ(plain->lineDesc->lineText, QStringLiteral("no groups"));
+}
+
+TEST(SearchDescriptor, SubHitsReadLikeAListAndCopyByValue)
+{
+    SearchDescriptor hit;
+    for (const auto& sub : hit.subDescs)
+        ADD_FAILURE() << "an empty list walked " << sub.get();
+    for (auto& sub : std::as_const(hit).subDescs)
+        ADD_FAILURE() << "an empty list walked " << sub.get();
+    EXPECT_TRUE(static_cast<const SearchResults&>(hit.subDescs).isEmpty());
+
+    auto first = std::make_shared<SearchDescriptor>();
+    hit.subDescs.append(first);
+    hit.subDescs << std::make_shared<SearchDescriptor>();
+    SearchDescriptor copy = hit;
+    copy.subDescs.removeAt(0);
+    EXPECT_EQ(hit.subDescs.size(), 2);
+    EXPECT_EQ(hit.subDescs.first(), first);
+    EXPECT_EQ(copy.subDescs.size(), 1);
+    const SearchResults& asList = hit.subDescs;
+    EXPECT_EQ(asList.size(), 2);
+    copy.subDescs = SearchResults{first, first, first};
+    EXPECT_EQ(copy.subDescs.count(), 3);
+    copy.subDescs.clear();
+    EXPECT_TRUE(copy.subDescs.isEmpty());
+    EXPECT_EQ(hit.subDescs.size(), 2);
+}
+
 TEST(searchStats, CountersTreatMinusOneAsOneStep)
 {
     struct Case

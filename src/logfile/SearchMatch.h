@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/Pcre2Regex.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// The groups of one successful match, kept as plain offsets together with the text they index,
+// so they stay right however the hit's line is rewritten later. The text is implicitly shared
+// with the line it was matched on.
+class SearchMatch
+{
+public:
+    SearchMatch() = default;
+    SearchMatch(QString subject, const MatchGroups& groups);
+    SearchMatch(const SearchMatch& other);
+    SearchMatch(SearchMatch&& other) noexcept;
+    SearchMatch& operator=(const SearchMatch& other);
+    SearchMatch& operator=(SearchMatch&& other) noexcept;
+    ~SearchMatch();
+
+    // A match record that holds no match, for results that were not found by a pattern.
+    static std::shared_ptr<const SearchMatch> empty() { return std::make_shared<const SearchMatch>(); }
+
+    bool hasMatch() const { return isSet(0); }
+    int groupCount() const;
+    bool isSet(int group) const { return group >= 0 && group < groupCount() && offset(group * 2) >= 0; }
+    qsizetype start(int group) const { return isSet(group) ? offset(group * 2) : -1; }
+    qsizetype end(int group) const { return isSet(group) ? offset(group * 2 + 1) : -1; }
+    // The text of group n (0 is the whole match); empty for an unset or missing group.
+    QString subString(int group) const
+    {
+        return isSet(group) ? mSubject.mid(start(group), end(group) - start(group)) : QString();
+    }
+    QStringList subStrings() const;
+    const QString& subject() const { return mSubject; }
+    MatchGroups groups() const;
+
+private:
+    qsizetype offset(int index) const;
+    const qsizetype* spilled() const { return reinterpret_cast<const qsizetype*>(quintptr(mGroups)); }
+    void release();
+
+    QString mSubject;
+    // Every hit has one, so the usual offsets are packed into one word: bit 0 set, the group count
+    // (0 to 2) in bits 1-2, then each offset + 1 in 30 bits (one group) or 15 bits (two groups).
+    // More groups, or offsets too large to pack, spill to an owned array {count, offsets...}, and
+    // the word holds its address (bit 0 clear).
+    quint64 mGroups = 1;
+};
