@@ -110,6 +110,17 @@ void LogViewCanvas::recalculatePaintProperties()
     textWidth = metrics.horizontalAdvance(QStringLiteral("A"));
 }
 
+const WrapMeasure& LogViewCanvas::wrapMeasure()
+{
+    const QFont font = viewFont();
+    const QString key = font.key() + QChar(0) + tabSpaces;
+    if (!mMeasure.isValid() || key != mMeasureFor) {
+        mMeasure = WrapMeasure::forFont(font, tabSpaces);
+        mMeasureFor = key;
+    }
+    return mMeasure;
+}
+
 const LineXYBounds* LogViewCanvas::getLineForXY(double x, double y) const
 {
     return LogViewLayout::lineAt(displayedLineBounds, x, y);
@@ -134,6 +145,7 @@ void LogViewCanvas::relayout()
     LogViewLayout::Input input;
     input.width = width();
     input.height = height();
+    input.coveredRight = mOwner->logViewCoveredRight();
     input.lineHeight = lineHeight;
     input.textWidth = textWidth;
     input.lineSpacing = lineSpacing;
@@ -174,6 +186,7 @@ void LogViewCanvas::relayout()
     input.elide = [metrics](const QString& text, double maxWidth) {
         return metrics.elidedText(text, Qt::ElideRight, maxWidth);
     };
+    input.measure = wrapMeasure();
     input.topLineWrap = &mTopLineWrap;
 
     mFrame = LogViewLayout::layoutLogView(input);

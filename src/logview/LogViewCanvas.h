@@ -99,6 +99,10 @@ private:
     qint64 microStart = 0;
     LogViewFrame mFrame;
     bool mRelayoutPending = false;
+    // The drawn advances of the view's font, kept while the font and the tab text stay.
+    const WrapMeasure& wrapMeasure();
+    WrapMeasure mMeasure;
+    QString mMeasureFor;
     // The pieces of the last wrapped top line, so a huge line is walked once and only as far as shown.
     WrapIndex mTopLineWrap;
 };

@@ -58,6 +58,7 @@ void ZoomCanvas::relayout()
     }
     input.hasHits = !mOwner->searchResultList.empty();
     input.isHit = [this](qint64 line) { return mOwner->isSearchHit(line); };
+    input.measure = WrapMeasure::forFont(font(), QStringLiteral("    "));
     input.elide = [metrics](const QString& text, double maxWidth) {
         return metrics.elidedText(text, Qt::ElideRight, maxWidth);
     };

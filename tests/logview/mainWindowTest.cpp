@@ -100,7 +100,7 @@ TEST_F(MainWindowTest, OverviewAndSearchGiveTheirBandsBackExactly)
 {
     window->lineOverviewCheckBox()->setChecked(true);
     EXPECT_EQ(window->LogViewCanvas1()->width(), 518);
-    EXPECT_EQ(window->VScrollBar()->x(), 518);
+    EXPECT_EQ(window->VScrollBar()->x(), 580);
     EXPECT_TRUE(window->LogSummaryCanvas1()->isVisible());
     EXPECT_TRUE(window->LogSummaryCanvasOverlay1()->isEnabled());
     window->searchCheckBox()->setChecked(true);
@@ -112,6 +112,59 @@ TEST_F(MainWindowTest, OverviewAndSearchGiveTheirBandsBackExactly)
     EXPECT_EQ(window->LogViewCanvas1()->size(), QSize(680, 427));
     EXPECT_EQ(window->VScrollBar()->x(), 680);
     EXPECT_FALSE(window->logSearchField()->isVisible());
+}
+
+TEST_F(MainWindowTest, NoControlLiesOverTheStripOrTheSearchBar)
+{
+    struct Case
+    {
+        bool overview;
+        bool search;
+        int widthChange;
+    };
+    const Case cases[] = {{true, true, 0}, {true, false, 0}, {false, true, 0}, {true, true, 240}};
+    for (const Case& c : cases) {
+        window->resize(600 + c.widthChange, window->height());
+        window->lineOverviewCheckBox()->setChecked(c.overview);
+        window->searchCheckBox()->setChecked(c.search);
+        QWidget* content = window->contentArea();
+        const QRect strip = window->LogSummaryCanvas1()->geometry();
+        const QRect view = window->LogViewCanvas1()->geometry();
+        QList<QWidget*> searchBar = {window->logSearchField(), window->searchApplyButton(),
+                                     window->searchNxtButton(), window->searchPrvButton()};
+        for (QWidget* control : searchBar) {
+            const QString name = control->objectName();
+            EXPECT_EQ(control->isVisible(), c.search) << name.toStdString();
+            if (!c.search)
+                continue;
+            EXPECT_LE(control->geometry().right(), content->width() - 1) << name.toStdString();
+            if (c.overview) {
+                EXPECT_FALSE(control->geometry().intersects(strip)) << name.toStdString();
+            }
+            EXPECT_FALSE(control->geometry().intersects(view)) << name.toStdString();
+            EXPECT_EQ(content->childAt(control->geometry().center()), control) << name.toStdString();
+        }
+        for (QWidget* control : {static_cast<QWidget*>(window->VScrollBar()),
+                                 static_cast<QWidget*>(window->stepUp()),
+                                 static_cast<QWidget*>(window->stepDownButton())}) {
+            EXPECT_EQ(control->x(), view.x() + view.width() + (c.overview ? strip.width() : 0));
+            if (c.overview) {
+                EXPECT_FALSE(control->geometry().intersects(strip));
+            }
+        }
+        EXPECT_EQ(window->logViewCoveredRight(), 0);
+        // Twelve pixels between the search bar's neighbours, as without the strip.
+        EXPECT_EQ(window->searchNxtButton()->x() - window->searchApplyButton()->geometry().right() - 1, 12);
+        EXPECT_EQ(window->searchPrvButton()->x() - window->searchNxtButton()->geometry().right() - 1, 12);
+        window->lineOverviewCheckBox()->setChecked(false);
+        window->searchCheckBox()->setChecked(false);
+        window->resize(600, window->height());
+    }
+    // Back to the window's own places once the strip is gone.
+    window->searchCheckBox()->setChecked(true);
+    EXPECT_EQ(window->searchPrvButton()->geometry(), QRect(503, 373, 32, 27));
+    EXPECT_EQ(window->logSearchField()->geometry(), QRect(0, 373, 403, 27));
+    EXPECT_EQ(window->searchApplyButton()->x(), 415);
 }
 
 TEST_F(MainWindowTest, OpeningSetsTitleScrollRangesAndClearsTheOldSearch)
