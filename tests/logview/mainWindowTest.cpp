@@ -167,6 +167,52 @@ TEST_F(MainWindowTest, NoControlLiesOverTheStripOrTheSearchBar)
     EXPECT_EQ(window->searchApplyButton()->x(), 415);
 }
 
+TEST_F(MainWindowTest, EveryWrappedCharacterIsDrawnInsideTheViewInItsOwnFont)
+{
+    QStringList lines;
+    for (int i = 0; i < 40; ++i)
+        lines.append(QStringLiteral("2026-03-01 00:00:03.266 ERROR [T14] sched id=0xea6871ef took=%1ms "
+                                    "ip=10.254.101.194\tregister value read, W%2 MMMM iiii")
+                         .arg(i * 37)
+                         .arg(QString(i, u'W')));
+    open(QStringLiteral("/logs/a.log"), lines);
+    window->wrapCheckBox()->setChecked(true);
+    LogViewCanvas* view = window->LogViewCanvas1();
+    ZoomCanvas* zoom = window->zoomCanvas();
+    for (bool overview : {false, true}) {
+        window->lineOverviewCheckBox()->setChecked(overview);
+        view->relayout();
+        const QFontMetricsF metrics(view->viewFont());
+        const LogViewFrame& frame = view->frame();
+        const double textRight = view->width() - window->logViewCoveredRight();
+        QMap<qint64, QString> drawn;
+        qsizetype row = 0;
+        for (const LineXYBounds& box : frame.bounds) {
+            for (; row < frame.rows.size() && frame.rows[row].baseline <= box.bottomRightY + view->lineHeight;
+                 ++row) {
+                EXPECT_LE(double(frame.lineNumberWidth) + metrics.horizontalAdvance(frame.rows[row].text),
+                          textRight)
+                    << frame.rows[row].text.toStdString() << " overview " << overview;
+                drawn[box.lineDesc.lineNumber] += frame.rows[row].text;
+            }
+        }
+        ASSERT_GE(drawn.size(), 3);
+        // All but the last line, which may run past the bottom edge, are drawn whole.
+        drawn.remove(drawn.lastKey());
+        for (auto it = drawn.begin(); it != drawn.end(); ++it)
+            EXPECT_EQ(it.value(), QString(lines[it.key()]).replace(u'\t', view->tabSpaces));
+
+        zoom->minZoomLine = 3;
+        zoom->maxZoomLine = 13;
+        zoom->relayout();
+        const QFontMetricsF zoomMetrics(zoom->font());
+        for (const LogViewRow& zoomRow : zoom->frame().rows)
+            EXPECT_LE(double(zoom->frame().lineNumberWidth) + zoomMetrics.horizontalAdvance(zoomRow.text),
+                      zoom->width() - 10.0)
+                << zoomRow.text.toStdString();
+    }
+}
+
 TEST_F(MainWindowTest, OpeningSetsTitleScrollRangesAndClearsTheOldSearch)
 {
     open(QStringLiteral("/logs/first.log"), makeLines(1000));
