@@ -213,6 +213,23 @@ TEST_F(MainWindowTest, EveryWrappedCharacterIsDrawnInsideTheViewInItsOwnFont)
     }
 }
 
+TEST_F(MainWindowTest, TheEndOfALineOfTabsCanBeScrolledTo)
+{
+    QStringList lines = makeLines(30);
+    lines[2] = QString(100, u'\t') + QStringLiteral("END");
+    open(QStringLiteral("/logs/a.log"), lines);
+    LogViewCanvas* view = window->LogViewCanvas1();
+    QScrollBar* bar = window->HScrollBar();
+    EXPECT_GE(bar->maximum(), 403);
+    bar->setValue(400);
+    view->relayout();
+    ASSERT_GE(view->frame().rows.size(), 3);
+    EXPECT_EQ(view->frame().rows[2].text, QStringLiteral("END"));
+    // A line without tabs keeps the range the file gives it.
+    open(QStringLiteral("/logs/b.log"), makeLines(30));
+    EXPECT_EQ(bar->maximum(), QStringLiteral("line 29").size());
+}
+
 TEST_F(MainWindowTest, OpeningSetsTitleScrollRangesAndClearsTheOldSearch)
 {
     open(QStringLiteral("/logs/first.log"), makeLines(1000));
