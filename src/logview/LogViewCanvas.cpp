@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 #include "GotoLineWindow.h"
 #include "LogViewPreferences.h"
+#include "ZoomCanvas.h"
 #include "mainWindow.h"
 
 #include <QAction>
@@ -242,6 +243,9 @@ void LogViewCanvas::paintEvent(QPaintEvent*)
 void LogViewCanvas::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // The zoom view's locked edges have followed this resize already.
+    if (ZoomCanvas* zoom = mOwner->zoomCanvas())
+        zoom->keepInsideParent();
     relayout();
 }
 

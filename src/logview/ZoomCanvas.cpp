@@ -71,6 +71,22 @@ void ZoomCanvas::resizeEvent(QResizeEvent* event)
     relayout();
 }
 
+void ZoomCanvas::keepInsideParent()
+{
+    QRect area = geometry();
+    if (area.left() >= 0 && area.top() >= 0)
+        return;
+    area.setLeft(std::max(0, area.left()));
+    area.setTop(std::max(0, area.top()));
+    setGeometry(area);
+}
+
+void ZoomCanvas::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    keepInsideParent();
+}
+
 void ZoomCanvas::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

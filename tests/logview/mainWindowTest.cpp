@@ -230,6 +230,29 @@ TEST_F(MainWindowTest, TheEndOfALineOfTabsCanBeScrolledTo)
     EXPECT_EQ(bar->maximum(), QStringLiteral("line 29").size());
 }
 
+TEST_F(MainWindowTest, TheZoomViewStaysInsideANarrowLogView)
+{
+    open(QStringLiteral("/logs/a.log"), makeLines(1000));
+    window->lineOverviewCheckBox()->setChecked(true);
+    ZoomCanvas* zoom = window->zoomCanvas();
+    window->LogSummaryCanvasOverlay1()->Event_MouseEnter();
+    const QRect full = zoom->geometry();
+    struct Case
+    {
+        QSize size;
+    };
+    const Case cases[] = {{QSize(450, 330)}, {QSize(300, 150)}, {QSize(64, 64)}, {QSize(600, 400)}};
+    for (const Case& c : cases) {
+        window->contentArea()->resize(c.size);
+        const QRect area = zoom->geometry();
+        EXPECT_GE(area.left(), 0) << c.size.width();
+        EXPECT_GE(area.top(), 0) << c.size.height();
+        // The right and bottom edges stay locked to the log view's.
+        EXPECT_EQ(window->LogViewCanvas1()->width() - area.right(), 518 - full.right());
+    }
+    EXPECT_EQ(zoom->geometry(), full);
+}
+
 TEST_F(MainWindowTest, OpeningSetsTitleScrollRangesAndClearsTheOldSearch)
 {
     open(QStringLiteral("/logs/first.log"), makeLines(1000));
