@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 #include "GotoLineWindow.h"
 #include "LogViewPreferences.h"
+#include "ZoomCanvas.h"
 #include "mainWindow.h"
 
 #include <QAction>
@@ -108,6 +109,33 @@ void LogViewCanvas::recalculatePaintProperties()
     const QFontMetricsF metrics(viewFont());
     lineHeight = metrics.height() + double(lineSpacing);
     textWidth = metrics.horizontalAdvance(QStringLiteral("A"));
+    // Called for every new or reread file: the lengths of the old text no longer hold.
+    mExpandedLengths.clear();
+}
+
+const WrapMeasure& LogViewCanvas::wrapMeasure()
+{
+    const QFont font = viewFont();
+    const QString key = font.key() + QChar(0) + tabSpaces;
+    if (!mMeasure.isValid() || key != mMeasureFor) {
+        mMeasure = WrapMeasure::forFont(font, tabSpaces);
+        mMeasureFor = key;
+    }
+    return mMeasure;
+}
+
+qint64 LogViewCanvas::expandedLength(const LogLine& line)
+{
+    const QString& text = line.lineText;
+    const auto known = mExpandedLengths.constFind(line.lineNumber);
+    if (known != mExpandedLengths.cend() && known->text == text.constData() && known->size == text.size())
+        return known->length;
+    if (mExpandedLengths.size() > 4096)
+        mExpandedLengths.clear();
+    const qint64 tabs = QStringView(text).count(u'\t');
+    const qint64 length = qint64(text.size()) + tabs * (qint64(tabSpaces.size()) - 1);
+    mExpandedLengths.insert(line.lineNumber, ExpandedLength{text.constData(), text.size(), length});
+    return length;
 }
 
 const LineXYBounds* LogViewCanvas::getLineForXY(double x, double y) const
@@ -134,6 +162,7 @@ void LogViewCanvas::relayout()
     LogViewLayout::Input input;
     input.width = width();
     input.height = height();
+    input.coveredRight = mOwner->logViewCoveredRight();
     input.lineHeight = lineHeight;
     input.textWidth = textWidth;
     input.lineSpacing = lineSpacing;
@@ -166,6 +195,15 @@ void LogViewCanvas::relayout()
         if (QScrollBar* bar = mOwner->VScrollBar())
             bar->setMaximum(
                 int(std::min<qint64>(INT_MAX, LogViewLayout::vScrollMaximum(input.lineCount, rows))));
+        // The offset counts the spaces that replace tabs, so a line full of tabs is longer on
+        // screen than the file's longest line: the range grows until its end can be reached.
+        if (QScrollBar* bar = mOwner->HScrollBar()) {
+            qint64 widest = 0;
+            for (const LogLine& line : std::as_const(lineDescList))
+                widest = std::max(widest, expandedLength(line));
+            if (widest > bar->maximum())
+                bar->setMaximum(int(std::min<qint64>(INT_MAX, widest)));
+        }
     }
     input.lines = lineDescList;
     input.hasHits = !mOwner->searchResultList.empty();
@@ -174,6 +212,7 @@ void LogViewCanvas::relayout()
     input.elide = [metrics](const QString& text, double maxWidth) {
         return metrics.elidedText(text, Qt::ElideRight, maxWidth);
     };
+    input.measure = wrapMeasure();
     input.topLineWrap = &mTopLineWrap;
 
     mFrame = LogViewLayout::layoutLogView(input);
@@ -204,6 +243,9 @@ void LogViewCanvas::paintEvent(QPaintEvent*)
 void LogViewCanvas::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // The zoom view's locked edges have followed this resize already.
+    if (ZoomCanvas* zoom = mOwner->zoomCanvas())
+        zoom->keepInsideParent();
     relayout();
 }
 

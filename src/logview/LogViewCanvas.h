@@ -3,6 +3,7 @@
 #include "Color.h"
 #include "LogViewLayout.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -99,6 +100,20 @@ private:
     qint64 microStart = 0;
     LogViewFrame mFrame;
     bool mRelayoutPending = false;
+    // Characters a line takes once its tabs are spaces, remembered per line: a huge line is
+    // counted once, not at every frame.
+    qint64 expandedLength(const LogLine& line);
+    struct ExpandedLength
+    {
+        const QChar* text = nullptr;
+        qsizetype size = 0;
+        qint64 length = 0;
+    };
+    QHash<qint64, ExpandedLength> mExpandedLengths;
+    // The drawn advances of the view's font, kept while the font and the tab text stay.
+    const WrapMeasure& wrapMeasure();
+    WrapMeasure mMeasure;
+    QString mMeasureFor;
     // The pieces of the last wrapped top line, so a huge line is walked once and only as far as shown.
     WrapIndex mTopLineWrap;
 };

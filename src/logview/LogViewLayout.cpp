@@ -4,11 +4,6 @@
 
 namespace {
 
-qsizetype effectiveWrapWidth(qint64 width)
-{
-    return std::max<qsizetype>(LogViewLayout::kMinWrapWidth, qsizetype(width));
-}
-
 // Characters worth keeping for a row of this width: enough for the narrowest glyphs of a
 // proportional font, so eliding never walks a line of megabytes.
 qsizetype rowCapacity(double width, double textWidth)
@@ -63,17 +58,47 @@ bool LogViewLayout::isBreakCharacter(QChar c)
     }
 }
 
+qsizetype LogViewLayout::cutWindow(QStringView text, qsizetype pos, qsizetype window)
+{
+    const qsizetype lowest = window / 2 - 1;
+    for (qsizetype i = window - 1; i >= lowest; --i) {
+        if (isBreakCharacter(text[pos + i]))
+            return pos + i;
+    }
+    return pos + window;
+}
+
 qsizetype LogViewLayout::pieceEnd(QStringView text, qsizetype pos, qsizetype width)
 {
     width = std::max(width, kMinWrapWidth);
     if (text.size() - pos <= width)
         return text.size();
-    const qsizetype lowest = width / 2 - 1;
-    for (qsizetype i = width - 1; i >= lowest; --i) {
-        if (isBreakCharacter(text[pos + i]))
-            return pos + i;
+    return cutWindow(text, pos, width);
+}
+
+qsizetype LogViewLayout::pieceEnd(QStringView text, qsizetype pos, const WrapMeasure& measure)
+{
+    // Rounding of the summed advances must not drop a character that fits exactly.
+    const double budget = measure.budget + 1e-6;
+    double used = 0;
+    qsizetype window = 0;
+    while (pos + window < text.size()) {
+        const double advance = measure.advance(text, pos + window);
+        if (used + advance > budget)
+            break;
+        used += advance;
+        ++window;
     }
-    return pos + width;
+    if (pos + window >= text.size())
+        return text.size();
+    // A surrogate pair stays whole.
+    if (window > 1 && text[pos + window - 1].isHighSurrogate())
+        --window;
+    window = std::max<qsizetype>(window, 1);
+    // Below four characters a break could leave an empty piece: the window is cut whole.
+    if (window < kMinWrapWidth)
+        return pos + window;
+    return cutWindow(text, pos, window);
 }
 
 QList<qsizetype> LogViewLayout::pieceStarts(QStringView text, qsizetype width, qsizetype maxPieces)
@@ -144,18 +169,27 @@ LogViewFrame LogViewLayout::layoutLogView(const Input& in)
 {
     LogViewFrame frame;
     frame.possibleDisplayableLines = displayableRows(in.height, in.lineHeight);
-    frame.possibleDisplayLineWidth = wrapWidth(in.width, in.textWidth);
     frame.lineNumberWidth = in.previousLineNumberWidth;
     if (in.fileOpen)
         frame.lineNumberWidth = lineNumberColumnWidth(in.lineCount, in.textWidth);
     if (!in.lineNumbers)
         frame.lineNumberWidth = 0;
+    // Text is drawn right of the number column and must end before whatever covers the view's
+    // right edge: only that width is the wrap width.
+    const double visibleWidth = in.width - std::max(0.0, in.coveredRight);
+    const double textRight = visibleWidth - kRightMargin;
+    const double textArea = std::max(0.0, textRight - double(frame.lineNumberWidth));
+    frame.possibleDisplayLineWidth = wrapWidth(textArea + kRightMargin, in.textWidth);
     if (!(in.lineHeight > 0))
         return frame;
 
-    const double textRight = in.width - kRightMargin;
-    const qsizetype capacity = rowCapacity(textRight, in.textWidth);
-    const qsizetype wrapAt = effectiveWrapWidth(frame.possibleDisplayLineWidth);
+    const qsizetype capacity = rowCapacity(textArea, in.textWidth);
+    WrapMeasure measure = in.measure.isValid()
+                              ? in.measure
+                              : WrapMeasure::fixedPitch(0, in.textWidth, in.tabSpaces.size());
+    measure.budget = textArea;
+    if (!(in.textWidth > 0) && !in.measure.isValid())
+        measure = WrapMeasure::columns(kMinWrapWidth);
     const int step = int(std::floor(in.lineHeight));
     int y = int(std::trunc(in.lineHeight));
 
@@ -169,8 +203,8 @@ LogViewFrame LogViewLayout::layoutLogView(const Input& in)
         WrapIndex localWrap;
         WrapIndex* topWrap = in.topLineWrap ? in.topLineWrap : &localWrap;
         if (wrapped && i == 0) {
-            if (!topWrap->isFor(line.lineNumber, line.lineText, wrapAt))
-                topWrap->reset(line.lineNumber, line.lineText, wrapAt);
+            if (!topWrap->isFor(line.lineNumber, line.lineText, measure))
+                topWrap->reset(line.lineNumber, line.lineText, measure);
             // Count only as far as the rows on screen need: a longer line reports more pieces as
             // the view steps down it.
             const qint64 rowsOnScreen = frame.possibleDisplayableLines + 2;
@@ -198,14 +232,14 @@ LogViewFrame LogViewLayout::layoutLogView(const Input& in)
         }
         qsizetype rowsOfLine = 0;
         while (!drawsNothing) {
-            const qsizetype end = wrapped ? pieceEnd(text, pos, wrapAt) : text.size();
+            const qsizetype end = wrapped ? pieceEnd(text, pos, measure) : text.size();
             LogViewRow row;
             row.baseline = y;
             if (rowsOfLine == 0 && frame.lineNumberWidth > 0)
                 row.number = QString::number(line.lineNumber + 1);
             row.text = displayText(text.mid(pos, end - pos), in.tabSpaces, in.hScroll, capacity);
             if (in.elide && !row.text.isEmpty())
-                row.text = in.elide(row.text, textRight);
+                row.text = in.elide(row.text, textArea);
             frame.rows.append(row);
             ++rowsOfLine;
             y = int(std::trunc(y + in.lineHeight));
@@ -241,10 +275,16 @@ LogViewFrame LogViewLayout::layoutZoom(const ZoomInput& in)
     LogViewFrame frame;
     frame.lineNumberWidth = qint64(in.numberColumnWidth);
     const double lineStep = in.textHeight + 5.0;
-    const qsizetype wrapAt =
-        effectiveWrapWidth(in.textWidth > 0 ? qint64(std::trunc(in.width / in.textWidth)) : 0);
     const double textRight = in.width - kRightMargin;
-    const qsizetype capacity = rowCapacity(textRight, in.textWidth);
+    // The rows are drawn right of the numbers: that is all the room a piece has.
+    const double textArea = std::max(0.0, textRight - in.numberColumnWidth);
+    const QString tab = QStringLiteral("    ");
+    WrapMeasure measure =
+        in.measure.isValid() ? in.measure : WrapMeasure::fixedPitch(0, in.textWidth, tab.size());
+    measure.budget = textArea;
+    if (!(in.textWidth > 0) && !in.measure.isValid())
+        measure = WrapMeasure::columns(kMinWrapWidth);
+    const qsizetype capacity = rowCapacity(textArea, in.textWidth);
     int y = int(std::trunc(lineStep));
 
     for (qsizetype i = 0; i < in.lines.size() && y < in.height; ++i) {
@@ -256,16 +296,16 @@ LogViewFrame LogViewLayout::layoutZoom(const ZoomInput& in)
         qsizetype pos = 0;
         bool firstRow = true;
         for (;;) {
-            const qsizetype end = wrapped ? pieceEnd(text, pos, wrapAt) : text.size();
+            const qsizetype end = wrapped ? pieceEnd(text, pos, measure) : text.size();
             if (y < in.height + lineStep) {
                 LogViewRow row;
                 row.baseline = y;
                 row.firstLine = i == 0;
                 if (firstRow && in.numberColumnWidth > 0)
                     row.number = QString::number(line.lineNumber + 1);
-                row.text = displayText(text.mid(pos, end - pos), QStringLiteral("    "), 0, capacity);
+                row.text = displayText(text.mid(pos, end - pos), tab, 0, capacity);
                 if (in.elide && !row.text.isEmpty())
-                    row.text = in.elide(row.text, textRight);
+                    row.text = in.elide(row.text, textArea);
                 frame.rows.append(row);
             }
             firstRow = false;

@@ -2,6 +2,7 @@
 
 #include "LineXYBounds.h"
 #include "WrapIndex.h"
+#include "WrapMeasure.h"
 
 #include <QList>
 #include <QRectF>
@@ -46,6 +47,8 @@ public:
     {
         double width = 0;
         double height = 0;
+        // Pixels at the right edge hidden under other controls: no text is laid out there.
+        double coveredRight = 0;
         double lineHeight = 0;
         double textWidth = 0;
         qint64 lineSpacing = 5;
@@ -62,11 +65,15 @@ public:
         std::function<bool(qint64)> isHit;
         // Shortens a row's text to a width in pixels; none leaves the text as it is.
         std::function<QString(const QString&, double)> elide;
+        // The drawn advances the wrap fits to (its budget is set here); none: textWidth per
+        // character and tabs as tabSpaces.
+        WrapMeasure measure;
         // Where the top line's pieces start; none walks them afresh for this frame.
         WrapIndex* topLineWrap = nullptr;
     };
 
     static qint64 displayableRows(double height, double lineHeight);
+    // Whole characters that fit a text area of this width, less the right margin.
     static qint64 wrapWidth(double width, double textWidth);
     static qint64 lineNumberColumnWidth(qint64 lineCount, double textWidth);
     // The top line can go half a view past the end; never below 0, so the range stays valid.
@@ -75,6 +82,9 @@ public:
     static bool isBreakCharacter(QChar c);
     // End (exclusive) of the wrapped piece that starts at pos, cut as StringUtils::wordWrap1 cuts.
     static qsizetype pieceEnd(QStringView text, qsizetype pos, qsizetype width);
+    // The same cut, but the window is as many characters as fit the measure's budget (at least
+    // one), so the piece as drawn never runs past the row.
+    static qsizetype pieceEnd(QStringView text, qsizetype pos, const WrapMeasure& measure);
     // Start offsets of the pieces, at most maxPieces of them (-1: all).
     static QList<qsizetype> pieceStarts(QStringView text, qsizetype width, qsizetype maxPieces = -1);
     static qsizetype countPieces(QStringView text, qsizetype width);
@@ -98,9 +108,15 @@ public:
         bool hasHits = false;
         std::function<bool(qint64)> isHit;
         std::function<QString(const QString&, double)> elide;
+        // As in Input; none: textWidth per character and a tab as four.
+        WrapMeasure measure;
     };
     static LogViewFrame layoutZoom(const ZoomInput& input);
 
     // Hit test: the first box that holds the point, edges included.
     static const LineXYBounds* lineAt(const QList<LineXYBounds>& bounds, double x, double y);
+
+private:
+    // The cut within a window of that many characters from pos.
+    static qsizetype cutWindow(QStringView text, qsizetype pos, qsizetype window);
 };

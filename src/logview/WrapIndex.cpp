@@ -2,27 +2,27 @@
 
 #include "LogViewLayout.h"
 
-void WrapIndex::reset(qint64 lineNumber, const QString& text, qsizetype width)
+void WrapIndex::reset(qint64 lineNumber, const QString& text, const WrapMeasure& measure)
 {
     mLineNumber = lineNumber;
     mText = text;
-    mWidth = width;
+    mMeasure = measure;
     mCheckpoints.assign(1, 0);
     mFrontierPiece = 0;
     mFrontierPos = 0;
-    mComplete = mText.isEmpty() || LogViewLayout::pieceEnd(mText, 0, mWidth) >= mText.size();
+    mComplete = mText.isEmpty() || LogViewLayout::pieceEnd(mText, 0, mMeasure) >= mText.size();
 }
 
 bool WrapIndex::advance()
 {
     if (mComplete)
         return false;
-    const qsizetype end = LogViewLayout::pieceEnd(mText, mFrontierPos, mWidth);
+    const qsizetype end = LogViewLayout::pieceEnd(mText, mFrontierPos, mMeasure);
     ++mFrontierPiece;
     mFrontierPos = end;
     if (mFrontierPiece % kStride == 0)
         mCheckpoints.push_back(mFrontierPos);
-    if (LogViewLayout::pieceEnd(mText, mFrontierPos, mWidth) >= mText.size())
+    if (LogViewLayout::pieceEnd(mText, mFrontierPos, mMeasure) >= mText.size())
         mComplete = true;
     return true;
 }
@@ -38,7 +38,7 @@ qsizetype WrapIndex::pieceStart(qsizetype piece)
     qsizetype at = (piece / kStride) * kStride;
     qsizetype pos = mCheckpoints[size_t(piece / kStride)];
     for (; at < piece; ++at)
-        pos = LogViewLayout::pieceEnd(mText, pos, mWidth);
+        pos = LogViewLayout::pieceEnd(mText, pos, mMeasure);
     return pos;
 }
 

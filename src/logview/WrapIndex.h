@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WrapMeasure.h"
+
 #include <QString>
 #include <vector>
 
@@ -9,11 +11,15 @@
 class WrapIndex
 {
 public:
-    // Starts over for a line (its number and text) at a wrap width; nothing is walked yet.
-    void reset(qint64 lineNumber, const QString& text, qsizetype width);
-    bool isFor(qint64 lineNumber, const QString& text, qsizetype width) const
+    // Starts over for a line (its number and text) at a wrap measure; nothing is walked yet.
+    void reset(qint64 lineNumber, const QString& text, const WrapMeasure& measure);
+    void reset(qint64 lineNumber, const QString& text, qsizetype width)
     {
-        return lineNumber == mLineNumber && text.size() == mText.size() && width == mWidth &&
+        reset(lineNumber, text, WrapMeasure::columns(width));
+    }
+    bool isFor(qint64 lineNumber, const QString& text, const WrapMeasure& measure) const
+    {
+        return lineNumber == mLineNumber && text.size() == mText.size() && measure.sameAs(mMeasure) &&
                text.constData() == mText.constData();
     }
 
@@ -28,7 +34,7 @@ private:
 
     qint64 mLineNumber = -1;
     QString mText;
-    qsizetype mWidth = 0;
+    WrapMeasure mMeasure;
     std::vector<qsizetype> mCheckpoints; // start of piece i * kStride
     qsizetype mFrontierPiece = 0;        // the last piece whose start is known
     qsizetype mFrontierPos = 0;

@@ -58,6 +58,7 @@ void ZoomCanvas::relayout()
     }
     input.hasHits = !mOwner->searchResultList.empty();
     input.isHit = [this](qint64 line) { return mOwner->isSearchHit(line); };
+    input.measure = WrapMeasure::forFont(font(), QStringLiteral("    "));
     input.elide = [metrics](const QString& text, double maxWidth) {
         return metrics.elidedText(text, Qt::ElideRight, maxWidth);
     };
@@ -68,6 +69,22 @@ void ZoomCanvas::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     relayout();
+}
+
+void ZoomCanvas::keepInsideParent()
+{
+    QRect area = geometry();
+    if (area.left() >= 0 && area.top() >= 0)
+        return;
+    area.setLeft(std::max(0, area.left()));
+    area.setTop(std::max(0, area.top()));
+    setGeometry(area);
+}
+
+void ZoomCanvas::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    keepInsideParent();
 }
 
 void ZoomCanvas::paintEvent(QPaintEvent*)

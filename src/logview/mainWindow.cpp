@@ -52,6 +52,12 @@ mainWindow* gInstance = nullptr;
 
 constexpr int kStripWidth = 62;
 constexpr int kSearchBand = 26;
+// The search bar's distances from the window's right edge: the field's right edge, the left edges
+// of the search and next buttons, and the previous button's right edge.
+constexpr int kSearchFieldRightGap = 197;
+constexpr int kSearchApplyRightGap = 185;
+constexpr int kSearchNextRightGap = 141;
+constexpr int kSearchBarRightGap = 65;
 
 QIcon drawnIcon(const QString& name)
 {
@@ -695,6 +701,20 @@ void mainWindow::resetViewForFile()
     mOverlay->Refresh();
 }
 
+int mainWindow::logViewCoveredRight() const
+{
+    if (!mLogView)
+        return 0;
+    const QRect view = mLogView->geometry();
+    int covered = 0;
+    for (const QWidget* control : {static_cast<const QWidget*>(mVScroll), static_cast<const QWidget*>(mStepUp),
+                                   static_cast<const QWidget*>(mStepDown), static_cast<const QWidget*>(mSummary)}) {
+        if (control && control->isVisibleTo(mContent) && control->geometry().intersects(view))
+            covered = std::max(covered, view.x() + view.width() - control->x());
+    }
+    return std::clamp(covered, 0, view.width());
+}
+
 bool mainWindow::isSearchHit(qint64 line) const
 {
     return std::binary_search(searchResultList.begin(), searchResultList.end(), line);
@@ -817,14 +837,37 @@ void mainWindow::lineOverviewCheckBox_ValueChanged()
     mOverlay->setEnabled(checked);
     mLogView->resize(mLogView->width() + (checked ? -kStripWidth : kStripWidth), mLogView->height());
     AnchorLayout::reanchorInParent(mLogView);
-    const int right = mLogView->x() + mLogView->width();
+    // The scroll bar and the step buttons go right of the strip, not over its left part, where
+    // they would hide the bars of the shorter lines.
+    const int right = checked ? mSummary->x() + mSummary->width() : mLogView->x() + mLogView->width();
     for (QWidget* control : {static_cast<QWidget*>(mVScroll), static_cast<QWidget*>(mStepUp),
                              static_cast<QWidget*>(mStepDown)}) {
         control->move(right, control->y());
         AnchorLayout::reanchorInParent(control);
     }
+    placeSearchBar();
     if (!checked)
         mZoom->hide();
+    mLogView->Refresh();
+}
+
+void mainWindow::placeSearchBar()
+{
+    // The bar's places at the window's right edge; with the strip shown, the bar ends where the
+    // strip begins, so the previous-result button is never under it.
+    const int right = mContent->width();
+    int shift = 0;
+    if (mOverview->isChecked())
+        shift = std::max(0, (right - kSearchBarRightGap) - mSummary->x());
+    mSearchField->setGeometry(0, mSearchField->y(), std::max(0, right - kSearchFieldRightGap - shift),
+                              mSearchField->height());
+    mSearchApply->move(right - kSearchApplyRightGap - shift, mSearchApply->y());
+    mSearchNext->move(right - kSearchNextRightGap - shift, mSearchNext->y());
+    mSearchPrevious->move(right - kSearchBarRightGap - mSearchPrevious->width() - shift,
+                          mSearchPrevious->y());
+    for (QWidget* control : {static_cast<QWidget*>(mSearchField), static_cast<QWidget*>(mSearchApply),
+                             static_cast<QWidget*>(mSearchNext), static_cast<QWidget*>(mSearchPrevious)})
+        AnchorLayout::reanchorInParent(control);
 }
 
 void mainWindow::searchCheckBox_ValueChanged()

@@ -67,6 +67,8 @@ public:
     QList<QPointer<QWidget>> openRegexWindowList;
 
     bool isSearchHit(qint64 line) const;
+    // Pixels at the log view's right edge that other controls lie over, so no text goes there.
+    int logViewCoveredRight() const;
 
     // Controls.
     LogSummaryCanvas* LogSummaryCanvas1() const { return mSummary; }
@@ -170,6 +172,7 @@ private:
     void openPendingAnalysis();
     void bindMenuHandlers(MainMenuBar* menuBar);
     void layoutControls();
+    void placeSearchBar();
     void fileReady(std::shared_ptr<DynamicBuffer> buffer, std::shared_ptr<LogLineSource> source,
                    const QString& path, bool reload);
     void resetViewForFile();

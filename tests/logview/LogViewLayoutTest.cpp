@@ -107,7 +107,8 @@ TEST(LogViewLayoutTest, MetricsOfTheWorkedExample)
         return input;
     }());
     EXPECT_EQ(frame.possibleDisplayableLines, 20);
-    EXPECT_EQ(frame.possibleDisplayLineWidth, 84);
+    // The text starts right of the 49-pixel number column: (590 - 49) / 7.
+    EXPECT_EQ(frame.possibleDisplayLineWidth, 77);
     EXPECT_EQ(frame.lineNumberWidth, 49);
     // Baselines 17, 34, ... 323: the 20th line would sit on the bottom edge.
     ASSERT_EQ(frame.rows.size(), 19);
@@ -160,7 +161,7 @@ TEST(LogViewLayoutTest, DegenerateFilesAndSizesLayOutWithoutFailing)
 
 TEST(LogViewLayoutTest, WrappedTopLineStartsAtMicroStartAndRecordsItsPieceCount)
 {
-    auto input = baseInput(80, 340); // wrap width trunc(70 / 7) = 10
+    auto input = baseInput(129, 340); // wrap width trunc((119 - 49) / 7) = 10
     input.wrap = true;
     input.lines = {LogLine{0, QStringLiteral("aaaaaaaaaabbbbbbbbbbcccccccccc")},
                    LogLine{1, QStringLiteral("next")}};
@@ -244,7 +245,7 @@ TEST(LogViewLayoutTest, AHugeWrappedLineLaysOutOnlyTheRowsOnScreen)
     input.microStart = 1000;
     const LogViewFrame deeper = LogViewLayout::layoutLogView(input);
     EXPECT_EQ(deeper.midStep, 1000 + deeper.possibleDisplayableLines + 2);
-    EXPECT_EQ(deeper.rows.first().text, QString(84, u'x'));
+    EXPECT_EQ(deeper.rows.first().text, QString(77, u'x'));
 }
 
 TEST(LogViewLayoutTest, ZoomDrawsTheFirstLineApartAndAlwaysNumbers)
@@ -296,4 +297,92 @@ TEST(LogViewLayoutTest, PiecesAreThoseOfTheSharedWordWrap)
                 << text.toStdString() << " at " << width;
         }
     }
+}
+
+namespace {
+
+// Width of drawn text where every character is 7 pixels, or 14 for a "W" when wide is set.
+double drawnWidth(const QString& text, bool wideW)
+{
+    double width = 0;
+    for (QChar c : text)
+        width += (wideW && c == u'W') ? 14.0 : 7.0;
+    return width;
+}
+
+WrapMeasure wideWMeasure()
+{
+    WrapMeasure measure;
+    measure.advance = [](QStringView text, qsizetype i) {
+        if (text[i] == u'\t')
+            return 28.0;
+        return text[i] == u'W' ? 14.0 : 7.0;
+    };
+    measure.key = 99;
+    return measure;
+}
+
+} // namespace
+
+TEST(LogViewLayoutTest, WrappedRowsStayInsideTheVisibleTextArea)
+{
+    const QString words = QStringLiteral("2026-03-01 00:00:00.023 INFO  [T00] io id=0x271687b2 took=201ms "
+                                         "ip=10.183.142.102 checksum mismatch detected");
+    struct Case
+    {
+        double width;
+        double coveredRight;
+        bool lineNumbers;
+        QString text;
+        bool wideW;
+    };
+    const Case cases[] = {
+        {580, 0, true, words.repeated(3), false},
+        {518, 0, true, words.repeated(3), false},
+        {580, 19, true, words.repeated(3), false},
+        {300, 0, false, QString(500, u'x'), false},
+        {300, 0, true, QStringLiteral("a\tb\tc\t\t\tdef\tghij\t").repeated(20), false},
+        {300, 24, true, QStringLiteral("WWW www WWWW,w").repeated(30), true},
+    };
+    for (const Case& c : cases) {
+        auto input = baseInput(c.width, 5000);
+        input.coveredRight = c.coveredRight;
+        input.lineNumbers = c.lineNumbers;
+        input.wrap = true;
+        input.lines = {LogLine{0, c.text}};
+        if (c.wideW)
+            input.measure = wideWMeasure();
+        const LogViewFrame frame = LogViewLayout::layoutLogView(input);
+        const double textArea = c.width - c.coveredRight - 10 - double(frame.lineNumberWidth);
+        EXPECT_EQ(frame.possibleDisplayLineWidth, qint64(textArea / 7)) << c.width;
+        QString drawn;
+        for (const LogViewRow& row : frame.rows) {
+            EXPECT_LE(drawnWidth(row.text, c.wideW), textArea) << row.text.toStdString();
+            drawn += row.text;
+        }
+        QString expanded = c.text;
+        EXPECT_EQ(drawn, expanded.replace(u'\t', QStringLiteral("    ")));
+        EXPECT_GT(frame.rows.size(), 1);
+    }
+}
+
+TEST(LogViewLayoutTest, ZoomRowsStayRightOfTheNumbersAndInsideTheView)
+{
+    const QString text = QStringLiteral("aaaa bbbb\tcccc,dddd.eeee-ffff)gggg]hhhh").repeated(10);
+    LogViewLayout::ZoomInput input;
+    input.width = 487;
+    input.height = 2000;
+    input.textHeight = 15;
+    input.textWidth = 7;
+    input.numberColumnWidth = 28;
+    input.wrap = true;
+    input.lines = {LogLine{1000, text}};
+    const LogViewFrame frame = LogViewLayout::layoutZoom(input);
+    QString drawn;
+    for (const LogViewRow& row : frame.rows) {
+        EXPECT_LE(drawnWidth(row.text, false), 487 - 10 - 28) << row.text.toStdString();
+        drawn += row.text;
+    }
+    QString expanded = text;
+    EXPECT_EQ(drawn, expanded.replace(u'\t', QStringLiteral("    ")));
 }

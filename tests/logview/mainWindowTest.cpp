@@ -100,7 +100,7 @@ TEST_F(MainWindowTest, OverviewAndSearchGiveTheirBandsBackExactly)
 {
     window->lineOverviewCheckBox()->setChecked(true);
     EXPECT_EQ(window->LogViewCanvas1()->width(), 518);
-    EXPECT_EQ(window->VScrollBar()->x(), 518);
+    EXPECT_EQ(window->VScrollBar()->x(), 580);
     EXPECT_TRUE(window->LogSummaryCanvas1()->isVisible());
     EXPECT_TRUE(window->LogSummaryCanvasOverlay1()->isEnabled());
     window->searchCheckBox()->setChecked(true);
@@ -112,6 +112,145 @@ TEST_F(MainWindowTest, OverviewAndSearchGiveTheirBandsBackExactly)
     EXPECT_EQ(window->LogViewCanvas1()->size(), QSize(680, 427));
     EXPECT_EQ(window->VScrollBar()->x(), 680);
     EXPECT_FALSE(window->logSearchField()->isVisible());
+}
+
+TEST_F(MainWindowTest, NoControlLiesOverTheStripOrTheSearchBar)
+{
+    struct Case
+    {
+        bool overview;
+        bool search;
+        int widthChange;
+    };
+    const Case cases[] = {{true, true, 0}, {true, false, 0}, {false, true, 0}, {true, true, 240}};
+    for (const Case& c : cases) {
+        window->resize(600 + c.widthChange, window->height());
+        window->lineOverviewCheckBox()->setChecked(c.overview);
+        window->searchCheckBox()->setChecked(c.search);
+        QWidget* content = window->contentArea();
+        const QRect strip = window->LogSummaryCanvas1()->geometry();
+        const QRect view = window->LogViewCanvas1()->geometry();
+        QList<QWidget*> searchBar = {window->logSearchField(), window->searchApplyButton(),
+                                     window->searchNxtButton(), window->searchPrvButton()};
+        for (QWidget* control : searchBar) {
+            const QString name = control->objectName();
+            EXPECT_EQ(control->isVisible(), c.search) << name.toStdString();
+            if (!c.search)
+                continue;
+            EXPECT_LE(control->geometry().right(), content->width() - 1) << name.toStdString();
+            if (c.overview) {
+                EXPECT_FALSE(control->geometry().intersects(strip)) << name.toStdString();
+            }
+            EXPECT_FALSE(control->geometry().intersects(view)) << name.toStdString();
+            EXPECT_EQ(content->childAt(control->geometry().center()), control) << name.toStdString();
+        }
+        for (QWidget* control : {static_cast<QWidget*>(window->VScrollBar()),
+                                 static_cast<QWidget*>(window->stepUp()),
+                                 static_cast<QWidget*>(window->stepDownButton())}) {
+            EXPECT_EQ(control->x(), view.x() + view.width() + (c.overview ? strip.width() : 0));
+            if (c.overview) {
+                EXPECT_FALSE(control->geometry().intersects(strip));
+            }
+        }
+        EXPECT_EQ(window->logViewCoveredRight(), 0);
+        // Twelve pixels between the search bar's neighbours, as without the strip.
+        EXPECT_EQ(window->searchNxtButton()->x() - window->searchApplyButton()->geometry().right() - 1, 12);
+        EXPECT_EQ(window->searchPrvButton()->x() - window->searchNxtButton()->geometry().right() - 1, 12);
+        window->lineOverviewCheckBox()->setChecked(false);
+        window->searchCheckBox()->setChecked(false);
+        window->resize(600, window->height());
+    }
+    // Back to the window's own places once the strip is gone.
+    window->searchCheckBox()->setChecked(true);
+    EXPECT_EQ(window->searchPrvButton()->geometry(), QRect(503, 373, 32, 27));
+    EXPECT_EQ(window->logSearchField()->geometry(), QRect(0, 373, 403, 27));
+    EXPECT_EQ(window->searchApplyButton()->x(), 415);
+}
+
+TEST_F(MainWindowTest, EveryWrappedCharacterIsDrawnInsideTheViewInItsOwnFont)
+{
+    QStringList lines;
+    for (int i = 0; i < 40; ++i)
+        lines.append(QStringLiteral("2026-03-01 00:00:03.266 ERROR [T14] sched id=0xea6871ef took=%1ms "
+                                    "ip=10.254.101.194\tregister value read, W%2 MMMM iiii")
+                         .arg(i * 37)
+                         .arg(QString(i, u'W')));
+    open(QStringLiteral("/logs/a.log"), lines);
+    window->wrapCheckBox()->setChecked(true);
+    LogViewCanvas* view = window->LogViewCanvas1();
+    ZoomCanvas* zoom = window->zoomCanvas();
+    for (bool overview : {false, true}) {
+        window->lineOverviewCheckBox()->setChecked(overview);
+        view->relayout();
+        const QFontMetricsF metrics(view->viewFont());
+        const LogViewFrame& frame = view->frame();
+        const double textRight = view->width() - window->logViewCoveredRight();
+        QMap<qint64, QString> drawn;
+        qsizetype row = 0;
+        for (const LineXYBounds& box : frame.bounds) {
+            for (; row < frame.rows.size() && frame.rows[row].baseline <= box.bottomRightY + view->lineHeight;
+                 ++row) {
+                EXPECT_LE(double(frame.lineNumberWidth) + metrics.horizontalAdvance(frame.rows[row].text),
+                          textRight)
+                    << frame.rows[row].text.toStdString() << " overview " << overview;
+                drawn[box.lineDesc.lineNumber] += frame.rows[row].text;
+            }
+        }
+        ASSERT_GE(drawn.size(), 3);
+        // All but the last line, which may run past the bottom edge, are drawn whole.
+        drawn.remove(drawn.lastKey());
+        for (auto it = drawn.begin(); it != drawn.end(); ++it)
+            EXPECT_EQ(it.value(), QString(lines[it.key()]).replace(u'\t', view->tabSpaces));
+
+        zoom->minZoomLine = 3;
+        zoom->maxZoomLine = 13;
+        zoom->relayout();
+        const QFontMetricsF zoomMetrics(zoom->font());
+        for (const LogViewRow& zoomRow : zoom->frame().rows)
+            EXPECT_LE(double(zoom->frame().lineNumberWidth) + zoomMetrics.horizontalAdvance(zoomRow.text),
+                      zoom->width() - 10.0)
+                << zoomRow.text.toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, TheEndOfALineOfTabsCanBeScrolledTo)
+{
+    QStringList lines = makeLines(30);
+    lines[2] = QString(100, u'\t') + QStringLiteral("END");
+    open(QStringLiteral("/logs/a.log"), lines);
+    LogViewCanvas* view = window->LogViewCanvas1();
+    QScrollBar* bar = window->HScrollBar();
+    EXPECT_GE(bar->maximum(), 403);
+    bar->setValue(400);
+    view->relayout();
+    ASSERT_GE(view->frame().rows.size(), 3);
+    EXPECT_EQ(view->frame().rows[2].text, QStringLiteral("END"));
+    // A line without tabs keeps the range the file gives it.
+    open(QStringLiteral("/logs/b.log"), makeLines(30));
+    EXPECT_EQ(bar->maximum(), QStringLiteral("line 29").size());
+}
+
+TEST_F(MainWindowTest, TheZoomViewStaysInsideANarrowLogView)
+{
+    open(QStringLiteral("/logs/a.log"), makeLines(1000));
+    window->lineOverviewCheckBox()->setChecked(true);
+    ZoomCanvas* zoom = window->zoomCanvas();
+    window->LogSummaryCanvasOverlay1()->Event_MouseEnter();
+    const QRect full = zoom->geometry();
+    struct Case
+    {
+        QSize size;
+    };
+    const Case cases[] = {{QSize(450, 330)}, {QSize(300, 150)}, {QSize(64, 64)}, {QSize(600, 400)}};
+    for (const Case& c : cases) {
+        window->contentArea()->resize(c.size);
+        const QRect area = zoom->geometry();
+        EXPECT_GE(area.left(), 0) << c.size.width();
+        EXPECT_GE(area.top(), 0) << c.size.height();
+        // The right and bottom edges stay locked to the log view's.
+        EXPECT_EQ(window->LogViewCanvas1()->width() - area.right(), 518 - full.right());
+    }
+    EXPECT_EQ(zoom->geometry(), full);
 }
 
 TEST_F(MainWindowTest, OpeningSetsTitleScrollRangesAndClearsTheOldSearch)
