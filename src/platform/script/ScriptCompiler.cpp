@@ -400,6 +400,16 @@ private:
         return type;
     }
 
+    // "As type" if it follows; returns whether it did.
+    bool optionalType(ScriptTypeRef& type)
+    {
+        if (curKw() != Kw::As)
+            return false;
+        ++p;
+        type = parseType();
+        return true;
+    }
+
     ScriptExprPtr coerce(ScriptExprPtr e, ScriptTypeRef target, int code, size_t at)
     {
         requireValue(*e, at);
@@ -708,6 +718,15 @@ private:
         }
     }
 
+    // The argument list after a name, if one follows; returns whether one did.
+    bool optionalArgs(std::vector<ScriptExprPtr>& args)
+    {
+        if (!isOp(ScriptOp::LParen))
+            return false;
+        args = parseArgsInParens();
+        return true;
+    }
+
     ScriptExprPtr parsePostfix()
     {
         ScriptExprPtr e = parsePrimary();
@@ -719,12 +738,8 @@ private:
                     failHere(SyntaxError);
                 const QString name = names[p];
                 ++p;
-                bool parens = false;
                 std::vector<ScriptExprPtr> args;
-                if (isOp(ScriptOp::LParen)) {
-                    parens = true;
-                    args = parseArgsInParens();
-                }
+                const bool parens = optionalArgs(args);
                 e = memberCall(std::move(e), name, std::move(args), parens, nameAt);
                 continue;
             }
@@ -809,12 +824,8 @@ private:
         if (name == QLatin1String("gettypeinfo"))
             fail(GetTypeInfoNotAllowed, at);
         ++p;
-        bool parens = false;
         std::vector<ScriptExprPtr> args;
-        if (isOp(ScriptOp::LParen)) {
-            parens = true;
-            args = parseArgsInParens();
-        }
+        const bool parens = optionalArgs(args);
         return nameCall(name, std::move(args), parens, at);
     }
 
@@ -1458,14 +1469,9 @@ private:
         const QString name = identName(p);
         ++p;
         ScriptTypeRef type;
-        bool typed = false;
-        if (curKw() == Kw::As) {
-            ++p;
-            type = parseType();
-            typed = true;
-            if (type.array)
-                fail(SyntaxError, at);
-        }
+        const bool typed = optionalType(type);
+        if (typed && type.array)
+            fail(SyntaxError, at);
         expectOp(ScriptOp::Eq);
         const size_t valueAt = p;
         ScriptExprPtr value = parseExpr();
@@ -1504,9 +1510,15 @@ private:
 
     bool atEndOf(Kw k) const { return curKw() == Kw::End && (kw(p + 1) == k || atLineEnd(p + 1)); }
 
-    void closeBlock(Kw k)
+    // The end of an If, Select or Try: "End If", "End Select", ... or a bare "End" closes it;
+    // without one the block is kept and reported at its opener.
+    void endBlock(ScriptBlock& out, ScriptStmtPtr block, Kw k, int missingCode, size_t opener)
     {
-        // "End If", "End Select", ... or a bare "End".
+        out.push_back(std::move(block));
+        if (!atEndOf(k)) {
+            missing(missingCode, opener);
+            return;
+        }
         ++p;
         if (kw(p) == k)
             ++p;
@@ -1583,13 +1595,7 @@ private:
                 withScope(s->elseBlock);
                 continue;
             }
-            if (atEndOf(Kw::If)) {
-                closeBlock(Kw::If);
-                out.push_back(std::move(s));
-                return;
-            }
-            out.push_back(std::move(s));
-            missing(MissingEndIf, opener);
+            endBlock(out, std::move(s), Kw::If, MissingEndIf, opener);
             return;
         }
     }
@@ -1636,13 +1642,7 @@ private:
                 withScope(s->finallyBlock);
                 continue;
             }
-            if (atEndOf(Kw::Try)) {
-                closeBlock(Kw::Try);
-                out.push_back(std::move(s));
-                return;
-            }
-            out.push_back(std::move(s));
-            missing(MissingEndTry, opener);
+            endBlock(out, std::move(s), Kw::Try, MissingEndTry, opener);
             return;
         }
     }
@@ -1721,19 +1721,13 @@ private:
                     s->cases.push_back(std::move(c));
                 continue;
             }
-            if (atEndOf(Kw::Select)) {
-                closeBlock(Kw::Select);
-                out.push_back(std::move(s));
-                return;
-            }
             if (cur().kind != ScriptTok::End && !isTerminator(curKw()) && s->cases.empty() && !sawElse) {
                 record(Fail{SyntaxError, p});
                 skipLine();
                 consumeNewline();
                 continue;
             }
-            out.push_back(std::move(s));
-            missing(MissingEndSelect, opener);
+            endBlock(out, std::move(s), Kw::Select, MissingEndSelect, opener);
             return;
         }
     }
@@ -1760,12 +1754,7 @@ private:
                 varName = identName(p);
                 ++p;
                 ScriptTypeRef varType;
-                bool declared = false;
-                if (curKw() == Kw::As) {
-                    ++p;
-                    varType = parseType();
-                    declared = true;
-                }
+                const bool declared = optionalType(varType);
                 expectKw(Kw::In);
                 const size_t arrAt = p;
                 ScriptExprPtr arr = parseExpr();
@@ -1800,14 +1789,9 @@ private:
             varName = identName(p);
             ++p;
             ScriptTypeRef counterType;
-            bool declared = false;
-            if (curKw() == Kw::As) {
-                ++p;
-                counterType = parseType();
-                declared = true;
-                if (!counterType.isNumeric())
-                    fail(TypeMismatch, nameAt);
-            }
+            const bool declared = optionalType(counterType);
+            if (declared && !counterType.isNumeric())
+                fail(TypeMismatch, nameAt);
             expectOp(ScriptOp::Eq);
             const size_t startAt = p;
             ScriptExprPtr start = parseExpr();
