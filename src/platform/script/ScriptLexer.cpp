@@ -82,10 +82,6 @@ void ScriptLexer::lex(const QString& source, Result& out, const QString& keyPref
         out.tokens.push_back(t);
     };
     auto lineBreakAt = [&](int at) { return s[at] == QLatin1Char('\n') || s[at] == QLatin1Char('\r'); };
-    auto commentAt = [&](int at) {
-        return s[at] == QLatin1Char('\'') ||
-               (s[at] == QLatin1Char('/') && at + 1 < n && s[at + 1] == QLatin1Char('/'));
-    };
     // Past the line break at `at`, CR LF being one; the next line starts there.
     auto nextLine = [&](int at) {
         if (s[at] == QLatin1Char('\r') && at + 1 < n && s[at + 1] == QLatin1Char('\n'))
@@ -141,7 +137,7 @@ void ScriptLexer::lex(const QString& source, Result& out, const QString& keyPref
             pos = nextLine(pos);
             continue;
         }
-        if (commentAt(pos)) {
+        if (u == '\'' || (u == '/' && pos + 1 < n && s[pos + 1] == QLatin1Char('/'))) {
             skipToLineEnd();
             continue;
         }
@@ -172,7 +168,9 @@ void ScriptLexer::lex(const QString& source, Result& out, const QString& keyPref
                 int look = pos;
                 while (look < n && (s[look] == QLatin1Char(' ') || s[look] == QLatin1Char('\t')))
                     ++look;
-                if (look < n && commentAt(look)) {
+                if (look < n &&
+                    (s[look] == QLatin1Char('\'') ||
+                     (s[look] == QLatin1Char('/') && look + 1 < n && s[look + 1] == QLatin1Char('/')))) {
                     while (look < n && !lineBreakAt(look))
                         ++look;
                 }
