@@ -126,16 +126,14 @@ void MainWindowPreferencesState::removeListener(preferenceChangeListener* listen
 
 void MainWindowPreferencesState::compactListeners()
 {
-    changeListeners.removeIf([](const ListenerEntry& entry) {
-        return entry.listener == nullptr || (entry.isObject && entry.object.isNull());
-    });
+    changeListeners.removeIf([](const ListenerEntry& entry) { return !entry.live(); });
 }
 
 qsizetype MainWindowPreferencesState::listenerCount() const
 {
     qsizetype count = 0;
     for (const ListenerEntry& entry : changeListeners) {
-        if (entry.listener && (!entry.isObject || !entry.object.isNull()))
+        if (entry.live())
             ++count;
     }
     return count;
@@ -156,7 +154,7 @@ void MainWindowPreferencesState::triggerChange()
     // The length is read anew at each step: a listener added during the walk is called too.
     for (qsizetype i = 0; i < changeListeners.size(); ++i) {
         const ListenerEntry entry = changeListeners.at(i);
-        if (!entry.listener || (entry.isObject && entry.object.isNull()))
+        if (!entry.live())
             continue;
         entry.listener->processChange();
     }

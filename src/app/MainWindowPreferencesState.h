@@ -147,6 +147,8 @@ private:
         QPointer<QObject> object;
         bool isObject = false;
         QMetaObject::Connection destroyedConnection;
+
+        bool live() const { return listener && (!isObject || !object.isNull()); }
     };
 
     static bool pickDark(qint64 mode);

@@ -11,15 +11,21 @@ bool startsWithWord(const QString& text, QLatin1StringView word)
     return text.left(word.size()).compare(word, Qt::CaseInsensitive) == 0;
 }
 
-// The text between the parentheses of a GetVar or SetVar request, split at every comma.
-QStringList requestArguments(const QString& request)
+// The text between the parentheses of a GetVar or SetVar request, split at every comma. A request
+// without exactly `count` arguments is refused, naming its call and the form it should have.
+QStringList requestArguments(const QString& request, qsizetype count, const QString& call,
+                             const QString& form)
 {
     static const std::shared_ptr<const Pcre2Regex> pattern =
         Pcre2Regex::compile(QStringLiteral(".etVar\\s*\\((.*?)\\)"), PCRE2_CASELESS);
     Pcre2Matcher matcher(pattern);
-    if (!matcher.match(request))
-        return {};
-    return matcher.text(request, 1).split(QLatin1Char(','));
+    const QStringList args =
+        matcher.match(request) ? matcher.text(request, 1).split(QLatin1Char(',')) : QStringList();
+    if (args.size() != count)
+        throw IllegalGetSetVarFormat(QStringLiteral("Unrecognized argument list for script invoked ") + call +
+                                     QStringLiteral(" call, expected ") + form +
+                                     QStringLiteral(" but saw: ") + request);
+    return args;
 }
 
 VariableTable& tableOf(VariableTable* table)
@@ -48,21 +54,13 @@ bool XojoActionScriptBase::Event_CompilerError(const XojoScriptLocation& locatio
 QString XojoActionScriptBase::Event_Input(const QString& prompt)
 {
     if (startsWithWord(prompt, QLatin1StringView("GetVar"))) {
-        const QStringList args = requestArguments(prompt);
-        if (args.size() != 1)
-            throw IllegalGetSetVarFormat(
-                QStringLiteral("Unrecognized argument list for script invoked GetVar call, expected "
-                               "GetVar(\"$varName\") but saw: ") +
-                prompt);
+        const QStringList args =
+            requestArguments(prompt, 1, QStringLiteral("GetVar"), QStringLiteral("GetVar(\"$varName\")"));
         return tableOf(varTable).checkForVar(args[0]);
     }
     if (startsWithWord(prompt, QLatin1StringView("SetVar"))) {
-        const QStringList args = requestArguments(prompt);
-        if (args.size() != 2)
-            throw IllegalGetSetVarFormat(
-                QStringLiteral("Unrecognized argument list for script invoked SetVar call, expected "
-                               "SetVar(\"$varName\",\"value\") but saw: ") +
-                prompt);
+        const QStringList args = requestArguments(prompt, 2, QStringLiteral("SetVar"),
+                                                  QStringLiteral("SetVar(\"$varName\",\"value\")"));
         tableOf(varTable).setUserVariable(args[0], args[1]);
         return {};
     }

@@ -1,18 +1,8 @@
 #include "VariableTable.h"
 #include "Exceptions.h"
+#include "TestVariables.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-std::shared_ptr<VarDescriptor> variable(const QString& name, const QString& type, const QString& value)
-{
-    auto d = std::make_shared<VarDescriptor>();
-    d->name = name;
-    d->type = type;
-    d->value = value;
-    return d;
-}
-} // namespace
 
 TEST(VariableTable, CheckForVar)
 {

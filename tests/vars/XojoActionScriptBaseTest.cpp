@@ -1,5 +1,6 @@
 #include "XojoActionScriptBase.h"
 #include "Exceptions.h"
+#include "TestVariables.h"
 #include "VariableTable.h"
 
 #include <gtest/gtest.h>
@@ -29,15 +30,6 @@ QString answerTo(const QString& request, VariableTable* vars)
     QString quoted = request;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return runAction(QStringLiteral("Print Input(\"") + quoted + QStringLiteral("\")"), vars);
-}
-
-std::shared_ptr<VarDescriptor> variable(const QString& name, const QString& type, const QString& value)
-{
-    auto d = std::make_shared<VarDescriptor>();
-    d->name = name;
-    d->type = type;
-    d->value = value;
-    return d;
 }
 } // namespace
 

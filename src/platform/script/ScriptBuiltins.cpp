@@ -52,52 +52,47 @@ V fRight(ScriptRun&, V* a, int)
 {
     return V::ofString(a[0].s.right(clampCount(a[1].i, a[0].s.size())));
 }
+// Mid and Middle: count characters from the 0-based position from on, all of them when count < 0.
+V textFrom(const QString& s, qint64 from, qint64 count)
+{
+    if (from >= s.size())
+        return V::ofString({});
+    if (count < 0)
+        return V::ofString(s.mid(qsizetype(from)));
+    return V::ofString(s.mid(qsizetype(from), clampCount(count, s.size() - qsizetype(from))));
+}
 V fMid(ScriptRun&, V* a, int n)
 {
-    const QString& s = a[0].s;
     const qint64 start = a[1].i < 1 ? 1 : a[1].i;
-    if (start > s.size())
-        return V::ofString({});
-    const qsizetype from = qsizetype(start - 1);
-    if (n < 3 || a[2].i < 0)
-        return V::ofString(s.mid(from));
-    return V::ofString(s.mid(from, clampCount(a[2].i, s.size() - from)));
+    return textFrom(a[0].s, start - 1, n < 3 ? -1 : a[2].i);
 }
 V fMiddle(ScriptRun&, V* a, int n)
 {
-    const QString& s = a[0].s;
-    const qint64 from = a[1].i < 0 ? 0 : a[1].i;
-    if (from >= s.size())
-        return V::ofString({});
-    if (n < 3 || a[2].i < 0)
-        return V::ofString(s.mid(qsizetype(from)));
-    return V::ofString(s.mid(qsizetype(from), clampCount(a[2].i, s.size() - qsizetype(from))));
+    return textFrom(a[0].s, a[1].i < 0 ? 0 : a[1].i, n < 3 ? -1 : a[2].i);
+}
+// InStr and IndexOf: the 0-based position of find at or after from, or -1; an empty find is not found.
+qint64 positionOf(const QString& s, const QString& find, qint64 from)
+{
+    if (find.isEmpty() || from >= s.size())
+        return -1;
+    return findText(s, find, qsizetype(from));
 }
 V fInStr2(ScriptRun&, V* a, int)
 {
-    if (a[1].s.isEmpty())
-        return V::ofInt(0);
-    return V::ofInt(findText(a[0].s, a[1].s, 0) + 1);
+    return V::ofInt(positionOf(a[0].s, a[1].s, 0) + 1);
 }
 V fInStr3(ScriptRun&, V* a, int)
 {
     const qint64 start = a[0].i < 1 ? 1 : a[0].i;
-    if (a[2].s.isEmpty() || start > a[1].s.size())
-        return V::ofInt(0);
-    return V::ofInt(findText(a[1].s, a[2].s, qsizetype(start - 1)) + 1);
+    return V::ofInt(positionOf(a[1].s, a[2].s, start - 1) + 1);
 }
 V fIndexOf2(ScriptRun&, V* a, int)
 {
-    if (a[1].s.isEmpty())
-        return V::ofInt(-1);
-    return V::ofInt(findText(a[0].s, a[1].s, 0));
+    return V::ofInt(positionOf(a[0].s, a[1].s, 0));
 }
 V fIndexOf3(ScriptRun&, V* a, int)
 {
-    const qint64 start = a[1].i < 0 ? 0 : a[1].i;
-    if (a[2].s.isEmpty() || start >= a[0].s.size())
-        return V::ofInt(-1);
-    return V::ofInt(findText(a[0].s, a[2].s, qsizetype(start)));
+    return V::ofInt(positionOf(a[0].s, a[2].s, a[1].i < 0 ? 0 : a[1].i));
 }
 V fReplace(ScriptRun&, V* a, int)
 {

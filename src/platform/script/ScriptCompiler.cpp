@@ -373,10 +373,11 @@ private:
         if (scopes.back().contains(name))
             fail(RedefinedIdentifier, at);
     }
-    int declareLocal(const QString& name, ScriptTypeRef type, size_t at)
+    int declareLocal(const QString& name, ScriptTypeRef type, size_t at, bool isException = false)
     {
         checkNewName(name, at);
         Symbol s;
+        s.isException = isException;
         s.index = fn->slotCount++;
         s.type = type;
         scopes.back().insert(name, s);
@@ -399,10 +400,19 @@ private:
         return type;
     }
 
+    // "As type" if it follows; returns whether it did.
+    bool optionalType(ScriptTypeRef& type)
+    {
+        if (curKw() != Kw::As)
+            return false;
+        ++p;
+        type = parseType();
+        return true;
+    }
+
     ScriptExprPtr coerce(ScriptExprPtr e, ScriptTypeRef target, int code, size_t at)
     {
-        if (e->type.base == ScriptType::Void && !e->type.array)
-            fail(NoReturnValue, at);
+        requireValue(*e, at);
         if (e->type == target)
             return e;
         if (!target.array && !e->type.array && e->type.isNumeric() && target.isNumeric()) {
@@ -451,35 +461,41 @@ private:
         }
         return lhs;
     }
+    // The comparison operator at the current token, if it is one.
+    bool comparisonAt(ScriptBinOp& op) const
+    {
+        if (cur().kind != ScriptTok::Op)
+            return false;
+        switch (cur().op) {
+        case ScriptOp::Eq:
+            op = ScriptBinOp::Eq;
+            return true;
+        case ScriptOp::Ne:
+            op = ScriptBinOp::Ne;
+            return true;
+        case ScriptOp::Lt:
+            op = ScriptBinOp::Lt;
+            return true;
+        case ScriptOp::Gt:
+            op = ScriptBinOp::Gt;
+            return true;
+        case ScriptOp::Le:
+            op = ScriptBinOp::Le;
+            return true;
+        case ScriptOp::Ge:
+            op = ScriptBinOp::Ge;
+            return true;
+        default:
+            return false;
+        }
+    }
     ScriptExprPtr parseCompare()
     {
         ScriptExprPtr lhs = parseAdd();
         for (;;) {
-            if (cur().kind != ScriptTok::Op)
-                return lhs;
             ScriptBinOp op;
-            switch (cur().op) {
-            case ScriptOp::Eq:
-                op = ScriptBinOp::Eq;
-                break;
-            case ScriptOp::Ne:
-                op = ScriptBinOp::Ne;
-                break;
-            case ScriptOp::Lt:
-                op = ScriptBinOp::Lt;
-                break;
-            case ScriptOp::Gt:
-                op = ScriptBinOp::Gt;
-                break;
-            case ScriptOp::Le:
-                op = ScriptBinOp::Le;
-                break;
-            case ScriptOp::Ge:
-                op = ScriptBinOp::Ge;
-                break;
-            default:
+            if (!comparisonAt(op))
                 return lhs;
-            }
             const size_t at = p++;
             lhs = makeBinary(op, std::move(lhs), parseAdd(), at);
         }
@@ -637,6 +653,7 @@ private:
             [[fallthrough]];
         case ScriptBinOp::Sub:
         case ScriptBinOp::Mul:
+        case ScriptBinOp::Mod:
             if (!bothNum)
                 fail(UndefinedOperator, at);
             {
@@ -648,13 +665,6 @@ private:
             if (!bothNum)
                 fail(UndefinedOperator, at);
             return finish(ScriptType::Double, ScriptType::Double, true);
-        case ScriptBinOp::Mod:
-            if (!bothNum)
-                fail(UndefinedOperator, at);
-            {
-                const ScriptType c = commonNumeric(lt.base, rt.base);
-                return finish(c, c, true);
-            }
         case ScriptBinOp::IntDiv: {
             if (!bothNum)
                 fail(UndefinedOperator, at);
@@ -675,6 +685,14 @@ private:
         fail(UndefinedOperator, at);
     }
 
+    // An argument remembers its first token, where an error about it is reported.
+    void parseArgument(std::vector<ScriptExprPtr>& args)
+    {
+        const size_t argAt = p;
+        args.push_back(parseExpr());
+        args.back()->token = int(argAt);
+    }
+
     std::vector<ScriptExprPtr> parseArgsInParens()
     {
         std::vector<ScriptExprPtr> args;
@@ -685,9 +703,7 @@ private:
             return args;
         }
         for (;;) {
-            const size_t argAt = p;
-            args.push_back(parseExpr());
-            args.back()->token = int(argAt);
+            parseArgument(args);
             if (isOp(ScriptOp::Comma)) {
                 ++p;
                 continue;
@@ -702,6 +718,15 @@ private:
         }
     }
 
+    // The argument list after a name, if one follows; returns whether one did.
+    bool optionalArgs(std::vector<ScriptExprPtr>& args)
+    {
+        if (!isOp(ScriptOp::LParen))
+            return false;
+        args = parseArgsInParens();
+        return true;
+    }
+
     ScriptExprPtr parsePostfix()
     {
         ScriptExprPtr e = parsePrimary();
@@ -713,12 +738,8 @@ private:
                     failHere(SyntaxError);
                 const QString name = names[p];
                 ++p;
-                bool parens = false;
                 std::vector<ScriptExprPtr> args;
-                if (isOp(ScriptOp::LParen)) {
-                    parens = true;
-                    args = parseArgsInParens();
-                }
+                const bool parens = optionalArgs(args);
                 e = memberCall(std::move(e), name, std::move(args), parens, nameAt);
                 continue;
             }
@@ -730,6 +751,14 @@ private:
             }
             return e;
         }
+    }
+
+    static ScriptExprPtr valueExpr(ScriptValue value, int line)
+    {
+        auto n = node<ScriptValueExpr>(line);
+        n->type = {value.type, false};
+        n->value = std::move(value);
+        return n;
     }
 
     ScriptExprPtr parsePrimary()
@@ -744,13 +773,9 @@ private:
             ++p;
             return n;
         }
-        case ScriptTok::String: {
-            auto n = node<ScriptValueExpr>(tk.line);
-            n->value = ScriptValue::ofString(ScriptLexer::stringValue(src, tk));
-            n->type = {ScriptType::String, false};
+        case ScriptTok::String:
             ++p;
-            return n;
-        }
+            return valueExpr(ScriptValue::ofString(ScriptLexer::stringValue(src, tk)), tk.line);
         case ScriptTok::Error:
             fail(tk.value, at);
         case ScriptTok::Op:
@@ -775,13 +800,9 @@ private:
         case Kw::None:
             break;
         case Kw::True:
-        case Kw::False: {
-            auto n = node<ScriptValueExpr>(tk.line);
-            n->value = ScriptValue::ofBool(kw(at) == Kw::True);
-            n->type = {ScriptType::Boolean, false};
+        case Kw::False:
             ++p;
-            return n;
-        }
+            return valueExpr(ScriptValue::ofBool(kw(at) == Kw::True), tk.line);
         case Kw::Self:
             fail(SelfInModule, at);
         case Kw::Me:
@@ -803,12 +824,8 @@ private:
         if (name == QLatin1String("gettypeinfo"))
             fail(GetTypeInfoNotAllowed, at);
         ++p;
-        bool parens = false;
         std::vector<ScriptExprPtr> args;
-        if (isOp(ScriptOp::LParen)) {
-            parens = true;
-            args = parseArgsInParens();
-        }
+        const bool parens = optionalArgs(args);
         return nameCall(name, std::move(args), parens, at);
     }
 
@@ -818,32 +835,41 @@ private:
             fail(NotAnArray, at);
         if (args.size() != 1)
             fail(args.empty() ? WholeArrayInExpression : NotAnArray, at);
-        if (!args[0]->type.isInteger())
-            fail(args[0]->type.isNumeric() ? ArrayBoundsNotInteger : TypeMismatch, at);
+        ScriptExprPtr index = arrayBound(std::move(args[0]), at);
         auto n = node<ScriptElementExpr>(tok(at).line);
         n->type = {array->type.base, false};
         n->array = std::move(array);
-        n->index = coerce(std::move(args[0]), {ScriptType::Int64, false}, TypeMismatch, at);
+        n->index = std::move(index);
         return n;
+    }
+
+    // An array index, size or upper bound: an integer, taken as Integer.
+    ScriptExprPtr arrayBound(ScriptExprPtr e, size_t at)
+    {
+        if (!e->type.isInteger())
+            fail(e->type.isNumeric() ? ArrayBoundsNotInteger : TypeMismatch, at);
+        return coerce(std::move(e), {ScriptType::Int64, false}, TypeMismatch, at);
     }
 
     ScriptExprPtr symbolRef(const Symbol& s, int line)
     {
-        if (s.isException) {
-            auto n = node<ScriptExceptionRefExpr>(line);
-            n->slot = s.index;
-            n->type = s.type;
-            return n;
-        }
+        if (s.isException)
+            return localRef<ScriptExceptionRefExpr>(s.index, s.type, line);
         if (s.isConst) {
             auto n = node<ScriptConstRefExpr>(line);
             n->index = s.index;
             n->type = s.type;
             return n;
         }
-        auto n = node<ScriptLocalExpr>(line);
-        n->slot = s.index;
-        n->type = s.type;
+        return localRef(s.index, s.type, line);
+    }
+
+    template <typename T = ScriptLocalExpr>
+    static std::unique_ptr<T> localRef(int slot, ScriptTypeRef type, int line)
+    {
+        auto n = node<T>(line);
+        n->slot = slot;
+        n->type = type;
         return n;
     }
 
@@ -1053,12 +1079,8 @@ private:
                 fail(TooManyParameters, at);
             if (name == QLatin1String("message"))
                 return receiver;
-            if (name == QLatin1String("errornumber")) {
-                auto n = node<ScriptValueExpr>(line);
-                n->value = ScriptValue::ofInt(0);
-                n->type = {ScriptType::Int64, false};
-                return n;
-            }
+            if (name == QLatin1String("errornumber"))
+                return valueExpr(ScriptValue::ofInt(0), line);
             fail(UndefinedMember, at);
         }
         if (receiver->type.array) {
@@ -1288,9 +1310,7 @@ private:
         }
         std::vector<ScriptExprPtr> args;
         for (;;) {
-            const size_t argAt = p;
-            args.push_back(parseExpr());
-            args.back()->token = int(argAt);
+            parseArgument(args);
             if (!isOp(ScriptOp::Comma))
                 break;
             ++p;
@@ -1387,10 +1407,7 @@ private:
                     ++p;
                     if (!isOp(ScriptOp::RParen)) {
                         const size_t sizeAt = p;
-                        d.size = parseExpr();
-                        if (!d.size->type.isInteger())
-                            fail(d.size->type.isNumeric() ? ArrayBoundsNotInteger : TypeMismatch, sizeAt);
-                        d.size = coerce(std::move(d.size), {ScriptType::Int64, false}, TypeMismatch, sizeAt);
+                        d.size = arrayBound(parseExpr(), sizeAt);
                     }
                     expectOp(ScriptOp::RParen, TooFewParentheses);
                 }
@@ -1452,14 +1469,9 @@ private:
         const QString name = identName(p);
         ++p;
         ScriptTypeRef type;
-        bool typed = false;
-        if (curKw() == Kw::As) {
-            ++p;
-            type = parseType();
-            typed = true;
-            if (type.array)
-                fail(SyntaxError, at);
-        }
+        const bool typed = optionalType(type);
+        if (typed && type.array)
+            fail(SyntaxError, at);
         expectOp(ScriptOp::Eq);
         const size_t valueAt = p;
         ScriptExprPtr value = parseExpr();
@@ -1480,24 +1492,33 @@ private:
     }
 
     // Parses a block header's remainder in isolation, so that an error there is reported once and
-    // the block's body and end are still read as such.
-    template <typename F> void header(F&& f)
+    // the block's body and end are still read as such. Returns false where it had an error.
+    template <typename F> bool header(F&& f)
     {
+        bool ok = true;
         try {
             f();
             endStatement();
         } catch (const Fail& e) {
             record(e);
             skipLine();
+            ok = false;
         }
         consumeNewline();
+        return ok;
     }
 
     bool atEndOf(Kw k) const { return curKw() == Kw::End && (kw(p + 1) == k || atLineEnd(p + 1)); }
 
-    void closeBlock(Kw k)
+    // The end of an If, Select or Try: "End If", "End Select", ... or a bare "End" closes it;
+    // without one the block is kept and reported at its opener.
+    void endBlock(ScriptBlock& out, ScriptStmtPtr block, Kw k, int missingCode, size_t opener)
     {
-        // "End If", "End Select", ... or a bare "End".
+        out.push_back(std::move(block));
+        if (!atEndOf(k)) {
+            missing(missingCode, opener);
+            return;
+        }
         ++p;
         if (kw(p) == k)
             ++p;
@@ -1519,28 +1540,36 @@ private:
         blockEndMissing = true;
     }
 
+    // "c Then" after If or ElseIf; missingCode where the condition is missing.
+    ScriptExprPtr conditionThen(int missingCode)
+    {
+        if (curKw() == Kw::Then || atLineEnd())
+            failHere(missingCode);
+        ScriptExprPtr c = condition(p);
+        if (curKw() != Kw::Then)
+            failHere(ThenExpected);
+        ++p;
+        return c;
+    }
+
     void parseIf(ScriptBlock& out)
     {
         const size_t opener = p;
         auto s = node<ScriptIfStmt>(cur().line);
         ++p;
-        if (curKw() == Kw::Then || atLineEnd())
-            failHere(IfWithoutCondition);
-        s->conditions.push_back(condition(p));
-        if (curKw() != Kw::Then)
-            failHere(ThenExpected);
-        ++p;
+        s->conditions.push_back(conditionThen(IfWithoutCondition));
         if (!atLineEnd()) {
             // The one-line form: "If c Then statement [Else statement]".
+            auto scopedStatement = [&](ScriptBlock& block) {
+                scopes.emplace_back();
+                parseStatement(block, false);
+                scopes.pop_back();
+            };
             s->blocks.emplace_back();
-            scopes.emplace_back();
-            parseStatement(s->blocks.back(), false);
-            scopes.pop_back();
+            scopedStatement(s->blocks.back());
             if (curKw() == Kw::Else) {
                 ++p;
-                scopes.emplace_back();
-                parseStatement(s->elseBlock, false);
-                scopes.pop_back();
+                scopedStatement(s->elseBlock);
             }
             out.push_back(std::move(s));
             return;
@@ -1553,15 +1582,7 @@ private:
             if (curKw() == Kw::ElseIf && !inElse) {
                 ++p;
                 s->blocks.emplace_back();
-                header([&] {
-                    if (curKw() == Kw::Then || atLineEnd())
-                        failHere(ElseIfWithoutCondition);
-                    ScriptExprPtr c = condition(p);
-                    if (curKw() != Kw::Then)
-                        failHere(ThenExpected);
-                    ++p;
-                    s->conditions.push_back(std::move(c));
-                });
+                header([&] { s->conditions.push_back(conditionThen(ElseIfWithoutCondition)); });
                 if (s->conditions.size() < s->blocks.size())
                     s->conditions.push_back(falseExpr());
                 withScope(s->blocks.back());
@@ -1574,24 +1595,12 @@ private:
                 withScope(s->elseBlock);
                 continue;
             }
-            if (atEndOf(Kw::If)) {
-                closeBlock(Kw::If);
-                out.push_back(std::move(s));
-                return;
-            }
-            out.push_back(std::move(s));
-            missing(MissingEndIf, opener);
+            endBlock(out, std::move(s), Kw::If, MissingEndIf, opener);
             return;
         }
     }
 
-    ScriptExprPtr falseExpr()
-    {
-        auto n = node<ScriptValueExpr>(cur().line);
-        n->value = ScriptValue::ofBool(false);
-        n->type = {ScriptType::Boolean, false};
-        return n;
-    }
+    ScriptExprPtr falseExpr() { return valueExpr(ScriptValue::ofBool(false), cur().line); }
 
     void parseTry(ScriptBlock& out)
     {
@@ -1619,13 +1628,7 @@ private:
                         handler.className = names[p];
                         ++p;
                     }
-                    checkNewName(name, nameAt);
-                    Symbol sym;
-                    sym.isException = true;
-                    sym.index = fn->slotCount++;
-                    sym.type = {ScriptType::String, false};
-                    scopes.back().insert(name, sym);
-                    handler.slot = sym.index;
+                    handler.slot = declareLocal(name, {ScriptType::String, false}, nameAt, true);
                 });
                 parseBlock(handler.block, false);
                 scopes.pop_back();
@@ -1639,13 +1642,7 @@ private:
                 withScope(s->finallyBlock);
                 continue;
             }
-            if (atEndOf(Kw::Try)) {
-                closeBlock(Kw::Try);
-                out.push_back(std::move(s));
-                return;
-            }
-            out.push_back(std::move(s));
-            missing(MissingEndTry, opener);
+            endBlock(out, std::move(s), Kw::Try, MissingEndTry, opener);
             return;
         }
     }
@@ -1668,12 +1665,7 @@ private:
         });
         if (!s->selector)
             s->selector = falseExpr(), selType = {ScriptType::Boolean, false};
-        auto selectorRef = [&] {
-            auto n = node<ScriptLocalExpr>(s->line);
-            n->slot = s->selectorSlot;
-            n->type = selType;
-            return n;
-        };
+        auto selectorRef = [&] { return localRef(s->selectorSlot, selType, s->line); };
         while (cur().kind == ScriptTok::Newline)
             ++p;
         bool sawElse = false;
@@ -1700,28 +1692,8 @@ private:
                         if (curKw() == Kw::Is) {
                             ++p;
                             ScriptBinOp op;
-                            switch (cur().kind == ScriptTok::Op ? cur().op : ScriptOp::None) {
-                            case ScriptOp::Eq:
-                                op = ScriptBinOp::Eq;
-                                break;
-                            case ScriptOp::Ne:
-                                op = ScriptBinOp::Ne;
-                                break;
-                            case ScriptOp::Lt:
-                                op = ScriptBinOp::Lt;
-                                break;
-                            case ScriptOp::Gt:
-                                op = ScriptBinOp::Gt;
-                                break;
-                            case ScriptOp::Le:
-                                op = ScriptBinOp::Le;
-                                break;
-                            case ScriptOp::Ge:
-                                op = ScriptBinOp::Ge;
-                                break;
-                            default:
+                            if (!comparisonAt(op))
                                 failHere(SyntaxError);
-                            }
                             ++p;
                             c.tests.push_back(makeBinary(op, selectorRef(), parseAdd(), itemAt));
                         } else {
@@ -1749,19 +1721,13 @@ private:
                     s->cases.push_back(std::move(c));
                 continue;
             }
-            if (atEndOf(Kw::Select)) {
-                closeBlock(Kw::Select);
-                out.push_back(std::move(s));
-                return;
-            }
             if (cur().kind != ScriptTok::End && !isTerminator(curKw()) && s->cases.empty() && !sawElse) {
                 record(Fail{SyntaxError, p});
                 skipLine();
                 consumeNewline();
                 continue;
             }
-            out.push_back(std::move(s));
-            missing(MissingEndSelect, opener);
+            endBlock(out, std::move(s), Kw::Select, MissingEndSelect, opener);
             return;
         }
     }
@@ -1788,12 +1754,7 @@ private:
                 varName = identName(p);
                 ++p;
                 ScriptTypeRef varType;
-                bool declared = false;
-                if (curKw() == Kw::As) {
-                    ++p;
-                    varType = parseType();
-                    declared = true;
-                }
+                const bool declared = optionalType(varType);
                 expectKw(Kw::In);
                 const size_t arrAt = p;
                 ScriptExprPtr arr = parseExpr();
@@ -1803,10 +1764,7 @@ private:
                 if (declared) {
                     if (varType != element)
                         fail(TypeMismatch, nameAt);
-                    auto v = node<ScriptLocalExpr>(line);
-                    v->slot = declareLocal(varName, varType, nameAt);
-                    v->type = varType;
-                    s->variable = std::move(v);
+                    s->variable = localRef(declareLocal(varName, varType, nameAt), varType, line);
                 } else {
                     ScriptExprPtr target = nameCall(varName, {}, false, nameAt);
                     auto* lv = dynamic_cast<ScriptLValue*>(target.get());
@@ -1817,11 +1775,7 @@ private:
                 }
                 s->array = std::move(arr);
             });
-            s->loopId = pushLoop(Kw::For);
-            parseBlock(s->body, false);
-            loops.pop_back();
-            scopes.pop_back();
-            finishFor(opener, varName);
+            s->loopId = forBody(s->body, opener, varName);
             if (s->variable && s->array)
                 out.push_back(std::move(s));
             return;
@@ -1835,14 +1789,9 @@ private:
             varName = identName(p);
             ++p;
             ScriptTypeRef counterType;
-            bool declared = false;
-            if (curKw() == Kw::As) {
-                ++p;
-                counterType = parseType();
-                declared = true;
-                if (!counterType.isNumeric())
-                    fail(TypeMismatch, nameAt);
-            }
+            const bool declared = optionalType(counterType);
+            if (declared && !counterType.isNumeric())
+                fail(TypeMismatch, nameAt);
             expectOp(ScriptOp::Eq);
             const size_t startAt = p;
             ScriptExprPtr start = parseExpr();
@@ -1869,10 +1818,7 @@ private:
             }
             std::unique_ptr<ScriptLValue> counter;
             if (declared) {
-                auto v = node<ScriptLocalExpr>(line);
-                v->type = counterType;
-                v->slot = declareLocal(varName, counterType, nameAt);
-                counter = std::move(v);
+                counter = localRef(declareLocal(varName, counterType, nameAt), counterType, line);
             } else {
                 ScriptExprPtr target = nameCall(varName, {}, false, nameAt);
                 auto* lv = dynamic_cast<ScriptLValue*>(target.get());
@@ -1893,16 +1839,24 @@ private:
                            TypeMismatch, stepAt);
             s->counter = std::move(counter);
         });
-        s->loopId = pushLoop(Kw::For);
-        parseBlock(s->body, false);
-        loops.pop_back();
-        scopes.pop_back();
-        finishFor(opener, varName);
+        s->loopId = forBody(s->body, opener, varName);
         if (s->counter)
             out.push_back(std::move(s));
     }
 
-    void finishFor(size_t opener, const QString& varName)
+    // The body of a For or For Each, in the scope its header opened, and its Next; returns the
+    // loop's id.
+    int forBody(ScriptBlock& body, size_t opener, const QString& varName)
+    {
+        const int id = pushLoop(Kw::For);
+        parseBlock(body, false);
+        loops.pop_back();
+        scopes.pop_back();
+        finishNext(opener, varName);
+        return id;
+    }
+
+    void finishNext(size_t opener, const QString& varName)
     {
         if (curKw() != Kw::Next) {
             missing(MissingNext, opener);
@@ -1976,6 +1930,18 @@ private:
         return nullptr;
     }
 
+    // The loop kind after Exit or Continue ("For", "For i", "While", "Do"), or None.
+    Kw loopNamed()
+    {
+        const Kw k = curKw();
+        if (k != Kw::For && k != Kw::While && k != Kw::Do)
+            return Kw::None;
+        ++p;
+        if (k == Kw::For && cur().kind == ScriptTok::Ident && kw(p) == Kw::None)
+            ++p;
+        return k;
+    }
+
     void parseExit(ScriptBlock& out)
     {
         const size_t at = p;
@@ -1988,13 +1954,7 @@ private:
             out.push_back(std::move(s));
             return;
         }
-        Kw kind = Kw::None;
-        if (k == Kw::For || k == Kw::While || k == Kw::Do) {
-            kind = k;
-            ++p;
-            if (kind == Kw::For && cur().kind == ScriptTok::Ident && kw(p) == Kw::None)
-                ++p;
-        }
+        const Kw kind = loopNamed();
         const LoopInfo* loop = findLoop(kind);
         if (!loop) {
             if (kind != Kw::None)
@@ -2011,14 +1971,7 @@ private:
     {
         const size_t at = p;
         ++p;
-        Kw kind = Kw::None;
-        if (curKw() == Kw::For || curKw() == Kw::While || curKw() == Kw::Do) {
-            kind = curKw();
-            ++p;
-            if (kind == Kw::For && cur().kind == ScriptTok::Ident && kw(p) == Kw::None)
-                ++p;
-        }
-        const LoopInfo* loop = findLoop(kind);
+        const LoopInfo* loop = findLoop(loopNamed());
         if (!loop)
             fail(NoBlockToContinue, at);
         auto s = node<ScriptJumpStmt>(tok(at).line);
@@ -2058,13 +2011,11 @@ private:
             fail(NotAnArray, nameAt);
         expectOp(ScriptOp::LParen);
         const size_t sizeAt = p;
-        ScriptExprPtr upper = parseExpr();
-        if (!upper->type.isInteger())
-            fail(upper->type.isNumeric() ? ArrayBoundsNotInteger : TypeMismatch, sizeAt);
+        ScriptExprPtr upper = arrayBound(parseExpr(), sizeAt);
         expectOp(ScriptOp::RParen, TooFewParentheses);
         auto s = node<ScriptRedimStmt>(tok(at).line);
         s->array = symbolRef(*sym, tok(at).line);
-        s->upperBound = coerce(std::move(upper), {ScriptType::Int64, false}, TypeMismatch, sizeAt);
+        s->upperBound = std::move(upper);
         out.push_back(std::move(s));
     }
 
@@ -2176,17 +2127,8 @@ private:
         const size_t opener = p;
         const Kw kind = curKw();
         Signature sig;
-        bool sigOk = true;
-        try {
-            sig = parseSignature();
-            endStatement();
-        } catch (const Fail& f) {
-            // A signature error is reported; the body is still read so that its End is found.
-            record(f);
-            skipLine();
-            sigOk = false;
-        }
-        consumeNewline();
+        // A signature error is reported; the body is still read so that its End is found.
+        const bool sigOk = header([&] { sig = parseSignature(); });
         ScriptFunction scratch;
         ScriptFunction* target = &scratch;
         const auto found = functionsByToken.find(opener);

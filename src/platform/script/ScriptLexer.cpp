@@ -81,8 +81,22 @@ void ScriptLexer::lex(const QString& source, Result& out, const QString& keyPref
         t.value = value;
         out.tokens.push_back(t);
     };
+    auto lineBreakAt = [&](int at) { return s[at] == QLatin1Char('\n') || s[at] == QLatin1Char('\r'); };
+    // Past the line break at `at`, CR LF being one; the next line starts there.
+    auto nextLine = [&](int at) {
+        if (s[at] == QLatin1Char('\r') && at + 1 < n && s[at + 1] == QLatin1Char('\n'))
+            ++at;
+        ++at;
+        ++line;
+        lineStart = at;
+        return at;
+    };
     auto skipToLineEnd = [&] {
-        while (pos < n && s[pos] != QLatin1Char('\n') && s[pos] != QLatin1Char('\r'))
+        while (pos < n && !lineBreakAt(pos))
+            ++pos;
+    };
+    auto skipDigits = [&] {
+        while (pos < n && isDigitIn(s[pos], 10))
             ++pos;
     };
     auto addLiteral = [&](int start, int end, ScriptValue value, char marker) {
@@ -120,11 +134,7 @@ void ScriptLexer::lex(const QString& source, Result& out, const QString& keyPref
         }
         if (u == '\r' || u == '\n') {
             push(ScriptTok::Newline, ScriptOp::None, pos, 1);
-            if (u == '\r' && pos + 1 < n && s[pos + 1] == QLatin1Char('\n'))
-                ++pos;
-            ++pos;
-            ++line;
-            lineStart = pos;
+            pos = nextLine(pos);
             continue;
         }
         if (u == '\'' || (u == '/' && pos + 1 < n && s[pos + 1] == QLatin1Char('/'))) {
@@ -161,18 +171,11 @@ void ScriptLexer::lex(const QString& source, Result& out, const QString& keyPref
                 if (look < n &&
                     (s[look] == QLatin1Char('\'') ||
                      (s[look] == QLatin1Char('/') && look + 1 < n && s[look + 1] == QLatin1Char('/')))) {
-                    while (look < n && s[look] != QLatin1Char('\n') && s[look] != QLatin1Char('\r'))
+                    while (look < n && !lineBreakAt(look))
                         ++look;
                 }
-                if (look >= n || s[look] == QLatin1Char('\n') || s[look] == QLatin1Char('\r')) {
-                    if (look < n) {
-                        if (s[look] == QLatin1Char('\r') && look + 1 < n && s[look + 1] == QLatin1Char('\n'))
-                            ++look;
-                        ++look;
-                        ++line;
-                        lineStart = look;
-                    }
-                    pos = look;
+                if (look >= n || lineBreakAt(look)) {
+                    pos = look < n ? nextLine(look) : look;
                     continue;
                 }
             }
@@ -181,14 +184,12 @@ void ScriptLexer::lex(const QString& source, Result& out, const QString& keyPref
         }
         if ((u >= '0' && u <= '9') || (u == '.' && pos + 1 < n && isDigitIn(s[pos + 1], 10))) {
             const int start = pos;
-            while (pos < n && isDigitIn(s[pos], 10))
-                ++pos;
+            skipDigits();
             bool isDouble = false;
             if (pos + 1 < n && s[pos] == QLatin1Char('.') && isDigitIn(s[pos + 1], 10)) {
                 isDouble = true;
                 ++pos;
-                while (pos < n && isDigitIn(s[pos], 10))
-                    ++pos;
+                skipDigits();
             }
             if (pos < n && (s[pos] == QLatin1Char('e') || s[pos] == QLatin1Char('E'))) {
                 int look = pos + 1;
@@ -197,8 +198,7 @@ void ScriptLexer::lex(const QString& source, Result& out, const QString& keyPref
                 if (look < n && isDigitIn(s[look], 10)) {
                     isDouble = true;
                     pos = look;
-                    while (pos < n && isDigitIn(s[pos], 10))
-                        ++pos;
+                    skipDigits();
                 }
             }
             if (!isDouble) {
@@ -251,7 +251,7 @@ void ScriptLexer::lex(const QString& source, Result& out, const QString& keyPref
         if (u == '"') {
             const int start = pos++;
             bool closed = false;
-            while (pos < n && s[pos] != QLatin1Char('\n') && s[pos] != QLatin1Char('\r')) {
+            while (pos < n && !lineBreakAt(pos)) {
                 if (s[pos] == QLatin1Char('"')) {
                     if (pos + 1 < n && s[pos + 1] == QLatin1Char('"')) {
                         pos += 2;

@@ -36,20 +36,24 @@ size_t checkedIndex(const ScriptArray& array, qint64 index)
     return size_t(index);
 }
 
+[[noreturn]] void throwTooManyElements(quint64 length)
+{
+    throw OutOfBoundsException(QStringLiteral("An array may hold at most %1 elements, not %2")
+                                   .arg(ScriptLimits::kMaxArrayLength)
+                                   .arg(length));
+}
+
 void checkArrayLength(qint64 length)
 {
     if (length > ScriptLimits::kMaxArrayLength)
-        throw OutOfBoundsException(QStringLiteral("An array may hold at most %1 elements, not %2")
-                                       .arg(ScriptLimits::kMaxArrayLength)
-                                       .arg(length));
+        throwTooManyElements(quint64(length));
 }
 
+// The length is taken unsigned, so that the largest upper bound does not overflow.
 void checkUpperBound(qint64 upper)
 {
     if (upper >= ScriptLimits::kMaxArrayLength)
-        throw OutOfBoundsException(QStringLiteral("An array may hold at most %1 elements, not %2")
-                                       .arg(ScriptLimits::kMaxArrayLength)
-                                       .arg(quint64(upper) + 1));
+        throwTooManyElements(quint64(upper) + 1);
 }
 
 __int128 wide(const ScriptValue& v)
