@@ -2,8 +2,6 @@
 
 namespace StringUtils {
 
-namespace {
-
 bool isBreakCharacter(QChar c)
 {
     switch (c.unicode()) {
@@ -19,8 +17,6 @@ bool isBreakCharacter(QChar c)
         return false;
     }
 }
-
-} // namespace
 
 void forEachWrappedPiece(QStringView text, qint64 width, const std::function<void(QStringView)>& sink)
 {

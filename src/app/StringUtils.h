@@ -17,4 +17,6 @@ void splitStringWidth(QStringList& pieces, const QString& text, qint64 width);
 QStringList wordWrap1(const QString& text, qint64 width);
 // The same cut, handing each piece to sink as a view into text (no copies).
 void forEachWrappedPiece(QStringView text, qint64 width, const std::function<void(QStringView)>& sink);
+// The characters after which a wrapped piece may end.
+bool isBreakCharacter(QChar c);
 } // namespace StringUtils

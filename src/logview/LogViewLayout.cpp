@@ -1,5 +1,7 @@
 #include "LogViewLayout.h"
 
+#include "StringUtils.h"
+
 #include <cmath>
 
 namespace {
@@ -42,27 +44,11 @@ qint64 LogViewLayout::vScrollMaximum(qint64 lineCount, qint64 displayableLines)
     return std::max<qint64>(0, maximum);
 }
 
-bool LogViewLayout::isBreakCharacter(QChar c)
-{
-    switch (c.unicode()) {
-    case ' ':
-    case '\t':
-    case ')':
-    case ']':
-    case '.':
-    case '-':
-    case ',':
-        return true;
-    default:
-        return false;
-    }
-}
-
 qsizetype LogViewLayout::cutWindow(QStringView text, qsizetype pos, qsizetype window)
 {
     const qsizetype lowest = window / 2 - 1;
     for (qsizetype i = window - 1; i >= lowest; --i) {
-        if (isBreakCharacter(text[pos + i]))
+        if (StringUtils::isBreakCharacter(text[pos + i]))
             return pos + i;
     }
     return pos + window;

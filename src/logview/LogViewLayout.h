@@ -79,7 +79,6 @@ public:
     // The top line can go half a view past the end; never below 0, so the range stays valid.
     static qint64 vScrollMaximum(qint64 lineCount, qint64 displayableLines);
 
-    static bool isBreakCharacter(QChar c);
     // End (exclusive) of the wrapped piece that starts at pos, cut as StringUtils::wordWrap1 cuts.
     static qsizetype pieceEnd(QStringView text, qsizetype pos, qsizetype width);
     // The same cut, but the window is as many characters as fit the measure's budget (at least
