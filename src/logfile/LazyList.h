@@ -226,3 +226,5 @@ private:
 
     std::unique_ptr<QList<T>> mItems;
 };
+
+static_assert(sizeof(LazyList<int>) == sizeof(void*), "an empty list must cost one pointer");
