@@ -23,6 +23,8 @@ public:
     QList<FileSearchNode*> fileSearchNodes() const override { return {}; }
     void appendFileSearchResult(std::shared_ptr<SearchDescriptor> hit) override { results.append(std::move(hit)); }
     void addFileSearchError(const QString& message) override { errors.append(message); }
+    // As the search node does: the finished list keeps no growth reserve.
+    void fileSearchFinished() override { results.squeeze(); }
 
     SearchResults results;
     QStringList errors;

@@ -83,6 +83,28 @@ private:
     const QList<FileSearchTarget*>& mSearches;
 };
 
+// Tells every search that it has all its hits when it goes out of scope, whatever happened.
+class SearchFinisher
+{
+public:
+    explicit SearchFinisher(const QList<FileSearchTarget*>& searches) : mSearches(searches) {}
+    ~SearchFinisher()
+    {
+        for (FileSearchTarget* search : mSearches) {
+            if (!search)
+                continue;
+            try {
+                search->fileSearchFinished();
+            } catch (...) {
+                // The hits are all there; a list that could not be trimmed keeps its reserve.
+            }
+        }
+    }
+
+private:
+    const QList<FileSearchTarget*>& mSearches;
+};
+
 }
 
 void DynamicBuffer::setPageSizeSource(std::function<qint64()> source)
@@ -378,7 +400,9 @@ SearchResults DynamicBuffer::doSearch(qint64 startLine, qint64 endLine, const QS
     }
     if (errors)
         errors->append(target.errors);
-    return target.results;
+    // The list's growth reserve would cost every hit half a slot more.
+    target.results.squeeze();
+    return std::move(target.results);
 }
 
 void DynamicBuffer::doParallelSearch(qint64 startLine, qint64 endLine, const QStringList& patterns,
@@ -386,6 +410,7 @@ void DynamicBuffer::doParallelSearch(qint64 startLine, qint64 endLine, const QSt
 {
     auto index = requireIndex();
     AnchorWindowCloser closer(searches);
+    SearchFinisher finisher(searches);
     QList<qsizetype> inProcess;
     QList<qsizetype> external;
     for (qsizetype i = 0; i < searches.size(); ++i) {

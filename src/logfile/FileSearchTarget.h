@@ -44,4 +44,8 @@ public:
     virtual QList<FileSearchNode*> fileSearchNodes() const = 0;
     virtual void appendFileSearchResult(std::shared_ptr<SearchDescriptor> hit) = 0;
     virtual void addFileSearchError(const QString& message) = 0;
+    // Called once per search run after its last hit was handed over, also when the run stopped or
+    // failed part way. A target that keeps its hits in a growing list drops the list's growth
+    // reserve here, so a large result costs one slot per hit.
+    virtual void fileSearchFinished() {}
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LazyList.h"
 #include "LineMetaData.h"
 
 #include <QList>
@@ -33,7 +34,8 @@ public:
     qint64 filePosition = 0;
     qint64 lineNumber = 0;
     QString lineText;
-    QList<std::shared_ptr<LineMetaData>> metaData;
+    // Only mapped hits have spans, so an empty list costs one pointer.
+    LazyList<std::shared_ptr<LineMetaData>> metaData;
 
 private:
     // The drawing fields are almost always zero; keeping them aside keeps every hit's copy small.

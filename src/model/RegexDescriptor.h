@@ -72,6 +72,7 @@ public:
     QList<FileSearchNode*> fileSearchNodes() const override;
     void appendFileSearchResult(std::shared_ptr<SearchDescriptor> hit) override;
     void addFileSearchError(const QString& message) override;
+    void fileSearchFinished() override { resultsList.squeeze(); }
     // The errors the file search reported for this search.
     const QStringList& getFileSearchErrors() const { return fileSearchErrors; }
     void clearFileSearchErrors() { fileSearchErrors.clear(); }

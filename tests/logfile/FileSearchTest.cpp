@@ -248,6 +248,48 @@ TEST(FileSearch, ChunksCountersCopiesAndCancel)
     buffer.doParallelSearch(0, 0, {}, {}, nullptr);
 }
 
+TEST(FileSearch, EveryRunEndsWithTheHitListTrimmed)
+{
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.numbered("f.log", 12000)));
+    buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    struct Case
+    {
+        const char* name;
+        qint64 type;
+        QStringList patterns;
+        qint64 first;
+        qint64 last;
+        bool killed;
+        qsizetype hits;
+        qsizetype errors;
+    };
+    const Case cases[] = {
+        {"many hits", FileSearchTarget::PCRE2, {QStringLiteral("line")}, 0, 11999, false, 12000, 0},
+        {"a slice", FileSearchTarget::PCRE2, {QStringLiteral("line 1")}, 5000, 11999, false, 2000, 0},
+        {"many hits of the library", FileSearchTarget::RP, {QStringLiteral("line")}, 0, 11999, false, 12000, 0},
+        {"cancelled before the call", FileSearchTarget::PCRE2, {QStringLiteral("line")}, 0, 11999, true, 0, 0},
+        {"library cancelled before the call", FileSearchTarget::RP, {QStringLiteral("line")}, 0, 11999, true, 0, 0},
+        {"pattern does not compile", FileSearchTarget::PCRE2, {QStringLiteral("((")}, 0, 11999, false, 0, 1},
+        {"no pattern", FileSearchTarget::PCRE2, {}, 0, 11999, false, 0, 1},
+        {"empty range", FileSearchTarget::PCRE2, {QStringLiteral("line")}, 10, 5, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        TestTarget target(c.type);
+        buffer.setKillSearch(c.killed ? 1 : 0);
+        buffer.doParallelSearch(c.first, c.last, c.patterns, {&target}, nullptr);
+        buffer.setKillSearch(0);
+        EXPECT_EQ(target.finished, 1) << c.name;
+        EXPECT_EQ(target.results.size(), c.hits) << c.name;
+        EXPECT_EQ(target.results.capacity(), target.results.size()) << c.name;
+        EXPECT_EQ(target.errors.size(), c.errors) << c.name;
+    }
+
+    const SearchResults single = buffer.doSearch(0, 11999, QStringLiteral("line"), {});
+    EXPECT_EQ(single.size(), 12000);
+    EXPECT_EQ(single.capacity(), single.size());
+}
+
 TEST(FileSearch, LeadingIntegers)
 {
     struct Case

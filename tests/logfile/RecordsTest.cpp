@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 std::shared_ptr<LineDescriptor> lineWithSpans(int spans)
@@ -193,6 +195,65 @@ TEST(SearchDescriptor, SubHitsReadLikeAListAndCopyByValue)
     copy.subDescs.clear();
     EXPECT_TRUE(copy.subDescs.isEmpty());
     EXPECT_EQ(hit.subDescs.size(), 2);
+}
+
+TEST(LineDescriptor, SpansReadAndChangeLikeAList)
+{
+    const auto span = [](qint64 start) { return std::make_shared<LineMetaData>(start, start + 1); };
+    const auto starts = [](const QList<std::shared_ptr<LineMetaData>>& spans) {
+        QList<qint64> list;
+        for (const auto& s : spans)
+            list.append(s->startIdx);
+        return list;
+    };
+    LineDescriptor line;
+    const LineDescriptor unmapped;
+    // An empty list reads as the shared empty list and is not made by reading, walking, sorting
+    // or reserving nothing.
+    line.metaData.reserve(line.metaData.size());
+    std::sort(line.metaData.begin(), line.metaData.end());
+    for (const auto& s : line.metaData)
+        ADD_FAILURE() << "an empty list walked " << s.get();
+    EXPECT_EQ(&line.metaData.list(), &unmapped.metaData.list());
+    EXPECT_FALSE(line.metaData.value(0));
+    EXPECT_EQ(line.metaData.removeAll(nullptr), 0);
+    EXPECT_EQ(&line.metaData.list(), &unmapped.metaData.list());
+
+    line.metaData.append(span(5));
+    line.metaData.push_back(span(1));
+    line.metaData << span(3);
+    line.metaData.emplaceBack(span(9));
+    line.metaData.insert(0, span(7));
+    EXPECT_EQ(starts(line.metaData), (QList<qint64>{7, 5, 1, 3, 9}));
+    std::stable_sort(line.metaData.begin(), line.metaData.end(),
+                     [](const auto& a, const auto& b) { return a->startIdx < b->startIdx; });
+    EXPECT_EQ(starts(line.metaData), (QList<qint64>{1, 3, 5, 7, 9}));
+    EXPECT_EQ(line.metaData.first()->startIdx, 1);
+    EXPECT_EQ(line.metaData.constLast()->startIdx, 9);
+    EXPECT_EQ(line.metaData.at(2), line.metaData[2]);
+
+    // A copy taken as a QList, or of the record, is the caller's own.
+    QList<std::shared_ptr<LineMetaData>> copy = line.metaData;
+    copy.removeFirst();
+    auto other = line.clone(false);
+    other->metaData = line.metaData;
+    other->metaData.removeAt(0);
+    other->metaData.takeLast();
+    other->metaData[0] = span(40);
+    EXPECT_EQ(line.metaData.size(), 5);
+    EXPECT_EQ(starts(copy), (QList<qint64>{3, 5, 7, 9}));
+    EXPECT_EQ(starts(other->metaData), (QList<qint64>{40, 5, 7}));
+    EXPECT_TRUE(line.metaData == line.metaData.list());
+    EXPECT_FALSE(other->metaData == line.metaData);
+
+    other->metaData.erase(other->metaData.cbegin() + 1);
+    EXPECT_EQ(other->metaData.removeIf([](const auto& s) { return s->startIdx == 7; }), 1);
+    EXPECT_EQ(starts(other->metaData), (QList<qint64>{40}));
+    other->metaData.clear();
+    EXPECT_TRUE(other->metaData.isEmpty());
+    EXPECT_EQ(&other->metaData.list(), &unmapped.metaData.list());
+    other->metaData = QList<std::shared_ptr<LineMetaData>>();
+    EXPECT_EQ(&other->metaData.list(), &unmapped.metaData.list());
 }
 
 TEST(searchStats, CountersTreatMinusOneAsOneStep)

@@ -155,6 +155,8 @@ TEST(RipGrepEngine, ExternalSearchesThroughTheBuffer)
     EXPECT_TRUE(rejected.results.isEmpty());
     EXPECT_EQ(inProcess.lineNumbers(), (QList<qint64>{3}));
     EXPECT_GE(stats.totalRegexOps, 6);
+    for (const TestTarget* target : {&rust, &pcre, &typeFive, &rejected, &inProcess})
+        EXPECT_EQ(target->finished, 1);
 
     // A cancel given before the call stops the library's searches too.
     buffer.setKillSearch(1);
@@ -162,6 +164,7 @@ TEST(RipGrepEngine, ExternalSearchesThroughTheBuffer)
     buffer.doParallelSearch(0, buffer.getMaxFileLine(), {QStringLiteral("id")}, {&cancelled}, nullptr);
     EXPECT_TRUE(cancelled.results.isEmpty());
     EXPECT_TRUE(cancelled.errors.isEmpty());
+    EXPECT_EQ(cancelled.finished, 1);
     buffer.setKillSearch(0);
 
     TestTarget missing(FileSearchTarget::RP);
@@ -169,6 +172,7 @@ TEST(RipGrepEngine, ExternalSearchesThroughTheBuffer)
     buffer.doParallelSearch(0, buffer.getMaxFileLine(), {QStringLiteral("id")}, {&missing}, nullptr);
     ASSERT_EQ(missing.errors.size(), 1);
     EXPECT_TRUE(missing.errors[0].contains(QStringLiteral("libskelvane_linesearch.so")));
+    EXPECT_EQ(missing.finished, 1);
 }
 
 TEST(RipGrepEngine, LargeFilesSearchedInPartsKeepLineNumbers)

@@ -51,6 +51,11 @@ public:
     }
     void appendFileSearchResult(std::shared_ptr<SearchDescriptor> hit) override { results.append(std::move(hit)); }
     void addFileSearchError(const QString& message) override { errors.append(message); }
+    void fileSearchFinished() override
+    {
+        ++finished;
+        results.squeeze();
+    }
 
     QList<qint64> lineNumbers() const
     {
@@ -70,6 +75,7 @@ public:
     std::vector<std::unique_ptr<TestNode>> nodes;
     SearchResults results;
     QStringList errors;
+    int finished = 0;
 
 private:
     qint64 mType;
