@@ -145,20 +145,12 @@ const LineXYBounds* LogViewCanvas::getLineForXY(double x, double y) const
 
 void LogViewCanvas::Refresh()
 {
-    if (mRelayoutPending)
-        return;
-    mRelayoutPending = true;
-    QTimer::singleShot(0, this, [this]() {
-        if (!mRelayoutPending)
-            return;
-        relayout();
-        update();
-    });
+    mRelayout.request(this, [this]() { relayout(); });
 }
 
 void LogViewCanvas::relayout()
 {
-    mRelayoutPending = false;
+    mRelayout.settle();
     LogViewLayout::Input input;
     input.width = width();
     input.height = height();

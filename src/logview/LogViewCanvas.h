@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeferredRelayout.h"
+
 #include "Color.h"
 #include "LogViewLayout.h"
 
@@ -99,7 +101,7 @@ private:
     mainWindow* mOwner;
     qint64 microStart = 0;
     LogViewFrame mFrame;
-    bool mRelayoutPending = false;
+    DeferredRelayout mRelayout;
     // Characters a line takes once its tabs are spaces, remembered per line: a huge line is
     // counted once, not at every frame.
     qint64 expandedLength(const LogLine& line);

@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTimer>
 
 namespace {
 
@@ -26,20 +25,12 @@ ZoomCanvas::ZoomCanvas(mainWindow* owner, QWidget* parent) : QWidget(parent), mO
 
 void ZoomCanvas::Refresh()
 {
-    if (mRelayoutPending)
-        return;
-    mRelayoutPending = true;
-    QTimer::singleShot(0, this, [this]() {
-        if (!mRelayoutPending)
-            return;
-        relayout();
-        update();
-    });
+    mRelayout.request(this, [this]() { relayout(); });
 }
 
 void ZoomCanvas::relayout()
 {
-    mRelayoutPending = false;
+    mRelayout.settle();
     const QFontMetricsF metrics(font());
     LogViewLayout::ZoomInput input;
     input.width = width();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeferredRelayout.h"
+
 #include "LogViewLayout.h"
 
 #include <QWidget>
@@ -34,5 +36,5 @@ protected:
 private:
     mainWindow* mOwner;
     LogViewFrame mFrame;
-    bool mRelayoutPending = false;
+    DeferredRelayout mRelayout;
 };
