@@ -1,5 +1,6 @@
 #include "RegexDescriptor.h"
 
+#include "HitRecording.h"
 #include "logfile/ParallelFor.h"
 #include "logfile/searchStats.h"
 #include "platform/Exceptions.h"
@@ -235,6 +236,7 @@ QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std
                 throw NilObjectException(
                     QStringLiteral("Result %1 of search %2 has no line").arg(h).arg(searchDetails));
             hit->lineDesc->metaData.reserve(hit->lineDesc->metaData.size() + recordsPerHit);
+            const HitRecording::Reservation room(*hit, recordsPerHit);
             for (const PlannedGroup& group : groups) {
                 if (group.group == 0) {
                     applyGroup(*hit, group, stats);
