@@ -10,7 +10,8 @@ bool InsertActionTreeNode::handleCmd(const CmdDescriptor& command, const QString
     if (!acceptsCommand(command))
         return false;
     const auto& record = descriptorOf(command);
-    const QString insert = VariableAccess::checkForVar(variables, record->inputBase);
+    QString looked;
+    const QString& insert = VariableAccess::resolve(variables, record->inputBase, looked);
     const qint64 n = OperationDescriptor::parseInt64(record->amount);
     const bool left = record->outputBase.compare(QLatin1String("Left"), Qt::CaseInsensitive) == 0;
     const bool right = record->outputBase.compare(QLatin1String("Right"), Qt::CaseInsensitive) == 0;
