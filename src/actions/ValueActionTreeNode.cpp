@@ -5,9 +5,7 @@
 #include "model/SimpleActionNode.h"
 #include "model/ViewNode.h"
 #include "platform/Exceptions.h"
-#include "platform/UIThread.h"
 
-#include <vector>
 
 void ValueActionTreeNode::doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx)
 {
@@ -21,26 +19,7 @@ QVariant ValueActionTreeNode::commandValue() const
         return {};
     if (mCommandValueFor != descriptor.get())
         return QVariant::fromValue(descriptor);
-    if (UIThread::isCurrent())
-        return mCommandValue;
-    // Every command holds a counted reference to the record. Threads that record at once would all
-    // count on one shared counter, so each thread takes its own reference (its own counter that
-    // keeps the record alive) and counts on that.
-    struct Entry
-    {
-        const ValueActionTreeNode* node;
-        const OperationDescriptor* record;
-        QVariant value;
-    };
-    thread_local std::vector<Entry> cache;
-    for (const Entry& entry : cache)
-        if (entry.node == this && entry.record == descriptor.get())
-            return entry.value;
-    if (cache.size() > 256)
-        cache.clear();
-    std::shared_ptr<OperationDescriptor> own(descriptor.get(), [keep = descriptor](OperationDescriptor*) {});
-    cache.push_back({this, descriptor.get(), QVariant::fromValue(own)});
-    return cache.back().value;
+    return HitRecording::localValue(mCommandValue);
 }
 
 void ValueActionTreeNode::setDescriptor(const std::shared_ptr<OperationDescriptor>& record)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 class CmdDescriptor;
 class LineMetaData;
@@ -37,4 +38,25 @@ private:
     std::shared_ptr<CmdDescriptor[]> mCommands;
     Reservation* mOuter;
 };
+
+// While it lives, localValue hands this thread its own copy of each shared value it records, so
+// records made at once on several threads each count on a counter of their own instead of all on
+// the one in the value. The copies go with the scope. Scopes nest.
+class Session
+{
+public:
+    Session();
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+private:
+    friend QVariant localValue(const QVariant& value);
+
+    std::vector<std::pair<const void*, QVariant>> mCopies;
+    Session* mOuter;
+};
+
+// The value to record: inside a Session this thread's copy of it, outside one the value itself.
+QVariant localValue(const QVariant& value);
 } // namespace HitRecording

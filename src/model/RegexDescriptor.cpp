@@ -228,6 +228,7 @@ QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std
     // A const view: indexing a shared list through a non-const one would detach it on every thread.
     const SearchResults& hits = resultsList;
     const auto walk = [&](qsizetype begin, qsizetype end, QStringList& partErrors) {
+        const HitRecording::Session session;
         for (qsizetype h = begin; h < end; ++h) {
             if (killFlag && killFlag->load(std::memory_order_relaxed) == 1)
                 return;
