@@ -20,29 +20,23 @@ bool CaseActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& 
         command.value.metaType() != QMetaType::fromType<std::shared_ptr<OperationDescriptor>>())
         throw IllegalCastException(
             QStringLiteral("The value of the %1 command is not an argument record").arg(command.cmd));
-    output = convert(value);
+    convert(value, output);
     return true;
 }
 
-QString CaseActionTreeNode::asciiOr(const QString& value, char16_t from, char16_t to, int shift,
-                                    QString (QString::*unicode)() const&)
+void CaseActionTreeNode::asciiOr(const QString& value, char16_t from, char16_t to, int shift,
+                                 QString (QString::*unicode)() const&, QString& output)
 {
     for (QChar c : value)
-        if (c.unicode() >= 128)
-            return (value.*unicode)();
-    QString out = value;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const char16_t c = value[i].unicode();
-        if (c >= from && c <= to) {
-            // Only now does the copy detach; a text already in the kind's case stays shared.
-            QChar* data = out.data();
-            for (qsizetype k = i; k < value.size(); ++k) {
-                const char16_t d = data[k].unicode();
-                if (d >= from && d <= to)
-                    data[k] = QChar(char16_t(d + shift));
-            }
-            break;
+        if (c.unicode() >= 128) {
+            output = (value.*unicode)();
+            return;
         }
+    writeOutput(output, value);
+    QChar* data = output.data();
+    for (qsizetype k = 0; k < output.size(); ++k) {
+        const char16_t d = data[k].unicode();
+        if (d >= from && d <= to)
+            data[k] = QChar(char16_t(d + shift));
     }
-    return out;
 }

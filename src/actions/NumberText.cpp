@@ -57,8 +57,13 @@ quint64 NumberText::parseUnsigned(const QString& text, int radix)
 
 QString NumberText::formatUnsigned(quint64 value, int radix, qint64 width)
 {
-    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
     char16_t buffer[kMaxWidth];
+    return formatUnsigned(value, radix, width, buffer).toString();
+}
+
+QStringView NumberText::formatUnsigned(quint64 value, int radix, qint64 width, char16_t (&buffer)[kMaxWidth])
+{
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
     qsizetype pos = kMaxWidth;
     do {
         buffer[--pos] = kDigits[value % quint64(radix)];
@@ -67,7 +72,7 @@ QString NumberText::formatUnsigned(quint64 value, int radix, qint64 width)
     const qint64 target = qMin(width, kMaxWidth);
     while (kMaxWidth - pos < target)
         buffer[--pos] = u'0';
-    return QString(reinterpret_cast<const QChar*>(buffer + pos), kMaxWidth - pos);
+    return QStringView(buffer + pos, kMaxWidth - pos);
 }
 
 double NumberText::parseDouble(const QString& text)

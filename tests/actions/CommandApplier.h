@@ -27,6 +27,8 @@ inline QStringList applyRecordedCommands(LineDescriptor& line, const ActionTreeN
     // One copy of the line with room to grow, instead of a copy and then a reallocation per splice.
     if (!spans.isEmpty())
         line.lineText.reserve(line.lineText.size() + 64);
+    // Every command writes into the same buffer, which keeps its room from one command to the next.
+    thread_local QString output;
     for (qsizetype i = 0; i < spans.size(); ++i) {
         LineMetaData& span = *spans[i];
         for (const auto& command : span.cmds) {
@@ -35,10 +37,11 @@ inline QStringList applyRecordedCommands(LineDescriptor& line, const ActionTreeN
                 continue;
             // The span's text is read in place; the line is not changed until the handler is done.
             const QString value = QString::fromRawData(line.lineText.constData() + span.startIdx, length);
-            // Until the line has changed the matched text is the value itself.
+            // The text the pattern matched there, read from the line as it was.
             const QStringView before = QStringView(original).mid(span.startIdx, length);
-            const QString matched = before == value ? value : before.toString();
-            QString output = value;
+            const QString matched = QString::fromRawData(before.data(), before.size());
+            // A handler that answers without writing leaves the span as it is.
+            ActionTreeNode::writeOutput(output, value);
             bool done = false;
             try {
                 for (const auto& handler : handlers)
