@@ -27,16 +27,21 @@ bool CaseActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& 
 void CaseActionTreeNode::asciiOr(const QString& value, char16_t from, char16_t to, int shift,
                                  QString (QString::*unicode)() const&, QString& output)
 {
-    for (QChar c : value)
-        if (c.unicode() >= 128) {
-            output = (value.*unicode)();
-            return;
-        }
+    const char16_t* in = reinterpret_cast<const char16_t*>(value.constData());
+    const qsizetype size = value.size();
+    char16_t high = 0;
+    for (qsizetype k = 0; k < size; ++k)
+        high |= in[k];
+    if (high >= 128) {
+        output = (value.*unicode)();
+        return;
+    }
     writeOutput(output, value);
-    QChar* data = output.data();
-    for (qsizetype k = 0; k < output.size(); ++k) {
-        const char16_t d = data[k].unicode();
-        if (d >= from && d <= to)
-            data[k] = QChar(char16_t(d + shift));
+    char16_t* out = reinterpret_cast<char16_t*>(output.data());
+    const char16_t span = char16_t(to - from);
+    for (qsizetype k = 0; k < size; ++k) {
+        const char16_t d = out[k];
+        // One unsigned compare tells whether d lies in from..to.
+        out[k] = char16_t(d + (char16_t(d - from) <= span ? shift : 0));
     }
 }
