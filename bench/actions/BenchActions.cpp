@@ -173,8 +173,9 @@ int main(int argc, char** argv)
         timer.start();
         std::atomic<qint64> failed{0};
         parallelFor(batch.size(), workers, [&](qint64 begin, qint64 end, int) {
+            CommandApplier applier(handlers);
             for (qint64 i = begin; i < end; ++i)
-                failed += applyRecordedCommands(*batch[i]->lineDesc, handlers, &variables).size();
+                failed += applier.apply(*batch[i]->lineDesc, &variables).size();
         });
         errors += failed;
         executeNs += timer.nsecsElapsed();

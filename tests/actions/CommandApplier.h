@@ -10,9 +10,46 @@
 
 // A small stand-in for the mapping pass, for tests and the benchmark: executes a line's recorded
 // commands through the handlers, span by span in start order, and splices each output into the line.
-// Returns the messages of the commands that failed.
-inline QStringList applyRecordedCommands(LineDescriptor& line, const ActionTreeNode::List& handlers,
-                                         VariableTable* variables)
+// One applier serves many lines of one run: it remembers which handler took each keyword, so a
+// command goes straight to its handler instead of being offered to every one before it. Those refuse
+// a keyword that is not theirs whatever its record, so the first taker stays the same.
+class CommandApplier
+{
+public:
+    explicit CommandApplier(const ActionTreeNode::List& handlers) : mHandlers(handlers) {}
+
+    // Returns the messages of the commands that failed.
+    QStringList apply(LineDescriptor& line, VariableTable* variables);
+
+private:
+    bool run(const CmdDescriptor& command, const QString& value, QString& output, VariableTable* variables,
+             const QString& matched)
+    {
+        for (const Known& known : mKnown)
+            if (known.keyword == command.cmd) {
+                if (mHandlers[known.handler]->handleCmd(command, value, output, variables, matched))
+                    return true;
+                break;
+            }
+        for (qsizetype i = 0; i < mHandlers.size(); ++i)
+            if (mHandlers[i]->handleCmd(command, value, output, variables, matched)) {
+                if (mKnown.size() < 16)
+                    mKnown.append({QString(command.cmd.constData(), command.cmd.size()), i});
+                return true;
+            }
+        return false;
+    }
+
+    struct Known
+    {
+        QString keyword;
+        qsizetype handler;
+    };
+    const ActionTreeNode::List& mHandlers;
+    QVarLengthArray<Known, 8> mKnown;
+};
+
+inline QStringList CommandApplier::apply(LineDescriptor& line, VariableTable* variables)
 {
     QStringList errors;
     // A stable insertion sort by start over plain pointers: a line holds a handful of spans.
@@ -44,11 +81,7 @@ inline QStringList applyRecordedCommands(LineDescriptor& line, const ActionTreeN
             ActionTreeNode::writeOutput(output, value);
             bool done = false;
             try {
-                for (const auto& handler : handlers)
-                    if (handler->handleCmd(*command, value, output, variables, matched)) {
-                        done = true;
-                        break;
-                    }
+                done = run(*command, value, output, variables, matched);
             } catch (const RuntimeException& e) {
                 errors.append(e.message());
             }
@@ -74,4 +107,10 @@ inline QStringList applyRecordedCommands(LineDescriptor& line, const ActionTreeN
         }
     }
     return errors;
+}
+
+inline QStringList applyRecordedCommands(LineDescriptor& line, const ActionTreeNode::List& handlers,
+                                         VariableTable* variables)
+{
+    return CommandApplier(handlers).apply(line, variables);
 }
