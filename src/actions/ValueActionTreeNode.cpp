@@ -10,16 +10,12 @@
 void ValueActionTreeNode::doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx)
 {
     ActionTreeNode::doMetaAction(hit, startIdx, endIdx);
-    HitRecording::record(hit, startIdx, endIdx, getType(), commandValue());
-}
-
-QVariant ValueActionTreeNode::commandValue() const
-{
     if (!descriptor)
-        return {};
-    if (mCommandValueFor != descriptor.get())
-        return QVariant::fromValue(descriptor);
-    return HitRecording::localValue(mCommandValue);
+        HitRecording::record(hit, startIdx, endIdx, getType(), QVariant());
+    else if (mCommandValueFor != descriptor.get())
+        HitRecording::record(hit, startIdx, endIdx, getType(), QVariant::fromValue(descriptor));
+    else
+        HitRecording::record(hit, startIdx, endIdx, getType(), HitRecording::localValue(mCommandValue));
 }
 
 void ValueActionTreeNode::setDescriptor(const std::shared_ptr<OperationDescriptor>& record)

@@ -31,7 +31,7 @@ HitRecording::Session::~Session()
     currentSession = mOuter;
 }
 
-QVariant HitRecording::localValue(const QVariant& value)
+const QVariant& HitRecording::localValue(const QVariant& value)
 {
     Session* session = currentSession;
     if (!session || !value.isValid())

@@ -51,12 +51,13 @@ public:
     Session& operator=(const Session&) = delete;
 
 private:
-    friend QVariant localValue(const QVariant& value);
+    friend const QVariant& localValue(const QVariant& value);
 
     std::vector<std::pair<const void*, QVariant>> mCopies;
     Session* mOuter;
 };
 
 // The value to record: inside a Session this thread's copy of it, outside one the value itself.
-QVariant localValue(const QVariant& value);
+// The reference holds until the next call on this thread.
+const QVariant& localValue(const QVariant& value);
 } // namespace HitRecording
