@@ -15,8 +15,10 @@ bool InsertActionTreeNode::handleCmd(const CmdDescriptor& command, const QString
     QString looked;
     const QString& insert = VariableAccess::resolve(variables, record->inputBase, looked);
     const qint64 n = OperationDescriptor::parseInt64(record->amount);
-    const bool left = record->outputBase.compare(QLatin1String("Left"), Qt::CaseInsensitive) == 0;
-    const bool right = record->outputBase.compare(QLatin1String("Right"), Qt::CaseInsensitive) == 0;
+    // The lengths differ, so at most one full comparison runs.
+    const QString& base = record->outputBase;
+    const bool left = base.size() == 4 && base.compare(QLatin1String("Left"), Qt::CaseInsensitive) == 0;
+    const bool right = base.size() == 5 && base.compare(QLatin1String("Right"), Qt::CaseInsensitive) == 0;
     if (!left && !right)
         return false;
     const qint64 length = value.size();

@@ -26,7 +26,7 @@ private:
              const QString& matched)
     {
         for (const Known& known : mKnown)
-            if (known.keyword == command.cmd) {
+            if (sameText(known.keyword, command.cmd)) {
                 if (mHandlers[known.handler]->handleCmd(command, value, output, variables, matched))
                     return true;
                 break;
@@ -38,6 +38,16 @@ private:
                 return true;
             }
         return false;
+    }
+
+    static bool sameText(const QString& a, const QString& b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
     }
 
     struct Known
@@ -93,7 +103,10 @@ inline QStringList CommandApplier::apply(LineDescriptor& line, VariableTable* va
                 output = QString(output.constData(), output.size());
             const qint64 oldEnd = span.endIdx;
             const qint64 delta = output.size() - value.size();
-            line.lineText.replace(span.startIdx, value.size(), output);
+            if (delta == 0)
+                std::copy(output.cbegin(), output.cend(), line.lineText.data() + span.startIdx);
+            else
+                line.lineText.replace(span.startIdx, value.size(), output);
             span.endIdx += delta;
             for (qsizetype k = i + 1; k < spans.size(); ++k) {
                 LineMetaData& later = *spans[k];
