@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -65,10 +66,26 @@ QStringView NumberText::formatUnsigned(quint64 value, int radix, qint64 width, c
 {
     static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
     qsizetype pos = kMaxWidth;
-    do {
-        buffer[--pos] = kDigits[value % quint64(radix)];
-        value /= quint64(radix);
-    } while (value != 0);
+    // Each common radix gets its own loop, so the division is by a constant (a multiply or shift).
+    const auto digitsIn = [&](auto base) {
+        do {
+            buffer[--pos] = kDigits[value % base];
+            value /= base;
+        } while (value != 0);
+    };
+    switch (radix) {
+    case 10:
+        digitsIn(std::integral_constant<quint64, 10>());
+        break;
+    case 16:
+        digitsIn(std::integral_constant<quint64, 16>());
+        break;
+    case 2:
+        digitsIn(std::integral_constant<quint64, 2>());
+        break;
+    default:
+        digitsIn(quint64(radix));
+    }
     const qint64 target = qMin(width, kMaxWidth);
     while (kMaxWidth - pos < target)
         buffer[--pos] = u'0';
