@@ -85,6 +85,13 @@ bool ValueActionTreeNode::acceptsCommand(const CmdDescriptor& command) const
 
 const std::shared_ptr<OperationDescriptor>& ValueActionTreeNode::descriptorOf(const CmdDescriptor& command)
 {
+    // The usual command, asked for once per hit, is decided by one type comparison.
+    if (command.value.metaType() == QMetaType::fromType<std::shared_ptr<OperationDescriptor>>()) {
+        const auto& record =
+            *static_cast<const std::shared_ptr<OperationDescriptor>*>(command.value.constData());
+        if (record)
+            return record;
+    }
     if (!command.value.isValid() || command.value.isNull())
         throw NilObjectException(
             QStringLiteral("The %1 command carries no argument record").arg(command.cmd));
