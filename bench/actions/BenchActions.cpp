@@ -172,10 +172,14 @@ int main(int argc, char** argv)
         before = Usage::now();
         timer.start();
         std::atomic<qint64> failed{0};
-        parallelFor(batch.size(), workers, [&](qint64 begin, qint64 end, int) {
+        // Small pieces taken in turn, as the recording walk does.
+        constexpr qint64 kPiece = 2048;
+        std::atomic<qint64> next{0};
+        parallelFor(workers, workers, [&](qint64, qint64, int) {
             CommandApplier applier(handlers);
-            for (qint64 i = begin; i < end; ++i)
-                failed += applier.apply(*batch[i]->lineDesc, &variables).size();
+            for (qint64 begin = next.fetch_add(kPiece); begin < batch.size(); begin = next.fetch_add(kPiece))
+                for (qint64 i = begin; i < std::min<qint64>(batch.size(), begin + kPiece); ++i)
+                    failed += applier.apply(*batch[i]->lineDesc, &variables).size();
         });
         errors += failed;
         executeNs += timer.nsecsElapsed();

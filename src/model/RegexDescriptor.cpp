@@ -267,9 +267,15 @@ QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std
         walk(0, count, errors);
         return errors;
     }
-    std::vector<QStringList> partErrors(static_cast<size_t>(workers));
-    parallelFor(count, workers, [&](qint64 begin, qint64 end, int worker) {
-        walk(begin, end, partErrors[static_cast<size_t>(worker)]);
+    // Small pieces taken in turn keep every thread busy to the end on a loaded machine, where a
+    // fixed share per thread waits for the slowest.
+    constexpr qsizetype kPiece = 2048;
+    const qsizetype pieces = (count + kPiece - 1) / kPiece;
+    std::vector<QStringList> partErrors(static_cast<size_t>(pieces));
+    std::atomic<qsizetype> next{0};
+    parallelFor(workers, workers, [&](qint64, qint64, int) {
+        for (qsizetype piece = next++; piece < pieces; piece = next++)
+            walk(piece * kPiece, std::min(count, (piece + 1) * kPiece), partErrors[static_cast<size_t>(piece)]);
     });
     for (const QStringList& part : partErrors)
         errors += part;
