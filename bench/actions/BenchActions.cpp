@@ -177,9 +177,12 @@ int main(int argc, char** argv)
         std::atomic<qint64> next{0};
         parallelFor(workers, workers, [&](qint64, qint64, int) {
             CommandApplier applier(handlers);
+            // Counted here and added once: a shared counter per hit would be a contended line.
+            qint64 own = 0;
             for (qint64 begin = next.fetch_add(kPiece); begin < batch.size(); begin = next.fetch_add(kPiece))
                 for (qint64 i = begin; i < std::min<qint64>(batch.size(), begin + kPiece); ++i)
-                    failed += applier.apply(*batch[i]->lineDesc, &variables).size();
+                    own += applier.apply(*batch[i]->lineDesc, &variables).size();
+            failed += own;
         });
         errors += failed;
         executeNs += timer.nsecsElapsed();
