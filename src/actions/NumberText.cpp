@@ -49,9 +49,10 @@ quint64 NumberText::parseUnsigned(const QString& text, int radix)
         const int digit = digitValue(c);
         if (digit >= radix)
             throw fail(QString());
-        if (value > (~quint64(0) - quint64(digit)) / quint64(radix))
+        // Checked without a division per character.
+        if (__builtin_mul_overflow(value, quint64(radix), &value) ||
+            __builtin_add_overflow(value, quint64(digit), &value))
             throw fail(QStringLiteral(" (more than 64 bits)"));
-        value = value * quint64(radix) + quint64(digit);
     }
     return value;
 }
