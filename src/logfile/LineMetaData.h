@@ -42,7 +42,7 @@ public:
     qint64 endIdx = 0;
     qint64 origStartIdx = 0;
     qint64 origEndIdx = 0;
-    // Almost every span holds exactly one command; it is kept in place, so a span costs no list of
-    // its own.
+    // Almost every span holds exactly one command; its pointer is kept in place, so a span needs no
+    // list allocation of its own.
     QVarLengthArray<std::shared_ptr<CmdDescriptor>, 1> cmds;
 };
