@@ -27,11 +27,35 @@
 #include <atomic>
 #include <cstdio>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
 
 constexpr qint64 kBatch = 100000;
+
+// Processor time of all threads and minor page faults so far, to tell allocation and first-touch
+// costs from waiting on a loaded machine.
+struct Usage
+{
+    qint64 cpuNs = 0;
+    qint64 faults = 0;
+
+    static Usage now()
+    {
+        rusage r{};
+        getrusage(RUSAGE_SELF, &r);
+        const auto ns = [](const timeval& t) { return qint64(t.tv_sec) * 1000000000 + qint64(t.tv_usec) * 1000; };
+        return {ns(r.ru_utime) + ns(r.ru_stime), qint64(r.ru_minflt)};
+    }
+    Usage operator-(const Usage& other) const { return {cpuNs - other.cpuNs, faults - other.faults}; }
+    Usage& operator+=(const Usage& other)
+    {
+        cpuNs += other.cpuNs;
+        faults += other.faults;
+        return *this;
+    }
+};
 
 std::shared_ptr<ViewNode> item(const QString& text,
                                const std::shared_ptr<OperationDescriptor>& record = nullptr)
@@ -119,6 +143,9 @@ int main(int argc, char** argv)
     qint64 searchNs = 0;
     qint64 recordNs = 0;
     qint64 executeNs = 0;
+    Usage searchUse;
+    Usage recordUse;
+    Usage executeUse;
     qint64 hits = 0;
     qint64 errors = 0;
     QString sample;
@@ -126,26 +153,40 @@ int main(int argc, char** argv)
     for (qint64 first = 0; first < lineCount; first += kBatch) {
         const qint64 last = std::min(lineCount, first + kBatch) - 1;
         search.setResults({});
+        Usage before = Usage::now();
         timer.start();
         buffer->doParallelSearch(first, last, {pattern}, {&search}, &stats);
         searchNs += timer.nsecsElapsed();
+        searchUse += Usage::now() - before;
         errors += search.getFileSearchErrors().size();
         search.clearFileSearchErrors();
         const SearchResults batch = search.getResults();
 
+        before = Usage::now();
         timer.start();
         errors += search.applyActionsToResults(stats).size();
         recordNs += timer.nsecsElapsed();
+        recordUse += Usage::now() - before;
 
         // The handlers are const prototypes, so lines can be executed on several threads at once.
+        before = Usage::now();
         timer.start();
         std::atomic<qint64> failed{0};
-        parallelFor(batch.size(), workers, [&](qint64 begin, qint64 end, int) {
-            for (qint64 i = begin; i < end; ++i)
-                failed += applyRecordedCommands(*batch[i]->lineDesc, handlers, &variables).size();
+        // Small pieces taken in turn, as the recording walk does.
+        constexpr qint64 kPiece = 2048;
+        std::atomic<qint64> next{0};
+        parallelFor(workers, workers, [&](qint64, qint64, int) {
+            CommandApplier applier(handlers);
+            // Counted here and added once: a shared counter per hit would be a contended line.
+            qint64 own = 0;
+            for (qint64 begin = next.fetch_add(kPiece); begin < batch.size(); begin = next.fetch_add(kPiece))
+                for (qint64 i = begin; i < std::min<qint64>(batch.size(), begin + kPiece); ++i)
+                    own += applier.apply(*batch[i]->lineDesc, &variables).size();
+            failed += own;
         });
         errors += failed;
         executeNs += timer.nsecsElapsed();
+        executeUse += Usage::now() - before;
         if (sample.isEmpty() && !batch.isEmpty())
             sample = batch.first()->lineDesc->lineText;
         hits += batch.size();
@@ -159,10 +200,16 @@ int main(int argc, char** argv)
     std::printf("hits: %lld, mapping errors: %lld\n", static_cast<long long>(hits),
                 static_cast<long long>(errors));
     std::printf("sample result: %s\n", qPrintable(sample));
-    std::printf("file search (DynamicBuffer::doParallelSearch):       %9.1f ms\n", searchMs);
-    std::printf("mapping, recording phase (5 actions per hit):        %9.1f ms\n", recordNs / 1e6);
-    std::printf("mapping, executing phase (5 commands per hit):       %9.1f ms (%d threads)\n",
-                executeNs / 1e6, workers);
+    const auto usage = [](const Usage& use) {
+        std::printf("   [cpu %7.1f ms, %7lld page faults]\n", use.cpuNs / 1e6, static_cast<long long>(use.faults));
+    };
+    std::printf("file search (DynamicBuffer::doParallelSearch):       %9.1f ms", searchMs);
+    usage(searchUse);
+    std::printf("mapping, recording phase (5 actions per hit):        %9.1f ms", recordNs / 1e6);
+    usage(recordUse);
+    std::printf("mapping, executing phase (5 commands per hit):       %9.1f ms (%d threads)", executeNs / 1e6,
+                workers);
+    usage(executeUse);
     std::printf("mapping total:                                       %9.1f ms (%.2f x the search)\n", mapMs,
                 searchMs > 0 ? mapMs / searchMs : 0.0);
     return 0;

@@ -51,9 +51,12 @@ bool BitwiseActionTreeNode::handleCmd(const CmdDescriptor& command, const QStrin
         const auto& record = descriptorOf(command);
         const quint64 number = readByBase(value, record->inputBase);
         const quint64 operand = VariableAccess::getAsUInt64(variables, record->amount);
-        QString text;
-        if (writeByBase(combine(number, operand), record->outputBase, record->truncationSize, text))
-            output = text;
+        // As writeByBase, into output's own buffer.
+        if (const int radix = radixOf(record->outputBase)) {
+            char16_t digits[NumberText::kMaxWidth];
+            writeOutput(output, NumberText::formatUnsigned(combine(number, operand), radix,
+                                                           radix == 10 ? -1 : record->truncationSize, digits));
+        }
     } catch (RuntimeException& e) {
         e.setMessage(e.message() + errorPhrase() + value);
         throw;

@@ -14,11 +14,12 @@ public:
 
 protected:
     using ValueActionTreeNode::ValueActionTreeNode;
-    virtual QString convert(const QString& value) const = 0;
-    // Case-maps an all-ASCII text by hand (the common log line) and hands any other text to Qt's
-    // full Unicode mapping.
-    static QString asciiOr(const QString& value, char16_t from, char16_t to, int shift,
-                           QString (QString::*unicode)() const&);
+    // Writes value in the kind's case into output.
+    virtual void convert(const QString& value, QString& output) const = 0;
+    // Case-maps an all-ASCII text by hand (the common log line), in output's own buffer, and hands
+    // any other text to Qt's full Unicode mapping.
+    static void asciiOr(const QString& value, char16_t from, char16_t to, int shift,
+                        QString (QString::*unicode)() const&, QString& output);
 };
 
 template <class Derived> class CaseActionKind : public CaseActionTreeNode

@@ -5,6 +5,6 @@
 class H2DActionTreeNode : public X2XActionKind<H2DActionTreeNode>
 {
 public:
-    H2DActionTreeNode() : X2XActionKind("h2d", 16, 10, " from hex to decimal") {}
+    H2DActionTreeNode() : X2XActionKind(QStringLiteral("h2d"), 16, 10, " from hex to decimal") {}
     explicit H2DActionTreeNode(const QString& name) : H2DActionTreeNode() { setName(name); }
 };

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -48,26 +49,48 @@ quint64 NumberText::parseUnsigned(const QString& text, int radix)
         const int digit = digitValue(c);
         if (digit >= radix)
             throw fail(QString());
-        if (value > (~quint64(0) - quint64(digit)) / quint64(radix))
+        // Checked without a division per character.
+        if (__builtin_mul_overflow(value, quint64(radix), &value) ||
+            __builtin_add_overflow(value, quint64(digit), &value))
             throw fail(QStringLiteral(" (more than 64 bits)"));
-        value = value * quint64(radix) + quint64(digit);
     }
     return value;
 }
 
 QString NumberText::formatUnsigned(quint64 value, int radix, qint64 width)
 {
-    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
     char16_t buffer[kMaxWidth];
+    return formatUnsigned(value, radix, width, buffer).toString();
+}
+
+QStringView NumberText::formatUnsigned(quint64 value, int radix, qint64 width, char16_t (&buffer)[kMaxWidth])
+{
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
     qsizetype pos = kMaxWidth;
-    do {
-        buffer[--pos] = kDigits[value % quint64(radix)];
-        value /= quint64(radix);
-    } while (value != 0);
+    // Each common radix gets its own loop, so the division is by a constant (a multiply or shift).
+    const auto digitsIn = [&](auto base) {
+        do {
+            buffer[--pos] = kDigits[value % base];
+            value /= base;
+        } while (value != 0);
+    };
+    switch (radix) {
+    case 10:
+        digitsIn(std::integral_constant<quint64, 10>());
+        break;
+    case 16:
+        digitsIn(std::integral_constant<quint64, 16>());
+        break;
+    case 2:
+        digitsIn(std::integral_constant<quint64, 2>());
+        break;
+    default:
+        digitsIn(quint64(radix));
+    }
     const qint64 target = qMin(width, kMaxWidth);
     while (kMaxWidth - pos < target)
         buffer[--pos] = u'0';
-    return QString(reinterpret_cast<const QChar*>(buffer + pos), kMaxWidth - pos);
+    return QStringView(buffer + pos, kMaxWidth - pos);
 }
 
 double NumberText::parseDouble(const QString& text)

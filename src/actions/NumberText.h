@@ -16,6 +16,8 @@ public:
     // Digits of value in radix (upper-case hex), padded with zeros to width; a width of 0 or less
     // writes as few digits as needed, and widths beyond kMaxWidth pad to kMaxWidth.
     static QString formatUnsigned(quint64 value, int radix, qint64 width = -1);
+    // The same digits written at the end of buffer; the answer views them.
+    static QStringView formatUnsigned(quint64 value, int radix, qint64 width, char16_t (&buffer)[kMaxWidth]);
     // Reads a decimal floating-point number (digits, one point, optional sign and exponent).
     static double parseDouble(const QString& text);
     // Writes value with a number format of '#' and '0' digit places, one '.', ',' for digit

@@ -15,6 +15,6 @@ bool PrefixActionTreeNode::handleCmd(const CmdDescriptor& command, const QString
     if (text.startsWith(QLatin1Char('$')))
         output = VariableAccess::checkForVar(variables, text) + value;
     else
-        output = VariableAccess::join(text, value);
+        writeOutput(output, text, value);
     return true;
 }

@@ -13,6 +13,6 @@ bool PstfixActionTreeNode::handleCmd(const CmdDescriptor& command, const QString
     if (text.startsWith(QLatin1Char('$')))
         output = value + VariableAccess::checkForVar(variables, text);
     else
-        output = VariableAccess::join(value, text);
+        writeOutput(output, value, text);
     return true;
 }

@@ -9,8 +9,10 @@ bool ReplaceActionTreeNode::handleCmd(const CmdDescriptor& command, const QStrin
     if (!acceptsCommand(command))
         return false;
     const auto& record = descriptorOf(command);
-    const QString find = VariableAccess::checkForVar(variables, record->inputBase);
-    const QString replacement = VariableAccess::checkForVar(variables, record->outputBase);
+    QString lookedFind;
+    QString lookedReplacement;
+    const QString& find = VariableAccess::resolve(variables, record->inputBase, lookedFind);
+    const QString& replacement = VariableAccess::resolve(variables, record->outputBase, lookedReplacement);
     QString result = value;
     // An empty text to find would put the replacement between every two characters.
     if (!find.isEmpty())

@@ -9,8 +9,8 @@ public:
     explicit ToLowerActionTreeNode(const QString& name) : CaseActionKind(QStringLiteral("low"), name) {}
 
 protected:
-    QString convert(const QString& value) const override
+    void convert(const QString& value, QString& output) const override
     {
-        return asciiOr(value, 'A', 'Z', 32, &QString::toLower);
+        asciiOr(value, 'A', 'Z', 32, &QString::toLower, output);
     }
 };

@@ -9,8 +9,8 @@ public:
     explicit ToUpperActionTreeNode(const QString& name) : CaseActionKind(QStringLiteral("upp"), name) {}
 
 protected:
-    QString convert(const QString& value) const override
+    void convert(const QString& value, QString& output) const override
     {
-        return asciiOr(value, 'a', 'z', -32, &QString::toUpper);
+        asciiOr(value, 'a', 'z', -32, &QString::toUpper, output);
     }
 };

@@ -5,42 +5,17 @@
 #include "model/SimpleActionNode.h"
 #include "model/ViewNode.h"
 #include "platform/Exceptions.h"
-#include "platform/UIThread.h"
 
-#include <vector>
 
 void ValueActionTreeNode::doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx)
 {
     ActionTreeNode::doMetaAction(hit, startIdx, endIdx);
-    HitRecording::record(hit, startIdx, endIdx, getType(), commandValue());
-}
-
-QVariant ValueActionTreeNode::commandValue() const
-{
     if (!descriptor)
-        return {};
-    if (mCommandValueFor != descriptor.get())
-        return QVariant::fromValue(descriptor);
-    if (UIThread::isCurrent())
-        return mCommandValue;
-    // Every command holds a counted reference to the record. Threads that record at once would all
-    // count on one shared counter, so each thread takes its own reference (its own counter that
-    // keeps the record alive) and counts on that.
-    struct Entry
-    {
-        const ValueActionTreeNode* node;
-        const OperationDescriptor* record;
-        QVariant value;
-    };
-    thread_local std::vector<Entry> cache;
-    for (const Entry& entry : cache)
-        if (entry.node == this && entry.record == descriptor.get())
-            return entry.value;
-    if (cache.size() > 256)
-        cache.clear();
-    std::shared_ptr<OperationDescriptor> own(descriptor.get(), [keep = descriptor](OperationDescriptor*) {});
-    cache.push_back({this, descriptor.get(), QVariant::fromValue(own)});
-    return cache.back().value;
+        HitRecording::record(hit, startIdx, endIdx, getType(), QVariant());
+    else if (mCommandValueFor != descriptor.get())
+        HitRecording::record(hit, startIdx, endIdx, getType(), QVariant::fromValue(descriptor));
+    else
+        HitRecording::record(hit, startIdx, endIdx, getType(), HitRecording::localValue(mCommandValue));
 }
 
 void ValueActionTreeNode::setDescriptor(const std::shared_ptr<OperationDescriptor>& record)
@@ -110,6 +85,13 @@ bool ValueActionTreeNode::acceptsCommand(const CmdDescriptor& command) const
 
 const std::shared_ptr<OperationDescriptor>& ValueActionTreeNode::descriptorOf(const CmdDescriptor& command)
 {
+    // The usual command, asked for once per hit, is decided by one type comparison.
+    if (command.value.metaType() == QMetaType::fromType<std::shared_ptr<OperationDescriptor>>()) {
+        const auto& record =
+            *static_cast<const std::shared_ptr<OperationDescriptor>*>(command.value.constData());
+        if (record)
+            return record;
+    }
     if (!command.value.isValid() || command.value.isNull())
         throw NilObjectException(
             QStringLiteral("The %1 command carries no argument record").arg(command.cmd));

@@ -49,9 +49,6 @@ protected:
     std::shared_ptr<OperationDescriptor> descriptor;
 
 private:
-    // The value of a recorded command: the node's record.
-    QVariant commandValue() const;
-
     // One variant per record, shared by every command the node records (a variant copy only counts
     // a reference). Built when the record is set, so recording on several threads only reads it.
     QVariant mCommandValue;

@@ -12,10 +12,34 @@ QString VariableAccess::checkForVar(VariableTable* variables, const QString& tex
     return variables->checkForVar(text);
 }
 
+const QString& VariableAccess::resolve(VariableTable* variables, const QString& text, QString& storage)
+{
+    if (!text.startsWith(QLatin1Char('$')))
+        return text;
+    storage = checkForVar(variables, text);
+    return storage;
+}
+
 quint64 VariableAccess::getAsUInt64(VariableTable* variables, const QString& text)
 {
     if (!variables)
         throw NilObjectException(QStringLiteral("No variable table to read the amount ") + text);
+    // Plain decimal digits, the usual amount, read the same as the table reads them, without the
+    // copies it makes of the text. An overflow goes to the table, which reports it.
+    if (!text.isEmpty()) {
+        quint64 value = 0;
+        bool plain = true;
+        for (QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u < '0' || u > '9' || value > (~quint64(0) - (u - '0')) / 10) {
+                plain = false;
+                break;
+            }
+            value = value * 10 + (u - '0');
+        }
+        if (plain)
+            return value;
+    }
     return variables->getAsUInt64(text);
 }
 

@@ -13,6 +13,10 @@ public:
     // returned as it is. Throws VariableNotFoundException for an unknown name and NilObjectException
     // when a name must be looked up and there is no table.
     static QString checkForVar(VariableTable* variables, const QString& text);
+    // The same, answering text itself when it names no variable and otherwise the value, kept in
+    // storage. Commands run on several threads at once: a copy of an argument text would count on
+    // the record's shared text from all of them.
+    static const QString& resolve(VariableTable* variables, const QString& text, QString& storage);
 
     // Reads an unsigned 64-bit amount through the table: a "$" variable (which may name another),
     // "&d", "&b", "&h" or "&o" followed by digits of that radix, or plain decimal digits.

@@ -19,7 +19,9 @@ bool X2XActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& v
     if (!isOwnKeyword(command.cmd))
         return false;
     try {
-        output = NumberText::formatUnsigned(NumberText::parseUnsigned(value, mFrom), mTo);
+        const quint64 number = NumberText::parseUnsigned(value, mFrom);
+        char16_t digits[NumberText::kMaxWidth];
+        writeOutput(output, NumberText::formatUnsigned(number, mTo, -1, digits));
     } catch (RuntimeException& e) {
         e.setMessage(e.message() + QStringLiteral(" encountered while trying to convert: ") + value +
                      mSuffix);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QList>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <memory>
 
@@ -42,5 +42,7 @@ public:
     qint64 endIdx = 0;
     qint64 origStartIdx = 0;
     qint64 origEndIdx = 0;
-    QList<std::shared_ptr<CmdDescriptor>> cmds;
+    // Almost every span holds exactly one command; its pointer is kept in place, so a span needs no
+    // list allocation of its own.
+    QVarLengthArray<std::shared_ptr<CmdDescriptor>, 1> cmds;
 };

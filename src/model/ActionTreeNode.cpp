@@ -3,6 +3,8 @@
 #include "OperationDescriptor.h"
 #include "platform/Exceptions.h"
 
+#include <algorithm>
+
 QString ActionTreeNode::fileSearchAmount() const
 {
     const auto record = getArguments();
@@ -65,6 +67,28 @@ bool ActionTreeNode::handleCmd(const CmdDescriptor&, const QString&, QString&, V
                                const QString&) const
 {
     return false;
+}
+
+void ActionTreeNode::writeOutput(QString& output, QStringView text, QStringView second)
+{
+    const qsizetype size = text.size() + second.size();
+    const QChar* begin = output.constData();
+    const QChar* end = begin + output.capacity();
+    const auto inside = [&](QStringView part) {
+        return !part.isEmpty() && part.data() < end && part.data() + part.size() > begin;
+    };
+    if (output.isDetached() && output.capacity() >= size && !inside(text) && !inside(second)) {
+        output.resize(size);
+        QChar* out = output.data();
+        std::copy(text.begin(), text.end(), out);
+        std::copy(second.begin(), second.end(), out + text.size());
+        return;
+    }
+    QString fresh;
+    fresh.reserve(size);
+    fresh.append(text);
+    fresh.append(second);
+    output = std::move(fresh);
 }
 
 bool ActionTreeNode::handlePopulateActionFromSimpleActions(const SimpleActionNode&, Ptr&) const

@@ -62,6 +62,10 @@ public:
     // output. Answers false, leaving output alone, for a command of another kind.
     virtual bool handleCmd(const CmdDescriptor& command, const QString& value, QString& output,
                            VariableTable* variables, const QString& matchedText) const;
+    // Writes text (then second, when given) into output as a handler's result. A pass that executes
+    // many commands hands them one output buffer; it is filled in place when it is output's own and
+    // large enough, so a command costs no allocation. Either text may be part of output itself.
+    static void writeOutput(QString& output, QStringView text, QStringView second = {});
 
     // The three factories of the prototype protocol. Each answers true when this prototype's kind
     // has done the work; false leaves the by-reference argument, or the item, as it was.

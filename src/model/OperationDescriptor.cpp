@@ -95,6 +95,13 @@ qint64 OperationDescriptor::parseInt64(const QString& text)
     for (qsizetype k = i; k < text.size(); ++k)
         if (text[k] < QLatin1Char('0') || text[k] > QLatin1Char('9'))
             digitsOnly = false;
+    // Up to 18 digits cannot overflow: read them directly, as a command reads its amount per hit.
+    if (digitsOnly && text.size() - i <= 18) {
+        qint64 direct = 0;
+        for (qsizetype k = i; k < text.size(); ++k)
+            direct = direct * 10 + (text[k].unicode() - '0');
+        return text[0] == QLatin1Char('-') ? -direct : direct;
+    }
     const qint64 value = digitsOnly ? text.toLongLong(&ok, 10) : 0;
     if (!ok)
         throw InvalidArgumentException(QStringLiteral("\"%1\" is not a whole decimal number").arg(text));

@@ -1,5 +1,6 @@
 #include "RegexDescriptor.h"
 
+#include "HitRecording.h"
 #include "logfile/ParallelFor.h"
 #include "logfile/searchStats.h"
 #include "platform/Exceptions.h"
@@ -227,6 +228,7 @@ QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std
     // A const view: indexing a shared list through a non-const one would detach it on every thread.
     const SearchResults& hits = resultsList;
     const auto walk = [&](qsizetype begin, qsizetype end, QStringList& partErrors) {
+        const HitRecording::Session session;
         for (qsizetype h = begin; h < end; ++h) {
             if (killFlag && killFlag->load(std::memory_order_relaxed) == 1)
                 return;
@@ -235,6 +237,7 @@ QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std
                 throw NilObjectException(
                     QStringLiteral("Result %1 of search %2 has no line").arg(h).arg(searchDetails));
             hit->lineDesc->metaData.reserve(hit->lineDesc->metaData.size() + recordsPerHit);
+            const HitRecording::Reservation room(*hit, recordsPerHit);
             for (const PlannedGroup& group : groups) {
                 if (group.group == 0) {
                     applyGroup(*hit, group, stats);
@@ -264,9 +267,15 @@ QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std
         walk(0, count, errors);
         return errors;
     }
-    std::vector<QStringList> partErrors(static_cast<size_t>(workers));
-    parallelFor(count, workers, [&](qint64 begin, qint64 end, int worker) {
-        walk(begin, end, partErrors[static_cast<size_t>(worker)]);
+    // Small pieces taken in turn keep every thread busy to the end on a loaded machine, where a
+    // fixed share per thread waits for the slowest.
+    constexpr qsizetype kPiece = 2048;
+    const qsizetype pieces = (count + kPiece - 1) / kPiece;
+    std::vector<QStringList> partErrors(static_cast<size_t>(pieces));
+    std::atomic<qsizetype> next{0};
+    parallelFor(workers, workers, [&](qint64, qint64, int) {
+        for (qsizetype piece = next++; piece < pieces; piece = next++)
+            walk(piece * kPiece, std::min(count, (piece + 1) * kPiece), partErrors[static_cast<size_t>(piece)]);
     });
     for (const QStringList& part : partErrors)
         errors += part;

@@ -209,10 +209,11 @@ TEST(NumberText, AmountsWithRadixPrefixes)
     } cases[] = {
         {"42", 42},    {"&d42", 42},  {"&D42", 42}, {"&b101", 5},
         {"&hff", 255}, {"&HFF", 255}, {"&o17", 15}, {"18446744073709551615", ~quint64(0)},
+        {"007", 7},
     };
     for (const auto& c : cases)
         EXPECT_EQ(VariableAccess::getAsUInt64(testVariables(), c.text), c.value) << c.text.toStdString();
-    for (const char* bad : {"", "&h", "&x12", "-1", "+1", "1.5", "&b102", " 1"})
+    for (const char* bad : {"", "&h", "&x12", "-1", "+1", "1.5", "&b102", " 1", "18446744073709551616"})
         EXPECT_THROW(VariableAccess::getAsUInt64(testVariables(), bad), InvalidArgumentException) << bad;
     EXPECT_EQ(VariableAccess::getAsUInt64(testVariables(), "$m"), 16u);
     EXPECT_THROW(VariableAccess::getAsUInt64(testVariables(), "$loopA"), RuntimeException);

@@ -184,4 +184,17 @@ TEST(TextActions, LowerAndUpperCase)
         EXPECT_EQ(run(c.kind, command(c.cmd, args("", "", "")), c.value).output, c.output);
     }
     EXPECT_FALSE(run(low, command("upp", nullptr), "A").answered);
+
+    // Every ASCII character, at every offset within a group of four, and a non-ASCII one late in a
+    // long text: the result is Qt's own mapping.
+    QString ascii;
+    for (char16_t c = 1; c < 128; ++c)
+        ascii += QChar(c);
+    for (int shift = 0; shift < 4; ++shift) {
+        const QString text = ascii.mid(shift);
+        EXPECT_EQ(run(upp, command("upp", nullptr), text).output, text.toUpper()) << shift;
+        EXPECT_EQ(run(low, command("low", nullptr), text).output, text.toLower()) << shift;
+    }
+    const QString mixed = QStringLiteral("abcdefghij\u00e9klmno");
+    EXPECT_EQ(run(upp, command("upp", nullptr), mixed).output, mixed.toUpper());
 }

@@ -2,6 +2,7 @@
 #include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -123,4 +124,26 @@ TEST(OperationDescriptor, EscapeRuleOnBackslashRuns)
         EXPECT_EQ(OperationDescriptor::splitFields(c.text), c.fields) << c.text.toStdString();
     EXPECT_EQ(OperationDescriptor::escapeField("a\\,b\\"), "a\\\\\\,b\\\\");
     EXPECT_EQ(OperationDescriptor::escapeField("a\\b"), "a\\b");
+}
+
+TEST(OperationDescriptor, WholeNumbersReadExactlyUpToTheLimits)
+{
+    struct Case
+    {
+        const char* text;
+        qint64 value;
+    } cases[] = {
+        {"0", 0},
+        {"-0", 0},
+        {"+7", 7},
+        {"007", 7},
+        {"-42", -42},
+        {"999999999999999999", 999999999999999999LL},
+        {"9223372036854775807", std::numeric_limits<qint64>::max()},
+        {"-9223372036854775808", std::numeric_limits<qint64>::min()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OperationDescriptor::parseInt64(c.text), c.value) << c.text;
+    for (const char* bad : {"", "-", "+", "9223372036854775808", "1 ", " 1", "1e3", "--1"})
+        EXPECT_THROW(OperationDescriptor::parseInt64(bad), InvalidArgumentException) << bad;
 }
