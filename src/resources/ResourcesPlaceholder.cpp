@@ -1,1 +1,0 @@
-namespace skelvane_resources_placeholder { int unused = 0; }
