@@ -192,7 +192,7 @@ void DynamicBuffer::publish(std::shared_ptr<const PageBuffer> current, std::shar
 qint64 DynamicBuffer::getMaxLineLength() const
 {
     auto index = lineIndex();
-    return index ? index->getMaxLineLength() : maxLineLength;
+    return index ? index->getMaxLineLength() : maxLineLength.load();
 }
 
 void DynamicBuffer::setReadErrorHandler(std::function<void(const QString&)> handler)

@@ -85,9 +85,10 @@ public:
     std::atomic<bool> loadingAfterBuffer{false};
     std::atomic<bool> loadingBeforeBuffer{false};
     std::atomic<bool> loadingNewBuffer{false};
-    qint64 maxFileLineNum = 0;
-    qint64 maxLineLength = 0;
-    qint64 minFileLineNum = 0;
+    // Written by a reload on a worker while the UI thread reads them.
+    std::atomic<qint64> maxFileLineNum{0};
+    std::atomic<qint64> maxLineLength{0};
+    std::atomic<qint64> minFileLineNum{0};
     QFileInfo fileItem;
     // Held by every page fill and by each whole request of a thread other than the UI thread.
     std::mutex nextPageLoadingMutex;

@@ -4,6 +4,7 @@
 #include "platform/Exceptions.h"
 
 #include <QThread>
+#include <atomic>
 #include <future>
 
 namespace {
@@ -141,6 +142,31 @@ TEST(DynamicBuffer, ReloadRereadsAndDropsThePrefetchedPage)
     EXPECT_EQ(buffer.getMaxFileLine(), 4000);
     EXPECT_EQ(buffer.getLines(950, 950).front()->lineText, QStringLiteral("new 950"));
     EXPECT_EQ(buffer.getLines(3999, 3999).front()->lineText, QStringLiteral("new 3999"));
+}
+
+TEST(DynamicBuffer, CountsReadWhileAWorkerReloads)
+{
+    // The window paints during a reload: the line count and the longest line are read on the UI
+    // thread while the worker swaps in the new index.
+    TestFiles files;
+    const QString path = files.numbered("f.log", 2000, "old ");
+    DynamicBuffer buffer(QFileInfo(path), 500);
+    files.numbered("f.log", 3000, "a longer new line ");
+    std::atomic<bool> done{false};
+    auto reloader = std::async(std::launch::async, [&] {
+        for (int i = 0; i < 20; ++i)
+            buffer.reloadFile();
+        done = true;
+    });
+    while (!done) {
+        const qint64 lines = buffer.getMaxFileLine();
+        EXPECT_TRUE(lines == 2000 || lines == 3000) << lines;
+        EXPECT_GE(buffer.getMaxLineLength(), 8);
+        EXPECT_EQ(buffer.getMinFileLine(), 0);
+    }
+    reloader.get();
+    EXPECT_EQ(buffer.getMaxFileLine(), 3000);
+    EXPECT_EQ(buffer.getLines(2999, 2999).front()->lineText, QStringLiteral("a longer new line 2999"));
 }
 
 TEST(DynamicBuffer, FailuresAndCleanUp)

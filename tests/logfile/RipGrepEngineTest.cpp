@@ -103,7 +103,8 @@ TEST(RipGrepEngine, MissingLibraryOrEntryPointIsNamed)
 TEST(RipGrepEngine, RealLibraryAgreesWithTheLineIndex)
 {
     TestFiles files;
-    const QByteArray bytes("first ERROR\r\nok\nnul\0 ERROR x\n\xff ERROR\n\nlast ERROR", 54);
+    static const char kText[] = "first ERROR\r\nok\nnul\0 ERROR x\n\xff ERROR\n\nlast ERROR";
+    const QByteArray bytes(kText, sizeof kText - 1);
     const QString path = files.write("f.log", bytes);
     DynamicBuffer buffer{QFileInfo(path)};
     RipGrepEngine engine(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));

@@ -141,3 +141,34 @@ TEST_F(RealFileTest, BinaryTextAHugeLineAndAVanishedFileNeverBreakTheView)
     window.LogViewCanvas1()->relayout();
     EXPECT_EQ(modal->messages.size(), before + 1);
 }
+
+TEST_F(RealFileTest, OverlappingJobsAndAWindowClosedMidWork)
+{
+    // Searches, strip builds and reloads started over each other while the view keeps reading,
+    // then the window is destroyed with work still running.
+    QByteArray bytes;
+    for (int i = 0; i < 300000; ++i)
+        bytes.append(QByteArray::number(i) + (i % 7 == 0 ? " ERROR x\n" : " fine line\n"));
+    open(write(QStringLiteral("jobs.log"), bytes));
+    window.resize(900, 600);
+    window.show();
+    window.lineOverviewCheckBox()->setChecked(true);
+    window.logSearchField()->setText(QStringLiteral("ERROR"));
+    for (int round = 0; round < 3; ++round) {
+        window.searchApplyButton_Pressed();
+        window.LogSummaryCanvas1()->Refresh();
+        window.VScrollBar()->setValue(100000 * round);
+        window.LogViewCanvas1()->relayout();
+        window.reloadFile();
+        window.searchApplyButton_Pressed();
+        window.LogViewCanvas1()->grab();
+    }
+    window.waitForBackgroundWork();
+    window.searchApplyButton_Pressed();
+    window.waitForBackgroundWork();
+    EXPECT_EQ(window.fileSource->lineCount(), 300000);
+    EXPECT_EQ(window.searchResultList.size(), size_t(300000 / 7 + 1));
+    window.reloadFile();
+    window.searchApplyButton_Pressed();
+    EXPECT_TRUE(modal->messages.isEmpty());
+}
