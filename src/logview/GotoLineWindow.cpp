@@ -1,5 +1,7 @@
 #include "GotoLineWindow.h"
 
+#include "WindowPlacement.h"
+
 #include "mainWindow.h"
 
 #include <QComboBox>
@@ -36,6 +38,7 @@ GotoLineWindow::GotoLineWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt:
     connect(mOk, &QPushButton::clicked, this, &GotoLineWindow::okButton_Pressed);
     connect(mCancel, &QPushButton::clicked, this, &GotoLineWindow::cancelButton_Pressed);
     connect(mCombo->lineEdit(), &QLineEdit::returnPressed, this, &GotoLineWindow::okButton_Pressed);
+    WindowPlacement::centerOnMainScreen(this);
 }
 
 bool GotoLineWindow::lineForText(const QString& text, qint64& line)
