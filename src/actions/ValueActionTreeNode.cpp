@@ -37,17 +37,6 @@ void ValueActionTreeNode::setValueFromString(const QString& text)
     descriptor->setFromString(text);
 }
 
-bool ValueActionTreeNode::handlePopulateActionFromSimpleActions(const SimpleActionNode& saved,
-                                                                Ptr& action) const
-{
-    if (!isOwnKeyword(saved.type))
-        return false;
-    Ptr node = makeNode(saved.name);
-    node->setValueFromString(saved.value);
-    action = node;
-    return true;
-}
-
 bool ValueActionTreeNode::handlePopulateMappingTreeFromTreeView(const ViewNode& item, Ptr& action) const
 {
     if (!isOwnKeyword(QStringView(item.text).left(type.size())))

@@ -26,7 +26,6 @@ public:
     // partly read new record and the error goes to the caller.
     void setValueFromString(const QString& text) override;
 
-    bool handlePopulateActionFromSimpleActions(const SimpleActionNode& saved, Ptr& action) const override;
     bool handlePopulateMappingTreeFromTreeView(const ViewNode& item, Ptr& action) const override;
     // Claims a node by its type keyword, not by its name, and shares the node's record with the item.
     bool handlePopulateMappingTreeViewTree(const ActionTreeNode& node, ViewNode& item) const override;
@@ -43,7 +42,6 @@ protected:
         setType(keyword);
     }
 
-    virtual Ptr makeNode(const QString& name) const = 0;
     bool acceptsCommand(const CmdDescriptor& command) const;
 
     std::shared_ptr<OperationDescriptor> descriptor;

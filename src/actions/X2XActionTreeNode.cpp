@@ -30,17 +30,6 @@ bool X2XActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& v
     return true;
 }
 
-bool X2XActionTreeNode::handlePopulateActionFromSimpleActions(const SimpleActionNode& saved,
-                                                              Ptr& action) const
-{
-    if (!isOwnKeyword(saved.type))
-        return false;
-    Ptr node = makeNode(saved.name);
-    node->setValueFromString(saved.value);
-    action = node;
-    return true;
-}
-
 bool X2XActionTreeNode::handlePopulateMappingTreeFromTreeView(const ViewNode& item, Ptr& action) const
 {
     if (!isOwnKeyword(item.text))

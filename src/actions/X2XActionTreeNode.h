@@ -15,7 +15,6 @@ public:
     // " encountered while trying to convert: " + value + the kind's suffix.
     bool handleCmd(const CmdDescriptor& command, const QString& value, QString& output,
                    VariableTable* variables, const QString& matchedText) const override;
-    bool handlePopulateActionFromSimpleActions(const SimpleActionNode& saved, Ptr& action) const override;
     // Only an item whose whole text is the keyword.
     bool handlePopulateMappingTreeFromTreeView(const ViewNode& item, Ptr& action) const override;
 
@@ -28,7 +27,6 @@ protected:
     {
         setType(keyword);
     }
-    virtual Ptr makeNode(const QString& name) const = 0;
 
 private:
     int mFrom;

@@ -1,6 +1,7 @@
 #include "ActionTreeNode.h"
 
 #include "OperationDescriptor.h"
+#include "SimpleActionNode.h"
 #include "platform/Exceptions.h"
 
 #include <algorithm>
@@ -91,9 +92,22 @@ void ActionTreeNode::writeOutput(QString& output, QStringView text, QStringView 
     output = std::move(fresh);
 }
 
-bool ActionTreeNode::handlePopulateActionFromSimpleActions(const SimpleActionNode&, Ptr&) const
+bool ActionTreeNode::handlePopulateActionFromSimpleActions(const SimpleActionNode& saved, Ptr& action) const
 {
-    return false;
+    // A kind that makes nodes reads a saved action of its keyword as the node's name and value text.
+    if (!isOwnKeyword(saved.type))
+        return false;
+    Ptr node = makeNode(saved.name);
+    if (!node)
+        return false;
+    node->setValueFromString(saved.value);
+    action = node;
+    return true;
+}
+
+ActionTreeNode::Ptr ActionTreeNode::makeNode(const QString&) const
+{
+    return nullptr;
 }
 
 bool ActionTreeNode::handlePopulateMappingTreeFromTreeView(const ViewNode&, Ptr&) const

@@ -97,6 +97,9 @@ protected:
     // Letter case ignored. Every recorded command is offered to the prototypes in turn, so the
     // common refusal (another length, another first letter) is decided before a full comparison.
     bool isOwnKeyword(QStringView text) const;
+    // A new node of this prototype's kind with the given name; none for kinds that make no nodes,
+    // which leaves the factories neutral.
+    virtual Ptr makeNode(const QString& name) const;
 
     bool ignoreErrors = false;
     QString name = kUnsetName;
