@@ -9,9 +9,7 @@ std::shared_ptr<LineDescriptor> LineDescriptor::clone(bool deep) const
         copy->mDrawing = std::make_unique<DrawingFields>(*mDrawing);
     if (!deep)
         return copy;
-    copy->metaData.reserve(metaData.size());
-    for (const auto& span : metaData)
-        copy->metaData.append(span ? span->Clone() : nullptr);
+    copy->metaData = metaData;
     return copy;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LazyList.h"
 #include "LineMetaData.h"
+#include "PackedList.h"
 
 #include <QList>
 #include <QString>
@@ -34,8 +34,9 @@ public:
     qint64 filePosition = 0;
     qint64 lineNumber = 0;
     QString lineText;
-    // Only mapped hits have spans, so an empty list costs one pointer.
-    LazyList<std::shared_ptr<LineMetaData>> metaData;
+    // Only mapped hits have spans, so an empty list costs one pointer; a mapped hit's spans and
+    // their commands share one block.
+    PackedList<LineMetaData> metaData;
 
 private:
     // The drawing fields are almost always zero; keeping them aside keeps every hit's copy small.

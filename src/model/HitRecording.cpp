@@ -5,21 +5,9 @@
 
 namespace {
 
-thread_local HitRecording::Reservation* current = nullptr;
 thread_local HitRecording::Session* currentSession = nullptr;
 
 } // namespace
-
-HitRecording::Reservation::Reservation(SearchDescriptor& hit, qsizetype count)
-    : mHit(&hit), mCount(count), mOuter(current)
-{
-    current = this;
-}
-
-HitRecording::Reservation::~Reservation()
-{
-    current = mOuter;
-}
 
 HitRecording::Session::Session() : mOuter(currentSession)
 {
@@ -50,26 +38,5 @@ void HitRecording::record(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx,
 {
     if (!hit.lineDesc)
         throw NilObjectException(QStringLiteral("The hit has no line to record the %1 command on").arg(cmd));
-    // A span must never own the block its own command lives in, or neither would ever be freed:
-    // spans and commands are kept in separate blocks.
-    Reservation* room = current;
-    if (room && room->mHit == &hit && room->mUsed < room->mCount) {
-        if (!room->mSpans) {
-            room->mSpans = std::make_shared<LineMetaData[]>(size_t(room->mCount));
-            room->mCommands = std::make_shared<CmdDescriptor[]>(size_t(room->mCount));
-        }
-        const qsizetype slot = room->mUsed++;
-        LineMetaData& span = room->mSpans[slot];
-        span.startIdx = startIdx;
-        span.endIdx = endIdx;
-        CmdDescriptor& command = room->mCommands[slot];
-        command.cmd = cmd;
-        command.value = value;
-        span.cmds.append(std::shared_ptr<CmdDescriptor>(room->mCommands, &command));
-        hit.lineDesc->metaData.append(std::shared_ptr<LineMetaData>(room->mSpans, &span));
-        return;
-    }
-    auto span = std::make_shared<LineMetaData>(startIdx, endIdx);
-    span->cmds.append(std::make_shared<CmdDescriptor>(cmd, value));
-    hit.lineDesc->metaData.append(std::move(span));
+    hit.lineDesc->metaData.emplaceBack(startIdx, endIdx, cmd, value);
 }

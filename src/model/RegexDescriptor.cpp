@@ -180,7 +180,8 @@ void applyGroup(SearchDescriptor& hit, const PlannedGroup& group, searchStats& s
         const qint64 last = line.lineText.size() - 1;
         for (const auto& action : group.actions)
             applyAction(*action.node, value, hit, 0, last, stats);
-        line.lineText = value;
+        if (value.constData() != line.lineText.constData() || value.size() != line.lineText.size())
+            line.lineText = value;
         return;
     }
     const SearchMatch& match = *hit.rxMatch;
@@ -188,9 +189,14 @@ void applyGroup(SearchDescriptor& hit, const PlannedGroup& group, searchStats& s
     if (group.group >= match.groupCount() || !match.isSet(int(group.group)))
         return;
     const int n = int(group.group);
-    const QString original = match.subString(n);
     const qint64 start = match.start(n);
-    const qint64 end = start + original.size() - 1;
+    const qint64 length = match.end(n) - start;
+    const qint64 end = start + length - 1;
+    // The group's text goes into one buffer per thread, used again for every hit: an action that
+    // keeps the text shares the buffer, and the next write then leaves that copy alone.
+    thread_local QString original;
+    original.resize(length);
+    std::copy_n(match.subject().constData() + start, length, original.data());
     QString value = original;
     for (const auto& action : group.actions) {
         applyAction(*action.node, value, hit, start, end, stats);
@@ -198,7 +204,8 @@ void applyGroup(SearchDescriptor& hit, const PlannedGroup& group, searchStats& s
             for (ActionTreeNode* gated : action.gated)
                 applyAction(*gated, value, hit, start, end, stats);
     }
-    if (value != original && start <= line.lineText.size())
+    const bool changed = value.constData() != original.constData() && value != original;
+    if (changed && start <= line.lineText.size())
         line.lineText = line.lineText.left(start) + value + line.lineText.mid(end + 1);
 }
 
@@ -236,8 +243,8 @@ QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std
             if (!hit || !hit->lineDesc)
                 throw NilObjectException(
                     QStringLiteral("Result %1 of search %2 has no line").arg(h).arg(searchDetails));
+            // One block for all the hit's records.
             hit->lineDesc->metaData.reserve(hit->lineDesc->metaData.size() + recordsPerHit);
-            const HitRecording::Reservation room(*hit, recordsPerHit);
             for (const PlannedGroup& group : groups) {
                 if (group.group == 0) {
                     applyGroup(*hit, group, stats);

@@ -64,11 +64,11 @@ inline QStringList CommandApplier::apply(LineDescriptor& line, VariableTable* va
     QStringList errors;
     // A stable insertion sort by start over plain pointers: a line holds a handful of spans.
     QVarLengthArray<LineMetaData*, 16> spans;
-    for (const auto& span : std::as_const(line.metaData)) {
+    for (LineMetaData& span : line.metaData) {
         qsizetype at = spans.size();
-        while (at > 0 && spans[at - 1]->startIdx > span->startIdx)
+        while (at > 0 && spans[at - 1]->startIdx > span.startIdx)
             --at;
-        spans.insert(at, span.get());
+        spans.insert(at, &span);
     }
     const QString original = line.lineText;
     // One copy of the line with room to grow, instead of a copy and then a reallocation per splice.
@@ -91,7 +91,7 @@ inline QStringList CommandApplier::apply(LineDescriptor& line, VariableTable* va
             ActionTreeNode::writeOutput(output, value);
             bool done = false;
             try {
-                done = run(*command, value, output, variables, matched);
+                done = run(command, value, output, variables, matched);
             } catch (const RuntimeException& e) {
                 errors.append(e.message());
             }

@@ -128,7 +128,7 @@ TEST(ValueFrame, NodeItemAndCommandsShareOneRecord)
     node->doMetaAction(hit, 3, 4);
     ASSERT_EQ(hit.lineDesc->metaData.size(), 2);
     record->inputBase = "No-";
-    const auto& cmd = *hit.lineDesc->metaData[1]->cmds[0];
+    const auto& cmd = hit.lineDesc->metaData[1].cmds[0];
     EXPECT_EQ(cmd.cmd, "prfx");
     EXPECT_EQ(cmd.value.value<std::shared_ptr<OperationDescriptor>>(), record);
     EXPECT_EQ(run(prfx, cmd, "42").output, "No-42");

@@ -13,9 +13,7 @@ std::shared_ptr<LineDescriptor> lineWithSpans(int spans)
 {
     auto line = std::make_shared<LineDescriptor>(7, 120, QStringLiteral("text of the line"));
     for (int i = 0; i < spans; ++i) {
-        auto span = std::make_shared<LineMetaData>(i, i + 2);
-        span->cmds.append(std::make_shared<CmdDescriptor>(QStringLiteral("d2h"), QVariant(i)));
-        line->metaData.append(span);
+        line->metaData.emplaceBack(i, i + 2, QStringLiteral("d2h"), QVariant(i));
     }
     return line;
 }
@@ -49,13 +47,14 @@ TEST(LineDescriptor, ShallowCloneHasNoSpansAndDeepCloneOwnsCopies)
     auto deep = source->clone(true);
     ASSERT_EQ(deep->metaData.size(), 3);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_NE(deep->metaData[i].get(), source->metaData[i].get());
-        EXPECT_EQ(deep->metaData[i]->startIdx, i);
-        EXPECT_NE(deep->metaData[i]->cmds[0].get(), source->metaData[i]->cmds[0].get());
+        EXPECT_EQ(deep->metaData[i].startIdx, i);
+        EXPECT_EQ(deep->metaData[i].cmds[0].value.toInt(), i);
     }
-    deep->metaData[0]->startIdx = 99;
+    deep->metaData[0].startIdx = 99;
+    deep->metaData[1].cmds[0].cmd = QStringLiteral("h2d");
     deep->lineText = QStringLiteral("changed");
-    EXPECT_EQ(source->metaData[0]->startIdx, 0);
+    EXPECT_EQ(source->metaData[0].startIdx, 0);
+    EXPECT_EQ(source->metaData[1].cmds[0].cmd, QStringLiteral("d2h"));
     EXPECT_EQ(source->lineText, QStringLiteral("text of the line"));
 
     EXPECT_TRUE(lineWithSpans(0)->clone(true)->metaData.isEmpty());
@@ -199,61 +198,58 @@ TEST(SearchDescriptor, SubHitsReadLikeAListAndCopyByValue)
 
 TEST(LineDescriptor, SpansReadAndChangeLikeAList)
 {
-    const auto span = [](qint64 start) { return std::make_shared<LineMetaData>(start, start + 1); };
-    const auto starts = [](const QList<std::shared_ptr<LineMetaData>>& spans) {
+    const auto starts = [](const PackedList<LineMetaData>& spans) {
         QList<qint64> list;
-        for (const auto& s : spans)
-            list.append(s->startIdx);
+        for (const LineMetaData& s : spans)
+            list.append(s.startIdx);
         return list;
     };
     LineDescriptor line;
-    const LineDescriptor unmapped;
-    // An empty list reads as the shared empty list and is not made by reading, walking, sorting
-    // or reserving nothing.
+    // An empty list holds no block, and reading, walking, sorting or reserving nothing makes none.
+    line.metaData.reserve(0);
+    std::sort(line.metaData.begin(), line.metaData.end(),
+              [](const auto& a, const auto& b) { return a.startIdx < b.startIdx; });
+    for (const LineMetaData& s : line.metaData)
+        ADD_FAILURE() << "an empty list walked " << s.startIdx;
+    EXPECT_EQ(line.metaData.capacity(), 0);
+    EXPECT_EQ(line.metaData.data(), nullptr);
+
+    line.metaData.append(LineMetaData(5, 6));
+    line.metaData.push_back(LineMetaData(1, 2));
+    line.metaData << LineMetaData(3, 4);
+    line.metaData.emplaceBack(9, 10, QStringLiteral("upp"), QVariant());
+    line.metaData.insert(0, LineMetaData(7, 8));
+    // Past the first block: the items move to a bigger one and keep their commands.
+    line.metaData.emplaceBack(11, 12, QStringLiteral("low"), QVariant(4));
+    // An item of the list itself appended while the list grows.
     line.metaData.reserve(line.metaData.size());
-    std::sort(line.metaData.begin(), line.metaData.end());
-    for (const auto& s : line.metaData)
-        ADD_FAILURE() << "an empty list walked " << s.get();
-    EXPECT_EQ(&line.metaData.list(), &unmapped.metaData.list());
-    EXPECT_FALSE(line.metaData.value(0));
-    EXPECT_EQ(line.metaData.removeAll(nullptr), 0);
-    EXPECT_EQ(&line.metaData.list(), &unmapped.metaData.list());
-
-    line.metaData.append(span(5));
-    line.metaData.push_back(span(1));
-    line.metaData << span(3);
-    line.metaData.emplaceBack(span(9));
-    line.metaData.insert(0, span(7));
-    EXPECT_EQ(starts(line.metaData), (QList<qint64>{7, 5, 1, 3, 9}));
+    line.metaData.append(line.metaData[4]);
+    EXPECT_EQ(starts(line.metaData), (QList<qint64>{7, 5, 1, 3, 9, 11, 9}));
+    EXPECT_EQ(line.metaData.last().cmds[0].cmd, QStringLiteral("upp"));
+    EXPECT_EQ(line.metaData[5].cmds[0].value.toInt(), 4);
     std::stable_sort(line.metaData.begin(), line.metaData.end(),
-                     [](const auto& a, const auto& b) { return a->startIdx < b->startIdx; });
-    EXPECT_EQ(starts(line.metaData), (QList<qint64>{1, 3, 5, 7, 9}));
-    EXPECT_EQ(line.metaData.first()->startIdx, 1);
-    EXPECT_EQ(line.metaData.constLast()->startIdx, 9);
-    EXPECT_EQ(line.metaData.at(2), line.metaData[2]);
+                     [](const auto& a, const auto& b) { return a.startIdx < b.startIdx; });
+    EXPECT_EQ(starts(line.metaData), (QList<qint64>{1, 3, 5, 7, 9, 9, 11}));
+    EXPECT_EQ(line.metaData.first().endIdx, 2);
+    EXPECT_EQ(line.metaData.constLast().startIdx, 11);
+    EXPECT_EQ(&line.metaData.at(2), &line.metaData[2]);
 
-    // A copy taken as a QList, or of the record, is the caller's own.
-    QList<std::shared_ptr<LineMetaData>> copy = line.metaData;
-    copy.removeFirst();
+    // A copy of the list, or of the record, is the caller's own.
     auto other = line.clone(false);
     other->metaData = line.metaData;
     other->metaData.removeAt(0);
-    other->metaData.takeLast();
-    other->metaData[0] = span(40);
-    EXPECT_EQ(line.metaData.size(), 5);
-    EXPECT_EQ(starts(copy), (QList<qint64>{3, 5, 7, 9}));
-    EXPECT_EQ(starts(other->metaData), (QList<qint64>{40, 5, 7}));
-    EXPECT_TRUE(line.metaData == line.metaData.list());
-    EXPECT_FALSE(other->metaData == line.metaData);
-
-    other->metaData.erase(other->metaData.cbegin() + 1);
-    EXPECT_EQ(other->metaData.removeIf([](const auto& s) { return s->startIdx == 7; }), 1);
-    EXPECT_EQ(starts(other->metaData), (QList<qint64>{40}));
-    other->metaData.clear();
+    EXPECT_EQ(other->metaData.takeLast().startIdx, 11);
+    other->metaData[0] = LineMetaData(40, 41);
+    EXPECT_EQ(line.metaData.size(), 7);
+    EXPECT_EQ(starts(other->metaData), (QList<qint64>{40, 5, 7, 9, 9}));
+    EXPECT_EQ(other->metaData.removeIf([](const auto& s) { return s.startIdx == 9 || s.startIdx == 5; }), 3);
+    EXPECT_EQ(starts(other->metaData), (QList<qint64>{40, 7}));
+    PackedList<LineMetaData> moved = std::move(other->metaData);
     EXPECT_TRUE(other->metaData.isEmpty());
-    EXPECT_EQ(&other->metaData.list(), &unmapped.metaData.list());
-    other->metaData = QList<std::shared_ptr<LineMetaData>>();
-    EXPECT_EQ(&other->metaData.list(), &unmapped.metaData.list());
+    EXPECT_EQ(starts(moved), (QList<qint64>{40, 7}));
+    moved.clear();
+    EXPECT_TRUE(moved.isEmpty());
+    EXPECT_EQ(moved.capacity(), 0);
 }
 
 TEST(searchStats, CountersTreatMinusOneAsOneStep)

@@ -61,13 +61,13 @@ TEST(ColorizeActionTreeNode, RecordsOneColourSpanPerCall)
 
     const auto& spans = hit.lineDesc->metaData;
     ASSERT_EQ(spans.size(), 3);
-    EXPECT_EQ(spans[0]->startIdx, 4);
-    EXPECT_EQ(spans[0]->endIdx, 9);
-    ASSERT_EQ(spans[0]->cmds.size(), 1);
-    EXPECT_EQ(spans[0]->cmds[0]->cmd, "F-Color");
-    EXPECT_EQ(spans[0]->cmds[0]->value.value<Color>(), Color(255, 0, 0));
-    EXPECT_EQ(spans[2]->cmds[0]->cmd, "B-Color");
-    EXPECT_EQ(spans[2]->endIdx, 0);
+    EXPECT_EQ(spans[0].startIdx, 4);
+    EXPECT_EQ(spans[0].endIdx, 9);
+    ASSERT_EQ(spans[0].cmds.size(), 1);
+    EXPECT_EQ(spans[0].cmds[0].cmd, "F-Color");
+    EXPECT_EQ(spans[0].cmds[0].value.value<Color>(), Color(255, 0, 0));
+    EXPECT_EQ(spans[2].cmds[0].cmd, "B-Color");
+    EXPECT_EQ(spans[2].endIdx, 0);
 
     SearchDescriptor noLine;
     EXPECT_THROW(fore.doMetaAction(noLine, 0, 1), NilObjectException);

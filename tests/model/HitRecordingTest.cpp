@@ -7,6 +7,11 @@
 
 namespace {
 
+struct Payload
+{
+    int number = 0;
+};
+
 std::shared_ptr<SearchDescriptor> lineHit(const QString& text)
 {
     auto hit = std::make_shared<SearchDescriptor>();
@@ -14,24 +19,12 @@ std::shared_ptr<SearchDescriptor> lineHit(const QString& text)
     return hit;
 }
 
-struct Watched
-{
-    std::weak_ptr<LineMetaData> span;
-    std::weak_ptr<CmdDescriptor> command;
-};
-
-std::vector<Watched> watch(const LineDescriptor& line)
-{
-    std::vector<Watched> out;
-    for (const auto& span : line.metaData)
-        out.push_back({span, span->cmds.value(0)});
-    return out;
-}
-
 } // namespace
 
-// With a reservation of `room` records (0 for none), records `count` spans on one hit.
-TEST(HitRecording, SpansAndCommandsAreFreedWithTheirLine)
+Q_DECLARE_METATYPE(std::shared_ptr<Payload>)
+
+// With room reserved for `room` records (0 for none), records `count` spans on one hit.
+TEST(HitRecording, SpansKeepTheirOrderAndTheRecordsTheyReferTo)
 {
     struct Case
     {
@@ -40,60 +33,66 @@ TEST(HitRecording, SpansAndCommandsAreFreedWithTheirLine)
         int count;
     };
     const Case cases[] = {
-        {"each on its own", 0, 3},
-        {"all in the reserved blocks", 3, 3},
-        {"past the reservation", 2, 4},
+        {"no room reserved", 0, 3},
+        {"exactly the room reserved", 3, 3},
+        {"past the room reserved", 2, 5},
     };
     for (const Case& c : cases) {
+        auto record = std::make_shared<Payload>();
+        const std::weak_ptr<Payload> watched = record;
         auto hit = lineHit("abcdefghij");
-        {
-            std::optional<HitRecording::Reservation> room;
-            if (c.room > 0)
-                room.emplace(*hit, c.room);
-            for (int i = 0; i < c.count; ++i)
-                HitRecording::record(*hit, i, i + 1, QStringLiteral("c%1").arg(i), QVariant(i));
-        }
+        hit->lineDesc->metaData.reserve(c.room);
+        const LineMetaData* block = hit->lineDesc->metaData.data();
+        for (int i = 0; i < c.count; ++i)
+            HitRecording::record(*hit, i, i + 1, QStringLiteral("c%1").arg(i), QVariant::fromValue(record));
         const auto& spans = hit->lineDesc->metaData;
+        if (c.room >= c.count) {
+            EXPECT_EQ(spans.data(), block) << c.name << ": the reserved block was given up";
+        }
         ASSERT_EQ(spans.size(), c.count) << c.name;
         for (int i = 0; i < c.count; ++i) {
-            EXPECT_EQ(spans[i]->startIdx, i) << c.name;
-            EXPECT_EQ(spans[i]->endIdx, i + 1) << c.name;
-            ASSERT_EQ(spans[i]->cmds.size(), 1) << c.name;
-            EXPECT_EQ(spans[i]->cmds[0]->cmd, QStringLiteral("c%1").arg(i)) << c.name;
-            EXPECT_EQ(spans[i]->cmds[0]->value.toInt(), i) << c.name;
+            EXPECT_EQ(spans[i].startIdx, i) << c.name;
+            EXPECT_EQ(spans[i].endIdx, i + 1) << c.name;
+            ASSERT_EQ(spans[i].cmds.size(), 1) << c.name;
+            EXPECT_EQ(spans[i].cmds[0].cmd, QStringLiteral("c%1").arg(i)) << c.name;
+            EXPECT_EQ(spans[i].cmds[0].value.value<std::shared_ptr<Payload>>(), record) << c.name;
         }
-        // A command taken out of its span stays valid after the line is gone.
-        std::shared_ptr<CmdDescriptor> kept = spans[0]->cmds[0];
-        const std::vector<Watched> watched = watch(*hit->lineDesc);
+        // A command copied out of its span shares the record and outlives the line; once both
+        // are gone the record is freed.
+        const CmdDescriptor kept = spans[0].cmds[0].clone();
+        record.reset();
         hit.reset();
-        EXPECT_EQ(kept->cmd, "c0") << c.name;
-        for (const Watched& w : watched)
-            EXPECT_TRUE(w.span.expired()) << c.name;
-        kept.reset();
-        for (const Watched& w : watched)
-            EXPECT_TRUE(w.command.expired()) << c.name;
+        EXPECT_EQ(kept.cmd, "c0") << c.name;
+        EXPECT_FALSE(watched.expired()) << c.name;
+        EXPECT_EQ(kept.value.value<std::shared_ptr<Payload>>().use_count(), 2) << c.name;
     }
 }
 
-TEST(HitRecording, AReservationServesOnlyItsOwnHitAndThread)
+TEST(HitRecording, ALinelessHitIsAnError)
 {
-    auto first = lineHit("first");
-    auto second = lineHit("second");
-    {
-        const HitRecording::Reservation room(*first, 2);
-        HitRecording::record(*second, 0, 1, "other", QVariant());
-        {
-            const HitRecording::Reservation inner(*second, 1);
-            HitRecording::record(*second, 1, 2, "inner", QVariant());
-        }
-        HitRecording::record(*first, 0, 4, "own", QVariant());
-    }
-    ASSERT_EQ(second->lineDesc->metaData.size(), 2);
-    EXPECT_EQ(second->lineDesc->metaData[0]->cmds[0]->cmd, "other");
-    EXPECT_EQ(second->lineDesc->metaData[1]->cmds[0]->cmd, "inner");
-    ASSERT_EQ(first->lineDesc->metaData.size(), 1);
-    EXPECT_EQ(first->lineDesc->metaData[0]->endIdx, 4);
-
     SearchDescriptor lineless;
     EXPECT_THROW(HitRecording::record(lineless, 0, 0, "x", QVariant()), NilObjectException);
+}
+
+// Inside a session each thread records its own copy of a shared value, so the records of several
+// threads never count on one counter; outside one the value itself is recorded.
+TEST(HitRecording, ASessionRecordsAThreadsOwnCopyOfASharedValue)
+{
+    auto record = std::make_shared<Payload>();
+    const QVariant value = QVariant::fromValue(record);
+    EXPECT_EQ(&HitRecording::localValue(value), &value);
+    auto hit = lineHit("abc");
+    const long before = record.use_count();
+    {
+        const HitRecording::Session session;
+        const QVariant& local = HitRecording::localValue(value);
+        EXPECT_NE(&local, &value);
+        EXPECT_EQ(&HitRecording::localValue(value), &local);
+        HitRecording::record(*hit, 0, 1, "own", local);
+        EXPECT_EQ(local.value<std::shared_ptr<Payload>>(), record);
+    }
+    // The copy went with the session; the recorded command still holds the record.
+    EXPECT_EQ(record.use_count(), before + 1);
+    hit.reset();
+    EXPECT_EQ(record.use_count(), before);
 }

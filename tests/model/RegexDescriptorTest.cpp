@@ -82,9 +82,9 @@ QStringList spansOf(const SearchDescriptor& hit)
     QStringList out;
     for (const auto& span : hit.lineDesc->metaData)
         out.append(QStringLiteral("%1..%2 %3")
-                       .arg(span->startIdx)
-                       .arg(span->endIdx)
-                       .arg(span->cmds.value(0) ? span->cmds[0]->cmd : QString()));
+                       .arg(span.startIdx)
+                       .arg(span.endIdx)
+                       .arg(span.cmds.isEmpty() ? QString() : span.cmds[0].cmd));
     return out;
 }
 
