@@ -4,6 +4,9 @@
 #include "platform/Exceptions.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 void CaseActionTreeNode::setValueFromString(const QString& text)
 {
@@ -29,43 +32,38 @@ bool CaseActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& 
 void CaseActionTreeNode::asciiOr(const QString& value, char16_t from, char16_t to, int shift,
                                  QString (QString::*unicode)() const&, QString& output)
 {
-    // Four characters at a time in a 64-bit word: a whole log line is the usual value.
-    constexpr quint64 kLanes = 0x0001000100010001ULL;
-    const char16_t* in = reinterpret_cast<const char16_t*>(value.constData());
-    const qsizetype size = value.size();
-    const qsizetype words = size / 4;
-    quint64 high = 0;
-    for (qsizetype w = 0; w < words; ++w) {
-        quint64 word;
-        std::memcpy(&word, in + w * 4, sizeof word);
-        high |= word;
-    }
-    for (qsizetype k = words * 4; k < size; ++k)
-        high |= in[k];
-    if (high & (0xFF80 * kLanes)) {
-        output = (value.*unicode)();
-        return;
-    }
-    writeOutput(output, value);
-    char16_t* out = reinterpret_cast<char16_t*>(output.data());
+    // One pass that checks and maps eight characters at a time: a whole log line is the usual value.
+    // Read through a view: the value may be the output itself.
+    const QStringView text = value;
+    const char16_t* in = text.utf16();
+    const qsizetype size = text.size();
+    QString held;
+    char16_t* out = reinterpret_cast<char16_t*>(outputRoom(output, size, held, text));
     qsizetype k = 0;
-    // Every character is below 128 here, so adding below 128 to a lane never carries into the next;
-    // a lane's bit 7 then tells whether it reached from, and whether it passed to.
-    if (shift == 32 || shift == -32) {
-        const quint64 reachesFrom = (0x80 - from) * kLanes;
-        const quint64 passesTo = (0x80 - (to + 1)) * kLanes;
-        for (; k + 4 <= size; k += 4) {
-            quint64 word;
-            std::memcpy(&word, out + k, sizeof word);
-            const quint64 inRange = (word + reachesFrom) & ~(word + passesTo) & (0x80 * kLanes);
-            // From one letter case to the other is bit 5, 32.
-            word ^= inRange >> 2;
-            std::memcpy(out + k, &word, sizeof word);
+#if defined(__SSE2__)
+    const __m128i nonAscii = _mm_set1_epi16(short(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i below = _mm_set1_epi16(short(from - 1));
+    const __m128i above = _mm_set1_epi16(short(to + 1));
+    const __m128i step = _mm_set1_epi16(short(shift));
+    for (; k + 8 <= size; k += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(chars, nonAscii), zero)) != 0xFFFF) {
+            output = (text.toString().*unicode)();
+            return;
         }
+        // Every lane is below 128 here, so the signed comparisons order them as characters.
+        const __m128i inRange = _mm_and_si128(_mm_cmpgt_epi16(chars, below), _mm_cmplt_epi16(chars, above));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_add_epi16(chars, _mm_and_si128(inRange, step)));
     }
+#endif
     const char16_t span = char16_t(to - from);
     for (; k < size; ++k) {
-        const char16_t d = out[k];
+        const char16_t d = in[k];
+        if (d >= 0x80) {
+            output = (text.toString().*unicode)();
+            return;
+        }
         // One unsigned compare tells whether d lies in from..to.
         out[k] = char16_t(d + (char16_t(d - from) <= span ? shift : 0));
     }

@@ -27,9 +27,10 @@ class LineMetaData
 public:
     LineMetaData() = default;
     LineMetaData(qint64 startIdx, qint64 endIdx) : startIdx(startIdx), endIdx(endIdx) {}
-    LineMetaData(qint64 startIdx, qint64 endIdx, QString cmd, QVariant value) : startIdx(startIdx), endIdx(endIdx)
+    LineMetaData(qint64 startIdx, qint64 endIdx, const QString& cmd, const QVariant& value)
+        : startIdx(startIdx), endIdx(endIdx)
     {
-        cmds.emplace_back(std::move(cmd), std::move(value));
+        cmds.emplace_back(cmd, value);
     }
 
     LineMetaData Clone() const { return *this; }

@@ -70,6 +70,22 @@ bool ActionTreeNode::handleCmd(const CmdDescriptor&, const QString&, QString&, V
     return false;
 }
 
+QChar* ActionTreeNode::outputRoom(QString& output, qsizetype size, QString& held, QStringView source,
+                                  QStringView second)
+{
+    const QChar* begin = output.constData();
+    const QChar* end = begin + output.capacity();
+    const auto inside = [&](QStringView part) {
+        return !part.isEmpty() && part.data() < end && part.data() + part.size() > begin;
+    };
+    if (inside(source) || inside(second))
+        held = std::move(output);
+    if (!output.isDetached())
+        output = QString();
+    output.resize(size);
+    return output.data();
+}
+
 void ActionTreeNode::writeOutput(QString& output, QStringView text, QStringView second)
 {
     const qsizetype size = text.size() + second.size();
@@ -124,6 +140,9 @@ bool ActionTreeNode::isOwnKeyword(QStringView text) const
 {
     if (text.size() != type.size())
         return false;
+    // A recorded command usually carries the very text of its kind's keyword.
+    if (text.data() == type.constData())
+        return true;
     if (!text.isEmpty()) {
         const char16_t a = text[0].unicode();
         const char16_t b = type[0].unicode();

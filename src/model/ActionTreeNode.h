@@ -66,6 +66,12 @@ public:
     // many commands hands them one output buffer; it is filled in place when it is output's own and
     // large enough, so a command costs no allocation. Either text may be part of output itself.
     static void writeOutput(QString& output, QStringView text, QStringView second = {});
+    // Makes output `size` characters long in a buffer of its own that holds neither source (the texts
+    // the new one is made from) and returns its characters, for a handler to write in place. When a
+    // source lies in output's old buffer (the value may be the output itself), `held` keeps that buffer
+    // until the caller is done: read the sources through views taken before the call.
+    static QChar* outputRoom(QString& output, qsizetype size, QString& held, QStringView source,
+                             QStringView second = {});
 
     // The three factories of the prototype protocol. Each answers true when this prototype's kind
     // has done the work; false leaves the by-reference argument, or the item, as it was.

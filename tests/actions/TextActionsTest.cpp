@@ -185,16 +185,33 @@ TEST(TextActions, LowerAndUpperCase)
     }
     EXPECT_FALSE(run(low, command("upp", nullptr), "A").answered);
 
-    // Every ASCII character, at every offset within a group of four, and a non-ASCII one late in a
-    // long text: the result is Qt's own mapping.
+    // Every ASCII character, at every offset within a group of eight, and a non-ASCII one at every
+    // place of a text longer than two groups: the result is Qt's own mapping.
     QString ascii;
     for (char16_t c = 1; c < 128; ++c)
         ascii += QChar(c);
-    for (int shift = 0; shift < 4; ++shift) {
+    for (int shift = 0; shift < 8; ++shift) {
         const QString text = ascii.mid(shift);
         EXPECT_EQ(run(upp, command("upp", nullptr), text).output, text.toUpper()) << shift;
         EXPECT_EQ(run(low, command("low", nullptr), text).output, text.toLower()) << shift;
     }
-    const QString mixed = QStringLiteral("abcdefghij\u00e9klmno");
-    EXPECT_EQ(run(upp, command("upp", nullptr), mixed).output, mixed.toUpper());
+    for (int at = 0; at < 17; ++at) {
+        QString mixed = QStringLiteral("abcdefghIJKLMNOPq");
+        mixed[at] = QChar(at % 2 ? 0x00e9 : 0x00c9);
+        EXPECT_EQ(run(upp, command("upp", nullptr), mixed).output, mixed.toUpper()) << at;
+        EXPECT_EQ(run(low, command("low", nullptr), mixed).output, mixed.toLower()) << at;
+    }
+}
+
+// A caller may hand a command the same text as value and output; the result is as if they were two.
+TEST(TextActions, OutputThatIsTheValue)
+{
+    const ToUpperActionTreeNode upp;
+    const InsertActionTreeNode ins;
+    QString text = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+    ASSERT_TRUE(upp.handleCmd(command("upp", nullptr), text, text, testVariables(), text));
+    EXPECT_EQ(text, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+    text = QStringLiteral("1234567");
+    ASSERT_TRUE(ins.handleCmd(command("ins", args("3", ",", "Right")), text, text, testVariables(), text));
+    EXPECT_EQ(text, QStringLiteral("1,234,567"));
 }
