@@ -10,7 +10,8 @@
 void X2XActionTreeNode::doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx)
 {
     ActionTreeNode::doMetaAction(hit, startIdx, endIdx);
-    HitRecording::record(hit, startIdx, endIdx, getType(), QVariant(QString()));
+    static const QVariant kEmptyText = QVariant(QString());
+    HitRecording::record(hit, startIdx, endIdx, getType(), kEmptyText);
 }
 
 bool X2XActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& value, QString& output,

@@ -136,13 +136,10 @@ bool ActionTreeNode::handlePopulateMappingTreeViewTree(const ActionTreeNode&, Vi
     return false;
 }
 
-bool ActionTreeNode::isOwnKeyword(QStringView text) const
+bool ActionTreeNode::isOwnKeywordSpelled(QStringView text) const
 {
     if (text.size() != type.size())
         return false;
-    // A recorded command usually carries the very text of its kind's keyword.
-    if (text.data() == type.constData())
-        return true;
     if (!text.isEmpty()) {
         const char16_t a = text[0].unicode();
         const char16_t b = type[0].unicode();

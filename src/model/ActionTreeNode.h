@@ -51,7 +51,7 @@ public:
     Ptr getSubNode(qint64 index) const;
     List& getSubNodes() { return subNodes; }
     const List& getSubNodes() const { return subNodes; }
-    QString getType() const { return type; }
+    const QString& getType() const { return type; }
     bool getIgnoreErrors() const { return ignoreErrors; }
 
     // The saved value text; empty for a plain node.
@@ -102,7 +102,11 @@ public:
 protected:
     // Letter case ignored. Every recorded command is offered to the prototypes in turn, so the
     // common refusal (another length, another first letter) is decided before a full comparison.
-    bool isOwnKeyword(QStringView text) const;
+    bool isOwnKeyword(QStringView text) const
+    {
+        // A recorded command usually carries the very text of its kind's keyword.
+        return (text.size() == type.size() && text.data() == type.constData()) || isOwnKeywordSpelled(text);
+    }
     // A new node of this prototype's kind with the given name; none for kinds that make no nodes,
     // which leaves the factories neutral.
     virtual Ptr makeNode(const QString& name) const;
@@ -112,4 +116,7 @@ protected:
     std::weak_ptr<ActionTreeNode> parent;
     List subNodes;
     QString type;
+
+private:
+    bool isOwnKeywordSpelled(QStringView text) const;
 };

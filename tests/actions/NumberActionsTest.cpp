@@ -76,6 +76,8 @@ TEST(Conversions, UnreadableValuesRaiseWithTheKindsSuffix)
          " encountered while trying to convert:  1 from binary to decimal"},
         {std::make_shared<D2BActionTreeNode>(), "18446744073709551616",
          " encountered while trying to convert: 18446744073709551616 from decimal to binary"},
+        {std::make_shared<B2DActionTreeNode>(), "1" + QString(64, '0'),
+         " encountered while trying to convert: 1" + QString(64, '0') + " from binary to decimal"},
     };
     for (const auto& c : cases) {
         QString output = "kept";
