@@ -19,6 +19,8 @@ public:
     // Appends one span holding (type, the node's own record); none when the node has no record.
     void doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx) override;
     bool isSafeForParallelHits() const override { return true; }
+    bool usesGroupText() const final { return false; }
+    QString doStringAction(const QString& value) final { return value; }
     // The record's text form; a node without a record saves the form of a new, empty record,
     // which reads back without error.
     QString getValueAsString() const override;

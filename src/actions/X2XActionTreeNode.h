@@ -10,6 +10,8 @@ public:
     // Records (type, empty text).
     void doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx) override;
     bool isSafeForParallelHits() const override { return true; }
+    bool usesGroupText() const final { return false; }
+    QString doStringAction(const QString& value) final { return value; }
     // Parses the value in the kind's input radix and writes it in its output radix. A value that
     // does not parse raises InvalidArgumentException, its message extended by
     // " encountered while trying to convert: " + value + the kind's suffix.

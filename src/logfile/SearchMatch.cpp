@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr quint64 kPacked = 1;
+constexpr quint64 kPacked = SearchMatch::kPacked;
 
 // Packs up to two groups into one word, or returns 0 when they do not fit.
 quint64 pack(const qsizetype* offsets, int count)
@@ -81,19 +81,6 @@ void SearchMatch::release()
     if (!(mGroups & kPacked))
         delete[] spilled();
     mGroups = kPacked;
-}
-
-int SearchMatch::groupCount() const
-{
-    return mGroups & kPacked ? int((mGroups >> 1) & 3) : int(spilled()[0]);
-}
-
-qsizetype SearchMatch::offset(int index) const
-{
-    if (!(mGroups & kPacked))
-        return spilled()[index + 1];
-    const int bits = groupCount() == 1 ? 30 : 15;
-    return qsizetype((mGroups >> (3 + index * bits)) & ((quint64(1) << bits) - 1)) - 1;
 }
 
 QStringList SearchMatch::subStrings() const

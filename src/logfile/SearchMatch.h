@@ -24,7 +24,7 @@ public:
     static std::shared_ptr<const SearchMatch> empty() { return std::make_shared<const SearchMatch>(); }
 
     bool hasMatch() const { return isSet(0); }
-    int groupCount() const;
+    int groupCount() const { return mGroups & kPacked ? int((mGroups >> 1) & 3) : int(spilled()[0]); }
     bool isSet(int group) const { return group >= 0 && group < groupCount() && offset(group * 2) >= 0; }
     qsizetype start(int group) const { return isSet(group) ? offset(group * 2) : -1; }
     qsizetype end(int group) const { return isSet(group) ? offset(group * 2 + 1) : -1; }
@@ -37,8 +37,17 @@ public:
     const QString& subject() const { return mSubject; }
     MatchGroups groups() const;
 
+    // Bit 0 of the group word: the offsets are packed in it (see mGroups).
+    static constexpr quint64 kPacked = 1;
+
 private:
-    qsizetype offset(int index) const;
+    qsizetype offset(int index) const
+    {
+        if (!(mGroups & kPacked))
+            return spilled()[index + 1];
+        const int bits = groupCount() == 1 ? 30 : 15;
+        return qsizetype((mGroups >> (3 + index * bits)) & ((quint64(1) << bits) - 1)) - 1;
+    }
     const qsizetype* spilled() const { return reinterpret_cast<const qsizetype*>(quintptr(mGroups)); }
     void release();
 

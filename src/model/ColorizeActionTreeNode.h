@@ -22,6 +22,8 @@ public:
     void setValueFromString(const QString& text) override;
 
     bool isSafeForParallelHits() const override { return true; }
+    bool usesGroupText() const final { return false; }
+    QString doStringAction(const QString& value) final { return value; }
 
     Color getColor() const { return assignedColor; }
     void setColor(const Color& color) { assignedColor = color; }

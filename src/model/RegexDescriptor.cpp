@@ -126,6 +126,8 @@ struct PlannedGroup
 {
     qint64 group;
     QList<PlannedAction> actions;
+    // Whether any of its actions reads or changes the group's text.
+    bool usesText = false;
 };
 
 QList<PlannedGroup> plan(const ActionTreeNode& root)
@@ -139,12 +141,15 @@ QList<PlannedGroup> plan(const ActionTreeNode& root)
             if (!child)
                 continue;
             PlannedAction action{child.get(), false, {}};
+            planned.usesText = planned.usesText || child->usesGroupText();
             // Conditionals gate only under groups 1 and up, and only their own children.
             if (planned.group != 0 && startsWithNoCase(child->getType(), QLatin1String("if"))) {
                 action.gates = true;
                 for (const auto& gated : child->getSubNodes())
-                    if (gated)
+                    if (gated) {
                         action.gated.append(gated.get());
+                        planned.usesText = planned.usesText || gated->usesGroupText();
+                    }
             }
             planned.actions.append(std::move(action));
         }
@@ -172,9 +177,38 @@ void applyAction(ActionTreeNode& action, QString& value, SearchDescriptor& hit, 
         stats.incActionOps(-1);
 }
 
+// The walk of a group whose actions take no text: each records its span and nothing else.
+void recordGroup(SearchDescriptor& hit, const PlannedGroup& group, qint64 start, qint64 end, searchStats& stats)
+{
+    const bool counting = stats.enabled.load(std::memory_order_relaxed);
+    for (const auto& action : group.actions) {
+        action.node->doMetaAction(hit, start, end);
+        if (counting)
+            stats.incActionOps(-1);
+        if (action.gates && action.node->getCondState())
+            for (ActionTreeNode* gated : action.gated) {
+                gated->doMetaAction(hit, start, end);
+                if (counting)
+                    stats.incActionOps(-1);
+            }
+    }
+}
+
 void applyGroup(SearchDescriptor& hit, const PlannedGroup& group, searchStats& stats)
 {
     LineDescriptor& line = *hit.lineDesc;
+    if (!group.usesText) {
+        if (group.group == 0) {
+            recordGroup(hit, group, 0, line.lineText.size() - 1, stats);
+            return;
+        }
+        const SearchMatch& match = *hit.rxMatch;
+        if (group.group >= match.groupCount() || !match.isSet(int(group.group)))
+            return;
+        const qint64 start = match.start(int(group.group));
+        recordGroup(hit, group, start, match.end(int(group.group)) - 1, stats);
+        return;
+    }
     if (group.group == 0) {
         QString value = line.lineText;
         const qint64 last = line.lineText.size() - 1;

@@ -23,6 +23,22 @@ public:
     }
 };
 
+// Records like Recorder but, like the value actions, takes no text.
+class PassingRecorder : public Recorder
+{
+public:
+    using Recorder::Recorder;
+    bool usesGroupText() const override { return false; }
+};
+
+// Hands on the group's text in upper case.
+class Rewriter : public ActionTreeNode
+{
+public:
+    Rewriter() { setType("rewrite"); }
+    QString doStringAction(const QString& value) override { return value.toUpper(); }
+};
+
 // A conditional: tests its pattern against the group text and gates its children.
 class Conditional : public ActionTreeNode
 {
@@ -190,16 +206,38 @@ TEST(RegexDescriptor, GroupSpans)
         {"unset group", "(a)|(b)", "b", "$1", QStringList()},
         {"no digits reads as group 0", "z", "xyz", "$name", {"0..2 act"}},
     };
-    for (const auto& c : cases) {
-        RegexDescriptor search;
-        search.setActionDetails(tree({{c.group, {std::make_shared<Recorder>("act")}}}));
-        search.getResults().append(hitFor(c.pattern, c.line));
-        ASSERT_NE(search.getResult(0)->rxMatch, nullptr) << c.name;
-        searchStats stats;
-        EXPECT_TRUE(search.applyActionsToResults(stats).isEmpty()) << c.name;
-        EXPECT_EQ(spansOf(*search.getResult(0)), c.spans) << c.name;
-        EXPECT_EQ(stats.totalActionOps, 0) << c.name;
-    }
+    // A node that takes the group's text and one that takes none record the same spans.
+    for (const bool takesText : {true, false})
+        for (const auto& c : cases) {
+            RegexDescriptor search;
+            ActionTreeNode::Ptr action = takesText ? std::make_shared<Recorder>("act")
+                                                   : std::make_shared<PassingRecorder>("act");
+            search.setActionDetails(tree({{c.group, {action}}}));
+            search.getResults().append(hitFor(c.pattern, c.line));
+            ASSERT_NE(search.getResult(0)->rxMatch, nullptr) << c.name;
+            searchStats stats;
+            EXPECT_TRUE(search.applyActionsToResults(stats).isEmpty()) << c.name;
+            EXPECT_EQ(spansOf(*search.getResult(0)), c.spans) << c.name << " " << takesText;
+            EXPECT_EQ(stats.totalActionOps, 0) << c.name;
+        }
+}
+
+// A group's text changed by one of its actions goes back into the line; a group whose actions
+// take no text leaves the line alone.
+TEST(RegexDescriptor, ChangedGroupTextRewritesTheLine)
+{
+    RegexDescriptor search;
+    search.setActionDetails(tree({{"$1", {std::make_shared<PassingRecorder>("first"), std::make_shared<Rewriter>(),
+                                          std::make_shared<PassingRecorder>("after")}},
+                                  {"$2", {std::make_shared<PassingRecorder>("second")}}}));
+    search.getResults().append(hitFor("id=(\\w+) ip=(\\S+)", "id=ab12 ip=10.0.0.1 end"));
+    searchStats stats;
+    stats.enabled = true;
+    EXPECT_TRUE(search.applyActionsToResults(stats).isEmpty());
+    EXPECT_EQ(search.getResult(0)->lineDesc->lineText, "id=AB12 ip=10.0.0.1 end");
+    EXPECT_EQ(spansOf(*search.getResult(0)), (QStringList{"3..6 first", "3..6 after", "11..18 second"}));
+    // Every action counts, the ones given no text too.
+    EXPECT_EQ(stats.totalActionOps, 4);
 }
 
 TEST(RegexDescriptor, HitsWithoutMatchDataAndGroupZeroConditionals)
