@@ -1,6 +1,6 @@
 // Times a mapping of five value actions over the hits of the analysis run's file search, next to
 // that search.
-// Usage: bench_actions [LOGFILE] [--lines=N] [--threads=N for the executing phase]
+// Usage: bench_actions [LOGFILE] [--lines=N] [--threads=N for the executing phase] [--runs=N passes]
 // (without a file, skelvane_loggen writes one)
 #include "actions/CommandApplier.h"
 
@@ -100,12 +100,15 @@ int main(int argc, char** argv)
     QString path;
     qint64 lines = 1000000;
     int threads = 0;
+    int runs = 5;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg.startsWith("--lines="))
             lines = arg.mid(8).toLongLong();
         else if (arg.startsWith("--threads="))
             threads = arg.mid(10).toInt();
+        else if (arg.startsWith("--runs="))
+            runs = std::max(1, arg.mid(7).toInt());
         else
             path = arg;
     }
@@ -140,77 +143,96 @@ int main(int argc, char** argv)
 
     // The file is searched and mapped in slices, so a million hits with their spans never sit in
     // memory at once; each slice is the analysis run's own file search over those lines.
-    qint64 searchNs = 0;
-    qint64 recordNs = 0;
-    qint64 executeNs = 0;
-    Usage searchUse;
-    Usage recordUse;
-    Usage executeUse;
-    qint64 hits = 0;
-    qint64 errors = 0;
-    QString sample;
-    QElapsedTimer timer;
-    for (qint64 first = 0; first < lineCount; first += kBatch) {
-        const qint64 last = std::min(lineCount, first + kBatch) - 1;
+    struct Pass
+    {
+        qint64 searchNs = 0;
+        qint64 recordNs = 0;
+        qint64 executeNs = 0;
+        Usage searchUse;
+        Usage recordUse;
+        Usage executeUse;
+        qint64 hits = 0;
+        qint64 errors = 0;
+        QString sample;
+
+        qint64 mapNs() const { return recordNs + executeNs; }
+        double ratio() const { return searchNs > 0 ? double(mapNs()) / double(searchNs) : 0.0; }
+    };
+    const auto runPass = [&] {
+        Pass pass;
+        QElapsedTimer timer;
+        for (qint64 first = 0; first < lineCount; first += kBatch) {
+            const qint64 last = std::min(lineCount, first + kBatch) - 1;
+            search.setResults({});
+            Usage before = Usage::now();
+            timer.start();
+            buffer->doParallelSearch(first, last, {pattern}, {&search}, &stats);
+            pass.searchNs += timer.nsecsElapsed();
+            pass.searchUse += Usage::now() - before;
+            pass.errors += search.getFileSearchErrors().size();
+            search.clearFileSearchErrors();
+            const SearchResults batch = search.getResults();
+
+            before = Usage::now();
+            timer.start();
+            pass.errors += search.applyActionsToResults(stats).size();
+            pass.recordNs += timer.nsecsElapsed();
+            pass.recordUse += Usage::now() - before;
+
+            // The handlers are const prototypes, so lines can be executed on several threads at once.
+            before = Usage::now();
+            timer.start();
+            std::atomic<qint64> failed{0};
+            // Small pieces taken in turn, as the recording walk does.
+            constexpr qint64 kPiece = 2048;
+            std::atomic<qint64> next{0};
+            parallelFor(workers, workers, [&](qint64, qint64, int) {
+                CommandApplier applier(handlers);
+                // Counted here and added once: a shared counter per hit would be a contended line.
+                qint64 own = 0;
+                for (qint64 begin = next.fetch_add(kPiece); begin < batch.size(); begin = next.fetch_add(kPiece))
+                    for (qint64 i = begin; i < std::min<qint64>(batch.size(), begin + kPiece); ++i)
+                        own += applier.apply(*batch[i]->lineDesc, &variables).size();
+                failed += own;
+            });
+            pass.errors += failed;
+            pass.executeNs += timer.nsecsElapsed();
+            pass.executeUse += Usage::now() - before;
+            if (pass.sample.isEmpty() && !batch.isEmpty())
+                pass.sample = batch.first()->lineDesc->lineText;
+            pass.hits += batch.size();
+        }
         search.setResults({});
-        Usage before = Usage::now();
-        timer.start();
-        buffer->doParallelSearch(first, last, {pattern}, {&search}, &stats);
-        searchNs += timer.nsecsElapsed();
-        searchUse += Usage::now() - before;
-        errors += search.getFileSearchErrors().size();
-        search.clearFileSearchErrors();
-        const SearchResults batch = search.getResults();
+        return pass;
+    };
+    // Whole passes are repeated and the one with the median ratio is reported, next to the range:
+    // a single pass on a shared machine can be off by a fifth either way.
+    std::vector<Pass> passes;
+    for (int i = 0; i < runs; ++i)
+        passes.push_back(runPass());
+    std::vector<Pass> byRatio = passes;
+    std::sort(byRatio.begin(), byRatio.end(), [](const Pass& a, const Pass& b) { return a.ratio() < b.ratio(); });
+    const Pass& median = byRatio[byRatio.size() / 2];
 
-        before = Usage::now();
-        timer.start();
-        errors += search.applyActionsToResults(stats).size();
-        recordNs += timer.nsecsElapsed();
-        recordUse += Usage::now() - before;
-
-        // The handlers are const prototypes, so lines can be executed on several threads at once.
-        before = Usage::now();
-        timer.start();
-        std::atomic<qint64> failed{0};
-        // Small pieces taken in turn, as the recording walk does.
-        constexpr qint64 kPiece = 2048;
-        std::atomic<qint64> next{0};
-        parallelFor(workers, workers, [&](qint64, qint64, int) {
-            CommandApplier applier(handlers);
-            // Counted here and added once: a shared counter per hit would be a contended line.
-            qint64 own = 0;
-            for (qint64 begin = next.fetch_add(kPiece); begin < batch.size(); begin = next.fetch_add(kPiece))
-                for (qint64 i = begin; i < std::min<qint64>(batch.size(), begin + kPiece); ++i)
-                    own += applier.apply(*batch[i]->lineDesc, &variables).size();
-            failed += own;
-        });
-        errors += failed;
-        executeNs += timer.nsecsElapsed();
-        executeUse += Usage::now() - before;
-        if (sample.isEmpty() && !batch.isEmpty())
-            sample = batch.first()->lineDesc->lineText;
-        hits += batch.size();
-    }
-    search.setResults({});
-    const qint64 lineNumber = lineCount;
-    const double searchMs = searchNs / 1e6;
-    const double mapMs = (recordNs + executeNs) / 1e6;
     std::printf("file: %s (%lld lines, %.1f MB)\n", qPrintable(QFileInfo(path).fileName()),
-                static_cast<long long>(lineNumber), QFileInfo(path).size() / 1e6);
-    std::printf("hits: %lld, mapping errors: %lld\n", static_cast<long long>(hits),
-                static_cast<long long>(errors));
-    std::printf("sample result: %s\n", qPrintable(sample));
+                static_cast<long long>(lineCount), QFileInfo(path).size() / 1e6);
+    std::printf("hits: %lld, mapping errors: %lld\n", static_cast<long long>(median.hits),
+                static_cast<long long>(median.errors));
+    std::printf("sample result: %s\n", qPrintable(median.sample));
+    std::printf("passes: %d, the one with the median ratio:\n", runs);
     const auto usage = [](const Usage& use) {
         std::printf("   [cpu %7.1f ms, %7lld page faults]\n", use.cpuNs / 1e6, static_cast<long long>(use.faults));
     };
-    std::printf("file search (DynamicBuffer::doParallelSearch):       %9.1f ms", searchMs);
-    usage(searchUse);
-    std::printf("mapping, recording phase (5 actions per hit):        %9.1f ms", recordNs / 1e6);
-    usage(recordUse);
-    std::printf("mapping, executing phase (5 commands per hit):       %9.1f ms (%d threads)", executeNs / 1e6,
+    std::printf("file search (DynamicBuffer::doParallelSearch):       %9.1f ms", median.searchNs / 1e6);
+    usage(median.searchUse);
+    std::printf("mapping, recording phase (5 actions per hit):        %9.1f ms", median.recordNs / 1e6);
+    usage(median.recordUse);
+    std::printf("mapping, executing phase (5 commands per hit):       %9.1f ms (%d threads)", median.executeNs / 1e6,
                 workers);
-    usage(executeUse);
-    std::printf("mapping total:                                       %9.1f ms (%.2f x the search)\n", mapMs,
-                searchMs > 0 ? mapMs / searchMs : 0.0);
+    usage(median.executeUse);
+    std::printf("mapping total:                                       %9.1f ms (%.2f x the search)\n",
+                median.mapNs() / 1e6, median.ratio());
+    std::printf("ratio over the passes:                               %.2f .. %.2f\n", byRatio.front().ratio(),
+                byRatio.back().ratio());
     return 0;
 }
