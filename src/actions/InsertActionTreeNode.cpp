@@ -51,7 +51,7 @@ bool InsertActionTreeNode::handleCmd(const CmdDescriptor& command, const QString
     const QStringView text = value;
     QString held;
     QChar* out = outputRoom(output, length + (length - 1) / n * insert.size(), held, text, insert);
-    const auto add = [&out](QStringView part) { out = std::copy(part.begin(), part.end(), out); };
+    const auto add = [&out](QStringView part) { out = copyChars(part, out); };
     if (left) {
         qint64 p = 0;
         while (p + n < length) {

@@ -3,21 +3,28 @@
 #include "platform/Exceptions.h"
 
 #include <QLocale>
+#include <array>
 #include <cmath>
 #include <type_traits>
 
 namespace {
 
+// Digit values of the ASCII characters, 99 for a character that is no digit in any radix: one
+// look-up per character instead of three range tests that hex text keeps mispredicting.
+constexpr auto kDigitValues = [] {
+    std::array<quint8, 128> values{};
+    for (int c = 0; c < 128; ++c)
+        values[size_t(c)] = c >= '0' && c <= '9'   ? quint8(c - '0')
+                            : c >= 'a' && c <= 'z' ? quint8(c - 'a' + 10)
+                            : c >= 'A' && c <= 'Z' ? quint8(c - 'A' + 10)
+                                                   : quint8(99);
+    return values;
+}();
+
 int digitValue(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'z')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'Z')
-        return u - 'A' + 10;
-    return 99;
+    return u < 128 ? kDigitValues[u] : 99;
 }
 
 } // namespace
@@ -88,6 +95,13 @@ QStringView NumberText::formatUnsigned(quint64 value, int radix, qint64 width, c
     };
     switch (radix) {
     case 10:
+        // Two digits per division: decimal output is the longest for its value.
+        while (value >= 100) {
+            const unsigned pair = unsigned(value % 100);
+            value /= 100;
+            buffer[--pos] = char16_t(u'0' + pair % 10);
+            buffer[--pos] = char16_t(u'0' + pair / 10);
+        }
         digitsIn(std::integral_constant<quint64, 10>());
         break;
     case 16:

@@ -96,9 +96,7 @@ void ActionTreeNode::writeOutput(QString& output, QStringView text, QStringView 
     };
     if (output.isDetached() && output.capacity() >= size && !inside(text) && !inside(second)) {
         output.resize(size);
-        QChar* out = output.data();
-        std::copy(text.begin(), text.end(), out);
-        std::copy(second.begin(), second.end(), out + text.size());
+        copyChars(second, copyChars(text, output.data()));
         return;
     }
     QString fresh;

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <memory>
 
 class CmdDescriptor;
@@ -72,6 +73,17 @@ public:
     // until the caller is done: read the sources through views taken before the call.
     static QChar* outputRoom(QString& output, qsizetype size, QString& held, QStringView source,
                              QStringView second = {});
+    // Copies text to `to` and returns the end of the copy. A command's pieces are mostly a few
+    // characters, for which a plain loop beats a call to the library's copy.
+    static QChar* copyChars(QStringView text, QChar* to)
+    {
+        const qsizetype n = text.size();
+        if (n > 16)
+            return std::copy_n(text.data(), n, to);
+        for (qsizetype i = 0; i < n; ++i)
+            to[i] = text[i];
+        return to + n;
+    }
 
     // The three factories of the prototype protocol. Each answers true when this prototype's kind
     // has done the work; false leaves the by-reference argument, or the item, as it was.
