@@ -84,7 +84,10 @@ QString NumberText::formatUnsigned(quint64 value, int radix, qint64 width)
 
 QStringView NumberText::formatUnsigned(quint64 value, int radix, qint64 width, char16_t (&buffer)[kMaxWidth])
 {
-    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    // Radixes 2 to 36 are written; the callers use 2, 8, 10 and 16.
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    if (radix < 2 || radix > 36)
+        throw InvalidArgumentException(QStringLiteral("No numbers are written in radix %1").arg(radix));
     qsizetype pos = kMaxWidth;
     // Each common radix gets its own loop, so the division is by a constant (a multiply or shift).
     const auto digitsIn = [&](auto base) {

@@ -223,6 +223,23 @@ TEST(NumberText, AmountsWithRadixPrefixes)
     EXPECT_THROW(VariableAccess::getAsUInt64(nullptr, "1"), NilObjectException);
 }
 
+// Every length of decimal output, odd and even, and the widths of the other radixes, against Qt.
+TEST(NumberText, UnsignedFormatsMatchQt)
+{
+    const quint64 values[] = {0, 7, 10, 99, 100, 101, 999, 1000, 65535, 123456789, 4294967296ULL,
+                              9999999999999999999ULL, ~quint64(0)};
+    for (const quint64 value : values)
+        for (const int radix : {10, 16, 2, 8, 36}) {
+            const QString expected = QString::number(value, radix).toUpper();
+            EXPECT_EQ(NumberText::formatUnsigned(value, radix, -1), expected) << value << " " << radix;
+            EXPECT_EQ(NumberText::parseUnsigned(expected, radix), value) << value << " " << radix;
+        }
+    EXPECT_EQ(NumberText::formatUnsigned(255, 16, 8), "000000FF");
+    EXPECT_EQ(NumberText::formatUnsigned(5, 10, 3), "005");
+    for (const int radix : {-1, 0, 1, 37})
+        EXPECT_THROW(NumberText::formatUnsigned(5, radix, -1), InvalidArgumentException) << radix;
+}
+
 TEST(NumberText, DoubleFormats)
 {
     struct Case
