@@ -3,7 +3,6 @@
 #include "logfile/LineMetaData.h"
 #include "platform/Exceptions.h"
 
-#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
