@@ -57,15 +57,6 @@ struct Usage
     }
 };
 
-std::shared_ptr<ViewNode> item(const QString& text,
-                               const std::shared_ptr<OperationDescriptor>& record = nullptr)
-{
-    auto node = std::make_shared<ViewNode>(text);
-    if (record)
-        node->itemData = QVariant::fromValue(record);
-    return node;
-}
-
 // $1 (the id in hex): h2d, then digit groups of three; $2 (the time): shift left, written in hex,
 // with a prefix; $0: upper case.
 std::shared_ptr<ViewNode> mappingView()

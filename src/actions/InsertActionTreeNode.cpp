@@ -4,26 +4,6 @@
 #include "logfile/LineMetaData.h"
 #include "platform/Exceptions.h"
 
-namespace {
-
-// The base names are matched ignoring letter case; plain letters are told apart without Qt's
-// case folding, which a command would otherwise pay for on every hit.
-bool sameWord(const QString& text, QLatin1String lower)
-{
-    if (text.size() != lower.size())
-        return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c >= 128)
-            return text.compare(lower, Qt::CaseInsensitive) == 0;
-        if ((c | 0x20) != char16_t(lower[i].unicode()))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 bool InsertActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& value, QString& output,
                                      VariableTable* variables, const QString&) const
 {
@@ -34,8 +14,10 @@ bool InsertActionTreeNode::handleCmd(const CmdDescriptor& command, const QString
     const QString& insert = VariableAccess::resolve(variables, record->inputBase, looked);
     const qint64 n = OperationDescriptor::parseInt64(record->amount);
     const QString& base = record->outputBase;
-    const bool left = sameWord(base, QLatin1String("left"));
-    const bool right = sameWord(base, QLatin1String("right"));
+    static constexpr QStringView kLeft = u"Left";
+    static constexpr QStringView kRight = u"Right";
+    const bool left = sameTextNoCase(base, kLeft);
+    const bool right = sameTextNoCase(base, kRight);
     if (!left && !right)
         return false;
     const qint64 length = value.size();

@@ -53,21 +53,16 @@ quint64 NumberText::parseUnsigned(const QString& text, int radix)
         throw fail(QStringLiteral(" (empty text)"));
     // Texts short enough never to overflow, the usual field of a log line, skip the overflow test.
     const qsizetype safeDigits = radix == 16 ? 16 : radix == 10 ? 19 : radix == 2 ? 64 : radix == 8 ? 21 : 0;
-    if (text.size() <= safeDigits) {
-        quint64 value = 0;
-        for (QChar c : text) {
-            const int digit = digitValue(c);
-            if (digit >= radix)
-                throw fail(QString());
-            value = value * quint64(radix) + quint64(digit);
-        }
-        return value;
-    }
+    const bool checked = text.size() > safeDigits;
     quint64 value = 0;
     for (QChar c : text) {
         const int digit = digitValue(c);
         if (digit >= radix)
             throw fail(QString());
+        if (!checked) {
+            value = value * quint64(radix) + quint64(digit);
+            continue;
+        }
         // Checked without a division per character.
         if (__builtin_mul_overflow(value, quint64(radix), &value) ||
             __builtin_add_overflow(value, quint64(digit), &value))

@@ -55,11 +55,10 @@ AboutWindow::AboutWindow() : QWidget(nullptr, Qt::Window)
 {
     setObjectName(QStringLiteral("AboutWindow"));
     setWindowTitle(kTitle);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
-    resize(600, 400);
-    setMinimumSize(64, 64);
-    setMaximumSize(32000, 32000);
+    WindowPlacement::setUpFrame(this,
+                                Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint,
+                                QSize(600, 400));
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto* layout = new AnchorLayout(this, QSize(600, 400));

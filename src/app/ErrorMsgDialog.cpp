@@ -19,10 +19,8 @@ ErrorMsgDialog::ErrorMsgDialog(QWidget* parent) : QWidget(parent, Qt::Window)
     UIThread::check(QStringLiteral("ErrorMsgDialog"));
     setObjectName(QStringLiteral("ErrorMsgDialog"));
     setWindowTitle(kTitle);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    resize(600, 400);
-    setMinimumSize(64, 64);
-    setMaximumSize(32000, 32000);
+    WindowPlacement::setUpFrame(
+        this, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint, QSize(600, 400));
 
     auto* layout = new AnchorLayout(this, QSize(600, 400));
 

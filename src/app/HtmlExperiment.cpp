@@ -15,11 +15,10 @@ HtmlExperiment::HtmlExperiment(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     UIThread::check(QStringLiteral("HtmlExperiment"));
     setWindowTitle(kDefaultTitle);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
-    resize(600, 400);
-    setMinimumSize(64, 64);
-    setMaximumSize(32000, 32000);
+    WindowPlacement::setUpFrame(this,
+                                Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint,
+                                QSize(600, 400));
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto* layout = new AnchorLayout(this, QSize(600, 400));

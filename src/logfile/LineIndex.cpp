@@ -352,23 +352,27 @@ QString LineIndex::decodeLine(const char* data, qsizetype length)
     return QString::fromUtf8(data, length);
 }
 
-LineIndex::ReadResult LineIndex::readLines(qint64& first, qint64& end) const
+QString LineIndex::clampRange(qint64& first, qint64& end) const
 {
-    ReadResult result;
     if (end > mLineCount)
         end = mLineCount;
     if (first < 0)
         first = 0;
     if (end < first)
         first = end - 1;
-    if (mFd < 0) {
-        result.error = QStringLiteral("the file is not open");
+    if (mFd < 0)
+        return QStringLiteral("the file is not open");
+    if (first < 0 || first >= mLineCount)
+        return QStringLiteral("line %1 is outside the file").arg(first);
+    return {};
+}
+
+LineIndex::ReadResult LineIndex::readLines(qint64& first, qint64& end) const
+{
+    ReadResult result;
+    result.error = clampRange(first, end);
+    if (!result.error.isEmpty())
         return result;
-    }
-    if (first < 0 || first >= mLineCount) {
-        result.error = QStringLiteral("line %1 is outside the file").arg(first);
-        return result;
-    }
     if (end <= first)
         return result;
     const qint64 begin = lineStart(first);
@@ -403,16 +407,8 @@ LineIndex::ReadResult LineIndex::readLines(qint64& first, qint64& end) const
 
 QString LineIndex::populateBufferForLines(qint64& first, qint64& end, PageBuffer& page) const
 {
-    if (end > mLineCount)
-        end = mLineCount;
-    if (first < 0)
-        first = 0;
-    if (end < first)
-        first = end - 1;
-    if (mFd < 0)
-        return QStringLiteral("the file is not open");
-    if (first < 0 || first >= mLineCount)
-        return QStringLiteral("line %1 is outside the file").arg(first);
+    if (QString error = clampRange(first, end); !error.isEmpty())
+        return error;
     // One read; the page makes each line's record when it is first asked for.
     const qint64 begin = lineStart(first);
     const qint64 stop = end > first ? lineStop(end - 1) : begin;

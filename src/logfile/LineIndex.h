@@ -87,6 +87,8 @@ public:
 private:
     void build(const QString& path, const BuildControl& control);
     void computeMaxLineLength();
+    // Clamps [first, end) to the file as both reads do; the message when the range cannot be read.
+    QString clampRange(qint64& first, qint64& end) const;
     qint64 offsetAt(qint64 line) const;
     qint64 textLength(qint64 begin, qint64 stop) const;
 

@@ -24,9 +24,6 @@ const QString kGotoLine = QStringLiteral("Goto Line/Mark");
 const QString kCreateMark = QStringLiteral("Create Mark");
 const QString kCopy = QStringLiteral("Copy to Clipboard");
 
-// Yellow with a transparency of 224 of 255 laid over the text of a hit line.
-const QColor kHitBand(255, 255, 0, 255 - 224);
-
 } // namespace
 
 LogViewCanvas::LogViewCanvas(mainWindow* owner, QWidget* parent) : QWidget(parent), mOwner(owner)
@@ -229,7 +226,7 @@ void LogViewCanvas::paintEvent(QPaintEvent*)
             painter.drawText(QPointF(double(mFrame.lineNumberWidth), row.baseline), row.text);
     }
     for (const QRectF& band : mFrame.hitBands)
-        painter.fillRect(band, kHitBand);
+        painter.fillRect(band, kHitBandColor);
 }
 
 void LogViewCanvas::resizeEvent(QResizeEvent* event)

@@ -4,11 +4,15 @@
 #include "WrapIndex.h"
 #include "WrapMeasure.h"
 
+#include <QColor>
 #include <QList>
 #include <QRectF>
 #include <QString>
 #include <QStringView>
 #include <functional>
+
+// Yellow with a transparency of 224 of 255, laid over the text of a hit line in every view of the log.
+inline const QColor kHitBandColor(255, 255, 0, 255 - 224);
 
 // The text of one drawn row: its baseline, the line number drawn at x 0 (empty for none), and the
 // text drawn at the row's text x.

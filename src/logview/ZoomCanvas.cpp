@@ -12,7 +12,6 @@ namespace {
 const QColor kText(255, 255, 255);
 const QColor kFirstLine(255, 0, 0);
 const QColor kBackground(0, 0, 0);
-const QColor kHitBand(255, 255, 0, 255 - 224);
 
 } // namespace
 
@@ -90,5 +89,5 @@ void ZoomCanvas::paintEvent(QPaintEvent*)
             painter.drawText(QPointF(double(mFrame.lineNumberWidth), row.baseline), row.text);
     }
     for (const QRectF& band : mFrame.hitBands)
-        painter.fillRect(band, kHitBand);
+        painter.fillRect(band, kHitBandColor);
 }

@@ -70,17 +70,30 @@ bool ActionTreeNode::handleCmd(const CmdDescriptor&, const QString&, QString&, V
     return false;
 }
 
+namespace {
+
+// Output's buffer, to tell whether a text lies (in part) in it, so writing output would change it.
+struct Buffer
+{
+    explicit Buffer(const QString& output) : begin(output.constData()), end(begin + output.capacity()) {}
+    bool holds(QStringView part) const
+    {
+        return !part.isEmpty() && part.data() < end && part.data() + part.size() > begin;
+    }
+
+    const QChar* begin;
+    const QChar* end;
+};
+
+} // namespace
+
 QChar* ActionTreeNode::outputRoom(QString& output, qsizetype size, QString& held, QStringView source,
                                   QStringView second)
 {
-    const QChar* begin = output.constData();
-    const QChar* end = begin + output.capacity();
-    const auto inside = [&](QStringView part) {
-        return !part.isEmpty() && part.data() < end && part.data() + part.size() > begin;
-    };
-    if (inside(source) || inside(second))
+    if (const Buffer buffer(output); buffer.holds(source) || buffer.holds(second))
         held = std::move(output);
-    if (!output.isDetached())
+    // A shared or too small buffer is not copied first: all of it is written anew.
+    if (!output.isDetached() || output.capacity() < size)
         output = QString();
     output.resize(size);
     return output.data();
@@ -89,21 +102,21 @@ QChar* ActionTreeNode::outputRoom(QString& output, qsizetype size, QString& held
 void ActionTreeNode::writeOutput(QString& output, QStringView text, QStringView second)
 {
     const qsizetype size = text.size() + second.size();
-    const QChar* begin = output.constData();
-    const QChar* end = begin + output.capacity();
-    const auto inside = [&](QStringView part) {
-        return !part.isEmpty() && part.data() < end && part.data() + part.size() > begin;
-    };
-    if (output.isDetached() && output.capacity() >= size && !inside(text) && !inside(second)) {
+    // The usual case, output's own buffer with room and apart from both texts, costs no more than
+    // the copy; everything else goes through outputRoom.
+    const Buffer buffer(output);
+    if (output.isDetached() && buffer.end - buffer.begin >= size && !buffer.holds(text) && !buffer.holds(second)) {
         output.resize(size);
         copyChars(second, copyChars(text, output.data()));
         return;
     }
-    QString fresh;
-    fresh.reserve(size);
-    fresh.append(text);
-    fresh.append(second);
-    output = std::move(fresh);
+    writeOutputAnew(output, text, second);
+}
+
+void ActionTreeNode::writeOutputAnew(QString& output, QStringView text, QStringView second)
+{
+    QString held;
+    copyChars(second, copyChars(text, outputRoom(output, text.size() + second.size(), held, text, second)));
 }
 
 bool ActionTreeNode::handlePopulateActionFromSimpleActions(const SimpleActionNode& saved, Ptr& action) const
@@ -134,15 +147,7 @@ bool ActionTreeNode::handlePopulateMappingTreeViewTree(const ActionTreeNode&, Vi
     return false;
 }
 
-bool ActionTreeNode::isOwnKeywordSpelled(QStringView text) const
+bool ActionTreeNode::sameTextFolded(QStringView a, QStringView b)
 {
-    if (text.size() != type.size())
-        return false;
-    if (!text.isEmpty()) {
-        const char16_t a = text[0].unicode();
-        const char16_t b = type[0].unicode();
-        if (a < 128 && b < 128 && (a | 0x20) != (b | 0x20))
-            return false;
-    }
-    return text.compare(type, Qt::CaseInsensitive) == 0;
+    return a.compare(b, Qt::CaseInsensitive) == 0;
 }

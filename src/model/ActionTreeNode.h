@@ -73,6 +73,25 @@ public:
     // until the caller is done: read the sources through views taken before the call.
     static QChar* outputRoom(QString& output, qsizetype size, QString& held, QStringView source,
                              QStringView second = {});
+    // Letter case ignored: ASCII is compared by hand, every other character by Qt's case folding.
+    // Commands compare their keywords and arguments with it on every hit.
+    static bool sameTextNoCase(QStringView a, QStringView b)
+    {
+        if (a.size() != b.size())
+            return false;
+        const auto lower = [](char16_t c) { return c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c; };
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            const char16_t x = a[i].unicode();
+            const char16_t y = b[i].unicode();
+            if (x == y)
+                continue;
+            if (x >= 128 || y >= 128)
+                return sameTextFolded(a.mid(i), b.mid(i));
+            if (lower(x) != lower(y))
+                return false;
+        }
+        return true;
+    }
     // Copies text to `to` and returns the end of the copy. A command's pieces are mostly a few
     // characters, for which a plain loop beats a call to the library's copy.
     static QChar* copyChars(QStringView text, QChar* to)
@@ -117,11 +136,11 @@ public:
 
 protected:
     // Letter case ignored. Every recorded command is offered to the prototypes in turn, so the
-    // common refusal (another length, another first letter) is decided before a full comparison.
+    // common refusal (another length, another letter) is decided at the first difference.
     bool isOwnKeyword(QStringView text) const
     {
         // A recorded command usually carries the very text of its kind's keyword.
-        return (text.size() == type.size() && text.data() == type.constData()) || isOwnKeywordSpelled(text);
+        return (text.size() == type.size() && text.data() == type.constData()) || sameTextNoCase(text, type);
     }
     // A new node of this prototype's kind with the given name; none for kinds that make no nodes,
     // which leaves the factories neutral.
@@ -134,5 +153,7 @@ protected:
     QString type;
 
 private:
-    bool isOwnKeywordSpelled(QStringView text) const;
+    static bool sameTextFolded(QStringView a, QStringView b);
+    // writeOutput's rare case, kept out of its way: output shared, too small, or holding a text.
+    Q_NEVER_INLINE static void writeOutputAnew(QString& output, QStringView text, QStringView second);
 };

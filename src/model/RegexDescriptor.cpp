@@ -168,77 +168,58 @@ bool safeForParallelHits(const ActionTreeNode& node)
     return true;
 }
 
-void applyAction(ActionTreeNode& action, QString& value, SearchDescriptor& hit, qint64 start, qint64 end,
-                 searchStats& stats)
-{
-    value = action.doStringAction(value);
-    action.doMetaAction(hit, start, end);
-    if (stats.enabled.load(std::memory_order_relaxed))
-        stats.incActionOps(-1);
-}
-
-// The walk of a group whose actions take no text: each records its span and nothing else.
-void recordGroup(SearchDescriptor& hit, const PlannedGroup& group, qint64 start, qint64 end, searchStats& stats)
-{
-    const bool counting = stats.enabled.load(std::memory_order_relaxed);
-    for (const auto& action : group.actions) {
-        action.node->doMetaAction(hit, start, end);
-        if (counting)
-            stats.incActionOps(-1);
-        if (action.gates && action.node->getCondState())
-            for (ActionTreeNode* gated : action.gated) {
-                gated->doMetaAction(hit, start, end);
-                if (counting)
-                    stats.incActionOps(-1);
-            }
-    }
-}
-
 void applyGroup(SearchDescriptor& hit, const PlannedGroup& group, searchStats& stats)
 {
     LineDescriptor& line = *hit.lineDesc;
-    if (!group.usesText) {
-        if (group.group == 0) {
-            recordGroup(hit, group, 0, line.lineText.size() - 1, stats);
+    qint64 start = 0;
+    qint64 end = line.lineText.size() - 1;
+    const SearchMatch* match = nullptr;
+    if (group.group != 0) {
+        match = hit.rxMatch.get();
+        // A group that took no part in the match has no span: nothing is recorded for it.
+        if (group.group >= match->groupCount() || !match->isSet(int(group.group)))
             return;
-        }
-        const SearchMatch& match = *hit.rxMatch;
-        if (group.group >= match.groupCount() || !match.isSet(int(group.group)))
-            return;
-        const qint64 start = match.start(int(group.group));
-        recordGroup(hit, group, start, match.end(int(group.group)) - 1, stats);
-        return;
+        start = match->start(int(group.group));
+        end = match->end(int(group.group)) - 1;
     }
-    if (group.group == 0) {
-        QString value = line.lineText;
-        const qint64 last = line.lineText.size() - 1;
-        for (const auto& action : group.actions)
-            applyAction(*action.node, value, hit, 0, last, stats);
+    // A group's text is made only when one of its actions takes it. It goes into one buffer per
+    // thread, used again for every hit: an action that keeps the text shares the buffer, and the
+    // next write then leaves that copy alone.
+    QString* groupText = nullptr;
+    QString value;
+    if (group.usesText) {
+        if (match) {
+            thread_local QString buffer;
+            groupText = &buffer;
+            groupText->resize(end - start + 1);
+            std::copy_n(match->subject().constData() + start, end - start + 1, groupText->data());
+            value = *groupText;
+        } else {
+            value = line.lineText;
+        }
+    }
+    const bool counting = stats.enabled.load(std::memory_order_relaxed);
+    const auto apply = [&](ActionTreeNode& action) {
+        if (group.usesText)
+            value = action.doStringAction(value);
+        action.doMetaAction(hit, start, end);
+        if (counting)
+            stats.incActionOps(-1);
+    };
+    for (const auto& action : group.actions) {
+        apply(*action.node);
+        if (action.gates && action.node->getCondState())
+            for (ActionTreeNode* gated : action.gated)
+                apply(*gated);
+    }
+    if (!group.usesText)
+        return;
+    if (!match) {
         if (value.constData() != line.lineText.constData() || value.size() != line.lineText.size())
             line.lineText = value;
         return;
     }
-    const SearchMatch& match = *hit.rxMatch;
-    // A group that took no part in the match has no span: nothing is recorded for it.
-    if (group.group >= match.groupCount() || !match.isSet(int(group.group)))
-        return;
-    const int n = int(group.group);
-    const qint64 start = match.start(n);
-    const qint64 length = match.end(n) - start;
-    const qint64 end = start + length - 1;
-    // The group's text goes into one buffer per thread, used again for every hit: an action that
-    // keeps the text shares the buffer, and the next write then leaves that copy alone.
-    thread_local QString original;
-    original.resize(length);
-    std::copy_n(match.subject().constData() + start, length, original.data());
-    QString value = original;
-    for (const auto& action : group.actions) {
-        applyAction(*action.node, value, hit, start, end, stats);
-        if (action.gates && action.node->getCondState())
-            for (ActionTreeNode* gated : action.gated)
-                applyAction(*gated, value, hit, start, end, stats);
-    }
-    const bool changed = value.constData() != original.constData() && value != original;
+    const bool changed = value.constData() != groupText->constData() && value != *groupText;
     if (changed && start <= line.lineText.size())
         line.lineText = line.lineText.left(start) + value + line.lineText.mid(end + 1);
 }

@@ -3,6 +3,7 @@
 #include "actions/ValueActionTreeNode.h"
 #include "logfile/LineMetaData.h"
 #include "model/OperationDescriptor.h"
+#include "model/ViewNode.h"
 #include "vars/VariableTable.h"
 
 #include <memory>
@@ -17,6 +18,16 @@ inline std::shared_ptr<OperationDescriptor> args(const QString& amount, const QS
     d->truncationSize = width;
     d->outputFormat = format;
     return d;
+}
+
+// A mapping-tree item with the text, holding the argument record when one is given.
+inline std::shared_ptr<ViewNode> item(const QString& text,
+                                      const std::shared_ptr<OperationDescriptor>& record = nullptr)
+{
+    auto node = std::make_shared<ViewNode>(text);
+    if (record)
+        node->itemData = QVariant::fromValue(record);
+    return node;
 }
 
 inline CmdDescriptor command(const QString& keyword, const std::shared_ptr<OperationDescriptor>& record)

@@ -27,15 +27,6 @@ ActionTreeNode::List prototypes()
     return ActionRegistry::instance().createPrototypes();
 }
 
-std::shared_ptr<ViewNode> item(const QString& text,
-                               const std::shared_ptr<OperationDescriptor>& record = nullptr)
-{
-    auto node = std::make_shared<ViewNode>(text);
-    if (record)
-        node->itemData = QVariant::fromValue(record);
-    return node;
-}
-
 std::shared_ptr<ViewNode> colourItem(const QString& text, const Color& color)
 {
     auto node = std::make_shared<ViewNode>(text);

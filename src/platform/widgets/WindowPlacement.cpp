@@ -19,4 +19,12 @@ void centerOnMainScreen(QWidget* window)
     window->move(frame.topLeft());
 }
 
+void setUpFrame(QWidget* window, Qt::WindowFlags flags, QSize size)
+{
+    window->setWindowFlags(flags);
+    window->resize(size);
+    window->setMinimumSize(64, 64);
+    window->setMaximumSize(32000, 32000);
+}
+
 } // namespace WindowPlacement
