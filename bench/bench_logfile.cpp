@@ -1,7 +1,7 @@
 // Times the whole-file paths of the log file model on one file: opening (the line index), paged
 // access, the in-process and the library file searches, and the memory each hit takes.
-#include "DynamicBuffer.h"
-#include "RipGrepEngine.h"
+#include "logfile/DynamicBuffer.h"
+#include "logfile/RipGrepEngine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,7 +21,10 @@ public:
     qint64 fileSearchType() const override { return mType; }
     QString fileSearchReplacement() const override { return {}; }
     QList<FileSearchNode*> fileSearchNodes() const override { return {}; }
-    void appendFileSearchResult(std::shared_ptr<SearchDescriptor> hit) override { results.append(std::move(hit)); }
+    void appendFileSearchResult(std::shared_ptr<SearchDescriptor> hit) override
+    {
+        results.append(std::move(hit));
+    }
     void addFileSearchError(const QString& message) override { errors.append(message); }
     // As the search node does: the finished list keeps no growth reserve.
     void fileSearchFinished() override { results.squeeze(); }
@@ -96,7 +99,7 @@ SearchFigure timeSearch(DynamicBuffer& buffer, const QString& pattern, qint64 ty
     return figure;
 }
 
-}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -120,7 +123,8 @@ int main(int argc, char** argv)
         openMs = std::min(openMs, millis(timer));
     }
     const qint64 lines = buffer->getMaxFileLine();
-    const double indexPerLine = double(buffer->lineIndex()->indexBytes()) / double(std::max<qint64>(lines, 1));
+    const double indexPerLine =
+        double(buffer->lineIndex()->indexBytes()) / double(std::max<qint64>(lines, 1));
     std::printf("open (line index + first page): %.1f ms, %lld lines, %.2f index bytes per line\n", openMs,
                 static_cast<long long>(lines), indexPerLine);
 
@@ -138,7 +142,8 @@ int main(int argc, char** argv)
                         static_cast<long long>(served.size()));
         const auto current = buffer->currentPage();
         const auto next = buffer->nextPage();
-        maxResident = std::max(maxResident, size_t(current ? 1 : 0) + size_t(next && next != current ? 1 : 0));
+        maxResident =
+            std::max(maxResident, size_t(current ? 1 : 0) + size_t(next && next != current ? 1 : 0));
     }
     std::sort(jumps.begin(), jumps.end());
     std::printf("paged jump, 60 lines: median %.3f ms, max %.3f ms; pages resident at most %zu\n",
@@ -161,21 +166,24 @@ int main(int argc, char** argv)
         worstScroll = std::max(worstScroll, millis(timer));
         const auto current = buffer->currentPage();
         const auto next = buffer->nextPage();
-        maxResident = std::max(maxResident, size_t(current ? 1 : 0) + size_t(next && next != current ? 1 : 0));
+        maxResident =
+            std::max(maxResident, size_t(current ? 1 : 0) + size_t(next && next != current ? 1 : 0));
     }
-    std::printf("forward scroll, 60 lines a step: worst step %.3f ms; pages resident at most %zu\n", worstScroll,
-                maxResident);
+    std::printf("forward scroll, 60 lines a step: worst step %.3f ms; pages resident at most %zu\n",
+                worstScroll, maxResident);
 
     const QString patterns[] = {QStringLiteral("ERROR"), QStringLiteral("took=\\d{4}ms")};
     for (const QString& pattern : patterns) {
         const SearchFigure pcre = timeSearch(*buffer, pattern, FileSearchTarget::PCRE2, 3);
         const SearchFigure rp = timeSearch(*buffer, pattern, FileSearchTarget::RP, 3);
-        const std::pair<const char*, const SearchFigure*> rows[] = {{"PCRE2 search", &pcre}, {"RP search   ", &rp}};
+        const std::pair<const char*, const SearchFigure*> rows[] = {{"PCRE2 search", &pcre},
+                                                                    {"RP search   ", &rp}};
         for (const auto& [name, figure] : rows)
-            std::printf("%s %-14s %8.1f ms, %lld hits, %.0f bytes per hit besides the text: %.0f in the hit's "
-                        "records, %.0f in the result list\n",
-                        name, qPrintable(pattern), figure->ms, static_cast<long long>(figure->hits),
-                        figure->bytesPerHit, figure->bytesPerHit - figure->listBytesPerHit, figure->listBytesPerHit);
+            std::printf(
+                "%s %-14s %8.1f ms, %lld hits, %.0f bytes per hit besides the text: %.0f in the hit's "
+                "records, %.0f in the result list\n",
+                name, qPrintable(pattern), figure->ms, static_cast<long long>(figure->hits),
+                figure->bytesPerHit, figure->bytesPerHit - figure->listBytesPerHit, figure->listBytesPerHit);
     }
     return 0;
 }

@@ -1,13 +1,13 @@
 // Times the log viewer on a large file: index build against the first screen, repaints of each
 // canvas at many positions, jumps, the summary strip, the whole-file search (ripgrep's count as
 // the reference) and the memory the open file takes.
-#include "DynamicBuffer.h"
-#include "LogSummaryCanvas.h"
-#include "LogSummaryCanvasOverlay.h"
-#include "LogViewCanvas.h"
-#include "TestModalService.h"
-#include "ZoomCanvas.h"
-#include "mainWindow.h"
+#include "logfile/DynamicBuffer.h"
+#include "logview/LogSummaryCanvas.h"
+#include "logview/LogSummaryCanvasOverlay.h"
+#include "logview/LogViewCanvas.h"
+#include "logview/ZoomCanvas.h"
+#include "logview/mainWindow.h"
+#include "platform/widgets/TestModalService.h"
 
 #include <QApplication>
 #include <QCheckBox>

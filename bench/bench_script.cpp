@@ -1,9 +1,9 @@
 // Times the script engine the way the script and math actions use it: a fresh host per run,
 // one source run on many hits, and a math equation whose value changes on every hit.
 
-#include "MathScriptContext.h"
-#include "VariableTable.h"
-#include "XojoActionScriptBase.h"
+#include "vars/MathScriptContext.h"
+#include "vars/VariableTable.h"
+#include "vars/XojoActionScriptBase.h"
 
 #include <QCoreApplication>
 #include <chrono>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "X2XActionTreeNode.h"
+#include "actions/X2XActionTreeNode.h"
 
 class B2HActionTreeNode : public X2XActionKind<B2HActionTreeNode>
 {

@@ -1,7 +1,7 @@
-#include "BitwiseActionTreeNode.h"
+#include "actions/BitwiseActionTreeNode.h"
 
-#include "NumberText.h"
-#include "VariableAccess.h"
+#include "actions/NumberText.h"
+#include "actions/VariableAccess.h"
 #include "logfile/LineMetaData.h"
 #include "platform/Exceptions.h"
 
@@ -54,8 +54,9 @@ bool BitwiseActionTreeNode::handleCmd(const CmdDescriptor& command, const QStrin
         // As writeByBase, into output's own buffer.
         if (const int radix = radixOf(record->outputBase)) {
             char16_t digits[NumberText::kMaxWidth];
-            writeOutput(output, NumberText::formatUnsigned(combine(number, operand), radix,
-                                                           radix == 10 ? -1 : record->truncationSize, digits));
+            writeOutput(output,
+                        NumberText::formatUnsigned(combine(number, operand), radix,
+                                                   radix == 10 ? -1 : record->truncationSize, digits));
         }
     } catch (RuntimeException& e) {
         e.setMessage(e.message() + errorPhrase() + value);

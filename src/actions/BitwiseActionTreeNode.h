@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ValueActionTreeNode.h"
+#include "actions/ValueActionTreeNode.h"
 
 // Shifts and bitwise and/or: the value read in inputBase, combined with the amount (count or mask,
 // which may be a "$" variable or carry a radix prefix), written in outputBase with a minimum width.

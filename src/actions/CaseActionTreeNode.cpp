@@ -1,4 +1,4 @@
-#include "CaseActionTreeNode.h"
+#include "actions/CaseActionTreeNode.h"
 
 #include "logfile/LineMetaData.h"
 #include "platform/Exceptions.h"
@@ -53,7 +53,8 @@ void CaseActionTreeNode::asciiOr(const QString& value, char16_t from, char16_t t
         }
         // Every lane is below 128 here, so the signed comparisons order them as characters.
         const __m128i inRange = _mm_and_si128(_mm_cmpgt_epi16(chars, below), _mm_cmplt_epi16(chars, above));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_add_epi16(chars, _mm_and_si128(inRange, step)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                         _mm_add_epi16(chars, _mm_and_si128(inRange, step)));
     }
 #endif
     const char16_t span = char16_t(to - from);

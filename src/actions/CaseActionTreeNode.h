@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ValueActionTreeNode.h"
+#include "actions/ValueActionTreeNode.h"
 
 // Lower and upper case: no arguments. Items made from the menus carry no record; a saved value
 // that reads as an empty record gives a node without one again, so such a node survives saving

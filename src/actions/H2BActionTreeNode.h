@@ -1,6 +1,6 @@
 #pragma once
 
-#include "X2XActionTreeNode.h"
+#include "actions/X2XActionTreeNode.h"
 
 class H2BActionTreeNode : public X2XActionKind<H2BActionTreeNode>
 {

@@ -1,6 +1,6 @@
-#include "InsertActionTreeNode.h"
+#include "actions/InsertActionTreeNode.h"
 
-#include "VariableAccess.h"
+#include "actions/VariableAccess.h"
 #include "logfile/LineMetaData.h"
 #include "platform/Exceptions.h"
 

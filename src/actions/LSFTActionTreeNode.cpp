@@ -1,4 +1,4 @@
-#include "LSFTActionTreeNode.h"
+#include "actions/LSFTActionTreeNode.h"
 
 #include "platform/Exceptions.h"
 

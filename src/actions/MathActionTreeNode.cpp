@@ -1,7 +1,7 @@
-#include "MathActionTreeNode.h"
+#include "actions/MathActionTreeNode.h"
 
-#include "BitwiseActionTreeNode.h"
-#include "NumberText.h"
+#include "actions/BitwiseActionTreeNode.h"
+#include "actions/NumberText.h"
 #include "logfile/LineMetaData.h"
 #include "platform/Exceptions.h"
 

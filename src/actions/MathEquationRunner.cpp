@@ -1,4 +1,4 @@
-#include "MathActionTreeNode.h"
+#include "actions/MathActionTreeNode.h"
 
 #include "platform/Exceptions.h"
 #include "platform/script/XojoScript.h"

@@ -1,4 +1,4 @@
-#include "NumberText.h"
+#include "actions/NumberText.h"
 
 #include "platform/Exceptions.h"
 

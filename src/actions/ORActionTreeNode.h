@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BitwiseActionTreeNode.h"
+#include "actions/BitwiseActionTreeNode.h"
 
 class ORActionTreeNode : public BitwiseActionKind<ORActionTreeNode>
 {

@@ -1,6 +1,6 @@
-#include "PrefixActionTreeNode.h"
+#include "actions/PrefixActionTreeNode.h"
 
-#include "VariableAccess.h"
+#include "actions/VariableAccess.h"
 #include "logfile/LineMetaData.h"
 
 bool PrefixActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& value, QString& output,

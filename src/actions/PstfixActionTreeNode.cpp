@@ -1,6 +1,6 @@
-#include "PstfixActionTreeNode.h"
+#include "actions/PstfixActionTreeNode.h"
 
-#include "VariableAccess.h"
+#include "actions/VariableAccess.h"
 #include "logfile/LineMetaData.h"
 
 bool PstfixActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& value, QString& output,

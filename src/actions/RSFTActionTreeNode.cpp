@@ -1,4 +1,4 @@
-#include "RSFTActionTreeNode.h"
+#include "actions/RSFTActionTreeNode.h"
 
 #include "platform/Exceptions.h"
 

@@ -1,6 +1,6 @@
-#include "ReplaceActionTreeNode.h"
+#include "actions/ReplaceActionTreeNode.h"
 
-#include "VariableAccess.h"
+#include "actions/VariableAccess.h"
 #include "logfile/LineMetaData.h"
 
 bool ReplaceActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& value, QString& output,

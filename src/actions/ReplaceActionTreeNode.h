@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ValueActionTreeNode.h"
+#include "actions/ValueActionTreeNode.h"
 
 class ReplaceActionTreeNode : public ValueActionKind<ReplaceActionTreeNode>
 {

@@ -1,4 +1,4 @@
-#include "SubStrActionTreeNode.h"
+#include "actions/SubStrActionTreeNode.h"
 
 #include "logfile/LineMetaData.h"
 #include "platform/Exceptions.h"

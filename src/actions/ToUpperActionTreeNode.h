@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CaseActionTreeNode.h"
+#include "actions/CaseActionTreeNode.h"
 
 class ToUpperActionTreeNode : public CaseActionKind<ToUpperActionTreeNode>
 {

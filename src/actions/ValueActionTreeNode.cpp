@@ -1,11 +1,10 @@
-#include "ValueActionTreeNode.h"
+#include "actions/ValueActionTreeNode.h"
 
 #include "logfile/LineMetaData.h"
 #include "model/HitRecording.h"
 #include "model/SimpleActionNode.h"
 #include "model/ViewNode.h"
 #include "platform/Exceptions.h"
-
 
 void ValueActionTreeNode::doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx)
 {

@@ -1,4 +1,4 @@
-#include "VariableAccess.h"
+#include "actions/VariableAccess.h"
 
 #include "platform/Exceptions.h"
 #include "vars/VariableTable.h"

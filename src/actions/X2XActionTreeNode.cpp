@@ -1,6 +1,6 @@
-#include "X2XActionTreeNode.h"
+#include "actions/X2XActionTreeNode.h"
 
-#include "NumberText.h"
+#include "actions/NumberText.h"
 #include "logfile/LineMetaData.h"
 #include "model/HitRecording.h"
 #include "model/SimpleActionNode.h"

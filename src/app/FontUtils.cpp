@@ -1,4 +1,4 @@
-#include "FontUtils.h"
+#include "app/FontUtils.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

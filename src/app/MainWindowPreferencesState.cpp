@@ -1,8 +1,8 @@
-#include "MainWindowPreferencesState.h"
+#include "app/MainWindowPreferencesState.h"
 
-#include "DarkAppearance.h"
-#include "Exceptions.h"
-#include "FontUtils.h"
+#include "app/FontUtils.h"
+#include "platform/Exceptions.h"
+#include "platform/widgets/DarkAppearance.h"
 
 #include <QDir>
 #include <QStandardPaths>

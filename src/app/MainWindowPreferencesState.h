@@ -1,7 +1,9 @@
 #pragma once
 
-#include "Color.h"
-#include "preferenceChangeListener.h"
+#include <functional>
+
+#include "app/preferenceChangeListener.h"
+#include "platform/Color.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -89,8 +91,11 @@ public:
     void triggerChange();
     qsizetype listenerCount() const;
 
-    // Reads the preferences file into this object; a failure is shown, never raised.
+    // Reads the preferences file into this object; a failure goes to the load-error reporter,
+    // never raised.
     void loadPrefs();
+    // Who shows a failed load: the windows install their message box; without one it is noted.
+    static void setLoadErrorReporter(std::function<void(const QString&)> reporter);
     // Writes this object to the preferences file, then notifies the listeners.
     void savePrefs();
 

@@ -1,6 +1,6 @@
-#include "PictureResource.h"
+#include "app/PictureResource.h"
 
-#include "UIThread.h"
+#include "platform/UIThread.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "Pictures.h"
+#include "app/Pictures.h"
 
-#include "PictureResource.h"
+#include "app/PictureResource.h"
 
 #define SKELVANE_PICTURE(name)                                                                               \
     QPixmap name()                                                                                           \

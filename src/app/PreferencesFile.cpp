@@ -1,9 +1,9 @@
-#include "MainWindowPreferencesState.h"
+#include "app/MainWindowPreferencesState.h"
 
-#include "FontUtils.h"
-#include "ModalService.h"
-#include "Reflection.h"
-#include "XmlSerializer.h"
+#include "app/FontUtils.h"
+#include "platform/MsgReport.h"
+#include "platform/Reflection.h"
+#include "xmlser/XmlSerializer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -136,7 +136,26 @@ bool clampToDefaults(PreferencesRecord& r)
     return changed;
 }
 
+std::function<void(const QString&)>& loadErrorReporter()
+{
+    static std::function<void(const QString&)> reporter;
+    return reporter;
+}
+
+void reportLoadError(const QString& message)
+{
+    if (loadErrorReporter())
+        loadErrorReporter()(message);
+    else
+        MsgReport::note(QStringLiteral("MainWindowPreferencesState"), QStringLiteral("loadPrefs"), message);
+}
+
 } // namespace
+
+void MainWindowPreferencesState::setLoadErrorReporter(std::function<void(const QString&)> reporter)
+{
+    loadErrorReporter() = std::move(reporter);
+}
 
 void MainWindowPreferencesState::loadPrefs()
 {
@@ -153,9 +172,9 @@ void MainWindowPreferencesState::loadPrefs()
         clampToDefaults(record);
         adopt(record, *this);
     } catch (const RuntimeException& e) {
-        ModalService::instance().messageBox(kLoadErrorPrefix + e.message());
+        reportLoadError(kLoadErrorPrefix + e.message());
     } catch (const std::exception& e) {
-        ModalService::instance().messageBox(kLoadErrorPrefix + QString::fromUtf8(e.what()));
+        reportLoadError(kLoadErrorPrefix + QString::fromUtf8(e.what()));
     }
 }
 

@@ -1,4 +1,4 @@
-#include "StringUtils.h"
+#include "app/StringUtils.h"
 
 namespace StringUtils {
 

@@ -1,8 +1,8 @@
-#include "AboutWindow.h"
-#include "App.h"
-#include "GuardedApplication.h"
-#include "ModalService.h"
-#include "mainWindow.h"
+#include "app/widgets/AboutWindow.h"
+#include "app/widgets/App.h"
+#include "logview/mainWindow.h"
+#include "platform/widgets/GuardedApplication.h"
+#include "platform/widgets/ModalService.h"
 
 #include <QGuiApplication>
 

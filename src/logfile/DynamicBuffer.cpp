@@ -1,9 +1,8 @@
-#include "DynamicBuffer.h"
+#include "logfile/DynamicBuffer.h"
 
-#include "FileSearch.h"
-#include "ParallelFor.h"
-#include "MainWindowPreferencesState.h"
-#include "RipGrepEngine.h"
+#include "logfile/FileSearch.h"
+#include "logfile/ParallelFor.h"
+#include "logfile/RipGrepEngine.h"
 #include "platform/Exceptions.h"
 
 #include <QCoreApplication>
@@ -32,7 +31,10 @@ public:
     qint64 fileSearchType() const override { return PCRE2; }
     QString fileSearchReplacement() const override { return mReplacement; }
     QList<FileSearchNode*> fileSearchNodes() const override { return {}; }
-    void appendFileSearchResult(std::shared_ptr<SearchDescriptor> hit) override { results.append(std::move(hit)); }
+    void appendFileSearchResult(std::shared_ptr<SearchDescriptor> hit) override
+    {
+        results.append(std::move(hit));
+    }
     void addFileSearchError(const QString& message) override { errors.append(message); }
 
     SearchResults results;
@@ -62,7 +64,10 @@ private:
 class AnchorWindowCloser
 {
 public:
-    explicit AnchorWindowCloser(const QList<FileSearchTarget*>& searches) : mSearches(searches) { closeAll(); }
+    explicit AnchorWindowCloser(const QList<FileSearchTarget*>& searches) : mSearches(searches)
+    {
+        closeAll();
+    }
     ~AnchorWindowCloser() { closeAll(); }
 
 private:
@@ -73,7 +78,8 @@ private:
                 continue;
             try {
                 for (FileSearchNode* node : search->fileSearchNodes())
-                    if (node && node->fileSearchNodeType().compare(QLatin1String("anchw"), Qt::CaseInsensitive) == 0)
+                    if (node &&
+                        node->fileSearchNodeType().compare(QLatin1String("anchw"), Qt::CaseInsensitive) == 0)
                         node->setFileSearchInAnchorWindow(false);
             } catch (...) {
                 // A node that cannot be read has no window to close.
@@ -105,7 +111,7 @@ private:
     const QList<FileSearchTarget*>& mSearches;
 };
 
-}
+} // namespace
 
 void DynamicBuffer::setPageSizeSource(std::function<qint64()> source)
 {
@@ -137,8 +143,7 @@ qint64 DynamicBuffer::bufferSizeInLines() const
         return mFixedPageSize;
     QMutexLocker lock(&pageSizeMutex());
     // Read anew at every use, so a changed preference applies to the next page.
-    const qint64 size =
-        pageSizeSource() ? pageSizeSource()() : MainWindowPreferencesState::getInstance()->getBufferSize();
+    const qint64 size = pageSizeSource() ? pageSizeSource()() : kDefaultPageSize;
     return size > 0 ? size : kDefaultPageSize;
 }
 
@@ -274,7 +279,10 @@ LineList DynamicBuffer::getLines(qint64 a, qint64 b)
         qint64 end = b + 1;
         LineIndex::ReadResult read = index->readLines(first, end);
         if (!read.error.isEmpty() && maxFileLineNum > 0)
-            reportReadError(QStringLiteral("Issuing with scanning the file [%1:%2]%3").arg(first).arg(end).arg(read.error));
+            reportReadError(QStringLiteral("Issuing with scanning the file [%1:%2]%3")
+                                .arg(first)
+                                .arg(end)
+                                .arg(read.error));
         return read.lines;
     }
     if (onUiThread()) {
@@ -332,7 +340,8 @@ void DynamicBuffer::loadAfterPageThread()
     std::lock_guard lock(nextPageLoadingMutex);
     auto current = currentPage();
     if (!current)
-        throw NilObjectException(QStringLiteral("DynamicBuffer::loadAfterPageThread -- the buffer has been cleaned up"));
+        throw NilObjectException(
+            QStringLiteral("DynamicBuffer::loadAfterPageThread -- the buffer has been cleaned up"));
     const qint64 end = current->getEndLine();
     publish(current, fillPage(QStringLiteral("NextPage-After"), end - bufferThresholdInLines,
                               end + bufferSizeInLines() - bufferThresholdInLines));
@@ -344,10 +353,12 @@ void DynamicBuffer::loadBeforePageThread()
     std::lock_guard lock(nextPageLoadingMutex);
     auto current = currentPage();
     if (!current)
-        throw NilObjectException(QStringLiteral("DynamicBuffer::loadBeforePageThread -- the buffer has been cleaned up"));
+        throw NilObjectException(
+            QStringLiteral("DynamicBuffer::loadBeforePageThread -- the buffer has been cleaned up"));
     const qint64 start = current->getStartLine();
-    publish(current, fillPage(QStringLiteral("NextPage-Before"), start + bufferThresholdInLines - bufferSizeInLines(),
-                              start + bufferThresholdInLines));
+    publish(current,
+            fillPage(QStringLiteral("NextPage-Before"), start + bufferThresholdInLines - bufferSizeInLines(),
+                     start + bufferThresholdInLines));
     loadingBeforeBuffer = false;
 }
 
@@ -433,7 +444,8 @@ void DynamicBuffer::doParallelSearch(qint64 startLine, qint64 endLine, const QSt
         try {
             RipGrepEngine engine(mFrameworksDir);
             mExternalSearchRunning = true;
-            lines = engine.doSearch(pattern, fileItem.filePath(), target->fileSearchType() != FileSearchTarget::RP,
+            lines = engine.doSearch(pattern, fileItem.filePath(),
+                                    target->fileSearchType() != FileSearchTarget::RP,
                                     [&index](qint64 offset) { return index->lineAtOffset(offset) + 1; });
             mExternalSearchRunning = false;
         } catch (const CancelledException&) {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "FileSearchTarget.h"
-#include "LineIndex.h"
-#include "PageBuffer.h"
-#include "SearchDescriptor.h"
-#include "searchStats.h"
+#include "logfile/FileSearchTarget.h"
+#include "logfile/LineIndex.h"
+#include "logfile/PageBuffer.h"
+#include "logfile/SearchDescriptor.h"
+#include "logfile/searchStats.h"
 
 #include <QFileInfo>
 #include <QMutex>

@@ -1,16 +1,15 @@
-#include "FileSearch.h"
+#include "logfile/FileSearch.h"
 
+#include "logfile/ParallelFor.h"
 #include "platform/Pcre2Bytes.h"
 #include "platform/Pcre2Regex.h"
-#include "ParallelFor.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 
 namespace {
 
-enum class NodeKind
-{
+enum class NodeKind {
     Other,
     LineWindow,
     ExtraLines,
@@ -47,7 +46,7 @@ struct PendingHit
     std::shared_ptr<SearchDescriptor> hit;
 };
 
-}
+} // namespace
 
 struct FileSearch::Search
 {
@@ -157,8 +156,8 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
                     walk.startAnchor =
                         std::make_unique<Pcre2BytesMatcher>(Pcre2Bytes::compile(node->fileSearchAmount()));
                     if (!node->fileSearchInputBase().isEmpty())
-                        walk.endAnchor =
-                            std::make_unique<Pcre2BytesMatcher>(Pcre2Bytes::compile(node->fileSearchInputBase()));
+                        walk.endAnchor = std::make_unique<Pcre2BytesMatcher>(
+                            Pcre2Bytes::compile(node->fileSearchInputBase()));
                 } catch (RegexException& e) {
                     e.prependContext(QStringLiteral("Anchor window pattern does not compile: "));
                     throw;
@@ -182,7 +181,7 @@ namespace {
 
 // Builds the hit record of line k: the line's text, and its groups or its replaced text.
 std::shared_ptr<SearchDescriptor> makeHit(const FileSearch::Search& search, Matchers& matchers,
-                                                 const FileSearch::Chunk& chunk, qint64 k, QString& replaceError)
+                                          const FileSearch::Chunk& chunk, qint64 k, QString& replaceError)
 {
     QString text = QString::fromUtf8(chunk.lineData(k), qsizetype(chunk.lineLength(k)));
     const qint64 lineNumber = chunk.firstLine + k;
@@ -280,7 +279,8 @@ WalkResult walkLine(std::vector<WalkNode>& nodes, qint64 lineNumber, const char*
         }
         if (lineWindow) {
             lineWindowPresent = true;
-            if (lineNumber >= lineWindow->first - 1 && (lineWindow->last == -1 || lineNumber <= lineWindow->last - 1))
+            if (lineNumber >= lineWindow->first - 1 &&
+                (lineWindow->last == -1 || lineNumber <= lineWindow->last - 1))
                 insideLineWindow = true;
         } else if (anchor) {
             anchorPresent = true;
@@ -339,7 +339,7 @@ bool readChunk(const LineIndex& index, qint64 first, qint64 last, FileSearch::Ch
     return true;
 }
 
-}
+} // namespace
 
 void FileSearch::scanChunk(Search& search, const Chunk& chunk, searchStats* stats)
 {

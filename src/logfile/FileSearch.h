@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FileSearchTarget.h"
-#include "LineIndex.h"
-#include "searchStats.h"
+#include "logfile/FileSearchTarget.h"
+#include "logfile/LineIndex.h"
+#include "logfile/searchStats.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SearchDescriptor.h"
+#include "logfile/SearchDescriptor.h"
 
 #include <QList>
 #include <QString>
@@ -27,8 +27,7 @@ public:
 class FileSearchTarget
 {
 public:
-    enum SearchTypeE : qint64
-    {
+    enum SearchTypeE : qint64 {
         PCRE2 = 0,
         RP = 1,
         RP_PCRE2 = 2,

@@ -1,4 +1,4 @@
-#include "LineDescriptor.h"
+#include "logfile/LineDescriptor.h"
 
 #include <QRandomGenerator>
 

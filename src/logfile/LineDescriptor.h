@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LineMetaData.h"
-#include "PackedList.h"
+#include "logfile/LineMetaData.h"
+#include "logfile/PackedList.h"
 
 #include <QList>
 #include <QString>

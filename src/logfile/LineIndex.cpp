@@ -1,7 +1,7 @@
-#include "LineIndex.h"
+#include "logfile/LineIndex.h"
 
-#include "PageBuffer.h"
-#include "ParallelFor.h"
+#include "logfile/PageBuffer.h"
+#include "logfile/ParallelFor.h"
 #include "platform/Exceptions.h"
 
 #include <QThread>
@@ -74,15 +74,16 @@ std::vector<qint64> scanRange(int fd, ScanRange range, qint64 fileSize, bool inc
         if (!reserved) {
             // Guess the line count from the first block so the vector rarely grows twice.
             qint64 lf = 0;
-            for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', size_t(data + got - p))));
-                 ++p)
+            for (const char* p = data;
+                 (p = static_cast<const char*>(std::memchr(p, '\n', size_t(data + got - p)))); ++p)
                 ++lf;
             const qint64 perLine = lf > 0 ? std::max<qint64>(got / lf, 1) : got;
             starts.reserve(size_t((range.end - range.begin) / perLine * 11 / 10 + 64));
             reserved = true;
         }
         const char* end = data + got;
-        for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))); ++p) {
+        for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p))));
+             ++p) {
             const qint64 next = offset + (p - data) + 1;
             if (next < fileSize)
                 starts.push_back(next);
@@ -95,7 +96,7 @@ std::vector<qint64> scanRange(int fd, ScanRange range, qint64 fileSize, bool inc
     return starts;
 }
 
-}
+} // namespace
 
 LineIndex::~LineIndex()
 {
@@ -133,19 +134,22 @@ void LineIndex::build(const QString& path, const BuildControl& control)
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw IOException(QStringLiteral("Cannot open the file \"%1\": %2").arg(path, systemError(errno)));
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         const int code = errno;
         ::close(fd);
         throw IOException(QStringLiteral("Cannot read the file \"%1\": %2")
                               .arg(path, S_ISDIR(info.st_mode) ? QStringLiteral("it is a folder")
-                                                                : systemError(code ? code : EINVAL)));
+                                                               : systemError(code ? code : EINVAL)));
     }
     const qint64 size = qint64(info.st_size);
 
     int threads = control.threads;
     if (threads <= 0)
-        threads = int(std::clamp<qint64>(size / kBytesPerThread, 1, std::max(1, QThread::idealThreadCount() / 2)));
+        threads =
+            int(std::clamp<qint64>(size / kBytesPerThread, 1, std::max(1, QThread::idealThreadCount() / 2)));
     threads = std::max(1, std::min(threads, 16));
 
     std::atomic<qint64> scanned{0};
@@ -392,7 +396,8 @@ LineIndex::ReadResult LineIndex::readLines(qint64& first, qint64& end) const
             if (lineEnd > available)
                 break;
             made[size_t(i)] = std::make_shared<LineDescriptor>(
-                line, lineBegin + begin, decodeLine(bytes.constData() + lineBegin, qsizetype(lineEnd - lineBegin)));
+                line, lineBegin + begin,
+                decodeLine(bytes.constData() + lineBegin, qsizetype(lineEnd - lineBegin)));
         }
     });
     result.lines.reserve(qsizetype(made.size()));

@@ -1,6 +1,6 @@
-#include "PageBuffer.h"
+#include "logfile/PageBuffer.h"
 
-#include "LineIndex.h"
+#include "logfile/LineIndex.h"
 
 #include <QMutexLocker>
 
@@ -48,8 +48,9 @@ const std::shared_ptr<LineDescriptor>& PageBuffer::record(qint64 k) const
     if (!slot) {
         const qint64 begin = mStarts[size_t(k)];
         const qint64 end = mStarts[size_t(k) + 1];
-        slot = std::make_shared<LineDescriptor>(mFirstLine + k, mBaseOffset + begin,
-                                                LineIndex::decodeLine(mBytes.constData() + begin, qsizetype(end - begin)));
+        slot = std::make_shared<LineDescriptor>(
+            mFirstLine + k, mBaseOffset + begin,
+            LineIndex::decodeLine(mBytes.constData() + begin, qsizetype(end - begin)));
     }
     return slot;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LineDescriptor.h"
+#include "logfile/LineDescriptor.h"
 
 #include <QByteArray>
 #include <QMutex>

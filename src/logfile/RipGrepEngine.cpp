@@ -1,6 +1,6 @@
-#include "RipGrepEngine.h"
+#include "logfile/RipGrepEngine.h"
 
-#include "ParallelFor.h"
+#include "logfile/ParallelFor.h"
 #include "platform/Exceptions.h"
 
 #include <QCoreApplication>
@@ -45,17 +45,17 @@ std::atomic<VoidFn>& runningCancel()
     return cancel;
 }
 
-template <typename Fn>
-Fn entryPoint(QLibrary& library, const char* name, bool required)
+template <typename Fn> Fn entryPoint(QLibrary& library, const char* name, bool required)
 {
     auto fn = reinterpret_cast<Fn>(library.resolve(name));
     if (!fn && required)
-        throw FunctionNotFoundException(QStringLiteral("The line-search library \"%1\" has no entry point \"%2\"")
-                                            .arg(library.fileName(), QString::fromLatin1(name)));
+        throw FunctionNotFoundException(
+            QStringLiteral("The line-search library \"%1\" has no entry point \"%2\"")
+                .arg(library.fileName(), QString::fromLatin1(name)));
     return fn;
 }
 
-}
+} // namespace
 
 RipGrepEngine::RipGrepEngine(const QString& folder) : mFolder(folder) {}
 
@@ -87,20 +87,23 @@ void RipGrepEngine::cancelRunningSearch()
         cancel();
 }
 
-QList<RipGrepSearchResult> RipGrepEngine::doSearch(const QString& pattern, const QString& filePath, bool usePcre2)
+QList<RipGrepSearchResult> RipGrepEngine::doSearch(const QString& pattern, const QString& filePath,
+                                                   bool usePcre2)
 {
     return doSearch(pattern, filePath, usePcre2, nullptr);
 }
 
-QList<RipGrepSearchResult> RipGrepEngine::doSearch(const QString& pattern, const QString& filePath, bool usePcre2,
+QList<RipGrepSearchResult> RipGrepEngine::doSearch(const QString& pattern, const QString& filePath,
+                                                   bool usePcre2,
                                                    const std::function<qint64(qint64)>& lineOfOffset)
 {
     QMutexLocker lock(&libraryMutex());
     QLibrary library(libraryPath());
     if (!library.load())
-        throw FunctionNotFoundException(QStringLiteral("The line-search library \"%1\" cannot be loaded (entry point "
-                                                       "\"search\"): %2")
-                                            .arg(library.fileName(), library.errorString()));
+        throw FunctionNotFoundException(
+            QStringLiteral("The line-search library \"%1\" cannot be loaded (entry point "
+                           "\"search\"): %2")
+                .arg(library.fileName(), library.errorString()));
     auto search = entryPoint<SearchFn>(library, "search", true);
     auto resetResults = entryPoint<VoidFn>(library, "reset_results", true);
     auto numberOfResults = entryPoint<CountFn>(library, "get_number_of_results", true);
@@ -118,8 +121,9 @@ QList<RipGrepSearchResult> RipGrepEngine::doSearch(const QString& pattern, const
     QList<RipGrepSearchResult> results;
 
     runningCancel().store(cancelSearch);
-    const qint64 status = byOffset ? searchEx(patternBytes.constData(), pathBytes.constData(), usePcre2 ? 1 : 0, 0)
-                                   : search(patternBytes.constData(), pathBytes.constData(), usePcre2 ? 1 : 0);
+    const qint64 status = byOffset
+                              ? searchEx(patternBytes.constData(), pathBytes.constData(), usePcre2 ? 1 : 0, 0)
+                              : search(patternBytes.constData(), pathBytes.constData(), usePcre2 ? 1 : 0);
     runningCancel().store(nullptr);
     if (status != 0) {
         const bool cancelled = wasCancelled && wasCancelled() != 0;
@@ -127,11 +131,12 @@ QList<RipGrepSearchResult> RipGrepEngine::doSearch(const QString& pattern, const
         freeResults();
         if (cancelled)
             throw CancelledException(QStringLiteral("The search was cancelled"));
-        throw RegexException(message.isEmpty() ? QStringLiteral("The line-search library rejected the pattern \"%1\" "
-                                                                "(status %2)")
-                                                     .arg(pattern)
-                                                     .arg(status)
-                                               : message);
+        throw RegexException(message.isEmpty()
+                                 ? QStringLiteral("The line-search library rejected the pattern \"%1\" "
+                                                  "(status %2)")
+                                       .arg(pattern)
+                                       .arg(status)
+                                 : message);
     }
     resetResults();
     const qint32 count = numberOfResults();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RipGrepSearchResult.h"
+#include "logfile/RipGrepSearchResult.h"
 
 #include <QList>
 #include <QString>
@@ -23,7 +23,8 @@ public:
     // The lines that match, in the library's order. A pattern the library rejects throws
     // RegexException with the library's message; a missing library or entry point throws
     // FunctionNotFoundException naming both; a cancelled search throws CancelledException.
-    virtual QList<RipGrepSearchResult> doSearch(const QString& pattern, const QString& filePath, bool usePcre2);
+    virtual QList<RipGrepSearchResult> doSearch(const QString& pattern, const QString& filePath,
+                                                bool usePcre2);
     // As above; when the library can report the byte offset of each hit's line, lineOfOffset turns
     // it into the 1-based line number, which spares the library counting every line of the file.
     QList<RipGrepSearchResult> doSearch(const QString& pattern, const QString& filePath, bool usePcre2,

@@ -1,4 +1,4 @@
-#include "SearchDescriptor.h"
+#include "logfile/SearchDescriptor.h"
 
 namespace {
 
@@ -8,10 +8,10 @@ struct MatchedLine
     SearchMatch match;
 };
 
-}
+} // namespace
 
-std::shared_ptr<SearchDescriptor> SearchDescriptor::makeHit(qint64 lineNumber, qint64 filePosition, QString text,
-                                                            const MatchGroups* groups)
+std::shared_ptr<SearchDescriptor> SearchDescriptor::makeHit(qint64 lineNumber, qint64 filePosition,
+                                                            QString text, const MatchGroups* groups)
 {
     auto hit = std::make_shared<SearchDescriptor>();
     if (groups) {

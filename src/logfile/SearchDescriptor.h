@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LazyList.h"
-#include "LineDescriptor.h"
-#include "SearchMatch.h"
+#include "logfile/LazyList.h"
+#include "logfile/LineDescriptor.h"
+#include "logfile/SearchMatch.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "SearchMatch.h"
+#include "logfile/SearchMatch.h"
 
 #include <algorithm>
 #include <utility>
@@ -33,7 +33,7 @@ qsizetype* spill(const qsizetype* offsets, int count)
     return array;
 }
 
-}
+} // namespace
 
 SearchMatch::SearchMatch(QString subject, const MatchGroups& groups) : mSubject(std::move(subject))
 {

@@ -1,4 +1,4 @@
-#include "searchStats.h"
+#include "logfile/searchStats.h"
 
 #include "platform/Exceptions.h"
 

@@ -1,6 +1,6 @@
-#include "BackgroundJob.h"
+#include "logview/BackgroundJob.h"
 
-#include "MsgReport.h"
+#include "platform/MsgReport.h"
 
 #include <QMetaObject>
 

@@ -1,6 +1,6 @@
-#include "DynamicBufferSource.h"
+#include "logview/DynamicBufferSource.h"
 
-#include "DynamicBuffer.h"
+#include "logfile/DynamicBuffer.h"
 
 namespace {
 

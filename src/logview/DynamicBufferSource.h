@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LogLineSource.h"
+#include "logview/LogLineSource.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "GotoLineWindow.h"
+#include "logview/GotoLineWindow.h"
 
-#include "WindowPlacement.h"
+#include "platform/widgets/WindowPlacement.h"
 
-#include "mainWindow.h"
+#include "logview/mainWindow.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LogLineSource.h"
+#include "logview/LogLineSource.h"
 
 // The box of one line drawn by the log view's last frame; the hit test walks these in order.
 struct LineXYBounds

@@ -1,9 +1,9 @@
-#include "LogFileOpener.h"
+#include "logview/LogFileOpener.h"
 
-#include "DynamicBuffer.h"
-#include "DynamicBufferSource.h"
-#include "Exceptions.h"
-#include "MainWindowPreferencesState.h"
+#include "app/MainWindowPreferencesState.h"
+#include "logfile/DynamicBuffer.h"
+#include "logview/DynamicBufferSource.h"
+#include "platform/Exceptions.h"
 
 #include <QFileInfo>
 

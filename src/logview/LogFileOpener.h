@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BackgroundJob.h"
-#include "LogLineSource.h"
+#include "logview/BackgroundJob.h"
+#include "logview/LogLineSource.h"
 
 #include <QString>
 #include <functional>

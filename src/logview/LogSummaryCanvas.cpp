@@ -1,7 +1,7 @@
-#include "LogSummaryCanvas.h"
+#include "logview/LogSummaryCanvas.h"
 
-#include "SummaryRows.h"
-#include "mainWindow.h"
+#include "logview/SummaryRows.h"
+#include "logview/mainWindow.h"
 
 #include <QPainter>
 

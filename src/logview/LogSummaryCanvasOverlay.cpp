@@ -1,9 +1,9 @@
-#include "LogSummaryCanvasOverlay.h"
+#include "logview/LogSummaryCanvasOverlay.h"
 
-#include "LogLineSource.h"
-#include "SummaryRows.h"
-#include "ZoomCanvas.h"
-#include "mainWindow.h"
+#include "logview/LogLineSource.h"
+#include "logview/SummaryRows.h"
+#include "logview/ZoomCanvas.h"
+#include "logview/mainWindow.h"
 
 #include <QMouseEvent>
 #include <QPainter>

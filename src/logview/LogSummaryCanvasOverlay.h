@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BackgroundJob.h"
+#include "logview/BackgroundJob.h"
 
 #include <QImage>
 #include <QWidget>

@@ -1,10 +1,10 @@
-#include "LogViewCanvas.h"
+#include "logview/LogViewCanvas.h"
 
-#include "Exceptions.h"
-#include "GotoLineWindow.h"
-#include "LogViewPreferences.h"
-#include "ZoomCanvas.h"
-#include "mainWindow.h"
+#include "logview/GotoLineWindow.h"
+#include "logview/LogViewPreferences.h"
+#include "logview/ZoomCanvas.h"
+#include "logview/mainWindow.h"
+#include "platform/Exceptions.h"
 
 #include <QAction>
 #include <QCheckBox>

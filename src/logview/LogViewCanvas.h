@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DeferredRelayout.h"
+#include "logview/DeferredRelayout.h"
 
-#include "Color.h"
-#include "LogViewLayout.h"
+#include "logview/LogViewLayout.h"
+#include "platform/Color.h"
 
 #include <QHash>
 #include <QPointer>

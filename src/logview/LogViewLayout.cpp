@@ -1,6 +1,6 @@
-#include "LogViewLayout.h"
+#include "logview/LogViewLayout.h"
 
-#include "StringUtils.h"
+#include "app/StringUtils.h"
 
 #include <cmath>
 
@@ -170,9 +170,8 @@ LogViewFrame LogViewLayout::layoutLogView(const Input& in)
         return frame;
 
     const qsizetype capacity = rowCapacity(textArea, in.textWidth);
-    WrapMeasure measure = in.measure.isValid()
-                              ? in.measure
-                              : WrapMeasure::fixedPitch(0, in.textWidth, in.tabSpaces.size());
+    WrapMeasure measure =
+        in.measure.isValid() ? in.measure : WrapMeasure::fixedPitch(0, in.textWidth, in.tabSpaces.size());
     measure.budget = textArea;
     if (!(in.textWidth > 0) && !in.measure.isValid())
         measure = WrapMeasure::columns(kMinWrapWidth);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LineXYBounds.h"
-#include "WrapIndex.h"
-#include "WrapMeasure.h"
+#include "logview/LineXYBounds.h"
+#include "logview/WrapIndex.h"
+#include "logview/WrapMeasure.h"
 
 #include <QColor>
 #include <QList>

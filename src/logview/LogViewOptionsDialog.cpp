@@ -1,8 +1,8 @@
-#include "LogViewOptionsDialog.h"
+#include "logview/LogViewOptionsDialog.h"
 
-#include "LogViewPreferences.h"
-#include "MainWindowPreferencesState.h"
-#include "ModalService.h"
+#include "app/MainWindowPreferencesState.h"
+#include "logview/LogViewPreferences.h"
+#include "platform/widgets/ModalService.h"
 
 #include <QFontComboBox>
 #include <QFormLayout>

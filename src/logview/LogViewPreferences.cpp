@@ -1,10 +1,10 @@
-#include "LogViewPreferences.h"
+#include "logview/LogViewPreferences.h"
 
-#include "DarkAppearance.h"
-#include "MainWindowPreferencesState.h"
-#include "ModalService.h"
-#include "UserErrorMessageDialog.h"
-#include "preferenceChangeListener.h"
+#include "app/MainWindowPreferencesState.h"
+#include "app/preferenceChangeListener.h"
+#include "app/widgets/UserErrorMessageDialog.h"
+#include "platform/widgets/DarkAppearance.h"
+#include "platform/widgets/ModalService.h"
 
 #include <QHash>
 #include <QObject>
@@ -49,6 +49,8 @@ namespace LogViewPreferences {
 
 void load()
 {
+    MainWindowPreferencesState::setLoadErrorReporter(
+        [](const QString& message) { ModalService::instance().messageBox(message); });
     prefs().loadPrefs();
 }
 

@@ -1,7 +1,7 @@
-#include "MainMenuBar.h"
+#include "logview/MainMenuBar.h"
 
-#include "EventGuard.h"
-#include "MenuHandlers.h"
+#include "platform/widgets/EventGuard.h"
+#include "platform/widgets/MenuHandlers.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,6 +1,6 @@
-#include "WrapIndex.h"
+#include "logview/WrapIndex.h"
 
-#include "LogViewLayout.h"
+#include "logview/LogViewLayout.h"
 
 void WrapIndex::reset(qint64 lineNumber, const QString& text, const WrapMeasure& measure)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WrapMeasure.h"
+#include "logview/WrapMeasure.h"
 
 #include <QString>
 #include <vector>

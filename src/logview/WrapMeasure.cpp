@@ -1,4 +1,4 @@
-#include "WrapMeasure.h"
+#include "logview/WrapMeasure.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
-#include "ZoomCanvas.h"
+#include "logview/ZoomCanvas.h"
 
-#include "Exceptions.h"
-#include "mainWindow.h"
+#include "logview/mainWindow.h"
+#include "platform/Exceptions.h"
 
 #include <QCheckBox>
 #include <QFontMetricsF>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DeferredRelayout.h"
+#include "logview/DeferredRelayout.h"
 
-#include "LogViewLayout.h"
+#include "logview/LogViewLayout.h"
 
 #include <QWidget>
 

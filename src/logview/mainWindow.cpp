@@ -1,26 +1,26 @@
-#include "mainWindow.h"
+#include "logview/mainWindow.h"
 
-#include "AboutWindow.h"
-#include "AnchorLayout.h"
-#include "DynamicBuffer.h"
-#include "EventGuard.h"
-#include "Exceptions.h"
-#include "GotoLineWindow.h"
-#include "LogFileOpener.h"
-#include "LogSummaryCanvas.h"
-#include "LogSummaryCanvasOverlay.h"
-#include "LogViewCanvas.h"
-#include "LogViewOptionsDialog.h"
-#include "LogViewPreferences.h"
-#include "MainMenuBar.h"
-#include "ModalService.h"
-#include "MsgReport.h"
-#include "Pcre2Regex.h"
-#include "Pictures.h"
-#include "UIThread.h"
-#include "WholeFileSearch.h"
-#include "WindowPlacement.h"
-#include "ZoomCanvas.h"
+#include "app/Pictures.h"
+#include "app/widgets/AboutWindow.h"
+#include "logfile/DynamicBuffer.h"
+#include "logview/GotoLineWindow.h"
+#include "logview/LogFileOpener.h"
+#include "logview/LogSummaryCanvas.h"
+#include "logview/LogSummaryCanvasOverlay.h"
+#include "logview/LogViewCanvas.h"
+#include "logview/LogViewOptionsDialog.h"
+#include "logview/LogViewPreferences.h"
+#include "logview/MainMenuBar.h"
+#include "logview/WholeFileSearch.h"
+#include "logview/ZoomCanvas.h"
+#include "platform/Exceptions.h"
+#include "platform/MsgReport.h"
+#include "platform/Pcre2Regex.h"
+#include "platform/UIThread.h"
+#include "platform/widgets/AnchorLayout.h"
+#include "platform/widgets/EventGuard.h"
+#include "platform/widgets/ModalService.h"
+#include "platform/widgets/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -707,8 +707,9 @@ int mainWindow::logViewCoveredRight() const
         return 0;
     const QRect view = mLogView->geometry();
     int covered = 0;
-    for (const QWidget* control : {static_cast<const QWidget*>(mVScroll), static_cast<const QWidget*>(mStepUp),
-                                   static_cast<const QWidget*>(mStepDown), static_cast<const QWidget*>(mSummary)}) {
+    for (const QWidget* control :
+         {static_cast<const QWidget*>(mVScroll), static_cast<const QWidget*>(mStepUp),
+          static_cast<const QWidget*>(mStepDown), static_cast<const QWidget*>(mSummary)}) {
         if (control && control->isVisibleTo(mContent) && control->geometry().intersects(view))
             covered = std::max(covered, view.x() + view.width() - control->x());
     }

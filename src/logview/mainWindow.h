@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BackgroundJob.h"
-#include "Color.h"
-#include "LogLineSource.h"
+#include "logview/BackgroundJob.h"
+#include "logview/LogLineSource.h"
+#include "platform/Color.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "ActionRegistry.h"
+#include "model/ActionRegistry.h"
 
 #include "platform/Exceptions.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ActionTreeNode.h"
+#include "model/ActionTreeNode.h"
 
 #include <QStringList>
 #include <functional>

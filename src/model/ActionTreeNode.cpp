@@ -1,7 +1,7 @@
-#include "ActionTreeNode.h"
+#include "model/ActionTreeNode.h"
 
-#include "OperationDescriptor.h"
-#include "SimpleActionNode.h"
+#include "model/OperationDescriptor.h"
+#include "model/SimpleActionNode.h"
 #include "platform/Exceptions.h"
 
 #include <algorithm>
@@ -105,7 +105,8 @@ void ActionTreeNode::writeOutput(QString& output, QStringView text, QStringView 
     // The usual case, output's own buffer with room and apart from both texts, costs no more than
     // the copy; everything else goes through outputRoom.
     const Buffer buffer(output);
-    if (output.isDetached() && buffer.end - buffer.begin >= size && !buffer.holds(text) && !buffer.holds(second)) {
+    if (output.isDetached() && buffer.end - buffer.begin >= size && !buffer.holds(text) &&
+        !buffer.holds(second)) {
         output.resize(size);
         copyChars(second, copyChars(text, output.data()));
         return;

@@ -1,6 +1,6 @@
-#include "ColorizeActionTreeNode.h"
+#include "model/ColorizeActionTreeNode.h"
 
-#include "HitRecording.h"
+#include "model/HitRecording.h"
 #include "platform/Exceptions.h"
 
 ColorizeActionTreeNode::ColorizeActionTreeNode(const QString& name) : ActionTreeNode(name)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ActionTreeNode.h"
+#include "model/ActionTreeNode.h"
 
 // A capture-group node under the root, named "$" + the group number (and usually " - " + a note).
 // The actions below it work on that group's text.

@@ -1,4 +1,4 @@
-#include "HitRecording.h"
+#include "model/HitRecording.h"
 
 #include "logfile/SearchDescriptor.h"
 #include "platform/Exceptions.h"

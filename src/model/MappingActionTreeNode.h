@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ActionTreeNode.h"
+#include "model/ActionTreeNode.h"
 
 // The root of a mapping tree or macro tree; named by the tree view's root item ("Mappings").
 class MappingActionTreeNode : public ActionTreeNode

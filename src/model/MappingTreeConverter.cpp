@@ -1,8 +1,8 @@
-#include "MappingTreeConverter.h"
+#include "model/MappingTreeConverter.h"
 
-#include "ColorizeActionTreeNode.h"
-#include "GrpTreeViewNode.h"
-#include "MappingActionTreeNode.h"
+#include "model/ColorizeActionTreeNode.h"
+#include "model/GrpTreeViewNode.h"
+#include "model/MappingActionTreeNode.h"
 #include "platform/Exceptions.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ActionTreeNode.h"
-#include "SimpleActionNode.h"
-#include "ViewNode.h"
+#include "model/ActionTreeNode.h"
+#include "model/SimpleActionNode.h"
+#include "model/ViewNode.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "MyTreeViewNode.h"
+#include "model/MyTreeViewNode.h"
 
 #include "platform/Exceptions.h"
 

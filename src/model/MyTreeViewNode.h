@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RegexDescriptor.h"
-#include "ViewNode.h"
+#include "model/RegexDescriptor.h"
+#include "model/ViewNode.h"
 
 #include <QStringList>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "OperationDescriptor.h"
+#include "model/OperationDescriptor.h"
 
 #include "platform/Exceptions.h"
 

@@ -1,8 +1,8 @@
-#include "RegexDescriptor.h"
+#include "model/RegexDescriptor.h"
 
-#include "HitRecording.h"
 #include "logfile/ParallelFor.h"
 #include "logfile/searchStats.h"
+#include "model/HitRecording.h"
 #include "platform/Exceptions.h"
 #include "platform/UIThread.h"
 
@@ -297,7 +297,8 @@ QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std
     std::atomic<qsizetype> next{0};
     parallelFor(workers, workers, [&](qint64, qint64, int) {
         for (qsizetype piece = next++; piece < pieces; piece = next++)
-            walk(piece * kPiece, std::min(count, (piece + 1) * kPiece), partErrors[static_cast<size_t>(piece)]);
+            walk(piece * kPiece, std::min(count, (piece + 1) * kPiece),
+                 partErrors[static_cast<size_t>(piece)]);
     });
     for (const QStringList& part : partErrors)
         errors += part;

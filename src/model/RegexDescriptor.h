@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ActionTreeNode.h"
 #include "logfile/FileSearchTarget.h"
 #include "logfile/SearchDescriptor.h"
+#include "model/ActionTreeNode.h"
 #include "platform/Pcre2Regex.h"
 
 #include <QStringList>

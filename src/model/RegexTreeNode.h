@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SimpleActionNode.h"
+#include "model/SimpleActionNode.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "ViewNode.h"
+#include "model/ViewNode.h"
 
 void ViewNode::appendChild(const std::shared_ptr<ViewNode>& child)
 {

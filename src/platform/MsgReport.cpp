@@ -1,4 +1,4 @@
-#include "MsgReport.h"
+#include "platform/MsgReport.h"
 
 #include <QDebug>
 
@@ -14,4 +14,4 @@ void note(const QString& className, const QString& method, const QString& messag
     qDebug().noquote() << format(className, method, message);
 }
 
-}
+} // namespace MsgReport

@@ -1,14 +1,15 @@
-#include "Pcre2Bytes.h"
+#include "platform/Pcre2Bytes.h"
 
-#include "Pcre2Regex.h"
+#include "platform/Pcre2Regex.h"
 
 std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, uint32_t extraOptions, bool jit)
 {
     const QByteArray bytes = pattern.toUtf8();
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
-    pcre2_code_8* code = pcre2_compile_8(reinterpret_cast<PCRE2_SPTR8>(bytes.constData()), PCRE2_SIZE(bytes.size()),
-                                         kBaseOptions | extraOptions, &errorCode, &errorOffset, nullptr);
+    pcre2_code_8* code =
+        pcre2_compile_8(reinterpret_cast<PCRE2_SPTR8>(bytes.constData()), PCRE2_SIZE(bytes.size()),
+                        kBaseOptions | extraOptions, &errorCode, &errorOffset, nullptr);
     if (!code) {
         // Report the offset in characters of the pattern as the user typed it.
         const qsizetype charOffset = QString::fromUtf8(bytes.left(qsizetype(errorOffset))).size();
@@ -49,9 +50,10 @@ bool Pcre2BytesMatcher::match(const char* subject, size_t length, size_t startOf
     if (startOffset > length)
         return false;
     const auto* units = reinterpret_cast<PCRE2_SPTR8>(subject);
-    const int rc = mRegex->isJitCompiled()
-                       ? pcre2_jit_match_8(mRegex->code(), units, length, startOffset, options, mData, mContext)
-                       : pcre2_match_8(mRegex->code(), units, length, startOffset, options, mData, mContext);
+    const int rc =
+        mRegex->isJitCompiled()
+            ? pcre2_jit_match_8(mRegex->code(), units, length, startOffset, options, mData, mContext)
+            : pcre2_match_8(mRegex->code(), units, length, startOffset, options, mData, mContext);
     if (rc >= 0)
         return true;
     if (rc == PCRE2_ERROR_NOMATCH)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Exceptions.h"
+#include "platform/Exceptions.h"
 
 #include <QString>
 #include <memory>
@@ -17,7 +17,7 @@ public:
 
     // Throws RegexException with PCRE2's message and the offset of the fault.
     static std::shared_ptr<const Pcre2Bytes> compile(const QString& pattern, uint32_t extraOptions = 0,
-                                                      bool jit = true);
+                                                     bool jit = true);
 
     ~Pcre2Bytes();
     Pcre2Bytes(const Pcre2Bytes&) = delete;
@@ -28,7 +28,10 @@ public:
     bool isJitCompiled() const { return mJit; }
 
 private:
-    Pcre2Bytes(QString pattern, pcre2_code_8* code, bool jit) : mPattern(std::move(pattern)), mCode(code), mJit(jit) {}
+    Pcre2Bytes(QString pattern, pcre2_code_8* code, bool jit)
+        : mPattern(std::move(pattern)), mCode(code), mJit(jit)
+    {
+    }
 
     QString mPattern;
     pcre2_code_8* mCode;

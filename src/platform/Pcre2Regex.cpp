@@ -1,4 +1,4 @@
-#include "Pcre2Regex.h"
+#include "platform/Pcre2Regex.h"
 
 #include <vector>
 
@@ -9,7 +9,7 @@ PCRE2_SPTR16 units(QStringView text)
     return reinterpret_cast<PCRE2_SPTR16>(text.utf16());
 }
 
-}
+} // namespace
 
 QString Pcre2Regex::errorText(int errorCode)
 {
@@ -24,10 +24,11 @@ std::shared_ptr<const Pcre2Regex> Pcre2Regex::compile(const QString& pattern, ui
 {
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
-    pcre2_code_16* code = pcre2_compile_16(units(pattern), PCRE2_SIZE(pattern.size()), kBaseOptions | extraOptions,
-                                           &errorCode, &errorOffset, nullptr);
+    pcre2_code_16* code = pcre2_compile_16(units(pattern), PCRE2_SIZE(pattern.size()),
+                                           kBaseOptions | extraOptions, &errorCode, &errorOffset, nullptr);
     if (!code)
-        throw RegexException(errorText(errorCode) + QStringLiteral(" at offset ") + QString::number(errorOffset));
+        throw RegexException(errorText(errorCode) + QStringLiteral(" at offset ") +
+                             QString::number(errorOffset));
     bool jitted = false;
     if (jit)
         jitted = pcre2_jit_compile_16(code, PCRE2_JIT_COMPLETE) == 0;
@@ -89,9 +90,9 @@ QString Pcre2Regex::substitute(const QString& subject, const QString& replacemen
     std::vector<PCRE2_UCHAR16> output(size_t(subject.size() + replacement.size()) + 64);
     for (int attempt = 0; attempt < 2; ++attempt) {
         PCRE2_SIZE outLength = output.size();
-        const int rc = pcre2_substitute_16(mCode, units(subject), PCRE2_SIZE(subject.size()), 0, options, nullptr,
-                                           nullptr, units(replacement), PCRE2_SIZE(replacement.size()),
-                                           output.data(), &outLength);
+        const int rc = pcre2_substitute_16(mCode, units(subject), PCRE2_SIZE(subject.size()), 0, options,
+                                           nullptr, nullptr, units(replacement),
+                                           PCRE2_SIZE(replacement.size()), output.data(), &outLength);
         if (rc >= 0)
             return QString::fromUtf16(reinterpret_cast<const char16_t*>(output.data()), qsizetype(outLength));
         if (rc != PCRE2_ERROR_NOMEMORY || attempt == 1)
@@ -101,8 +102,7 @@ QString Pcre2Regex::substitute(const QString& subject, const QString& replacemen
     return subject;
 }
 
-Pcre2Matcher::Pcre2Matcher(std::shared_ptr<const Pcre2Regex> regex)
-    : mRegex(std::move(regex)), mData(nullptr)
+Pcre2Matcher::Pcre2Matcher(std::shared_ptr<const Pcre2Regex> regex) : mRegex(std::move(regex)), mData(nullptr)
 {
     if (!mRegex)
         throw NilObjectException(QStringLiteral("Pcre2Matcher needs a compiled pattern"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Exceptions.h"
+#include "platform/Exceptions.h"
 
 #include <QList>
 #include <QString>
@@ -21,7 +21,7 @@ public:
 
     // Throws RegexException with PCRE2's message and the offset of the fault.
     static std::shared_ptr<const Pcre2Regex> compile(const QString& pattern, uint32_t extraOptions = 0,
-                                                      bool jit = false);
+                                                     bool jit = false);
     // The compile error text ("message at offset N"), or an empty string when the pattern compiles.
     static QString compileError(const QString& pattern, uint32_t extraOptions = 0);
     static QString errorText(int errorCode);

@@ -1,4 +1,4 @@
-#include "Reflection.h"
+#include "platform/Reflection.h"
 
 #include <QHash>
 #include <mutex>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Color.h"
-#include "Exceptions.h"
+#include "platform/Color.h"
+#include "platform/Exceptions.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "UIThread.h"
+#include "platform/UIThread.h"
 
-#include "Exceptions.h"
+#include "platform/Exceptions.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "MathScriptContext.h"
+#include "vars/MathScriptContext.h"
 
 namespace {
 const QList<ScriptContextMember>& mathMembers()

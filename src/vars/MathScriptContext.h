@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScriptContext.h"
+#include "platform/script/ScriptContext.h"
 
 // The context of a math equation: the one-line script assigns its result to one of the fields.
 class MathScriptContext : public ScriptContext

@@ -1,4 +1,4 @@
-#include "VariableDictionary.h"
+#include "vars/VariableDictionary.h"
 
 std::shared_ptr<VarDescriptor> VariableDictionary::value(const QString& key) const
 {

@@ -1,6 +1,6 @@
-#include "VariableTable.h"
+#include "vars/VariableTable.h"
 
-#include "Exceptions.h"
+#include "platform/Exceptions.h"
 
 namespace {
 const QString kUser = QStringLiteral("user");

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VarDescriptor.h"
-#include "VariableDictionary.h"
+#include "vars/VarDescriptor.h"
+#include "vars/VariableDictionary.h"
 
 #include <QList>
 #include <QString>

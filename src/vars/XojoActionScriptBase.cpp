@@ -1,9 +1,9 @@
-#include "XojoActionScriptBase.h"
+#include "vars/XojoActionScriptBase.h"
 
-#include "Exceptions.h"
-#include "Pcre2Regex.h"
-#include "ScriptErrorCodes.h"
-#include "VariableTable.h"
+#include "platform/Exceptions.h"
+#include "platform/Pcre2Regex.h"
+#include "platform/script/ScriptErrorCodes.h"
+#include "vars/VariableTable.h"
 
 namespace {
 bool startsWithWord(const QString& text, QLatin1StringView word)

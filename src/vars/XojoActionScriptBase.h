@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XojoScript.h"
+#include "platform/script/XojoScript.h"
 
 #include <QString>
 #include <exception>

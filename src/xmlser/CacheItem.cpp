@@ -1,6 +1,6 @@
-#include "CacheItem.h"
+#include "xmlser/CacheItem.h"
 
-#include "SerializationException.h"
+#include "xmlser/SerializationException.h"
 
 #include <algorithm>
 #include <cmath>

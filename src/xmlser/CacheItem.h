@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PropertyDescriptor.h"
-#include "Reflection.h"
+#include "platform/Reflection.h"
+#include "xmlser/PropertyDescriptor.h"
 
 #include <memory>
 #include <vector>

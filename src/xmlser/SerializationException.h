@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Exceptions.h"
+#include "platform/Exceptions.h"
 
 // The numbers of the serializer's failures (SerializationException::errorNumber()).
 namespace XmlSerialization::ErrorNumber {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Reflection.h"
+#include "platform/Reflection.h"
 
 // The attributes that steer how a property is saved, for use in class registrations.
 namespace XmlSerialization {

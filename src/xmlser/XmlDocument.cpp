@@ -1,6 +1,6 @@
-#include "XmlDocument.h"
+#include "xmlser/XmlDocument.h"
 
-#include "SerializationException.h"
+#include "xmlser/SerializationException.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XmlNode.h"
+#include "xmlser/XmlNode.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "XmlNode.h"
+#include "xmlser/XmlNode.h"
 
-#include "Exceptions.h"
+#include "platform/Exceptions.h"
 
 namespace XmlSerialization {
 

@@ -1,4 +1,4 @@
-#include "XmlSerializer.h"
+#include "xmlser/XmlSerializer.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CacheItem.h"
-#include "Reflection.h"
-#include "SerializationException.h"
-#include "XmlDocument.h"
+#include "platform/Reflection.h"
+#include "xmlser/CacheItem.h"
+#include "xmlser/SerializationException.h"
+#include "xmlser/XmlDocument.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "AboutWindow.h"
-#include "DesktopCanvas.h"
-#include "DesktopRectangle.h"
+#include "app/widgets/AboutWindow.h"
+#include "platform/widgets/DesktopCanvas.h"
+#include "platform/widgets/DesktopRectangle.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "App.h"
+#include "app/widgets/App.h"
 
 #include <QGuiApplication>
 #include <gtest/gtest.h>

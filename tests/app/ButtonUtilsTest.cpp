@@ -1,5 +1,5 @@
-#include "ButtonUtils.h"
-#include "Exceptions.h"
+#include "app/widgets/ButtonUtils.h"
+#include "platform/Exceptions.h"
 
 #include <QPushButton>
 #include <gtest/gtest.h>

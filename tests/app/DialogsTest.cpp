@@ -1,7 +1,7 @@
-#include "ErrorMsgDialog.h"
-#include "Exceptions.h"
-#include "TestModalService.h"
-#include "UserErrorMessageDialog.h"
+#include "app/widgets/ErrorMsgDialog.h"
+#include "app/widgets/UserErrorMessageDialog.h"
+#include "platform/Exceptions.h"
+#include "platform/widgets/TestModalService.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "FontUtils.h"
+#include "app/FontUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "HtmlExperiment.h"
-#include "DesktopHTMLViewer.h"
-#include "MenuHandlers.h"
-#include "TestModalService.h"
+#include "app/widgets/HtmlExperiment.h"
+#include "platform/widgets/DesktopHTMLViewer.h"
+#include "platform/widgets/MenuHandlers.h"
+#include "platform/widgets/TestModalService.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
-#include "MainWindowPreferencesState.h"
-#include "DarkAppearance.h"
-#include "Exceptions.h"
-#include "FontUtils.h"
+#include "app/MainWindowPreferencesState.h"
+#include "app/FontUtils.h"
+#include "platform/Exceptions.h"
+#include "platform/widgets/DarkAppearance.h"
 
 #include <QMetaProperty>
 #include <QWidget>

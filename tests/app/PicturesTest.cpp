@@ -1,5 +1,5 @@
-#include "Pictures.h"
-#include "PictureResource.h"
+#include "app/Pictures.h"
+#include "app/PictureResource.h"
 
 #include <QFile>
 #include <QImage>

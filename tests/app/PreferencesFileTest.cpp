@@ -1,6 +1,6 @@
-#include "Exceptions.h"
-#include "MainWindowPreferencesState.h"
-#include "TestModalService.h"
+#include "app/MainWindowPreferencesState.h"
+#include "platform/Exceptions.h"
+#include "platform/widgets/TestModalService.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +54,8 @@ protected:
         qputenv("XDG_CONFIG_HOME", mHome.path().toUtf8());
         mModal = std::make_shared<TestModalService>();
         mScope = std::make_unique<ScopedModalService>(mModal);
+        MainWindowPreferencesState::setLoadErrorReporter(
+            [](const QString& message) { ModalService::instance().messageBox(message); });
     }
     void TearDown() override
     {

@@ -1,5 +1,5 @@
-#include "Exceptions.h"
-#include "Xojo_Splitter.h"
+#include "app/widgets/Xojo_Splitter.h"
+#include "platform/Exceptions.h"
 
 #include <QImage>
 #include <QSignalSpy>

@@ -1,5 +1,4 @@
-#include "DynamicBuffer.h"
-#include "MainWindowPreferencesState.h"
+#include "logfile/DynamicBuffer.h"
 #include "TestFiles.h"
 #include "platform/Exceptions.h"
 
@@ -25,7 +24,7 @@ QList<qint64> range(qint64 first, qint64 last)
     return result;
 }
 
-}
+} // namespace
 
 TEST(DynamicBuffer, SmallFileIsServedFromTheFirstPage)
 {
@@ -94,7 +93,7 @@ TEST(DynamicBuffer, EveryLineOfALongRequestIsServed)
         qint64 servedLast;
     };
     const Case cases[] = {
-        {0, 4999, 0, 4999}, {5000, 9999, 5000, 9999}, {10000, 14999, 10000, 11999},
+        {0, 4999, 0, 4999},     {5000, 9999, 5000, 9999}, {10000, 14999, 10000, 11999},
         {650, 1300, 650, 1300}, {-100, 200, 0, 200},
     };
     for (const Case& c : cases)
@@ -191,23 +190,6 @@ TEST(DynamicBuffer, FailuresAndCleanUp)
     buffer.cleanUp();
     EXPECT_THROW(buffer.getLines(0, 5), NilObjectException);
     EXPECT_TRUE(buffer.getFileName().filePath().endsWith(QStringLiteral("f.log")));
-}
-
-TEST(DynamicBuffer, PageSizeFollowsThePreference)
-{
-    TestFiles files;
-    const QString path = files.numbered("f.log", 12000);
-    auto* preferences = MainWindowPreferencesState::getInstance();
-    preferences->setBufferSize(4000);
-    {
-        DynamicBuffer buffer{QFileInfo(path)};
-        EXPECT_EQ(buffer.currentPage()->getEndLine(), 4000);
-        preferences->setBufferSize(6000);
-        EXPECT_EQ(buffer.bufferSizeInLines(), 6000);
-        EXPECT_EQ(buffer.getLines(7000, 7000).size(), 1);
-        EXPECT_EQ(buffer.currentPage()->getEndLine(), 13000);
-    }
-    preferences->setBufferSize(MainWindowPreferencesState::kDefaultBufferSize);
 }
 
 TEST(DynamicBuffer, PageSizeFollowsItsSource)

@@ -1,7 +1,7 @@
-#include "DynamicBuffer.h"
-#include "FileSearch.h"
+#include "logfile/FileSearch.h"
 #include "TestFiles.h"
 #include "TestTargets.h"
+#include "logfile/DynamicBuffer.h"
 #include "platform/Exceptions.h"
 
 #include <QRandomGenerator>
@@ -16,13 +16,14 @@ QList<qint64> range(qint64 first, qint64 last)
     return result;
 }
 
-void run(DynamicBuffer& buffer, QList<TestTarget*> targets, const QStringList& patterns, searchStats* stats = nullptr)
+void run(DynamicBuffer& buffer, QList<TestTarget*> targets, const QStringList& patterns,
+         searchStats* stats = nullptr)
 {
     QList<FileSearchTarget*> searches(targets.begin(), targets.end());
     buffer.doParallelSearch(buffer.getMinFileLine(), buffer.getMaxFileLine(), patterns, searches, stats);
 }
 
-}
+} // namespace
 
 TEST(FileSearch, ChunkScanFindsExactlyTheLinesThatMatchAlone)
 {
@@ -30,7 +31,8 @@ TEST(FileSearch, ChunkScanFindsExactlyTheLinesThatMatchAlone)
     // on their own, whether it is scanned per chunk or per line.
     QByteArray bytes;
     auto* random = QRandomGenerator::global();
-    const QByteArray pieces[] = {"ERROR", "took=1234ms", "x", "\r", "é", "(", QByteArray(1, '\0'), " ", "ab", "\t"};
+    const QByteArray pieces[] = {"ERROR", "took=1234ms",       "x", "\r", "é",
+                                 "(",     QByteArray(1, '\0'), " ", "ab", "\t"};
     for (int line = 0; line < 12000; ++line) {
         const int parts = random->bounded(0, 8);
         for (int i = 0; i < parts; ++i)
@@ -40,9 +42,10 @@ TEST(FileSearch, ChunkScanFindsExactlyTheLinesThatMatchAlone)
     TestFiles files;
     DynamicBuffer buffer(QFileInfo(files.write("mixed.log", bytes)));
     const QString patterns[] = {
-        QStringLiteral("ERROR"), QStringLiteral("took=\\d{4}ms"), QStringLiteral("^x"), QStringLiteral("x$"),
-        QStringLiteral("\\s"), QStringLiteral("é+"), QStringLiteral("^$"), QStringLiteral("ab\\s+ab"),
-        QStringLiteral("[^a-z]x"), QStringLiteral("(?<!a)b"), QStringLiteral("\\Ax"), QStringLiteral(".\\z"),
+        QStringLiteral("ERROR"),     QStringLiteral("took=\\d{4}ms"), QStringLiteral("^x"),
+        QStringLiteral("x$"),        QStringLiteral("\\s"),           QStringLiteral("é+"),
+        QStringLiteral("^$"),        QStringLiteral("ab\\s+ab"),      QStringLiteral("[^a-z]x"),
+        QStringLiteral("(?<!a)b"),   QStringLiteral("\\Ax"),          QStringLiteral(".\\z"),
         QStringLiteral("(?i)error"), QStringLiteral("\\x{0}"),
     };
     const LineList all = buffer.getLines(0, buffer.getMaxFileLine() - 1);
@@ -64,7 +67,8 @@ TEST(FileSearch, InvalidUtf8NeitherStopsTheScanNorReachesTheText)
 {
     TestFiles files;
     DynamicBuffer buffer(QFileInfo(files.write("f.log", "ok\nbad\xff\xfe ERROR id=7\n\xc3 ERROR\n")));
-    const SearchResults hits = buffer.doSearch(0, buffer.getMaxFileLine(), QStringLiteral("ERROR id=(\\d)|ERROR"), {});
+    const SearchResults hits =
+        buffer.doSearch(0, buffer.getMaxFileLine(), QStringLiteral("ERROR id=(\\d)|ERROR"), {});
     ASSERT_EQ(hits.size(), 2);
     EXPECT_EQ(hits[0]->lineDesc->lineText, QStringLiteral("bad\uFFFD\uFFFD ERROR id=7"));
     EXPECT_EQ(hits[0]->rxMatch->subString(1), QStringLiteral("7"));
@@ -84,7 +88,8 @@ TEST(FileSearch, SinglePatternSearch)
     EXPECT_EQ(hits[1]->lineDesc->filePosition, 17);
     EXPECT_NE(hits[0]->lineDesc.get(), buffer.getLines(0, 0).front().get());
 
-    const SearchResults replaced = buffer.doSearch(0, buffer.getMaxFileLine(), QStringLiteral("abc"), QStringLiteral("X"));
+    const SearchResults replaced =
+        buffer.doSearch(0, buffer.getMaxFileLine(), QStringLiteral("abc"), QStringLiteral("X"));
     ASSERT_EQ(replaced.size(), 1);
     EXPECT_EQ(replaced[0]->lineDesc->lineText, QStringLiteral("Xabc"));
     EXPECT_FALSE(replaced[0]->rxMatch);
@@ -111,13 +116,15 @@ TEST(FileSearch, PatternAndMatchErrorsAreReported)
         EXPECT_TRUE(e.message().contains(QStringLiteral("missing closing parenthesis")));
         EXPECT_TRUE(e.message().endsWith(QStringLiteral("at offset 4")));
     }
-    EXPECT_THROW(buffer.doSearch(0, 1, QStringLiteral("(*LIMIT_MATCH=5)(*NO_START_OPT)(a+)+b"), {}), RegexException);
+    EXPECT_THROW(buffer.doSearch(0, 1, QStringLiteral("(*LIMIT_MATCH=5)(*NO_START_OPT)(a+)+b"), {}),
+                 RegexException);
 
     TestTarget bad;
     TestTarget limited;
     TestTarget good;
-    run(buffer, {&bad, &limited, &good}, {QStringLiteral("(("), QStringLiteral("(*LIMIT_MATCH=5)(*NO_START_OPT)(a+)+b"),
-                                           QStringLiteral("c$")});
+    run(buffer, {&bad, &limited, &good},
+        {QStringLiteral("(("), QStringLiteral("(*LIMIT_MATCH=5)(*NO_START_OPT)(a+)+b"),
+         QStringLiteral("c$")});
     EXPECT_EQ(bad.errors.size(), 1);
     EXPECT_TRUE(limited.errors.value(0).contains(QStringLiteral("limit")));
     EXPECT_TRUE(limited.results.isEmpty());
@@ -158,7 +165,8 @@ TEST(FileSearch, LineWindowsAnchorWindowsAndExtraLines)
     for (const Case& c : cases) {
         TestTarget target;
         for (const Node& node : c.nodes)
-            target.add(QString::fromLatin1(node.type), QString::fromLatin1(node.amount), QString::fromLatin1(node.inputBase));
+            target.add(QString::fromLatin1(node.type), QString::fromLatin1(node.amount),
+                       QString::fromLatin1(node.inputBase));
         run(buffer, {&target}, {QStringLiteral(".*")});
         EXPECT_EQ(target.lineNumbers(), c.tried) << c.name;
         EXPECT_TRUE(target.errors.isEmpty()) << c.name;
@@ -187,7 +195,8 @@ TEST(FileSearch, ExtraLinesAndReplacements)
     TestFiles files;
     QByteArray bytes;
     for (int i = 0; i < 40; ++i)
-        bytes += (i == 10 || i == 20 || i == 25 || i == 26 || i == 38 ? "hit " : "line ") + QByteArray::number(i) + '\n';
+        bytes += (i == 10 || i == 20 || i == 25 || i == 26 || i == 38 ? "hit " : "line ") +
+                 QByteArray::number(i) + '\n';
     DynamicBuffer buffer(QFileInfo(files.write("f.log", bytes)));
 
     TestTarget extra;
@@ -267,9 +276,30 @@ TEST(FileSearch, EveryRunEndsWithTheHitListTrimmed)
     const Case cases[] = {
         {"many hits", FileSearchTarget::PCRE2, {QStringLiteral("line")}, 0, 11999, false, 12000, 0},
         {"a slice", FileSearchTarget::PCRE2, {QStringLiteral("line 1")}, 5000, 11999, false, 2000, 0},
-        {"many hits of the library", FileSearchTarget::RP, {QStringLiteral("line")}, 0, 11999, false, 12000, 0},
-        {"cancelled before the call", FileSearchTarget::PCRE2, {QStringLiteral("line")}, 0, 11999, true, 0, 0},
-        {"library cancelled before the call", FileSearchTarget::RP, {QStringLiteral("line")}, 0, 11999, true, 0, 0},
+        {"many hits of the library",
+         FileSearchTarget::RP,
+         {QStringLiteral("line")},
+         0,
+         11999,
+         false,
+         12000,
+         0},
+        {"cancelled before the call",
+         FileSearchTarget::PCRE2,
+         {QStringLiteral("line")},
+         0,
+         11999,
+         true,
+         0,
+         0},
+        {"library cancelled before the call",
+         FileSearchTarget::RP,
+         {QStringLiteral("line")},
+         0,
+         11999,
+         true,
+         0,
+         0},
         {"pattern does not compile", FileSearchTarget::PCRE2, {QStringLiteral("((")}, 0, 11999, false, 0, 1},
         {"no pattern", FileSearchTarget::PCRE2, {}, 0, 11999, false, 0, 1},
         {"empty range", FileSearchTarget::PCRE2, {QStringLiteral("line")}, 10, 5, false, 0, 0},

@@ -1,6 +1,6 @@
-#include "LineIndex.h"
-#include "PageBuffer.h"
+#include "logfile/LineIndex.h"
 #include "TestFiles.h"
+#include "logfile/PageBuffer.h"
 #include "platform/Exceptions.h"
 
 #include <QThread>
@@ -17,7 +17,7 @@ QStringList texts(const LineList& lines)
     return result;
 }
 
-}
+} // namespace
 
 TEST(LineIndex, LineRulesAndOffsets)
 {
@@ -88,7 +88,8 @@ TEST(LineIndex, RangeReadsClampToTheFile)
         qint64 lines;
     };
     const Case cases[] = {
-        {150, 200, 99, 100, 1}, {-5, 10, 0, 10, 10}, {50, 10, 9, 10, 1}, {5, 5, 5, 5, 0}, {0, 100, 0, 100, 100},
+        {150, 200, 99, 100, 1}, {-5, 10, 0, 10, 10},   {50, 10, 9, 10, 1},
+        {5, 5, 5, 5, 0},        {0, 100, 0, 100, 100},
     };
     TestFiles files;
     LineIndex index;

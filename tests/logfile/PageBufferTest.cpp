@@ -1,6 +1,6 @@
-#include "LineIndex.h"
-#include "PageBuffer.h"
+#include "logfile/PageBuffer.h"
 #include "TestFiles.h"
+#include "logfile/LineIndex.h"
 
 TEST(PageBuffer, RecordsTheRangeAskedFor)
 {

@@ -1,7 +1,7 @@
-#include "LineDescriptor.h"
-#include "RipGrepSearchResult.h"
-#include "SearchDescriptor.h"
-#include "searchStats.h"
+#include "logfile/LineDescriptor.h"
+#include "logfile/RipGrepSearchResult.h"
+#include "logfile/SearchDescriptor.h"
+#include "logfile/searchStats.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ std::shared_ptr<LineDescriptor> lineWithSpans(int spans)
     return line;
 }
 
-}
+} // namespace
 
 TEST(LineDescriptor, NewRecordIsEmpty)
 {
@@ -122,7 +122,8 @@ TEST(SearchMatch, OffsetsSurviveEveryWayTheyAreHeld)
                 EXPECT_EQ(m.start(g), groups.start(g)) << c.name << ", " << how << ", group " << g;
                 EXPECT_EQ(m.end(g), groups.end(g)) << c.name << ", " << how << ", group " << g;
             }
-            EXPECT_EQ(m.groups().offsets, groups.offsets.first(groups.groupCount() * 2)) << c.name << ", " << how;
+            EXPECT_EQ(m.groups().offsets, groups.offsets.first(groups.groupCount() * 2))
+                << c.name << ", " << how;
             EXPECT_EQ(m.subject(), subject) << c.name << ", " << how;
         };
         SearchMatch match(subject, groups);

@@ -1,7 +1,7 @@
-#include "DynamicBuffer.h"
-#include "RipGrepEngine.h"
+#include "logfile/RipGrepEngine.h"
 #include "TestFiles.h"
 #include "TestTargets.h"
+#include "logfile/DynamicBuffer.h"
 #include "platform/Exceptions.h"
 
 #include <QLibrary>
@@ -35,7 +35,7 @@ QList<qint64> lineNumbers(const QList<RipGrepSearchResult>& results)
     return numbers;
 }
 
-}
+} // namespace
 
 TEST(RipGrepEngine, CallOrderAndCountsWithTheFakeLibrary)
 {
@@ -139,8 +139,8 @@ TEST(RipGrepEngine, ExternalSearchesThroughTheBuffer)
     searchStats stats;
     stats.enabled = true;
     buffer.doParallelSearch(0, buffer.getMaxFileLine(),
-                            {QStringLiteral("id=(\\d+)"), QStringLiteral("id=(?<n>\\d+)"), QStringLiteral("id(?==)"),
-                             QStringLiteral("id(?==)"), QStringLiteral("BEGIN")},
+                            {QStringLiteral("id=(\\d+)"), QStringLiteral("id=(?<n>\\d+)"),
+                             QStringLiteral("id(?==)"), QStringLiteral("id(?==)"), QStringLiteral("BEGIN")},
                             {&rust, &pcre, &typeFive, &rejected, &inProcess}, &stats);
     // Line windows do not limit the library's hits.
     EXPECT_EQ(rust.lineNumbers(), (QList<qint64>{0, 2, 4}));
@@ -201,7 +201,6 @@ TEST(RipGrepEngine, LargeFilesSearchedInPartsKeepLineNumbers)
                                               [&](qint64 offset) { return index.lineAtOffset(offset) + 1; });
         EXPECT_EQ(lineNumbers(byOffset), expected);
         ASSERT_FALSE(byOffset.isEmpty());
-        EXPECT_EQ(byOffset.back().lineContent,
-                  QStringLiteral("hit ERROR %1").arg(expected.back() - 1));
+        EXPECT_EQ(byOffset.back().lineContent, QStringLiteral("hit ERROR %1").arg(expected.back() - 1));
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileSearchTarget.h"
+#include "logfile/FileSearchTarget.h"
 
 #include <QStringList>
 #include <memory>
@@ -32,7 +32,10 @@ private:
 class TestTarget : public FileSearchTarget
 {
 public:
-    explicit TestTarget(qint64 type = PCRE2, QString replacement = {}) : mType(type), mReplacement(std::move(replacement)) {}
+    explicit TestTarget(qint64 type = PCRE2, QString replacement = {})
+        : mType(type), mReplacement(std::move(replacement))
+    {
+    }
 
     TestNode* add(QString type, QString amount = {}, QString inputBase = {})
     {
@@ -49,7 +52,10 @@ public:
             list.append(node.get());
         return list;
     }
-    void appendFileSearchResult(std::shared_ptr<SearchDescriptor> hit) override { results.append(std::move(hit)); }
+    void appendFileSearchResult(std::shared_ptr<SearchDescriptor> hit) override
+    {
+        results.append(std::move(hit));
+    }
     void addFileSearchError(const QString& message) override { errors.append(message); }
     void fileSearchFinished() override
     {

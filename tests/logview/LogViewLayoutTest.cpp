@@ -1,5 +1,5 @@
-#include "LogViewLayout.h"
-#include "StringUtils.h"
+#include "logview/LogViewLayout.h"
+#include "app/StringUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "DarkAppearance.h"
-#include "LogViewCanvas.h"
-#include "LogViewOptionsDialog.h"
-#include "MainWindowPreferencesState.h"
-#include "TestModalService.h"
-#include "mainWindow.h"
+#include "app/MainWindowPreferencesState.h"
+#include "logview/LogViewCanvas.h"
+#include "logview/LogViewOptionsDialog.h"
+#include "logview/mainWindow.h"
+#include "platform/widgets/DarkAppearance.h"
+#include "platform/widgets/TestModalService.h"
 
 #include <QFile>
 #include <QFontComboBox>

@@ -1,9 +1,11 @@
-#include "DynamicBuffer.h"
-#include "LogSummaryCanvas.h"
-#include "LogViewCanvas.h"
-#include "TestModalService.h"
-#include "ZoomCanvas.h"
-#include "mainWindow.h"
+#include "app/MainWindowPreferencesState.h"
+#include "logfile/DynamicBuffer.h"
+#include "logview/LogFileOpener.h"
+#include "logview/LogSummaryCanvas.h"
+#include "logview/LogViewCanvas.h"
+#include "logview/ZoomCanvas.h"
+#include "logview/mainWindow.h"
+#include "platform/widgets/TestModalService.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -171,4 +173,28 @@ TEST_F(RealFileTest, OverlappingJobsAndAWindowClosedMidWork)
     window.reloadFile();
     window.searchApplyButton_Pressed();
     EXPECT_TRUE(modal->messages.isEmpty());
+}
+
+TEST_F(RealFileTest, PagesHoldThePreferredNumberOfLines)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f.log"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (int line = 0; line < 12000; ++line)
+        file.write(QByteArray::number(line) + '\n');
+    file.close();
+    auto* preferences = MainWindowPreferencesState::getInstance();
+    preferences->setBufferSize(4000);
+    {
+        BackgroundJob::State state;
+        const OpenedLogFile opened = LogFileOpener::open(path, state);
+        ASSERT_TRUE(opened.buffer);
+        EXPECT_EQ(opened.buffer->currentPage()->getEndLine(), 4000);
+        preferences->setBufferSize(6000);
+        EXPECT_EQ(opened.buffer->bufferSizeInLines(), 6000);
+        EXPECT_EQ(opened.buffer->getLines(7000, 7000).size(), 1);
+        EXPECT_EQ(opened.buffer->currentPage()->getEndLine(), 13000);
+    }
+    preferences->setBufferSize(MainWindowPreferencesState::kDefaultBufferSize);
 }

@@ -1,4 +1,4 @@
-#include "SummaryRows.h"
+#include "logview/SummaryRows.h"
 
 #include <gtest/gtest.h>
 

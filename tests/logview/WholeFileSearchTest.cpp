@@ -1,7 +1,7 @@
-#include "WholeFileSearch.h"
-#include "Exceptions.h"
+#include "logview/WholeFileSearch.h"
 #include "MemoryLineSource.h"
-#include "Pcre2Regex.h"
+#include "platform/Exceptions.h"
+#include "platform/Pcre2Regex.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
-#include "mainWindow.h"
-#include "GotoLineWindow.h"
-#include "LogFileOpener.h"
-#include "LogSummaryCanvas.h"
-#include "LogSummaryCanvasOverlay.h"
-#include "LogViewCanvas.h"
-#include "MainMenuBar.h"
+#include "logview/mainWindow.h"
 #include "MemoryLineSource.h"
-#include "TestModalService.h"
-#include "ZoomCanvas.h"
+#include "logview/GotoLineWindow.h"
+#include "logview/LogFileOpener.h"
+#include "logview/LogSummaryCanvas.h"
+#include "logview/LogSummaryCanvasOverlay.h"
+#include "logview/LogViewCanvas.h"
+#include "logview/MainMenuBar.h"
+#include "logview/ZoomCanvas.h"
+#include "platform/widgets/TestModalService.h"
 
-#include "Exceptions.h"
+#include "platform/Exceptions.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -144,9 +144,9 @@ TEST_F(MainWindowTest, NoControlLiesOverTheStripOrTheSearchBar)
             EXPECT_FALSE(control->geometry().intersects(view)) << name.toStdString();
             EXPECT_EQ(content->childAt(control->geometry().center()), control) << name.toStdString();
         }
-        for (QWidget* control : {static_cast<QWidget*>(window->VScrollBar()),
-                                 static_cast<QWidget*>(window->stepUp()),
-                                 static_cast<QWidget*>(window->stepDownButton())}) {
+        for (QWidget* control :
+             {static_cast<QWidget*>(window->VScrollBar()), static_cast<QWidget*>(window->stepUp()),
+              static_cast<QWidget*>(window->stepDownButton())}) {
             EXPECT_EQ(control->x(), view.x() + view.width() + (c.overview ? strip.width() : 0));
             if (c.overview) {
                 EXPECT_FALSE(control->geometry().intersects(strip));

@@ -1,4 +1,4 @@
-#include "Pcre2Regex.h"
+#include "platform/Pcre2Regex.h"
 
 #include <gtest/gtest.h>
 

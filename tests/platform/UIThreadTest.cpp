@@ -1,5 +1,5 @@
-#include "UIThread.h"
-#include "Exceptions.h"
+#include "platform/UIThread.h"
+#include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
 #include <thread>

@@ -1,5 +1,5 @@
-#include "MathScriptContext.h"
-#include "XojoScript.h"
+#include "vars/MathScriptContext.h"
+#include "platform/script/XojoScript.h"
 
 #include <gtest/gtest.h>
 

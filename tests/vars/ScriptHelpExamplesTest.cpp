@@ -1,6 +1,6 @@
-#include "Exceptions.h"
-#include "VariableTable.h"
-#include "XojoActionScriptBase.h"
+#include "platform/Exceptions.h"
+#include "vars/VariableTable.h"
+#include "vars/XojoActionScriptBase.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VarDescriptor.h"
+#include "vars/VarDescriptor.h"
 
 #include <QString>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "VariableTable.h"
-#include "Exceptions.h"
+#include "vars/VariableTable.h"
 #include "TestVariables.h"
+#include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
 

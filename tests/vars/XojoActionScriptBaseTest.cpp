@@ -1,7 +1,7 @@
-#include "XojoActionScriptBase.h"
-#include "Exceptions.h"
+#include "vars/XojoActionScriptBase.h"
 #include "TestVariables.h"
-#include "VariableTable.h"
+#include "platform/Exceptions.h"
+#include "vars/VariableTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Reflection.h"
-#include "XmlSerializer.h"
+#include "platform/Reflection.h"
+#include "xmlser/XmlSerializer.h"
 
 #include <gtest/gtest.h>
 

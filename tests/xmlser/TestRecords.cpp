@@ -1,6 +1,6 @@
 #include "TestRecords.h"
 
-#include "SerializeAttributes.h"
+#include "xmlser/SerializeAttributes.h"
 
 #include <mutex>
 

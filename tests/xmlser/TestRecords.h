@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Reflection.h"
+#include "platform/Reflection.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "XmlSerializer.h"
-#include "SerializeAttributes.h"
+#include "xmlser/XmlSerializer.h"
 #include "TestRecords.h"
+#include "xmlser/SerializeAttributes.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "ScriptBuiltins.h"
+#include "platform/script/ScriptBuiltins.h"
 
-#include "Exceptions.h"
+#include "platform/Exceptions.h"
 
 #include <QHash>
 #include <algorithm>

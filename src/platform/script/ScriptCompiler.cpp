@@ -1,8 +1,8 @@
-#include "ScriptCompiler.h"
+#include "platform/script/ScriptCompiler.h"
 
-#include "ScriptContext.h"
-#include "ScriptErrorCodes.h"
-#include "ScriptNodes.h"
+#include "platform/script/ScriptContext.h"
+#include "platform/script/ScriptErrorCodes.h"
+#include "platform/script/ScriptNodes.h"
 
 #include <QHash>
 #include <QSet>

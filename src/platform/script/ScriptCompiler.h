@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ScriptLexer.h"
-#include "ScriptProgram.h"
+#include "platform/script/ScriptLexer.h"
+#include "platform/script/ScriptProgram.h"
 
 #include <memory>
 

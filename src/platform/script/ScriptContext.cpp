@@ -1,6 +1,6 @@
-#include "ScriptContext.h"
+#include "platform/script/ScriptContext.h"
 
-#include "Exceptions.h"
+#include "platform/Exceptions.h"
 
 ScriptValue ScriptContext::callMethod(int index, const QList<ScriptValue>&)
 {

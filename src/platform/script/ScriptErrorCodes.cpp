@@ -1,4 +1,4 @@
-#include "ScriptErrorCodes.h"
+#include "platform/script/ScriptErrorCodes.h"
 
 #include <QHash>
 

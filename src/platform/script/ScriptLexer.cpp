@@ -1,6 +1,6 @@
-#include "ScriptLexer.h"
+#include "platform/script/ScriptLexer.h"
 
-#include "ScriptErrorCodes.h"
+#include "platform/script/ScriptErrorCodes.h"
 
 #include <charconv>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScriptValue.h"
+#include "platform/script/ScriptValue.h"
 
 #include <QString>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "ScriptNodes.h"
+#include "platform/script/ScriptNodes.h"
 
-#include "Exceptions.h"
-#include "ScriptContext.h"
-#include "XojoScript.h"
+#include "platform/Exceptions.h"
+#include "platform/script/ScriptContext.h"
+#include "platform/script/XojoScript.h"
 
 #include <QStringList>
 

@@ -2,8 +2,8 @@
 
 // Expression and statement nodes of compiled programs.
 
-#include "ScriptBuiltins.h"
-#include "ScriptProgram.h"
+#include "platform/script/ScriptBuiltins.h"
+#include "platform/script/ScriptProgram.h"
 
 enum class ScriptBinOp : quint8 {
     Add,

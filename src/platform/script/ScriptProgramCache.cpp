@@ -1,4 +1,4 @@
-#include "ScriptProgramCache.h"
+#include "platform/script/ScriptProgramCache.h"
 
 ScriptProgramCache& ScriptProgramCache::instance()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScriptProgram.h"
+#include "platform/script/ScriptProgram.h"
 
 #include <QHash>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "ScriptValue.h"
+#include "platform/script/ScriptValue.h"
 
 #include <QLocale>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "XojoScript.h"
+#include "platform/script/XojoScript.h"
 
-#include "Exceptions.h"
-#include "ScriptCompiler.h"
-#include "ScriptErrorCodes.h"
-#include "ScriptLexer.h"
-#include "ScriptProgramCache.h"
+#include "platform/Exceptions.h"
+#include "platform/script/ScriptCompiler.h"
+#include "platform/script/ScriptErrorCodes.h"
+#include "platform/script/ScriptLexer.h"
+#include "platform/script/ScriptProgramCache.h"
 
 #include <array>
 #include <new>

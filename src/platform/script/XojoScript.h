@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ScriptContext.h"
-#include "XojoScriptLocation.h"
+#include "platform/script/ScriptContext.h"
+#include "platform/script/XojoScriptLocation.h"
 
 #include <QString>
 #include <QVariantMap>

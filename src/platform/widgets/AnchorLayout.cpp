@@ -1,4 +1,4 @@
-#include "AnchorLayout.h"
+#include "platform/widgets/AnchorLayout.h"
 
 #include <QEvent>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "DarkAppearance.h"
+#include "platform/widgets/DarkAppearance.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,7 +1,7 @@
-#include "DesktopCanvas.h"
+#include "platform/widgets/DesktopCanvas.h"
 
-#include "EventGuard.h"
-#include "MsgReport.h"
+#include "platform/MsgReport.h"
+#include "platform/widgets/EventGuard.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "DesktopHTMLViewer.h"
+#include "platform/widgets/DesktopHTMLViewer.h"
 
-#include "ModalService.h"
+#include "platform/widgets/ModalService.h"
 
 #include <QFileInfo>
 #include <QTextCursor>

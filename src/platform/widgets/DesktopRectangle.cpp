@@ -1,4 +1,4 @@
-#include "DesktopRectangle.h"
+#include "platform/widgets/DesktopRectangle.h"
 
 #include <QPainter>
 

@@ -1,8 +1,8 @@
-#include "EventGuard.h"
+#include "platform/widgets/EventGuard.h"
 
-#include "Exceptions.h"
-#include "ModalService.h"
-#include "MsgReport.h"
+#include "platform/Exceptions.h"
+#include "platform/MsgReport.h"
+#include "platform/widgets/ModalService.h"
 
 namespace EventGuard {
 

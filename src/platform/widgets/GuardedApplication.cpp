@@ -1,6 +1,6 @@
-#include "GuardedApplication.h"
+#include "platform/widgets/GuardedApplication.h"
 
-#include "EventGuard.h"
+#include "platform/widgets/EventGuard.h"
 
 #include <QEvent>
 

@@ -1,6 +1,6 @@
-#include "ModalService.h"
+#include "platform/widgets/ModalService.h"
 
-#include "UIThread.h"
+#include "platform/UIThread.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
-#include "TestModalService.h"
+#include "platform/widgets/TestModalService.h"
 
-#include "UIThread.h"
+#include "platform/UIThread.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ModalService.h"
+#include "platform/widgets/ModalService.h"
 
 #include <QList>
 #include <QPointer>

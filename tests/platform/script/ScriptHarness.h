@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Exceptions.h"
-#include "XojoScript.h"
+#include "platform/Exceptions.h"
+#include "platform/script/XojoScript.h"
 
 #include <QStringList>
 

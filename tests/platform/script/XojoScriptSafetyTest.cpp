@@ -1,5 +1,5 @@
 #include "ScriptHarness.h"
-#include "ScriptProgramCache.h"
+#include "platform/script/ScriptProgramCache.h"
 
 #include <gtest/gtest.h>
 

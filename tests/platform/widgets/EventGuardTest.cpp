@@ -1,7 +1,7 @@
-#include "EventGuard.h"
-#include "Exceptions.h"
-#include "GuardedApplication.h"
-#include "TestModalService.h"
+#include "platform/widgets/EventGuard.h"
+#include "platform/Exceptions.h"
+#include "platform/widgets/GuardedApplication.h"
+#include "platform/widgets/TestModalService.h"
 
 #include <QCoreApplication>
 #include <QEvent>

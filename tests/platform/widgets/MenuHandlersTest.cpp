@@ -1,4 +1,4 @@
-#include "MenuHandlers.h"
+#include "platform/widgets/MenuHandlers.h"
 
 #include <QLineEdit>
 #include <QWidget>

@@ -1,5 +1,5 @@
-#include "Exceptions.h"
-#include "TestModalService.h"
+#include "platform/Exceptions.h"
+#include "platform/widgets/TestModalService.h"
 
 #include <QPushButton>
 #include <QWidget>

@@ -1,10 +1,10 @@
-#include "ErrorMsgDialog.h"
+#include "app/widgets/ErrorMsgDialog.h"
 
-#include "AnchorLayout.h"
-#include "EventGuard.h"
-#include "ModalService.h"
-#include "UIThread.h"
-#include "WindowPlacement.h"
+#include "platform/UIThread.h"
+#include "platform/widgets/AnchorLayout.h"
+#include "platform/widgets/EventGuard.h"
+#include "platform/widgets/ModalService.h"
+#include "platform/widgets/WindowPlacement.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -20,7 +20,8 @@ ErrorMsgDialog::ErrorMsgDialog(QWidget* parent) : QWidget(parent, Qt::Window)
     setObjectName(QStringLiteral("ErrorMsgDialog"));
     setWindowTitle(kTitle);
     WindowPlacement::setUpFrame(
-        this, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint, QSize(600, 400));
+        this, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint,
+        QSize(600, 400));
 
     auto* layout = new AnchorLayout(this, QSize(600, 400));
 

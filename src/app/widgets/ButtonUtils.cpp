@@ -1,7 +1,7 @@
-#include "ButtonUtils.h"
+#include "app/widgets/ButtonUtils.h"
 
-#include "Exceptions.h"
-#include "UIThread.h"
+#include "platform/Exceptions.h"
+#include "platform/UIThread.h"
 
 #include <QAbstractButton>
 #include <QIcon>

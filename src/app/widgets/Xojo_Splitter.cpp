@@ -1,8 +1,8 @@
-#include "Xojo_Splitter.h"
+#include "app/widgets/Xojo_Splitter.h"
 
-#include "AnchorLayout.h"
-#include "EventGuard.h"
-#include "Exceptions.h"
+#include "platform/Exceptions.h"
+#include "platform/widgets/AnchorLayout.h"
+#include "platform/widgets/EventGuard.h"
 
 #include <QImage>
 #include <QMouseEvent>

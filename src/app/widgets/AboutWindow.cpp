@@ -1,12 +1,12 @@
-#include "AboutWindow.h"
+#include "app/widgets/AboutWindow.h"
 
-#include "AnchorLayout.h"
-#include "DesktopCanvas.h"
-#include "DesktopRectangle.h"
-#include "Exceptions.h"
-#include "Pictures.h"
-#include "UIThread.h"
-#include "WindowPlacement.h"
+#include "app/Pictures.h"
+#include "platform/Exceptions.h"
+#include "platform/UIThread.h"
+#include "platform/widgets/AnchorLayout.h"
+#include "platform/widgets/DesktopCanvas.h"
+#include "platform/widgets/DesktopRectangle.h"
+#include "platform/widgets/WindowPlacement.h"
 
 #include <QLabel>
 #include <QPainter>

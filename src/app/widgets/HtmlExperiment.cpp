@@ -1,12 +1,12 @@
-#include "HtmlExperiment.h"
+#include "app/widgets/HtmlExperiment.h"
 
-#include "AnchorLayout.h"
-#include "DesktopHTMLViewer.h"
-#include "EventGuard.h"
-#include "Exceptions.h"
-#include "MenuHandlers.h"
-#include "UIThread.h"
-#include "WindowPlacement.h"
+#include "platform/Exceptions.h"
+#include "platform/UIThread.h"
+#include "platform/widgets/AnchorLayout.h"
+#include "platform/widgets/DesktopHTMLViewer.h"
+#include "platform/widgets/EventGuard.h"
+#include "platform/widgets/MenuHandlers.h"
+#include "platform/widgets/WindowPlacement.h"
 
 #include <QAction>
 #include <QKeySequence>

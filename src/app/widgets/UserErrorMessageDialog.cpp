@@ -1,7 +1,7 @@
-#include "UserErrorMessageDialog.h"
+#include "app/widgets/UserErrorMessageDialog.h"
 
-#include "ModalService.h"
-#include "UIThread.h"
+#include "platform/UIThread.h"
+#include "platform/widgets/ModalService.h"
 
 UserErrorMessageDialog::UserErrorMessageDialog(const QString& message)
 {
