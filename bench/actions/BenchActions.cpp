@@ -7,19 +7,19 @@
 #include "actions/ActionTestSupport.h"
 #include "actions/ValueActions.h"
 #include "logfile/DynamicBuffer.h"
-#include "logfile/ParallelFor.h"
 #include "logfile/SearchDescriptor.h"
 #include "logfile/searchStats.h"
 #include "model/ActionRegistry.h"
 #include "model/MappingTreeConverter.h"
 #include "model/RegexDescriptor.h"
+#include "platform/ParallelFor.h"
 #include "vars/VariableTable.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -45,7 +45,9 @@ struct Usage
     {
         rusage r{};
         getrusage(RUSAGE_SELF, &r);
-        const auto ns = [](const timeval& t) { return qint64(t.tv_sec) * 1000000000 + qint64(t.tv_usec) * 1000; };
+        const auto ns = [](const timeval& t) {
+            return qint64(t.tv_sec) * 1000000000 + qint64(t.tv_usec) * 1000;
+        };
         return {ns(r.ru_utime) + ns(r.ru_stime), qint64(r.ru_minflt)};
     }
     Usage operator-(const Usage& other) const { return {cpuNs - other.cpuNs, faults - other.faults}; }
@@ -181,7 +183,8 @@ int main(int argc, char** argv)
                 CommandApplier applier(handlers);
                 // Counted here and added once: a shared counter per hit would be a contended line.
                 qint64 own = 0;
-                for (qint64 begin = next.fetch_add(kPiece); begin < batch.size(); begin = next.fetch_add(kPiece))
+                for (qint64 begin = next.fetch_add(kPiece); begin < batch.size();
+                     begin = next.fetch_add(kPiece))
                     for (qint64 i = begin; i < std::min<qint64>(batch.size(), begin + kPiece); ++i)
                         own += applier.apply(*batch[i]->lineDesc, &variables).size();
                 failed += own;
@@ -202,7 +205,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < runs; ++i)
         passes.push_back(runPass());
     std::vector<Pass> byRatio = passes;
-    std::sort(byRatio.begin(), byRatio.end(), [](const Pass& a, const Pass& b) { return a.ratio() < b.ratio(); });
+    std::sort(byRatio.begin(), byRatio.end(),
+              [](const Pass& a, const Pass& b) { return a.ratio() < b.ratio(); });
     const Pass& median = byRatio[byRatio.size() / 2];
 
     std::printf("file: %s (%lld lines, %.1f MB)\n", qPrintable(QFileInfo(path).fileName()),
@@ -212,18 +216,19 @@ int main(int argc, char** argv)
     std::printf("sample result: %s\n", qPrintable(median.sample));
     std::printf("passes: %d, the one with the median ratio:\n", runs);
     const auto usage = [](const Usage& use) {
-        std::printf("   [cpu %7.1f ms, %7lld page faults]\n", use.cpuNs / 1e6, static_cast<long long>(use.faults));
+        std::printf("   [cpu %7.1f ms, %7lld page faults]\n", use.cpuNs / 1e6,
+                    static_cast<long long>(use.faults));
     };
     std::printf("file search (DynamicBuffer::doParallelSearch):       %9.1f ms", median.searchNs / 1e6);
     usage(median.searchUse);
     std::printf("mapping, recording phase (5 actions per hit):        %9.1f ms", median.recordNs / 1e6);
     usage(median.recordUse);
-    std::printf("mapping, executing phase (5 commands per hit):       %9.1f ms (%d threads)", median.executeNs / 1e6,
-                workers);
+    std::printf("mapping, executing phase (5 commands per hit):       %9.1f ms (%d threads)",
+                median.executeNs / 1e6, workers);
     usage(median.executeUse);
     std::printf("mapping total:                                       %9.1f ms (%.2f x the search)\n",
                 median.mapNs() / 1e6, median.ratio());
-    std::printf("ratio over the passes:                               %.2f .. %.2f\n", byRatio.front().ratio(),
-                byRatio.back().ratio());
+    std::printf("ratio over the passes:                               %.2f .. %.2f\n",
+                byRatio.front().ratio(), byRatio.back().ratio());
     return 0;
 }

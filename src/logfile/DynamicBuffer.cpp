@@ -1,9 +1,9 @@
 #include "logfile/DynamicBuffer.h"
 
 #include "logfile/FileSearch.h"
-#include "logfile/ParallelFor.h"
 #include "logfile/RipGrepEngine.h"
 #include "platform/Exceptions.h"
+#include "platform/ParallelFor.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>

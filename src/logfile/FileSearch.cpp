@@ -1,6 +1,6 @@
 #include "logfile/FileSearch.h"
 
-#include "logfile/ParallelFor.h"
+#include "platform/ParallelFor.h"
 #include "platform/Pcre2Bytes.h"
 #include "platform/Pcre2Regex.h"
 

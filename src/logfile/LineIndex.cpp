@@ -1,8 +1,8 @@
 #include "logfile/LineIndex.h"
 
 #include "logfile/PageBuffer.h"
-#include "logfile/ParallelFor.h"
 #include "platform/Exceptions.h"
+#include "platform/ParallelFor.h"
 
 #include <QThread>
 #include <algorithm>

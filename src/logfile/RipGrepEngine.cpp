@@ -1,7 +1,7 @@
 #include "logfile/RipGrepEngine.h"
 
-#include "logfile/ParallelFor.h"
 #include "platform/Exceptions.h"
+#include "platform/ParallelFor.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "logview/BackgroundJob.h"
 #include "logview/LogLineSource.h"
+#include "platform/BackgroundJob.h"
 
 #include <QImage>
 #include <QWidget>

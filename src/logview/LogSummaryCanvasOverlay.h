@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logview/BackgroundJob.h"
+#include "platform/BackgroundJob.h"
 
 #include <QImage>
 #include <QWidget>

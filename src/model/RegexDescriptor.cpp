@@ -1,9 +1,9 @@
 #include "model/RegexDescriptor.h"
 
-#include "logfile/ParallelFor.h"
 #include "logfile/searchStats.h"
 #include "model/HitRecording.h"
 #include "platform/Exceptions.h"
+#include "platform/ParallelFor.h"
 #include "platform/UIThread.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "logview/BackgroundJob.h"
+#include "platform/BackgroundJob.h"
 
 #include "platform/MsgReport.h"
 
