@@ -31,7 +31,9 @@ TEST(AboutWindow, ContentLayoutAndGrab)
     AboutWindow* about = AboutWindow::instance();
     about->show();
     EXPECT_EQ(about->windowTitle(), QStringLiteral("About Skelvane"));
-    EXPECT_TRUE(about->TextArea2()->toPlainText().startsWith(QStringLiteral("Skelvane Version 1.4\n\n")));
+    const QString version =
+        QStringLiteral("Skelvane Version %1.%2\n\n").arg(SKELVANE_VERSION_MAJOR).arg(SKELVANE_VERSION_MINOR);
+    EXPECT_TRUE(about->TextArea2()->toPlainText().startsWith(version));
     EXPECT_TRUE(about->TextArea2()->toPlainText().contains(QStringLiteral("ripgrep")));
     EXPECT_EQ(about->Label1()->text(),
               QStringLiteral("By using this application you are agreeing to the following agreement terms"));

@@ -1,6 +1,7 @@
 #include "app/widgets/AboutWindow.h"
 
 #include "app/Pictures.h"
+#include "app/widgets/App.h"
 #include "platform/Exceptions.h"
 #include "platform/UIThread.h"
 #include "platform/widgets/AnchorLayout.h"
@@ -111,13 +112,13 @@ void AboutWindow::Canvas1_Paint(QPainter* painter)
 
 QString AboutWindow::versionText()
 {
-    return QStringLiteral(
-        "Skelvane Version 1.4\n"
-        "\n"
-        "Copyright \u00A9 2026 Halvorix. All rights reserved.\n"
-        "\n"
-        "With thanks to the authors of ripgrep for placing ripgrep, on which the "
-        "line search of this application is built, into the public domain under the Unlicense.");
+    return QStringLiteral("Skelvane Version %1.%2\n").arg(App::kMajorVersion).arg(App::kMinorVersion) +
+           QStringLiteral(
+               "\n"
+               "Copyright \u00A9 2026 Halvorix. All rights reserved.\n"
+               "\n"
+               "With thanks to the authors of ripgrep for placing ripgrep, on which the "
+               "line search of this application is built, into the public domain under the Unlicense.");
 }
 
 QString AboutWindow::agreementText()

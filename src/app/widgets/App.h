@@ -11,9 +11,10 @@ class App : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kMajorVersion = 1;
-    static constexpr int kMinorVersion = 4;
-    static constexpr int kBugVersion = 0;
+    // From the project's version in CMake.
+    static constexpr int kMajorVersion = SKELVANE_VERSION_MAJOR;
+    static constexpr int kMinorVersion = SKELVANE_VERSION_MINOR;
+    static constexpr int kBugVersion = SKELVANE_VERSION_PATCH;
     static constexpr int kStageCode = 3;
     static constexpr int kNonReleaseVersion = 87;
     static inline const QString kVersionText1 = QStringLiteral("Halvorix");
@@ -25,7 +26,7 @@ public:
     // The registered application object, or nullptr before start-up created it.
     static App* instance();
 
-    // "1.4.0"
+    // Major, minor and bug version with dots ("1.4.0").
     static QString versionString();
 
     int MajorVersion = kMajorVersion;
