@@ -19,8 +19,13 @@ function(skelvane_add_library name)
     skelvane_warnings(${name})
 endfunction()
 
+# Our own code stays clean of these warnings; SKELVANE_WERROR (on in scripts/build.sh and hence in
+# CI) turns them into errors.
 function(skelvane_warnings name)
-    target_compile_options(${name} PRIVATE -Wall -Wextra)
+    target_compile_options(${name} PRIVATE -Wall -Wextra -Wshadow)
+    if(SKELVANE_WERROR)
+        target_compile_options(${name} PRIVATE -Werror)
+    endif()
 endfunction()
 
 # One test executable per folder: every *Test.cpp beside its CMakeLists.txt.
@@ -35,5 +40,5 @@ function(skelvane_add_test name)
         SKELVANE_FRAMEWORKS_DIR="${SKELVANE_FRAMEWORKS_DIR}")
     skelvane_warnings(${name})
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false")
+        PROPERTIES ENVIRONMENT "${SKELVANE_TEST_ENVIRONMENT}")
 endfunction()

@@ -5,7 +5,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
-build=${SKELVANE_BUILD_DIR:-$root/build}
+sanitize=${SKELVANE_SANITIZE:-}
+build=${SKELVANE_BUILD_DIR:-$root/build${sanitize:+-$sanitize}}
 if [ $# -eq 0 ]; then
     set -- "--log=$root/examples/example.log"
 fi

@@ -6,7 +6,7 @@ class ANDActionTreeNode : public BitwiseActionKind<ANDActionTreeNode>
 {
 public:
     ANDActionTreeNode() : BitwiseActionKind(QStringLiteral("and")) {}
-    explicit ANDActionTreeNode(const QString& name) : BitwiseActionKind(QStringLiteral("and"), name) {}
+    explicit ANDActionTreeNode(const QString& nodeName) : BitwiseActionKind(QStringLiteral("and"), nodeName) {}
 
 protected:
     quint64 combine(quint64 number, quint64 operand) const override { return number & operand; }

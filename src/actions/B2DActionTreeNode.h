@@ -6,5 +6,5 @@ class B2DActionTreeNode : public X2XActionKind<B2DActionTreeNode>
 {
 public:
     B2DActionTreeNode() : X2XActionKind(QStringLiteral("b2d"), 2, 10, " from binary to decimal") {}
-    explicit B2DActionTreeNode(const QString& name) : B2DActionTreeNode() { setName(name); }
+    explicit B2DActionTreeNode(const QString& nodeName) : B2DActionTreeNode() { setName(nodeName); }
 };

@@ -26,5 +26,5 @@ template <class Derived> class BitwiseActionKind : public BitwiseActionTreeNode
 {
 protected:
     using BitwiseActionTreeNode::BitwiseActionTreeNode;
-    Ptr makeNode(const QString& name) const override { return std::make_shared<Derived>(name); }
+    Ptr makeNode(const QString& nodeName) const override { return std::make_shared<Derived>(nodeName); }
 };

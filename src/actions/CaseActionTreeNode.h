@@ -26,5 +26,5 @@ template <class Derived> class CaseActionKind : public CaseActionTreeNode
 {
 protected:
     using CaseActionTreeNode::CaseActionTreeNode;
-    Ptr makeNode(const QString& name) const override { return std::make_shared<Derived>(name); }
+    Ptr makeNode(const QString& nodeName) const override { return std::make_shared<Derived>(nodeName); }
 };

@@ -6,5 +6,5 @@ class D2HActionTreeNode : public X2XActionKind<D2HActionTreeNode>
 {
 public:
     D2HActionTreeNode() : X2XActionKind(QStringLiteral("d2h"), 10, 16, " from decimal to hex") {}
-    explicit D2HActionTreeNode(const QString& name) : D2HActionTreeNode() { setName(name); }
+    explicit D2HActionTreeNode(const QString& nodeName) : D2HActionTreeNode() { setName(nodeName); }
 };

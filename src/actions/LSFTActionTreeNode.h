@@ -6,7 +6,7 @@ class LSFTActionTreeNode : public BitwiseActionKind<LSFTActionTreeNode>
 {
 public:
     LSFTActionTreeNode() : BitwiseActionKind(QStringLiteral("lsft")) {}
-    explicit LSFTActionTreeNode(const QString& name) : BitwiseActionKind(QStringLiteral("lsft"), name) {}
+    explicit LSFTActionTreeNode(const QString& nodeName) : BitwiseActionKind(QStringLiteral("lsft"), nodeName) {}
 
     // The shift count text; NilObjectException when the node has no argument record.
     QString getShiftAmount() const;

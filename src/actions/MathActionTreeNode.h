@@ -6,7 +6,7 @@ class MathActionTreeNode : public ValueActionKind<MathActionTreeNode>
 {
 public:
     MathActionTreeNode() : ValueActionKind(QStringLiteral("matheq")) {}
-    explicit MathActionTreeNode(const QString& name) : ValueActionKind(QStringLiteral("matheq"), name) {}
+    explicit MathActionTreeNode(const QString& nodeName) : ValueActionKind(QStringLiteral("matheq"), nodeName) {}
 
     bool handleCmd(const CmdDescriptor& command, const QString& value, QString& output,
                    VariableTable* variables, const QString& matchedText) const override;

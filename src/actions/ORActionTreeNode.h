@@ -6,7 +6,7 @@ class ORActionTreeNode : public BitwiseActionKind<ORActionTreeNode>
 {
 public:
     ORActionTreeNode() : BitwiseActionKind(QStringLiteral("or")) {}
-    explicit ORActionTreeNode(const QString& name) : BitwiseActionKind(QStringLiteral("or"), name) {}
+    explicit ORActionTreeNode(const QString& nodeName) : BitwiseActionKind(QStringLiteral("or"), nodeName) {}
 
 protected:
     quint64 combine(quint64 number, quint64 operand) const override { return number | operand; }

@@ -6,7 +6,7 @@ class PstfixActionTreeNode : public ValueActionKind<PstfixActionTreeNode>
 {
 public:
     PstfixActionTreeNode() : ValueActionKind(QStringLiteral("pofx")) {}
-    explicit PstfixActionTreeNode(const QString& name) : ValueActionKind(QStringLiteral("pofx"), name) {}
+    explicit PstfixActionTreeNode(const QString& nodeName) : ValueActionKind(QStringLiteral("pofx"), nodeName) {}
 
     bool handleCmd(const CmdDescriptor& command, const QString& value, QString& output,
                    VariableTable* variables, const QString& matchedText) const override;

@@ -6,7 +6,7 @@ class RSFTActionTreeNode : public BitwiseActionKind<RSFTActionTreeNode>
 {
 public:
     RSFTActionTreeNode() : BitwiseActionKind(QStringLiteral("rsft")) {}
-    explicit RSFTActionTreeNode(const QString& name) : BitwiseActionKind(QStringLiteral("rsft"), name) {}
+    explicit RSFTActionTreeNode(const QString& nodeName) : BitwiseActionKind(QStringLiteral("rsft"), nodeName) {}
 
     // The shift count text; NilObjectException when the node has no argument record.
     QString getShiftAmount() const;

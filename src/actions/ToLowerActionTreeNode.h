@@ -6,7 +6,7 @@ class ToLowerActionTreeNode : public CaseActionKind<ToLowerActionTreeNode>
 {
 public:
     ToLowerActionTreeNode() : CaseActionKind(QStringLiteral("low")) {}
-    explicit ToLowerActionTreeNode(const QString& name) : CaseActionKind(QStringLiteral("low"), name) {}
+    explicit ToLowerActionTreeNode(const QString& nodeName) : CaseActionKind(QStringLiteral("low"), nodeName) {}
 
 protected:
     void convert(const QString& value, QString& output) const override

@@ -6,7 +6,7 @@ class ToUpperActionTreeNode : public CaseActionKind<ToUpperActionTreeNode>
 {
 public:
     ToUpperActionTreeNode() : CaseActionKind(QStringLiteral("upp")) {}
-    explicit ToUpperActionTreeNode(const QString& name) : CaseActionKind(QStringLiteral("upp"), name) {}
+    explicit ToUpperActionTreeNode(const QString& nodeName) : CaseActionKind(QStringLiteral("upp"), nodeName) {}
 
 protected:
     void convert(const QString& value, QString& output) const override

@@ -39,7 +39,7 @@ public:
 
 protected:
     explicit ValueActionTreeNode(const QString& keyword) { setType(keyword); }
-    ValueActionTreeNode(const QString& keyword, const QString& name) : ActionTreeNode(name)
+    ValueActionTreeNode(const QString& keyword, const QString& nodeName) : ActionTreeNode(nodeName)
     {
         setType(keyword);
     }
@@ -59,5 +59,5 @@ template <class Derived> class ValueActionKind : public ValueActionTreeNode
 {
 protected:
     using ValueActionTreeNode::ValueActionTreeNode;
-    Ptr makeNode(const QString& name) const override { return std::make_shared<Derived>(name); }
+    Ptr makeNode(const QString& nodeName) const override { return std::make_shared<Derived>(nodeName); }
 };

@@ -40,10 +40,10 @@ template <class Derived> class X2XActionKind : public X2XActionTreeNode
 {
 protected:
     using X2XActionTreeNode::X2XActionTreeNode;
-    Ptr makeNode(const QString& name) const override
+    Ptr makeNode(const QString& nodeName) const override
     {
         auto node = std::make_shared<Derived>();
-        node->setName(name);
+        node->setName(nodeName);
         return node;
     }
 };

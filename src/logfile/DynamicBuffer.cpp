@@ -467,8 +467,8 @@ void DynamicBuffer::doParallelSearch(qint64 startLine, qint64 endLine, const QSt
         const int workers = lines.size() >= 4096 ? scanWorkers() : 1;
         parallelFor(lines.size(), workers, [&](qint64 from, qint64 to, int) {
             std::unique_ptr<Pcre2Matcher> matcher = regex ? std::make_unique<Pcre2Matcher>(regex) : nullptr;
-            for (qint64 i = from; i < to; ++i) {
-                RipGrepSearchResult& found = lines[qsizetype(i)];
+            for (qint64 hitIndex = from; hitIndex < to; ++hitIndex) {
+                RipGrepSearchResult& found = lines[qsizetype(hitIndex)];
                 const qint64 lineNumber = found.lineNumber - 1;
                 const qint64 position = std::max<qint64>(index->lineStart(lineNumber), 0);
                 std::optional<MatchGroups> groups;
@@ -481,7 +481,7 @@ void DynamicBuffer::doParallelSearch(qint64 startLine, qint64 endLine, const QSt
                 }
                 auto hit = SearchDescriptor::makeHit(lineNumber, position, std::move(found.lineContent),
                                                      groups ? &*groups : nullptr);
-                hits[size_t(i)] = std::move(hit);
+                hits[size_t(hitIndex)] = std::move(hit);
             }
         });
         if (counting)

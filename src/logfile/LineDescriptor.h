@@ -13,8 +13,8 @@ class LineDescriptor
 {
 public:
     LineDescriptor() = default;
-    LineDescriptor(qint64 lineNumber, qint64 filePosition, QString lineText)
-        : filePosition(filePosition), lineNumber(lineNumber), lineText(std::move(lineText))
+    LineDescriptor(qint64 number, qint64 position, QString text)
+        : filePosition(position), lineNumber(number), lineText(std::move(text))
     {
     }
 

@@ -10,7 +10,7 @@ class CmdDescriptor
 {
 public:
     CmdDescriptor() = default;
-    CmdDescriptor(QString cmd, QVariant value) : cmd(std::move(cmd)), value(std::move(value)) {}
+    CmdDescriptor(QString keyword, QVariant commandValue) : cmd(std::move(keyword)), value(std::move(commandValue)) {}
 
     // A copy of its own that shares the value.
     CmdDescriptor clone() const { return *this; }
@@ -26,11 +26,11 @@ class LineMetaData
 {
 public:
     LineMetaData() = default;
-    LineMetaData(qint64 startIdx, qint64 endIdx) : startIdx(startIdx), endIdx(endIdx) {}
-    LineMetaData(qint64 startIdx, qint64 endIdx, const QString& cmd, const QVariant& value)
-        : startIdx(startIdx), endIdx(endIdx)
+    LineMetaData(qint64 start, qint64 end) : startIdx(start), endIdx(end) {}
+    LineMetaData(qint64 start, qint64 end, const QString& keyword, const QVariant& commandValue)
+        : startIdx(start), endIdx(end)
     {
-        cmds.emplace_back(cmd, value);
+        cmds.emplace_back(keyword, commandValue);
     }
 
     LineMetaData Clone() const { return *this; }

@@ -28,7 +28,7 @@ public:
     static inline const QString kUnsetName = QStringLiteral("\"\"");
 
     ActionTreeNode() = default;
-    explicit ActionTreeNode(const QString& name) { setName(name); }
+    explicit ActionTreeNode(const QString& nodeName) { setName(nodeName); }
     virtual ~ActionTreeNode() = default;
     ActionTreeNode(const ActionTreeNode&) = delete;
     ActionTreeNode& operator=(const ActionTreeNode&) = delete;

@@ -3,7 +3,7 @@
 #include "model/HitRecording.h"
 #include "platform/Exceptions.h"
 
-ColorizeActionTreeNode::ColorizeActionTreeNode(const QString& name) : ActionTreeNode(name)
+ColorizeActionTreeNode::ColorizeActionTreeNode(const QString& nodeName) : ActionTreeNode(nodeName)
 {
     setType(QStringLiteral("ColorizeActionTreeNode"));
 }

@@ -12,7 +12,7 @@ public:
     static inline const QString kForegroundText = QStringLiteral("F-Color");
     static inline const QString kBackgroundText = QStringLiteral("B-Color");
 
-    explicit ColorizeActionTreeNode(const QString& name);
+    explicit ColorizeActionTreeNode(const QString& nodeName);
 
     void doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx) override;
     // "&h" + eight hex digits: transparency, red, green, blue.
@@ -42,7 +42,7 @@ private:
 class ColorizeForegroundActionTreeNode : public ColorizeActionTreeNode
 {
 public:
-    explicit ColorizeForegroundActionTreeNode(const QString& name) : ColorizeActionTreeNode(name)
+    explicit ColorizeForegroundActionTreeNode(const QString& nodeName) : ColorizeActionTreeNode(nodeName)
     {
         setType(QStringLiteral("ColorizeForegroundActionTreeNode"));
     }
@@ -54,7 +54,7 @@ protected:
 class ColorizeBackgroundActionTreeNode : public ColorizeActionTreeNode
 {
 public:
-    explicit ColorizeBackgroundActionTreeNode(const QString& name) : ColorizeActionTreeNode(name)
+    explicit ColorizeBackgroundActionTreeNode(const QString& nodeName) : ColorizeActionTreeNode(nodeName)
     {
         setType(QStringLiteral("ColorizeBackgroundActionTreeNode"));
     }

@@ -7,7 +7,7 @@
 class GrpTreeViewNode : public ActionTreeNode
 {
 public:
-    explicit GrpTreeViewNode(const QString& name) : ActionTreeNode(name)
+    explicit GrpTreeViewNode(const QString& nodeName) : ActionTreeNode(nodeName)
     {
         setType(QStringLiteral("GrpTreeViewNode"));
     }

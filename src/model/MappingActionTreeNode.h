@@ -6,7 +6,7 @@
 class MappingActionTreeNode : public ActionTreeNode
 {
 public:
-    explicit MappingActionTreeNode(const QString& name) : ActionTreeNode(name)
+    explicit MappingActionTreeNode(const QString& nodeName) : ActionTreeNode(nodeName)
     {
         setType(QStringLiteral("MappingActionTreeNode"));
     }

@@ -19,7 +19,7 @@ class MyTreeViewNode : public ViewNode
 {
 public:
     MyTreeViewNode() = default;
-    explicit MyTreeViewNode(const QString& text) : ViewNode(text) {}
+    explicit MyTreeViewNode(const QString& caption) : ViewNode(caption) {}
 
     // Replaces errList by a copy of lines (empty when none is given).
     void copyErrorList(const QStringList* lines);

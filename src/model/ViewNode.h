@@ -15,7 +15,7 @@ class ViewNode
 {
 public:
     ViewNode() = default;
-    explicit ViewNode(QString text) : text(std::move(text)) {}
+    explicit ViewNode(QString caption) : text(std::move(caption)) {}
     virtual ~ViewNode() = default;
 
     // Appends the child and makes this node its parent.
