@@ -9,6 +9,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <vector>
 
 namespace XmlSerialization {
@@ -54,6 +55,69 @@ void writeNode(QXmlStreamWriter& writer, const XmlNode& node)
     }
 }
 
+// The end of the markup that starts at from with opener and ends with closer, or -1.
+qsizetype markupEnd(const QByteArray& text, qsizetype from, const char* opener, const char* closer)
+{
+    const qsizetype found = text.indexOf(closer, from + qsizetype(qstrlen(opener)));
+    return found < 0 ? -1 : found + qsizetype(qstrlen(closer));
+}
+
+// Qt's stream reader checks each attribute of a tag against all earlier ones before it returns the
+// tag, so a tag with very many attributes costs time quadratic in their number. One pass over the
+// bytes refuses such a tag first: inside a tag, only attributes put a '=' outside a quoted value.
+// Comments, CDATA sections, processing instructions and declarations are skipped whole.
+void refuseCrowdedTags(const QByteArray& text)
+{
+    const qsizetype size = text.size();
+    const char* bytes = text.constData();
+    const QByteArrayView view(text);
+    auto opensWith = [&view](qsizetype from, const char* opener) {
+        return view.sliced(from).startsWith(opener);
+    };
+    qsizetype at = 0;
+    while (at < size) {
+        const qsizetype open = text.indexOf('<', at);
+        if (open < 0)
+            return;
+        qsizetype next = -1;
+        if (opensWith(open, "<!--"))
+            next = markupEnd(text, open, "<!--", "-->");
+        else if (opensWith(open, "<![CDATA["))
+            next = markupEnd(text, open, "<![CDATA[", "]]>");
+        else if (opensWith(open, "<?"))
+            next = markupEnd(text, open, "<?", "?>");
+        else if (opensWith(open, "<!"))
+            next = markupEnd(text, open, "<!", ">");
+        else {
+            char quote = 0;
+            qsizetype equals = 0;
+            qsizetype i = open + 1;
+            for (; i < size; ++i) {
+                const char c = bytes[i];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                } else if (c == '=' && ++equals > XmlDocument::kMaxAttributes) {
+                    const qsizetype line = std::count(bytes, bytes + open, '\n') + 1;
+                    fail(ErrorNumber::DocumentTooLarge,
+                         QStringLiteral("XML element at line %1 has more than %2 attributes")
+                             .arg(line)
+                             .arg(XmlDocument::kMaxAttributes));
+                }
+            }
+            next = i + 1;
+        }
+        // An unclosed comment or section is the parser's to report.
+        if (next < 0)
+            return;
+        at = next;
+    }
+}
+
 } // namespace
 
 XmlNode* XmlDocument::AppendChild(std::unique_ptr<XmlNode> root)
@@ -75,6 +139,8 @@ std::unique_ptr<XmlDocument> XmlDocument::parse(const QByteArray& text)
              QStringLiteral("XML document of %1 bytes is larger than the limit of %2 bytes")
                  .arg(text.size())
                  .arg(kMaxBytes));
+
+    refuseCrowdedTags(text);
 
     auto document = std::make_unique<XmlDocument>();
     QXmlStreamReader reader(text);
@@ -123,7 +189,7 @@ std::unique_ptr<XmlDocument> XmlDocument::parse(const QByteArray& text)
                 XmlNode* last = parent->ChildCount() ? parent->Child(parent->ChildCount() - 1) : nullptr;
                 // The parser may hand one run of text over in pieces; it is one node.
                 if (last && last->nodeType() == XmlNode::NodeType::Text) {
-                    last->setValue(last->Value() + reader.text().toString());
+                    last->appendValue(reader.text());
                 } else {
                     countNode();
                     parent->AppendChild(XmlNode::makeText(reader.text().toString()));

@@ -42,22 +42,38 @@ XmlNode* XmlNode::AppendChild(std::unique_ptr<XmlNode> child)
     return mChildren.back().get();
 }
 
+qsizetype XmlNode::findAttribute(const QString& name) const
+{
+    if (mAttributeIndex)
+        return mAttributeIndex->value(name.toCaseFolded(), -1);
+    for (qsizetype i = 0; i < mAttributes.size(); ++i)
+        if (mAttributes.at(i).first.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 QString XmlNode::GetAttribute(const QString& name) const
 {
-    for (const auto& attribute : mAttributes)
-        if (attribute.first.compare(name, Qt::CaseInsensitive) == 0)
-            return attribute.second;
-    return {};
+    const qsizetype at = findAttribute(name);
+    return at < 0 ? QString() : mAttributes.at(at).second;
 }
 
 void XmlNode::SetAttribute(const QString& name, const QString& value)
 {
-    for (auto& attribute : mAttributes)
-        if (attribute.first.compare(name, Qt::CaseInsensitive) == 0) {
-            attribute.second = value;
-            return;
-        }
+    const qsizetype at = findAttribute(name);
+    if (at >= 0) {
+        mAttributes[at].second = value;
+        return;
+    }
     mAttributes.append({name, value});
+    if (mAttributeIndex) {
+        mAttributeIndex->insert(name.toCaseFolded(), mAttributes.size() - 1);
+    } else if (mAttributes.size() >= kIndexedAttributes) {
+        mAttributeIndex = std::make_unique<QHash<QString, qsizetype>>();
+        mAttributeIndex->reserve(mAttributes.size() * 2);
+        for (qsizetype i = 0; i < mAttributes.size(); ++i)
+            mAttributeIndex->insert(mAttributes.at(i).first.toCaseFolded(), i);
+    }
 }
 
 } // namespace XmlSerialization

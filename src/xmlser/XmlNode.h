@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 #include <vector>
@@ -28,6 +30,9 @@ public:
     // The text of a text or comment node; empty for an element.
     const QString& Value() const { return mValue; }
     void setValue(const QString& value) { mValue = value; }
+    // Adds to the value in place: a text the parser hands over in many pieces is joined in
+    // linear time.
+    void appendValue(QStringView piece) { mValue.append(piece); }
 
     qsizetype ChildCount() const { return static_cast<qsizetype>(mChildren.size()); }
     // Throws OutOfBoundsException outside 0 .. ChildCount() - 1.
@@ -39,6 +44,8 @@ public:
     XmlNode* AppendChild(std::unique_ptr<XmlNode> child);
 
     // Attribute names compare ignoring letter case; an absent attribute reads as "".
+    // An element with many attributes finds them through an index, so reading or building
+    // one with n attributes takes time linear in n.
     QString GetAttribute(const QString& name) const;
     void SetAttribute(const QString& name, const QString& value);
     const QList<QPair<QString, QString>>& attributes() const { return mAttributes; }
@@ -46,10 +53,17 @@ public:
 private:
     XmlNode(NodeType type, QString name, QString value);
 
+    // Below this many attributes a scan is cheaper than an index.
+    static constexpr qsizetype kIndexedAttributes = 16;
+    // The position of the attribute of that name, or -1.
+    qsizetype findAttribute(const QString& name) const;
+
     NodeType mType;
     QString mName;
     QString mValue;
     QList<QPair<QString, QString>> mAttributes;
+    // Case-folded name to position in mAttributes, once there are kIndexedAttributes of them.
+    std::unique_ptr<QHash<QString, qsizetype>> mAttributeIndex;
     std::vector<std::unique_ptr<XmlNode>> mChildren;
     XmlNode* mParent = nullptr;
 };

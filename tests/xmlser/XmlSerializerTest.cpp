@@ -544,6 +544,16 @@ TEST_F(XmlSerializerTest, BadInputGivesAClearSerializationError)
     for (int i = 0; i < 250; ++i)
         deepObjects += "</child>";
     deepObjects += "</Tree>";
+    // Both once took the reader minutes: pieces of text joined by copying, and attributes each
+    // compared with all earlier ones.
+    QByteArray manySections = "<Forest><name>";
+    for (int i = 0; i < 400'000; ++i)
+        manySections += "<![CDATA[abcdefgh]]>";
+    manySections += "</name></Forest>";
+    QByteArray manyAttributes = "<Tree";
+    for (int i = 0; i < 100'000; ++i)
+        manyAttributes += " a" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
+    manyAttributes += "><name>x</name></Tree>";
     const Case cases[] = {
         {"empty text", "", 1101, "XML parse error"},
         {"not closed", "<Tree><name>x</Tree>", 1101, "line 1"},
@@ -582,6 +592,8 @@ TEST_F(XmlSerializerTest, BadInputGivesAClearSerializationError)
         {"date of month 13", "<Tree><created>2024-13-05T07:08:09+01:00</created></Tree>", 1107, "Not a date"},
         {"date with two time fields", "<Tree><created>2024-03-05T07:08+01:00</created></Tree>", 1107, ""},
         {"date item", "<Tree><dates><Date>soon</Date></dates></Tree>", 1107, "dates"},
+        {"text in many CDATA sections", manySections, 1003, "Expected root: Tree but got: Forest"},
+        {"many attributes", manyAttributes, 1102, "line 1 has more than 1024 attributes"},
     };
     for (const Case& c : cases) {
         Tree tree;

@@ -1,0 +1,76 @@
+#include "xmlser/XmlDocument.h"
+#include "xmlser/SerializationException.h"
+
+#include <gtest/gtest.h>
+
+using namespace XmlSerialization;
+
+namespace {
+
+QByteArray attributesNamed(const char* prefix, int count)
+{
+    QByteArray attributes;
+    for (int i = 0; i < count; ++i)
+        attributes += " " + QByteArray(prefix) + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
+    return attributes;
+}
+
+} // namespace
+
+TEST(XmlDocument, TextInPiecesIsOneNodeWithTheWholeText)
+{
+    QByteArray xml = "<r>start&amp;";
+    QString expected = QStringLiteral("start&");
+    for (int i = 0; i < 2000; ++i) {
+        xml += "<![CDATA[" + QByteArray::number(i) + "<]]>&lt;";
+        expected += QString::number(i) + QStringLiteral("<<");
+    }
+    xml += "end</r>";
+    expected += QStringLiteral("end");
+    const auto document = XmlDocument::parse(xml);
+    ASSERT_EQ(document->DocumentElement()->ChildCount(), 1);
+    EXPECT_EQ(document->DocumentElement()->Child(0)->Value(), expected);
+}
+
+TEST(XmlDocument, AttributesAreFoundIgnoringCaseOnSmallAndLargeElements)
+{
+    for (const int count : {3, int(XmlDocument::kMaxAttributes)}) {
+        const auto document = XmlDocument::parse("<r" + attributesNamed("Name", count) + "/>");
+        XmlNode* root = document->DocumentElement();
+        ASSERT_EQ(root->attributes().size(), count);
+        EXPECT_EQ(root->GetAttribute(QStringLiteral("name0")), QStringLiteral("0"));
+        EXPECT_EQ(root->GetAttribute(QStringLiteral("NAME%1").arg(count - 1)), QString::number(count - 1));
+        EXPECT_EQ(root->GetAttribute(QStringLiteral("name%1").arg(count)), QString()) << "absent";
+
+        // Setting one of another case replaces it in place; a new name goes last.
+        root->SetAttribute(QStringLiteral("nAmE1"), QStringLiteral("one"));
+        root->SetAttribute(QStringLiteral("Extra"), QStringLiteral("x"));
+        EXPECT_EQ(root->attributes().size(), count + 1);
+        EXPECT_EQ(root->attributes().at(1).first, QStringLiteral("Name1"));
+        EXPECT_EQ(root->attributes().at(1).second, QStringLiteral("one"));
+        EXPECT_EQ(root->GetAttribute(QStringLiteral("EXTRA")), QStringLiteral("x"));
+        EXPECT_EQ(root->attributes().last().first, QStringLiteral("Extra"));
+    }
+}
+
+TEST(XmlDocument, OnlyRealAttributesCountTowardsTheBound)
+{
+    const QByteArray equals(5000, '=');
+    // Signs in text, comments, sections, instructions and quoted values are not attributes.
+    const QByteArray quiet = "<?xml version=\"1.0\"?><?pi " + equals + "?><r a=\"" + equals + "\" b='" +
+                             equals + "'><!--" + equals + "-->" + equals + "<![CDATA[" + equals + "]]><e" +
+                             attributesNamed("x", int(XmlDocument::kMaxAttributes)) + "/></r>";
+    const auto document = XmlDocument::parse(quiet);
+    EXPECT_EQ(document->DocumentElement()->GetAttribute(QStringLiteral("a")), QString::fromLatin1(equals));
+
+    const QByteArray crowded = "<r>\n<!--" + equals + "-->\n<e" +
+                               attributesNamed("x", int(XmlDocument::kMaxAttributes) + 1) + "/></r>";
+    try {
+        XmlDocument::parse(crowded);
+        FAIL() << "an element with too many attributes was read";
+    } catch (const SerializationException& e) {
+        EXPECT_EQ(e.errorNumber(), ErrorNumber::DocumentTooLarge);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("line 3 has more than 1024 attributes")))
+            << e.message().toStdString();
+    }
+}
