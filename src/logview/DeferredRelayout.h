@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QTimer>
+#include "platform/widgets/GuardedConnect.h"
+
 #include <QWidget>
 
 // Coalesces requests for a new layout into one pass on the next turn of the event loop, so layout
@@ -9,13 +10,12 @@
 class DeferredRelayout
 {
 public:
-    template <typename Relayout>
-    void request(QWidget* canvas, Relayout relayout)
+    template <typename Relayout> void request(QWidget* canvas, Relayout relayout)
     {
         if (mPending)
             return;
         mPending = true;
-        QTimer::singleShot(0, canvas, [this, canvas, relayout]() {
+        guardedSingleShot(0, canvas, QStringLiteral("DeferredRelayout"), [this, canvas, relayout]() {
             if (!mPending)
                 return;
             relayout();

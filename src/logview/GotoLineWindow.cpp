@@ -3,6 +3,7 @@
 #include "platform/widgets/WindowPlacement.h"
 
 #include "logview/mainWindow.h"
+#include "platform/widgets/GuardedConnect.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -35,9 +36,12 @@ GotoLineWindow::GotoLineWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt:
     setTabOrder(mOk, mCancel);
     setTabOrder(mCancel, mCombo);
 
-    connect(mOk, &QPushButton::clicked, this, &GotoLineWindow::okButton_Pressed);
-    connect(mCancel, &QPushButton::clicked, this, &GotoLineWindow::cancelButton_Pressed);
-    connect(mCombo->lineEdit(), &QLineEdit::returnPressed, this, &GotoLineWindow::okButton_Pressed);
+    guardedConnect(mOk, &QPushButton::clicked, this, &GotoLineWindow::okButton_Pressed,
+                   QStringLiteral("GotoLineWindow::okButton_Pressed"));
+    guardedConnect(mCancel, &QPushButton::clicked, this, &GotoLineWindow::cancelButton_Pressed,
+                   QStringLiteral("GotoLineWindow::cancelButton_Pressed"));
+    guardedConnect(mCombo->lineEdit(), &QLineEdit::returnPressed, this, &GotoLineWindow::okButton_Pressed,
+                   QStringLiteral("GotoLineWindow::okButton_Pressed"));
     WindowPlacement::centerOnMainScreen(this);
 }
 
@@ -68,9 +72,11 @@ void GotoLineWindow::cancelButton_Pressed()
 
 void GotoLineWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        cancelButton_Pressed();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    guardedEvent("GotoLineWindow::keyPressEvent", [&] {
+        if (event->key() == Qt::Key_Escape) {
+            cancelButton_Pressed();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "logview/SummaryRows.h"
 #include "logview/mainWindow.h"
+#include "platform/widgets/GuardedConnect.h"
 
 #include <QPainter>
 
@@ -93,14 +94,18 @@ void LogSummaryCanvas::waitForPicture()
 
 void LogSummaryCanvas::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
-    Refresh();
+    guardedEvent("LogSummaryCanvas::showEvent", [&] {
+        QWidget::showEvent(event);
+        Refresh();
+    });
 }
 
 void LogSummaryCanvas::paintEvent(QPaintEvent*)
 {
-    if (!mOwner->fileSource || mOwner->currentlyResizing || summaryPicture.isNull())
-        return;
-    QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), summaryPicture);
+    guardedPaint(this, "LogSummaryCanvas::paintEvent", [&] {
+        if (!mOwner->fileSource || mOwner->currentlyResizing || summaryPicture.isNull())
+            return;
+        QPainter painter(this);
+        painter.drawImage(QPointF(0, 0), summaryPicture);
+    });
 }

@@ -4,6 +4,7 @@
 #include "logview/SummaryRows.h"
 #include "logview/ZoomCanvas.h"
 #include "logview/mainWindow.h"
+#include "platform/widgets/GuardedConnect.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -100,28 +101,33 @@ void LogSummaryCanvasOverlay::waitForPicture()
 
 void LogSummaryCanvasOverlay::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
-    Refresh();
+    guardedEvent("LogSummaryCanvasOverlay::showEvent", [&] {
+        QWidget::showEvent(event);
+        Refresh();
+    });
 }
 
 void LogSummaryCanvasOverlay::paintEvent(QPaintEvent*)
 {
-    const std::shared_ptr<LogLineSource> source = mOwner->fileSource;
-    if (!source || mOwner->currentlyResizing)
-        return;
-    QPainter painter(this);
-    if (!summaryOverlayPicture.isNull())
-        painter.drawImage(QPointF(0, 0), summaryOverlayPicture);
-    const qint64 lines = source->lineCount();
-    if (lines <= 0)
-        return;
-    const double scale = double(height()) / double(lines);
-    const qint64 start = source->pageStartLine();
-    const qint64 end = source->pageEndLine();
-    if (start >= 0 && end > start)
-        painter.fillRect(QRectF(0, double(start) * scale, width(), double(end - start) * scale), kPageBand);
-    const qint64 top = mOwner->VScrollBar() ? mOwner->VScrollBar()->value() : 0;
-    painter.fillRect(QRectF(0, double(top) * scale, width(), 2.0), kScrollBar);
+    guardedPaint(this, "LogSummaryCanvasOverlay::paintEvent", [&] {
+        const std::shared_ptr<LogLineSource> source = mOwner->fileSource;
+        if (!source || mOwner->currentlyResizing)
+            return;
+        QPainter painter(this);
+        if (!summaryOverlayPicture.isNull())
+            painter.drawImage(QPointF(0, 0), summaryOverlayPicture);
+        const qint64 lines = source->lineCount();
+        if (lines <= 0)
+            return;
+        const double scale = double(height()) / double(lines);
+        const qint64 start = source->pageStartLine();
+        const qint64 end = source->pageEndLine();
+        if (start >= 0 && end > start)
+            painter.fillRect(QRectF(0, double(start) * scale, width(), double(end - start) * scale),
+                             kPageBand);
+        const qint64 top = mOwner->VScrollBar() ? mOwner->VScrollBar()->value() : 0;
+        painter.fillRect(QRectF(0, double(top) * scale, width(), 2.0), kScrollBar);
+    });
 }
 
 bool LogSummaryCanvasOverlay::Event_MouseDown(qint64, qint64 y)
@@ -167,22 +173,28 @@ void LogSummaryCanvasOverlay::Event_MouseMove(qint64, qint64 y)
 
 void LogSummaryCanvasOverlay::mousePressEvent(QMouseEvent* event)
 {
-    Event_MouseDown(qint64(event->position().x()), qint64(event->position().y()));
+    guardedEvent("LogSummaryCanvasOverlay::mousePressEvent",
+                 [&] { Event_MouseDown(qint64(event->position().x()), qint64(event->position().y())); });
 }
 
 void LogSummaryCanvasOverlay::mouseMoveEvent(QMouseEvent* event)
 {
-    Event_MouseMove(qint64(event->position().x()), qint64(event->position().y()));
+    guardedEvent("LogSummaryCanvasOverlay::mouseMoveEvent",
+                 [&] { Event_MouseMove(qint64(event->position().x()), qint64(event->position().y())); });
 }
 
 void LogSummaryCanvasOverlay::enterEvent(QEnterEvent* event)
 {
-    QWidget::enterEvent(event);
-    Event_MouseEnter();
+    guardedEvent("LogSummaryCanvasOverlay::enterEvent", [&] {
+        QWidget::enterEvent(event);
+        Event_MouseEnter();
+    });
 }
 
 void LogSummaryCanvasOverlay::leaveEvent(QEvent* event)
 {
-    QWidget::leaveEvent(event);
-    Event_MouseExit();
+    guardedEvent("LogSummaryCanvasOverlay::leaveEvent", [&] {
+        QWidget::leaveEvent(event);
+        Event_MouseExit();
+    });
 }

@@ -5,6 +5,7 @@
 #include "logview/ZoomCanvas.h"
 #include "logview/mainWindow.h"
 #include "platform/Exceptions.h"
+#include "platform/widgets/GuardedConnect.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -176,10 +177,11 @@ void LogViewCanvas::relayout()
             lineDescList.clear();
             QPointer<mainWindow> owner(mOwner);
             const QString message = e.message();
-            QTimer::singleShot(0, mOwner, [owner, message]() {
-                if (owner)
-                    owner->reportReadError(message);
-            });
+            guardedSingleShot(0, mOwner, QStringLiteral("LogViewCanvas::reportReadError"),
+                              [owner, message]() {
+                                  if (owner)
+                                      owner->reportReadError(message);
+                              });
         }
         if (QScrollBar* bar = mOwner->VScrollBar())
             bar->setMaximum(
@@ -214,51 +216,57 @@ void LogViewCanvas::relayout()
 
 void LogViewCanvas::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setFont(viewFont());
-    painter.fillRect(rect(), getBackColor().toQColor());
-    const QColor text = getForeColor().toQColor();
-    painter.setPen(text);
-    for (const LogViewRow& row : mFrame.rows) {
-        if (!row.number.isEmpty())
-            painter.drawText(QPointF(0, row.baseline), row.number);
-        if (!row.text.isEmpty())
-            painter.drawText(QPointF(double(mFrame.lineNumberWidth), row.baseline), row.text);
-    }
-    for (const QRectF& band : mFrame.hitBands)
-        painter.fillRect(band, kHitBandColor);
+    guardedPaint(this, "LogViewCanvas::paintEvent", [&] {
+        QPainter painter(this);
+        painter.setFont(viewFont());
+        painter.fillRect(rect(), getBackColor().toQColor());
+        const QColor text = getForeColor().toQColor();
+        painter.setPen(text);
+        for (const LogViewRow& row : mFrame.rows) {
+            if (!row.number.isEmpty())
+                painter.drawText(QPointF(0, row.baseline), row.number);
+            if (!row.text.isEmpty())
+                painter.drawText(QPointF(double(mFrame.lineNumberWidth), row.baseline), row.text);
+        }
+        for (const QRectF& band : mFrame.hitBands)
+            painter.fillRect(band, kHitBandColor);
+    });
 }
 
 void LogViewCanvas::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
-    // The zoom view's locked edges have followed this resize already.
-    if (ZoomCanvas* zoom = mOwner->zoomCanvas())
-        zoom->keepInsideParent();
-    relayout();
+    guardedEvent("LogViewCanvas::resizeEvent", [&] {
+        QWidget::resizeEvent(event);
+        // The zoom view's locked edges have followed this resize already.
+        if (ZoomCanvas* zoom = mOwner->zoomCanvas())
+            zoom->keepInsideParent();
+        relayout();
+    });
 }
 
 void LogViewCanvas::keyPressEvent(QKeyEvent* event)
 {
-    QString key = event->text();
-    switch (event->key()) {
-    case Qt::Key_Left:
-        key = QString(QChar(28));
-        break;
-    case Qt::Key_Right:
-        key = QString(QChar(29));
-        break;
-    case Qt::Key_Up:
-        key = QString(QChar(30));
-        break;
-    case Qt::Key_Down:
-        key = QString(QChar(31));
-        break;
-    default:
-        break;
-    }
-    if (!mOwner->LogViewCanvas1_KeyDown(key))
-        QWidget::keyPressEvent(event);
+    guardedEvent("LogViewCanvas::keyPressEvent", [&] {
+        QString key = event->text();
+        switch (event->key()) {
+        case Qt::Key_Left:
+            key = QString(QChar(28));
+            break;
+        case Qt::Key_Right:
+            key = QString(QChar(29));
+            break;
+        case Qt::Key_Up:
+            key = QString(QChar(30));
+            break;
+        case Qt::Key_Down:
+            key = QString(QChar(31));
+            break;
+        default:
+            break;
+        }
+        if (!mOwner->LogViewCanvas1_KeyDown(key))
+            QWidget::keyPressEvent(event);
+    });
 }
 
 bool LogViewCanvas::Event_MouseWheel(qint64, qint64, qint64, qint64 deltaY)
@@ -285,11 +293,13 @@ bool LogViewCanvas::Event_MouseWheel(qint64, qint64, qint64, qint64 deltaY)
 
 void LogViewCanvas::wheelEvent(QWheelEvent* event)
 {
-    // Qt counts a turn towards the user (down the file) as negative.
-    const int delta = event->angleDelta().y();
-    Event_MouseWheel(qint64(event->position().x()), qint64(event->position().y()), event->angleDelta().x(),
-                     delta < 0 ? 1 : (delta > 0 ? -1 : 0));
-    event->accept();
+    guardedEvent("LogViewCanvas::wheelEvent", [&] {
+        // Qt counts a turn towards the user (down the file) as negative.
+        const int delta = event->angleDelta().y();
+        Event_MouseWheel(qint64(event->position().x()), qint64(event->position().y()),
+                         event->angleDelta().x(), delta < 0 ? 1 : (delta > 0 ? -1 : 0));
+        event->accept();
+    });
 }
 
 void LogViewCanvas::Event_DoublePressed(qint64 x, qint64 y)
@@ -300,7 +310,8 @@ void LogViewCanvas::Event_DoublePressed(qint64 x, qint64 y)
 
 void LogViewCanvas::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    Event_DoublePressed(qint64(event->position().x()), qint64(event->position().y()));
+    guardedEvent("LogViewCanvas::mouseDoubleClickEvent",
+                 [&] { Event_DoublePressed(qint64(event->position().x()), qint64(event->position().y())); });
 }
 
 bool LogViewCanvas::Event_ConstructContextualMenu(QMenu* base, qint64 x, qint64 y)
@@ -351,14 +362,16 @@ bool LogViewCanvas::Event_ContextualMenuItemSelected(QAction* item)
 
 void LogViewCanvas::contextMenuEvent(QContextMenuEvent* event)
 {
-    // A popup, not exec(): the menu never runs a nested event loop.
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (!Event_ConstructContextualMenu(menu, event->pos().x(), event->pos().y())) {
-        delete menu;
-        return;
-    }
-    connect(menu, &QMenu::triggered, this,
-            [this](QAction* action) { Event_ContextualMenuItemSelected(action); });
-    menu->popup(event->globalPos());
+    guardedEvent("LogViewCanvas::contextMenuEvent", [&] {
+        // A popup, not exec(): the menu never runs a nested event loop.
+        auto* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        if (!Event_ConstructContextualMenu(menu, event->pos().x(), event->pos().y())) {
+            delete menu;
+            return;
+        }
+        guardedConnect(menu, &QMenu::triggered, this, &LogViewCanvas::Event_ContextualMenuItemSelected,
+                       QStringLiteral("LogViewCanvas::Event_ContextualMenuItemSelected"));
+        menu->popup(event->globalPos());
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "app/MainWindowPreferencesState.h"
 #include "logview/LogViewPreferences.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/ModalService.h"
 
 #include <QFontComboBox>
@@ -34,7 +35,8 @@ LogViewOptionsDialog::LogViewOptionsDialog(QWidget* parent) : QDialog(parent)
     mFont->setObjectName(QStringLiteral("fontCombo"));
     mFontName = prefs.logViewFontName;
     mFont->setCurrentFont(QFont(prefs.logViewFontName));
-    connect(mFont, &QFontComboBox::currentFontChanged, this, [this]() { mFontChosen = true; });
+    guardedConnect(mFont, &QFontComboBox::currentFontChanged, this,
+                   QStringLiteral("LogViewOptionsDialog::fontChosen"), [this]() { mFontChosen = true; });
     form->addRow(QStringLiteral("Font"), mFont);
     mSize = new QSpinBox(this);
     mSize->setObjectName(QStringLiteral("sizeSpin"));
@@ -44,7 +46,9 @@ LogViewOptionsDialog::LogViewOptionsDialog(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("Size"), mSize);
     for (int which = 0; which < 4; ++which) {
         mColourButtons[which] = new QPushButton(this);
-        connect(mColourButtons[which], &QPushButton::clicked, this, [this, which]() { chooseColour(which); });
+        guardedConnect(mColourButtons[which], &QPushButton::clicked, this,
+                       QStringLiteral("LogViewOptionsDialog::chooseColour"),
+                       [this, which]() { chooseColour(which); });
         form->addRow(QString::fromLatin1(kColourCaptions[which]), mColourButtons[which]);
         showColour(which);
     }
@@ -56,8 +60,10 @@ LogViewOptionsDialog::LogViewOptionsDialog(QWidget* parent) : QDialog(parent)
     buttons->addWidget(cancel);
     buttons->addWidget(ok);
     form->addRow(buttons);
-    connect(ok, &QPushButton::clicked, this, &LogViewOptionsDialog::okButton_Pressed);
-    connect(cancel, &QPushButton::clicked, this, &LogViewOptionsDialog::cancelButton_Pressed);
+    guardedConnect(ok, &QPushButton::clicked, this, &LogViewOptionsDialog::okButton_Pressed,
+                   QStringLiteral("LogViewOptionsDialog::okButton_Pressed"));
+    guardedConnect(cancel, &QPushButton::clicked, this, &LogViewOptionsDialog::cancelButton_Pressed,
+                   QStringLiteral("LogViewOptionsDialog::cancelButton_Pressed"));
 }
 
 void LogViewOptionsDialog::showColour(int which)

@@ -4,6 +4,7 @@
 #include "app/preferenceChangeListener.h"
 #include "app/widgets/UserErrorMessageDialog.h"
 #include "platform/widgets/DarkAppearance.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/ModalService.h"
 
 #include <QHash>
@@ -100,7 +101,8 @@ void addListener(QObject* owner, std::function<void()> onChange)
         return;
     auto* listener = new FunctionListener(owner, std::move(onChange));
     listeners().insert(owner, listener);
-    QObject::connect(owner, &QObject::destroyed, [owner]() { listeners().remove(owner); });
+    guardedConnect(owner, &QObject::destroyed, owner, QStringLiteral("LogViewPreferences::removeListener"),
+                   [owner]() { listeners().remove(owner); });
     prefs().addListener(listener);
 }
 

@@ -1,6 +1,7 @@
 #include "logview/MainMenuBar.h"
 
 #include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/MenuHandlers.h"
 
 #include <QAction>
@@ -80,7 +81,7 @@ QAction* MainMenuBar::addItem(QMenu* menu, const QString& name, const QString& t
     action->setObjectName(name);
     if (!shortcut.isEmpty())
         action->setShortcut(shortcut);
-    connect(action, &QAction::triggered, this,
-            EventGuard::wrap(QStringLiteral("MainMenuBar::") + name, [this, name] { dispatch(name); }));
+    guardedConnect(action, &QAction::triggered, this, QStringLiteral("MainMenuBar::") + name,
+                   [this, name] { dispatch(name); });
     return action;
 }

@@ -2,6 +2,7 @@
 
 #include "logview/mainWindow.h"
 #include "platform/Exceptions.h"
+#include "platform/widgets/GuardedConnect.h"
 
 #include <QCheckBox>
 #include <QFontMetricsF>
@@ -57,8 +58,10 @@ void ZoomCanvas::relayout()
 
 void ZoomCanvas::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
-    relayout();
+    guardedEvent("ZoomCanvas::resizeEvent", [&] {
+        QWidget::resizeEvent(event);
+        relayout();
+    });
 }
 
 void ZoomCanvas::keepInsideParent()
@@ -73,21 +76,25 @@ void ZoomCanvas::keepInsideParent()
 
 void ZoomCanvas::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
-    keepInsideParent();
+    guardedEvent("ZoomCanvas::showEvent", [&] {
+        QWidget::showEvent(event);
+        keepInsideParent();
+    });
 }
 
 void ZoomCanvas::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), kBackground);
-    for (const LogViewRow& row : mFrame.rows) {
-        painter.setPen(row.firstLine ? kFirstLine : kText);
-        if (!row.number.isEmpty())
-            painter.drawText(QPointF(0, row.baseline), row.number);
-        if (!row.text.isEmpty())
-            painter.drawText(QPointF(double(mFrame.lineNumberWidth), row.baseline), row.text);
-    }
-    for (const QRectF& band : mFrame.hitBands)
-        painter.fillRect(band, kHitBandColor);
+    guardedPaint(this, "ZoomCanvas::paintEvent", [&] {
+        QPainter painter(this);
+        painter.fillRect(rect(), kBackground);
+        for (const LogViewRow& row : mFrame.rows) {
+            painter.setPen(row.firstLine ? kFirstLine : kText);
+            if (!row.number.isEmpty())
+                painter.drawText(QPointF(0, row.baseline), row.number);
+            if (!row.text.isEmpty())
+                painter.drawText(QPointF(double(mFrame.lineNumberWidth), row.baseline), row.text);
+        }
+        for (const QRectF& band : mFrame.hitBands)
+            painter.fillRect(band, kHitBandColor);
+    });
 }

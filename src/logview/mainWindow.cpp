@@ -19,6 +19,7 @@
 #include "platform/UIThread.h"
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/ModalService.h"
 #include "platform/widgets/WindowPlacement.h"
 
@@ -128,10 +129,12 @@ mainWindow::mainWindow(QWidget* parent) : QMainWindow(parent)
     createControls();
 
     mProgressTimer.setInterval(100);
-    connect(&mProgressTimer, &QTimer::timeout, this, &mainWindow::updateProgress);
+    guardedConnect(&mProgressTimer, &QTimer::timeout, this, &mainWindow::updateProgress,
+                   QStringLiteral("mainWindow::updateProgress"));
     mResizeEndTimer.setSingleShot(true);
     mResizeEndTimer.setInterval(150);
-    connect(&mResizeEndTimer, &QTimer::timeout, this, &mainWindow::Event_Resized);
+    guardedConnect(&mResizeEndTimer, &QTimer::timeout, this, &mainWindow::Event_Resized,
+                   QStringLiteral("mainWindow::Event_Resized"));
 
     bindMenuHandlers(static_cast<MainMenuBar*>(menuBar()));
 }
@@ -286,37 +289,31 @@ void mainWindow::createControls()
     place(anchors.window, mCancel, QRect(146, 0, 64, 20), E::LockLeft | E::LockTop);
     mCancel->hide();
     // Every handler runs under the guard: a failure is shown, never passed to the event loop.
-    auto guarded = [this](const QString& name, void (mainWindow::*handler)()) {
-        return EventGuard::wrap(QStringLiteral("mainWindow::") + name,
-                                [this, handler] { (this->*handler)(); });
-    };
-    connect(mCancel, &QPushButton::clicked, this,
-            guarded(QStringLiteral("cancelBackgroundWork"), &mainWindow::cancelBackgroundWork));
+    guardedConnect(mCancel, &QPushButton::clicked, this, &mainWindow::cancelBackgroundWork,
+                   QStringLiteral("mainWindow::cancelBackgroundWork"));
 
-    connect(mWrap, &QCheckBox::toggled, this,
-            guarded(QStringLiteral("wrapCheckBox_ValueChanged"), &mainWindow::wrapCheckBox_ValueChanged));
-    connect(mLineNums, &QCheckBox::toggled, this,
-            guarded(QStringLiteral("lineNumberCheckBox_ValueChanged"),
-                    &mainWindow::lineNumberCheckBox_ValueChanged));
-    connect(mOverview, &QCheckBox::toggled, this,
-            guarded(QStringLiteral("lineOverviewCheckBox_ValueChanged"),
-                    &mainWindow::lineOverviewCheckBox_ValueChanged));
-    connect(mSearch, &QCheckBox::toggled, this,
-            guarded(QStringLiteral("searchCheckBox_ValueChanged"), &mainWindow::searchCheckBox_ValueChanged));
-    connect(mSearchNext, &QToolButton::clicked, this,
-            guarded(QStringLiteral("searchNxtButton_Pressed"), &mainWindow::searchNxtButton_Pressed));
-    connect(mSearchPrevious, &QToolButton::clicked, this,
-            guarded(QStringLiteral("searchPrvButton_Pressed"), &mainWindow::searchPrvButton_Pressed));
-    connect(mSearchApply, &QToolButton::clicked, this,
-            guarded(QStringLiteral("searchApplyButton_Pressed"), &mainWindow::searchApplyButton_Pressed));
-    connect(mHScroll, &QScrollBar::valueChanged, this,
-            guarded(QStringLiteral("HScrollBar_ValueChanged"), &mainWindow::HScrollBar_ValueChanged));
-    connect(mStepDown, &QToolButton::clicked, this,
-            guarded(QStringLiteral("stepDownButton_Pressed"), &mainWindow::stepDownButton_Pressed));
-    connect(mVScroll, &QScrollBar::valueChanged, this,
-            guarded(QStringLiteral("VScrollBar_ValueChanged"), &mainWindow::VScrollBar_ValueChanged));
-    connect(mStepUp, &QToolButton::clicked, this,
-            guarded(QStringLiteral("stepUp_Pressed"), &mainWindow::stepUp_Pressed));
+    guardedConnect(mWrap, &QCheckBox::toggled, this, &mainWindow::wrapCheckBox_ValueChanged,
+                   QStringLiteral("mainWindow::wrapCheckBox_ValueChanged"));
+    guardedConnect(mLineNums, &QCheckBox::toggled, this, &mainWindow::lineNumberCheckBox_ValueChanged,
+                   QStringLiteral("mainWindow::lineNumberCheckBox_ValueChanged"));
+    guardedConnect(mOverview, &QCheckBox::toggled, this, &mainWindow::lineOverviewCheckBox_ValueChanged,
+                   QStringLiteral("mainWindow::lineOverviewCheckBox_ValueChanged"));
+    guardedConnect(mSearch, &QCheckBox::toggled, this, &mainWindow::searchCheckBox_ValueChanged,
+                   QStringLiteral("mainWindow::searchCheckBox_ValueChanged"));
+    guardedConnect(mSearchNext, &QToolButton::clicked, this, &mainWindow::searchNxtButton_Pressed,
+                   QStringLiteral("mainWindow::searchNxtButton_Pressed"));
+    guardedConnect(mSearchPrevious, &QToolButton::clicked, this, &mainWindow::searchPrvButton_Pressed,
+                   QStringLiteral("mainWindow::searchPrvButton_Pressed"));
+    guardedConnect(mSearchApply, &QToolButton::clicked, this, &mainWindow::searchApplyButton_Pressed,
+                   QStringLiteral("mainWindow::searchApplyButton_Pressed"));
+    guardedConnect(mHScroll, &QScrollBar::valueChanged, this, &mainWindow::HScrollBar_ValueChanged,
+                   QStringLiteral("mainWindow::HScrollBar_ValueChanged"));
+    guardedConnect(mStepDown, &QToolButton::clicked, this, &mainWindow::stepDownButton_Pressed,
+                   QStringLiteral("mainWindow::stepDownButton_Pressed"));
+    guardedConnect(mVScroll, &QScrollBar::valueChanged, this, &mainWindow::VScrollBar_ValueChanged,
+                   QStringLiteral("mainWindow::VScrollBar_ValueChanged"));
+    guardedConnect(mStepUp, &QToolButton::clicked, this, &mainWindow::stepUp_Pressed,
+                   QStringLiteral("mainWindow::stepUp_Pressed"));
 
     // The controls' opening steps.
     mLineNums->setChecked(true);
@@ -339,20 +336,24 @@ void mainWindow::layoutControls()
 
 void mainWindow::resizeEvent(QResizeEvent* event)
 {
-    QMainWindow::resizeEvent(event);
-    if (mContent)
-        layoutControls();
-    if (isVisible()) {
-        Event_Resizing();
-        mResizeEndTimer.start();
-    }
+    guardedEvent("mainWindow::resizeEvent", [&] {
+        QMainWindow::resizeEvent(event);
+        if (mContent)
+            layoutControls();
+        if (isVisible()) {
+            Event_Resizing();
+            mResizeEndTimer.start();
+        }
+    });
 }
 
 void mainWindow::showEvent(QShowEvent* event)
 {
-    QMainWindow::showEvent(event);
-    if (mContent)
-        layoutControls();
+    guardedEvent("mainWindow::showEvent", [&] {
+        QMainWindow::showEvent(event);
+        if (mContent)
+            layoutControls();
+    });
 }
 
 void mainWindow::Event_Opening()
@@ -451,11 +452,13 @@ void mainWindow::cleanUp()
 
 void mainWindow::closeEvent(QCloseEvent* event)
 {
-    cleanUp();
-    if (mLogView->gotoLineWindow)
-        mLogView->gotoLineWindow->close();
-    ModalService::instance().closeColorPanel();
-    event->accept();
+    guardedEvent("mainWindow::closeEvent", [&] {
+        cleanUp();
+        if (mLogView->gotoLineWindow)
+            mLogView->gotoLineWindow->close();
+        ModalService::instance().closeColorPanel();
+        event->accept();
+    });
 }
 
 bool mainWindow::_FileQuit_Action()
@@ -665,13 +668,10 @@ void mainWindow::fileReady(std::shared_ptr<DynamicBuffer> buffer, std::shared_pt
         // on the UI thread.
         QPointer<mainWindow> window(this);
         fileBuffer->setReadErrorHandler([window](const QString& message) {
-            QMetaObject::invokeMethod(
-                qApp,
-                [window, message]() {
-                    if (window)
-                        window->reportReadError(message);
-                },
-                Qt::QueuedConnection);
+            guardedQueuedCall(qApp, QStringLiteral("mainWindow::reportReadError"), [window, message]() {
+                if (window)
+                    window->reportReadError(message);
+            });
         });
     }
     mSummary->setDynamicBuffer(fileSource);

@@ -3,6 +3,57 @@
 #include "platform/MsgReport.h"
 
 #include <QMetaObject>
+#include <QMutex>
+
+namespace {
+
+QMutex& reporterMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+BackgroundJob::FailureReporter& installedReporter()
+{
+    static BackgroundJob::FailureReporter reporter;
+    return reporter;
+}
+
+QString describe(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+// On the UI thread; never throws.
+void reportFailure(const QString& where, std::exception_ptr failure) noexcept
+{
+    try {
+        BackgroundJob::FailureReporter reporter;
+        {
+            QMutexLocker lock(&reporterMutex());
+            reporter = installedReporter();
+        }
+        if (reporter)
+            reporter(where, failure);
+        else
+            MsgReport::note(QStringLiteral("BackgroundJob"), where, describe(failure));
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+void BackgroundJob::setFailureReporter(FailureReporter reporter)
+{
+    QMutexLocker lock(&reporterMutex());
+    installedReporter() = std::move(reporter);
+}
 
 BackgroundJob::BackgroundJob(QObject* receiver, Work work) : mState(std::make_shared<State>())
 {
@@ -10,27 +61,33 @@ BackgroundJob::BackgroundJob(QObject* receiver, Work work) : mState(std::make_sh
     auto state = mState;
     mThread.reset(QThread::create([target, state, work = std::move(work)]() {
         std::function<void()> finish;
+        std::exception_ptr failure;
         try {
             finish = work(*state);
-        } catch (const std::exception& e) {
-            MsgReport::note(QStringLiteral("BackgroundJob"), QStringLiteral("run"),
-                            QString::fromUtf8(e.what()));
         } catch (...) {
-            MsgReport::note(QStringLiteral("BackgroundJob"), QStringLiteral("run"),
-                            QStringLiteral("unknown failure"));
+            failure = std::current_exception();
         }
-        if (!finish || state->cancel.load() || !target)
+        if (state->cancel.load() || !target) {
+            if (failure)
+                MsgReport::note(QStringLiteral("BackgroundJob"), QStringLiteral("run"), describe(failure));
             return;
+        }
+        if (!finish && !failure)
+            return;
+        // The failure or the result goes to the UI thread; neither may pass into Qt's event loop.
         QMetaObject::invokeMethod(
             target.data(),
-            [target, state, finish]() {
+            [target, state, finish, failure]() noexcept {
                 if (!target || state->cancel.load())
                     return;
+                if (failure) {
+                    reportFailure(QStringLiteral("background work"), failure);
+                    return;
+                }
                 try {
                     finish();
-                } catch (const std::exception& e) {
-                    MsgReport::note(QStringLiteral("BackgroundJob"), QStringLiteral("finish"),
-                                    QString::fromUtf8(e.what()));
+                } catch (...) {
+                    reportFailure(QStringLiteral("finishing background work"), std::current_exception());
                 }
             },
             Qt::QueuedConnection);

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QThread>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -23,6 +24,11 @@ public:
 
     // work runs on the worker thread and returns the function to run on the UI thread afterwards.
     using Work = std::function<std::function<void()>(State&)>;
+
+    // How a failure that escapes the work or its finish step reaches the user, always on the UI
+    // thread; the default only logs it. The widget layer installs its guard's report.
+    using FailureReporter = std::function<void(const QString& where, std::exception_ptr failure)>;
+    static void setFailureReporter(FailureReporter reporter);
 
     BackgroundJob(QObject* receiver, Work work);
     ~BackgroundJob();

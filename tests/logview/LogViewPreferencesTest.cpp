@@ -5,8 +5,10 @@
 #include "platform/widgets/DarkAppearance.h"
 #include "platform/widgets/TestModalService.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFontComboBox>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -88,4 +90,32 @@ TEST(LogViewPreferencesTest, SetColorIsKeptButNeverDrawn)
     window.setFont(QString(), 0);
     EXPECT_GT(window.LogViewCanvas1()->lineHeight, 5);
     EXPECT_GT(window.LogViewCanvas1()->textWidth, 0);
+}
+
+TEST(LogViewPreferencesTest, ASaveThatFailsFromTheDialogsOkIsShownAndTheDialogStaysOpen)
+{
+    PreferencesFolder folder;
+    ScopedModalService modal;
+    const MainWindowPreferencesState::Location location = MainWindowPreferencesState::preferencesLocation();
+    // A file where the preferences folder should be: the folder cannot be made.
+    ASSERT_TRUE(QDir().mkpath(location.makerFolder));
+    QDir(location.productFolder).removeRecursively();
+    QFile blocker(location.productFolder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    mainWindow window;
+    LogViewOptionsDialog dialog(&window);
+    dialog.show();
+    QPushButton* ok = nullptr;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("OK"))
+            ok = button;
+    ASSERT_NE(ok, nullptr);
+    EXPECT_NO_THROW(ok->click());
+    ASSERT_EQ(modal->messages.size(), 1);
+    EXPECT_TRUE(modal->messages[0].message.contains(QStringLiteral("Cannot create the preferences folder")))
+        << modal->messages[0].message.toStdString();
+    EXPECT_TRUE(dialog.isVisible()) << "nothing was saved, so the dialog was not accepted";
+    QFile::remove(location.productFolder);
 }

@@ -7,6 +7,7 @@
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/DesktopCanvas.h"
 #include "platform/widgets/DesktopRectangle.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/WindowPlacement.h"
 
 #include <QLabel>
@@ -92,8 +93,8 @@ AboutWindow::AboutWindow() : QWidget(nullptr, Qt::Window)
     mCanvas1->setObjectName(QStringLiteral("Canvas1"));
     mCanvas1->setFocusPolicy(Qt::NoFocus);
     layout->place(mCanvas1, 20, 20, 100, 100, AnchorLayout::kLeftTop);
-    connect(mCanvas1, &DesktopCanvas::Paint, this,
-            [this](QPainter* painter, const QRect&) { Canvas1_Paint(painter); });
+    guardedPaintConnect(mCanvas1, &DesktopCanvas::Paint, this, "AboutWindow::Canvas1_Paint",
+                        [this](QPainter* painter, const QRect&) { Canvas1_Paint(painter); });
 
     WindowPlacement::centerOnMainScreen(this);
 }

@@ -3,6 +3,7 @@
 #include "platform/UIThread.h"
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/ModalService.h"
 #include "platform/widgets/WindowPlacement.h"
 
@@ -55,9 +56,8 @@ ErrorMsgDialog::ErrorMsgDialog(QWidget* parent) : QWidget(parent, Qt::Window)
     mOkButton->setDefault(true);
     mOkButton->setAutoDefault(true);
     layout->place(mOkButton, 20, 367, 80, 22, AnchorLayout::kLeftTop);
-    connect(
-        mOkButton, &QPushButton::clicked, this,
-        EventGuard::wrap(QStringLiteral("ErrorMsgDialog::OkButton_Pressed"), [this] { OkButton_Pressed(); }));
+    guardedConnect(mOkButton, &QPushButton::clicked, this, &ErrorMsgDialog::OkButton_Pressed,
+                   QStringLiteral("ErrorMsgDialog::OkButton_Pressed"));
 
     setTabOrder(mDetailsTextArea, mOkButton);
     WindowPlacement::centerOnMainScreen(this);

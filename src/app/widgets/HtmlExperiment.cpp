@@ -5,6 +5,7 @@
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/DesktopHTMLViewer.h"
 #include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/MenuHandlers.h"
 #include "platform/widgets/WindowPlacement.h"
 
@@ -50,9 +51,9 @@ HtmlExperiment::HtmlExperiment(QWidget* parent) : QWidget(parent, Qt::Window)
         const auto method = command.action;
         MenuHandlers::add(mViewer, QString::fromLatin1(command.name),
                           [viewer = mViewer, method] { return (viewer->*method)(); });
-        connect(action, &QAction::triggered, this,
-                EventGuard::wrap(QStringLiteral("HtmlExperiment::") + QString::fromLatin1(command.name),
-                                 [this, method] { (HTMLViewer1()->*method)(); }));
+        guardedConnect(action, &QAction::triggered, this,
+                       QStringLiteral("HtmlExperiment::") + QString::fromLatin1(command.name),
+                       [this, method] { (HTMLViewer1()->*method)(); });
     }
     WindowPlacement::centerOnMainScreen(this);
 }

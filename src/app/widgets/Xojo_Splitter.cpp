@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 
 #include <QImage>
 #include <QMouseEvent>
@@ -95,53 +96,61 @@ void Xojo_Splitter::Event_MouseDrag(int x, int y)
 
 void Xojo_Splitter::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint position = event->position().toPoint();
-    if (Event_MouseDown(position.x(), position.y()))
-        event->accept();
+    guardedEvent("Xojo_Splitter::mousePressEvent", [&] {
+        const QPoint position = event->position().toPoint();
+        if (Event_MouseDown(position.x(), position.y()))
+            event->accept();
+    });
 }
 
 void Xojo_Splitter::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!(event->buttons() & Qt::LeftButton))
-        return;
-    const QPoint position = event->position().toPoint();
-    EventGuard::run(QStringLiteral("Xojo_Splitter::Event_MouseDrag"),
-                    [&] { Event_MouseDrag(position.x(), position.y()); });
+    guardedEvent("Xojo_Splitter::mouseMoveEvent", [&] {
+        if (!(event->buttons() & Qt::LeftButton))
+            return;
+        const QPoint position = event->position().toPoint();
+        Event_MouseDrag(position.x(), position.y());
+    });
 }
 
 void Xojo_Splitter::enterEvent(QEnterEvent*)
 {
-    setCursor(width() < height() ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+    guardedEvent("Xojo_Splitter::enterEvent",
+                 [&] { setCursor(width() < height() ? Qt::SizeHorCursor : Qt::SizeVerCursor); });
 }
 
 void Xojo_Splitter::leaveEvent(QEvent*)
 {
-    unsetCursor();
+    guardedEvent("Xojo_Splitter::leaveEvent", [&] { unsetCursor(); });
 }
 
 void Xojo_Splitter::paintEvent(QPaintEvent*)
 {
-    QImage picture(qMax(1, width()), qMax(1, height()), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(kBarColor);
-    {
-        QPainter offscreen(&picture);
-        if (!DragImage.isNull()) {
-            // Centred, truncated toward zero; a larger image hangs over the edges.
-            const int left = int((width() - DragImage.width()) * 0.5);
-            const int top = int((height() - DragImage.height()) * 0.5);
-            offscreen.drawPixmap(left, top, DragImage);
+    guardedPaint(this, "Xojo_Splitter::paintEvent", [&] {
+        QImage picture(qMax(1, width()), qMax(1, height()), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(kBarColor);
+        {
+            QPainter offscreen(&picture);
+            if (!DragImage.isNull()) {
+                // Centred, truncated toward zero; a larger image hangs over the edges.
+                const int left = int((width() - DragImage.width()) * 0.5);
+                const int top = int((height() - DragImage.height()) * 0.5);
+                offscreen.drawPixmap(left, top, DragImage);
+            }
+            emit Paint(&offscreen);
         }
-        emit Paint(&offscreen);
-    }
-    QPainter painter(this);
-    painter.drawImage(0, 0, picture);
+        QPainter painter(this);
+        painter.drawImage(0, 0, picture);
+    });
 }
 
 void Xojo_Splitter::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
-    if (!mOpened) {
-        mOpened = true;
-        emit Opening();
-    }
+    guardedEvent("Xojo_Splitter::showEvent", [&] {
+        QWidget::showEvent(event);
+        if (!mOpened) {
+            mOpened = true;
+            emit Opening();
+        }
+    });
 }

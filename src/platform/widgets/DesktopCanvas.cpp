@@ -1,7 +1,6 @@
 #include "platform/widgets/DesktopCanvas.h"
 
-#include "platform/MsgReport.h"
-#include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -13,19 +12,8 @@ DesktopCanvas::DesktopCanvas(QWidget* parent) : QWidget(parent)
 
 void DesktopCanvas::paintEvent(QPaintEvent* event)
 {
-    QPainter painter(this);
-    const QRect area = event->rect();
-    try {
-        emit Paint(&painter, area);
-    } catch (...) {
-        // Shown once: a paint that keeps failing must not open a box on every repaint.
-        const QString where = objectName() + QStringLiteral("_Paint");
-        if (!mPaintFailureShown) {
-            mPaintFailureShown = true;
-            EventGuard::report(where, std::current_exception());
-        } else {
-            MsgReport::note(QStringLiteral("DesktopCanvas"), where,
-                            EventGuard::describe(std::current_exception()));
-        }
-    }
+    guardedPaint(this, "DesktopCanvas::paintEvent", [&] {
+        QPainter painter(this);
+        emit Paint(&painter, event->rect());
+    });
 }

@@ -5,7 +5,8 @@
 class QPainter;
 
 // A canvas whose owner paints it: Paint is emitted from every paint event with the painter and the
-// area to update. Exceptions from the handler are caught and shown, never passed to Qt.
+// area to update. Owners connect to it with guardedPaintConnect, so a failing handler is shown
+// once and never passed to Qt.
 class DesktopCanvas : public QWidget
 {
     Q_OBJECT
@@ -17,7 +18,4 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    bool mPaintFailureShown = false;
 };

@@ -1,8 +1,15 @@
 #include "platform/widgets/EventGuard.h"
 
+#include "platform/BackgroundJob.h"
 #include "platform/Exceptions.h"
 #include "platform/MsgReport.h"
 #include "platform/widgets/ModalService.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QVariant>
 
 namespace EventGuard {
 
@@ -33,6 +40,30 @@ bool& reporting()
     return active;
 }
 
+// Shows a described failure through the current reporter; a failure while reporting (or one
+// raised while its box is open) is only logged, so a broken reporter cannot loop.
+void show(const QString& where, const QString& message) noexcept
+{
+    if (reporting())
+        return;
+    reporting() = true;
+    try {
+        currentReporter()(where, message);
+    } catch (...) {
+        MsgReport::note(QStringLiteral("EventGuard"), QStringLiteral("report"),
+                        QStringLiteral("reporting the failure failed as well"));
+    }
+    reporting() = false;
+}
+
+const char* const kPaintFailureShown = "skelvanePaintFailureShown";
+
+// Background jobs report what escapes their work or finish step through this guard.
+[[maybe_unused]] const bool kBackgroundJobsReportHere =
+    (BackgroundJob::setFailureReporter(
+         [](const QString& where, std::exception_ptr failure) { report(where, failure); }),
+     true);
+
 } // namespace
 
 Reporter setReporter(Reporter reporter)
@@ -62,20 +93,23 @@ void report(const QString& where, std::exception_ptr failure) noexcept
     try {
         const QString message = describe(failure);
         MsgReport::note(QStringLiteral("EventGuard"), where, message);
-        // A failure inside the report (or one raised while its box is open) is only logged,
-        // so a broken reporter cannot loop.
-        if (reporting())
-            return;
-        reporting() = true;
-        try {
-            currentReporter()(where, message);
-        } catch (...) {
-            MsgReport::note(QStringLiteral("EventGuard"), QStringLiteral("report"),
-                            QStringLiteral("reporting the failure failed as well"));
-        }
-        reporting() = false;
+        show(where, message);
     } catch (...) {
         reporting() = false;
+    }
+}
+
+void reportPaintFailure(const QObject* painted, const QString& where, std::exception_ptr failure) noexcept
+{
+    try {
+        const QString message = describe(failure);
+        MsgReport::note(QStringLiteral("EventGuard"), where, message);
+        if (!painted || painted->property(kPaintFailureShown).toBool())
+            return;
+        const_cast<QObject*>(painted)->setProperty(kPaintFailureShown, true);
+        if (QCoreApplication* application = QCoreApplication::instance())
+            QTimer::singleShot(0, application, [where, message] { show(where, message); });
+    } catch (...) {
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+
+class QObject;
 #include <exception>
 #include <functional>
 #include <type_traits>
@@ -20,6 +22,11 @@ QString describe(std::exception_ptr failure);
 
 // Logs and reports the failure; never throws (a failure while reporting is only logged).
 void report(const QString& where, std::exception_ptr failure) noexcept;
+
+// A failure inside a paint: logged every time, and reported once per painted object, from the
+// event loop after the paint (a box opened inside a paint would be painted over, and could
+// paint again beneath it without end).
+void reportPaintFailure(const QObject* painted, const QString& where, std::exception_ptr failure) noexcept;
 
 // Runs body; returns false when it threw (the failure has then been reported).
 template <typename Body> bool run(const QString& where, Body&& body) noexcept

@@ -1,6 +1,7 @@
 #include "platform/widgets/EventGuard.h"
 #include "platform/Exceptions.h"
 #include "platform/widgets/GuardedApplication.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/TestModalService.h"
 
 #include <QCoreApplication>
@@ -95,15 +96,16 @@ TEST(GuardedApplication, LastChanceHandlerShowsTheErrorAndDeliveryGoesOn)
     EXPECT_EQ(service->messages.size(), 2);
 }
 
-TEST(GuardedApplication, SlotThatThrowsInsideQtsOwnEventHandlingIsCaught)
+TEST(GuardedApplication, SlotThatThrowsInsideQtsOwnEventHandlingStopsAtItsGuard)
 {
     ScopedModalService service;
     QPushButton button;
     button.resize(80, 24);
     int clicks = 0;
-    // A plain connection without a guard of its own: the exception unwinds through the button's
-    // mouse handling and ends in the last-chance handler.
-    QObject::connect(&button, &QPushButton::clicked, [&] {
+    // The click comes through Qt's own mouse handling. The slot's guard stops the exception
+    // before it can unwind through Qt's frames, which would leak what they hold (the address
+    // sanitizer's leak check fails this test when it does).
+    guardedConnect(&button, &QPushButton::clicked, &button, QStringLiteral("button"), [&] {
         ++clicks;
         throw MacroNotFoundException(QStringLiteral("macro m1"));
     });
@@ -114,7 +116,8 @@ TEST(GuardedApplication, SlotThatThrowsInsideQtsOwnEventHandlingIsCaught)
         QMouseEvent release(QEvent::MouseButtonRelease, inside, button.mapToGlobal(inside), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
         GuardedApplication::deliverGuarded(&button, &press);
-        GuardedApplication::deliverGuarded(&button, &release);
+        EXPECT_TRUE(GuardedApplication::deliverGuarded(&button, &release))
+            << "the failure never reached the last-chance handler";
     }
     EXPECT_EQ(clicks, 2) << "the button keeps working after the failure";
     ASSERT_EQ(service->messages.size(), 2);
