@@ -1,6 +1,6 @@
 #include "logview/MainMenuBar.h"
 
-#include "platform/widgets/EventGuard.h"
+#include "platform/widgets/EditCommands.h"
 #include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/MenuHandlers.h"
 
@@ -31,6 +31,8 @@ MainMenuBar::MainMenuBar(QWidget* parent) : QMenuBar(parent)
             QKeySequence(Qt::CTRL | Qt::Key_A));
     addItem(edit, QStringLiteral("PreferencesEditMenuItem"), QStringLiteral("Preferences"))
         ->setMenuRole(QAction::PreferencesRole);
+    // The standard Edit items act on the focused text control and are enabled where they can.
+    EditCommands::keepEnabled(edit);
 
     QMenu* regex = addNamedMenu(QStringLiteral("RegexMenu"), QStringLiteral("&Regex"));
     addItem(regex, QStringLiteral("NewRegexMenuItem"), QStringLiteral("New Regex Analysis"),
@@ -54,7 +56,9 @@ bool MainMenuBar::dispatch(const QString& itemName, qint64 index)
         if (handler(index))
             return true;
     }
-    return MenuHandlers::dispatch(itemName);
+    // The bar's own window decides: another window may have the application's focus.
+    QWidget* owner = window();
+    return MenuHandlers::dispatch(itemName, owner && owner->focusWidget() ? owner->focusWidget() : owner);
 }
 
 QAction* MainMenuBar::Child(const QString& name) const

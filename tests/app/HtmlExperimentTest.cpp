@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -16,6 +17,19 @@ QAction* editAction(QWidget* window, const char* name)
 {
     return window->findChild<QAction*>(QString::fromLatin1(name));
 }
+
+// Opens the window's Edit menu as the user does and chooses the item; false when it was disabled.
+bool choose(HtmlExperiment* window, const char* name)
+{
+    QMenu* menu = window->EditMenu();
+    menu->popup(window->mapToGlobal(QPoint(0, 0)));
+    QAction* item = editAction(menu, name);
+    const bool enabled = item && item->isEnabled();
+    if (enabled)
+        item->trigger();
+    menu->hide();
+    return enabled;
+}
 } // namespace
 
 TEST(HtmlExperiment, ViewerFillsTheWindowAtAnySize)
@@ -25,11 +39,14 @@ TEST(HtmlExperiment, ViewerFillsTheWindowAtAnySize)
     DesktopHTMLViewer* viewer = window->HTMLViewer1();
     EXPECT_EQ(viewer->objectName(), QStringLiteral("HTMLViewer1"));
     window->show();
+    // The menu bar lies above the content area, which the viewer fills.
+    EXPECT_EQ(window->contentArea()->size(), QSize(600, 400));
     EXPECT_EQ(viewer->geometry(), QRect(0, 0, 600, 400));
     window->resize(900, 700);
-    EXPECT_EQ(viewer->size(), QSize(900, 700));
-    window->resize(64, 64);
-    EXPECT_EQ(viewer->size(), QSize(64, 64));
+    EXPECT_EQ(viewer->size(), window->contentArea()->size());
+    EXPECT_EQ(viewer->width(), 900);
+    window->resize(10, 10);
+    EXPECT_EQ(viewer->size(), QSize(64, 64)) << "the smallest window still shows 64 by 64 of the page";
     window->close(); // deletes itself
 }
 
@@ -68,8 +85,8 @@ TEST(HtmlExperiment, SelectAllAndCopyReachTheViewerAndTheClipboardService)
     auto* window = new HtmlExperiment;
     window->show();
     window->HTMLViewer1()->LoadPage(file);
-    editAction(window, "EditSelectAll")->trigger();
-    editAction(window, "EditCopy")->trigger();
+    EXPECT_TRUE(choose(window, "EditSelectAll"));
+    EXPECT_TRUE(choose(window, "EditCopy"));
     EXPECT_TRUE(service->clipboard.contains(QStringLiteral("Script actions")));
 
     // The main menu's Edit items reach the focused viewer by item name as well.
@@ -80,5 +97,22 @@ TEST(HtmlExperiment, SelectAllAndCopyReachTheViewerAndTheClipboardService)
     EXPECT_TRUE(service->clipboard.contains(QStringLiteral("Help")));
     for (const char* name : {"EditClear", "EditCut", "EditPaste"})
         EXPECT_NE(editAction(window, name), nullptr) << name;
+    window->close();
+}
+
+TEST(HtmlExperiment, EditMenuActsOnThePageAndOffersOnlyWhatAReadOnlyPageAllows)
+{
+    ScopedModalService service;
+    auto* window = new HtmlExperiment;
+    window->show();
+    window->HTMLViewer1()->LoadPage(QStringLiteral("<p>one two</p>"), QString());
+    EXPECT_FALSE(choose(window, "EditCopy")) << "nothing is selected yet";
+    EXPECT_TRUE(choose(window, "EditSelectAll"));
+    service->clipboard = QStringLiteral("pasted");
+    for (const char* name : {"EditUndo", "EditCut", "EditPaste", "EditClear"})
+        EXPECT_FALSE(choose(window, name)) << name << " cannot change a read-only page";
+    EXPECT_EQ(window->HTMLViewer1()->toPlainText(), QStringLiteral("one two"));
+    EXPECT_TRUE(choose(window, "EditCopy"));
+    EXPECT_EQ(service->clipboard, QStringLiteral("one two"));
     window->close();
 }

@@ -658,3 +658,73 @@ TEST_F(MainWindowTest, ManyHitsAreCountedPerRowOnAWorker)
     ASSERT_FALSE(overlay->summaryOverlayPicture.isNull());
     EXPECT_GT(qAlpha(overlay->summaryOverlayPicture.pixel(0, overlay->height() / 2)), 250);
 }
+
+namespace {
+
+// Opens the main window's Edit menu as the user does and chooses the item; false when disabled.
+bool chooseEdit(mainWindow& window, const QString& name)
+{
+    auto* bar = static_cast<MainMenuBar*>(window.menuBar());
+    QMenu* menu = bar->Child(QStringLiteral("EditMenu"))->menu();
+    menu->popup(window.mapToGlobal(QPoint(0, 0)));
+    QAction* item = bar->Child(name);
+    const bool enabled = item && item->isEnabled();
+    if (enabled)
+        item->trigger();
+    menu->hide();
+    return enabled;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, EditMenuItemsActOnTheSearchFieldWhenChosenFromTheMenu)
+{
+    window->searchCheckBox()->setChecked(true);
+    QLineEdit* field = window->logSearchField();
+    field->setText(QStringLiteral("alpha beta"));
+    field->setFocus();
+    ASSERT_EQ(window->focusWidget(), field);
+
+    struct Step
+    {
+        const char* item;
+        std::function<void()> before;
+        bool enabled;
+        const char* textAfter;
+        const char* clipboardAfter;
+    };
+    const Step steps[] = {
+        {"EditUndo", {}, false, "alpha beta", ""},
+        {"EditCopy", {}, false, "alpha beta", ""},
+        {"EditPaste", {}, false, "alpha beta", ""},
+        {"EditCopy", [&] { field->setSelection(0, 5); }, true, "alpha beta", "alpha"},
+        {"EditCut", {}, true, " beta", "alpha"},
+        {"EditUndo", {}, true, "alpha beta", "alpha"},
+        {"EditSelectAll", [&] { field->deselect(); }, true, "alpha beta", "alpha"},
+        {"EditClear", {}, true, "", "alpha"},
+        {"EditSelectAll", {}, false, "", "alpha"},
+        {"EditPaste", [&] { modal->clipboard = QStringLiteral("gamma"); }, true, "gamma", "gamma"},
+        {"EditCut", [&] { field->setReadOnly(true), field->selectAll(); }, false, "gamma", "gamma"},
+        {"EditCopy", {}, true, "gamma", "gamma"},
+    };
+    for (const Step& step : steps) {
+        if (step.before)
+            step.before();
+        EXPECT_EQ(chooseEdit(*window, QString::fromLatin1(step.item)), step.enabled) << step.item;
+        EXPECT_EQ(field->text(), QString::fromLatin1(step.textAfter)) << step.item;
+        EXPECT_EQ(modal->clipboard, QString::fromLatin1(step.clipboardAfter)) << step.item;
+    }
+}
+
+TEST_F(MainWindowTest, EditMenuItemsAreDisabledWhereNoTextControlHasTheFocus)
+{
+    open(QStringLiteral("/logs/a.log"), makeLines(20));
+    window->LogViewCanvas1()->setFocus();
+    modal->clipboard = QStringLiteral("text");
+    for (const char* item : {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"})
+        EXPECT_FALSE(chooseEdit(*window, QString::fromLatin1(item))) << item;
+    // Preferences and the other menus are not Edit commands.
+    auto* bar = static_cast<MainMenuBar*>(window->menuBar());
+    EXPECT_TRUE(bar->Child(QStringLiteral("PreferencesEditMenuItem"))->isEnabled());
+    EXPECT_EQ(modal->clipboard, QStringLiteral("text"));
+}

@@ -4,57 +4,86 @@
 #include "platform/UIThread.h"
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/DesktopHTMLViewer.h"
-#include "platform/widgets/EventGuard.h"
+#include "platform/widgets/EditCommands.h"
 #include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/MenuHandlers.h"
 #include "platform/widgets/WindowPlacement.h"
 
 #include <QAction>
 #include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
 
-HtmlExperiment::HtmlExperiment(QWidget* parent) : QWidget(parent, Qt::Window)
+namespace {
+
+// The content area's design size; the menu bar lies above it.
+constexpr QSize kContentSize(600, 400);
+constexpr QSize kMinimumContent(64, 64);
+
+} // namespace
+
+HtmlExperiment::HtmlExperiment(QWidget* parent) : QMainWindow(parent)
 {
     UIThread::check(QStringLiteral("HtmlExperiment"));
     setWindowTitle(kDefaultTitle);
     WindowPlacement::setUpFrame(this,
                                 Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                                     Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint,
-                                QSize(600, 400));
+                                kContentSize);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto* layout = new AnchorLayout(this, QSize(600, 400));
-    mViewer = new DesktopHTMLViewer(this);
+    mContent = new QWidget(this);
+    mContent->setObjectName(QStringLiteral("HtmlExperimentContent"));
+    mContent->setMinimumSize(kMinimumContent);
+    setCentralWidget(mContent);
+    mContent->resize(kContentSize);
+    auto* layout = new AnchorLayout(mContent, kContentSize);
+    mViewer = new DesktopHTMLViewer(mContent);
     mViewer->setObjectName(QStringLiteral("HTMLViewer1"));
     mViewer->setFocusPolicy(Qt::StrongFocus);
-    layout->place(mViewer, 0, 0, 600, 400, AnchorLayout::kAllEdges);
+    layout->place(mViewer, 0, 0, kContentSize.width(), kContentSize.height(), AnchorLayout::kAllEdges);
 
-    // The window's Edit commands, each reaching the viewer's own action of the same name.
-    struct EditCommand
+    // The window's Edit menu; the five commands of the viewer reach its own actions of the same
+    // name, Undo has nothing to take back on a page.
+    mEditMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
+    mEditMenu->setObjectName(QStringLiteral("EditMenu"));
+    mEditMenu->menuAction()->setObjectName(QStringLiteral("EditMenu"));
+    struct EditItem
     {
         const char* name;
+        const char* text;
         QKeySequence shortcut;
         bool (DesktopHTMLViewer::*action)();
     };
-    const EditCommand commands[] = {
-        {"EditClear", QKeySequence(), &DesktopHTMLViewer::EditClear},
-        {"EditCopy", QKeySequence::Copy, &DesktopHTMLViewer::EditCopy},
-        {"EditCut", QKeySequence::Cut, &DesktopHTMLViewer::EditCut},
-        {"EditPaste", QKeySequence::Paste, &DesktopHTMLViewer::EditPaste},
-        {"EditSelectAll", QKeySequence::SelectAll, &DesktopHTMLViewer::EditSelectAll},
+    const EditItem items[] = {
+        {"EditUndo", "&Undo", QKeySequence::Undo, nullptr},
+        {nullptr, "-", {}, nullptr},
+        {"EditCut", "Cu&t", QKeySequence::Cut, &DesktopHTMLViewer::EditCut},
+        {"EditCopy", "&Copy", QKeySequence::Copy, &DesktopHTMLViewer::EditCopy},
+        {"EditPaste", "&Paste", QKeySequence::Paste, &DesktopHTMLViewer::EditPaste},
+        {"EditClear", "&Delete", {}, &DesktopHTMLViewer::EditClear},
+        {nullptr, "-", {}, nullptr},
+        {"EditSelectAll", "Select &All", QKeySequence::SelectAll, &DesktopHTMLViewer::EditSelectAll},
     };
-    for (const EditCommand& command : commands) {
-        auto* action = new QAction(this);
-        action->setObjectName(QString::fromLatin1(command.name));
-        action->setShortcut(command.shortcut);
+    for (const EditItem& item : items) {
+        if (!item.name) {
+            mEditMenu->addSeparator();
+            continue;
+        }
+        const QString name = QString::fromLatin1(item.name);
+        QAction* action = mEditMenu->addAction(QString::fromLatin1(item.text));
+        action->setObjectName(name);
+        action->setShortcut(item.shortcut);
         action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action);
-        const auto method = command.action;
-        MenuHandlers::add(mViewer, QString::fromLatin1(command.name),
-                          [viewer = mViewer, method] { return (viewer->*method)(); });
-        guardedConnect(action, &QAction::triggered, this,
-                       QStringLiteral("HtmlExperiment::") + QString::fromLatin1(command.name),
-                       [this, method] { (HTMLViewer1()->*method)(); });
+        if (const auto method = item.action)
+            MenuHandlers::add(mViewer, name, [viewer = mViewer, method] { return (viewer->*method)(); });
+        guardedConnect(action, &QAction::triggered, this, QStringLiteral("HtmlExperiment::") + name,
+                       [this, name] { MenuHandlers::dispatch(name, HTMLViewer1()); });
     }
+    EditCommands::keepEnabled(mEditMenu, mViewer);
+
+    resize(kContentSize.width(), kContentSize.height() + menuBar()->sizeHint().height());
+    setMinimumSize(kMinimumContent.width(), kMinimumContent.height() + menuBar()->sizeHint().height());
     WindowPlacement::centerOnMainScreen(this);
 }
 

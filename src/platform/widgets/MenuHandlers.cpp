@@ -1,7 +1,10 @@
 #include "platform/widgets/MenuHandlers.h"
 
+#include "platform/widgets/EditCommands.h"
+
 #include <QApplication>
 #include <QHash>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 #include <memory>
@@ -51,6 +54,8 @@ bool dispatch(const QString& itemName, QWidget* start)
     QWidget* widget = start ? start : QApplication::focusWidget();
     if (!widget)
         widget = QApplication::activeWindow();
+    // A handler that declines may still have closed the window.
+    const QPointer<QWidget> first(widget);
     for (; widget; widget = widget->parentWidget()) {
         if (HandlerTable* table = tableOf(widget, false)) {
             const auto found = table->handlers.constFind(itemName);
@@ -64,6 +69,8 @@ bool dispatch(const QString& itemName, QWidget* start)
         if (widget->isWindow())
             break;
     }
+    if (const std::optional<EditCommands::Command> command = EditCommands::commandOf(itemName))
+        return first && EditCommands::act(*command, first);
     return false;
 }
 

@@ -16,5 +16,6 @@ void add(QWidget* owner, const QString& itemName, Handler handler);
 // Whether owner has a handler under that name.
 bool has(const QWidget* owner, const QString& itemName);
 // Runs the first handler that handles the command, from start (or the focused widget) upwards.
+// A standard Edit command that no handler takes acts on start itself when it is a text control.
 bool dispatch(const QString& itemName, QWidget* start = nullptr);
 } // namespace MenuHandlers
