@@ -316,7 +316,7 @@ V fUbound(ScriptRun&, V* a, int)
 {
     return V::ofInt(a[0].a ? qint64(a[0].a->items.size()) - 1 : -1);
 }
-V fSplit(ScriptRun&, V* a, int n)
+V fSplit(ScriptRun& run, V* a, int n)
 {
     const QString sep = n > 1 ? a[1].s : QStringLiteral(" ");
     auto arr = std::make_shared<ScriptArray>();
@@ -333,8 +333,10 @@ V fSplit(ScriptRun&, V* a, int n)
         if (parts.size() > ScriptLimits::kMaxArrayLength)
             throw OutOfBoundsException(
                 QStringLiteral("Split would make more than %1 elements").arg(ScriptLimits::kMaxArrayLength));
-        for (QString& p : parts)
+        for (QString& p : parts) {
             arr->items.push_back(V::ofString(std::move(p)));
+            run.accountStored(arr->items.back());
+        }
     }
     return V::ofArray(std::move(arr));
 }

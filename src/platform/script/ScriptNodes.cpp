@@ -4,6 +4,7 @@
 #include "platform/script/ScriptContext.h"
 #include "platform/script/XojoScript.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -107,6 +108,49 @@ void ScriptRun::print(const QString& text) const
     guardHost([&] { host->Event_Print(text); });
 }
 
+qint64 ScriptRun::heldBytes() const
+{
+    // Strings and arrays shared by several variables count once.
+    QSet<const void*> seen;
+    qint64 total = 0;
+    auto addString = [&](const QString& text) {
+        if (text.capacity() > 0 && !seen.contains(text.constData())) {
+            seen.insert(text.constData());
+            total += (qint64(text.capacity()) + 1) * qint64(sizeof(QChar));
+        }
+    };
+    auto add = [&](const ScriptValue& value) {
+        total += qint64(sizeof(ScriptValue));
+        addString(value.s);
+        if (value.a && !seen.contains(value.a.get())) {
+            seen.insert(value.a.get());
+            total +=
+                qint64(sizeof(ScriptArray)) + qint64(value.a->items.capacity()) * qint64(sizeof(ScriptValue));
+            for (const ScriptValue& item : value.a->items)
+                addString(item.s);
+        }
+    };
+    for (const HeldSlots* held = innermost; held; held = held->outer) {
+        for (int k = 0; k < held->count; ++k)
+            add(held->values[k]);
+        if (held->returnValue)
+            add(*held->returnValue);
+    }
+    for (const ScriptValue& constant : constants)
+        add(constant);
+    return total;
+}
+
+void ScriptRun::measureHeld()
+{
+    const qint64 held = heldBytes();
+    storedSinceMeasure = 0;
+    if (held > memoryLimit)
+        throw ScriptMemoryLimitError{held};
+    // Walk again after half as much as is held has been stored, sooner near the limit.
+    measureAfter = std::max(kMeasureInterval, std::min(held / 2, memoryLimit - held));
+}
+
 ScriptFlow execBlock(const ScriptBlock& block, ScriptFrame& frame)
 {
     for (const ScriptStmtPtr& stmt : block) {
@@ -132,12 +176,19 @@ ScriptValue callScriptFunction(const ScriptFunction& function, ScriptRun& run, S
     if (run.depth > 0)
         run.poll();
     // The line stays where an error left it; after a normal return it is the caller's again.
+    ScriptRun::HeldSlots held;
+    held.outer = run.innermost;
     struct DepthGuard
     {
         ScriptRun& run;
-        explicit DepthGuard(ScriptRun& r) : run(r) { ++run.depth; }
-        ~DepthGuard() { --run.depth; }
-    } guard(run);
+        const ScriptRun::HeldSlots* outer;
+        DepthGuard(ScriptRun& r, const ScriptRun::HeldSlots* o) : run(r), outer(o) { ++run.depth; }
+        ~DepthGuard()
+        {
+            --run.depth;
+            run.innermost = outer;
+        }
+    } guard(run, held.outer);
     const int callerLine = run.line;
     constexpr int kInline = 8;
     ScriptValue inlineSlotValues[kInline];
@@ -147,11 +198,17 @@ ScriptValue callScriptFunction(const ScriptFunction& function, ScriptRun& run, S
         heapSlotValues.resize(size_t(function.slotCount));
         slotValues = heapSlotValues.data();
     }
-    for (int k = 0; k < count; ++k)
-        slotValues[k] = std::move(arguments[k]);
     ScriptFrame frame;
     frame.slotValues = slotValues;
     frame.run = &run;
+    held.values = slotValues;
+    held.count = function.slotCount;
+    held.returnValue = &frame.returnValue;
+    run.innermost = &held;
+    for (int k = 0; k < count; ++k) {
+        run.accountStored(arguments[k]);
+        slotValues[k] = std::move(arguments[k]);
+    }
     if (function.isFunction)
         frame.returnValue = ScriptValue::defaultOf(function.returnType);
     execBlock(function.body, frame);
@@ -183,7 +240,9 @@ void ScriptElementExpr::store(ScriptFrame& frame, ScriptValue value) const
 {
     const ScriptValue arr = array->eval(frame);
     ScriptArray& a = arrayOf(arr);
-    a.items[checkedIndex(a, index->eval(frame).i)] = std::move(value);
+    const size_t at = checkedIndex(a, index->eval(frame).i);
+    frame.run->accountStored(value);
+    a.items[at] = std::move(value);
 }
 
 ScriptValue ScriptNegExpr::eval(ScriptFrame& frame) const
@@ -375,6 +434,8 @@ ScriptValue ScriptArrayMethodExpr::eval(ScriptFrame& frame) const
     case ScriptArrayMethod::Append:
         checkArrayLength(qint64(a.items.size()) + 1);
         a.items.push_back(args[0]->eval(frame));
+        frame.run->accountStored(a.items.back());
+        frame.run->account(qint64(sizeof(ScriptValue)));
         return {};
     case ScriptArrayMethod::Insert: {
         const qint64 index = args[0]->eval(frame).i;
@@ -385,6 +446,8 @@ ScriptValue ScriptArrayMethodExpr::eval(ScriptFrame& frame) const
                     .arg(index)
                     .arg(a.items.size()));
         checkArrayLength(qint64(a.items.size()) + 1);
+        frame.run->accountStored(value);
+        frame.run->account(qint64(sizeof(ScriptValue)));
         a.items.insert(a.items.begin() + index, std::move(value));
         return {};
     }
@@ -452,8 +515,10 @@ ScriptValue ScriptArrayLiteralExpr::eval(ScriptFrame& frame) const
     auto arr = std::make_shared<ScriptArray>();
     arr->elementType = type.base;
     arr->items.reserve(items.size());
-    for (const ScriptExprPtr& item : items)
+    for (const ScriptExprPtr& item : items) {
         arr->items.push_back(item->eval(frame));
+        frame.run->accountStored(arr->items.back());
+    }
     return ScriptValue::ofArray(std::move(arr));
 }
 
@@ -472,15 +537,19 @@ ScriptFlow ScriptAssignStmt::exec(ScriptFrame& frame) const
 ScriptFlow ScriptDimStmt::exec(ScriptFrame& frame) const
 {
     if (init) {
-        frame.slotValues[slot] = init->eval(frame);
+        ScriptValue value = init->eval(frame);
+        frame.run->accountStored(value);
+        frame.slotValues[slot] = std::move(value);
         return ScriptFlow::Normal;
     }
     ScriptValue value = ScriptValue::defaultOf(varType);
     if (arraySize) {
         const qint64 upper = arraySize->eval(frame).i;
         checkUpperBound(upper);
-        if (upper >= 0)
+        if (upper >= 0) {
+            frame.run->account((upper + 1) * qint64(sizeof(ScriptValue)));
             value.a->items.resize(size_t(upper + 1), ScriptValue::defaultOf({varType.base, false}));
+        }
     }
     frame.slotValues[slot] = std::move(value);
     return ScriptFlow::Normal;
@@ -492,7 +561,10 @@ ScriptFlow ScriptRedimStmt::exec(ScriptFrame& frame) const
     ScriptArray& a = arrayOf(arr);
     const qint64 upper = upperBound->eval(frame).i;
     checkUpperBound(upper);
-    a.items.resize(size_t(std::max<qint64>(upper + 1, 0)), ScriptValue::defaultOf({a.elementType, false}));
+    const qint64 length = std::max<qint64>(upper + 1, 0);
+    if (length > qint64(a.items.size()))
+        frame.run->account((length - qint64(a.items.size())) * qint64(sizeof(ScriptValue)));
+    a.items.resize(size_t(length), ScriptValue::defaultOf({a.elementType, false}));
     return ScriptFlow::Normal;
 }
 
@@ -507,7 +579,9 @@ ScriptFlow ScriptIfStmt::exec(ScriptFrame& frame) const
 
 ScriptFlow ScriptSelectStmt::exec(ScriptFrame& frame) const
 {
-    frame.slotValues[selectorSlot] = selector->eval(frame);
+    ScriptValue selected = selector->eval(frame);
+    frame.run->accountStored(selected);
+    frame.slotValues[selectorSlot] = std::move(selected);
     for (const Case& c : cases) {
         for (const ScriptExprPtr& test : c.tests) {
             if (test->eval(frame).b)

@@ -52,6 +52,7 @@ struct ScriptLocalExpr : ScriptLValue
     ScriptValue eval(ScriptFrame& frame) const override { return frame.slotValues[slot]; }
     void store(ScriptFrame& frame, ScriptValue value) const override
     {
+        frame.run->accountStored(value);
         frame.slotValues[slot] = std::move(value);
     }
 };

@@ -22,6 +22,13 @@ struct ScriptHostError
     std::exception_ptr error;
 };
 
+// Raised when a run holds more memory than its limit. Like a Cancel it is none of the script's
+// own errors: no Catch takes it, and the run ends with a run-time error.
+struct ScriptMemoryLimitError
+{
+    qint64 heldBytes = 0;
+};
+
 struct ScriptRun
 {
     XojoScript* host = nullptr;
@@ -33,6 +40,39 @@ struct ScriptRun
     int depth = 0;
     int line = 0;
     const char* stackLimit = nullptr; // calls stop before the stack pointer passes this address
+
+    // The memory the run holds is measured by walking what its frames and constants reach; the
+    // bytes of the values stored since the last walk decide when to walk again, so the walks
+    // cost no more than the stores that made them necessary.
+    // The slots of one running call; each call's lives on its own stack frame, linked outwards.
+    struct HeldSlots
+    {
+        const ScriptValue* values = nullptr;
+        int count = 0;
+        const ScriptValue* returnValue = nullptr;
+        const HeldSlots* outer = nullptr;
+    };
+    const HeldSlots* innermost = nullptr;
+    qint64 memoryLimit = ScriptLimits::kMaxHeldBytes;
+    qint64 storedSinceMeasure = 0;
+    qint64 measureAfter = kMeasureInterval;
+    static constexpr qint64 kMeasureInterval = 4LL * 1024 * 1024;
+
+    void account(qint64 bytes)
+    {
+        storedSinceMeasure += bytes;
+        if (storedSinceMeasure >= measureAfter)
+            measureHeld();
+    }
+    // A value about to be kept in a variable, an element or an argument.
+    void accountStored(const ScriptValue& value)
+    {
+        if (value.type == ScriptType::String)
+            account(qint64(value.s.size()) * qint64(sizeof(QChar)) + qint64(sizeof(ScriptValue)));
+    }
+    // Walks what the run holds; throws ScriptMemoryLimitError past the limit.
+    void measureHeld();
+    qint64 heldBytes() const;
 
     void poll() const
     {

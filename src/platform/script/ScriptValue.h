@@ -112,4 +112,6 @@ constexpr int kMaxCallDepth = 1000;
 constexpr int kMaxNesting = 200;
 constexpr int kMaxExpressionDepth = 1000;
 constexpr qsizetype kMaxSourceLength = 4 * 1024 * 1024;
+// The memory one run may hold in its variables, arrays and constants.
+constexpr qint64 kMaxHeldBytes = 256LL * 1024 * 1024;
 } // namespace ScriptLimits

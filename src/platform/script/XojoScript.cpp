@@ -200,6 +200,9 @@ bool XojoScript::execute(bool runIt)
             throw ScriptException(QStringLiteral("The script ran out of memory"));
         } catch (const std::length_error&) {
             throw ScriptException(QStringLiteral("The script ran out of memory"));
+        } catch (const ScriptMemoryLimitError&) {
+            throw ScriptException(QStringLiteral("The script holds more than %1 MB of memory")
+                                      .arg(run.memoryLimit / (1024 * 1024)));
         }
     } catch (const ScriptHostError& hostError) {
         std::rethrow_exception(hostError.error);

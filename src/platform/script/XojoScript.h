@@ -31,8 +31,10 @@ public:
     void setKillFlag(const std::atomic<qint64>* flag) { mKillFlag = flag; }
 
     // Compiles and runs the source. Compiler errors go to Event_CompilerError (nothing runs), a
-    // run-time error of the script to Event_RuntimeError. An exception raised by an event handler
-    // or the context leaves run() unchanged. True when the script compiled and ran to its end.
+    // run-time error of the script to Event_RuntimeError. A run that holds more than
+    // ScriptLimits::kMaxHeldBytes (256 MB) in its variables and arrays stops with a run-time error. An
+    // exception raised by an event handler or the context leaves run() unchanged. True when the script
+    // compiled and ran to its end.
     bool run();
     // Compiles only: compiler errors go to Event_CompilerError and nothing runs. True when it compiled.
     bool compile();

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
 #include <chrono>
@@ -53,26 +52,32 @@ public:
 };
 } // namespace
 
-TEST(XojoScriptSafety, AnEndlessLoopStopsSoonAfterCancel)
+TEST(XojoScriptSafety, AnEndlessLoopStopsOnCancel)
 {
-    for (const char* source :
-         {"While True\nWend", "Do\nLoop", "Dim i As Integer\nFor i = 1 To 2\ni = 1\nNext",
-          "Sub R()\nR2\nEnd Sub\nSub R2()\nWhile True\nWend\nEnd Sub\nR"}) {
-        ScriptHarness h;
+    // The host sets the flag from inside the run, so the loop that follows must see it; how soon
+    // it stops is measured in bench_script.
+    class CancellingHost : public ScriptHarness
+    {
+    public:
         std::atomic<bool> cancel{false};
-        h.setCancelFlag(&cancel);
-        QElapsedTimer sinceCancel;
-        std::thread canceller([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            sinceCancel.start();
+
+    protected:
+        QString Event_Input(const QString&) override
+        {
             cancel = true;
-        });
-        const QString outcome = h.outcome(QString::fromUtf8(source));
-        const qint64 elapsed = sinceCancel.elapsed();
-        canceller.join();
-        EXPECT_TRUE(outcome.startsWith(QStringLiteral("CancelledException: The script was cancelled")))
-            << source;
-        EXPECT_LT(elapsed, 100) << source;
+            return {};
+        }
+    };
+    for (const char* loop : {"While True\nWend", "Do\nLoop", "Dim i As Integer\nFor i = 1 To 2\ni = 1\nNext",
+                             "Sub R()\nR2\nEnd Sub\nSub R2()\nWhile True\nWend\nEnd Sub\nR",
+                             "Dim a() As Integer\nFor k As Integer = 1 To 100000\na.Append(k)\nNext\nWhile "
+                             "True\na.Sort\nWend"}) {
+        CancellingHost h;
+        h.setCancelFlag(&h.cancel);
+        const QString source = QStringLiteral("Dim go As String = Input(\"go\")\n") + QString::fromUtf8(loop);
+        EXPECT_TRUE(
+            h.outcome(source).startsWith(QStringLiteral("CancelledException: The script was cancelled")))
+            << loop;
     }
 }
 
@@ -231,4 +236,60 @@ TEST(XojoScriptSafety, CompileChecksWithoutRunning)
     ASSERT_EQ(h.compileErrors.size(), 1);
     EXPECT_EQ(h.compileErrors[0].code, 11);
     EXPECT_EQ(h.compileErrorCount(), 1);
+}
+
+TEST(XojoScriptSafety, ARunThatHoldsTooMuchMemoryStopsWithARuntimeError)
+{
+    // Each builds an 8M-character string and keeps copies of it (or of its pieces) until the
+    // run holds more than 256 MB; without the bound they would reach gigabytes.
+    const QString big =
+        QStringLiteral("Dim s As String = \"x\"\nFor i As Integer = 1 To 23\ns = s + s\nNext\n");
+    struct Case
+    {
+        const char* what;
+        QString source;
+    };
+    const Case cases[] = {
+        {"appended copies", big + QStringLiteral("Dim keep() As String\nFor i As Integer = 1 To 1000\n"
+                                                 "keep.Append(s + Str(i))\nNext\nPrint \"kept\"")},
+        {"element copies", big + QStringLiteral("Dim keep(1000) As String\nFor i As Integer = 0 To 1000\n"
+                                                "keep(i) = s + Str(i)\nNext\nPrint \"kept\"")},
+        {"variables of recursive calls",
+         QStringLiteral(
+             "Function Deeper(t As String, n As Integer) As Integer\nIf n = 0 Then\nReturn 0\nEnd If\n"
+             "Return Deeper(t + \"y\", n - 1)\nEnd Function\n") +
+             big + QStringLiteral("Print Str(Deeper(s, 500))")},
+        {"arrays from Split",
+         QStringLiteral(
+             "Dim s As String = \"abcdefghijklmn,\"\nFor i As Integer = 1 To 19\ns = s + s\nNext\n"
+             "Dim a1() As String = Split(s, \",\")\nDim a2() As String = Split(s, \",\")\n"
+             "Dim a3() As String = Split(s, \",\")\nDim a4() As String = Split(s, \",\")\n"
+             "Dim a5() As String = Split(s, \",\")\nDim a6() As String = Split(s, \",\")\n"
+             "Dim a7() As String = Split(s, \",\")\nDim a8() As String = Split(s, \",\")\nPrint \"kept\"")},
+        {"caught by the script",
+         big + QStringLiteral("Dim keep() As String\nTry\nFor i As Integer = 1 To 1000\n"
+                              "keep.Append(s + Str(i))\nNext\nCatch e As RuntimeException\n"
+                              "Print \"caught\"\nEnd Try\nPrint \"kept\"")},
+    };
+    for (const Case& c : cases) {
+        ScriptHarness h;
+        const QString outcome = h.outcome(c.source);
+        EXPECT_TRUE(outcome.startsWith(
+            QStringLiteral("ScriptException: The script holds more than 256 MB of memory")))
+            << c.what << ": " << outcome.left(200).toStdString();
+        EXPECT_FALSE(h.printed.contains(QStringLiteral("kept"))) << c.what;
+        EXPECT_FALSE(h.printed.contains(QStringLiteral("caught"))) << c.what << ": no Catch takes it";
+    }
+}
+
+TEST(XojoScriptSafety, MemoryThatARunLetsGoDoesNotCountAgainstItsBound)
+{
+    // Gigabytes pass through the variables over the run, but never more than two strings at once.
+    ScriptHarness h;
+    EXPECT_EQ(
+        h.outcome(QStringLiteral("Dim s As String = \"x\"\nFor i As Integer = 1 To 23\ns = s + s\nNext\n"
+                                 "Dim t As String\nDim keep(3) As String\nFor i As Integer = 1 To 100\n"
+                                 "t = s + Str(i)\nkeep(i Mod 4) = Left(t, 3)\nNext\nPrint Str(Len(t))"))
+            .toStdString(),
+        "8388611");
 }
