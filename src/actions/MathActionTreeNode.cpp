@@ -4,8 +4,7 @@
 #include "actions/NumberText.h"
 #include "logfile/LineMetaData.h"
 #include "platform/Exceptions.h"
-
-#include <cmath>
+#include "platform/script/ScriptValue.h"
 
 namespace {
 
@@ -14,15 +13,11 @@ bool isCode(const QString& base, const char* code)
     return base.compare(QLatin1String(code), Qt::CaseInsensitive) == 0;
 }
 
+// A floating-point result written in an integer base, by the equations' rule: what does not fit
+// 64 bits is an error, a negative value keeps its two's-complement form.
 quint64 toUnsigned(double value)
 {
-    // 2^64 exactly; anything at or above it, negative, or not finite does not fit.
-    constexpr double kLimit = 18446744073709551616.0;
-    if (!std::isfinite(value) || value < 0.0 || value >= kLimit)
-        throw InvalidArgumentException(
-            QStringLiteral("The equation's result %1 does not fit an unsigned 64-bit number")
-                .arg(NumberText::plainDouble(value)));
-    return quint64(std::trunc(value));
+    return ScriptValue::ofDouble(value).convertedExactlyTo(ScriptType::UInt64).u;
 }
 
 } // namespace

@@ -34,12 +34,12 @@ private:
     mutable QByteArray mUtf8;
 };
 
-#define SKELVANE_EXCEPTION(Name, Base)                                                                      \
-    class Name : public Base                                                                                \
-    {                                                                                                       \
-    public:                                                                                                 \
-        explicit Name(QString message = {}) : Base(std::move(message)) {}                                   \
-        QString className() const override { return QStringLiteral(#Name); }                                \
+#define SKELVANE_EXCEPTION(Name, Base)                                                                       \
+    class Name : public Base                                                                                 \
+    {                                                                                                        \
+    public:                                                                                                  \
+        explicit Name(QString message = {}) : Base(std::move(message)) {}                                    \
+        QString className() const override { return QStringLiteral(#Name); }                                 \
     };
 
 SKELVANE_EXCEPTION(NilObjectException, RuntimeException)
@@ -54,6 +54,7 @@ SKELVANE_EXCEPTION(MacroNotFoundException, RuntimeException)
 SKELVANE_EXCEPTION(IOException, RuntimeException)
 SKELVANE_EXCEPTION(RegexException, RuntimeException)
 SKELVANE_EXCEPTION(DivisionByZeroException, RuntimeException)
+SKELVANE_EXCEPTION(OverflowException, RuntimeException)
 SKELVANE_EXCEPTION(StackOverflowException, RuntimeException)
 SKELVANE_EXCEPTION(ScriptException, RuntimeException)
 SKELVANE_EXCEPTION(CancelledException, RuntimeException)

@@ -1,5 +1,9 @@
 #include "vars/MathScriptContext.h"
 
+#include "platform/Exceptions.h"
+
+#include <cmath>
+
 namespace {
 const QList<ScriptContextMember>& mathMembers()
 {
@@ -29,8 +33,14 @@ ScriptValue MathScriptContext::getProperty(int index) const
 
 void MathScriptContext::setProperty(int index, const ScriptValue& value)
 {
-    if (index == 0)
-        mathScriptRes = value.toUInt64();
-    else
-        mathScriptResDouble = value.toDouble();
+    if (index == 0) {
+        mathScriptRes = value.convertedExactlyTo(ScriptType::UInt64).u;
+        return;
+    }
+    const double result = value.toDouble();
+    if (std::isnan(result))
+        throw InvalidArgumentException(QStringLiteral("The result is not a number"));
+    if (std::isinf(result))
+        throw OverflowException(QStringLiteral("The result does not fit 64 bits"));
+    mathScriptResDouble = result;
 }

@@ -31,6 +31,16 @@ TEST(MathAction, Equations)
         {"$x / 4", "f", "d", -1, "", "10", "2"},
         {"$x * 1.5", "d", "f", -1, "0.0", "3", "4.5"},
         {"$x * 2", "f", "h", 4, "", "127.9", "00FF"},
+        // A negative result keeps its two's-complement form in the integer bases.
+        {"$x - 10", "d", "d", -1, "", "3", "18446744073709551609"},
+        {"$x - 10", "d", "h", -1, "", "3", "FFFFFFFFFFFFFFF9"},
+        {"$x - 10", "f", "d", -1, "", "3", "18446744073709551609"},
+        {"-$x", "d", "d", -1, "", "9223372036854775808", "9223372036854775808"},
+        // Results up to 64 bits are exact, past the signed range too.
+        {"$x * 2", "h", "h", -1, "", "7fffffffffffffff", "FFFFFFFFFFFFFFFE"},
+        {"$x + 1", "h", "h", -1, "", "fffffffffffffffe", "FFFFFFFFFFFFFFFF"},
+        {"($x * 2) \\ 2", "h", "h", -1, "", "7fffffffffffffff", "7FFFFFFFFFFFFFFF"},
+        {"$x * 2 - $x", "d", "d", -1, "", "9223372036854775807", "9223372036854775807"},
     };
     for (const auto& c : cases) {
         const Outcome got =
@@ -53,10 +63,24 @@ TEST(MathAction, FailuresAreNeverAQuietZero)
     } cases[] = {
         {"$x*2", "d", "d", "12z"}, // the value does not read
         {"$x*", "d", "d", "3"},    // the equation does not compile
-        {"$x*(2", "d", "d", "3"},     {"nosuchname + $x", "d", "d", "3"},
-        {"$x - 10", "f", "d", "3"},   // a negative result has no unsigned form
-        {"$x * 1e30", "f", "d", "3"}, // nor one beyond 64 bits
+        {"$x*(2", "d", "d", "3"},
+        {"nosuchname + $x", "d", "d", "3"},
+        {"$x * 1e30", "f", "d", "3"}, // a result beyond 64 bits
         {"$x", "f", "f", "abc"},
+        // Division by zero and results that do not fit 64 bits are errors, never saturated.
+        {"$x / 0", "d", "d", "5"},
+        {"$x \\ 0", "d", "d", "5"},
+        {"$x Mod 0", "h", "h", "5"},
+        {"$x / 0", "f", "f", "5"},
+        {"$x / 0", "f", "d", "5"},
+        {"$x * 2", "h", "h", "ffffffffffffffff"},
+        {"$x + 1", "d", "d", "18446744073709551615"},
+        {"$x * $x", "d", "d", "4294967296"},
+        {"$x * 1e30", "d", "d", "3"},
+        {"$x ^ 70", "d", "d", "2"},
+        {"$x * 1e308 * 10", "f", "f", "3"},
+        {"Sqrt(-$x)", "f", "f", "1"},
+        {"-$x - $x", "d", "d", "9223372036854775807"},
     };
     for (const auto& c : cases) {
         QString output = "kept";

@@ -1,4 +1,5 @@
 #include "vars/MathScriptContext.h"
+#include "platform/Exceptions.h"
 #include "platform/script/XojoScript.h"
 
 #include <gtest/gtest.h>
@@ -47,12 +48,61 @@ TEST(MathScriptContext, EquationsAssignTheDoubleField)
 
 TEST(MathScriptContext, AFailedEquationLeavesBothFieldsZero)
 {
-    for (const char* source : {"mathScriptRes = 1 \\ 0", "mathScriptRes = 2 +", "mathScriptRes = \"a\""}) {
+    for (const char* source :
+         {"mathScriptRes = 1 \\ 0", "mathScriptRes = 2 +", "mathScriptRes = \"a\"", "mathScriptRes = 1 / 0",
+          "mathScriptRes = 18446744073709551615 + 1", "mathScriptRes = 2^64", "mathScriptResDouble = 1 / 0",
+          "mathScriptRes = -9223372036854775807 - 2"}) {
         XojoScript script;
         MathScriptContext context;
         script.setSource(QString::fromUtf8(source));
         script.setContext(&context);
         EXPECT_FALSE(script.run()) << source;
         EXPECT_EQ(context.mathScriptRes, 0u) << source;
+    }
+}
+
+TEST(MathScriptContext, EquationsComputeExactlyOrFailWhereScriptsWrap)
+{
+    struct Case
+    {
+        const char* expression;
+        const char* equation; // the outcome in an equation
+        const char* script;   // the same expression in a plain script
+    } cases[] = {
+        {"9223372036854775807 + 1", "9223372036854775808", "-9223372036854775808"},
+        {"18446744073709551615 + 1", "OverflowException", "0"},
+        {"4294967296 * 4294967296", "OverflowException", "0"},
+        {"1 / 0", "DivisionByZeroException", "INF"},
+        {"-(-9223372036854775807 - 1)", "9223372036854775808", "-9223372036854775808"},
+        {"1e300 * 1e300", "INF", "INF"}, // a Double in flight; only the fields refuse it
+    };
+    for (const Case& c : cases) {
+        class Outcome : public XojoScript
+        {
+        public:
+            QString text;
+
+        protected:
+            void Event_Print(const QString& printed) override { text = printed; }
+            void Event_RuntimeError(std::exception_ptr error) override
+            {
+                try {
+                    std::rethrow_exception(error);
+                } catch (const RuntimeException& e) {
+                    text = e.className();
+                }
+            }
+        };
+        const QString source = QStringLiteral("Print Str(%1)").arg(QString::fromLatin1(c.expression));
+        Outcome equation;
+        MathScriptContext context;
+        equation.setContext(&context);
+        equation.setSource(source);
+        equation.run();
+        EXPECT_EQ(equation.text.toStdString(), c.equation) << c.expression;
+        Outcome script;
+        script.setSource(source);
+        script.run();
+        EXPECT_EQ(script.text.toStdString(), c.script) << c.expression;
     }
 }

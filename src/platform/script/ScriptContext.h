@@ -29,6 +29,14 @@ public:
     virtual void setProperty(int index, const ScriptValue& value) = 0;
     virtual ScriptValue callMethod(int index, const QList<ScriptValue>& arguments);
 
+    // True for a context whose scripts must compute exactly or fail: there an integer operation
+    // whose result does not fit its 64-bit type raises OverflowException instead of wrapping, a
+    // division by zero raises DivisionByZeroException even in floating point, and a conversion
+    // to an integer of a value out of its range (or not a number) raises OverflowException
+    // instead of saturating. Negative values keep their two's-complement form when they become
+    // unsigned.
+    virtual bool checkedArithmetic() const { return false; }
+
     // Builds the signature text from a member list, for implementations.
     static QString signatureOf(const QList<ScriptContextMember>& members);
 };

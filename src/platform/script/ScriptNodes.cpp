@@ -91,6 +91,66 @@ bool truthy(const ScriptValue& v)
 {
     return v.b;
 }
+
+[[noreturn]] void throwOverflow()
+{
+    throw OverflowException(QStringLiteral("The result does not fit 64 bits"));
+}
+
+[[noreturn]] void throwDivisionByZero()
+{
+    throw DivisionByZeroException(QStringLiteral("Division by zero"));
+}
+
+// An exact integer result of a checked run as a value: it must fit 64 bits, negative in two's
+// complement ([-2^63, 2^64 - 1]). A negative result is an Int64, one beyond the signed range a
+// UInt64, any other keeps the operation's type; the operations of a checked run read their
+// integers by their own type, so a result never changes its meaning on the way.
+ScriptValue exactIntegerValue(__int128 result, ScriptType operationType)
+{
+    constexpr __int128 kLowest = -(__int128(1) << 63);
+    constexpr __int128 kHighest = (__int128(1) << 64) - 1;
+    if (result < kLowest || result > kHighest)
+        throwOverflow();
+    if (result < 0)
+        return ScriptValue::ofInt(qint64(result));
+    if (result > __int128(std::numeric_limits<qint64>::max()) || operationType == ScriptType::UInt64)
+        return ScriptValue::ofUInt(quint64(result));
+    return ScriptValue::ofInt(qint64(result));
+}
+
+// Add, Sub, Mul, IntDiv and Mod of a checked run, exactly.
+ScriptValue exactIntegerOperation(ScriptBinOp op, const ScriptValue& a, const ScriptValue& b,
+                                  ScriptType operationType)
+{
+    const __int128 x = wide(a);
+    const __int128 y = wide(b);
+    __int128 result = 0;
+    switch (op) {
+    case ScriptBinOp::Add:
+        result = x + y;
+        break;
+    case ScriptBinOp::Sub:
+        result = x - y;
+        break;
+    case ScriptBinOp::Mul:
+        if (__builtin_mul_overflow(x, y, &result))
+            throwOverflow();
+        break;
+    default:
+        if (y == 0)
+            throwDivisionByZero();
+        result = op == ScriptBinOp::IntDiv ? x / y : x % y;
+        break;
+    }
+    return exactIntegerValue(result, operationType);
+}
+
+bool isExactIntegerOperation(ScriptBinOp op)
+{
+    return op == ScriptBinOp::Add || op == ScriptBinOp::Sub || op == ScriptBinOp::Mul ||
+           op == ScriptBinOp::IntDiv || op == ScriptBinOp::Mod;
+}
 } // namespace
 
 void ScriptRun::throwCancelled() const
@@ -248,6 +308,8 @@ void ScriptElementExpr::store(ScriptFrame& frame, ScriptValue value) const
 ScriptValue ScriptNegExpr::eval(ScriptFrame& frame) const
 {
     ScriptValue v = operand->eval(frame);
+    if (frame.run->checked && (v.type == ScriptType::Int64 || v.type == ScriptType::UInt64))
+        return exactIntegerValue(-wide(v), v.type);
     switch (v.type) {
     case ScriptType::Int64:
         v.i = qint64(0 - quint64(v.i));
@@ -306,8 +368,12 @@ ScriptValue ScriptBinaryExpr::eval(ScriptFrame& frame) const
         case ScriptBinOp::Mul:
             return ScriptValue::ofDouble(x * y);
         case ScriptBinOp::Div:
+            if (y == 0 && frame.run->checked)
+                throwDivisionByZero();
             return ScriptValue::ofDouble(x / y);
         case ScriptBinOp::Mod:
+            if (y == 0 && frame.run->checked)
+                throwDivisionByZero();
             return ScriptValue::ofDouble(std::fmod(x, y));
         case ScriptBinOp::Pow:
             return ScriptValue::ofDouble(std::pow(x, y));
@@ -316,6 +382,8 @@ ScriptValue ScriptBinaryExpr::eval(ScriptFrame& frame) const
         }
     }
     case ScriptType::UInt64: {
+        if (frame.run->checked && isExactIntegerOperation(op))
+            return exactIntegerOperation(op, a, b, operandType);
         const quint64 x = a.u;
         const quint64 y = b.u;
         switch (op) {
@@ -328,7 +396,7 @@ ScriptValue ScriptBinaryExpr::eval(ScriptFrame& frame) const
         case ScriptBinOp::IntDiv:
         case ScriptBinOp::Mod:
             if (y == 0)
-                throw DivisionByZeroException(QStringLiteral("Division by zero"));
+                throwDivisionByZero();
             return ScriptValue::ofUInt(op == ScriptBinOp::IntDiv ? x / y : x % y);
         case ScriptBinOp::BitAnd:
             return ScriptValue::ofUInt(x & y);
@@ -341,6 +409,8 @@ ScriptValue ScriptBinaryExpr::eval(ScriptFrame& frame) const
         }
     }
     default: {
+        if (frame.run->checked && isExactIntegerOperation(op))
+            return exactIntegerOperation(op, a, b, operandType);
         const qint64 x = a.i;
         const qint64 y = b.i;
         // Signed overflow wraps, as the language's integers do, without undefined behaviour.
@@ -354,7 +424,7 @@ ScriptValue ScriptBinaryExpr::eval(ScriptFrame& frame) const
         case ScriptBinOp::IntDiv:
         case ScriptBinOp::Mod:
             if (y == 0)
-                throw DivisionByZeroException(QStringLiteral("Division by zero"));
+                throwDivisionByZero();
             if (y == -1)
                 return ScriptValue::ofInt(op == ScriptBinOp::IntDiv ? qint64(0 - quint64(x)) : 0);
             return ScriptValue::ofInt(op == ScriptBinOp::IntDiv ? x / y : x % y);
@@ -619,7 +689,8 @@ ScriptFlow ScriptForStmt::exec(ScriptFrame& frame) const
     ScriptRun& run = *frame.run;
     const ScriptType counterType = counter->type.base;
     ScriptValue stepValue = step ? step->eval(frame) : ScriptValue::ofInt(1);
-    counter->store(frame, start->eval(frame).convertedTo(counterType));
+    counter->store(frame, frame.run->checked ? start->eval(frame).convertedExactlyTo(counterType)
+                                             : start->eval(frame).convertedTo(counterType));
     ScriptFlow out = ScriptFlow::Normal;
     if (counterType == ScriptType::Double) {
         double stepD = stepValue.toDouble();
@@ -712,10 +783,15 @@ ScriptFlow ScriptReturnStmt::exec(ScriptFrame& frame) const
 bool ScriptTryStmt::isExceptionClass(const QString& lowerName)
 {
     static const QStringList names = {
-        QStringLiteral("runtimeexception"),       QStringLiteral("divisionbyzeroexception"),
-        QStringLiteral("outofboundsexception"),   QStringLiteral("nilobjectexception"),
-        QStringLiteral("stackoverflowexception"), QStringLiteral("invalidargumentexception"),
-        QStringLiteral("typemismatchexception"),  QStringLiteral("unsupportedoperationexception"),
+        QStringLiteral("runtimeexception"),
+        QStringLiteral("divisionbyzeroexception"),
+        QStringLiteral("outofboundsexception"),
+        QStringLiteral("nilobjectexception"),
+        QStringLiteral("stackoverflowexception"),
+        QStringLiteral("invalidargumentexception"),
+        QStringLiteral("overflowexception"),
+        QStringLiteral("typemismatchexception"),
+        QStringLiteral("unsupportedoperationexception"),
         QStringLiteral("scriptexception"),
     };
     return names.contains(lowerName);

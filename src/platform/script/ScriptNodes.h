@@ -80,7 +80,11 @@ struct ScriptElementExpr : ScriptLValue
 struct ScriptConvertExpr : ScriptExpr
 {
     ScriptExprPtr inner;
-    ScriptValue eval(ScriptFrame& frame) const override { return inner->eval(frame).convertedTo(type.base); }
+    ScriptValue eval(ScriptFrame& frame) const override
+    {
+        return frame.run->checked ? inner->eval(frame).convertedExactlyTo(type.base)
+                                  : inner->eval(frame).convertedTo(type.base);
+    }
     bool isConstant() const override { return inner->isConstant(); }
 };
 

@@ -39,6 +39,7 @@ struct ScriptRun
     const std::atomic<qint64>* killFlag = nullptr;
     int depth = 0;
     int line = 0;
+    bool checked = false;             // the context's checkedArithmetic
     const char* stackLimit = nullptr; // calls stop before the stack pointer passes this address
 
     // The memory the run holds is measured by walking what its frames and constants reach; the

@@ -1,5 +1,7 @@
 #include "platform/script/ScriptValue.h"
 
+#include "platform/Exceptions.h"
+
 #include <QLocale>
 #include <cmath>
 #include <limits>
@@ -132,6 +134,33 @@ ScriptValue ScriptValue::convertedTo(ScriptType target) const
         return ofDouble(toDouble());
     default:
         return *this;
+    }
+}
+
+ScriptValue ScriptValue::convertedExactlyTo(ScriptType target) const
+{
+    if (target == type)
+        return *this;
+    // 2^63 and 2^64 exactly.
+    constexpr double kSignedLimit = 9223372036854775808.0;
+    constexpr double kUnsignedLimit = 18446744073709551616.0;
+    auto overflow = [this](const char* targetName) -> ScriptValue {
+        throw OverflowException(
+            QStringLiteral("The value %1 does not fit %2").arg(toText(), QLatin1String(targetName)));
+    };
+    switch (target) {
+    case ScriptType::Int64:
+        if (type == ScriptType::UInt64 && u > quint64(std::numeric_limits<qint64>::max()))
+            return overflow("a 64-bit integer");
+        if (type == ScriptType::Double && !(d >= -kSignedLimit && d < kSignedLimit))
+            return overflow("a 64-bit integer");
+        return ofInt(toInt64());
+    case ScriptType::UInt64:
+        if (type == ScriptType::Double && !(d >= -kSignedLimit && d < kUnsignedLimit))
+            return overflow("64 bits");
+        return ofUInt(toUInt64());
+    default:
+        return convertedTo(target);
     }
 }
 

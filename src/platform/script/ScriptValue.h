@@ -94,6 +94,9 @@ struct ScriptValue
     quint64 toUInt64() const;
     // The value converted to a scalar type; only numeric conversions are done here.
     ScriptValue convertedTo(ScriptType target) const;
+    // The same, but a value out of the target's range, or not a number, raises OverflowException
+    // instead of saturating; a negative value made unsigned keeps its two's-complement form.
+    ScriptValue convertedExactlyTo(ScriptType target) const;
     // The text form of Str and CStr: integers in decimal, Doubles in their shortest round-trip form.
     QString toText() const;
 };

@@ -187,6 +187,7 @@ bool XojoScript::execute(bool runIt)
     run.cancelFlag = mCancelFlag;
     run.killFlag = mKillFlag;
     run.stackLimit = stackLimitOfThisThread();
+    run.checked = mContext && mContext->checkedArithmetic();
     try {
         try {
             ScriptFrame constFrame;
