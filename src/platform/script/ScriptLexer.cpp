@@ -48,29 +48,27 @@ bool equalsIgnoreCase(const QChar* p, int len, const char* word)
 }
 } // namespace
 
-void ScriptLexer::lex(const QString& source, Result& out, const QString& keyPrefix)
-{
-    out.tokens.clear();
-    out.literals.clear();
-    // Buffers keep their capacity from run to run.
-    out.skeleton.resize(0);
-    out.skeleton.reserve(keyPrefix.size() + source.size() + 1);
-    out.skeleton.append(keyPrefix);
+namespace {
 
-    const QChar* s = source.constData();
-    const int n = int(source.size());
-    out.skeletonUsable = true;
-    for (int k = 0; k < n; ++k) {
-        const ushort u = s[k].unicode();
-        if (u >= 1 && u <= 3)
-            out.skeletonUsable = false;
-    }
+// The state of one pass over a source, with one scanner per kind of token. Each scanner starts at
+// pos, on the first character of its kind, and leaves pos after what it consumed.
+struct Scanner
+{
+    const QChar* s;
+    int n;
+    ScriptLexer::Result& out;
     int pos = 0;
     int line = 1;
     int lineStart = 0;
     int copied = 0; // skeleton holds source[0, copied) with literals replaced
 
-    auto push = [&](ScriptTok kind, ScriptOp op, int start, int len, int value = 0) {
+    Scanner(const QString& source, ScriptLexer::Result& result)
+        : s(source.constData()), n(int(source.size())), out(result)
+    {
+    }
+
+    void push(ScriptTok kind, ScriptOp op, int start, int len, int value = 0)
+    {
         ScriptToken t;
         t.kind = kind;
         t.op = op;
@@ -80,33 +78,96 @@ void ScriptLexer::lex(const QString& source, Result& out, const QString& keyPref
         t.column = start - lineStart + 1;
         t.value = value;
         out.tokens.push_back(t);
-    };
-    auto lineBreakAt = [&](int at) { return s[at] == QLatin1Char('\n') || s[at] == QLatin1Char('\r'); };
+    }
+    void pushError(int start, int len, int code = ScriptErrorCodes::SyntaxError)
+    {
+        push(ScriptTok::Error, ScriptOp::None, start, len, code);
+    }
+    bool lineBreakAt(int at) const { return s[at] == QLatin1Char('\n') || s[at] == QLatin1Char('\r'); }
+    bool commentAt(int at) const
+    {
+        return s[at] == QLatin1Char('\'') ||
+               (s[at] == QLatin1Char('/') && at + 1 < n && s[at + 1] == QLatin1Char('/'));
+    }
     // Past the line break at `at`, CR LF being one; the next line starts there.
-    auto nextLine = [&](int at) {
+    int nextLine(int at)
+    {
         if (s[at] == QLatin1Char('\r') && at + 1 < n && s[at + 1] == QLatin1Char('\n'))
             ++at;
         ++at;
         ++line;
         lineStart = at;
         return at;
-    };
-    auto skipToLineEnd = [&] {
+    }
+    void skipToLineEnd()
+    {
         while (pos < n && !lineBreakAt(pos))
             ++pos;
-    };
-    auto skipDigits = [&] {
+    }
+    void skipDigits()
+    {
         while (pos < n && isDigitIn(s[pos], 10))
             ++pos;
-    };
-    auto addLiteral = [&](int start, int end, ScriptValue value, char marker) {
+    }
+
+    void lineBreak()
+    {
+        push(ScriptTok::Newline, ScriptOp::None, pos, 1);
+        pos = nextLine(pos);
+    }
+
+    // "#pragma" runs to the line's end; other compiler directives are not part of the language.
+    void directive()
+    {
+        int end = pos + 1;
+        while (end < n && isIdentPart(s[end]))
+            ++end;
+        if (equalsIgnoreCase(s + pos + 1, end - pos - 1, "pragma")) {
+            skipToLineEnd();
+            return;
+        }
+        push(ScriptTok::Op, ScriptOp::Other, pos, end - pos);
+        pos = end;
+    }
+
+    // A name or keyword; "Rem" starts a comment and a lone "_" at a line's end continues the line.
+    void identifier()
+    {
+        const int start = pos;
+        while (pos < n && isIdentPart(s[pos]))
+            ++pos;
+        const int len = pos - start;
+        if (equalsIgnoreCase(s + start, len, "rem")) {
+            skipToLineEnd();
+            return;
+        }
+        if (len == 1 && s[start] == QLatin1Char('_')) {
+            // A lone underscore at the end of a line joins the next line to this one.
+            int look = pos;
+            while (look < n && (s[look] == QLatin1Char(' ') || s[look] == QLatin1Char('\t')))
+                ++look;
+            if (look < n && commentAt(look)) {
+                while (look < n && !lineBreakAt(look))
+                    ++look;
+            }
+            if (look >= n || lineBreakAt(look)) {
+                pos = look < n ? nextLine(look) : look;
+                return;
+            }
+        }
+        push(ScriptTok::Ident, ScriptOp::None, start, len);
+    }
+
+    void addLiteral(int start, int end, ScriptValue value, char marker)
+    {
         out.skeleton.append(QStringView(s + copied, start - copied));
         out.skeleton.append(QChar(marker));
         copied = end;
         push(ScriptTok::Number, ScriptOp::None, start, end - start, int(out.literals.size()));
         out.literals.push_back(std::move(value));
-    };
-    auto addInteger = [&](int start, int digitsStart, int end, int radix) {
+    }
+    void addInteger(int start, int digitsStart, int end, int radix)
+    {
         quint64 v = 0;
         bool overflow = false;
         for (int k = digitsStart; k < end; ++k) {
@@ -116,159 +177,113 @@ void ScriptLexer::lex(const QString& source, Result& out, const QString& keyPref
             v = v * quint64(radix) + d;
         }
         if (overflow || digitsStart == end) {
-            push(ScriptTok::Error, ScriptOp::None, start, end - start, ScriptErrorCodes::SyntaxError);
+            pushError(start, end - start);
             return;
         }
         if (v <= quint64(std::numeric_limits<qint64>::max()))
             addLiteral(start, end, ScriptValue::ofInt(qint64(v)), '\x01');
         else
             addLiteral(start, end, ScriptValue::ofUInt(v), '\x02');
-    };
+    }
 
-    while (pos < n) {
-        const QChar c = s[pos];
-        const ushort u = c.unicode();
-        if (u == ' ' || u == '\t' || u == 0xA0 || u == '\f' || u == '\v') {
+    // Digits with an optional fraction and exponent: an Integer (UInt64 beyond its range) or a
+    // Double.
+    void decimalNumber()
+    {
+        const int start = pos;
+        skipDigits();
+        bool isDouble = false;
+        if (pos + 1 < n && s[pos] == QLatin1Char('.') && isDigitIn(s[pos + 1], 10)) {
+            isDouble = true;
             ++pos;
-            continue;
-        }
-        if (u == '\r' || u == '\n') {
-            push(ScriptTok::Newline, ScriptOp::None, pos, 1);
-            pos = nextLine(pos);
-            continue;
-        }
-        if (u == '\'' || (u == '/' && pos + 1 < n && s[pos + 1] == QLatin1Char('/'))) {
-            skipToLineEnd();
-            continue;
-        }
-        if (u == '#') {
-            // Compiler directives other than #pragma are not part of the language.
-            int end = pos + 1;
-            while (end < n && isIdentPart(s[end]))
-                ++end;
-            if (equalsIgnoreCase(s + pos + 1, end - pos - 1, "pragma")) {
-                skipToLineEnd();
-                continue;
-            }
-            push(ScriptTok::Op, ScriptOp::Other, pos, end - pos);
-            pos = end;
-            continue;
-        }
-        if (isIdentStart(c)) {
-            const int start = pos;
-            while (pos < n && isIdentPart(s[pos]))
-                ++pos;
-            const int len = pos - start;
-            if (equalsIgnoreCase(s + start, len, "rem")) {
-                skipToLineEnd();
-                continue;
-            }
-            if (len == 1 && u == '_') {
-                // A lone underscore at the end of a line joins the next line to this one.
-                int look = pos;
-                while (look < n && (s[look] == QLatin1Char(' ') || s[look] == QLatin1Char('\t')))
-                    ++look;
-                if (look < n &&
-                    (s[look] == QLatin1Char('\'') ||
-                     (s[look] == QLatin1Char('/') && look + 1 < n && s[look + 1] == QLatin1Char('/')))) {
-                    while (look < n && !lineBreakAt(look))
-                        ++look;
-                }
-                if (look >= n || lineBreakAt(look)) {
-                    pos = look < n ? nextLine(look) : look;
-                    continue;
-                }
-            }
-            push(ScriptTok::Ident, ScriptOp::None, start, len);
-            continue;
-        }
-        if ((u >= '0' && u <= '9') || (u == '.' && pos + 1 < n && isDigitIn(s[pos + 1], 10))) {
-            const int start = pos;
             skipDigits();
-            bool isDouble = false;
-            if (pos + 1 < n && s[pos] == QLatin1Char('.') && isDigitIn(s[pos + 1], 10)) {
+        }
+        if (pos < n && (s[pos] == QLatin1Char('e') || s[pos] == QLatin1Char('E'))) {
+            int look = pos + 1;
+            if (look < n && (s[look] == QLatin1Char('+') || s[look] == QLatin1Char('-')))
+                ++look;
+            if (look < n && isDigitIn(s[look], 10)) {
                 isDouble = true;
-                ++pos;
+                pos = look;
                 skipDigits();
             }
-            if (pos < n && (s[pos] == QLatin1Char('e') || s[pos] == QLatin1Char('E'))) {
-                int look = pos + 1;
-                if (look < n && (s[look] == QLatin1Char('+') || s[look] == QLatin1Char('-')))
-                    ++look;
-                if (look < n && isDigitIn(s[look], 10)) {
-                    isDouble = true;
-                    pos = look;
-                    skipDigits();
-                }
-            }
-            if (!isDouble) {
-                addInteger(start, start, pos, 10);
-                continue;
-            }
-            char buffer[64];
-            const int len = pos - start;
-            if (len >= int(sizeof buffer)) {
-                push(ScriptTok::Error, ScriptOp::None, start, len, ScriptErrorCodes::SyntaxError);
-                continue;
-            }
-            for (int k = 0; k < len; ++k)
-                buffer[k] = char(s[start + k].unicode());
-            double value = 0;
-            const auto [ptr, ec] = std::from_chars(buffer, buffer + len, value);
-            if (ec != std::errc() || ptr != buffer + len) {
-                push(ScriptTok::Error, ScriptOp::None, start, len, ScriptErrorCodes::SyntaxError);
-                continue;
-            }
-            addLiteral(start, pos, ScriptValue::ofDouble(value), '\x03');
-            continue;
         }
-        if (u == '&') {
-            const int start = pos;
-            int radix = 0;
-            if (pos + 1 < n) {
-                const ushort k = QChar::toLower(s[pos + 1].unicode());
-                radix = k == 'h' ? 16 : k == 'b' ? 2 : k == 'o' ? 8 : 0;
-            }
-            if (radix == 0) {
-                push(ScriptTok::Error, ScriptOp::None, start, 1, ScriptErrorCodes::SyntaxError);
-                ++pos;
-                continue;
-            }
-            pos += 2;
-            const int digits = pos;
-            while (pos < n && isDigitIn(s[pos], radix))
-                ++pos;
-            // A digit outside the radix right after the literal ("&b102") is an error, not two tokens.
-            if (pos < n && isIdentPart(s[pos])) {
-                while (pos < n && isIdentPart(s[pos]))
-                    ++pos;
-                push(ScriptTok::Error, ScriptOp::None, start, pos - start, ScriptErrorCodes::SyntaxError);
-                continue;
-            }
-            addInteger(start, digits, pos, radix);
-            continue;
+        if (!isDouble) {
+            addInteger(start, start, pos, 10);
+            return;
         }
-        if (u == '"') {
-            const int start = pos++;
-            bool closed = false;
-            while (pos < n && !lineBreakAt(pos)) {
-                if (s[pos] == QLatin1Char('"')) {
-                    if (pos + 1 < n && s[pos + 1] == QLatin1Char('"')) {
-                        pos += 2;
-                        continue;
-                    }
-                    ++pos;
-                    closed = true;
-                    break;
+        char buffer[64];
+        const int len = pos - start;
+        if (len >= int(sizeof buffer)) {
+            pushError(start, len);
+            return;
+        }
+        for (int k = 0; k < len; ++k)
+            buffer[k] = char(s[start + k].unicode());
+        double value = 0;
+        const auto [ptr, ec] = std::from_chars(buffer, buffer + len, value);
+        if (ec != std::errc() || ptr != buffer + len) {
+            pushError(start, len);
+            return;
+        }
+        addLiteral(start, pos, ScriptValue::ofDouble(value), '\x03');
+    }
+
+    // "&h", "&b" or "&o" and the digits of that radix.
+    void radixNumber()
+    {
+        const int start = pos;
+        int radix = 0;
+        if (pos + 1 < n) {
+            const ushort k = QChar::toLower(s[pos + 1].unicode());
+            radix = k == 'h' ? 16 : k == 'b' ? 2 : k == 'o' ? 8 : 0;
+        }
+        if (radix == 0) {
+            pushError(start, 1);
+            ++pos;
+            return;
+        }
+        pos += 2;
+        const int digits = pos;
+        while (pos < n && isDigitIn(s[pos], radix))
+            ++pos;
+        // A digit outside the radix right after the literal ("&b102") is an error, not two tokens.
+        if (pos < n && isIdentPart(s[pos])) {
+            while (pos < n && isIdentPart(s[pos]))
+                ++pos;
+            pushError(start, pos - start);
+            return;
+        }
+        addInteger(start, digits, pos, radix);
+    }
+
+    // A quoted text on one line, with doubled quotes inside.
+    void stringLiteral()
+    {
+        const int start = pos++;
+        bool closed = false;
+        while (pos < n && !lineBreakAt(pos)) {
+            if (s[pos] == QLatin1Char('"')) {
+                if (pos + 1 < n && s[pos + 1] == QLatin1Char('"')) {
+                    pos += 2;
+                    continue;
                 }
                 ++pos;
+                closed = true;
+                break;
             }
-            if (closed)
-                push(ScriptTok::String, ScriptOp::None, start, pos - start);
-            else
-                push(ScriptTok::Error, ScriptOp::None, start, pos - start, ScriptErrorCodes::EndQuoteMissing);
-            continue;
+            ++pos;
         }
+        if (closed)
+            push(ScriptTok::String, ScriptOp::None, start, pos - start);
+        else
+            pushError(start, pos - start, ScriptErrorCodes::EndQuoteMissing);
+    }
+
+    // An operator or punctuation of one or two characters; anything else is ScriptOp::Other.
+    void operatorToken()
+    {
+        const ushort u = s[pos].unicode();
         ScriptOp op = ScriptOp::Other;
         int len = 1;
         const ushort next = pos + 1 < n ? s[pos + 1].unicode() : 0;
@@ -326,13 +341,63 @@ void ScriptLexer::lex(const QString& source, Result& out, const QString& keyPref
         push(ScriptTok::Op, op, pos, len);
         pos += len;
     }
-    ScriptToken end;
-    end.kind = ScriptTok::End;
-    end.pos = n;
-    end.line = line;
-    end.column = n - lineStart + 1;
-    out.tokens.push_back(end);
-    out.skeleton.append(QStringView(s + copied, n - copied));
+
+    void finish()
+    {
+        ScriptToken end;
+        end.kind = ScriptTok::End;
+        end.pos = n;
+        end.line = line;
+        end.column = n - lineStart + 1;
+        out.tokens.push_back(end);
+        out.skeleton.append(QStringView(s + copied, n - copied));
+    }
+};
+
+} // namespace
+
+void ScriptLexer::lex(const QString& source, Result& out, const QString& keyPrefix)
+{
+    out.tokens.clear();
+    out.literals.clear();
+    // Buffers keep their capacity from run to run.
+    out.skeleton.resize(0);
+    out.skeleton.reserve(keyPrefix.size() + source.size() + 1);
+    out.skeleton.append(keyPrefix);
+
+    Scanner scan(source, out);
+    const QChar* s = scan.s;
+    const int n = scan.n;
+    out.skeletonUsable = true;
+    for (int k = 0; k < n; ++k) {
+        const ushort u = s[k].unicode();
+        if (u >= 1 && u <= 3)
+            out.skeletonUsable = false;
+    }
+
+    while (scan.pos < n) {
+        const QChar c = s[scan.pos];
+        const ushort u = c.unicode();
+        if (u == ' ' || u == '\t' || u == 0xA0 || u == '\f' || u == '\v')
+            ++scan.pos;
+        else if (u == '\r' || u == '\n')
+            scan.lineBreak();
+        else if (scan.commentAt(scan.pos))
+            scan.skipToLineEnd();
+        else if (u == '#')
+            scan.directive();
+        else if (isIdentStart(c))
+            scan.identifier();
+        else if ((u >= '0' && u <= '9') || (u == '.' && scan.pos + 1 < n && isDigitIn(s[scan.pos + 1], 10)))
+            scan.decimalNumber();
+        else if (u == '&')
+            scan.radixNumber();
+        else if (u == '"')
+            scan.stringLiteral();
+        else
+            scan.operatorToken();
+    }
+    scan.finish();
 }
 
 QString ScriptLexer::stringValue(const QString& source, const ScriptToken& token)
