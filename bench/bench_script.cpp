@@ -1,13 +1,18 @@
 // Times the script engine the way the script and math actions use it: a fresh host per run,
-// one source run on many hits, and a math equation whose value changes on every hit.
+// one source run on many hits, a math equation whose value changes on every hit, and how soon a
+// Cancel stops an endless run.
 
 #include "vars/MathScriptContext.h"
 #include "vars/VariableTable.h"
 #include "vars/XojoActionScriptBase.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
+#include <thread>
 
 namespace {
 const QString kScript = QStringLiteral("Dim s As String = Input(\"CurExpStr\")\n"
@@ -104,5 +109,47 @@ int main(int argc, char** argv)
     const double sameSeconds = seconds(std::chrono::steady_clock::now() - start);
     std::printf("math equation (one source every run): %d runs in %.3f s = %.0f runs/s [checksum %llu]\n",
                 mathRuns, sameSeconds, mathRuns / sameSeconds, static_cast<unsigned long long>(check));
+
+    // How soon a Cancel stops an endless run: the flag is set from another thread while the loop
+    // runs, and the time to the end of run() is taken. The reference is a million passes of a
+    // plain counting loop in the same process.
+    {
+        XojoScript counting;
+        counting.setSource(
+            QStringLiteral("Dim n As Integer\nFor i As Integer = 1 To 1000000\nn = n + i\nNext"));
+        start = std::chrono::steady_clock::now();
+        counting.run();
+        const double loopSeconds = seconds(std::chrono::steady_clock::now() - start);
+        const char* loops[] = {
+            "While True\nWend", "Do\nLoop", "Dim i As Integer\nFor i = 1 To 2\ni = 1\nNext",
+            "Sub R()\nWhile True\nWend\nEnd Sub\nR",
+            "Dim a() As Integer\nFor k As Integer = 1 To 200000\na.Append(200000 - k)\nNext\n"
+            "While True\na.Sort\nWend"};
+        const char* names[] = {"While", "Do", "For", "Sub", "Sort"};
+        double worst = 0;
+        std::printf("cancel to stop (5 runs each, worst):");
+        for (size_t k = 0; k < std::size(loops); ++k) {
+            double worstOfLoop = 0;
+            for (int round = 0; round < 5; ++round) {
+                XojoScript endless;
+                std::atomic<bool> cancel{false};
+                endless.setCancelFlag(&cancel);
+                endless.setSource(QString::fromLatin1(loops[k]));
+                std::chrono::steady_clock::time_point cancelledAt;
+                std::thread canceller([&] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                    cancelledAt = std::chrono::steady_clock::now();
+                    cancel = true;
+                });
+                endless.run();
+                const auto stoppedAt = std::chrono::steady_clock::now();
+                canceller.join();
+                worstOfLoop = std::max(worstOfLoop, seconds(stoppedAt - cancelledAt));
+            }
+            worst = std::max(worst, worstOfLoop);
+            std::printf(" %s %.3f ms", names[k], worstOfLoop * 1000);
+        }
+        std::printf("  [reference: 1 000 000 passes of a For loop %.3f ms]\n", loopSeconds * 1000);
+    }
     return 0;
 }

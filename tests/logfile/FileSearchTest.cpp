@@ -30,7 +30,9 @@ TEST(FileSearch, ChunkScanFindsExactlyTheLinesThatMatchAlone)
     // Mixed line ends, CRs inside lines and NUL bytes; each pattern must give the lines that match
     // on their own, whether it is scanned per chunk or per line.
     QByteArray bytes;
-    auto* random = QRandomGenerator::global();
+    // Seeded: a failure shows again on the next run.
+    QRandomGenerator generator(20260311);
+    QRandomGenerator* random = &generator;
     const QByteArray pieces[] = {"ERROR", "took=1234ms",       "x", "\r", "é",
                                  "(",     QByteArray(1, '\0'), " ", "ab", "\t"};
     for (int line = 0; line < 12000; ++line) {
