@@ -39,6 +39,7 @@ function(skelvane_add_test name)
     target_compile_definitions(${name} PRIVATE SKELVANE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
         SKELVANE_FRAMEWORKS_DIR="${SKELVANE_FRAMEWORKS_DIR}")
     skelvane_warnings(${name})
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "${SKELVANE_TEST_ENVIRONMENT}")
+    # One variable only: a list would be split into separate properties on its way here. The
+    # test main sets the rest, sanitizer options included.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

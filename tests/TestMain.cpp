@@ -2,10 +2,39 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// The sanitizers' options for every test executable (the runtime asks for them at start-up, so
+// they hold however the test is started). Defined here because only the main's object file is
+// sure to be linked.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" __attribute__((used)) const char* __asan_default_options()
+{
+    return "detect_leaks=1:strict_init_order=1:detect_stack_use_after_return=1";
+}
+#endif
+#if defined(__SANITIZE_THREAD__)
+extern "C" __attribute__((used)) const char* __tsan_default_options()
+{
+    return "second_deadlock_stack=1";
+}
+// Qt and the line-search library are not built with the sanitizer, so the locking inside them
+// (Qt's event queue, its thread pool, the threads it joins) is invisible: the memory copies,
+// allocations and waits that their own code makes are not checked. Every access of our
+// instrumented code still is.
+extern "C" __attribute__((used)) const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:libQt6Core.so.6\n"
+           "called_from_lib:libQt6Gui.so.6\n"
+           "called_from_lib:libQt6Widgets.so.6\n"
+           "called_from_lib:libskelvane_linesearch.so\n";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "*.debug=false");
     // Tests save preferences; they must never touch the user's own folders.
     QTemporaryDir home;
     if (!home.isValid())

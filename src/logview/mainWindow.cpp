@@ -549,9 +549,8 @@ void mainWindow::waitForBackgroundWork()
     // result at once.
     for (BackgroundJob* job : {mOpenJob.get(), mSearchJob.get()}) {
         if (job)
-            job->wait();
+            job->finishNow();
     }
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void mainWindow::startProgress(const QString& text)

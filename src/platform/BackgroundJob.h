@@ -38,10 +38,17 @@ public:
     void cancel() { mState->cancel.store(true); }
     bool isRunning() const;
     void wait();
+    // Waits, then runs the finish step here at once (on the receiver's thread) rather than on a
+    // later turn of the event loop; a finish step already run does not run again.
+    void finishNow();
     const State& state() const { return *mState; }
     double progress() const;
 
+    struct Delivery;
+
 private:
     std::shared_ptr<State> mState;
+    std::shared_ptr<Delivery> mDelivery;
+    QPointer<QObject> mCourier;
     std::unique_ptr<QThread> mThread;
 };
