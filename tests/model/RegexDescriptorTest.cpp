@@ -7,8 +7,8 @@
 
 #include "logfile/searchStats.h"
 
-#include <QThread>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -156,9 +156,9 @@ TEST(RegexDescriptor, FailedCompileDropsTheOldPatternAndReportsOnlyOnTheUiThread
     EXPECT_EQ(search.getCompileError(), shown[0]);
 
     // A run compiles on its worker: the message is kept for the run, no dialog is asked for.
-    std::unique_ptr<QThread> worker(QThread::create([&] { search.setRgxCompPattern("(("); }));
-    worker->start();
-    worker->wait();
+    // A joined std::thread, whose end a thread sanitizer sees (QThread::wait locks inside Qt).
+    std::thread worker([&] { search.setRgxCompPattern("(("); });
+    worker.join();
     EXPECT_EQ(shown.size(), 1);
     EXPECT_TRUE(search.getCompileError().endsWith("of pattern: (("));
     EXPECT_EQ(search.getSearchDetails(), "id=(\\d+");

@@ -209,6 +209,8 @@ TEST(XojoScriptSafety, DeepRecursionFailsCleanlyOnASmallWorkerStack)
     {
     public:
         QString outcome;
+        // QThread::wait's lock is inside Qt, out of a thread sanitizer's sight; this tells it.
+        std::atomic<bool> done{false};
         void run() override
         {
             ScriptHarness h;
@@ -216,11 +218,13 @@ TEST(XojoScriptSafety, DeepRecursionFailsCleanlyOnASmallWorkerStack)
                 "Function F(n As Integer) As Integer\nIf n > 0 Then\nFor i As Integer = 1 To 1\nSelect Case "
                 "n\n"
                 "Case Is > 0\nReturn F(n + 1) + 1\nEnd Select\nNext\nEnd If\nEnd Function\nPrint Str(F(1))"));
+            done.store(true, std::memory_order_release);
         }
     } worker;
     worker.setStackSize(1024 * 1024);
     worker.start();
     worker.wait();
+    ASSERT_TRUE(worker.done.load(std::memory_order_acquire));
     EXPECT_TRUE(worker.outcome.startsWith(QStringLiteral("StackOverflowException: Stack overflow")))
         << qPrintable(worker.outcome);
 }
