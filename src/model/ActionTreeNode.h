@@ -113,6 +113,16 @@ public:
     // A conditional answers whether its last test matched; the search phase lets it gate its own
     // children only when this is true. Every other node answers false.
     virtual bool getCondState() const { return false; }
+    // The search phase's use of a conditional ("if" node): prepareCondition once before the hits
+    // (a conditional compiles its pattern there and raises RegexException when it does not
+    // compile), then conditionHolds for each hit's group text, whose answer opens the gate.
+    // The defaults test through doStringAction and getCondState.
+    virtual void prepareCondition() {}
+    virtual bool conditionHolds(QStringView text)
+    {
+        doStringAction(text.toString());
+        return getCondState();
+    }
     // True when doStringAction and doMetaAction keep no state in the node, so the search phase
     // may walk different hits through this node on several threads at once.
     virtual bool isSafeForParallelHits() const { return type.isEmpty(); }
