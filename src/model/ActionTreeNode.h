@@ -131,6 +131,14 @@ public:
     // doStringAction final, so no subclass can start to read the text unnoticed.
     virtual bool usesGroupText() const { return true; }
 
+    // How the node's commands use the run's variables. A mapping pass may run lines on several
+    // threads only while its commands do not both write and read variables; it reads this of every
+    // node of the mapping tree (a macro node answers for the macro it names, see
+    // MacroActionTreeNode::variableUseOfTree).
+    enum VariableUse { NoVariables = 0, ReadsVariables = 1, WritesVariables = 2 };
+    // By default: ReadsVariables when one of the argument texts begins with "$".
+    virtual int variableUse() const;
+
     // The node's argument record, for the kinds that keep one; none otherwise.
     virtual std::shared_ptr<OperationDescriptor> getArguments() const { return nullptr; }
 

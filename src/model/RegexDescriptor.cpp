@@ -244,14 +244,14 @@ QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std
         if (top && startsWithNoCase(top->getType(), QLatin1String("ignore")))
             ignore = true;
     QList<PlannedGroup> groups = plan(*actionDetails);
-    // Each conditional compiles its pattern once for the whole pass; one that does not compile is
-    // one error line, and its gate stays shut.
+    // Each conditional compiles its pattern once for the whole pass; one that does not compile (or
+    // has no pattern) is one error line, and its gate stays shut.
     for (PlannedGroup& group : groups)
         for (PlannedAction& action : group.actions)
             if (action.gates) {
                 try {
                     action.node->prepareCondition();
-                } catch (const RegexException& e) {
+                } catch (const RuntimeException& e) {
                     errors.append(e.message());
                     action.broken = true;
                 }

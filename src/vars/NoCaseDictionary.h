@@ -100,7 +100,8 @@ public:
             out.append(entry.value);
         return out;
     }
-    // Grows with every change, so a reader can tell that what it derived from the entries is stale.
+    // New with every change, and unique among all dictionaries of this kind (0 until the first
+    // change), so a reader can tell that what it derived from the entries is stale.
     quint64 generation() const { return mGeneration.load(std::memory_order_acquire); }
 
     template <class F> decltype(auto) update(F&& body)
@@ -155,7 +156,7 @@ private:
     }
     Entry& store(const QString& key, Ptr value)
     {
-        mGeneration.fetch_add(1, std::memory_order_acq_rel);
+        bump();
         if (Entry* entry = findEntry(key)) {
             entry->value = std::move(value);
             return *entry;
@@ -169,7 +170,7 @@ private:
         const auto it = mIndex.find(key);
         if (it == mIndex.end())
             return false;
-        mGeneration.fetch_add(1, std::memory_order_acq_rel);
+        bump();
         mEntries.erase(mEntries.begin() + qsizetype(it->second));
         mIndex.clear();
         for (size_t k = 0; k < mEntries.size(); ++k)
@@ -178,11 +179,18 @@ private:
     }
     void clearAll()
     {
-        mGeneration.fetch_add(1, std::memory_order_acq_rel);
+        bump();
         mEntries.clear();
         mIndex.clear();
     }
 
+    void bump()
+    {
+        mGeneration.store(sGenerations.fetch_add(1, std::memory_order_relaxed) + 1,
+                          std::memory_order_release);
+    }
+
+    static inline std::atomic<quint64> sGenerations{0};
     mutable std::shared_mutex mMutex;
     std::vector<Entry> mEntries;
     std::unordered_map<QString, size_t, Hash, Equal> mIndex;
