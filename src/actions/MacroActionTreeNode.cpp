@@ -151,6 +151,9 @@ bool MacroActionTreeNode::handleCmd(const CmdDescriptor& command, const QString&
         throw;
     }
     finish();
+    // A macro without elements hands its text on, as any action that changes nothing does.
+    if (!wrote)
+        writeOutput(output, value);
     return true;
 }
 

@@ -21,6 +21,7 @@ public:
     {
     }
 
+    // The result of the macro's last node goes to output; a macro without nodes hands value on.
     // MacroNotFoundException for a name the table lacks; a node of the macro that answers false or
     // fails raises MacroProcessingErrorException "Macro <name>::<its arguments> the macros sub action
     // failed with <message>". NilObjectException on a node without a table.
