@@ -20,6 +20,9 @@
 namespace {
 
 const QSize kDesignSize(600, 400);
+// Narrower, the Close button (kept to the right edge) would slide over Delete; lower, the list
+// would vanish behind the buttons.
+const QSize kMinimumSize(400, 160);
 // Scope, Name, Value, Type, in shares of the list's width.
 constexpr int kColumnShares[] = {40, 20, 30, 10};
 
@@ -79,6 +82,7 @@ DataTableWindow::DataTableWindow(DataTableWindowOwner* parentRegexWin, QWidget* 
                                     Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
                                     Qt::WindowMaximizeButtonHint,
                                 kDesignSize);
+    setMinimumSize(kMinimumSize);
     auto* layout = new AnchorLayout(this, kDesignSize);
 
     mList = new QTableWidget(0, 4, this);
@@ -94,6 +98,7 @@ DataTableWindow::DataTableWindow(DataTableWindowOwner* parentRegexWin, QWidget* 
     mList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mList->setDragEnabled(false);
+    mList->setWordWrap(false);
     mList->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                            QAbstractItemView::EditKeyPressed);
     auto* delegate = new CellEditDelegate(this);
@@ -124,6 +129,7 @@ DataTableWindow::DataTableWindow(DataTableWindowOwner* parentRegexWin, QWidget* 
     mErrorLabel = new QLabel(this);
     mErrorLabel->setObjectName(QStringLiteral("errorLabel"));
     mErrorLabel->setTextInteractionFlags(Qt::NoTextInteraction);
+    mErrorLabel->setIndent(4);
     QPalette labelPalette = mErrorLabel->palette();
     labelPalette.setColor(QPalette::WindowText, Qt::black);
     mErrorLabel->setPalette(labelPalette);

@@ -113,7 +113,7 @@ TEST_F(DataTableFixture, WindowAndControlsAsLaidOut)
 {
     EXPECT_EQ(window->windowTitle(), "Data Table");
     EXPECT_EQ(window->size(), QSize(600, 400));
-    EXPECT_EQ(window->minimumSize(), QSize(64, 64));
+    EXPECT_EQ(window->minimumSize(), QSize(400, 160)) << "no narrower than the buttons need";
     EXPECT_EQ(window->maximumSize(), QSize(32000, 32000));
     EXPECT_FALSE(window->isModal());
     struct Case
