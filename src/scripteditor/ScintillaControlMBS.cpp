@@ -686,6 +686,8 @@ bool ScintillaControlMBS::AutoCompleteActive() const
 
 void ScintillaControlMBS::AutoCompleteShow(qint64 lengthEntered, const QString& items)
 {
+    mLastListItems = items;
+    mLastListLength = lengthEntered;
     SendScintilla(SCI_AUTOCSHOW, uintptr_t(std::max<qint64>(lengthEntered, 0)), items.toUtf8().constData());
 }
 

@@ -168,6 +168,9 @@ public:
     int AutoCompleteOrder() const;
     // The entry the shown list has selected, "" when none is shown.
     QString AutoCompleteCurrentText() const;
+    // The items and the entered length of the list shown last (kept after it closes).
+    QString AutoCompleteLastItems() const { return mLastListItems; }
+    qint64 AutoCompleteLastLength() const { return mLastListLength; }
 
     // The Edit menu's commands on this editor; each answers whether it was handled.
     bool EditUndo();
@@ -258,4 +261,6 @@ private:
     QPointer<QWidget> mWatchedWindow;
     double mScaleFactor = 1.0;
     DragItem mDrag;
+    QString mLastListItems;
+    qint64 mLastListLength = 0;
 };

@@ -83,7 +83,9 @@ void XojoLexer::styleText(int start, int end)
     long firstLine = ed->SendScintilla(Base::SCI_LINEFROMPOSITION, from);
     if (firstLine > 0)
         --firstLine;
-    const long lastLine = ed->SendScintilla(Base::SCI_LINEFROMPOSITION, std::max(from, to - 1));
+    // Styling to the end takes in the empty line after a final line end, so it gets its level.
+    const long lastLine = to >= length ? lineCount - 1
+                                       : ed->SendScintilla(Base::SCI_LINEFROMPOSITION, std::max(from, to - 1));
     const long rangeStart = lineStart(firstLine);
     const long rangeEnd = lineStart(lastLine + 1);
     const long peekEnd = lineStart(lastLine + 2);
