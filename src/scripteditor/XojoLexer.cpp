@@ -84,8 +84,8 @@ void XojoLexer::styleText(int start, int end)
     if (firstLine > 0)
         --firstLine;
     // Styling to the end takes in the empty line after a final line end, so it gets its level.
-    const long lastLine = to >= length ? lineCount - 1
-                                       : ed->SendScintilla(Base::SCI_LINEFROMPOSITION, std::max(from, to - 1));
+    const long lastLine =
+        to >= length ? lineCount - 1 : ed->SendScintilla(Base::SCI_LINEFROMPOSITION, std::max(from, to - 1));
     const long rangeStart = lineStart(firstLine);
     const long rangeEnd = lineStart(lastLine + 1);
     const long peekEnd = lineStart(lastLine + 2);

@@ -6,6 +6,13 @@
 
 #include <QByteArray>
 #include <memory>
+#include <ostream>
+
+// Failures print texts as texts.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 // A script dialog opened on a record holding name and source, as the mapping tree opens it.
 struct OpenedDialog

@@ -151,8 +151,9 @@ TEST(XojoLexer, MarksFoldHeadersAndLevels)
           {2, false},
           {1, false}}},
         {"modifiers before Function, Do … Loop, Try … Catch … End Try",
-         QStringLiteral("Private Function G() As Integer\n  Do\n  Loop Until x\n  Try\n  Catch e\n  End Try\nEnd "
-                        "Function"),
+         QStringLiteral(
+             "Private Function G() As Integer\n  Do\n  Loop Until x\n  Try\n  Catch e\n  End Try\nEnd "
+             "Function"),
          {{0, true}, {1, true}, {2, false}, {1, true}, {1, true}, {2, false}, {1, false}}},
         {"more End lines than blocks stay at the base level",
          QStringLiteral("End If\nEnd Sub\nx = 1"),
@@ -194,7 +195,8 @@ TEST(XojoLexer, FoldPropertiesSwitchCommentAndDirectiveFoldingOff)
 // Styling from each edit on, as the editor does, ends where styling the final text from scratch ends.
 TEST(XojoLexer, IncrementalStylingMatchesStylingFromScratch)
 {
-    OpenedDialog opened(QStringLiteral("x = 1\n' lone comment\ny = 2\nSub A()\n  z = 3\nEnd Sub\nw = \"s\"\n"));
+    OpenedDialog opened(
+        QStringLiteral("x = 1\n' lone comment\ny = 2\nSub A()\n  z = 3\nEnd Sub\nw = \"s\"\n"));
     ScintillaControlMBS* editor = opened.editor();
     styleAll(editor);
     // What an edit leaves unstyled is styled from there on, as the editor does for the lines in view.
@@ -210,9 +212,9 @@ TEST(XojoLexer, IncrementalStylingMatchesStylingFromScratch)
     const Edit edits[] = {
         {"x = 1", "For i = 1 To 2\n"},            // a loop around everything, never closed
         {"y = 2", "' joins the comment above\n"}, // the line above becomes a comment block header
-        {"  z = 3", "  If z Then\n"},            // a block opens inside the Sub
+        {"  z = 3", "  If z Then\n"},             // a block opens inside the Sub
         {"End Sub", "  End If\n"},
-        {"w = ", "v = 1 + _\n"},                  // a continued statement
+        {"w = ", "v = 1 + _\n"}, // a continued statement
     };
     for (const Edit& edit : edits) {
         const qint64 at = offsetOf(editor, QByteArray(edit.find));
@@ -250,7 +252,8 @@ TEST(XojoLexer, InvalidUtf8IsStyledAndFoldedLikeAnyText)
 {
     OpenedDialog opened;
     ScintillaControlMBS* editor = opened.editor();
-    editor->AddBytes(QByteArray("Dim \xFF\xFE x As Integer\r\nIf \xC3 Then\n  s = \"\xE2\x82\"\nEnd If\n' \xF0\x9F\n"));
+    editor->AddBytes(
+        QByteArray("Dim \xFF\xFE x As Integer\r\nIf \xC3 Then\n  s = \"\xE2\x82\"\nEnd If\n' \xF0\x9F\n"));
     styleAll(editor);
     EXPECT_EQ(editor->StyleAt(offsetOf(editor, "Dim")), XojoStyle::Keyword);
     EXPECT_EQ(editor->StyleAt(offsetOf(editor, "Integer")), XojoStyle::TypeName);
@@ -267,7 +270,8 @@ TEST(XojoLexer, ALineOfAHundredThousandCharactersStylesToItsEnd)
     QString longTokens;
     for (int k = 0; k < 25000; ++k)
         longTokens += QStringLiteral("a + ");
-    OpenedDialog opened(longString + QStringLiteral("\nIf x Then\n") + longTokens + QStringLiteral("1\nEnd If"));
+    OpenedDialog opened(longString + QStringLiteral("\nIf x Then\n") + longTokens +
+                        QStringLiteral("1\nEnd If"));
     ScintillaControlMBS* editor = opened.editor();
     styleAll(editor);
     EXPECT_EQ(editor->StyleAt(editor->LineEndPosition(0) - 1), XojoStyle::UnterminatedString);
@@ -281,8 +285,9 @@ TEST(XojoLexer, ATenThousandLineScriptFoldsToTheEnd)
 {
     QString script;
     for (int k = 0; k < 2000; ++k)
-        script += QStringLiteral("Function F%1(x As Integer) As Integer\n  If x > 0 Then\n    Return x\n  End If\nEnd "
-                                 "Function\n")
+        script += QStringLiteral(
+                      "Function F%1(x As Integer) As Integer\n  If x > 0 Then\n    Return x\n  End If\nEnd "
+                      "Function\n")
                       .arg(k);
     OpenedDialog opened(script);
     ScintillaControlMBS* editor = opened.editor();
