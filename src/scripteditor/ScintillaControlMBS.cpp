@@ -45,15 +45,23 @@ QList<qint64> unitStarts(const QByteArray& line)
     starts.reserve(line.size() + 1);
     QStringDecoder decoder(QStringDecoder::Utf8);
     qint64 sequenceStart = 0;
+    bool pending = false; // the decoder holds the first bytes of a sequence
     for (qint64 b = 0; b < line.size(); ++b) {
+        const uchar byte = uchar(line[b]);
+        if (byte < 0x80 && !pending) {
+            // A plain byte with nothing pending decodes to itself.
+            starts.append(b);
+            sequenceStart = b + 1;
+            continue;
+        }
         const QString produced = decoder.decode(QByteArrayView(line.constData() + b, 1));
+        pending = produced.isEmpty();
         // A plain byte that ends a broken sequence is a character of its own after the
         // replacement character of that sequence.
-        const bool plainAfterBroken =
-            produced.size() >= 2 && uchar(line[b]) < 0x80 && produced.back() == QChar(uchar(line[b]));
+        const bool plainAfterBroken = produced.size() >= 2 && byte < 0x80 && produced.back() == QChar(byte);
         for (qsizetype k = 0; k < produced.size(); ++k)
             starts.append(plainAfterBroken && k == produced.size() - 1 ? b : sequenceStart);
-        if (!produced.isEmpty())
+        if (!pending)
             sequenceStart = b + 1;
     }
     const QString rest = decoder.decode(QByteArrayView());
@@ -477,9 +485,8 @@ void ScintillaControlMBS::ScriptLocationFromPosition(qint64 position, qint64& li
     const qint64 zeroBased = LineFromPosition(at);
     const QByteArray text = withoutLineEnd(Line(zeroBased));
     const qint64 offset = std::min<qint64>(at - LineStart(zeroBased), text.size());
-    const QList<qint64> starts = unitStarts(text);
-    // The units that start before the byte offset are the characters left of it.
-    column = qint64(std::lower_bound(starts.begin(), starts.end() - 1, offset) - starts.begin()) + 1;
+    // The characters left of the caret, decoded as Text() decodes them.
+    column = QString::fromUtf8(text.constData(), offset).size() + 1;
     line = zeroBased + 1;
 }
 
