@@ -6,11 +6,11 @@
 #include "scripteditor/ScintillaControlMBS.h"
 #include "scripteditor/XojoScriptOperationInputWindow.h"
 
-#include <Qsci/qsciscintilla.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTest>
+#include <Qsci/qsciscintilla.h>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -80,7 +80,8 @@ std::vector<double> typeInto(QsciScintilla* editor, int keystrokes)
         editor->viewport()->repaint();
         samples.push_back(msSince(timer));
         if (qEnvironmentVariableIsSet("BENCH_TRACE"))
-            std::fprintf(stderr, "%c %.2f\n", ch == QLatin1Char('\n') ? 'N' : char(ch.unicode()), samples.back());
+            std::fprintf(stderr, "%c %.2f\n", ch == QLatin1Char('\n') ? 'N' : char(ch.unicode()),
+                         samples.back());
     }
     return samples;
 }
@@ -187,16 +188,16 @@ int main(int argc, char** argv)
                 qint64(script.toUtf8().size()));
     std::printf("bytes styled by the first paint: %ld; styled to byte %ld after typing at line %d\n",
                 styledAtOpen, styledAfterTyping, lines / 2);
-    std::printf("open script editor         median %7.2f ms  max %7.2f ms   (target <= 150 ms)\n", open.median,
-                open.max);
+    std::printf("open script editor         median %7.2f ms  max %7.2f ms   (target <= 150 ms)\n",
+                open.median, open.max);
     std::printf("  reference: bare editor   median %7.2f ms  max %7.2f ms\n", bareOpen.median, bareOpen.max);
     std::printf("keystroke, line %-6d     median %7.2f ms  p99 %7.2f ms  max %7.2f ms   (target <= 16 ms)\n",
                 lines / 2, typing.median, typing.p99, typing.max);
     std::printf("  reference: bare editor   median %7.2f ms  p99 %7.2f ms  max %7.2f ms\n", bareTyping.median,
                 bareTyping.p99, bareTyping.max);
-    std::printf("keystroke, 100 000-char line median %5.2f ms  p99 %7.2f ms  max %7.2f ms\n", longTyping.median,
-                longTyping.p99, longTyping.max);
-    std::printf("  reference: bare editor   median %7.2f ms  p99 %7.2f ms  max %7.2f ms\n", bareLongTyping.median,
-                bareLongTyping.p99, bareLongTyping.max);
+    std::printf("keystroke, 100 000-char line median %5.2f ms  p99 %7.2f ms  max %7.2f ms\n",
+                longTyping.median, longTyping.p99, longTyping.max);
+    std::printf("  reference: bare editor   median %7.2f ms  p99 %7.2f ms  max %7.2f ms\n",
+                bareLongTyping.median, bareLongTyping.p99, bareLongTyping.max);
     return 0;
 }

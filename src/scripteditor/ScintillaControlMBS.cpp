@@ -694,8 +694,44 @@ bool ScintillaControlMBS::AutoCompleteActive() const
 void ScintillaControlMBS::AutoCompleteShow(qint64 lengthEntered, const QString& items)
 {
     mLastListItems = items;
-    mLastListLength = lengthEntered;
-    SendScintilla(SCI_AUTOCSHOW, uintptr_t(std::max<qint64>(lengthEntered, 0)), items.toUtf8().constData());
+    mLastListLength = std::max<qint64>(lengthEntered, 0);
+    SendScintilla(SCI_AUTOCSHOW, uintptr_t(mLastListLength), items.toUtf8().constData());
+    selectFirstListMatch();
+}
+
+// What has been typed since the shown list's word began.
+QByteArray ScintillaControlMBS::listWord() const
+{
+    const qint64 start = send(SCI_AUTOCPOSSTART) - mLastListLength;
+    const qint64 caret = Position();
+    if (start < 0 || caret < start)
+        return {};
+    const auto* typed =
+        reinterpret_cast<const char*>(send(SCI_GETRANGEPOINTER, ulong(start), long(caret - start)));
+    return typed ? QByteArray(typed, caret - start) : QByteArray();
+}
+
+// The component picks the match that comes first in sorted order, and in the list's own order
+// only for exact-case matches; the user sees the list's order, so the first entry there that
+// begins with the typed word is the one to select.
+void ScintillaControlMBS::selectFirstListMatch()
+{
+    if (!AutoCompleteActive() || mLastListItems.isEmpty())
+        return;
+    const QByteArray word = listWord();
+    const bool ignoreCase = AutoCompleteIgnoreCase();
+    const QChar separator{ushort(AutoCompleteSeparator())};
+    for (const QString& item : mLastListItems.split(separator, Qt::SkipEmptyParts)) {
+        const QByteArray entry = item.toUtf8();
+        if (entry.size() < word.size())
+            continue;
+        const QByteArrayView head(entry.constData(), word.size());
+        const bool matches = ignoreCase ? head.compare(word, Qt::CaseInsensitive) == 0 : head == word;
+        if (matches) {
+            SendScintilla(SCI_AUTOCSELECT, uintptr_t(0), entry.constData());
+            return;
+        }
+    }
 }
 
 void ScintillaControlMBS::AutoCompleteCancel()
@@ -849,7 +885,14 @@ void ScintillaControlMBS::keyPressEvent(QKeyEvent* event)
         event->ignore();
         return;
     }
+    // Return after a word typed out in full ends the line rather than retyping the word.
+    const bool lineEnd = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (lineEnd && AutoCompleteActive() &&
+        QString::fromUtf8(listWord()).compare(AutoCompleteCurrentText(), Qt::CaseInsensitive) == 0)
+        AutoCompleteCancel();
     QsciScintilla::keyPressEvent(event);
+    // The component narrows a shown list after every key, a list just shown included.
+    selectFirstListMatch();
 }
 
 void ScintillaControlMBS::enterEvent(QEnterEvent* event)

@@ -248,6 +248,8 @@ private:
     void connectNotifications();
     void handleMarginClick(int position, int modifiers, int margin);
     void placeInfoBar();
+    void selectFirstListMatch();
+    QByteArray listWord() const;
     void updateInfoBar();
     long send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
 

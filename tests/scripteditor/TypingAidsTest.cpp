@@ -113,25 +113,58 @@ TEST(AutoComplete, NarrowingPicksTheEntryTheUserSees)
 {
     struct Case
     {
-        QString more; // typed after the list for "in" is showing
+        QString before; // already there when "n" starts the list for "in"
+        QString more;   // typed after it; "\b" is a backspace
         QString selected;
     };
     const Case cases[] = {
-        {text(""), text("inherits")},   {text("t"), text("interface")}, {text("te"), text("interface")},
-        {text("teg"), text("integer")}, {text("t6"), text("int64")},
+        {text("i"), text(""), text("inherits")},    {text("i"), text("t"), text("interface")},
+        {text("i"), text("te"), text("interface")}, {text("i"), text("teg"), text("integer")},
+        {text("i"), text("t6"), text("int64")},     {text("I"), text("T"), text("interface")},
+        {text("I"), text("Teg"), text("integer")},  {text("i"), text("t6\b"), text("interface")},
     };
     for (const Case& c : cases) {
         OpenedDialog opened;
-        opened.editor()->AddText(QStringLiteral("i"));
-        QTest::keyClicks(opened.editor(), QStringLiteral("n") + c.more);
-        ASSERT_TRUE(opened.editor()->AutoCompleteActive()) << qPrintable(c.more);
+        opened.editor()->AddText(c.before);
+        QTest::keyClicks(opened.editor(), QStringLiteral("n"));
+        for (const QChar ch : c.more) {
+            if (ch == QLatin1Char('\b'))
+                QTest::keyClick(opened.editor(), Qt::Key_Backspace);
+            else
+                QTest::keyClicks(opened.editor(), QString(ch));
+        }
+        const QString what = c.before + QStringLiteral("n") + c.more;
+        ASSERT_TRUE(opened.editor()->AutoCompleteActive()) << qPrintable(what);
         EXPECT_EQ(opened.editor()->AutoCompleteLastItems(),
                   text("inherits interface int16 int32 int64 int8 integer"))
             << "typing on narrows the shown list; it starts no other";
-        EXPECT_EQ(opened.editor()->AutoCompleteCurrentText(), c.selected) << qPrintable(c.more);
+        EXPECT_EQ(opened.editor()->AutoCompleteCurrentText(), c.selected) << qPrintable(what);
         QTest::keyClick(opened.editor(), Qt::Key_Return);
-        EXPECT_EQ(opened.editor()->Text(), c.selected) << qPrintable(c.more);
+        EXPECT_EQ(opened.editor()->Text(), c.selected) << qPrintable(what);
     }
+
+    // A list shown for a word typed with capitals selects its own first entry.
+    OpenedDialog opened;
+    opened.editor()->AddText(QStringLiteral("In"));
+    QTest::keyClicks(opened.editor(), QStringLiteral("t"));
+    ASSERT_EQ(opened.editor()->AutoCompleteLastItems(), text("interface int16 int32 int64 int8 integer"));
+    EXPECT_EQ(opened.editor()->AutoCompleteCurrentText(), text("interface"));
+}
+
+TEST(AutoComplete, ReturnAfterAWordTypedOutInFullEndsTheLine)
+{
+    OpenedDialog opened(QStringLiteral("  o"));
+    QTest::keyClicks(opened.editor(), QStringLiteral("bJect"));
+    ASSERT_TRUE(opened.editor()->AutoCompleteActive());
+    QTest::keyClick(opened.editor(), Qt::Key_Return);
+    EXPECT_FALSE(opened.editor()->AutoCompleteActive());
+    EXPECT_EQ(opened.editor()->Text(), QStringLiteral("  obJect\n  "))
+        << "the word as typed, a line end, the indentation";
+
+    OpenedDialog partial(QStringLiteral("o"));
+    QTest::keyClicks(partial.editor(), QStringLiteral("bj"));
+    QTest::keyClick(partial.editor(), Qt::Key_Return);
+    EXPECT_EQ(partial.editor()->Text(), QStringLiteral("object")) << "a part of a word still takes the entry";
 }
 
 TEST(CaretColumn, CountsTheEditorsBytesFromTheLineStart)

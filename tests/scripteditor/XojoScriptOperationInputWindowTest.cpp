@@ -6,6 +6,7 @@
 #include "platform/widgets/MenuHandlers.h"
 #include "platform/widgets/TestModalService.h"
 #include "scripteditor/XojoScriptMenuBar.h"
+#include "vars/XojoActionScriptBase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -128,6 +129,49 @@ TEST(XojoScriptOperationInputWindow, OkWithoutARecordClosesAndWritesNothing)
     EXPECT_EQ(nodeText, QStringLiteral("script(kept)"));
 }
 
+// What OK stores is what the script host then runs: the source typed here, line ends and
+// indentation included, gives the action's result.
+TEST(XojoScriptOperationInputWindow, TheStoredScriptRunsInTheScriptHost)
+{
+    ScopedModalService service;
+    auto record = std::make_shared<OperationDescriptor>();
+    service->onShowModal = [](QWidget* window) {
+        auto* dialog = static_cast<XojoScriptOperationInputWindow*>(window);
+        ScintillaControlMBS* editor = dialog->ScintillaControl();
+        const QStringList lines = {QStringLiteral("Function Twice(s As String) As String"),
+                                   QStringLiteral("  Return s + s"),
+                                   QStringLiteral("End Function"),
+                                   QStringLiteral("Dim out As String"),
+                                   QStringLiteral("For i As Integer = 1 To 2"),
+                                   QStringLiteral("  out = out + Twice(Uppercase(Input(\"CurExpStr\")))"),
+                                   QStringLiteral("Next"),
+                                   QStringLiteral("Print out")};
+        for (const QString& line : lines) {
+            // Each new line starts with the indentation of the one above; clear it first.
+            editor->setSelectionRange(editor->LineStart(editor->LineFromPosition(editor->Position())),
+                                      editor->Position());
+            editor->ReplaceSelection(QString());
+            QTest::keyClicks(editor, line);
+            if (editor->AutoCompleteActive())
+                QTest::keyClick(editor, Qt::Key_Escape);
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+        dialog->xojoScriptNameTextField()->setText(QStringLiteral("twice"));
+        dialog->okButton()->click();
+    };
+    QString nodeText;
+    ASSERT_TRUE(XojoScriptOperationInputWindow::editScriptAction(record, nodeText));
+    EXPECT_EQ(nodeText, QStringLiteral("script(twice)"));
+
+    XojoActionScriptBase host;
+    host.curExpStr = QStringLiteral("ab");
+    host.orgExpStr = host.curExpStr;
+    host.setSource(record->inputBase);
+    host.run();
+    EXPECT_EQ(host.compileTimeError, QString()) << qPrintable(record->inputBase);
+    EXPECT_EQ(host.newExpStr, QStringLiteral("ABABABAB")) << qPrintable(record->inputBase);
+}
+
 // The caller's road: a new record, the modal dialog, then the node text only after OK.
 TEST(XojoScriptOperationInputWindow, EditScriptActionAnswersTheNodeTextOnlyAfterOk)
 {
@@ -215,6 +259,10 @@ TEST(XojoScriptOperationInputWindow, ControlsSitAtTheirDesignPlacesAndFollowTheW
                              c.design.height() + c.growsTall * extra.height());
         EXPECT_EQ(c.control->geometry(), expected) << qPrintable(c.control->objectName());
     }
+    dialog.resize(64, 64);
+    const QSize tiny = content->size();
+    EXPECT_EQ(dialog.xojoScriptNameTextField()->width(), std::max(0, tiny.width() - 176));
+    EXPECT_EQ(dialog.ScintillaControl()->height(), std::max(0, tiny.height() - 122));
     EXPECT_EQ(dialog.minimumSize(), QSize(64, 64));
     EXPECT_EQ(dialog.maximumSize(), QSize(32000, 32000));
     EXPECT_EQ(dialog.okButton()->text(), QStringLiteral("OK"));
