@@ -208,6 +208,38 @@ TEST(XojoScriptOperationInputWindow, ReturnInTheEditorIsALineBreakNotOk)
     EXPECT_EQ(opened.editor()->Text(), QStringLiteral("x = 1\n"));
 }
 
+TEST(XojoScriptOperationInputWindow, EscapeInTheEditorClosesAShownListFirstThenCancels)
+{
+    ScopedModalService service;
+    OpenedDialog opened(QStringLiteral("x = 1\n"), QStringLiteral("n"));
+    service->onShowModal = [&](QWidget*) {
+        QTest::keyClicks(opened.editor(), QStringLiteral("wh"));
+        ASSERT_TRUE(opened.editor()->AutoCompleteActive());
+        QTest::keyClick(opened.editor(), Qt::Key_Escape);
+        EXPECT_FALSE(opened.editor()->AutoCompleteActive());
+        EXPECT_TRUE(opened.dialog->isVisible()) << "the first Escape only closes the list";
+        QTest::keyClick(opened.editor(), Qt::Key_Escape);
+        EXPECT_FALSE(opened.dialog->isVisible());
+    };
+    opened.dialog->ShowModal();
+    EXPECT_FALSE(opened.dialog->valid);
+    EXPECT_EQ(opened.record->inputBase, QStringLiteral("x = 1\n"));
+}
+
+TEST(XojoScriptOperationInputWindow, ZoomKeysZoomTheTextAndChangeNothingElse)
+{
+    OpenedDialog opened(QStringLiteral("Print 1"), QStringLiteral("n"));
+    ScintillaControlMBS* editor = opened.editor();
+    QTest::keyClick(editor, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_EQ(editor->SendScintilla(QsciScintillaBase::SCI_GETZOOM), 1);
+    QTest::keyClick(editor, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(editor->SendScintilla(QsciScintillaBase::SCI_GETZOOM), -1);
+    EXPECT_EQ(editor->Text(), QStringLiteral("Print 1"));
+    EXPECT_EQ(editor->StyleGetSize(32), 14);
+    EXPECT_EQ(editor->Margin(0)->Width(), 35);
+}
+
 TEST(XojoScriptOperationInputWindow, CompletionWordsAreTheReservedWordsThenTheTypeNames)
 {
     OpenedDialog first;
