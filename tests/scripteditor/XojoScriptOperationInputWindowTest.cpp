@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -235,6 +236,10 @@ TEST(XojoScriptOperationInputWindow, ZoomKeysZoomTheTextAndChangeNothingElse)
     QTest::keyClick(editor, Qt::Key_Minus, Qt::ControlModifier);
     QTest::keyClick(editor, Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_EQ(editor->SendScintilla(QsciScintillaBase::SCI_GETZOOM), -1);
+    QWheelEvent wheel(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(editor->viewport(), &wheel);
+    EXPECT_EQ(editor->SendScintilla(QsciScintillaBase::SCI_GETZOOM), 0) << "Ctrl and the wheel zoom too";
     EXPECT_EQ(editor->Text(), QStringLiteral("Print 1"));
     EXPECT_EQ(editor->StyleGetSize(32), 14);
     EXPECT_EQ(editor->Margin(0)->Width(), 35);
