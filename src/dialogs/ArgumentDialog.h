@@ -5,13 +5,12 @@
 #include "platform/widgets/AnchorLayout.h"
 
 #include <QColor>
+#include <QPushButton>
 #include <QSize>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <span>
-
-class QPushButton;
 
 // The kinds of control an argument dialog is built from.
 enum class ControlKind {
