@@ -1,6 +1,7 @@
 #include "dialogs/ArgumentDialog.h"
 
 #include "platform/UIThread.h"
+#include "platform/widgets/DarkAppearance.h"
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/ModalService.h"
 #include "platform/widgets/RadioGroup.h"
@@ -13,10 +14,14 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <algorithm>
 #include <vector>
 
 namespace {
+
+// The help texts indent with tabs laid out for stops every 28 points, not Qt's 80 pixels.
+constexpr qreal kHelpTabStop = 28;
 
 constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                          Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
@@ -30,20 +35,15 @@ void setFieldColours(QWidget* widget)
     widget->setPalette(palette);
 }
 
-void setLabelColour(QWidget* widget)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, ArgumentDialog::kFieldText);
-    widget->setPalette(palette);
-}
-
 QPlainTextEdit* makeArea(QWidget* parent, const ControlSpec& control, bool readOnly)
 {
     auto* area = new QPlainTextEdit(parent);
     setFieldColours(area);
     area->setReadOnly(readOnly);
-    if (readOnly)
+    if (readOnly) {
         area->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        area->setTabStopDistance(kHelpTabStop);
+    }
     area->setTabChangesFocus(true);
     area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -72,7 +72,13 @@ ArgumentDialog::~ArgumentDialog() = default;
 void ArgumentDialog::createControls()
 {
     auto* layout = new AnchorLayout(this, mSpec.size);
-    std::vector<std::pair<int, QWidget*>> tabOrder;
+    struct TabStop
+    {
+        int tabIndex;
+        QWidget* widget;
+        bool input;
+    };
+    std::vector<TabStop> tabOrder;
     for (const ControlSpec& spec : mSpec.controls) {
         QWidget* widget = createControl(spec);
         widget->setObjectName(QLatin1String(spec.name));
@@ -81,13 +87,27 @@ void ArgumentDialog::createControls()
             widget->setHidden(true);
             widget->setEnabled(false);
         }
-        if (widget->focusPolicy() != Qt::NoFocus)
-            tabOrder.emplace_back(spec.tabIndex, widget);
+        if (auto* group = qobject_cast<RadioGroup*>(widget)) {
+            for (int i = 0; i < group->itemCount(); ++i)
+                tabOrder.push_back({spec.tabIndex, group->item(i), true});
+        } else if (widget->focusPolicy() != Qt::NoFocus) {
+            const bool input = spec.kind == ControlKind::TextField || spec.kind == ControlKind::ComboBox ||
+                               spec.kind == ControlKind::EditArea;
+            tabOrder.push_back({spec.tabIndex, widget, input});
+        }
     }
     std::stable_sort(tabOrder.begin(), tabOrder.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                     [](const TabStop& a, const TabStop& b) { return a.tabIndex < b.tabIndex; });
     for (size_t i = 1; i < tabOrder.size(); ++i)
-        setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
+        setTabOrder(tabOrder[i - 1].widget, tabOrder[i].widget);
+    applyLabelColours();
+    // The dialog opens in its first entry, not in the help text that may come earlier in the order.
+    for (const TabStop& stop : tabOrder) {
+        if (stop.input && !stop.widget->isHidden()) {
+            stop.widget->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    }
 }
 
 QWidget* ArgumentDialog::createControl(const ControlSpec& control)
@@ -103,7 +123,6 @@ QWidget* ArgumentDialog::createControl(const ControlSpec& control)
     }
     case ControlKind::Label: {
         auto* label = new QLabel(text, this);
-        setLabelColour(label);
         label->setTextInteractionFlags(Qt::NoTextInteraction);
         label->setWordWrap(false);
         return label;
@@ -144,6 +163,31 @@ QWidget* ArgumentDialog::createControl(const ControlSpec& control)
     }
     }
     throw InvalidArgumentException(where + QStringLiteral("unknown control kind"));
+}
+
+void ArgumentDialog::applyLabelColours()
+{
+    // Labels stand on the window's own background: fixed black text would vanish on a dark one.
+    const bool dark = DarkAppearance::isDarkMode();
+    for (const ControlSpec& spec : mSpec.controls) {
+        if (spec.kind != ControlKind::Label)
+            continue;
+        auto* label = control<QLabel>(spec.name);
+        if (dark) {
+            label->setPalette(QPalette());
+            continue;
+        }
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, kFieldText);
+        label->setPalette(palette);
+    }
+}
+
+void ArgumentDialog::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)
+        applyLabelColours();
 }
 
 QPushButton* ArgumentDialog::buttonWith(unsigned flag) const

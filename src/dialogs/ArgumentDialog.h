@@ -70,8 +70,8 @@ struct DialogSpec
 // The frame of every argument dialog. It edits the caller's own record in place: the opening hook
 // shows the record when the window is first shown, OK writes the controls into the record and only
 // then sets valid, Cancel, Escape and the close box leave both untouched. The controls come from
-// the dialog's table: text fields and areas are white with black text and labels black in the
-// light and the dark appearance alike; the geometry keeps the table's edge locks on resizing.
+// the dialog's table: text fields and areas are white with black text in the light and the dark
+// appearance alike, labels black in the light one; the geometry keeps the table's edge locks.
 class ArgumentDialog : public QWidget
 {
     Q_OBJECT
@@ -137,8 +137,10 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void applyLabelColours();
     void createControls();
     QWidget* createControl(const ControlSpec& control);
     QPushButton* buttonWith(unsigned flag) const;

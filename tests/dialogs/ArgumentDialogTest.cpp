@@ -194,17 +194,26 @@ TEST_F(ArgumentDialogFrame, TheOpeningHookRunsOnceHoweverOftenTheWindowIsShown)
         << "a second show refills nothing";
 }
 
-TEST_F(ArgumentDialogFrame, FieldsStayWhiteWithBlackTextInTheDarkAppearance)
+TEST_F(ArgumentDialogFrame, FieldsStayWhiteWithBlackTextWhenTheAppearanceTurnsDark)
 {
     const QPalette before = QApplication::palette();
-    QApplication::setPalette(darkPalette());
-    for (auto& dialog : everyDialog()) {
+    auto dialogs = everyDialog();
+    for (auto& dialog : dialogs) {
         open(*dialog);
-        // A palette change while the dialog is open must not reach the fixed colours either.
-        QApplication::setPalette(darkPalette().resolve(QPalette()));
         for (const ControlSpec& control : dialog->spec().controls) {
-            const QWidget* widget = dialog->control<QWidget>(control.name);
-            const QPalette palette = widget->palette();
+            if (control.kind == ControlKind::Label) {
+                EXPECT_EQ(dialog->control<QLabel>(control.name)->palette().color(QPalette::WindowText),
+                          ArgumentDialog::kFieldText)
+                    << control.name << " in the light appearance";
+            }
+        }
+    }
+    QApplication::setPalette(darkPalette());
+    // The application delivers a palette change to its windows as posted events.
+    QCoreApplication::sendPostedEvents();
+    for (auto& dialog : dialogs) {
+        for (const ControlSpec& control : dialog->spec().controls) {
+            const QPalette palette = dialog->control<QWidget>(control.name)->palette();
             switch (control.kind) {
             case ControlKind::TextField:
             case ControlKind::HelpArea:
@@ -213,14 +222,24 @@ TEST_F(ArgumentDialogFrame, FieldsStayWhiteWithBlackTextInTheDarkAppearance)
                 EXPECT_EQ(palette.color(QPalette::Text), ArgumentDialog::kFieldText) << control.name;
                 break;
             case ControlKind::Label:
-                EXPECT_EQ(palette.color(QPalette::WindowText), ArgumentDialog::kFieldText) << control.name;
+                // On the dark window background a label takes the appearance's own readable text.
+                EXPECT_EQ(palette.color(QPalette::WindowText), darkPalette().color(QPalette::WindowText))
+                    << control.name;
                 break;
             default:
                 break;
             }
         }
     }
+    ShiftOperationInputWindow openedDark(newRecord());
+    EXPECT_EQ(openedDark.truncationSizeTextField()->palette().color(QPalette::Base),
+              ArgumentDialog::kFieldBackground);
+    EXPECT_EQ(openedDark.Label1()->palette().color(QPalette::WindowText),
+              darkPalette().color(QPalette::WindowText));
     QApplication::setPalette(before);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(openedDark.Label1()->palette().color(QPalette::WindowText), ArgumentDialog::kFieldText)
+        << "back to the light appearance, labels are black again";
 }
 
 TEST_F(ArgumentDialogFrame, TabOrderFollowsTheTabIndexNotTheOrderOfCreation)
@@ -313,4 +332,15 @@ TEST(ArgumentDialogTable, NodeTextsFindTheirDialogByKeywordIgnoringCase)
         auto dialog = kind->open(newRecord(), {});
         EXPECT_STREQ(dialog->spec().className, c.dialog) << c.nodeText;
     }
+}
+
+TEST_F(ArgumentDialogFrame, OpensInItsFirstEntryEvenWhenTheHelpComesEarlierInTheTabOrder)
+{
+    SysCallWindowOperationInputWindow sysc(newRecord());
+    open(sysc);
+    sysc.activateWindow();
+    EXPECT_EQ(sysc.focusWidget(), sysc.commandTextField());
+    TableOperationInputWindow table(newRecord());
+    open(table);
+    EXPECT_EQ(table.focusWidget(), table.colHeaderTextField());
 }
