@@ -7,6 +7,7 @@
 #include "dialogs/InsertStrOperationInputWindow.h"
 #include "dialogs/LinePWindowOperationInputWindow.h"
 #include "dialogs/LineWindowOperationInputWindow.h"
+#include "dialogs/MacroOperationInputWindow.h"
 #include "dialogs/MathOperationInputWindow.h"
 #include "dialogs/OrOperationInputWindow.h"
 #include "dialogs/PrefixStrOperationInputWindow.h"
@@ -36,6 +37,12 @@ std::unique_ptr<ArgumentDialog> openConditional(std::shared_ptr<OperationDescrip
     return dialog;
 }
 
+std::unique_ptr<ArgumentDialog> openMacro(std::shared_ptr<OperationDescriptor> record,
+                                          const ArgumentDialogContext& context)
+{
+    return std::make_unique<MacroOperationInputWindow>(std::move(record), context.macroTable);
+}
+
 std::unique_ptr<ArgumentDialog> openCaptureGroup(std::shared_ptr<OperationDescriptor> record,
                                                  const ArgumentDialogContext& context)
 {
@@ -62,6 +69,7 @@ const ArgumentDialogKind kKinds[] = {
     {"linew", openOn<LineWindowOperationInputWindow>},
     {"linep", openOn<LinePWindowOperationInputWindow>},
     {"anchw", openOn<AnchorWindowOperationInputWindow>},
+    {"macro", openMacro},
 };
 
 } // namespace

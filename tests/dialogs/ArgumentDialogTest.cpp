@@ -4,6 +4,7 @@
 #include "dialogs/SysCallWindowOperationInputWindow.h"
 #include "dialogs/TableOperationInputWindow.h"
 #include "dialogs/VarAssignOperationInputWindow.h"
+#include "vars/MacroTable.h"
 
 #include <QApplication>
 #include <QTest>
@@ -17,7 +18,7 @@ everyDialog(std::shared_ptr<OperationDescriptor> record = nullptr)
     std::vector<std::unique_ptr<ArgumentDialog>> dialogs;
     QStringList seen;
     for (const ArgumentDialogKind& kind : argumentDialogKinds()) {
-        auto dialog = kind.open(record ? record : newRecord(), {});
+        auto dialog = kind.open(record ? record : newRecord(), {std::make_shared<MacroTable>(), {}});
         const QString name = QLatin1String(dialog->spec().className);
         if (seen.contains(name))
             continue;
@@ -315,6 +316,7 @@ TEST(ArgumentDialogTable, NodeTextsFindTheirDialogByKeywordIgnoringCase)
         {"linew(1,-1,,-1)", "LineWindowOperationInputWindow"},
         {"linep(3,,,-1)", "LinePWindowOperationInputWindow"},
         {"anchw(a,b,,-1)", "AnchorWindowOperationInputWindow"},
+        {"macro(tidy,,,-1)", "MacroOperationInputWindow"},
         {"$1 - (\\d+)", "EditMappingArgInputWindow"},
         {"d2h", nullptr},
         {"low", nullptr},

@@ -3,6 +3,7 @@
 // --dark shows it under a dark palette. The dialog's OK prints the record's text form.
 
 #include "dialogs/ArgumentDialogTable.h"
+#include "vars/MacroTable.h"
 #include "vars/VariableTable.h"
 
 #include <QApplication>
@@ -42,6 +43,7 @@ const Sample kSamples[] = {
     {"linew", "1000", "2000", "", -1, ""},
     {"linep", "3", "", "", -1, ""},
     {"anchw", "^=== start of run \\d+", "^=== end of run", "", -1, ""},
+    {"macro", "hexToTemperature", "", "", -1, ""},
 };
 
 const char* const kPattern = "^(\\d{4}-\\d\\d-\\d\\d) (\\w+) \\[(?<thread>[^\\]]+)\\] (.*)$";
@@ -89,6 +91,9 @@ int main(int argc, char** argv)
 
     ArgumentDialogContext context;
     context.patternText = QString::fromUtf8(kPattern);
+    context.macroTable = std::make_shared<MacroTable>();
+    for (const char* name : {"hexToTemperature", "stripTimestamps", "markErrors"})
+        context.macroTable->storeMacro(MacroTable::makeMacro(QString::fromUtf8(name), nullptr));
     std::unique_ptr<ArgumentDialog> dialog = kind->open(record, context);
     dialog->showModalAsync([&](bool valid) {
         out << (valid ? "OK " : "Cancelled ") << record->getAsString() << '\n';
