@@ -1,0 +1,408 @@
+#include "run/AnalysisRun.h"
+
+#include "logfile/DynamicBuffer.h"
+#include "logfile/searchStats.h"
+#include "model/RegexDescriptor.h"
+#include "platform/CancelScope.h"
+#include "platform/Exceptions.h"
+#include "run/MappingPass.h"
+#include "run/ProgressMsgDesc.h"
+#include "vars/VariableTable.h"
+
+namespace {
+
+bool sameText(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+void appendAll(QStringList& to, const QStringList& lines)
+{
+    to.reserve(to.size() + lines.size());
+    to += lines;
+}
+
+// Runs one guarded block: a failure of the system's kind becomes one error line (its message) and
+// the walk goes on with the next step.
+template <typename Body> void guarded(QStringList& errors, Body&& body)
+{
+    try {
+        body();
+    } catch (const RuntimeException& failure) {
+        errors.append(failure.message());
+    }
+}
+
+// A result without a line (the failure of a system command) gets a line holding its message, so
+// everything after the search reads it like any other hit.
+void giveEveryHitALine(SearchResults& hits)
+{
+    for (auto& hit : hits) {
+        if (!hit || hit->lineDesc)
+            continue;
+        auto fixed = std::make_shared<SearchDescriptor>(*hit);
+        fixed->lineDesc =
+            std::make_shared<LineDescriptor>(0, 0, hit->rxMatch ? hit->rxMatch->subject() : QString());
+        hit = std::move(fixed);
+    }
+}
+
+} // namespace
+
+AnalysisRun::AnalysisRun(Setup setup)
+    : mTree(std::move(setup.tree)), mVariables(std::move(setup.variables)),
+      mHandlers(std::move(setup.commandHandlers)), mBuffer(std::move(setup.fileBuffer)),
+      mSystemCall(std::move(setup.systemCall))
+{
+    if (!mTree)
+        mTree = std::make_unique<RunSnapshot>(nullptr, nullptr);
+}
+
+void AnalysisRun::setKillSearch(qint64 value)
+{
+    mKillSearch.store(value, std::memory_order_relaxed);
+    if (mBuffer)
+        mBuffer->setKillSearch(value);
+}
+
+void AnalysisRun::setPhase(ProgressMsgDesc::Phase phase)
+{
+    if (mProgress)
+        mProgress->setPhase(phase);
+    if (mPhaseObserver)
+        mPhaseObserver(phase);
+}
+
+const SearchResults* AnalysisRun::selectedHits() const
+{
+    RunNode* node = mTree->selected();
+    return node && node->search ? &node->search->getResults() : nullptr;
+}
+
+QStringList AnalysisRun::execute(searchStats& stats, ProgressMsgDesc* progress)
+{
+    mProgress = progress;
+    // Scripts that actions run deep inside the walk stop with the run.
+    const CancelScope::Guard cancelScope(&mKillSearch);
+    QStringList errors;
+    try {
+        if (RunNode* node = mTree->selected()) {
+            if (mProgress)
+                mProgress->setMsg(ProgressMsgDesc::kExecutingMsg);
+            errors = runRegexCommandOnTreeNode(node, stats, 0);
+        }
+        setPhase(ProgressMsgDesc::Phase::HandOver);
+        if (const SearchResults* hits = selectedHits())
+            mResultLines = ResultLines::fromHits(*hits);
+    } catch (const RuntimeException& failure) {
+        errors.append(failure.message());
+    } catch (const std::exception& failure) {
+        errors.append(QStringLiteral("The run stopped: ") + QString::fromLocal8Bit(failure.what()));
+    } catch (...) {
+        errors.append(QStringLiteral("The run stopped on an unknown failure"));
+    }
+    if (stats.startTime.isValid())
+        stats.setEndTime();
+    return errors;
+}
+
+QStringList AnalysisRun::runRegexCommandOnTreeNode(RunNode* node, searchStats& stats, qint64 passFlag)
+{
+    QStringList errors;
+    if (!node || killed() || node->checked)
+        return errors;
+    node->visited = true;
+    if (!node->parent && !sameText(node->text, kReportsText))
+        return runTopNode(*node, stats);
+    return runSearchNode(*node, stats, passFlag);
+}
+
+QStringList AnalysisRun::runTopNode(RunNode& node, searchStats& stats)
+{
+    QStringList errors;
+    QList<RunNode*> searches;
+    for (const auto& child : node.children)
+        if (!child->checked)
+            searches.append(child.get());
+    guarded(errors, [&] { doRegexParallelFileSearch(searches, stats); });
+    appendAll(errors, runChildren(node, stats, 1));
+    return errors;
+}
+
+void AnalysisRun::searchStep(RunNode& node, searchStats& stats)
+{
+    const QString& parentText = node.parent->text;
+    if (sameText(parentText, kRootFileText)) {
+        doRegexParallelFileSearch({&node}, stats);
+        return;
+    }
+    if (sameText(parentText, kReportsText)) {
+        if (!node.search)
+            throw NilObjectException(
+                QStringLiteral("The report \"%1\" has no search applied yet").arg(node.text));
+        // The report node searches the lines it holds: copies of them, since its own hits are
+        // emptied before the search reads its source.
+        RegexDescriptor source;
+        for (const auto& hit : node.search->getResults()) {
+            if (!hit)
+                throw NilObjectException(QStringLiteral("A line of the report \"%1\" is missing").arg(node.text));
+            auto copy = std::make_shared<SearchDescriptor>();
+            copy->lineDesc = hit->lineDesc ? hit->lineDesc->clone(true) : nullptr;
+            source.getResults().append(std::move(copy));
+        }
+        doRegexNodeSearch(&source, node.search.get(), stats);
+    } else {
+        doRegexNodeSearch(node.parent->search.get(), node.search.get(), stats);
+    }
+}
+
+QStringList AnalysisRun::runSearchNode(RunNode& node, searchStats& stats, qint64 passFlag)
+{
+    QStringList errors;
+    if (passFlag == 0 && node.parent)
+        guarded(errors, [&] { searchStep(node, stats); });
+    appendAll(errors, node.searchErrors);
+    node.searchErrors.clear();
+    if (node.search && !killed()) {
+        takeOwnHits(node);
+        guarded(errors, [&] {
+            setPhase(ProgressMsgDesc::Phase::Recording);
+            appendAll(errors, node.search->applyActionsToResults(stats, &mKillSearch));
+        });
+        if (!killed())
+            guarded(errors, [&] {
+                setPhase(ProgressMsgDesc::Phase::Mapping);
+                appendAll(errors, processMappings(node.search->getResults(), stats));
+            });
+    }
+    appendAll(errors, runChildren(node, stats, 0));
+    return errors;
+}
+
+QStringList AnalysisRun::runChildren(RunNode& node, searchStats& stats, qint64 passFlag)
+{
+    QStringList errors;
+    for (const auto& child : node.children) {
+        if (killed())
+            break;
+        const QStringList childErrors = runRegexCommandOnTreeNode(child.get(), stats, passFlag);
+        colourChild(*child, childErrors);
+        appendAll(errors, childErrors);
+    }
+    return errors;
+}
+
+void AnalysisRun::colourChild(RunNode& child, const QStringList& childErrors) const
+{
+    // A child that a Cancel kept from its turn keeps the colour of its last run.
+    if (!child.visited && !child.checked)
+        return;
+    using Outcome = RunNode::Outcome;
+    if (!childErrors.isEmpty() || !child.search)
+        child.outcome = Outcome::Error;
+    else if (child.visited ? child.search->hasCompileError() : !child.search->getRgxCode())
+        child.outcome = Outcome::Error;
+    else
+        child.outcome = child.search->getResults().isEmpty() ? Outcome::NoResults : Outcome::Results;
+}
+
+void AnalysisRun::takeOwnHits(RunNode& node)
+{
+    if (node.ownHits || !node.search)
+        return;
+    // The spans the hits carry were executed when they were recorded; this run records its own.
+    for (auto& hit : node.search->getResults()) {
+        if (!hit)
+            continue;
+        auto copy = std::make_shared<SearchDescriptor>(*hit);
+        if (hit->lineDesc)
+            copy->lineDesc = hit->lineDesc->clone(false);
+        hit = std::move(copy);
+    }
+    node.ownHits = true;
+}
+
+SearchResults AnalysisRun::runSystemCall(const ActionTreeNode& action)
+{
+    if (!mBuffer)
+        throw NilObjectException(kNoFileMessage);
+    if (!mSystemCall)
+        return {};
+    SearchResults lines = mSystemCall(action, mBuffer->getFileName().absoluteFilePath());
+    giveEveryHitALine(lines);
+    return lines;
+}
+
+void AnalysisRun::doRegexParallelFileSearch(const QList<RunNode*>& searches, searchStats& stats)
+{
+    QStringList patterns;
+    QList<FileSearchTarget*> targets;
+    QList<RunNode*> joined;
+    const bool counting = stats.enabled.load(std::memory_order_relaxed);
+    for (RunNode* node : searches) {
+        if (killed())
+            return;
+        if (!node || !node->search)
+            continue;
+        RegexDescriptor& search = *node->search;
+        const QString pattern = search.getSearchDetails();
+        if (pattern.isEmpty()) {
+            // Not searched: the output of its system commands becomes its hits.
+            const ActionTreeNode::Ptr root = search.getActionDetails();
+            if (!root)
+                continue;
+            for (const auto& action : root->getSubNodes()) {
+                if (!action)
+                    throw NilObjectException(
+                        QStringLiteral("An action of the search \"%1\" is missing").arg(node->text));
+                if (killed())
+                    return;
+                if (!sameText(action->getType(), kSystemCallType))
+                    continue;
+                search.setResults(runSystemCall(*action));
+                node->ownHits = true;
+            }
+            continue;
+        }
+        const QString text = putVariablesIntoPattern(pattern, mVariables.get());
+        if (counting && text != pattern)
+            stats.incActionOps(-1);
+        search.clearFileSearchErrors();
+        search.setResults({});
+        node->ownHits = true;
+        // The library search reads its own syntax; every other search is compiled once for this
+        // run, and a pattern that does not compile fails only its own search.
+        if (search.getSearchType() != FileSearchTarget::RP) {
+            search.setRgxCompPattern(text);
+            if (search.hasCompileError()) {
+                node->searchErrors.append(search.getCompileError());
+                continue;
+            }
+        }
+        patterns.append(text);
+        targets.append(&search);
+        joined.append(node);
+    }
+    if (targets.isEmpty() || killed())
+        return;
+    if (!mBuffer)
+        throw NilObjectException(kNoFileMessage);
+    setPhase(ProgressMsgDesc::Phase::FileSearch);
+    mBuffer->doParallelSearch(mBuffer->getMinFileLine(), mBuffer->getMaxFileLine(), patterns, targets, &stats);
+    for (RunNode* node : joined) {
+        appendAll(node->searchErrors, node->search->getFileSearchErrors());
+        node->search->clearFileSearchErrors();
+    }
+}
+
+void AnalysisRun::doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescriptor* nodeDesc, searchStats& stats)
+{
+    if (!nodeDesc || !parentDesc)
+        return;
+    const QString pattern = nodeDesc->getSearchDetails();
+    if (pattern.isEmpty() || killed())
+        return;
+    setPhase(ProgressMsgDesc::Phase::NodeSearch);
+    const bool counting = stats.enabled.load(std::memory_order_relaxed);
+    const QString text = putVariablesIntoPattern(pattern, mVariables.get());
+    if (counting && text != pattern)
+        stats.incActionOps(-1);
+    // The hits a source gives are read before the node's own list is emptied: a node may be its
+    // own source's owner.
+    const SearchResults source = parentDesc->getResults();
+    SearchResults& hits = nodeDesc->getResults();
+    hits.clear();
+    nodeDesc->setRgxCompPattern(text);
+    const std::shared_ptr<const Pcre2Regex> regex = nodeDesc->getRgxCode();
+    if (!regex)
+        throw RegexException(nodeDesc->getCompileError());
+    const QString replacement = nodeDesc->getReplaceDetails();
+    Pcre2Matcher matcher(regex);
+    qint64 tried = 0;
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        if ((i & 255) == 0 && killed())
+            break;
+        const auto& from = source[i];
+        if (!from)
+            throw NilObjectException(QStringLiteral("Hit %1 of the parent search is missing").arg(i));
+        if (!from->lineDesc)
+            continue;
+        const LineDescriptor& line = *from->lineDesc;
+        ++tried;
+        if (!matcher.match(line.lineText))
+            continue;
+        if (replacement.isEmpty()) {
+            const MatchGroups groups = matcher.groups();
+            auto hit = SearchDescriptor::makeHit(line.lineNumber, line.filePosition, line.lineText, &groups);
+            hit->lineDesc->setDrawingFields(line.lineDecorator(), line.lineStartPixel(), line.lineEndPixel());
+            hits.append(std::move(hit));
+        } else {
+            auto hit = std::make_shared<SearchDescriptor>();
+            hit->lineDesc = line.clone(false);
+            hit->lineDesc->lineText = regex->substitute(line.lineText, replacement);
+            hits.append(std::move(hit));
+        }
+    }
+    if (counting)
+        stats.incRgxOps(tried);
+}
+
+QStringList AnalysisRun::processMappings(SearchResults& results, searchStats& stats)
+{
+    MappingPass pass(mHandlers, mVariables.get(), &mKillSearch);
+    return pass.processMappings(results, stats);
+}
+
+void AnalysisRun::doRegexFileSearch(RegexDescriptor* node)
+{
+    if (!node || node->getSearchDetails().isEmpty())
+        return;
+    const QString text = putVariablesIntoPattern(node->getSearchDetails(), mVariables.get());
+    if (!mBuffer)
+        throw NilObjectException(kNoFileMessage);
+    node->setResults(mBuffer->doSearch(mBuffer->getMinFileLine(), mBuffer->getMaxFileLine(), text,
+                                       node->getReplaceDetails()));
+}
+
+QString AnalysisRun::putVariablesIntoPattern(const QString& pattern, const VariableTable* table)
+{
+    QString text = pattern;
+    if (!table)
+        return text;
+    for (const auto& variable : table->variables.values())
+        if (variable && !variable->name.isEmpty())
+            text.replace(variable->name, variable->value, Qt::CaseInsensitive);
+    return text;
+}
+
+std::shared_ptr<VariableTable> AnalysisRun::copyVariables(const VariableTable& table)
+{
+    auto copy = std::make_shared<VariableTable>();
+    for (const auto& variable : table.variables.values())
+        if (variable)
+            copy->setVariable(std::make_shared<VarDescriptor>(*variable));
+    return copy;
+}
+
+void AnalysisRun::commitVariables(VariableTable& table, const VariableTable& runVariables)
+{
+    for (const QString& name : table.variables.keys())
+        if (!runVariables.variables.hasKey(name))
+            table.removeVariable(name);
+    for (const auto& variable : runVariables.variables.values()) {
+        if (!variable)
+            continue;
+        if (auto kept = table.variables.value(variable->name)) {
+            kept->value = variable->value;
+            kept->type = variable->type;
+            kept->scope = variable->scope;
+        } else {
+            table.setVariable(std::make_shared<VarDescriptor>(*variable));
+        }
+    }
+}
+
+void AnalysisRun::commit(const RunSnapshot::ColourOf& colourOf)
+{
+    mTree->commit(colourOf);
+}
