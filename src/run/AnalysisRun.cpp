@@ -145,7 +145,8 @@ void AnalysisRun::searchStep(RunNode& node, searchStats& stats)
         RegexDescriptor source;
         for (const auto& hit : node.search->getResults()) {
             if (!hit)
-                throw NilObjectException(QStringLiteral("A line of the report \"%1\" is missing").arg(node.text));
+                throw NilObjectException(
+                    QStringLiteral("A line of the report \"%1\" is missing").arg(node.text));
             auto copy = std::make_shared<SearchDescriptor>();
             copy->lineDesc = hit->lineDesc ? hit->lineDesc->clone(true) : nullptr;
             source.getResults().append(std::move(copy));
@@ -288,14 +289,16 @@ void AnalysisRun::doRegexParallelFileSearch(const QList<RunNode*>& searches, sea
     if (!mBuffer)
         throw NilObjectException(kNoFileMessage);
     setPhase(ProgressMsgDesc::Phase::FileSearch);
-    mBuffer->doParallelSearch(mBuffer->getMinFileLine(), mBuffer->getMaxFileLine(), patterns, targets, &stats);
+    mBuffer->doParallelSearch(mBuffer->getMinFileLine(), mBuffer->getMaxFileLine(), patterns, targets,
+                              &stats);
     for (RunNode* node : joined) {
         appendAll(node->searchErrors, node->search->getFileSearchErrors());
         node->search->clearFileSearchErrors();
     }
 }
 
-void AnalysisRun::doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescriptor* nodeDesc, searchStats& stats)
+void AnalysisRun::doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescriptor* nodeDesc,
+                                    searchStats& stats)
 {
     if (!nodeDesc || !parentDesc)
         return;
@@ -388,7 +391,7 @@ void AnalysisRun::commitVariables(VariableTable& table, const VariableTable& run
 {
     for (const QString& name : table.variables.keys())
         if (!runVariables.variables.hasKey(name))
-            table.removeVariable(name);
+            table.variables.remove(name);
     for (const auto& variable : runVariables.variables.values()) {
         if (!variable)
             continue;

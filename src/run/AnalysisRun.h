@@ -39,7 +39,8 @@ public:
     static inline const QString kRootFileText = QStringLiteral("Root File");
     static inline const QString kReportsText = QStringLiteral("Reports");
     static inline const QString kSystemCallType = QStringLiteral("sysc");
-    static inline const QString kNoFileMessage = QStringLiteral("The analysis has no open log file to search");
+    static inline const QString kNoFileMessage =
+        QStringLiteral("The analysis has no open log file to search");
 
     // Runs a system-call action with the log file's path; its output lines are the hits.
     using SystemCall = std::function<SearchResults(const ActionTreeNode& action, const QString& filePath)>;
@@ -101,10 +102,13 @@ public:
     const SearchResults* selectedHits() const;
 
     // Called on the worker as each phase of the run begins (a benchmark or a test acts on it).
-    void setPhaseObserver(std::function<void(ProgressMsgDesc::Phase)> observer) { mPhaseObserver = std::move(observer); }
+    void setPhaseObserver(std::function<void(ProgressMsgDesc::Phase)> observer)
+    {
+        mPhaseObserver = std::move(observer);
+    }
 
     // UI thread, after execute(): RunSnapshot::commit.
-    void commit(const RunSnapshot::ColourOf& colourOf = RunSnapshot::preferenceColour);
+    void commit(const RunSnapshot::ColourOf& colourOf);
 
 private:
     bool killed() const { return killSearch() == 1; }

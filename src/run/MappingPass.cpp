@@ -74,9 +74,9 @@ bool MappingPass::metaHasIgnoreErrors(const LineMetaData& span)
 QString MappingPass::mappingErrorLine(const QString& message, const QString& keyword, const QString& spanText,
                                       qint64 startIdx, qint64 endIdx, const QString& lineText)
 {
-    return kErrorPrefix + message + QStringLiteral("> CMD: ") + keyword + QStringLiteral(" Match: ") + spanText +
-           QStringLiteral(" String<") + QString::number(startIdx) + QStringLiteral(":") + QString::number(endIdx) +
-           QStringLiteral(">") + QStringLiteral(" :: ") + lineText;
+    return kErrorPrefix + message + QStringLiteral("> CMD: ") + keyword + QStringLiteral(" Match: ") +
+           spanText + QStringLiteral(" String<") + QString::number(startIdx) + QStringLiteral(":") +
+           QString::number(endIdx) + QStringLiteral(">") + QStringLiteral(" :: ") + lineText;
 }
 
 void MappingPass::orderSpans(LineDescriptor& line)

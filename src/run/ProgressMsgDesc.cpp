@@ -8,9 +8,10 @@ QString ProgressMsgDesc::formatStatistics(const searchStats& stats, qint64 elaps
 {
     const qint64 seconds = elapsedMs / 1000;
     return QStringLiteral("Time: ") + QString::number((seconds / 60) % 60) + QStringLiteral(":") +
-           QString::number(seconds % 60) + QStringLiteral(", #Lines: ") + QString::number(stats.lineCnt.load()) +
-           QStringLiteral(", #Rgx Ops: ") + QString::number(stats.totalRegexOps.load()) +
-           QStringLiteral(", #Actions: ") + QString::number(stats.totalActionOps.load());
+           QString::number(seconds % 60) + QStringLiteral(", #Lines: ") +
+           QString::number(stats.lineCnt.load()) + QStringLiteral(", #Rgx Ops: ") +
+           QString::number(stats.totalRegexOps.load()) + QStringLiteral(", #Actions: ") +
+           QString::number(stats.totalActionOps.load());
 }
 
 QString ProgressMsgDesc::getMsg() const
@@ -19,7 +20,8 @@ QString ProgressMsgDesc::getMsg() const
     if (!statistics)
         throw NilObjectException(QStringLiteral("ProgressMsgDesc::getMsg -- the run has no statistics"));
     if (!statistics->startTime.isValid())
-        throw NilObjectException(QStringLiteral("ProgressMsgDesc::getMsg -- the run's start time was never set"));
+        throw NilObjectException(
+            QStringLiteral("ProgressMsgDesc::getMsg -- the run's start time was never set"));
     return formatStatistics(*statistics, statistics->startTime.msecsTo(QDateTime::currentDateTime()));
 }
 

@@ -1,6 +1,5 @@
 #include "run/RunSnapshot.h"
 
-#include "app/MainWindowPreferencesState.h"
 #include "model/MyTreeViewNode.h"
 
 namespace {
@@ -68,24 +67,6 @@ std::shared_ptr<RegexDescriptor> RunSnapshot::workingCopy(const RegexDescriptor&
     copy->rgxCode = search.rgxCode;
     copy->resultsList = search.resultsList;
     return copy;
-}
-
-std::optional<Color> RunSnapshot::preferenceColour(RunNode::Outcome outcome)
-{
-    const MainWindowPreferencesState* prefs = MainWindowPreferencesState::getInstance();
-    if (!prefs)
-        return std::nullopt;
-    switch (outcome) {
-    case RunNode::Outcome::Error:
-        return prefs->getRegexTreeErrorResultsColor(-1);
-    case RunNode::Outcome::NoResults:
-        return prefs->getRegexTreeNoResultsColor(-1);
-    case RunNode::Outcome::Results:
-        return prefs->getRegexTreeGoodResultsColor(-1);
-    case RunNode::Outcome::None:
-        break;
-    }
-    return std::nullopt;
 }
 
 void RunSnapshot::forEach(const std::function<void(RunNode&)>& visit) const

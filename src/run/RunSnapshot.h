@@ -68,8 +68,6 @@ public:
     static std::unique_ptr<RunSnapshot> take(const std::shared_ptr<MyTreeViewNode>& selected);
     // A copy of a search for a run: its texts, type, compiled pattern, mapping tree and hits.
     static std::shared_ptr<RegexDescriptor> workingCopy(const RegexDescriptor& search);
-    // The outcome colours of the preferences for the current appearance.
-    static std::optional<Color> preferenceColour(RunNode::Outcome outcome);
 
     RunNode* root() const { return mRoot.get(); }
     RunNode* selected() const { return mSelected; }
@@ -78,7 +76,7 @@ public:
 
     // On the UI thread, after the run: every node the run worked on hands its hits to the tree's
     // search, and every node the run coloured gets its colour on its tree item.
-    void commit(const ColourOf& colourOf = preferenceColour);
+    void commit(const ColourOf& colourOf);
 
 private:
     std::unique_ptr<RunNode> mRoot;

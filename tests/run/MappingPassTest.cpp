@@ -21,7 +21,8 @@ ActionTreeNode::List testHandlers(QStringList* kept = nullptr)
         handler("wrap", [](const QString& value, const QString&) { return "[" + value + "]"; }),
         handler("hex", [](const QString&, const QString&) { return QStringLiteral("FF"); }),
         handler("orig", [](const QString&, const QString& original) { return original; }),
-        handler("fail", [](const QString&, const QString&) -> QString { throw RuntimeException("bad value"); }),
+        handler("fail",
+                [](const QString&, const QString&) -> QString { throw RuntimeException("bad value"); }),
         handler("mute", [](const QString&, const QString&) -> QString { throw RuntimeException(); }),
         handler("keep",
                 [kept](const QString& value, const QString&) {
@@ -58,39 +59,76 @@ TEST(MappingPass, SplicesOutputsAndMovesTheOtherSpans)
         {"span at the start", "abcdefghij", {{0, 1, "wrap"}}, "[ab]cdefghij", {{0, 3}}},
         {"span at the end", "abcdefghij", {{8, 9, "wrap"}}, "abcdefgh[ij]", {{8, 11}}},
         {"empty span inserts", "abcdefghij", {{4, 3, "wrap"}}, "abcd[]efghij", {{4, 5}}},
-        {"an earlier edit moves the later span", "abcdefghij", {{0, 1, "outX"}, {4, 6, "wrap"}},
-         "Xcd[efg]hij", {{0, 0}, {3, 7}}},
-        {"same length, other characters", "abcdefghij", {{2, 3, "hex"}, {6, 7, "noop"}}, "abFFefghij",
+        {"an earlier edit moves the later span",
+         "abcdefghij",
+         {{0, 1, "outX"}, {4, 6, "wrap"}},
+         "Xcd[efg]hij",
+         {{0, 0}, {3, 7}}},
+        {"same length, other characters",
+         "abcdefghij",
+         {{2, 3, "hex"}, {6, 7, "noop"}},
+         "abFFefghij",
          {{2, 3}, {6, 7}}},
         {"growth: spans of the same start before and after",
          "abcdefghij",
          {{4, 6, "noop"}, {4, 5, "noop"}, {4, 6, "out5"}, {4, 6, "noop"}, {4, 9, "noop"}, {4, 4, "noop"}},
          "abcd12345hij",
          {{4, 8}, {4, 7}, {4, 8}, {4, 8}, {4, 8}, {4, 8}}},
-        {"shrink: spans of the same start before and after", "abcdefghij",
-         {{4, 5, "noop"}, {4, 6, "out1"}, {4, 6, "noop"}, {4, 9, "noop"}}, "abcdxhij",
+        {"shrink: spans of the same start before and after",
+         "abcdefghij",
+         {{4, 5, "noop"}, {4, 6, "out1"}, {4, 6, "noop"}, {4, 9, "noop"}},
+         "abcdxhij",
          {{4, 3}, {4, 4}, {4, 4}, {4, 4}}},
-        {"an enclosing span keeps covering the edited text", "abcdefghij", {{0, 9, "noop"}, {4, 6, "out5"}},
-         "abcd12345hij", {{0, 11}, {4, 8}}},
-        {"an enclosing span shrinks with the edit", "abcdefghij", {{0, 9, "noop"}, {4, 6, "out1"}}, "abcdxhij",
+        {"an enclosing span keeps covering the edited text",
+         "abcdefghij",
+         {{0, 9, "noop"}, {4, 6, "out5"}},
+         "abcd12345hij",
+         {{0, 11}, {4, 8}}},
+        {"an enclosing span shrinks with the edit",
+         "abcdefghij",
+         {{0, 9, "noop"}, {4, 6, "out1"}},
+         "abcdxhij",
          {{0, 7}, {4, 4}}},
-        {"later spans with other starts move", "abcdefghij",
-         {{2, 4, "out5"}, {6, 8, "noop"}, {5, 5, "noop"}, {3, 6, "noop"}}, "ab12345fghij",
+        {"later spans with other starts move",
+         "abcdefghij",
+         {{2, 4, "out5"}, {6, 8, "noop"}, {5, 5, "noop"}, {3, 6, "noop"}},
+         "ab12345fghij",
          {{2, 6}, {5, 8}, {7, 7}, {8, 10}}},
-        {"an emptied span and spans moved below zero", "abcdefghijklmnopqrst",
-         {{0, 9, "out0"}, {10, 19, "noop"}, {4, 12, "noop"}}, "klmnopqrst", {{0, -1}, {-6, 2}, {0, 9}}},
-        {"two earlier edits add up", "abcdefghij", {{0, 0, "plus1"}, {2, 2, "plus1"}, {5, 6, "noop"}},
-         "a+bc+defghij", {{0, 1}, {3, 4}, {7, 8}}},
-        {"a colour span keeps the text", "abcdefghij", {{2, 4, "F-Color"}, {2, 4, "B-Color"}}, "abcdefghij",
+        {"an emptied span and spans moved below zero",
+         "abcdefghijklmnopqrst",
+         {{0, 9, "out0"}, {10, 19, "noop"}, {4, 12, "noop"}},
+         "klmnopqrst",
+         {{0, -1}, {-6, 2}, {0, 9}}},
+        {"two earlier edits add up",
+         "abcdefghij",
+         {{0, 0, "plus1"}, {2, 2, "plus1"}, {5, 6, "noop"}},
+         "a+bc+defghij",
+         {{0, 1}, {3, 4}, {7, 8}}},
+        {"a colour span keeps the text",
+         "abcdefghij",
+         {{2, 4, "F-Color"}, {2, 4, "B-Color"}},
+         "abcdefghij",
          {{2, 4}, {2, 4}}},
-        {"output kinds that no handler takes keep the text", "abcdefghij",
-         {{0, 2, "table"}, {3, 4, "sysc"}, {5, 6, "linew"}, {7, 9, "report"}}, "abcdefghij",
+        {"output kinds that no handler takes keep the text",
+         "abcdefghij",
+         {{0, 2, "table"}, {3, 4, "sysc"}, {5, 6, "linew"}, {7, 9, "report"}},
+         "abcdefghij",
          {{0, 2}, {3, 4}, {5, 6}, {7, 9}}},
-        {"the original text is the unchanged line at the moved positions", "x=255 y=7",
-         {{2, 4, "hex"}, {8, 8, "orig"}}, "x=FF y==", {{2, 3}, {7, 7}}},
-        {"the first span's original text is its own text", "abcdefghij", {{3, 5, "orig"}}, "abcdefghij",
+        {"the original text is the unchanged line at the moved positions",
+         "x=255 y=7",
+         {{2, 4, "hex"}, {8, 8, "orig"}},
+         "x=FF y==",
+         {{2, 3}, {7, 7}}},
+        {"the first span's original text is its own text",
+         "abcdefghij",
+         {{3, 5, "orig"}},
+         "abcdefghij",
          {{3, 5}}},
-        {"keywords are matched without letter case", "abcdefghij", {{0, 1, "WRAP"}}, "[ab]cdefghij", {{0, 3}}},
+        {"keywords are matched without letter case",
+         "abcdefghij",
+         {{0, 1, "WRAP"}},
+         "[ab]cdefghij",
+         {{0, 3}}},
     };
     for (const SpanCase& c : cases) {
         auto line = lineWith(c.text, c.spans);
@@ -171,7 +209,8 @@ TEST(MappingPass, AHandlerThatKeepsItsTextKeepsItUnchanged)
 TEST(MappingPass, ResultsAreMappedInOrderAndTheirSubHitsAreNot)
 {
     SearchResults results;
-    EXPECT_TRUE(MappingPass(testHandlers(), nullptr).processMappings(results, *std::make_unique<searchStats>())
+    EXPECT_TRUE(MappingPass(testHandlers(), nullptr)
+                    .processMappings(results, *std::make_unique<searchStats>())
                     .isEmpty());
 
     auto first = hitOf(lineWith("one", {{0, 2, "fail"}}));
@@ -205,7 +244,8 @@ TEST(MappingPass, TheKillFlagStopsBetweenLines)
         kill = 1;
         return value.toUpper();
     })};
-    SearchResults results = {hitOf(lineWith("one", {{0, 2, "stop"}})), hitOf(lineWith("two", {{0, 2, "stop"}}))};
+    SearchResults results = {hitOf(lineWith("one", {{0, 2, "stop"}})),
+                             hitOf(lineWith("two", {{0, 2, "stop"}}))};
     searchStats stats;
     MappingPass pass(handlers, nullptr, &kill);
     pass.processMappings(results, stats);
@@ -218,9 +258,10 @@ TEST(MappingPass, RecordedValueActionsChainAcrossTheSpansOfAGroup)
     const auto kinds = valuePrototypes();
     RegexDescriptor search;
     search.setSearchDetails("v=(\\d+) n=(\\w+)");
-    search.setActionDetails(mapping({group("$1", {viewItem("d2h"), viewItem("prfx(,0x,,-1)", operation("", "0x"))}),
-                                     group("$2", {viewItem("upp")}), group("$0", {viewItem("low")})},
-                                    kinds));
+    search.setActionDetails(
+        mapping({group("$1", {viewItem("d2h"), viewItem("prfx(,0x,,-1)", operation("", "0x"))}),
+                 group("$2", {viewItem("upp")}), group("$0", {viewItem("low")})},
+                kinds));
     const QString text = "é v=255 n=abc END";
     Pcre2Matcher matcher(search.getRgxCode());
     ASSERT_TRUE(matcher.match(text));
@@ -256,8 +297,8 @@ TEST(MappingPass, RealHandlersAnswerInRegistrationOrder)
     };
     for (const Case& c : cases) {
         auto line = std::make_shared<LineDescriptor>(0, 0, c.text);
-        line->metaData.append(LineMetaData(0, c.text.size() - 1, c.cmd,
-                                           c.record ? QVariant::fromValue(c.record) : QVariant()));
+        line->metaData.append(
+            LineMetaData(0, c.text.size() - 1, c.cmd, c.record ? QVariant::fromValue(c.record) : QVariant()));
         const QStringList errors = mapOne(*line, kinds);
         EXPECT_EQ(line->lineText, c.expected) << c.cmd.toStdString();
         EXPECT_EQ(errors.size(), c.errors) << c.cmd.toStdString();
@@ -280,7 +321,8 @@ TEST(MappingPass, SpansAreOrderedByStartKeepingTheirRecordingOrder)
         {"one out of place", {{2, 2, "a"}, {8, 8, "b"}, {5, 5, "c"}}, {"a", "c", "b"}},
         {"one start", {{4, 4, "a"}, {4, 5, "b"}, {4, 6, "c"}}, {"a", "b", "c"}},
         {"a later span of an earlier start", {{4, 4, "a"}, {9, 9, "b"}, {4, 6, "c"}}, {"a", "c", "b"}},
-        {"colour spans like any other", {{4, 4, "a"}, {4, 4, "F-Color"}, {2, 2, "B-Color"}},
+        {"colour spans like any other",
+         {{4, 4, "a"}, {4, 4, "F-Color"}, {2, 2, "B-Color"}},
          {"B-Color", "a", "F-Color"}},
     };
     for (const OrderCase& c : cases) {

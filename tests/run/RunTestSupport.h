@@ -5,6 +5,7 @@
 #include "logfile/LineDescriptor.h"
 #include "logfile/SearchDescriptor.h"
 #include "model/ActionRegistry.h"
+#include "model/HitRecording.h"
 #include "model/MappingActionTreeNode.h"
 #include "model/MappingTreeConverter.h"
 #include "model/MyTreeViewNode.h"
@@ -51,6 +52,13 @@ public:
         output = mWork(value, original);
         return true;
     }
+
+    // As an action of a mapping tree it records its own keyword on the group's span.
+    void doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx) override
+    {
+        HitRecording::record(hit, startIdx, endIdx, type, QVariant());
+    }
+    bool usesGroupText() const override { return false; }
 
     mutable std::atomic<int> calls{0};
 
@@ -121,7 +129,8 @@ inline std::shared_ptr<ViewNode> viewItem(const QString& text,
 }
 
 // A mapping tree: group items ("$1") each with their action items.
-inline ActionTreeNode::Ptr mapping(const QList<std::shared_ptr<ViewNode>>& groups, const ActionTreeNode::List& kinds)
+inline ActionTreeNode::Ptr mapping(const QList<std::shared_ptr<ViewNode>>& groups,
+                                   const ActionTreeNode::List& kinds)
 {
     auto root = std::make_shared<ViewNode>("Mappings");
     for (const auto& group : groups)
@@ -137,13 +146,33 @@ inline std::shared_ptr<ViewNode> group(const QString& name, const QList<std::sha
     return item;
 }
 
+// Adds action nodes under the group of the given name in a mapping tree, making the group when needed.
+inline ActionTreeNode::Ptr withActions(ActionTreeNode::Ptr root, const QString& groupName,
+                                       const ActionTreeNode::List& actions)
+{
+    if (!root)
+        root = std::make_shared<MappingActionTreeNode>("Mappings");
+    ActionTreeNode::Ptr target;
+    for (const auto& node : root->getSubNodes())
+        if (node->getName() == groupName)
+            target = node;
+    if (!target) {
+        target = std::make_shared<ActionTreeNode>(groupName);
+        root->addSubNode(target);
+    }
+    for (const auto& action : actions)
+        target->addSubNode(action);
+    return root;
+}
+
 // Builds analysis trees of MyTreeViewNode items.
 inline std::shared_ptr<MyTreeViewNode> treeNode(const QString& text)
 {
     return std::make_shared<MyTreeViewNode>(text);
 }
 
-inline std::shared_ptr<MyTreeViewNode> searchNode(const QString& pattern, const ActionTreeNode::Ptr& actions = nullptr,
+inline std::shared_ptr<MyTreeViewNode> searchNode(const QString& pattern,
+                                                  const ActionTreeNode::Ptr& actions = nullptr,
                                                   const QString& replacement = QString())
 {
     auto search = std::make_shared<RegexDescriptor>();

@@ -30,8 +30,8 @@ void RunCommand::runCmdForSelectedNode(RunHost& host)
     VariableTable* windowVariables = host.varTable();
     AnalysisRun::Setup setup;
     setup.tree = RunSnapshot::take(selected);
-    setup.variables = windowVariables ? AnalysisRun::copyVariables(*windowVariables)
-                                      : std::make_shared<VariableTable>();
+    setup.variables =
+        windowVariables ? AnalysisRun::copyVariables(*windowVariables) : std::make_shared<VariableTable>();
     setup.commandHandlers = host.commandHandlers();
     setup.fileBuffer = host.fileBuffer();
     setup.systemCall = host.systemCall();
@@ -53,7 +53,7 @@ void RunCommand::runCmdForSelectedNode(RunHost& host)
         run.setKillSearch(1);
     thread.wait();
 
-    run.commit();
+    run.commit(preferenceColour);
     if (windowVariables && run.variables())
         AnalysisRun::commitVariables(*windowVariables, *run.variables());
     host.refreshTree();
@@ -61,10 +61,29 @@ void RunCommand::runCmdForSelectedNode(RunHost& host)
     SearchResults noHits;
     const std::shared_ptr<RegexDescriptor> search = selected ? selected->getSearchDescriptor() : nullptr;
     SearchResults& hits = search ? search->getResults() : noHits;
-    host.populateResultsListBox(run.resultLines().hasList() ? run.resultLines() : ResultLines::fromHits(hits));
+    host.populateResultsListBox(run.resultLines().hasList() ? run.resultLines()
+                                                            : ResultLines::fromHits(hits));
     host.generateSystemCmds(hits);
     host.generateTables(hits);
     host.generateReports(hits, false);
     host.cmdTreeSelectionChanged();
     host.refreshVarTable();
+}
+
+std::optional<Color> RunCommand::preferenceColour(RunNode::Outcome outcome)
+{
+    const MainWindowPreferencesState* prefs = MainWindowPreferencesState::getInstance();
+    if (!prefs)
+        return std::nullopt;
+    switch (outcome) {
+    case RunNode::Outcome::Error:
+        return prefs->getRegexTreeErrorResultsColor(-1);
+    case RunNode::Outcome::NoResults:
+        return prefs->getRegexTreeNoResultsColor(-1);
+    case RunNode::Outcome::Results:
+        return prefs->getRegexTreeGoodResultsColor(-1);
+    case RunNode::Outcome::None:
+        break;
+    }
+    return std::nullopt;
 }

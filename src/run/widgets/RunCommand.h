@@ -1,5 +1,10 @@
 #pragma once
 
+#include "platform/Color.h"
+#include "run/RunSnapshot.h"
+
+#include <optional>
+
 class RunHost;
 
 // The Run command of an analysis window. On the UI thread it takes the selected node with its tree,
@@ -11,4 +16,6 @@ class RunCommand
 {
 public:
     static void runCmdForSelectedNode(RunHost& host);
+    // The outcome colours of the preferences for the current appearance.
+    static std::optional<Color> preferenceColour(RunNode::Outcome outcome);
 };
