@@ -11,10 +11,10 @@
 #include "run/RunHost.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTimer>
 
 namespace {
@@ -44,8 +44,6 @@ ResultsProgress::ResultsProgress(std::shared_ptr<ProgressMsgDesc> record, Analys
     connect(mCancelButton, &QPushButton::clicked, this,
             EventGuard::wrap(QStringLiteral("ResultsProgress::cancelButton_Pressed"),
                              [this] { cancelButton_Pressed(); }));
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, mCancelButton, &QPushButton::click);
 
     mMsgTextField = new QLineEdit(this);
     mMsgTextField->setObjectName(QStringLiteral("msgTextField"));
@@ -136,4 +134,15 @@ void ResultsProgress::closeEvent(QCloseEvent* event)
     // Only the finished run closes the window; any other close is taken as Cancel.
     event->ignore();
     cancelButton_Pressed();
+}
+
+void ResultsProgress::keyPressEvent(QKeyEvent* event)
+{
+    // Escape presses Cancel, wherever the focus is; Return presses nothing.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        mCancelButton->click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
