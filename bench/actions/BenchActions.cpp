@@ -2,8 +2,6 @@
 // that search.
 // Usage: bench_actions [LOGFILE] [--lines=N] [--threads=N for the executing phase] [--runs=N passes]
 // (without a file, skelvane_loggen writes one)
-#include "actions/CommandApplier.h"
-
 #include "actions/ActionTestSupport.h"
 #include "actions/ValueActions.h"
 #include "logfile/DynamicBuffer.h"
@@ -13,6 +11,7 @@
 #include "model/MappingTreeConverter.h"
 #include "model/RegexDescriptor.h"
 #include "platform/ParallelFor.h"
+#include "run/MappingPass.h"
 #include "vars/VariableTable.h"
 
 #include <QCoreApplication>
@@ -180,14 +179,14 @@ int main(int argc, char** argv)
             constexpr qint64 kPiece = 2048;
             std::atomic<qint64> next{0};
             parallelFor(workers, workers, [&](qint64, qint64, int) {
-                CommandApplier applier(handlers);
-                // Counted here and added once: a shared counter per hit would be a contended line.
-                qint64 own = 0;
+                MappingPass pass(handlers, &variables);
+                QStringList errors;
                 for (qint64 begin = next.fetch_add(kPiece); begin < batch.size();
                      begin = next.fetch_add(kPiece))
                     for (qint64 i = begin; i < std::min<qint64>(batch.size(), begin + kPiece); ++i)
-                        own += applier.apply(*batch[i]->lineDesc, &variables).size();
-                failed += own;
+                        pass.mapLine(*batch[i]->lineDesc, errors);
+                // Counted here and added once: a shared counter per hit would be a contended line.
+                failed += errors.size();
             });
             pass.errors += failed;
             pass.executeNs += timer.nsecsElapsed();

@@ -5,6 +5,7 @@
 #include "model/RegexDescriptor.h"
 #include "platform/CancelScope.h"
 #include "platform/Exceptions.h"
+#include "platform/ParallelFor.h"
 #include "run/MappingPass.h"
 #include "run/ProgressMsgDesc.h"
 #include "vars/VariableTable.h"
@@ -173,7 +174,7 @@ QStringList AnalysisRun::runSearchNode(RunNode& node, searchStats& stats, qint64
         if (!killed())
             guarded(errors, [&] {
                 setPhase(ProgressMsgDesc::Phase::Mapping);
-                appendAll(errors, processMappings(node.search->getResults(), stats));
+                appendAll(errors, mapHits(*node.search, stats));
             });
     }
     appendAll(errors, runChildren(node, stats, 0));
@@ -320,34 +321,81 @@ void AnalysisRun::doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescriptor
     if (!regex)
         throw RegexException(nodeDesc->getCompileError());
     const QString replacement = nodeDesc->getReplaceDetails();
-    Pcre2Matcher matcher(regex);
+    // The source is matched in pieces, on several threads when it is large; the hits keep the
+    // source's order, and a failure keeps the hits found before it.
+    constexpr qsizetype kPiece = 2048;
+    const qsizetype pieces = (source.size() + kPiece - 1) / kPiece;
+    struct Piece
+    {
+        SearchResults hits;
+        qint64 tried = 0;
+        std::exception_ptr failure;
+    };
+    std::vector<Piece> found(static_cast<size_t>(pieces));
+    std::atomic<qsizetype> next{0};
+    const auto matchPieces = [&](qint64, qint64, int) {
+        Pcre2Matcher matcher(regex);
+        for (qsizetype piece = next++; piece < pieces; piece = next++) {
+            Piece& out = found[static_cast<size_t>(piece)];
+            try {
+                const qsizetype end = std::min(source.size(), (piece + 1) * kPiece);
+                for (qsizetype i = piece * kPiece; i < end; ++i) {
+                    if (killed())
+                        return;
+                    const auto& from = source[i];
+                    if (!from)
+                        throw NilObjectException(
+                            QStringLiteral("Hit %1 of the parent search is missing").arg(i));
+                    if (!from->lineDesc)
+                        continue;
+                    const LineDescriptor& line = *from->lineDesc;
+                    ++out.tried;
+                    if (!matcher.match(line.lineText))
+                        continue;
+                    if (replacement.isEmpty()) {
+                        const MatchGroups groups = matcher.groups();
+                        auto hit = SearchDescriptor::makeHit(line.lineNumber, line.filePosition,
+                                                             line.lineText, &groups);
+                        hit->lineDesc->setDrawingFields(line.lineDecorator(), line.lineStartPixel(),
+                                                        line.lineEndPixel());
+                        out.hits.append(std::move(hit));
+                    } else {
+                        auto hit = std::make_shared<SearchDescriptor>();
+                        hit->lineDesc = line.clone(false);
+                        hit->lineDesc->lineText = regex->substitute(line.lineText, replacement);
+                        out.hits.append(std::move(hit));
+                    }
+                }
+            } catch (...) {
+                out.failure = std::current_exception();
+                return;
+            }
+        }
+    };
+    const int workers = source.size() >= 8 * kPiece ? scanWorkers() : 1;
+    parallelFor(workers, workers, matchPieces);
     qint64 tried = 0;
-    for (qsizetype i = 0; i < source.size(); ++i) {
-        if ((i & 255) == 0 && killed())
+    std::exception_ptr failure;
+    for (Piece& piece : found) {
+        hits += piece.hits;
+        tried += piece.tried;
+        if (piece.failure) {
+            failure = piece.failure;
             break;
-        const auto& from = source[i];
-        if (!from)
-            throw NilObjectException(QStringLiteral("Hit %1 of the parent search is missing").arg(i));
-        if (!from->lineDesc)
-            continue;
-        const LineDescriptor& line = *from->lineDesc;
-        ++tried;
-        if (!matcher.match(line.lineText))
-            continue;
-        if (replacement.isEmpty()) {
-            const MatchGroups groups = matcher.groups();
-            auto hit = SearchDescriptor::makeHit(line.lineNumber, line.filePosition, line.lineText, &groups);
-            hit->lineDesc->setDrawingFields(line.lineDecorator(), line.lineStartPixel(), line.lineEndPixel());
-            hits.append(std::move(hit));
-        } else {
-            auto hit = std::make_shared<SearchDescriptor>();
-            hit->lineDesc = line.clone(false);
-            hit->lineDesc->lineText = regex->substitute(line.lineText, replacement);
-            hits.append(std::move(hit));
         }
     }
     if (counting)
         stats.incRgxOps(tried);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QStringList AnalysisRun::mapHits(RegexDescriptor& search, searchStats& stats)
+{
+    const ActionTreeNode::Ptr root = search.getActionDetails();
+    const int workers = root && MappingPass::isSafeInParallel(*root) ? scanWorkers() : 1;
+    MappingPass pass(mHandlers, mVariables.get(), &mKillSearch);
+    return pass.processMappings(search.getResults(), stats, workers);
 }
 
 QStringList AnalysisRun::processMappings(SearchResults& results, searchStats& stats)

@@ -3,6 +3,7 @@
 #include "logfile/LineDescriptor.h"
 #include "logfile/searchStats.h"
 #include "platform/Exceptions.h"
+#include "platform/ParallelFor.h"
 
 #include <algorithm>
 #include <cstring>
@@ -53,6 +54,47 @@ Cut cut(qint64 startIdx, qint64 endIdx, qsizetype textLength)
     return {qsizetype(start), qsizetype(end - start + 1)};
 }
 
+// Node types whose commands change only their own span's text: the tree's own nodes, colours, the
+// value kinds, and the kinds whose commands no handler executes.
+bool isPureType(const QString& type)
+{
+    static const QStringList pure = {
+        QString(),
+        QStringLiteral("MappingActionTreeNode"),
+        QStringLiteral("GrpTreeViewNode"),
+        QStringLiteral("ColorizeForegroundActionTreeNode"),
+        QStringLiteral("ColorizeBackgroundActionTreeNode"),
+        QStringLiteral("d2b"),
+        QStringLiteral("d2h"),
+        QStringLiteral("h2d"),
+        QStringLiteral("h2b"),
+        QStringLiteral("b2h"),
+        QStringLiteral("b2d"),
+        QStringLiteral("lsft"),
+        QStringLiteral("rsft"),
+        QStringLiteral("and"),
+        QStringLiteral("or"),
+        QStringLiteral("matheq"),
+        QStringLiteral("prfx"),
+        QStringLiteral("pofx"),
+        QStringLiteral("repl"),
+        QStringLiteral("ins"),
+        QStringLiteral("sub"),
+        QStringLiteral("upp"),
+        QStringLiteral("low"),
+        QStringLiteral("if"),
+        QStringLiteral("rst"),
+        QStringLiteral("table"),
+        QStringLiteral("report"),
+        QStringLiteral("ignore"),
+        QStringLiteral("sysc"),
+        QStringLiteral("linew"),
+        QStringLiteral("linep"),
+        QStringLiteral("anchw"),
+    };
+    return pure.contains(type, Qt::CaseInsensitive);
+}
+
 } // namespace
 
 MappingPass::MappingPass(const ActionTreeNode::List& handlers, VariableTable* variables,
@@ -69,6 +111,16 @@ bool MappingPass::metaHasColorCmds(const LineMetaData& span)
 bool MappingPass::metaHasIgnoreErrors(const LineMetaData& span)
 {
     return hasCommand(span, QLatin1String("ignore"));
+}
+
+bool MappingPass::isSafeInParallel(const ActionTreeNode& node)
+{
+    if (!isPureType(node.getType()))
+        return false;
+    for (const auto& child : node.getSubNodes())
+        if (child && !isSafeInParallel(*child))
+            return false;
+    return true;
 }
 
 QString MappingPass::mappingErrorLine(const QString& message, const QString& keyword, const QString& spanText,
@@ -221,5 +273,40 @@ QStringList MappingPass::processMappings(SearchResults& results, searchStats& st
         if (hit->lineDesc)
             mapLine(*hit->lineDesc, errors);
     }
+    return errors;
+}
+
+QStringList MappingPass::processMappings(SearchResults& results, searchStats& stats, int workers)
+{
+    const SearchResults& hits = results;
+    constexpr qsizetype kPiece = 2048;
+    const bool anyMissing = std::any_of(hits.cbegin(), hits.cend(), [](const auto& hit) { return !hit; });
+    if (workers < 2 || hits.size() < 4 * kPiece || anyMissing)
+        return processMappings(results, stats);
+    mStopped = false;
+    // Small pieces taken in turn keep every thread busy to the end on a loaded machine.
+    const qsizetype pieces = (hits.size() + kPiece - 1) / kPiece;
+    std::vector<QStringList> pieceErrors(static_cast<size_t>(pieces));
+    std::atomic<qsizetype> next{0};
+    std::atomic<bool> stopped{false};
+    parallelFor(workers, workers, [&](qint64, qint64, int) {
+        MappingPass own(mHandlers, mVariables, mKillFlag);
+        for (qsizetype piece = next++; piece < pieces; piece = next++) {
+            QStringList& errors = pieceErrors[static_cast<size_t>(piece)];
+            const qsizetype end = std::min(hits.size(), (piece + 1) * kPiece);
+            for (qsizetype i = piece * kPiece; i < end; ++i) {
+                if (mKillFlag && mKillFlag->load(std::memory_order_relaxed) == 1) {
+                    stopped = true;
+                    return;
+                }
+                if (hits[i]->lineDesc)
+                    own.mapLine(*hits[i]->lineDesc, errors);
+            }
+        }
+    });
+    mStopped = stopped;
+    QStringList errors;
+    for (QStringList& part : pieceErrors)
+        errors += part;
     return errors;
 }

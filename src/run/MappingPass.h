@@ -33,10 +33,19 @@ public:
     // happened. A hit without a line (a failed system command) has nothing to map. Throws
     // NilObjectException for a missing hit; the hits before it stay mapped.
     QStringList processMappings(SearchResults& results, searchStats& stats);
+    // The same, with the lines shared out among `workers` threads when there are enough of them;
+    // the error lines still come in hit order. Only for mappings whose commands change nothing
+    // but their own line (isSafeInParallel).
+    QStringList processMappings(SearchResults& results, searchStats& stats, int workers);
     // Maps one line, appending its error lines.
     void mapLine(LineDescriptor& line, QStringList& errors);
     // True when the kill flag stopped the last processMappings before its end.
     bool wasStopped() const { return mStopped; }
+
+    // Whether every node of the mapping tree records only commands whose execution reads and writes
+    // nothing but the span it is given (and reads the variables): no variable is assigned, no script
+    // or macro runs. Lines of such a mapping may be mapped on several threads at once.
+    static bool isSafeInParallel(const ActionTreeNode& mappingRoot);
 
     // Puts the line's spans in ascending order of their start; spans of one start keep the order
     // in which they were recorded.

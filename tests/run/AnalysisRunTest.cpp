@@ -7,6 +7,7 @@
 #include "run/ProgressMsgDesc.h"
 #include "vars/VariableTable.h"
 
+#include <QRegularExpression>
 #include <stdexcept>
 
 namespace {
@@ -511,6 +512,44 @@ TEST(ResultLines, TheWrapWidthIsAtLeastOneCharacter)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ResultLines::wrapWidth(c.viewer, c.scrollBar, c.text), c.expected) << c.viewer;
+}
+
+} // namespace
+
+namespace {
+
+TEST(AnalysisRunNodeSearch, ALargeSourceIsSearchedInPiecesKeepingItsOrder)
+{
+    AnalysisRun::Setup setup;
+    setup.variables = std::make_shared<VariableTable>();
+    AnalysisRun run(std::move(setup));
+    RegexDescriptor parent;
+    QStringList expected;
+    const QRegularExpression oracle("n=(\\d*7)$");
+    for (int i = 0; i < 50000; ++i) {
+        const QString text = QStringLiteral("n=%1").arg(i);
+        parent.getResults().append(hitOf(std::make_shared<LineDescriptor>(i, i * 8, text)));
+        if (oracle.match(text).hasMatch())
+            expected.append(text);
+    }
+    RegexDescriptor child;
+    child.setSearchDetails("n=(\\d*7)$");
+    child.setReplaceDetails("");
+    searchStats stats;
+    stats.enabled = true;
+    run.doRegexNodeSearch(&parent, &child, stats);
+    EXPECT_EQ(textsOf(child.getResults()), expected);
+    EXPECT_EQ(stats.totalRegexOps.load(), 50000);
+    ASSERT_FALSE(child.getResults().isEmpty());
+    const auto& first = child.getResults()[0];
+    EXPECT_EQ(first->lineDesc->lineNumber, 7);
+    EXPECT_EQ(first->rxMatch->subString(1), "7");
+
+    run.setKillSearch(1);
+    RegexDescriptor cancelled;
+    cancelled.setSearchDetails("n=");
+    run.doRegexNodeSearch(&parent, &cancelled, stats);
+    EXPECT_TRUE(cancelled.getResults().isEmpty());
 }
 
 } // namespace

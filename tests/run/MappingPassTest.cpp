@@ -352,3 +352,65 @@ TEST(MappingPass, SpanQueries)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MappingPass, LinesMappedOnSeveralThreadsComeOutAsOnOne)
+{
+    const auto make = [] {
+        SearchResults results;
+        for (int i = 0; i < 20000; ++i)
+            results.append(hitOf(lineWith(QStringLiteral("line %1").arg(i),
+                                          {{0, 3, "wrap"}, {5, 5, i % 1000 == 7 ? "fail" : "noop"}})));
+        return results;
+    };
+    SearchResults one = make();
+    SearchResults many = make();
+    searchStats stats;
+    const QStringList sequential = MappingPass(testHandlers(), nullptr).processMappings(one, stats);
+    const QStringList parallel = MappingPass(testHandlers(), nullptr).processMappings(many, stats, 4);
+    ASSERT_EQ(sequential.size(), 20);
+    EXPECT_EQ(parallel, sequential);
+    EXPECT_EQ(textsOf(many), textsOf(one));
+    EXPECT_EQ(many[19999]->lineDesc->lineText, "[line] 19999");
+
+    std::atomic<qint64> kill{1};
+    SearchResults stopped = make();
+    MappingPass pass(testHandlers(), nullptr, &kill);
+    EXPECT_TRUE(pass.processMappings(stopped, stats, 4).isEmpty());
+    EXPECT_TRUE(pass.wasStopped());
+    EXPECT_EQ(stopped[0]->lineDesc->lineText, "line 0");
+}
+
+TEST(MappingPass, OnlyMappingsThatTouchNothingSharedRunInParallel)
+{
+    const auto tree = [](const QStringList& types) {
+        auto root = std::make_shared<MappingActionTreeNode>("Mappings");
+        auto group = std::make_shared<ActionTreeNode>("$1");
+        root->addSubNode(group);
+        for (const QString& type : types) {
+            auto node = std::make_shared<ActionTreeNode>(type);
+            node->setType(type);
+            group->addSubNode(node);
+        }
+        return root;
+    };
+    struct Case
+    {
+        QStringList types;
+        bool parallel;
+    };
+    const Case cases[] = {
+        {{}, true},
+        {{"d2h", "prfx", "UPP", "ColorizeForegroundActionTreeNode", "rst", "table"}, true},
+        {{"d2h", "var"}, false},
+        {{"script"}, false},
+        {{"macro"}, false},
+        {{"some new kind"}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MappingPass::isSafeInParallel(*tree(c.types)), c.parallel)
+            << c.types.join(",").toStdString();
+}
+
+} // namespace
