@@ -4,9 +4,12 @@
 // search over the second one's mapped hits. Also reports peak memory per hit, the longest gap
 // between two paints of the progress window and between two turns of the UI thread's event loop,
 // and how long Cancel takes to close the progress window in each phase of the run.
-// Usage: bench_run [LOGFILE] [--runs=N]   (without a file, skelvane_loggen writes a 1 GiB one)
+// Usage: bench_run [LOGFILE] [--runs=N] [--stats] [--errors]   (without a file, skelvane_loggen
+// writes a 1 GiB one; --stats turns the run statistics on, --errors adds a search whose pattern
+// does not compile, so the error dialog shows)
 #include "actions/ActionTestSupport.h"
 #include "actions/ValueActions.h"
+#include "app/MainWindowPreferencesState.h"
 #include "logfile/DynamicBuffer.h"
 #include "model/ActionRegistry.h"
 #include "model/MappingActionTreeNode.h"
@@ -282,9 +285,14 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QString path = QStringLiteral("/tmp/skelvane_bench_1g.log");
     int runs = 3;
+    bool withErrors = false;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg.startsWith("--runs="))
+        if (arg == "--stats")
+            MainWindowPreferencesState::getInstance()->setRegexStatsEnabled(true);
+        else if (arg == "--errors")
+            withErrors = true;
+        else if (arg.startsWith("--runs="))
             runs = std::max(1, arg.mid(7).toInt());
         else
             path = arg;
@@ -332,6 +340,8 @@ int main(int argc, char** argv)
     windowedMapping->getSubNodes().prepend(std::make_shared<AnchorNode>());
     auto windowed = searchItem(kWindowed, windowedMapping, root);
     auto child = searchItem(kChild, mappingOf({groupItem("$1", {item("h2d")})}, kinds), groups);
+    if (withErrors)
+        searchItem(QStringLiteral("took=(\\d+"), std::make_shared<MappingActionTreeNode>("Mappings"), root);
     host.selected = root;
 
     // The file from the page cache for every figure.

@@ -101,6 +101,8 @@ void ResultsProgress::Timer1_Action()
         mMsgTextField->setText(msgDesc->getMsg() + kProgressDot);
     else
         mMsgTextField->setText(kProgressDot);
+    // A line longer than the field shows its start, the run's time.
+    mMsgTextField->setCursorPosition(0);
 }
 
 void ResultsProgress::finish()
