@@ -351,8 +351,9 @@ TEST_F(RunFixture, CancelInAnyPhaseEndsTheWholeRun)
         EXPECT_TRUE(errors.isEmpty()) << c.name;
         const QStringList top = hitsOf(t.a);
         EXPECT_EQ(top.size(), c.topHits) << c.name;
-        if (!c.firstTopText.isEmpty() && !top.isEmpty())
+        if (!c.firstTopText.isEmpty() && !top.isEmpty()) {
             EXPECT_EQ(top[0], c.firstTopText) << c.name;
+        }
         EXPECT_EQ(hitsOf(t.a1).size(), c.childHits) << c.name;
         // Nothing after the cancelled step ran.
         EXPECT_TRUE(hitsOf(t.f).isEmpty()) << c.name;

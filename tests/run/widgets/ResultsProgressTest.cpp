@@ -132,8 +132,9 @@ TEST_F(ResultsProgressTest, OnDoneItShowsTheStatisticsAndTheErrorsThenCloses)
         EXPECT_FALSE(window.isVisible());
         EXPECT_FALSE(window.Timer1()->isActive());
         EXPECT_EQ(host.calls.contains("showRunStatistics"), c.statsOn);
-        if (c.statsOn)
+        if (c.statsOn) {
             EXPECT_EQ(host.statistics, QStringList({"Time:  0:0", "#Rgx Ops: 3", "#Actions: 2"}));
+        }
         ASSERT_EQ(modal->modalWindows.size(), c.summary.isEmpty() ? 0 : 1) << c.errorCount;
         if (c.summary.isEmpty())
             continue;
