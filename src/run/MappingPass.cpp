@@ -190,7 +190,11 @@ void MappingPass::mapLine(LineDescriptor& line, QStringList& errors)
         const qint64 e = span.endIdx;
         const Cut here = cut(s, e, line.lineText.size());
         fill(spanText, line.lineText.constData() + here.start, here.length);
-        const Cut before = cut(s, e, unchanged.size());
+        // The text the action was recorded on: the line as it was, at the span's recorded
+        // positions (a span made without them is read at its present ones).
+        const bool recorded = span.origStartIdx != 0 || span.origEndIdx != 0;
+        const Cut before = recorded ? cut(span.origStartIdx, span.origEndIdx, unchanged.size())
+                                    : cut(s, e, unchanged.size());
         fill(originalText, unchanged.constData() + before.start, before.length);
         if (output.isDetached())
             output.resize(0);
