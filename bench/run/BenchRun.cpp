@@ -17,6 +17,7 @@
 #include "model/MyTreeViewNode.h"
 #include "model/RegexDescriptor.h"
 #include "platform/widgets/ModalService.h"
+#include "run/CommandHandlers.h"
 #include "run/ProgressMsgDesc.h"
 #include "run/RunHost.h"
 #include "run/widgets/ResultsProgress.h"
@@ -43,25 +44,6 @@ const QString kWindowed = QStringLiteral("retrying after timeout");
 const QString kWindowStart = QStringLiteral("ERROR");
 const QString kWindowEnd = QStringLiteral("queue drained");
 const QString kChild = QStringLiteral(R"(took=0x0000([0-9A-F]{4})ms)");
-
-// An anchor window node as the file search reads it: lines count from one that matches the start
-// pattern up to one that matches the end pattern.
-class AnchorNode : public ActionTreeNode
-{
-public:
-    AnchorNode() : mRecord(args(kWindowStart, kWindowEnd, QString()))
-    {
-        setType(QStringLiteral("anchw"));
-        setName(QStringLiteral("anchw"));
-    }
-    std::shared_ptr<OperationDescriptor> getArguments() const override { return mRecord; }
-    bool fileSearchInAnchorWindow() const override { return mOpen; }
-    void setFileSearchInAnchorWindow(bool open) override { mOpen = open; }
-
-private:
-    std::shared_ptr<OperationDescriptor> mRecord;
-    bool mOpen = false;
-};
 
 std::shared_ptr<ViewNode> groupItem(const QString& name, const QList<std::shared_ptr<ViewNode>>& actions)
 {
@@ -305,9 +287,8 @@ int main(int argc, char** argv)
         }
     }
 
-    ValueActions::ensureRegistered();
     BenchHost host;
-    host.handlers = ActionRegistry::instance().createPrototypes();
+    host.handlers = CommandHandlers::standard().commandHandlers();
     const auto& kinds = host.handlers;
     QElapsedTimer openTimer;
     openTimer.start();
@@ -333,11 +314,11 @@ int main(int argc, char** argv)
                                     item("prfx(,0x,,-1)", args("", "0x", ""))})},
                   kinds),
         root);
-    auto windowedMapping =
-        mappingOf({groupItem("$0", {item("low"), item("prfx(,R: ,,-1)", args("", "R: ", "")),
-                                    item("pofx(, [w],,-1)", args("", " [w]", "")), item("upp")})},
-                  kinds);
-    windowedMapping->getSubNodes().prepend(std::make_shared<AnchorNode>());
+    auto windowedMapping = mappingOf(
+        {item("anchw(" + kWindowStart + "," + kWindowEnd + ",,-1)", args(kWindowStart, kWindowEnd, "")),
+         groupItem("$0", {item("low"), item("prfx(,R: ,,-1)", args("", "R: ", "")),
+                          item("pofx(, [w],,-1)", args("", " [w]", "")), item("upp")})},
+        kinds);
     auto windowed = searchItem(kWindowed, windowedMapping, root);
     auto child = searchItem(kChild, mappingOf({groupItem("$1", {item("h2d")})}, kinds), groups);
     if (withErrors)

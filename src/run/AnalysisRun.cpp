@@ -1,5 +1,7 @@
 #include "run/AnalysisRun.h"
 
+#include "actions/MacroActionTreeNode.h"
+#include "actions/SystemCallActionTreeNode.h"
 #include "logfile/DynamicBuffer.h"
 #include "logfile/searchStats.h"
 #include "model/RegexDescriptor.h"
@@ -57,6 +59,9 @@ AnalysisRun::AnalysisRun(Setup setup)
 {
     if (!mTree)
         mTree = std::make_unique<RunSnapshot>(nullptr, nullptr);
+    for (const auto& handler : mHandlers)
+        if (const auto* macro = dynamic_cast<const MacroActionTreeNode*>(handler.get()))
+            mMacros = macro->macroTable;
 }
 
 void AnalysisRun::setKillSearch(qint64 value)
@@ -83,8 +88,10 @@ const SearchResults* AnalysisRun::selectedHits() const
 QStringList AnalysisRun::execute(searchStats& stats, ProgressMsgDesc* progress)
 {
     mProgress = progress;
-    // Scripts that actions run deep inside the walk stop with the run.
+    // Scripts, macros and system commands that actions run deep inside the walk stop with the run.
     const CancelScope::Guard cancelScope(&mKillSearch);
+    if (mVariables)
+        mVariables->setKillFlag(&mKillSearch);
     QStringList errors;
     try {
         if (RunNode* node = mTree->selected()) {
@@ -102,6 +109,8 @@ QStringList AnalysisRun::execute(searchStats& stats, ProgressMsgDesc* progress)
     } catch (...) {
         errors.append(QStringLiteral("The run stopped on an unknown failure"));
     }
+    if (mVariables)
+        mVariables->setKillFlag(nullptr);
     if (stats.startTime.isValid())
         stats.setEndTime();
     return errors;
@@ -228,9 +237,16 @@ SearchResults AnalysisRun::runSystemCall(const ActionTreeNode& action)
 {
     if (!mBuffer)
         throw NilObjectException(kNoFileMessage);
-    if (!mSystemCall)
-        return {};
-    SearchResults lines = mSystemCall(action, mBuffer->getFileName().absoluteFilePath());
+    const QString path = mBuffer->getFileName().absoluteFilePath();
+    SearchResults lines;
+    if (mSystemCall) {
+        lines = mSystemCall(action, path);
+    } else if (const auto* command = dynamic_cast<const SystemCallActionTreeNode*>(&action)) {
+        SystemCallActionTreeNode::Inputs inputs;
+        inputs.variables = mVariables.get();
+        inputs.killFlag = &mKillSearch;
+        lines = command->doSystemCall(path, QString(), inputs);
+    }
     giveEveryHitALine(lines);
     return lines;
 }
@@ -393,7 +409,7 @@ void AnalysisRun::doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescriptor
 QStringList AnalysisRun::mapHits(RegexDescriptor& search, searchStats& stats)
 {
     const ActionTreeNode::Ptr root = search.getActionDetails();
-    const int workers = root && MappingPass::isSafeInParallel(*root) ? scanWorkers() : 1;
+    const int workers = root && MappingPass::isSafeInParallel(*root, mMacros.get()) ? scanWorkers() : 1;
     MappingPass pass(mHandlers, mVariables.get(), &mKillSearch);
     return pass.processMappings(search.getResults(), stats, workers);
 }
@@ -417,40 +433,21 @@ void AnalysisRun::doRegexFileSearch(RegexDescriptor* node)
 
 QString AnalysisRun::putVariablesIntoPattern(const QString& pattern, const VariableTable* table)
 {
-    QString text = pattern;
-    if (!table)
-        return text;
-    for (const auto& variable : table->variables.values())
-        if (variable && !variable->name.isEmpty())
-            text.replace(variable->name, variable->value, Qt::CaseInsensitive);
-    return text;
+    return table ? table->substituteVariables(pattern) : pattern;
 }
 
 std::shared_ptr<VariableTable> AnalysisRun::copyVariables(const VariableTable& table)
 {
+    // The copy shares the descriptors: a table replaces a descriptor rather than change one that
+    // another table holds, so the run never writes the window's.
     auto copy = std::make_shared<VariableTable>();
-    for (const auto& variable : table.variables.values())
-        if (variable)
-            copy->setVariable(std::make_shared<VarDescriptor>(*variable));
+    copy->copyFrom(table);
     return copy;
 }
 
 void AnalysisRun::commitVariables(VariableTable& table, const VariableTable& runVariables)
 {
-    for (const QString& name : table.variables.keys())
-        if (!runVariables.variables.hasKey(name))
-            table.variables.remove(name);
-    for (const auto& variable : runVariables.variables.values()) {
-        if (!variable)
-            continue;
-        if (auto kept = table.variables.value(variable->name)) {
-            kept->value = variable->value;
-            kept->type = variable->type;
-            kept->scope = variable->scope;
-        } else {
-            table.setVariable(std::make_shared<VarDescriptor>(*variable));
-        }
-    }
+    table.copyFrom(runVariables);
 }
 
 void AnalysisRun::commit(const RunSnapshot::ColourOf& colourOf)

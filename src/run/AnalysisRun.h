@@ -12,6 +12,7 @@
 #include <memory>
 
 class DynamicBuffer;
+class MacroTable;
 class RegexDescriptor;
 class searchStats;
 class VariableTable;
@@ -52,6 +53,7 @@ public:
         std::shared_ptr<VariableTable> variables;
         ActionTreeNode::List commandHandlers;
         std::shared_ptr<DynamicBuffer> fileBuffer;
+        // None runs each "sysc" action's own command through SystemCallActionTreeNode.
         SystemCall systemCall;
     };
 
@@ -85,14 +87,12 @@ public:
     // Throws RegexException for a pattern that does not compile, NilObjectException without a file.
     void doRegexFileSearch(RegexDescriptor* node);
 
-    // The pattern with the value of every variable put in place of its name (letter case ignored),
-    // variable by variable in the table's order.
+    // The pattern with the value of every variable put in place of its name, in one pass over the
+    // pattern as written (VariableTable::substituteVariables).
     static QString putVariablesIntoPattern(const QString& pattern, const VariableTable* table);
-    // A table of new variables with the same names, values, types and scopes.
+    // The run's own table: the window's variables as they are when Run is chosen.
     static std::shared_ptr<VariableTable> copyVariables(const VariableTable& table);
-    // Writes a run's variables back into the window's table: existing variables keep their
-    // descriptor (the Data Table window holds it) and take the run's value, type and scope; new
-    // ones are added and ones the run no longer has are removed.
+    // Makes the window's table hold the variables as the run left them.
     static void commitVariables(VariableTable& table, const VariableTable& runVariables);
 
     RunSnapshot& tree() { return *mTree; }
@@ -130,6 +130,8 @@ private:
     ActionTreeNode::List mHandlers;
     std::shared_ptr<DynamicBuffer> mBuffer;
     SystemCall mSystemCall;
+    // The macro table of the macro handler, which tells what a macro command does with variables.
+    std::shared_ptr<MacroTable> mMacros;
     std::atomic<qint64> mKillSearch{0};
     ProgressMsgDesc* mProgress = nullptr;
     std::function<void(ProgressMsgDesc::Phase)> mPhaseObserver;

@@ -1,9 +1,11 @@
 #include "run/MappingPass.h"
 
+#include "actions/MacroActionTreeNode.h"
 #include "logfile/LineDescriptor.h"
 #include "logfile/searchStats.h"
 #include "platform/Exceptions.h"
 #include "platform/ParallelFor.h"
+#include "vars/VariableTable.h"
 
 #include <algorithm>
 #include <cstring>
@@ -54,47 +56,6 @@ Cut cut(qint64 startIdx, qint64 endIdx, qsizetype textLength)
     return {qsizetype(start), qsizetype(end - start + 1)};
 }
 
-// Node types whose commands change only their own span's text: the tree's own nodes, colours, the
-// value kinds, and the kinds whose commands no handler executes.
-bool isPureType(const QString& type)
-{
-    static const QStringList pure = {
-        QString(),
-        QStringLiteral("MappingActionTreeNode"),
-        QStringLiteral("GrpTreeViewNode"),
-        QStringLiteral("ColorizeForegroundActionTreeNode"),
-        QStringLiteral("ColorizeBackgroundActionTreeNode"),
-        QStringLiteral("d2b"),
-        QStringLiteral("d2h"),
-        QStringLiteral("h2d"),
-        QStringLiteral("h2b"),
-        QStringLiteral("b2h"),
-        QStringLiteral("b2d"),
-        QStringLiteral("lsft"),
-        QStringLiteral("rsft"),
-        QStringLiteral("and"),
-        QStringLiteral("or"),
-        QStringLiteral("matheq"),
-        QStringLiteral("prfx"),
-        QStringLiteral("pofx"),
-        QStringLiteral("repl"),
-        QStringLiteral("ins"),
-        QStringLiteral("sub"),
-        QStringLiteral("upp"),
-        QStringLiteral("low"),
-        QStringLiteral("if"),
-        QStringLiteral("rst"),
-        QStringLiteral("table"),
-        QStringLiteral("report"),
-        QStringLiteral("ignore"),
-        QStringLiteral("sysc"),
-        QStringLiteral("linew"),
-        QStringLiteral("linep"),
-        QStringLiteral("anchw"),
-    };
-    return pure.contains(type, Qt::CaseInsensitive);
-}
-
 } // namespace
 
 MappingPass::MappingPass(const ActionTreeNode::List& handlers, VariableTable* variables,
@@ -113,14 +74,10 @@ bool MappingPass::metaHasIgnoreErrors(const LineMetaData& span)
     return hasCommand(span, QLatin1String("ignore"));
 }
 
-bool MappingPass::isSafeInParallel(const ActionTreeNode& node)
+bool MappingPass::isSafeInParallel(const ActionTreeNode& mappingRoot, const MacroTable* macros)
 {
-    if (!isPureType(node.getType()))
-        return false;
-    for (const auto& child : node.getSubNodes())
-        if (child && !isSafeInParallel(*child))
-            return false;
-    return true;
+    const int use = MacroActionTreeNode::variableUseOfTree(mappingRoot, macros);
+    return !((use & ActionTreeNode::ReadsVariables) && (use & ActionTreeNode::WritesVariables));
 }
 
 QString MappingPass::mappingErrorLine(const QString& message, const QString& keyword, const QString& spanText,
@@ -206,6 +163,13 @@ void MappingPass::mapLine(LineDescriptor& line, QStringList& errors)
             bool accepted = false;
             try {
                 accepted = offer(command, spanText, output, originalText);
+            } catch (const CancelledException&) {
+                // A script or command stopped by the run's Cancel is no failure of the mapping.
+                if (mKillFlag && mKillFlag->load(std::memory_order_relaxed) == 1) {
+                    ActionTreeNode::writeOutput(output, spanText);
+                    break;
+                }
+                throw;
             } catch (const RuntimeException& failure) {
                 errors.append(mappingErrorLine(failure.message(), command.cmd, spanText, span.startIdx,
                                                span.endIdx, line.lineText));
@@ -293,6 +257,8 @@ QStringList MappingPass::processMappings(SearchResults& results, searchStats& st
     std::vector<QStringList> pieceErrors(static_cast<size_t>(pieces));
     std::atomic<qsizetype> next{0};
     std::atomic<bool> stopped{false};
+    // Variables written by several threads keep the value of the last line, as in order.
+    const quint64 orderedPass = VariableTable::beginOrderedPass();
     parallelFor(workers, workers, [&](qint64, qint64, int) {
         MappingPass own(mHandlers, mVariables, mKillFlag);
         for (qsizetype piece = next++; piece < pieces; piece = next++) {
@@ -303,8 +269,10 @@ QStringList MappingPass::processMappings(SearchResults& results, searchStats& st
                     stopped = true;
                     return;
                 }
-                if (hits[i]->lineDesc)
+                if (hits[i]->lineDesc) {
+                    const VariableTable::WriteOrder order(orderedPass, i);
                     own.mapLine(*hits[i]->lineDesc, errors);
+                }
             }
         }
     });

@@ -9,6 +9,7 @@
 
 class LineDescriptor;
 class LineMetaData;
+class MacroTable;
 class searchStats;
 class VariableTable;
 
@@ -42,10 +43,10 @@ public:
     // True when the kill flag stopped the last processMappings before its end.
     bool wasStopped() const { return mStopped; }
 
-    // Whether every node of the mapping tree records only commands whose execution reads and writes
-    // nothing but the span it is given (and reads the variables): no variable is assigned, no script
-    // or macro runs. Lines of such a mapping may be mapped on several threads at once.
-    static bool isSafeInParallel(const ActionTreeNode& mappingRoot);
+    // Whether the lines of a mapping may be mapped on several threads at once: its commands do not
+    // both write and read variables (a macro answers for the macro it names in macros). Written
+    // variables keep the value of the last line that wrote them, as in one pass in order.
+    static bool isSafeInParallel(const ActionTreeNode& mappingRoot, const MacroTable* macros);
 
     // Puts the line's spans in ascending order of their start; spans of one start keep the order
     // in which they were recorded.

@@ -7,8 +7,12 @@
 #include "run/ProgressMsgDesc.h"
 #include "vars/VariableTable.h"
 
+#include "actions/SystemCallActionTreeNode.h"
+
 #include <QRegularExpression>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -50,7 +54,7 @@ ActionTreeNode::Ptr failing(const QString& keyword = "fail")
 class RunFixture : public ::testing::Test
 {
 protected:
-    RunFixture() : log(kLog), kinds(valuePrototypes())
+    RunFixture() : log(kLog), kinds(prototypes())
     {
         handlers = kinds;
         handlers.append(failing());
@@ -439,7 +443,7 @@ TEST_F(RunFixture, TheSinglePatternFileSearchKeepsThePatternText)
     EXPECT_EQ(search.getResults().size(), 1);
 }
 
-TEST(AnalysisRunVariables, NamesAreReplacedInTableOrder)
+TEST(AnalysisRunVariables, NamesAreReplacedInOnePassOverThePattern)
 {
     struct Case
     {
@@ -449,10 +453,10 @@ TEST(AnalysisRunVariables, NamesAreReplacedInTableOrder)
     };
     const Case cases[] = {
         {{}, "a$id", "a$id"},
-        {{{"$id", "7"}}, "$id-$ID-$idx", "7-7-7x"},
-        {{{"$idx", "9"}, {"$id", "7"}}, "$idx $id", "9 7"},
-        {{{"$a", "$b"}, {"$b", "2"}}, "$a", "2"},
-        {{{"$b", "2"}, {"$a", "$b"}}, "$a", "$b"},
+        {{{"$id", "7"}}, "$id-$ID-$idx", "7-7-$idx"},
+        {{{"$id", "7"}, {"$idx", "9"}}, "$idx $id", "9 7"},
+        // An inserted value is not read again for names.
+        {{{"$a", "$b"}, {"$b", "2"}}, "$a $b", "$b 2"},
         {{{"$dot", "."}}, "x$dot", "x."},
         {{{"$gone", ""}}, "[$gone]", "[]"},
     };
@@ -465,22 +469,21 @@ TEST(AnalysisRunVariables, NamesAreReplacedInTableOrder)
     }
 }
 
-TEST(AnalysisRunVariables, TheRunsVariablesGoBackIntoTheWindowsTable)
+TEST(AnalysisRunVariables, TheRunsVariablesGoBackIntoTheWindowsTableOnlyAtTheCommit)
 {
     VariableTable window;
     window.setUserVariable("$kept", "old");
     window.setUserVariable("$dropped", "x");
-    const auto keptDescriptor = window.variables.value("$kept");
     auto runVariables = AnalysisRun::copyVariables(window);
-    ASSERT_NE(runVariables->variables.value("$kept"), keptDescriptor);
-    runVariables->variables.value("$kept")->value = "new";
-    runVariables->variables.remove("$dropped");
-    runVariables->setUserVariable("$added", "1");
+    runVariables->setUserVariable("$kept", "new");
+    runVariables->deleteVariable("$dropped");
+    runVariables->setMappingValue("$added", u"1");
+    EXPECT_EQ(window.checkForVar("$kept"), "old");
+    EXPECT_TRUE(window.hasVar("$dropped"));
     AnalysisRun::commitVariables(window, *runVariables);
-    EXPECT_EQ(window.variables.value("$kept"), keptDescriptor);
-    EXPECT_EQ(keptDescriptor->value, "new");
+    EXPECT_EQ(window.checkForVar("$kept"), "new");
     EXPECT_FALSE(window.hasVar("$dropped"));
-    EXPECT_EQ(window.variables.value("$added")->value, "1");
+    EXPECT_EQ(window.checkForVar("$added"), "1");
 }
 
 TEST(ResultLines, TheHandOverIsTheHitsLinesInOrder)
@@ -551,6 +554,105 @@ TEST(AnalysisRunNodeSearch, ALargeSourceIsSearchedInPiecesKeepingItsOrder)
     cancelled.setSearchDetails("n=");
     run.doRegexNodeSearch(&parent, &cancelled, stats);
     EXPECT_TRUE(cancelled.getResults().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The control kinds through a whole run.
+class ControlRunFixture : public RunFixture
+{
+protected:
+    static std::shared_ptr<ViewNode> root(const QList<std::shared_ptr<ViewNode>>& items)
+    {
+        auto top = std::make_shared<ViewNode>("Mappings");
+        for (const auto& item : items)
+            top->appendChild(item);
+        return top;
+    }
+    ActionTreeNode::Ptr tree(const QList<std::shared_ptr<ViewNode>>& items)
+    {
+        return MappingTreeConverter::fromView(*root(items), kinds);
+    }
+};
+
+TEST_F(ControlRunFixture, SystemCommandsOfASearchWithoutAPatternGiveItsHits)
+{
+    auto top = treeNode("Root File");
+    auto commands =
+        addChild(top, searchNode("", tree({viewItem("sysc(printf)", operation("printf 'one\\ntwo\\n'")),
+                                           viewItem("upp")})));
+    auto child = addChild(commands, searchNode("^t"));
+    auto failing =
+        addChild(top, searchNode("", tree({viewItem("sysc(exit)", operation("echo partial; exit 3"))})));
+    const QStringList errors = run(top);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(hitsOf(commands), QStringList({"one", "two", ""}));
+    EXPECT_EQ(hitsOf(child), QStringList({"two"}));
+    // A command that fails ends in a line that says so, shown like any other.
+    const QStringList failed = hitsOf(failing);
+    ASSERT_EQ(failed.size(), 3);
+    EXPECT_EQ(failed[0], "partial");
+    EXPECT_TRUE(failed[2].endsWith(SystemCallActionTreeNode::kFailureSuffix)) << failed[2].toStdString();
+    EXPECT_EQ(ResultLines::fromHits(failing->getSearchDescriptor()->getResults()).lines()[2]->lineText,
+              failed[2]);
+}
+
+TEST_F(ControlRunFixture, LineWindowsLimitWhichLinesCountForTheirSearchOnly)
+{
+    const auto window = [](const QString& kind, const QString& a, const QString& b) {
+        return viewItem(kind + "(" + a + "," + b + ",,-1)", operation(a, b));
+    };
+    auto top = treeNode("Root File");
+    auto lines = addChild(top, searchNode("ERROR|INFO", tree({window("linew", "2", "4")})));
+    auto extra = addChild(top, searchNode("WARN", tree({window("linep", "1", "")})));
+    auto anchored = addChild(top, searchNode("ERROR|INFO", tree({window("anchw", "WARN", "net=")})));
+    auto plain = addChild(top, searchNode("ERROR|INFO"));
+    auto child = addChild(anchored, searchNode("INFO"));
+    EXPECT_TRUE(run(top).isEmpty());
+    EXPECT_EQ(hitsOf(lines), QStringList({kLog[1], kLog[3]}));
+    EXPECT_EQ(hitsOf(extra), QStringList({kLog[2], kLog[3]}));
+    // From the start line up to, not including, the end line.
+    EXPECT_EQ(hitsOf(anchored), QStringList({kLog[3], kLog[4]}));
+    EXPECT_EQ(hitsOf(plain).size(), 5);
+    EXPECT_EQ(hitsOf(child), QStringList({kLog[4]}));
+}
+
+TEST_F(ControlRunFixture, AVariableAMappingAssignsReachesTheChildSearchesOfTheSameRun)
+{
+    auto top = treeNode("Root File");
+    auto parent =
+        addChild(top, searchNode("ERROR (\\w+)=(\\w+)",
+                                 tree({group("$2", {viewItem("var(,$dev,,-1)", operation("", "$dev"))})})));
+    auto child = addChild(parent, searchNode("=$dev\\b"));
+    EXPECT_TRUE(run(top).isEmpty());
+    // The last hit's device, assigned during the parent's mapping, is in the child's pattern.
+    EXPECT_EQ(hitsOf(child), QStringList({kLog[5]}));
+    EXPECT_EQ(variables->checkForVar("$dev"), "eth0");
+    EXPECT_EQ(child->getSearchDescriptor()->getSearchDetails(), "=$dev\\b");
+}
+
+TEST_F(ControlRunFixture, AScriptThatNeverEndsStopsWithTheRun)
+{
+    auto top = treeNode("Root File");
+    auto looping = addChild(
+        top,
+        searchNode("WARN",
+                   tree({group("$0", {viewItem("script(,,,-1)",
+                                               operation("", "While True\nWend\nPrint(\"never\")"))})})));
+    auto after = addChild(top, searchNode("INFO"));
+    auto analysis = makeRun(top);
+    std::thread canceller([&analysis] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        analysis->setKillSearch(1);
+    });
+    const QStringList errors = analysis->execute(stats);
+    canceller.join();
+    analysis->commit(testColour);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(hitsOf(looping), QStringList({kLog[2]}));
+    EXPECT_FALSE(after->textColor.has_value());
 }
 
 } // namespace

@@ -138,6 +138,15 @@ TEST(MappingPass, SplicesOutputsAndMovesTheOtherSpans)
     }
 }
 
+TEST(MappingPass, TheOriginalTextIsReadWhereTheActionRecordedIt)
+{
+    auto hit = hitOf(std::make_shared<LineDescriptor>(0, 0, "x=255 y=7"));
+    HitRecording::record(*hit, 2, 4, "hex", QVariant());
+    HitRecording::record(*hit, 8, 8, "orig", QVariant());
+    mapOne(*hit->lineDesc);
+    EXPECT_EQ(hit->lineDesc->lineText, "x=FF y=7");
+}
+
 TEST(MappingPass, TheLastCommandOfASpanDecides)
 {
     auto line = lineWith("abcdefghij", {{2, 4, "wrap"}});
@@ -255,7 +264,7 @@ TEST(MappingPass, TheKillFlagStopsBetweenLines)
 
 TEST(MappingPass, RecordedValueActionsChainAcrossTheSpansOfAGroup)
 {
-    const auto kinds = valuePrototypes();
+    const auto kinds = prototypes();
     RegexDescriptor search;
     search.setSearchDetails("v=(\\d+) n=(\\w+)");
     search.setActionDetails(
@@ -279,7 +288,7 @@ TEST(MappingPass, RecordedValueActionsChainAcrossTheSpansOfAGroup)
 
 TEST(MappingPass, RealHandlersAnswerInRegistrationOrder)
 {
-    const auto kinds = valuePrototypes();
+    const auto kinds = prototypes();
     struct Case
     {
         QString text;
@@ -382,35 +391,29 @@ TEST(MappingPass, LinesMappedOnSeveralThreadsComeOutAsOnOne)
     EXPECT_EQ(stopped[0]->lineDesc->lineText, "line 0");
 }
 
-TEST(MappingPass, OnlyMappingsThatTouchNothingSharedRunInParallel)
+TEST(MappingPass, MappingsThatBothWriteAndReadVariablesRunOnOneThread)
 {
-    const auto tree = [](const QStringList& types) {
-        auto root = std::make_shared<MappingActionTreeNode>("Mappings");
-        auto group = std::make_shared<ActionTreeNode>("$1");
-        root->addSubNode(group);
-        for (const QString& type : types) {
-            auto node = std::make_shared<ActionTreeNode>(type);
-            node->setType(type);
-            group->addSubNode(node);
-        }
-        return root;
+    const auto kinds = prototypes();
+    const auto tree = [&kinds](const QList<std::shared_ptr<ViewNode>>& actions) {
+        return mapping({group("$1", actions)}, kinds);
     };
+    const auto reads = viewItem("prfx(,$x,,-1)", operation("", "$x"));
+    const auto writes = viewItem("var($x)", operation("", "$x"));
     struct Case
     {
-        QStringList types;
+        const char* name;
+        QList<std::shared_ptr<ViewNode>> actions;
         bool parallel;
     };
     const Case cases[] = {
-        {{}, true},
-        {{"d2h", "prfx", "UPP", "ColorizeForegroundActionTreeNode", "rst", "table"}, true},
-        {{"d2h", "var"}, false},
-        {{"script"}, false},
-        {{"macro"}, false},
-        {{"some new kind"}, false},
+        {"value actions", {viewItem("d2h"), viewItem("upp")}, true},
+        {"reading variables only", {reads}, true},
+        {"writing variables only", {writes}, true},
+        {"writing and reading", {writes, reads}, false},
+        {"a script", {viewItem("script(,,,-1)", operation("", "Print(\"x\")"))}, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MappingPass::isSafeInParallel(*tree(c.types)), c.parallel)
-            << c.types.join(",").toStdString();
+        EXPECT_EQ(MappingPass::isSafeInParallel(*tree(c.actions), nullptr), c.parallel) << c.name;
 }
 
 } // namespace

@@ -12,8 +12,7 @@ namespace {
 
 struct Worker
 {
-    explicit Worker(std::unique_ptr<RunSnapshot> tree,
-                    const ActionTreeNode::List& handlers = valuePrototypes())
+    explicit Worker(std::unique_ptr<RunSnapshot> tree, const ActionTreeNode::List& handlers = prototypes())
     {
         AnalysisRun::Setup setup;
         setup.tree = std::move(tree);

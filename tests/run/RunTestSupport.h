@@ -1,5 +1,6 @@
 #pragma once
 
+#include "actions/ControlActions.h"
 #include "actions/ValueActions.h"
 #include "logfile/DynamicBuffer.h"
 #include "logfile/LineDescriptor.h"
@@ -12,6 +13,7 @@
 #include "model/OperationDescriptor.h"
 #include "model/RegexDescriptor.h"
 #include "platform/Exceptions.h"
+#include "vars/MacroTable.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -102,11 +104,12 @@ inline QList<QPair<qint64, qint64>> rangesOf(const LineDescriptor& line)
     return ranges;
 }
 
-// The value prototypes of the shared registry, in slot order.
-inline ActionTreeNode::List valuePrototypes()
+// The thirty prototypes of the shared registry, in slot order.
+inline ActionTreeNode::List prototypes(const std::shared_ptr<MacroTable>& macros = nullptr)
 {
     ValueActions::ensureRegistered();
-    return ActionRegistry::instance().createPrototypes();
+    ControlActions::ensureRegistered();
+    return ActionRegistry::instance().createPrototypes(macros);
 }
 
 inline std::shared_ptr<OperationDescriptor> operation(const QString& amount, const QString& in = {},

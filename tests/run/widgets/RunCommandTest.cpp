@@ -131,13 +131,17 @@ TEST_F(RunCommandTest, CancelEndsTheRunAndTheWindowClosesWithWhatWasFound)
 TEST_F(RunCommandTest, TheRunsVariablesReachTheWindowsTable)
 {
     host.variables.setUserVariable("$what", "WARN");
-    const auto descriptor = host.variables.variables.value("$what");
-    auto warn = addChild(root, searchNode("$what"));
+    auto warn = addChild(
+        root, searchNode("$what (\\w+)",
+                         mapping({group("$1", {viewItem("var(,$seen,,-1)", operation("", "$seen"))})},
+                                 host.handlers)));
     host.selected = warn;
     User user(modal);
     RunCommand::runCmdForSelectedNode(host);
     EXPECT_EQ(textsOf(warn->getSearchDescriptor()->getResults()), QStringList({"WARN slow took=900"}));
-    EXPECT_EQ(host.variables.variables.value("$what"), descriptor);
+    // What the run's mapping assigned is in the window's table afterwards.
+    EXPECT_EQ(host.variables.checkForVar("$seen"), "slow");
+    EXPECT_EQ(host.variables.checkForVar("$what"), "WARN");
 }
 
 TEST(RunCommandColours, TheOutcomeColoursComeFromThePreferences)
