@@ -3,6 +3,7 @@
 #include "platform/UIThread.h"
 #include "platform/widgets/DarkAppearance.h"
 #include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/ModalService.h"
 #include "platform/widgets/RadioGroup.h"
 #include "platform/widgets/WindowPlacement.h"
@@ -145,13 +146,12 @@ QWidget* ArgumentDialog::createControl(const ControlSpec& control)
         button->setAutoDefault(false);
         button->setDefault(control.flags & DefaultButton);
         if (control.flags & DefaultButton)
-            connect(
-                button, &QPushButton::clicked, this,
-                EventGuard::wrap(where + QStringLiteral("okButton_Pressed"), [this] { okButton_Pressed(); }));
+            guardedConnect(button, &QPushButton::clicked, this, where + QStringLiteral("okButton_Pressed"),
+                           [this] { okButton_Pressed(); });
         else if (control.flags & CancelButton)
-            connect(button, &QPushButton::clicked, this,
-                    EventGuard::wrap(where + QStringLiteral("cancelButton_Pressed"),
-                                     [this] { cancelButton_Pressed(); }));
+            guardedConnect(button, &QPushButton::clicked, this,
+                           where + QStringLiteral("cancelButton_Pressed"),
+                           [this] { cancelButton_Pressed(); });
         return button;
     }
     case ControlKind::RadioGroup: {
@@ -185,9 +185,11 @@ void ArgumentDialog::applyLabelColours()
 
 void ArgumentDialog::changeEvent(QEvent* event)
 {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)
-        applyLabelColours();
+    guardedEvent("ArgumentDialog::changeEvent", [&] {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)
+            applyLabelColours();
+    });
 }
 
 QPushButton* ArgumentDialog::buttonWith(unsigned flag) const
@@ -261,26 +263,28 @@ void ArgumentDialog::showEvent(QShowEvent* event)
 
 void ArgumentDialog::keyPressEvent(QKeyEvent* event)
 {
-    const bool plain =
-        !event->modifiers() || (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
-    if (plain) {
-        switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (QPushButton* ok = buttonWith(DefaultButton); ok && !ok->isHidden() && ok->isEnabled()) {
-                ok->click();
-                return;
+    guardedEvent("ArgumentDialog::keyPressEvent", [&] {
+        const bool plain = !event->modifiers() ||
+                           (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
+        if (plain) {
+            switch (event->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (QPushButton* ok = buttonWith(DefaultButton); ok && !ok->isHidden() && ok->isEnabled()) {
+                    ok->click();
+                    return;
+                }
+                break;
+            case Qt::Key_Escape:
+                if (QPushButton* cancel = buttonWith(CancelButton); cancel && cancel->isEnabled()) {
+                    cancel->click();
+                    return;
+                }
+                break;
+            default:
+                break;
             }
-            break;
-        case Qt::Key_Escape:
-            if (QPushButton* cancel = buttonWith(CancelButton); cancel && cancel->isEnabled()) {
-                cancel->click();
-                return;
-            }
-            break;
-        default:
-            break;
         }
-    }
-    QWidget::keyPressEvent(event);
+        QWidget::keyPressEvent(event);
+    });
 }

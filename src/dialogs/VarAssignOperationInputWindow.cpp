@@ -1,6 +1,6 @@
 #include "dialogs/VarAssignOperationInputWindow.h"
 
-#include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "vars/VariableTable.h"
 
 #include <QLabel>
@@ -34,9 +34,9 @@ const DialogSpec VarAssignOperationInputWindow::kSpec{
 VarAssignOperationInputWindow::VarAssignOperationInputWindow(std::shared_ptr<OperationDescriptor> descriptor)
     : ArgumentDialog(std::move(descriptor), kSpec)
 {
-    connect(varNameTextField(), &QLineEdit::textChanged, this,
-            EventGuard::wrap(QStringLiteral("VarAssignOperationInputWindow::varNameTextField_TextChanged"),
-                             [this] { varNameTextField_TextChanged(); }));
+    guardedConnect(varNameTextField(), &QLineEdit::textChanged, this,
+                   QStringLiteral("VarAssignOperationInputWindow::varNameTextField_TextChanged"),
+                   [this] { varNameTextField_TextChanged(); });
 }
 
 void VarAssignOperationInputWindow::Event_Opening()

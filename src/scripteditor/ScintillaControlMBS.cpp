@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/UIThread.h"
 #include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/MenuHandlers.h"
 #include "platform/widgets/ModalService.h"
 #include "scripteditor/XojoLexer.h"
@@ -864,15 +865,20 @@ void ScintillaControlMBS::showEvent(QShowEvent* event)
 
 void ScintillaControlMBS::resizeEvent(QResizeEvent* event)
 {
-    QsciScintilla::resizeEvent(event);
-    placeInfoBar();
+    guardedEvent("ScintillaControlMBS::resizeEvent", [&] {
+        QsciScintilla::resizeEvent(event);
+        placeInfoBar();
+    });
 }
 
 bool ScintillaControlMBS::viewportEvent(QEvent* event)
 {
-    const bool handled = QsciScintilla::viewportEvent(event);
-    if (event->type() == QEvent::Resize)
-        placeInfoBar();
+    bool handled = false;
+    guardedEvent("ScintillaControlMBS::viewportEvent", [&] {
+        handled = QsciScintilla::viewportEvent(event);
+        if (event->type() == QEvent::Resize)
+            placeInfoBar();
+    });
     return handled;
 }
 

@@ -2,7 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/UIThread.h"
-#include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/MenuHandlers.h"
 #include "platform/widgets/ModalService.h"
 
@@ -157,8 +157,8 @@ QAction* XojoScriptMenuBar::addItem(const QString& menuName, const QString& name
     } else {
         item->setProperty("shortcutText", shortcutText);
         item->setShortcut(keysFor(shortcutText));
-        connect(item, &QAction::triggered, this,
-                EventGuard::wrap(QStringLiteral("XojoScriptMenuBar::") + name, [name] { dispatch(name); }));
+        guardedConnect(item, &QAction::triggered, this, QStringLiteral("XojoScriptMenuBar::") + name,
+                       [name] { dispatch(name); });
     }
     menu->addAction(item);
     return item;

@@ -8,6 +8,7 @@
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/DesktopHTMLViewer.h"
 #include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/MenuHandlers.h"
 #include "platform/widgets/ModalService.h"
 #include "platform/widgets/WindowPlacement.h"
@@ -205,17 +206,17 @@ void XojoScriptOperationInputWindow::_CreateControls0()
     mOkButton->setDefault(true);
     mOkButton->setAutoDefault(true);
     place(layout, mOkButton, kOkPlace);
-    connect(mOkButton, &QPushButton::clicked, this,
-            EventGuard::wrap(QStringLiteral("XojoScriptOperationInputWindow::okButton_Pressed"),
-                             [this] { okButton_Pressed(mOkButton); }));
+    guardedConnect(mOkButton.data(), &QPushButton::clicked, this,
+                   QStringLiteral("XojoScriptOperationInputWindow::okButton_Pressed"),
+                   [this] { okButton_Pressed(mOkButton); });
 
     mCancelButton = new QPushButton(kCancelCaption, mContent);
     mCancelButton->setObjectName(QStringLiteral("cancelButton"));
     mCancelButton->setAutoDefault(true);
     place(layout, mCancelButton, kCancelPlace);
-    connect(mCancelButton, &QPushButton::clicked, this,
-            EventGuard::wrap(QStringLiteral("XojoScriptOperationInputWindow::cancelButton_Pressed"),
-                             [this] { cancelButton_Pressed(mCancelButton); }));
+    guardedConnect(mCancelButton.data(), &QPushButton::clicked, this,
+                   QStringLiteral("XojoScriptOperationInputWindow::cancelButton_Pressed"),
+                   [this] { cancelButton_Pressed(mCancelButton); });
 
     mLabel1 = new QLabel(kLabel1Text, mContent);
     mLabel1->setObjectName(QStringLiteral("Label1"));
@@ -752,17 +753,19 @@ void XojoScriptOperationInputWindow::Zoom() {}
 
 void XojoScriptOperationInputWindow::keyPressEvent(QKeyEvent* event)
 {
-    // Keys no control took: Return and Enter are the OK button's, Escape the Cancel button's.
-    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
-    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        okButton()->click();
-        return;
-    }
-    if (plain && event->key() == Qt::Key_Escape) {
-        cancelButton()->click();
-        return;
-    }
-    QMainWindow::keyPressEvent(event);
+    guardedEvent("XojoScriptOperationInputWindow::keyPressEvent", [&] {
+        // Keys no control took: Return and Enter are the OK button's, Escape the Cancel button's.
+        const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+        if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+            okButton()->click();
+            return;
+        }
+        if (plain && event->key() == Qt::Key_Escape) {
+            cancelButton()->click();
+            return;
+        }
+        QMainWindow::keyPressEvent(event);
+    });
 }
 
 void XojoScriptOperationInputWindow::enterEvent(QEnterEvent* event)

@@ -1,5 +1,7 @@
 #include "platform/widgets/AnchorLayout.h"
 
+#include "platform/widgets/GuardedConnect.h"
+
 #include <QEvent>
 #include <QVariant>
 #include <QWidget>
@@ -81,7 +83,7 @@ bool AnchorLayout::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == mContainer && (event->type() == QEvent::Resize || event->type() == QEvent::Show) &&
         !mApplying)
-        apply();
+        guardedEvent("AnchorLayout::eventFilter", [&] { apply(); });
     return QObject::eventFilter(watched, event);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/widgets/ModalService.h"
 
 #include "platform/UIThread.h"
+#include "platform/widgets/GuardedConnect.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -52,7 +53,8 @@ public:
         : QObject(window), mOnClosed(std::move(onClosed))
     {
         window->installEventFilter(this);
-        connect(window, &QObject::destroyed, this, [this] { fire(); });
+        guardedConnect(window, &QObject::destroyed, this, QStringLiteral("ModalService::windowClosed"),
+                       [this] { fire(); });
     }
 
     void fire()

@@ -4,7 +4,7 @@
 #include "logfile/searchStats.h"
 #include "platform/UIThread.h"
 #include "platform/widgets/AnchorLayout.h"
-#include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/WindowPlacement.h"
 #include "run/AnalysisRun.h"
 #include "run/ProgressMsgDesc.h"
@@ -41,9 +41,9 @@ ResultsProgress::ResultsProgress(std::shared_ptr<ProgressMsgDesc> record, Analys
     mCancelButton->setAutoDefault(false);
     mCancelButton->setDefault(false);
     layout->place(mCancelButton, 350, 86, 80, 22, AnchorLayout::kLeftTop);
-    connect(mCancelButton, &QPushButton::clicked, this,
-            EventGuard::wrap(QStringLiteral("ResultsProgress::cancelButton_Pressed"),
-                             [this] { cancelButton_Pressed(); }));
+    guardedConnect(mCancelButton, &QPushButton::clicked, this,
+                   QStringLiteral("ResultsProgress::cancelButton_Pressed"),
+                   [this] { cancelButton_Pressed(); });
 
     mMsgTextField = new QLineEdit(this);
     mMsgTextField->setObjectName(QStringLiteral("msgTextField"));
@@ -67,8 +67,8 @@ ResultsProgress::ResultsProgress(std::shared_ptr<ProgressMsgDesc> record, Analys
     mTimer1 = new QTimer(this);
     mTimer1->setObjectName(QStringLiteral("Timer1"));
     mTimer1->setInterval(kPollPeriodMs);
-    connect(mTimer1, &QTimer::timeout, this,
-            EventGuard::wrap(QStringLiteral("ResultsProgress::Timer1_Action"), [this] { Timer1_Action(); }));
+    guardedConnect(mTimer1, &QTimer::timeout, this, QStringLiteral("ResultsProgress::Timer1_Action"),
+                   [this] { Timer1_Action(); });
     mTimer1->start();
 
     WindowPlacement::centerOnMainScreen(this);
@@ -128,23 +128,27 @@ void ResultsProgress::finish()
 
 void ResultsProgress::closeEvent(QCloseEvent* event)
 {
-    if (mFinished) {
-        mTimer1->stop();
-        event->accept();
-        return;
-    }
-    // Only the finished run closes the window; any other close is taken as Cancel.
-    event->ignore();
-    cancelButton_Pressed();
+    guardedEvent("ResultsProgress::closeEvent", [&] {
+        if (mFinished) {
+            mTimer1->stop();
+            event->accept();
+            return;
+        }
+        // Only the finished run closes the window; any other close is taken as Cancel.
+        event->ignore();
+        cancelButton_Pressed();
+    });
 }
 
 void ResultsProgress::keyPressEvent(QKeyEvent* event)
 {
-    // Escape presses Cancel, wherever the focus is; Return presses nothing.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        mCancelButton->click();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    guardedEvent("ResultsProgress::keyPressEvent", [&] {
+        // Escape presses Cancel, wherever the focus is; Return presses nothing.
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            mCancelButton->click();
+            event->accept();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    });
 }

@@ -4,7 +4,7 @@
 #include "logfile/searchStats.h"
 #include "model/MyTreeViewNode.h"
 #include "platform/UIThread.h"
-#include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/ModalService.h"
 #include "run/AnalysisRun.h"
 #include "run/PopulateResultsThread.h"
@@ -41,10 +41,9 @@ void RunCommand::runCmdForSelectedNode(RunHost& host)
     thread.msgDesc = record;
     thread.regexWindow = &run;
     ResultsProgress progress(record, &run, &host);
-    QObject::connect(&thread, &QThread::finished, &progress,
-                     EventGuard::wrap(QStringLiteral("ResultsProgress::workerFinished"),
-                                      [&progress] { progress.workerFinished(); }),
-                     Qt::QueuedConnection);
+    guardedConnect(
+        &thread, &QThread::finished, &progress, QStringLiteral("ResultsProgress::workerFinished"),
+        [&progress] { progress.workerFinished(); }, Qt::QueuedConnection);
     run.setKillSearch(0);
     thread.start();
     ModalService::instance().showModal(&progress);

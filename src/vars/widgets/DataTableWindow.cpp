@@ -5,6 +5,7 @@
 #include "platform/UIThread.h"
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/WindowPlacement.h"
 #include "vars/VariableTable.h"
 
@@ -46,11 +47,11 @@ public:
         const int row = index.row();
         const int column = index.column();
         DataTableWindow* window = mWindow;
-        QObject::connect(editor, &QLineEdit::textEdited, window,
-                         EventGuard::wrap(QStringLiteral("DataTableWindow::VarTableListBox_CellTextChanged"),
-                                          [window, row, column](const QString& text) {
-                                              window->VarTableListBox_CellTextChanged(row, column, text);
-                                          }));
+        guardedConnect(editor, &QLineEdit::textEdited, window,
+                       QStringLiteral("DataTableWindow::VarTableListBox_CellTextChanged"),
+                       [window, row, column](const QString& text) {
+                           window->VarTableListBox_CellTextChanged(row, column, text);
+                       });
         return editor;
     }
 
@@ -103,11 +104,11 @@ DataTableWindow::DataTableWindow(DataTableWindowOwner* parentRegexWin, QWidget* 
                            QAbstractItemView::EditKeyPressed);
     auto* delegate = new CellEditDelegate(this);
     mList->setItemDelegate(delegate);
-    connect(delegate, &QAbstractItemDelegate::closeEditor, this,
-            EventGuard::wrap(QStringLiteral("DataTableWindow::VarTableListBox_CellAction"), [this] {
-                const QModelIndex current = mList->currentIndex();
-                VarTableListBox_CellAction(current.row(), current.column());
-            }));
+    guardedConnect(delegate, &QAbstractItemDelegate::closeEditor, this,
+                   QStringLiteral("DataTableWindow::VarTableListBox_CellAction"), [this] {
+                       const QModelIndex current = mList->currentIndex();
+                       VarTableListBox_CellAction(current.row(), current.column());
+                   });
     // The viewport has its final width when it reports its own resize.
     mList->viewport()->installEventFilter(this);
     layout->place(mList, 0, 0, 600, 333, AnchorLayout::kAllEdges);
@@ -142,18 +143,14 @@ DataTableWindow::DataTableWindow(DataTableWindowOwner* parentRegexWin, QWidget* 
     setTabOrder(mClose, mDelete);
     setTabOrder(mDelete, mApply);
 
-    connect(mAdd, &QPushButton::clicked, this,
-            EventGuard::wrap(QStringLiteral("DataTableWindow::AddButton_Pressed"),
-                             [this] { AddButton_Pressed(); }));
-    connect(mClose, &QPushButton::clicked, this,
-            EventGuard::wrap(QStringLiteral("DataTableWindow::CloseButton_Pressed"),
-                             [this] { CloseButton_Pressed(); }));
-    connect(mDelete, &QPushButton::clicked, this,
-            EventGuard::wrap(QStringLiteral("DataTableWindow::DelButton_Pressed"),
-                             [this] { DelButton_Pressed(); }));
-    connect(mApply, &QPushButton::clicked, this,
-            EventGuard::wrap(QStringLiteral("DataTableWindow::applyButton_Pressed"),
-                             [this] { applyButton_Pressed(); }));
+    guardedConnect(mAdd, &QPushButton::clicked, this, QStringLiteral("DataTableWindow::AddButton_Pressed"),
+                   [this] { AddButton_Pressed(); });
+    guardedConnect(mClose, &QPushButton::clicked, this,
+                   QStringLiteral("DataTableWindow::CloseButton_Pressed"), [this] { CloseButton_Pressed(); });
+    guardedConnect(mDelete, &QPushButton::clicked, this, QStringLiteral("DataTableWindow::DelButton_Pressed"),
+                   [this] { DelButton_Pressed(); });
+    guardedConnect(mApply, &QPushButton::clicked, this,
+                   QStringLiteral("DataTableWindow::applyButton_Pressed"), [this] { applyButton_Pressed(); });
     setColumnWidths();
     WindowPlacement::centerOnMainScreen(this);
 }
@@ -301,12 +298,14 @@ bool DataTableWindow::eventFilter(QObject* watched, QEvent* event)
 
 void DataTableWindow::keyPressEvent(QKeyEvent* event)
 {
-    // Close is the window's default button; a cell being edited takes Return itself.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        CloseButton_Pressed();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    guardedEvent("DataTableWindow::keyPressEvent", [&] {
+        // Close is the window's default button; a cell being edited takes Return itself.
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            CloseButton_Pressed();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    });
 }
 
 void DataTableWindow::closeEvent(QCloseEvent* event)
