@@ -25,7 +25,9 @@ extern "C" __attribute__((used)) const char* __tsan_default_suppressions()
     return "called_from_lib:libQt6Core.so.6\n"
            "called_from_lib:libQt6Gui.so.6\n"
            "called_from_lib:libQt6Widgets.so.6\n"
-           "called_from_lib:libskelvane_linesearch.so\n";
+           "called_from_lib:libskelvane_linesearch.so\n"
+           // glibc guards its time-zone state with a lock of its own, also unseen.
+           "race:tzset_internal\n";
 }
 #endif
 

@@ -2,7 +2,9 @@
 
 #include "logfile/SearchDescriptor.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
+#include <atomic>
 #include <memory>
 
 class AnalysisRun;
@@ -28,6 +30,21 @@ public:
     SearchResults searchResults;
     std::shared_ptr<searchStats> stats;
 
+    // QThread::wait, and then the body's end is seen: the wait locks inside Qt, where a thread
+    // sanitizer cannot see it, so the order of the body's writes before what the waiter reads
+    // is made visible here as well.
+    bool wait(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever))
+    {
+        return QThread::wait(deadline) && mBodyEnded.load(std::memory_order_acquire);
+    }
+
 protected:
-    void run() override { Event_Run(); }
+    void run() override
+    {
+        Event_Run();
+        mBodyEnded.store(true, std::memory_order_release);
+    }
+
+private:
+    std::atomic<bool> mBodyEnded{false};
 };
