@@ -79,11 +79,12 @@ TEST(CheatSheetWindow, ASheetWhoseDesignerIsGoneClosesQuietly)
 // finds exactly the match the page says (or none where it says "no match").
 TEST(CheatSheetPages, EveryExampleCompilesAndMatchesAsThePageSays)
 {
-    static const QRegularExpression pattern(QStringLiteral("<code class=\"rx\">(.*?)</code>"),
+    static const QRegularExpression pattern(QStringLiteral("<code class=\"rx\">([^<]*)</code>"),
                                             QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression worked(
-        QStringLiteral("<code class=\"rx\">(.*?)</code></td>\\s*<td><code class=\"subject\">(.*?)</code></td>"
-                       "\\s*<td>(?:<code class=\"match\">(.*?)</code>|<i>no match</i>)</td>"),
+        QStringLiteral(
+            "<code class=\"rx\">([^<]*)</code></td>\\s*<td><code class=\"subject\">([^<]*)</code></td>"
+            "\\s*<td>(?:<code class=\"match\">([^<]*)</code>|<i>no match</i>)</td>"),
         QRegularExpression::DotMatchesEverythingOption);
     int patterns = 0;
     int examples = 0;
