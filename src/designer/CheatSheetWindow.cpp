@@ -9,8 +9,10 @@
 #include "platform/widgets/WindowPlacement.h"
 
 #include <QCloseEvent>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 CheatSheetWindow::CheatSheetWindow(RegexDesignerWindow* designer) : QWidget(nullptr, Qt::Window)
 {
@@ -52,8 +54,33 @@ CheatSheetWindow::CheatSheetWindow(RegexDesignerWindow* designer) : QWidget(null
     }
 
     parentWindow = designer;
-    WindowPlacement::centerOnMainScreen(this);
+    placeBeside(designer);
     show();
+}
+
+void CheatSheetWindow::placeBeside(const QWidget* designer)
+{
+    // Read while typing: beside the designer, on the side with more room, as far as the screen
+    // allows; without a visible designer where every window goes.
+    WindowPlacement::centerOnMainScreen(this);
+    const QScreen* screen = designer ? designer->screen() : nullptr;
+    if (!screen || !designer->isVisible())
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect beside = designer->frameGeometry();
+    constexpr int kGap = 8;
+    QRect frame = frameGeometry();
+    const int roomRight = area.right() - beside.right();
+    const int roomLeft = beside.left() - area.left();
+    if (roomRight >= roomLeft)
+        frame.moveLeft(
+            std::max(area.left(), std::min(beside.right() + kGap, area.right() - frame.width() + 1)));
+    else
+        frame.moveRight(
+            std::min(area.right(), std::max(beside.left() - kGap, area.left() + frame.width() - 1)));
+    frame.moveTop(
+        std::clamp(beside.top(), area.top(), std::max(area.top(), area.bottom() - frame.height() + 1)));
+    move(frame.topLeft());
 }
 
 void CheatSheetWindow::loadPage(DesktopHTMLViewer* viewer, int page)

@@ -50,6 +50,7 @@ protected:
 
 private:
     void loadPage(DesktopHTMLViewer* viewer, int page);
+    void placeBeside(const QWidget* designer);
 
     QTabWidget* mSheetTabPanel;
     DesktopHTMLViewer* mViewers[4];

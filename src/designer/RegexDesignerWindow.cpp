@@ -273,6 +273,11 @@ void RegexDesignerWindow::cheatSheetButton_Pressed()
     mCheatSheetWindow = new CheatSheetWindow(this);
 }
 
+CheatSheetWindow* RegexDesignerWindow::cheatSheetWindow() const
+{
+    return mCheatSheetWindow;
+}
+
 void RegexDesignerWindow::destroyCheatSheetWindow()
 {
     mCheatSheetWindow = nullptr;

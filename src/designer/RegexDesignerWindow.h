@@ -40,7 +40,7 @@ public:
     QPushButton* cheatSheetButton() const { return mCheatSheetButton; }
 
     // The cheat sheet this designer opened, while it is open.
-    CheatSheetWindow* cheatSheetWindow() const { return mCheatSheetWindow; }
+    CheatSheetWindow* cheatSheetWindow() const;
 
     void inputTextArea_TextChanged();
     void exampleTextArea_TextChanged();

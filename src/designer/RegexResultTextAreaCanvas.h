@@ -29,6 +29,11 @@ public:
         Color(0xFF, 0xFF, 0x00), Color(0xFF, 0x00, 0xFF)};
 
     explicit RegexResultTextAreaCanvas(QWidget* parent = nullptr);
+
+    // The colour text of a group is written in: the group's colour, shaded where it would be too
+    // faint to read on the background (cyan, green and yellow on white; blue and purple on black).
+    // Boxes keep the group's own colour.
+    static QColor readableTextColor(Color groupColor, bool darkBackground);
     ~RegexResultTextAreaCanvas() override;
 
     // The designer's pattern area, whose capture groups are coloured, and the scroll bar whose
