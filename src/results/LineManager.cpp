@@ -209,8 +209,20 @@ void LineManager::breakDownSubLine(const QString& text, qint64 start, qint64 end
     PartCutter(text, queue, subLine).cut(start, end);
 }
 
+bool LineManager::layoutIsCurrent() const
+{
+    const bool wantWrap = wrappedEnabled && wrappedMaxLineWidth >= 1;
+    if (!mLaidOut || !mLines.sharesWith(managedLines) || wantWrap != wraps())
+        return false;
+    return !wantWrap || mWidth == wrappedMaxLineWidth;
+}
+
 void LineManager::breakDownLines()
 {
+    // The same lines under the same settings keep their rows and the parts already made.
+    if (layoutIsCurrent())
+        return;
+    mLaidOut = true;
     mCache.clear();
     mLines = managedLines;
     mWrap = wrappedEnabled;

@@ -55,6 +55,8 @@ public:
 
     // Lays out managedLines under the wrap settings as they are now, replacing every sub-line.
     void breakDownLines();
+    // Whether breakDownLines would lay out the same sub-lines it holds now.
+    bool layoutIsCurrent() const;
 
     // Appends the text parts of characters start..end-1 of text to subLine, cut where the ranges
     // of queue begin and end.
@@ -118,6 +120,7 @@ private:
 
     // The snapshot the last breakDownLines laid out.
     ResultLines mLines;
+    bool mLaidOut = false;
     bool mWrap = false;
     qint64 mWidth = 0;
     qint64 mTotalSubLines = 0;
