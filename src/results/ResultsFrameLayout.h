@@ -69,7 +69,7 @@ public:
         qint64 hScroll = 0;
         Color fore;
         const LineManager* lines = nullptr;
-        std::function<double(QStringView)> measure;
+        std::function<double(const QString&)> measure;
         // Whether the result line at a line position is a hit of the find bar; none marks nothing.
         std::function<bool(qint64)> isHit;
     };

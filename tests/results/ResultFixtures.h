@@ -48,6 +48,39 @@ inline SearchResults hitsOf(const LineList& lines)
     return hits;
 }
 
+// Result lines as a run with colour actions leaves them: short and long lines (long ones wrap in a
+// narrow viewer), a group coloured inside a coloured match, a text colour and a background on one
+// group, markup and an ampersand in the text, and an empty line.
+inline LineList fixtureLines()
+{
+    LineList lines;
+    auto add = [&lines](qint64 number, const QString& text) -> LineDescriptor& {
+        lines.append(makeLine(number, text));
+        return *lines.last();
+    };
+    LineDescriptor& first = add(4, QStringLiteral("2024-01-05 10:00:01 ERROR disk /dev/sda1 is 97% full"));
+    colour(first, 20, 24, kFore, kRed);
+    colourBoth(first, 31, 39, kBlue, kYellow);
+    LineDescriptor& nested = add(17, QStringLiteral("2024-01-05 10:00:07 WARN retry 3 of 5 for job 8812 "
+                                                    "(queue backlog, latency 1200 ms, threshold 1000 ms)"));
+    colour(nested, 0, 92, kFore, kGreen);
+    colour(nested, 20, 23, kBack, kYellow);
+    colour(nested, 59, 70, kFore, kRed);
+    add(23, QStringLiteral("2024-01-05 10:00:09 INFO <script>alert('x')</script> & friends"));
+    add(24, QString());
+    LineDescriptor& wide =
+        add(101, QStringLiteral("2024-01-05 10:01:00 ERROR ") + QString(120, QLatin1Char('x')) +
+                     QStringLiteral(" end of a very long line"));
+    colour(wide, 20, 24, kFore, kRed);
+    colour(wide, 60, 99, kBack, kYellow);
+    for (int i = 0; i < 7; ++i) {
+        LineDescriptor& line = add(
+            200 + i * 3, QStringLiteral("2024-01-05 10:02:%1 INFO job %2 done").arg(10 + i).arg(9000 + i));
+        colour(line, 25, 28, kFore, kBlue);
+    }
+    return lines;
+}
+
 // A part meta as the tables write it: the four positions and the first command's keyword.
 struct Meta
 {

@@ -22,7 +22,7 @@ ResultsFrameLayout::Input inputFor(const LineManager& lines, double width = 540,
     input.textWidth = kCharWidth;
     input.fore = Color(1, 2, 3);
     input.lines = &lines;
-    input.measure = [](QStringView text) { return kCharWidth * double(text.size()); };
+    input.measure = [](const QString& text) { return kCharWidth * double(text.size()); };
     return input;
 }
 
