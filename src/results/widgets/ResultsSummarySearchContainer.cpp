@@ -32,6 +32,8 @@ ResultsSummarySearchContainer::ResultsSummarySearchContainer(QWidget* parent) : 
     mSummary->setTabChangesFocus(true);
     mSummary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mSummary->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // One line of text fits the 21 pixels of the design without a scroll bar.
+    mSummary->document()->setDocumentMargin(1);
     // White and black whatever the appearance.
     QPalette fixed = mSummary->palette();
     fixed.setColor(QPalette::Base, Qt::white);
