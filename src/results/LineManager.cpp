@@ -240,10 +240,10 @@ void LineManager::breakDownLines()
     std::atomic<bool> anyWrapped{false};
     // Each worker keeps the breaks of its own very long lines; they are merged afterwards.
     std::vector<std::vector<std::pair<qint64, std::vector<qint64>>>> found(size_t(scanWorkers()) + 1);
-    const auto count_ = [&](qint64 begin, qint64 end, int worker) {
+    const auto countRows = [&](qint64 begin, qint64 end, const LineDescriptor* const* lines, int worker) {
         bool wrapped = false;
         for (qint64 i = begin; i < end; ++i) {
-            const QString& text = mLines.at(i).lineText;
+            const QString& text = lines[i]->lineText;
             if (text.size() <= width)
                 continue;
             wrapped = true;
@@ -266,7 +266,7 @@ void LineManager::breakDownLines()
         if (wrapped)
             anyWrapped = true;
     };
-    parallelFor(count, count < kSerialBelow ? 1 : scanWorkers(), count_);
+    mLines.parallelWalk(countRows);
     if (!anyWrapped)
         return;
     for (auto& list : found)
@@ -460,4 +460,12 @@ qint64 LineManager::subLinesOfLine(qint64 line) const
     if (line < 0 || line >= mLines.size())
         return 1;
     return piecesOf(line);
+}
+
+qint64 LineManager::layoutBytes() const
+{
+    qint64 bytes = qint64(mPieces.capacity() * sizeof(quint32) + mBlockFirst.capacity() * sizeof(qint64));
+    for (const auto& [line, breaks] : mCheckpoints)
+        bytes += qint64(sizeof(line) + breaks.capacity() * sizeof(qint64));
+    return bytes;
 }

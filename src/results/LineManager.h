@@ -93,6 +93,10 @@ public:
     // getLineBreakdowns hands out. Throws OutOfBoundsException outside the sub-lines.
     LineBreakDownPtr visibleSubLine(qint64 subLine, qint64 from, qint64 to) const;
 
+    // Bytes the layout keeps beyond the lines themselves: the row index and the remembered breaks
+    // (the parts cached for the rows last shown are not counted).
+    qint64 layoutBytes() const;
+
 private:
     static constexpr qint64 kBlock = 256;  // lines per block of the row index
     static constexpr qint64 kStride = 256; // pieces between two remembered breaks of a long line

@@ -13,27 +13,100 @@ const std::shared_ptr<LineDescriptor>& emptyLine()
     return line;
 }
 
+// Below this many lines a walk over all lines runs on the calling thread alone.
+constexpr qint64 kSerialBelow = 65536;
+// Lines read at a time in a walk that makes the index, small enough to stay in the cache.
+constexpr qint64 kWalkStep = 256;
+
 } // namespace
 
-const std::shared_ptr<LineDescriptor>& ResultLines::slot(qsizetype i) const
+ResultLines::ResultLines() : mShared(std::make_shared<Shared>()) {}
+
+ResultLines::ResultLines(SearchResults hits)
+    : mHits(std::move(hits)), mFromHits(true), mShared(std::make_shared<Shared>())
+{
+}
+
+ResultLines::ResultLines(LineList lines) : mLines(std::move(lines)), mShared(std::make_shared<Shared>()) {}
+
+void ResultLines::changed()
+{
+    mShared = std::make_shared<Shared>();
+}
+
+const ResultLines::Index& ResultLines::built() const
+{
+    if (!mShared->index)
+        parallelWalk({});
+    return *mShared->index;
+}
+
+void ResultLines::parallelWalk(const Visit& visit) const
+{
+    const qint64 count = size();
+    const int workers = count < kSerialBelow ? 1 : scanWorkers();
+    if (const std::shared_ptr<const Index> made = mShared->index) {
+        if (visit)
+            parallelFor(count, workers, [&](qint64 begin, qint64 end, int worker) {
+                visit(begin, end, made->lines.data(), worker);
+            });
+        return;
+    }
+    auto index = std::make_shared<Index>();
+    index->lines.resize(size_t(count));
+    std::atomic<qint64> longest{0};
+    const LineDescriptor* empty = emptyLine().get();
+    const LineDescriptor** lines = index->lines.data();
+    parallelFor(count, workers, [&](qint64 begin, qint64 end, int worker) {
+        qint64 local = 0;
+        for (qint64 from = begin; from < end; from += kWalkStep) {
+            const qint64 to = std::min(end, from + kWalkStep);
+            for (qint64 i = from; i < to; ++i) {
+                const LineDescriptor* line = nullptr;
+                if (mFromHits) {
+                    const auto& hit = mHits.at(i);
+                    line = hit ? hit->lineDesc.get() : nullptr;
+                } else {
+                    line = mLines.at(i).get();
+                }
+                line = line ? line : empty;
+                lines[i] = line;
+                local = std::max<qint64>(local, line->lineText.size());
+            }
+            // The lines just read are still in the cache.
+            if (visit)
+                visit(from, to, lines, worker);
+        }
+        qint64 seen = longest.load();
+        while (local > seen && !longest.compare_exchange_weak(seen, local)) {
+        }
+    });
+    index->longest = longest.load();
+    mShared->index = std::move(index);
+}
+
+const std::vector<const LineDescriptor*>& ResultLines::index() const
+{
+    return built().lines;
+}
+
+const LineDescriptor& ResultLines::at(qsizetype i) const
+{
+    if (i < 0 || i >= size())
+        throw OutOfBoundsException(
+            QStringLiteral("Result line %1 does not exist (%2 lines)").arg(i).arg(size()));
+    return *built().lines[size_t(i)];
+}
+
+std::shared_ptr<LineDescriptor> ResultLines::lineAt(qsizetype i) const
 {
     if (i < 0 || i >= size())
         throw OutOfBoundsException(
             QStringLiteral("Result line %1 does not exist (%2 lines)").arg(i).arg(size()));
     if (!mFromHits)
         return mLines.at(i) ? mLines.at(i) : emptyLine();
-    const std::shared_ptr<SearchDescriptor>& hit = mHits.at(i);
+    const auto& hit = mHits.at(i);
     return hit && hit->lineDesc ? hit->lineDesc : emptyLine();
-}
-
-const LineDescriptor& ResultLines::at(qsizetype i) const
-{
-    return *slot(i);
-}
-
-std::shared_ptr<LineDescriptor> ResultLines::lineAt(qsizetype i) const
-{
-    return slot(i);
 }
 
 void ResultLines::append(std::shared_ptr<LineDescriptor> line)
@@ -41,46 +114,28 @@ void ResultLines::append(std::shared_ptr<LineDescriptor> line)
     if (mFromHits) {
         LineList lines;
         lines.reserve(mHits.size() + 1);
-        for (qsizetype i = 0; i < mHits.size(); ++i)
-            lines.append(mHits.at(i) ? mHits.at(i)->lineDesc : nullptr);
-        mHits.clear();
+        for (qsizetype i = 0; i < mHits.size(); ++i) {
+            const auto& hit = mHits.at(i);
+            lines.append(hit ? hit->lineDesc : nullptr);
+        }
+        mHits = SearchResults();
         mFromHits = false;
         mLines = std::move(lines);
     }
     mLines.append(std::move(line));
+    changed();
 }
 
 void ResultLines::clear()
 {
-    // New empty lists, not emptied ones: a layout that shares the old list keeps it.
+    // New empty lists, not emptied ones: a layout that shares the old lines keeps them.
     mHits = SearchResults();
     mLines = LineList();
     mFromHits = false;
+    changed();
 }
 
 qint64 ResultLines::maxLineLength() const
 {
-    const qint64 count = size();
-    constexpr qint64 kSerialBelow = 65536;
-    std::atomic<qint64> longest{0};
-    const auto scan = [this, &longest](qint64 begin, qint64 end, int) {
-        qint64 local = 0;
-        for (qint64 i = begin; i < end; ++i)
-            local = std::max<qint64>(local, at(i).lineText.size());
-        qint64 seen = longest.load();
-        while (local > seen && !longest.compare_exchange_weak(seen, local)) {
-        }
-    };
-    parallelFor(count, count < kSerialBelow ? 1 : scanWorkers(), scan);
-    return longest.load();
-}
-
-bool ResultLines::sharesWith(const ResultLines& other) const
-{
-    if (mFromHits != other.mFromHits || size() != other.size())
-        return false;
-    if (isEmpty())
-        return true;
-    return mFromHits ? mHits.constData() == other.mHits.constData()
-                     : mLines.constData() == other.mLines.constData();
+    return built().longest;
 }

@@ -3,41 +3,69 @@
 #include "logfile/LineDescriptor.h"
 #include "logfile/SearchDescriptor.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 // The result lines one viewer shows, in display order: the run's hit list itself or lines added one
-// by one. Handing over a hit list shares it (Qt's implicit sharing), so millions of results arrive
-// without a copy and cost the viewer no memory per line.
+// by one. Handing over a hit list shares it (no copy of the list or of any line). For fast walks the
+// lines are also reached through an index of plain pointers, made once in one parallel pass (8 bytes
+// per line); the shared list keeps the lines alive while the index points at them.
 class ResultLines
 {
 public:
-    ResultLines() = default;
-    explicit ResultLines(SearchResults hits) : mHits(std::move(hits)), mFromHits(true) {}
-    explicit ResultLines(LineList lines) : mLines(std::move(lines)) {}
+    ResultLines();
+    explicit ResultLines(SearchResults hits);
+    explicit ResultLines(LineList lines);
 
     qsizetype size() const { return mFromHits ? mHits.size() : mLines.size(); }
     bool isEmpty() const { return size() == 0; }
 
-    // The line at position i; a hit without a line reads as an empty line. Throws
-    // OutOfBoundsException outside 0..size() - 1.
+    // The line at position i; a missing line reads as an empty line. Throws OutOfBoundsException
+    // outside 0..size() - 1.
     const LineDescriptor& at(qsizetype i) const;
-    // The same line as a shared record (a hit without a line gives a shared empty one).
+    // The same line as a shared record (a missing line gives a shared empty one).
     std::shared_ptr<LineDescriptor> lineAt(qsizetype i) const;
+    // The lines in order, unchecked and never null, for loops that walk them all (on any thread,
+    // once the index is made: index() on the calling thread first).
+    const std::vector<const LineDescriptor*>& index() const;
+
+    // Visits the lines on several threads, a few hundred at a time: visit(begin, end, lines, worker)
+    // with lines the index. When the index is not made yet it is made in the same pass, so a walk
+    // that reads every line reads each from memory once.
+    using Visit =
+        std::function<void(qint64 begin, qint64 end, const LineDescriptor* const* lines, int worker)>;
+    void parallelWalk(const Visit& visit) const;
 
     // Appends the line object itself; a shared hit list becomes a list of its lines first.
     void append(std::shared_ptr<LineDescriptor> line);
     void clear();
 
-    // The greatest length of a line text in characters, counted on several threads.
+    // The greatest length of a line text in characters.
     qint64 maxLineLength() const;
 
-    // The same lines in the same list object (a second ResultLines over one hit list).
-    bool sharesWith(const ResultLines& other) const;
+    // The same lines in the same list: copies of one ResultLines, with no change made since.
+    bool sharesWith(const ResultLines& other) const { return mShared == other.mShared; }
+    // A token that stands for this list of lines until it changes; copies share it.
+    std::shared_ptr<const void> identity() const { return mShared; }
 
 private:
-    const std::shared_ptr<LineDescriptor>& slot(qsizetype i) const;
+    struct Index
+    {
+        std::vector<const LineDescriptor*> lines;
+        qint64 longest = 0;
+    };
+    void changed();
+    const Index& built() const;
+
+    // What copies of one unchanged list share: its identity and its index, made once for all.
+    struct Shared
+    {
+        std::shared_ptr<const Index> index;
+    };
 
     SearchResults mHits;
     bool mFromHits = false;
     LineList mLines;
+    std::shared_ptr<Shared> mShared;
 };

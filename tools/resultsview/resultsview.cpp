@@ -1,11 +1,11 @@
 // Shows the results viewer on fixture result lines (nested colours, long lines, markup) the way an
 // analysis window's results pane holds it, with its "Wrap" box and "Results: N" label.
 // Usage: skelvane_resultsview [--wrap] [--find=PATTERN [--steps=N]] [--html] [--lines=N]
+#include "results/widgets/ResultsView.h"
 #include "app/widgets/HtmlExperiment.h"
 #include "platform/widgets/AnchorLayout.h"
 #include "results/ResultFixtures.h"
 #include "results/widgets/ResultsSummarySearchContainer.h"
-#include "results/widgets/ResultsView.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,13 +36,14 @@ int main(int argc, char** argv)
 
     LineList lines = ResultFixtures::fixtureLines();
     for (int i = 0; i < extra; ++i) {
-        auto line = ResultFixtures::makeLine(300 + i, QStringLiteral("2024-01-05 10:%1:00 %2 worker %3 finished "
-                                                                     "batch %4 in %5 ms")
-                                                          .arg(10 + i % 50)
-                                                          .arg(i % 5 == 0 ? QStringLiteral("ERROR") : QStringLiteral("INFO "))
-                                                          .arg(i % 8)
-                                                          .arg(7000 + i)
-                                                          .arg(37 * i % 1000));
+        auto line = ResultFixtures::makeLine(
+            300 + i, QStringLiteral("2024-01-05 10:%1:00 %2 worker %3 finished "
+                                    "batch %4 in %5 ms")
+                         .arg(10 + i % 50)
+                         .arg(i % 5 == 0 ? QStringLiteral("ERROR") : QStringLiteral("INFO "))
+                         .arg(i % 8)
+                         .arg(7000 + i)
+                         .arg(37 * i % 1000));
         ResultFixtures::colour(*line, 20, 24, ResultFixtures::kFore,
                                i % 5 == 0 ? ResultFixtures::kRed : ResultFixtures::kGreen);
         const qint64 batch = line->lineText.indexOf(QLatin1String("batch ")) + 6;
@@ -56,11 +57,13 @@ int main(int argc, char** argv)
     auto* layout = new AnchorLayout(&pane, QSize(560, 540));
     auto* wrapBox = new QCheckBox(QStringLiteral("Wrap"), &pane);
     wrapBox->setChecked(wrap);
-    layout->place(wrapBox, 490, 0, 70, 20, AnchorLayout::Locks(AnchorLayout::LockTop | AnchorLayout::LockRight));
+    layout->place(wrapBox, 490, 0, 70, 20,
+                  AnchorLayout::Locks(AnchorLayout::LockTop | AnchorLayout::LockRight));
     auto* count = new QLabel(&pane);
     layout->place(count, 0, 20, 300, 20, AnchorLayout::kLeftTop);
     auto* view = new ResultsView(&pane);
-    layout->place(view, 0, 40, ResultsView::kDesignWidth, ResultsView::kDesignHeight, AnchorLayout::kAllEdges);
+    layout->place(view, 0, 40, ResultsView::kDesignWidth, ResultsView::kDesignHeight,
+                  AnchorLayout::kAllEdges);
     view->setFileViewLink({[] { return true; }, [](qint64) { return true; }});
     view->setResultLines(lines);
     view->setWrap(wrap);

@@ -10,6 +10,8 @@
 #include "platform/widgets/HitBandColor.h"
 #include "platform/widgets/ModalService.h"
 #include "results/ResultsHtmlPage.h"
+#include "results/ResultsSearch.h"
+#include "results/ResultsSearchIndex.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -38,9 +40,6 @@ constexpr double kReferenceLength = 94.0;
 
 // The scroll bars of the results pane's design, used while none is attached.
 constexpr qint64 kDesignScrollBarSize = 20;
-
-// Below this many lines the search runs on the calling thread alone.
-constexpr qint64 kSerialSearchBelow = 20000;
 
 } // namespace
 
@@ -337,28 +336,35 @@ HtmlExperiment* DynamicResultsViewer::generateAndDisplayHtml(const ResultLines& 
 void DynamicResultsViewer::populateSearchResults(const QString& pattern, SearchHits& hits) const
 {
     hits.clear();
-    const std::shared_ptr<const Pcre2Regex> regex = Pcre2Regex::compile(pattern, 0, true);
-    const ResultLines all = lineMngr->managedLines;
-    const qint64 count = all.size();
-    const int workers = count < kSerialSearchBelow ? 1 : scanWorkers();
-    std::vector<std::vector<qint64>> found(static_cast<size_t>(workers));
-    parallelFor(count, workers, [&](qint64 begin, qint64 end, int worker) {
-        Pcre2Matcher matcher(regex);
-        std::vector<qint64>& mine = found[size_t(worker)];
-        for (qint64 i = begin; i < end; ++i) {
-            try {
-                if (matcher.match(all.at(i).lineText))
-                    mine.push_back(i);
-            } catch (const RegexException&) {
-                // A match the engine could not finish (a limit) is no hit; the search goes on.
-            }
-        }
-    });
-    qsizetype total = 0;
-    for (const auto& part : found)
-        total += qsizetype(part.size());
-    hits.reserve(total);
-    for (const auto& part : found)
-        for (qint64 position : part)
-            hits.append({position, 0});
+    const std::vector<qint64> found =
+        ResultsSearch::find(lineMngr->managedLines, pattern, mSearchIndex ? mSearchIndex.get() : nullptr);
+    hits.reserve(qsizetype(found.size()));
+    for (qint64 position : found)
+        hits.append({position, 0});
+}
+
+void DynamicResultsViewer::startSearchIndex()
+{
+    mIndexJob.reset();
+    mSearchIndex.reset();
+    const ResultLines lines = lineMngr->managedLines;
+    if (lines.isEmpty())
+        return;
+    lines.index();
+    mIndexJob = std::make_unique<BackgroundJob>(
+        this, [this, lines](BackgroundJob::State& state) -> std::function<void()> {
+            std::shared_ptr<const ResultsSearchIndex> index = ResultsSearchIndex::build(lines, &state.cancel);
+            if (!index)
+                return {};
+            return [this, index] {
+                if (index->isFor(lineMngr->managedLines))
+                    mSearchIndex = index;
+            };
+        });
+}
+
+void DynamicResultsViewer::waitForSearchIndex()
+{
+    if (mIndexJob)
+        mIndexJob->wait();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/BackgroundJob.h"
 #include "results/LineManager.h"
 #include "results/ResultsFrameLayout.h"
+#include "results/ResultsSearchIndex.h"
 #include "results/widgets/DynamicDataViewer.h"
 
 #include <QList>
@@ -88,6 +90,12 @@ public:
     void setFileViewLink(FileViewLink link) { mFileView = std::move(link); }
     // Which line positions to tint as hits of the find bar; none tints nothing.
     void setHitMarks(std::function<bool(qint64)> isHit) { mIsHit = std::move(isHit); }
+    // Starts making the search index of the lines now shown, in the background; until it is made
+    // (and for lines handed over since) the search reads every line.
+    void startSearchIndex();
+    bool hasSearchIndex() const { return mSearchIndex && mSearchIndex->isFor(lineMngr->managedLines); }
+    // Waits until the index job is done; its result arrives with the next turn of the event loop.
+    void waitForSearchIndex();
     // Drops the hit boxes of the last frame (the results changed).
     void dropHitBoxes() { displayedLineBounds.clear(); }
 
@@ -119,4 +127,7 @@ private:
     FileViewLink mFileView;
     std::function<bool(qint64)> mIsHit;
     ResultsFrame mFrame;
+    std::shared_ptr<const ResultsSearchIndex> mSearchIndex;
+    // Declared last: destroyed first, so its finish never reaches a half-destroyed viewer.
+    std::unique_ptr<BackgroundJob> mIndexJob;
 };

@@ -132,10 +132,13 @@ void ResultsView::handOver()
     mViewer->dropHitBoxes();
     mFindBar->resultsChanged();
     LineManager& lines = *mViewer->lineMngr;
+    // The layout walks every line once and makes the lines' index on the way; the longest line
+    // is known after it.
+    relayoutLines(false);
     mLongestLine = lines.managedLines.maxLineLength();
     lines.maxLineWidth = mLongestLine;
-    relayoutLines(false);
     mHorzScrollBar->setMaximum(toScrollValue(mLongestLine));
+    mViewer->startSearchIndex();
 }
 
 void ResultsView::relayoutLines(bool keepTopLine)
