@@ -5,6 +5,8 @@
 #include "logfile/SearchDescriptor.h"
 #include "model/ColorizeActionTreeNode.h"
 #include "platform/Pcre2Regex.h"
+#include "results/ResultsSearchIndex.h"
+#include "results/ResultsSearchIndex.h"
 #include "platform/widgets/TestModalService.h"
 #include "results/widgets/ResultsSummarySearchContainer.h"
 #include "results/widgets/ResultsView.h"
@@ -210,8 +212,19 @@ int main(int argc, char** argv)
                "<= 50 ms");
     }
 
-    std::printf("\n-- find bar over all %lld lines (wrap on), against rg -c over the file\n",
-                static_cast<long long>(count));
+    // The signatures the find bar reads first are made in the background after each hand-over.
+    {
+        QElapsedTimer t;
+        t.start();
+        const auto index = ResultsSearchIndex::build(viewer->lineMngr->managedLines);
+        std::printf("\nsearch index           %.1f ms to make (in the background after a hand-over), "
+                    "%.1f bytes per line\n",
+                    msSince(t), double(index->bytes()) / double(count));
+    }
+    viewer->waitForSearchIndex();
+    QApplication::processEvents();
+    std::printf("-- find bar over all %lld lines (wrap on, index %s), against rg -c over the file\n",
+                static_cast<long long>(count), viewer->hasSearchIndex() ? "ready" : "NOT ready");
     ResultsSummarySearchContainer* findBar = view.findBar();
     const QString patterns[] = {QStringLiteral("checksum mismatch"), QStringLiteral("ERROR"),
                                 QStringLiteral("took=4\\d\\dms"), QStringLiteral("0x[0-9a-f]*beef"),

@@ -242,12 +242,14 @@ void LineManager::breakDownLines()
     std::vector<std::vector<std::pair<qint64, std::vector<qint64>>>> found(size_t(scanWorkers()) + 1);
     const auto countRows = [&](qint64 begin, qint64 end, const LineDescriptor* const* lines, int worker) {
         bool wrapped = false;
+        // Reused for every line, so a wrapped line costs no allocation unless it is very long.
+        thread_local std::vector<qint64> breaks;
         for (qint64 i = begin; i < end; ++i) {
             const QString& text = lines[i]->lineText;
             if (text.size() <= width)
                 continue;
             wrapped = true;
-            std::vector<qint64> breaks;
+            breaks.clear();
             qint64 n = 0;
             qsizetype pos = 0;
             for (;;) {
@@ -261,7 +263,7 @@ void LineManager::breakDownLines()
             }
             pieces[size_t(i)] = quint32(std::min<qint64>(n, std::numeric_limits<quint32>::max()));
             if (n > kStride)
-                found[size_t(worker)].emplace_back(i, std::move(breaks));
+                found[size_t(worker)].emplace_back(i, breaks);
         }
         if (wrapped)
             anyWrapped = true;

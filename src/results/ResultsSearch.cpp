@@ -10,6 +10,8 @@ namespace {
 constexpr qint64 kSerialBelow = 20000;
 // How many lines ahead the search asks the memory for the lines it reads next.
 constexpr qint64 kPrefetchAhead = 8;
+// Past this share of lines passing the signatures, the lines are read in order instead.
+constexpr double kMostLines = 0.4;
 
 } // namespace
 
@@ -19,36 +21,47 @@ std::vector<qint64> ResultsSearch::find(const ResultLines& lines, const QString&
     const std::shared_ptr<const Pcre2Regex> regex = Pcre2Regex::compile(pattern, 0, true);
     const std::vector<const LineDescriptor*>& all = lines.index();
     const qint64 count = qint64(all.size());
-    const std::optional<ResultsSearchIndex::Mask> required =
-        index && index->isFor(lines) && index->size() == count ? ResultsSearchIndex::requiredMask(pattern)
-                                                               : std::nullopt;
+    std::optional<ResultsSearchIndex::Mask> required = index && index->isFor(lines) && index->size() == count
+                                                           ? ResultsSearchIndex::requiredMask(pattern)
+                                                           : std::nullopt;
+    if (required && index->passRate(*required) > kMostLines)
+        required.reset();
     const int workers = count < kSerialBelow ? 1 : scanWorkers();
     std::vector<std::vector<qint64>> found(static_cast<size_t>(workers));
     parallelFor(count, workers, [&](qint64 begin, qint64 end, int worker) {
         Pcre2Matcher matcher(regex);
         std::vector<qint64>& mine = found[size_t(worker)];
-        // The lines to read: all of them, or those whose signature allows a match.
-        std::vector<qint64> candidates;
-        if (required) {
-            for (qint64 i = begin; i < end; ++i)
-                if (index->mayMatch(i, *required))
-                    candidates.push_back(i);
-        }
-        const qint64 n = required ? qint64(candidates.size()) : end - begin;
-        const auto lineAt = [&](qint64 k) { return required ? candidates[size_t(k)] : begin + k; };
-        for (qint64 k = 0; k < n; ++k) {
-            // The lines and their texts lie all over the heap: ask for them well before they are read.
-            if (k + 2 * kPrefetchAhead < n)
-                __builtin_prefetch(all[size_t(lineAt(k + 2 * kPrefetchAhead))]);
-            if (k + kPrefetchAhead < n)
-                __builtin_prefetch(all[size_t(lineAt(k + kPrefetchAhead))]->lineText.constData());
-            const qint64 i = lineAt(k);
+        const auto test = [&](qint64 i, const LineDescriptor* line) {
             try {
-                if (matcher.match(all[size_t(i)]->lineText))
+                if (matcher.match(line->lineText))
                     mine.push_back(i);
             } catch (const RegexException&) {
                 // A match the engine could not finish is no hit; the search goes on.
             }
+        };
+        if (!required) {
+            for (qint64 i = begin; i < end; ++i) {
+                // The lines and their texts lie all over the heap: ask for them well before they are read.
+                if (i + 2 * kPrefetchAhead < end)
+                    __builtin_prefetch(all[size_t(i + 2 * kPrefetchAhead)]);
+                if (i + kPrefetchAhead < end)
+                    __builtin_prefetch(all[size_t(i + kPrefetchAhead)]->lineText.constData());
+                test(i, all[size_t(i)]);
+            }
+            return;
+        }
+        // The signatures are read in order; the lines that pass are then read with the same look ahead.
+        std::vector<std::pair<qint64, const LineDescriptor*>> candidates;
+        for (qint64 i = begin; i < end; ++i)
+            if (index->mayMatch(i, *required))
+                candidates.emplace_back(i, all[size_t(i)]);
+        const size_t n = candidates.size();
+        for (size_t k = 0; k < n; ++k) {
+            if (k + 2 * kPrefetchAhead < n)
+                __builtin_prefetch(candidates[k + 2 * kPrefetchAhead].second);
+            if (k + kPrefetchAhead < n)
+                __builtin_prefetch(candidates[k + kPrefetchAhead].second->lineText.constData());
+            test(candidates[k].first, candidates[k].second);
         }
     });
     std::vector<qint64> hits;

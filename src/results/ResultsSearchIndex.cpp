@@ -9,8 +9,12 @@ constexpr qint64 kCancelEvery = 4096;
 
 inline unsigned bitOf(char16_t a, char16_t b, char16_t c)
 {
-    const quint64 key = (quint64(a) << 32) | (quint64(b) << 16) | quint64(c);
-    return unsigned((key * 0x9E3779B97F4A7C15ull) >> 57);
+    // A full mix: the runs of a log's fixed fields (dates, keys) must not share bits with others.
+    quint64 h = ((quint64(a) << 32) | (quint64(b) << 16) | quint64(c)) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    return unsigned(h & 255);
 }
 
 inline void setBit(ResultsSearchIndex::Mask& mask, unsigned bit)
@@ -261,13 +265,13 @@ private:
 
 ResultsSearchIndex::Mask ResultsSearchIndex::maskOf(QStringView text)
 {
-    Mask mask{0, 0};
+    Mask mask{0, 0, 0, 0};
     const char16_t* u = text.utf16();
     const qsizetype n = text.size();
     for (qsizetype k = 2; k < n; ++k) {
         setBit(mask, bitOf(u[k - 2], u[k - 1], u[k]));
         // A long line soon has every bit: nothing more to learn from it.
-        if ((k & 63) == 0 && mask[0] == ~quint64(0) && mask[1] == ~quint64(0))
+        if ((k & 63) == 0 && (mask[0] & mask[1] & mask[2] & mask[3]) == ~quint64(0))
             break;
     }
     return mask;
@@ -301,13 +305,27 @@ QStringList ResultsSearchIndex::requiredLiterals(const QString& pattern)
 
 std::optional<ResultsSearchIndex::Mask> ResultsSearchIndex::requiredMask(const QString& pattern)
 {
-    Mask required{0, 0};
+    Mask required{0, 0, 0, 0};
     for (const QString& run : requiredLiterals(pattern)) {
         const Mask mask = maskOf(run);
-        required[0] |= mask[0];
-        required[1] |= mask[1];
+        for (size_t w = 0; w < required.size(); ++w)
+            required[w] |= mask[w];
     }
-    if (required[0] == 0 && required[1] == 0)
+    if ((required[0] | required[1] | required[2] | required[3]) == 0)
         return std::nullopt;
     return required;
+}
+
+double ResultsSearchIndex::passRate(const Mask& required) const
+{
+    constexpr qint64 kSample = 4096;
+    const qint64 count = size();
+    if (count == 0)
+        return 0;
+    const qint64 step = std::max<qint64>(1, count / kSample);
+    qint64 tried = 0;
+    qint64 passed = 0;
+    for (qint64 i = 0; i < count; i += step, ++tried)
+        passed += mayMatch(i, required) ? 1 : 0;
+    return double(passed) / double(tried);
 }
