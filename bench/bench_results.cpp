@@ -5,9 +5,8 @@
 #include "logfile/SearchDescriptor.h"
 #include "model/ColorizeActionTreeNode.h"
 #include "platform/Pcre2Regex.h"
-#include "results/ResultsSearchIndex.h"
-#include "results/ResultsSearchIndex.h"
 #include "platform/widgets/TestModalService.h"
+#include "results/ResultsSearchIndex.h"
 #include "results/widgets/ResultsSummarySearchContainer.h"
 #include "results/widgets/ResultsView.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "results/LineBreakDown.h"
-#include "results/ResultLines.h"
+#include "results/ManagedLines.h"
 
 #include <QHash>
 #include <QList>
@@ -38,7 +38,7 @@ public:
     static constexpr qint64 kNoLinesNumberWidth = 6;
 
     // The lines to show, in display order; owners fill them, then call breakDownLines.
-    ResultLines managedLines;
+    ManagedLines managedLines;
     bool wrappedEnabled = false;
     // The wrap width in characters; below 1 nothing wraps.
     qint64 wrappedMaxLineWidth = 0;
@@ -48,8 +48,8 @@ public:
     // Appends the line object itself (no copy).
     void addLineToBeManaged(std::shared_ptr<LineDescriptor> line);
     // Hands over a whole list at once; the list is shared, not copied.
-    void setManagedLines(const SearchResults& hits) { managedLines = ResultLines(hits); }
-    void setManagedLines(const LineList& lines) { managedLines = ResultLines(lines); }
+    void setManagedLines(const SearchResults& hits) { managedLines = ManagedLines(hits); }
+    void setManagedLines(const LineList& lines) { managedLines = ManagedLines(lines); }
     // Empties managedLines; the sub-lines stay those of the last breakDownLines until the next one.
     void clearManagedLines();
 
@@ -123,7 +123,7 @@ private:
     LineBreakDownPtr makeRecord(const Piece& at, qint64 from, qint64 to) const;
 
     // The snapshot the last breakDownLines laid out.
-    ResultLines mLines;
+    ManagedLines mLines;
     bool mLaidOut = false;
     bool mWrap = false;
     qint64 mWidth = 0;

@@ -9,7 +9,7 @@ constexpr Color kWhite(255, 255, 255);
 constexpr Color kBlack(0, 0, 0);
 
 // How many lines fit the limits, counting the characters of their texts.
-qint64 linesToShow(const ResultLines& lines, qint64 maxLines, qint64 maxCharacters)
+qint64 linesToShow(const ManagedLines& lines, qint64 maxLines, qint64 maxCharacters)
 {
     const qint64 count = std::min<qint64>(lines.size(), std::max<qint64>(0, maxLines));
     qint64 characters = 0;
@@ -60,7 +60,7 @@ QString truncationNote(qint64 shown, qint64 total)
     return QStringLiteral("<i>Showing the first %1 of %2 lines.</i><br>").arg(shown).arg(total);
 }
 
-QString coloured(const ResultLines& lines, qint64 maxLines, qint64 maxCharacters)
+QString coloured(const ManagedLines& lines, qint64 maxLines, qint64 maxCharacters)
 {
     const qint64 shown = linesToShow(lines, maxLines, maxCharacters);
     LineManager manager;
@@ -84,7 +84,7 @@ QString coloured(const ResultLines& lines, qint64 maxLines, qint64 maxCharacters
     return page;
 }
 
-QString plain(const ResultLines& lines, qint64 maxLines, qint64 maxCharacters)
+QString plain(const ManagedLines& lines, qint64 maxLines, qint64 maxCharacters)
 {
     const qint64 shown = linesToShow(lines, maxLines, maxCharacters);
     QString page = kHead + QStringLiteral("<span style='color:red'>");

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Color.h"
-#include "results/ResultLines.h"
+#include "results/ManagedLines.h"
 
 #include <QString>
 
@@ -22,10 +22,10 @@ inline constexpr qint64 kMaxCharacters = 4'000'000;
 QString colourText(Color colour);
 QString escaped(const QString& text);
 // The coloured page of the lines, each laid out unwrapped.
-QString coloured(const ResultLines& lines, qint64 maxLines = kMaxLines,
+QString coloured(const ManagedLines& lines, qint64 maxLines = kMaxLines,
                  qint64 maxCharacters = kMaxCharacters);
 // The plain page: every line text in red.
-QString plain(const ResultLines& lines, qint64 maxLines = kMaxLines, qint64 maxCharacters = kMaxCharacters);
+QString plain(const ManagedLines& lines, qint64 maxLines = kMaxLines, qint64 maxCharacters = kMaxCharacters);
 // The note that ends a page that does not show every line.
 QString truncationNote(qint64 shown, qint64 total);
 

@@ -15,7 +15,7 @@ constexpr double kMostLines = 0.4;
 
 } // namespace
 
-std::vector<qint64> ResultsSearch::find(const ResultLines& lines, const QString& pattern,
+std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString& pattern,
                                         const ResultsSearchIndex* index)
 {
     const std::shared_ptr<const Pcre2Regex> regex = Pcre2Regex::compile(pattern, 0, true);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "results/ResultLines.h"
+#include "results/ManagedLines.h"
 
 #include <QString>
 #include <vector>
@@ -15,6 +15,6 @@ class ResultsSearch
 public:
     // Throws RegexException when the pattern does not compile. A line the engine cannot finish
     // (a match limit) is no hit.
-    static std::vector<qint64> find(const ResultLines& lines, const QString& pattern,
+    static std::vector<qint64> find(const ManagedLines& lines, const QString& pattern,
                                     const ResultsSearchIndex* index = nullptr);
 };

@@ -277,7 +277,7 @@ ResultsSearchIndex::Mask ResultsSearchIndex::maskOf(QStringView text)
     return mask;
 }
 
-std::shared_ptr<const ResultsSearchIndex> ResultsSearchIndex::build(const ResultLines& lines,
+std::shared_ptr<const ResultsSearchIndex> ResultsSearchIndex::build(const ManagedLines& lines,
                                                                     const std::atomic<bool>* cancel)
 {
     auto index = std::make_shared<ResultsSearchIndex>();

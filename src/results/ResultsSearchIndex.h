@@ -1,6 +1,6 @@
 #pragma once
 
-#include "results/ResultLines.h"
+#include "results/ManagedLines.h"
 
 #include <QStringList>
 #include <array>
@@ -20,11 +20,11 @@ public:
     using Mask = std::array<quint64, 4>;
 
     // The signatures of the lines, on several threads; none when cancel was set meanwhile.
-    static std::shared_ptr<const ResultsSearchIndex> build(const ResultLines& lines,
+    static std::shared_ptr<const ResultsSearchIndex> build(const ManagedLines& lines,
                                                            const std::atomic<bool>* cancel = nullptr);
 
     // Whether the index was made for these lines (and they are unchanged since).
-    bool isFor(const ResultLines& lines) const
+    bool isFor(const ManagedLines& lines) const
     {
         return !mLines.expired() && mLines.lock() == lines.identity();
     }

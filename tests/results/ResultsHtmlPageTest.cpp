@@ -10,7 +10,7 @@ namespace {
 
 QString page(const LineList& lines)
 {
-    return ResultsHtmlPage::coloured(ResultLines(lines));
+    return ResultsHtmlPage::coloured(ManagedLines(lines));
 }
 
 QString span(const QString& back, const QString& fore, const QString& text)
@@ -70,16 +70,16 @@ TEST(ResultsHtmlPage, LongLinesAreNotWrappedAndHugePagesEndWithANote)
     LineList many;
     for (int i = 0; i < 10; ++i)
         many.append(makeLine(i, QStringLiteral("line %1").arg(i)));
-    const QString limited = ResultsHtmlPage::coloured(ResultLines(many), 4);
+    const QString limited = ResultsHtmlPage::coloured(ManagedLines(many), 4);
     EXPECT_EQ(limited.count(QStringLiteral("<br>")), 5);
     EXPECT_TRUE(limited.contains(ResultsHtmlPage::truncationNote(4, 10)));
     EXPECT_FALSE(limited.contains(QStringLiteral("line 4")));
-    const QString byCharacters = ResultsHtmlPage::coloured(ResultLines(many), 100, 13);
+    const QString byCharacters = ResultsHtmlPage::coloured(ManagedLines(many), 100, 13);
     EXPECT_TRUE(byCharacters.contains(ResultsHtmlPage::truncationNote(2, 10)));
 }
 
 TEST(ResultsHtmlPage, PlainPageIsRed)
 {
-    EXPECT_EQ(ResultsHtmlPage::plain(ResultLines(LineList{makeLine(0, "a<b"), makeLine(1, "c")})),
+    EXPECT_EQ(ResultsHtmlPage::plain(ManagedLines(LineList{makeLine(0, "a<b"), makeLine(1, "c")})),
               "<html><body><span style='color:red'>a&lt;b<br>c<br></span></body></html>");
 }

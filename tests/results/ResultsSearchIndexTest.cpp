@@ -70,7 +70,7 @@ TEST(ResultsSearchIndex, SearchWithAndWithoutTheIndexMatchesAPlainMatch)
         }
         lines.append(makeLine(i, text));
     }
-    const ResultLines shown(lines);
+    const ManagedLines shown(lines);
     const auto index = ResultsSearchIndex::build(shown);
     ASSERT_TRUE(index && index->isFor(shown));
     const QStringList patterns = {"checksum mismatch", "took=4\\d\\dms", "0x[0-9a-f]*beef",  "colou?r\\d",
@@ -95,9 +95,9 @@ TEST(ResultsSearchIndex, SearchWithAndWithoutTheIndexMatchesAPlainMatch)
 
 TEST(ResultsSearchIndex, AnIndexOfOtherLinesIsNotUsed)
 {
-    ResultLines first(LineList{makeLine(0, "alpha beta")});
+    ManagedLines first(LineList{makeLine(0, "alpha beta")});
     const auto index = ResultsSearchIndex::build(first);
-    ResultLines copy = first;
+    ManagedLines copy = first;
     EXPECT_TRUE(index->isFor(copy));
     copy.append(makeLine(1, "gamma delta"));
     EXPECT_FALSE(index->isFor(copy));

@@ -183,7 +183,7 @@ void DynamicDataViewer::paintEvent(QPaintEvent*)
     EventGuard::run(QStringLiteral("DynamicDataViewer::doPaint"), [&] { doPaint(painter); });
 }
 
-HtmlExperiment* DynamicDataViewer::generateAndDisplayHtml(const ResultLines& lines)
+HtmlExperiment* DynamicDataViewer::generateAndDisplayHtml(const ManagedLines& lines)
 {
     auto* window = new HtmlExperiment();
     window->setWindowTitle(kHtmlTitle);

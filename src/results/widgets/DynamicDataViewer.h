@@ -4,7 +4,7 @@
 #include "platform/Color.h"
 #include "platform/widgets/DeferredRelayout.h"
 #include "results/DynamicDataViewerLineXYBounds.h"
-#include "results/ResultLines.h"
+#include "results/ManagedLines.h"
 
 #include <QList>
 #include <QPointer>
@@ -34,7 +34,7 @@ public:
     virtual void doOpening();
     virtual void doPaint(QPainter& painter);
     // Shows the lines' texts in a new window "HTML View of Results"; returns the window.
-    virtual HtmlExperiment* generateAndDisplayHtml(const ResultLines& lines);
+    virtual HtmlExperiment* generateAndDisplayHtml(const ManagedLines& lines);
 
     Color getBackColor() const;
     Color getForeColor() const;
@@ -42,7 +42,7 @@ public:
     qint64 getFontSize() const { return fontSize; }
     // The result line drawn at a point of the canvas by the last frame; none outside every row.
     std::shared_ptr<LineDescriptor> getLineForXY(double x, double y) const;
-    virtual ResultLines getLineList() const { return lineDescList; }
+    virtual ManagedLines getLineList() const { return lineDescList; }
     qint64 getPossibleDisplayableLines() const { return possibleDisplayableLines; }
     void setPossibleDisplayableLines(qint64 lines) { possibleDisplayableLines = lines; }
 
@@ -81,7 +81,7 @@ public:
     qint64 currentMidStep = 0;
     bool changeDetected = false;
     QList<DynamicDataViewerLineXYBounds> displayedLineBounds;
-    ResultLines lineDescList;
+    ManagedLines lineDescList;
     qint64 contextualMenuX = 0;
     qint64 contextualMenuY = 0;
     QString tabSpaces = QStringLiteral("    ");

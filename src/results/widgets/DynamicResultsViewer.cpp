@@ -66,7 +66,7 @@ void DynamicResultsViewer::doOpening()
     DynamicDataViewer::doOpening();
 }
 
-ResultLines DynamicResultsViewer::getLineList() const
+ManagedLines DynamicResultsViewer::getLineList() const
 {
     return lineMngr->managedLines;
 }
@@ -228,21 +228,21 @@ bool DynamicResultsViewer::Event_ConstructContextualMenu(QMenu* base, qint64 x, 
     return true;
 }
 
-QString DynamicResultsViewer::allLinesText(const ResultLines& lines)
+QString DynamicResultsViewer::allLinesText(const ManagedLines& shown)
 {
     qsizetype characters = 0;
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        characters += lines.at(i).lineText.size() + 1;
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        characters += shown.at(i).lineText.size() + 1;
     QString text;
     text.reserve(characters);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        text += lines.at(i).lineText;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        text += shown.at(i).lineText;
         text += QLatin1Char('\n');
     }
     return text;
 }
 
-QString DynamicResultsViewer::saveLines(const ResultLines& lines, const QString& path)
+QString DynamicResultsViewer::saveLines(const ManagedLines& shown, const QString& path)
 {
     // A complete file or none: the old file stays as it was when anything fails.
     QSaveFile file(path);
@@ -250,10 +250,10 @@ QString DynamicResultsViewer::saveLines(const ResultLines& lines, const QString&
         return file.errorString();
     QByteArray chunk;
     constexpr qsizetype kChunkBytes = 1 << 20;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        chunk += lines.at(i).lineText.toUtf8();
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        chunk += shown.at(i).lineText.toUtf8();
         chunk += '\n';
-        if (chunk.size() >= kChunkBytes || i + 1 == lines.size()) {
+        if (chunk.size() >= kChunkBytes || i + 1 == shown.size()) {
             if (file.write(chunk) != chunk.size()) {
                 const QString error = file.errorString();
                 file.cancelWriting();
@@ -298,7 +298,7 @@ bool DynamicResultsViewer::Event_ContextualMenuItemSelected(QAction* item)
         if (mFileView.gotoLine)
             mFileView.gotoLine(line->lineNumber);
     } else if (is(kShowLineHtml)) {
-        generateAndDisplayHtml(ResultLines(LineList{line}));
+        generateAndDisplayHtml(ManagedLines(LineList{line}));
     } else if (is(kCopyLine)) {
         ModalService::instance().setClipboardText(line->lineText);
     } else if (is(kShowAllHtml)) {
@@ -324,7 +324,7 @@ void DynamicResultsViewer::contextMenuEvent(QContextMenuEvent* event)
     menu->popup(event->globalPos());
 }
 
-HtmlExperiment* DynamicResultsViewer::generateAndDisplayHtml(const ResultLines& shown)
+HtmlExperiment* DynamicResultsViewer::generateAndDisplayHtml(const ManagedLines& shown)
 {
     auto* window = new HtmlExperiment();
     window->setWindowTitle(kHtmlTitle);
@@ -347,13 +347,14 @@ void DynamicResultsViewer::startSearchIndex()
 {
     mIndexJob.reset();
     mSearchIndex.reset();
-    const ResultLines lines = lineMngr->managedLines;
-    if (lines.isEmpty())
+    const ManagedLines shown = lineMngr->managedLines;
+    if (shown.isEmpty())
         return;
-    lines.index();
+    // Made here, on the UI thread, before the job reads it.
+    shown.index();
     mIndexJob = std::make_unique<BackgroundJob>(
-        this, [this, lines](BackgroundJob::State& state) -> std::function<void()> {
-            std::shared_ptr<const ResultsSearchIndex> index = ResultsSearchIndex::build(lines, &state.cancel);
+        this, [this, shown](BackgroundJob::State& state) -> std::function<void()> {
+            std::shared_ptr<const ResultsSearchIndex> index = ResultsSearchIndex::build(shown, &state.cancel);
             if (!index)
                 return {};
             return [this, index] {

@@ -59,9 +59,9 @@ public:
 
     void doOpening() override;
     void doPaint(QPainter& painter) override;
-    HtmlExperiment* generateAndDisplayHtml(const ResultLines& lines) override;
+    HtmlExperiment* generateAndDisplayHtml(const ManagedLines& shown) override;
     // The line manager's lines (shared, not copied).
-    ResultLines getLineList() const override;
+    ManagedLines getLineList() const override;
     // Measures the font: row pitch, mean character width over a 94-character sample, rows that fit.
     void recalculatePaintProperties() override;
 
@@ -101,9 +101,9 @@ public:
 
     const ResultsFrame& frame() const { return mFrame; }
     // Writes all lines to a file as the save command does; returns the error text, empty on success.
-    static QString saveLines(const ResultLines& lines, const QString& path);
+    static QString saveLines(const ManagedLines& shown, const QString& path);
     // All lines as the copy command puts them on the clipboard: each followed by a line feed.
-    static QString allLinesText(const ResultLines& lines);
+    static QString allLinesText(const ManagedLines& shown);
 
 signals:
     void mouseDown(qint64 x, qint64 y);

@@ -136,7 +136,7 @@ void ResultsSummarySearchContainer::step(qint64 direction)
         currentSearchIdx =
             currentSearchIdx <= 0 || currentSearchIdx > count ? count - 1 : currentSearchIdx - 1;
     const qint64 position = searchResults.at(currentSearchIdx).first;
-    const ResultLines& lines = resultsViewer->lineMngr->managedLines;
+    const ManagedLines& lines = resultsViewer->lineMngr->managedLines;
     if (position < 0 || position >= lines.size()) {
         // Hits of lines that are gone: nothing to step to.
         resultsChanged();
@@ -154,7 +154,7 @@ void ResultsSummarySearchContainer::showLine(qint64 n)
 {
     if (!resultsViewer)
         return;
-    const ResultLines& lines = resultsViewer->lineMngr->managedLines;
+    const ManagedLines& lines = resultsViewer->lineMngr->managedLines;
     if (lines.isEmpty()) {
         currentShowLine = 0;
         return;

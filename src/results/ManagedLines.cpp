@@ -1,4 +1,4 @@
-#include "results/ResultLines.h"
+#include "results/ManagedLines.h"
 
 #include "platform/Exceptions.h"
 #include "platform/ParallelFor.h"
@@ -20,28 +20,28 @@ constexpr qint64 kWalkStep = 256;
 
 } // namespace
 
-ResultLines::ResultLines() : mShared(std::make_shared<Shared>()) {}
+ManagedLines::ManagedLines() : mShared(std::make_shared<Shared>()) {}
 
-ResultLines::ResultLines(SearchResults hits)
+ManagedLines::ManagedLines(SearchResults hits)
     : mHits(std::move(hits)), mFromHits(true), mShared(std::make_shared<Shared>())
 {
 }
 
-ResultLines::ResultLines(LineList lines) : mLines(std::move(lines)), mShared(std::make_shared<Shared>()) {}
+ManagedLines::ManagedLines(LineList lines) : mLines(std::move(lines)), mShared(std::make_shared<Shared>()) {}
 
-void ResultLines::changed()
+void ManagedLines::changed()
 {
     mShared = std::make_shared<Shared>();
 }
 
-const ResultLines::Index& ResultLines::built() const
+const ManagedLines::Index& ManagedLines::built() const
 {
     if (!mShared->index)
         parallelWalk({});
     return *mShared->index;
 }
 
-void ResultLines::parallelWalk(const Visit& visit) const
+void ManagedLines::parallelWalk(const Visit& visit) const
 {
     const qint64 count = size();
     const int workers = count < kSerialBelow ? 1 : scanWorkers();
@@ -85,12 +85,12 @@ void ResultLines::parallelWalk(const Visit& visit) const
     mShared->index = std::move(index);
 }
 
-const std::vector<const LineDescriptor*>& ResultLines::index() const
+const std::vector<const LineDescriptor*>& ManagedLines::index() const
 {
     return built().lines;
 }
 
-const LineDescriptor& ResultLines::at(qsizetype i) const
+const LineDescriptor& ManagedLines::at(qsizetype i) const
 {
     if (i < 0 || i >= size())
         throw OutOfBoundsException(
@@ -98,7 +98,7 @@ const LineDescriptor& ResultLines::at(qsizetype i) const
     return *built().lines[size_t(i)];
 }
 
-std::shared_ptr<LineDescriptor> ResultLines::lineAt(qsizetype i) const
+std::shared_ptr<LineDescriptor> ManagedLines::lineAt(qsizetype i) const
 {
     if (i < 0 || i >= size())
         throw OutOfBoundsException(
@@ -109,7 +109,7 @@ std::shared_ptr<LineDescriptor> ResultLines::lineAt(qsizetype i) const
     return hit && hit->lineDesc ? hit->lineDesc : emptyLine();
 }
 
-void ResultLines::append(std::shared_ptr<LineDescriptor> line)
+void ManagedLines::append(std::shared_ptr<LineDescriptor> line)
 {
     if (mFromHits) {
         LineList lines;
@@ -126,7 +126,7 @@ void ResultLines::append(std::shared_ptr<LineDescriptor> line)
     changed();
 }
 
-void ResultLines::clear()
+void ManagedLines::clear()
 {
     // New empty lists, not emptied ones: a layout that shares the old lines keeps them.
     mHits = SearchResults();
@@ -135,7 +135,7 @@ void ResultLines::clear()
     changed();
 }
 
-qint64 ResultLines::maxLineLength() const
+qint64 ManagedLines::maxLineLength() const
 {
     return built().longest;
 }

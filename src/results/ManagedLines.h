@@ -11,12 +11,12 @@
 // by one. Handing over a hit list shares it (no copy of the list or of any line). For fast walks the
 // lines are also reached through an index of plain pointers, made once in one parallel pass (8 bytes
 // per line); the shared list keeps the lines alive while the index points at them.
-class ResultLines
+class ManagedLines
 {
 public:
-    ResultLines();
-    explicit ResultLines(SearchResults hits);
-    explicit ResultLines(LineList lines);
+    ManagedLines();
+    explicit ManagedLines(SearchResults hits);
+    explicit ManagedLines(LineList lines);
 
     qsizetype size() const { return mFromHits ? mHits.size() : mLines.size(); }
     bool isEmpty() const { return size() == 0; }
@@ -44,8 +44,8 @@ public:
     // The greatest length of a line text in characters.
     qint64 maxLineLength() const;
 
-    // The same lines in the same list: copies of one ResultLines, with no change made since.
-    bool sharesWith(const ResultLines& other) const { return mShared == other.mShared; }
+    // The same lines in the same list: copies of one ManagedLines, with no change made since.
+    bool sharesWith(const ManagedLines& other) const { return mShared == other.mShared; }
     // A token that stands for this list of lines until it changes; copies share it.
     std::shared_ptr<const void> identity() const { return mShared; }
 
