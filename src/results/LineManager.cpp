@@ -10,8 +10,8 @@
 
 namespace {
 
-// Below this many lines the counting pass runs on the calling thread alone.
-constexpr qint64 kSerialBelow = 32768;
+// How many lines ahead the counting pass asks the memory for the text where a line breaks.
+constexpr qint64 kTextAhead = 4;
 
 LineMetaData plainMeta(qint64 startIdx, qint64 endIdx)
 {
@@ -245,6 +245,8 @@ void LineManager::breakDownLines()
         // Reused for every line, so a wrapped line costs no allocation unless it is very long.
         thread_local std::vector<qint64> breaks;
         for (qint64 i = begin; i < end; ++i) {
+            if (i + kTextAhead < end)
+                __builtin_prefetch(lines[i + kTextAhead]->lineText.constData() + width / 2);
             const QString& text = lines[i]->lineText;
             if (text.size() <= width)
                 continue;

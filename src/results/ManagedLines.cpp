@@ -17,6 +17,8 @@ const std::shared_ptr<LineDescriptor>& emptyLine()
 constexpr qint64 kSerialBelow = 65536;
 // Lines read at a time in a walk that makes the index, small enough to stay in the cache.
 constexpr qint64 kWalkStep = 256;
+// How many lines ahead a walk asks the memory for the lines it reads next.
+constexpr qint64 kAhead = 8;
 
 } // namespace
 
@@ -62,6 +64,15 @@ void ManagedLines::parallelWalk(const Visit& visit) const
         for (qint64 from = begin; from < end; from += kWalkStep) {
             const qint64 to = std::min(end, from + kWalkStep);
             for (qint64 i = from; i < to; ++i) {
+                // Each line is two or three hops away in the heap: ask for them ahead of the reads.
+                if (mFromHits && i + 2 * kAhead < end)
+                    __builtin_prefetch(mHits.at(i + 2 * kAhead).get());
+                if (mFromHits && i + kAhead < end) {
+                    if (const auto& ahead = mHits.at(i + kAhead))
+                        __builtin_prefetch(ahead->lineDesc.get());
+                } else if (!mFromHits && i + kAhead < end) {
+                    __builtin_prefetch(mLines.at(i + kAhead).get());
+                }
                 const LineDescriptor* line = nullptr;
                 if (mFromHits) {
                     const auto& hit = mHits.at(i);

@@ -6,6 +6,8 @@ namespace {
 
 constexpr qint64 kSerialBelow = 65536;
 constexpr qint64 kCancelEvery = 4096;
+// How many lines ahead the build asks the memory for the lines it reads next.
+constexpr qint64 kAhead = 8;
 
 inline unsigned bitOf(char16_t a, char16_t b, char16_t c)
 {
@@ -289,6 +291,10 @@ std::shared_ptr<const ResultsSearchIndex> ResultsSearchIndex::build(const Manage
         for (qint64 i = begin; i < end; ++i) {
             if (cancel && (i % kCancelEvery) == 0 && cancel->load(std::memory_order_relaxed))
                 return;
+            if (i + 2 * kAhead < end)
+                __builtin_prefetch(all[size_t(i + 2 * kAhead)]);
+            if (i + kAhead < end)
+                __builtin_prefetch(all[size_t(i + kAhead)]->lineText.constData());
             index->mMasks[size_t(i)] = maskOf(all[size_t(i)]->lineText);
         }
     });

@@ -4,6 +4,7 @@
 #include "app/widgets/ErrorMsgDialog.h"
 #include "app/widgets/HtmlExperiment.h"
 #include "platform/Exceptions.h"
+#include "platform/widgets/DarkAppearance.h"
 #include "platform/widgets/DesktopHTMLViewer.h"
 #include "platform/widgets/TestModalService.h"
 #include "results/ResultFixtures.h"
@@ -402,4 +403,23 @@ TEST(DynamicResultsViewer, SearchFindsEachMatchingLineOnce)
     EXPECT_EQ(hits.size(), 50000);
     EXPECT_THROW(host.viewer()->populateSearchResults(QStringLiteral("(unclosed"), hits), RegexException);
     EXPECT_TRUE(hits.isEmpty());
+}
+
+TEST(DynamicResultsViewer, ColoursFollowTheAppearanceAtEveryFrame)
+{
+    MainWindowPreferencesState* prefs = MainWindowPreferencesState::getInstance();
+    const Color lightFore = prefs->logViewFontLMFColor;
+    const Color darkFore = prefs->logViewFontDMFColor;
+    prefs->logViewFontLMFColor = kRed;
+    prefs->logViewFontDMFColor = kGreen;
+    Host host;
+    DarkAppearance::setOverride(true);
+    EXPECT_EQ(host.viewer()->getForeColor(), kGreen);
+    host.settle();
+    EXPECT_EQ(host.viewer()->frame().rows.at(2).parts.first().fore, kGreen);
+    DarkAppearance::setOverride(false);
+    EXPECT_EQ(host.viewer()->getForeColor(), kRed);
+    DarkAppearance::setOverride(std::nullopt);
+    prefs->logViewFontLMFColor = lightFore;
+    prefs->logViewFontDMFColor = darkFore;
 }
