@@ -4,8 +4,8 @@
 // Usage: bench_results [FILE] [LINES]   (the file is made with skelvane_loggen when missing)
 #include "logfile/SearchDescriptor.h"
 #include "model/ColorizeActionTreeNode.h"
-#include "platform/Pcre2Regex.h"
 #include "platform/widgets/TestModalService.h"
+#include "results/ResultsSearch.h"
 #include "results/ResultsSearchIndex.h"
 #include "results/widgets/ResultsSummarySearchContainer.h"
 #include "results/widgets/ResultsView.h"
@@ -248,23 +248,19 @@ int main(int argc, char** argv)
             viewer->populateSearchResults(pattern, direct);
             return msSince(t);
         });
-        // The same scan on this thread alone, to tell the threads' share from the matcher's.
-        const Figures single = measure(1, [&](int) {
-            const auto regex = Pcre2Regex::compile(pattern, 0, true);
-            Pcre2Matcher matcher(regex);
+        // The same search before the signatures are made (right after a hand-over): every line read.
+        const Figures unindexed = measure(3, [&](int) {
             QElapsedTimer t;
             t.start();
-            qint64 n = 0;
-            for (qint64 i = 0; i < count; ++i)
-                n += matcher.match(hits.at(i)->lineDesc->lineText) ? 1 : 0;
+            ResultsSearch::find(viewer->lineMngr->managedLines, pattern, nullptr);
             return msSince(t);
         });
         QByteArray rgCount;
         const double rg = rgCountMs(pattern, path, rgCount);
-        std::printf("%-24s Return %8.1f ms (scan %7.1f ms, one thread %7.1f ms), %8lld hits | rg -c %8.1f "
+        std::printf("%-24s Return %7.1f ms (scan %6.1f ms, unindexed %6.1f ms), %7lld hits | rg -c %6.1f "
                     "ms, %s hits | ratio %.2f "
                     "(target <= 1)\n",
-                    qPrintable(pattern), search.median, scan.median, single.median,
+                    qPrintable(pattern), search.median, scan.median, unindexed.median,
                     static_cast<long long>(found), rg, rgCount.isEmpty() ? "0" : rgCount.constData(),
                     rg > 0 ? search.median / rg : 0.0);
     }
