@@ -15,8 +15,9 @@ qint64 linesToShow(const ManagedLines& lines, qint64 maxLines, qint64 maxCharact
     qint64 characters = 0;
     for (qint64 i = 0; i < count; ++i) {
         characters += lines.at(i).lineText.size();
+        // Even a single line past the limit is left out: one huge line would freeze the viewer too.
         if (characters > maxCharacters)
-            return std::max<qint64>(i, 1);
+            return i;
     }
     return count;
 }

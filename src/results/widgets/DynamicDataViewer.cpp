@@ -161,6 +161,7 @@ void DynamicDataViewer::setFont(const QString& name, qint64 size)
     fontSize = size;
     recalculatePaintProperties();
     Refresh();
+    emit fontChanged();
 }
 
 void DynamicDataViewer::Refresh()

@@ -87,6 +87,12 @@ public:
     QString tabSpaces = QStringLiteral("    ");
 
     bool colorsChosen() const { return mColorsChosen; }
+
+signals:
+    // The font changed (and was measured): whoever lays out lines by characters lays them out again.
+    void fontChanged();
+
+public:
     bool isListening() const { return mListening; }
 
 protected:

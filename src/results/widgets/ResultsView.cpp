@@ -92,11 +92,14 @@ ResultsView::ResultsView(QWidget* parent) : QWidget(parent)
     connect(mViewer, &DynamicResultsViewer::mouseDown, this,
             EventGuard::wrap(QStringLiteral("ResultsView::dynamicResultsViewerInst_MouseDown"),
                              [this](qint64 x, qint64 y) { viewerMouseDown(x, y); }));
-    // A resize (the window, the splitter) lays out once per turn of the event loop.
-    connect(mViewer, &DynamicResultsViewer::resized, this, [this] {
+    // A resize (the window, the splitter) or a new font (the preferences) lays the lines out
+    // again on the next turn of the event loop.
+    const auto later = [this] {
         QTimer::singleShot(0, this,
                            EventGuard::wrap(QStringLiteral("ResultsView::doResize"), [this] { doResize(); }));
-    });
+    };
+    connect(mViewer, &DynamicResultsViewer::resized, this, later);
+    connect(mViewer, &DynamicDataViewer::fontChanged, this, later);
 
     mViewer->Event_Opening();
 }

@@ -233,3 +233,18 @@ TEST(ResultsSummarySearchContainer, WrapToggleKeepsTheTopLine)
     bar.view.setWrap(false);
     EXPECT_EQ(manager.lineOfSubLine(bar.view.vertScrollBar()->value()), top);
 }
+
+TEST(ResultsSummarySearchContainer, ANewFontWrapsTheLinesAgain)
+{
+    Bar bar(true);
+    const LineManager& manager = *bar.view.viewer()->lineMngr;
+    const qint64 rows = manager.getNumVScrollLines();
+    const qint64 width = manager.wrappedMaxLineWidth;
+    // What a saved preference does: the viewer takes the font; the view lays out on the next turn.
+    const double before = bar.view.viewer()->textWidth;
+    bar.view.viewer()->setFont(bar.view.viewer()->getFontName(), 30);
+    ASSERT_GT(bar.view.viewer()->textWidth, before);
+    QApplication::processEvents();
+    EXPECT_LT(manager.wrappedMaxLineWidth, width);
+    EXPECT_GT(manager.getNumVScrollLines(), rows);
+}
