@@ -118,6 +118,15 @@ void ResultsView::setResultLines(const LineList& lines)
     handOver();
 }
 
+void ResultsView::setResultLines(const ResultLines& handOver)
+{
+    if (!handOver.hasList()) {
+        clearResultLines();
+        return;
+    }
+    setResultLines(handOver.lines());
+}
+
 void ResultsView::clearResultLines()
 {
     setResultLines(LineList());

@@ -10,6 +10,8 @@
 //                            so millions of lines arrive at once; the find bar's hits and the
 //                            viewer's hit boxes of the old lines are dropped
 //   setResultLines(lines)    the same for a list of lines; clearResultLines() shows none
+//   setResultLines(handOver) the run's hand-over (run/ResultLines.h) as populateResultsListBox gets
+//                            it: its lines, or none when it holds no list
 //   resultCount()            how many result lines are shown
 //   setWrap(on), wrap()      the pane's "Wrap" check box; the top line stays in view
 //   setFont(name, size)      a font for the lines (the window's opening, the preferences)
@@ -27,6 +29,7 @@
 #include "logfile/SearchDescriptor.h"
 #include "platform/Color.h"
 #include "results/widgets/DynamicResultsViewer.h"
+#include "run/ResultLines.h"
 
 #include <QWidget>
 
@@ -46,6 +49,7 @@ public:
 
     void setResultLines(const SearchResults& hits);
     void setResultLines(const LineList& lines);
+    void setResultLines(const ResultLines& handOver);
     void clearResultLines();
     qint64 resultCount() const;
     // The length of the longest result line, the horizontal scroll range.

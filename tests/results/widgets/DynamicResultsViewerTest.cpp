@@ -423,3 +423,14 @@ TEST(DynamicResultsViewer, ColoursFollowTheAppearanceAtEveryFrame)
     prefs->logViewFontLMFColor = lightFore;
     prefs->logViewFontDMFColor = darkFore;
 }
+
+TEST(DynamicResultsViewer, TakesTheRunsHandOver)
+{
+    Host host;
+    const LineList lines = fixtureLines();
+    host.view.setResultLines(ResultLines::fromHits(hitsOf(lines)));
+    EXPECT_EQ(host.view.resultCount(), qint64(lines.size()));
+    EXPECT_EQ(&host.viewer()->lineMngr->managedLines.at(3), lines[3].get());
+    host.view.setResultLines(ResultLines::none());
+    EXPECT_EQ(host.view.resultCount(), 0);
+}
