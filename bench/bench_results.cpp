@@ -182,6 +182,10 @@ int main(int argc, char** argv)
         std::printf("%-22s %.2f bytes per line kept by the layout; resident grew %.2f bytes per line\n",
                     "memory", double(viewer->lineMngr->layoutBytes()) / double(count),
                     double(rssAfter - rssBefore) * 1024.0 / double(count));
+        // The signatures of the find bar are made in the background after each hand-over; the
+        // frames are timed once that work is done, as a user would scroll.
+        viewer->waitForSearchIndex();
+        QApplication::processEvents();
         QScrollBar* bar = view.vertScrollBar();
         frameMs(viewer);
         report("first frame", measure(1, [&](int) { return frameMs(viewer); }), "<= 16 ms");
