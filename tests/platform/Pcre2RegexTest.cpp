@@ -71,3 +71,14 @@ TEST(Pcre2Regex, MatchLimitTurnsRunawayBacktrackingIntoAnError)
     EXPECT_TRUE(matcher.match(QStringLiteral("aaa")));
     EXPECT_FALSE(matcher.match(QStringLiteral("b")));
 }
+
+TEST(Pcre2Regex, NullTextsAreEmptyTexts)
+{
+    // QString() carries no data pointer; it must read as "" for the pattern and for the subject.
+    const auto regex = Pcre2Regex::compile(QString(), 0, true);
+    Pcre2Matcher matcher(regex);
+    EXPECT_TRUE(matcher.match(QString()));
+    EXPECT_TRUE(matcher.match(QStringLiteral("text")));
+    Pcre2Matcher literal(Pcre2Regex::compile(QStringLiteral("^$")));
+    EXPECT_TRUE(literal.match(QString()));
+}
