@@ -106,11 +106,20 @@ int main(int argc, char** argv)
         canvas->repaint();
     });
 
+    // A pattern that backtracks without end stops at the designer's match limit.
+    const QString runawayText = QString(40, QLatin1Char('a')) + QLatin1Char('b');
+    RegexEvaluation::Result runaway;
+    const double runawayTime = timeIt(std::max(1, runs / 20), [&] {
+        runaway = RegexEvaluation::evaluate(QStringLiteral("(a+)+$"), runawayText, options);
+    });
+
     std::printf("bare PCRE2 compile + match (reference)   %8.3f ms\n", bare);
     std::printf("evaluation: compile, match, %lld segments %8.3f ms\n",
                 static_cast<long long>(result.marks.size()), evaluation);
     std::printf("layout of the match into %lld lines       %8.3f ms\n",
                 static_cast<long long>(layout.lines().size()), layoutTime);
     std::printf("whole edit: evaluation, layout, colouring, paint %8.3f ms (target 16 ms)\n", edit);
+    std::printf("(a+)+$ over 40 a and a b: \"%s\" after %8.3f ms\n", qPrintable(runaway.errorText),
+                runawayTime);
     return 0;
 }

@@ -188,8 +188,15 @@ TEST_F(RegexDesignerWindowTest, TheScrollBarFollowsTheContentAndMovesTheDrawing)
     ASSERT_GT(content, canvas->height());
     EXPECT_EQ(bar->maximum(), int(content - canvas->height()));
 
+    canvas->grab();
+    ASSERT_FALSE(canvas->drawnMarkers.isEmpty());
+    const double unscrolledTop = canvas->drawnMarkers[0]->textAreaTopLeftY();
     bar->setValue(20);
     EXPECT_EQ(canvas->currentScrollValue(), 20);
+    // The next paint draws everything 20 higher; the box it records shows where.
+    canvas->grab();
+    EXPECT_EQ(canvas->drawnMarkers[0]->textAreaTopLeftY(), unscrolledTop - 20.0);
+    EXPECT_EQ(canvas->drawnMarkers[0]->textAreaTopLeftY(), canvas->matchLayout().items()[0].box.top() - 20.0);
     // An edit keeps the offset; a narrower window wraps into more lines, a longer range.
     type(designer->inputTextArea(), QStringLiteral("(.+) "));
     EXPECT_EQ(canvas->currentScrollValue(), 20);
