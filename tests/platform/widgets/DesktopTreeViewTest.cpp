@@ -92,7 +92,8 @@ TEST(DesktopTreeViewTest, OnlyAUserChangeOfACheckBoxIsReported)
 {
     Fixture f;
     QList<TreeViewNode*> reported;
-    QObject::connect(&f.tree, &DesktopTreeView::NodeCheckChanged, [&](TreeViewNode* n) { reported.append(n); });
+    QObject::connect(&f.tree, &DesktopTreeView::NodeCheckChanged,
+                     [&](TreeViewNode* n) { reported.append(n); });
     EXPECT_FALSE(f.b->HasCheckbox());
     f.b->setChecked(true);
     EXPECT_FALSE(f.b->Checked());
