@@ -1,12 +1,22 @@
 #include "analysis/RegexCmdTreeView.h"
 
 #include "platform/Exceptions.h"
+#include "platform/widgets/DarkAppearance.h"
 #include "platform/widgets/EventGuard.h"
 
 RegexCmdTreeView::RegexCmdTreeView(QWidget* parent) : DesktopTreeView(parent)
 {
     setObjectName(QStringLiteral("RegexCmdTree"));
     setToolTip(QStringLiteral("Right click to add, del and run hierarchical regex searches."));
+    // The tree's own background: lavender, or dark grey with white text in the dark appearance.
+    QPalette colours = palette();
+    if (DarkAppearance::isDarkMode()) {
+        colours.setColor(QPalette::Base, QColor(0x2D, 0x2D, 0x2D));
+        colours.setColor(QPalette::Text, Qt::white);
+    } else {
+        colours.setColor(QPalette::Base, QColor(0xDF, 0xDE, 0xF5));
+    }
+    setPalette(colours);
     connect(this, &DesktopTreeView::NodeCheckChanged, this, [this](TreeViewNode* item) {
         if (auto node = nodeOf(item))
             node->checked = item->Checked();

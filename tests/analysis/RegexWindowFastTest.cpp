@@ -8,11 +8,14 @@
 #include "analysis/RAWWestTopContainer.h"
 #include "analysis/RegexCmdTreeView.h"
 #include "analysis/regexSearchReplaceWestBottomContainer.h"
+#include "app/MainWindowPreferencesState.h"
 #include "app/widgets/ErrorMsgDialog.h"
+#include "logview/mainWindow.h"
 #include "platform/widgets/DesktopBevelButton.h"
 #include "platform/widgets/DesktopRadioGroup.h"
 #include "platform/widgets/TestModalService.h"
 #include "vars/VariableTable.h"
+#include <QLabel>
 
 #include "actions/ValueActionTreeNode.h"
 #include <QAction>
@@ -526,5 +529,50 @@ TEST_F(RegexWindowFastTest, TheMenuBarHasItsFiveMenus)
     if (QApplication::focusWidget() == summary) {
         EXPECT_TRUE(bar->dispatch(QStringLiteral("EditSelectAll")));
         EXPECT_EQ(summary->selectedText(), QStringLiteral("abc"));
+    }
+}
+
+TEST_F(RegexWindowFastTest, TheMainWindowOpensAnalysesAndForgetsThemWhenTheyClose)
+{
+    addAndApply(rootFile(), QStringLiteral("from the file"), QStringLiteral("f+"));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("a.xml"));
+    ASSERT_TRUE(window->saveXmlSearchFile(path));
+
+    mainWindow owner;
+    const qsizetype listeners = MainWindowPreferencesState::getInstance()->listenerCount();
+    RegexWindowFast::installInMainWindow();
+    auto restore = qScopeGuard([] { mainWindow::openRegexWindowHook = {}; });
+    owner.openRegexWin(path);
+    ASSERT_EQ(owner.openRegexWindowList.size(), 1);
+    QPointer<RegexWindowFast> opened = qobject_cast<RegexWindowFast*>(owner.openRegexWindowList.first());
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->regexXmlFileName, path);
+    EXPECT_EQ(opened->mainFileWindow, &owner);
+    EXPECT_EQ(opened->getRegexCmdTree()->RootNode(0)->Node(0)->Text(), QStringLiteral("from the file"));
+    EXPECT_EQ(MainWindowPreferencesState::getInstance()->listenerCount(), listeners + 1);
+
+    opened->_FileQuit_Action();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(owner.openRegexWindowList.isEmpty());
+    EXPECT_EQ(MainWindowPreferencesState::getInstance()->listenerCount(), listeners);
+}
+
+TEST_F(RegexWindowFastTest, TheStatisticsFollowThePreference)
+{
+    auto* prefs = MainWindowPreferencesState::getInstance();
+    const bool before = prefs->getShowRegexStats();
+    auto restore = qScopeGuard([&] { prefs->setShowRegexStats(before); });
+    RegexWindowFast second;
+    for (bool show : {true, false, true}) {
+        prefs->setShowRegexStats(show);
+        for (RegexWindowFast* each : {window.get(), &second}) {
+            RAWEastContainerFast* east = each->EastContainerInst();
+            EXPECT_EQ(east->totalRegexOpsLabel()->isVisibleTo(east), show);
+            EXPECT_EQ(east->totalActionsOpsLabel()->isVisibleTo(east), show);
+            EXPECT_EQ(east->deltaTimeLabel()->isVisibleTo(east), show);
+            EXPECT_TRUE(east->ResultsLabel()->isVisibleTo(east));
+        }
     }
 }
