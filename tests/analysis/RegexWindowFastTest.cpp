@@ -195,6 +195,13 @@ TEST_F(RegexWindowFastTest, AddApplySelectAndDeleteSearches)
     EXPECT_EQ(tree()->nodeOf(rootFile())->childCount(), 0);
     EXPECT_EQ(tree()->itemOf(tree()->nodeOf(rootFile()).get()), rootFile());
     Q_UNUSED(child);
+
+    // A mapping tree whose root has no name (a search saved without one) shows as "Mappings".
+    for (const QString& name : {QString(), ActionTreeNode::kUnsetName}) {
+        window->setRegexSearchActionText(std::make_shared<ActionTreeNode>(name));
+        ASSERT_EQ(window->getRegexSearchActionText()->RootNodeCount(), 1);
+        EXPECT_EQ(window->getRegexSearchActionText()->RootNode(0)->Text(), QStringLiteral("Mappings"));
+    }
 }
 
 TEST_F(RegexWindowFastTest, TheFixedNodesKeepTheirPlace)
