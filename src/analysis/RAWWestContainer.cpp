@@ -15,11 +15,20 @@ RAWWestContainer::RAWWestContainer(QWidget* parent)
     mTop->setObjectName(QStringLiteral("RAWWestTopContainerInst"));
     mBottom->setObjectName(QStringLiteral("regexSearchReplaceWestBottomContainerInst"));
     auto* layout = new AnchorLayout(this, kDesignSize);
-    layout->place(mTop, 0, 0, 386, 200, AnchorLayout::kAllEdges);
+    layout->place(mTop, kHierarchyRect, AnchorLayout::kAllEdges);
     layout->place(
         mBottom, 0, 204, 386, 436,
         AnchorLayout::Locks(AnchorLayout::LockLeft | AnchorLayout::LockRight | AnchorLayout::LockBottom));
     setTabOrder(mTop, mBottom);
+}
+
+void RAWWestContainer::placeHierarchyPane(bool maximised)
+{
+    AnchorLayout* layout = AnchorLayout::of(this);
+    if (!layout)
+        return;
+    layout->place(mTop, maximised ? QRect(QPoint(0, 0), kDesignSize) : kHierarchyRect,
+                  AnchorLayout::kAllEdges);
 }
 
 void RAWWestContainer::Event_Resizing()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QWidget>
 
 class RAWWestTopContainer;
@@ -12,6 +13,7 @@ class RAWWestContainer : public QWidget
     Q_OBJECT
 public:
     static constexpr QSize kDesignSize{386, 640};
+    static constexpr QRect kHierarchyRect{0, 0, 386, 200};
 
     explicit RAWWestContainer(QWidget* parent = nullptr);
 
@@ -20,6 +22,10 @@ public:
     {
         return mBottom;
     }
+
+    // Lays the hierarchy pane over the whole column, or back at its own place above the editing
+    // panes; either way it keeps following the column's size.
+    void placeHierarchyPane(bool maximised);
 
     // While the column changes size, the two text areas are repainted at the next paint pass.
     void Event_Resizing();

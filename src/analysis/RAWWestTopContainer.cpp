@@ -15,7 +15,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
-#include <cmath>
 
 std::function<void()> RAWWestTopContainer::regexDesignerHook;
 
@@ -218,22 +217,20 @@ void RAWWestTopContainer::regexSearchTreeMaxButton_Pressed()
         westTopContainerDefaultHeight = height();
         lower->setVisible(false);
         lower->setEnabled(false);
-        setGeometry(x(), y(), width(), west->height());
+        west->placeHierarchyPane(true);
         westTopContainerExpanded = true;
         mMaximize->setIcon(buttonIcon(*mMaximize, up_set()));
     } else {
-        // Inside the column, whatever the resizes made of the stored height.
-        const int restored =
-            int(std::clamp(std::trunc(westTopContainerDefaultHeight), 0.0, double(west->height())));
-        setGeometry(x(), y(), width(), restored);
+        // Back at its own place above the editing panes, which is always inside the column, however
+        // the column's height changed while the pane was maximised.
+        west->placeHierarchyPane(false);
+        westTopContainerDefaultHeight = height();
         westTopContainerExpanded = false;
         lower->setVisible(true);
         lower->setEnabled(true);
         mMaximize->setIcon(buttonIcon(*mMaximize, down_set()));
     }
     mMaximize->setIconSize(mMaximize->size());
-    // The column's layout keeps the new height from here on.
-    AnchorLayout::reanchorInParent(this);
     followTree();
     repaint();
 }

@@ -583,3 +583,18 @@ TEST_F(RegexWindowFastTest, TheStatisticsFollowThePreference)
         }
     }
 }
+
+TEST_F(RegexWindowFastTest, ATinyWindowGivesNoPaneANegativeSize)
+{
+    window->resize(RegexWindowFast::kMinimumSize);
+    top()->regexSearchTreeMaxButton_Pressed();
+    top()->regexSearchTreeMaxButton_Pressed();
+    for (QWidget* pane : window->centralWidget()->findChildren<QWidget*>()) {
+        EXPECT_GE(pane->width(), 0) << pane->objectName().toStdString();
+        EXPECT_GE(pane->height(), 0) << pane->objectName().toStdString();
+    }
+    window->resize(RegexWindowFast::kDesignSize.width(),
+                   RegexWindowFast::kDesignSize.height() + window->menuBar()->height());
+    EXPECT_EQ(top()->height(), 200);
+    EXPECT_EQ(lower()->geometry(), QRect(0, 204, 386, 436));
+}
