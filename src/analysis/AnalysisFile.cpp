@@ -2,7 +2,7 @@
 
 #include "model/MappingTreeConverter.h"
 #include "platform/Exceptions.h"
-#include "vars/VariableTable.h"
+#include "vars/MacroTable.h"
 #include "xmlser/XmlDocument.h"
 #include "xmlser/XmlSerializer.h"
 
@@ -49,7 +49,8 @@ LoadedAnalysis AnalysisFile::build(const RegexWindowState& state, const ActionTr
     if (!state.varTableState)
         throw NilObjectException(
             QStringLiteral("The file holds no variable list (its varTableState is empty)"));
-    loaded.variables = variablesOf(*state.varTableState);
+    // A fresh record read from the file: its descriptors belong to no table yet.
+    loaded.variables = state.varTableState;
     if (state.macroState) {
         for (const auto& macro : state.macroState->macros) {
             if (!macro)
@@ -59,8 +60,8 @@ LoadedAnalysis AnalysisFile::build(const RegexWindowState& state, const ActionTr
                     QStringLiteral("The macro \"%1\" has no action tree (its node is empty)")
                         .arg(macro->name));
             try {
-                loaded.macros.append(
-                    {macro->name, MappingTreeConverter::fromSaved(*macro->node, prototypes)});
+                loaded.macros.append(MacroTable::makeMacro(
+                    macro->name, MappingTreeConverter::fromSaved(*macro->node, prototypes)));
             } catch (RuntimeException& e) {
                 e.prependContext(QStringLiteral("The macro \"%1\": ").arg(macro->name));
                 throw;
@@ -68,38 +69,4 @@ LoadedAnalysis AnalysisFile::build(const RegexWindowState& state, const ActionTr
         }
     }
     return loaded;
-}
-
-std::shared_ptr<SavedVarTableState> AnalysisFile::savedVariables(const VarTableState* state)
-{
-    auto saved = std::make_shared<SavedVarTableState>();
-    if (!state)
-        return saved;
-    for (const auto& variable : state->varList) {
-        if (!variable)
-            continue;
-        auto record = std::make_shared<SavedVarDescriptor>();
-        record->name = variable->name;
-        record->scope = variable->scope;
-        record->type = variable->type;
-        record->value = variable->value;
-        saved->varList.append(record);
-    }
-    return saved;
-}
-
-std::shared_ptr<VarTableState> AnalysisFile::variablesOf(const SavedVarTableState& saved)
-{
-    auto state = std::make_shared<VarTableState>();
-    for (const auto& record : saved.varList) {
-        if (!record)
-            continue;
-        auto variable = std::make_shared<VarDescriptor>();
-        variable->name = record->name;
-        variable->scope = record->scope;
-        variable->type = record->type;
-        variable->value = record->value;
-        state->varList.append(variable);
-    }
-    return state;
 }

@@ -7,9 +7,8 @@
 #include <QList>
 #include <QString>
 #include <memory>
-#include <utility>
 
-class VarTableState;
+class macroNode;
 
 // Everything a saved analysis puts into a window, built completely before the window is touched.
 struct LoadedAnalysis
@@ -17,7 +16,7 @@ struct LoadedAnalysis
     AnalysisTree tree;
     std::shared_ptr<VarTableState> variables;
     // The file's macros, in file order, each with its rebuilt action tree.
-    QList<std::pair<QString, ActionTreeNode::Ptr>> macros;
+    QList<std::shared_ptr<macroNode>> macros;
     // The messages of the patterns that did not compile; the searches load all the same.
     QStringList compileErrors;
 };
@@ -42,8 +41,4 @@ public:
     // analysis tree, no variable list, a macro without its action tree, or a search that cannot be
     // rebuilt; a file without macros is fine.
     static LoadedAnalysis build(const RegexWindowState& state, const ActionTreeNode::List& prototypes);
-
-    // The saved form of a variable list and back; the descriptors are copied, never shared.
-    static std::shared_ptr<SavedVarTableState> savedVariables(const VarTableState* state);
-    static std::shared_ptr<VarTableState> variablesOf(const SavedVarTableState& saved);
 };

@@ -1,5 +1,6 @@
 #include "analysis/RegexWindowFast.h"
 
+#include "actions/ControlActions.h"
 #include "actions/ValueActions.h"
 #include "analysis/AnalysisFile.h"
 #include "analysis/RAWEastContainerFast.h"
@@ -19,6 +20,7 @@
 #include "logfile/DynamicBuffer.h"
 #include "logview/mainWindow.h"
 #include "model/ActionRegistry.h"
+#include "model/MacroTableConverter.h"
 #include "model/MappingTreeConverter.h"
 #include "platform/Exceptions.h"
 #include "platform/widgets/AnchorLayout.h"
@@ -28,6 +30,7 @@
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/ModalService.h"
 #include "platform/widgets/WindowPlacement.h"
+#include "vars/MacroTable.h"
 #include "vars/VariableTable.h"
 
 #include <QCloseEvent>
@@ -35,7 +38,6 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
-RegexWindowFast::ChildWindowFactory RegexWindowFast::dataTableWindowFactory;
 RegexWindowFast::ChildWindowFactory RegexWindowFast::macroEditorWindowFactory;
 RegexWindowFast::ChildWindowFactory RegexWindowFast::reportEditorWindowFactory;
 std::function<bool(RegexWindowFast&, FormatDesc&)> RegexWindowFast::fontDialog;
@@ -162,8 +164,11 @@ void RegexWindowFast::createControls()
 
 void RegexWindowFast::Event_Opening()
 {
+    // The macro prototype runs the macros of this window's own table.
+    macroTable = std::make_shared<MacroTable>();
     ValueActions::ensureRegistered();
-    for (const ActionTreeNode::Ptr& prototype : ActionRegistry::instance().createPrototypes())
+    ControlActions::ensureRegistered();
+    for (const ActionTreeNode::Ptr& prototype : ActionRegistry::instance().createPrototypes(macroTable))
         registerCommandHandler(prototype);
     varTable = std::make_shared<VariableTable>();
     setFont(FontUtils::getFixedSizeFont(), 0);
@@ -547,9 +552,8 @@ bool RegexWindowFast::saveXmlSearchFile(const QString& path)
     try {
         RegexWindowState state;
         state.regexState = generateRegexTreeFromTreeView();
-        state.varTableState =
-            AnalysisFile::savedVariables(varTable ? varTable->generateStateRecord().get() : nullptr);
-        state.macroState = std::make_shared<SavedMacroTableState>();
+        state.varTableState = varTable->generateStateRecord();
+        state.macroState = MacroTableConverter::generateMacroState(*macroTable);
         AnalysisFile::write(state, path);
         return true;
     } catch (const RuntimeException& e) {
@@ -586,8 +590,13 @@ void RegexWindowFast::swapInLoadedAnalysis(LoadedAnalysis& loaded)
 {
     getRegexCmdTree()->setAnalysisTree(loaded.tree);
     varTable->populateFromStateRecord(loaded.variables);
+    // The file's macros join the window's; one of the same name is replaced.
+    for (const auto& macro : loaded.macros)
+        macroTable->storeMacro(macro);
     storeActionTreeHistory();
     followHierarchyScrollRange();
+    if (openVarTableWindow)
+        openVarTableWindow->refreshVarTable();
     if (!loaded.compileErrors.isEmpty())
         showErrorDialog(kCompileErrorsSummary, loaded.compileErrors);
 }
@@ -612,7 +621,6 @@ void RegexWindowFast::AddMenuHandlers()
     mMenuBar->setItemAvailable(QStringLiteral("FontMenuItem"), bool(fontDialog));
     mMenuBar->setItemAvailable(QStringLiteral("ReportEditor"), bool(reportEditorWindowFactory));
     mMenuBar->setItemAvailable(QStringLiteral("VariablesMacroEditor"), bool(macroEditorWindowFactory));
-    mMenuBar->setItemAvailable(QStringLiteral("VariableTableMenuItem"), bool(dataTableWindowFactory));
 }
 
 bool RegexWindowFast::showChildWindow(QPointer<QWidget>& slot, const ChildWindowFactory& factory)
@@ -670,7 +678,17 @@ bool RegexWindowFast::_VariablesMacroEditor_Action(qint64)
 
 bool RegexWindowFast::_VariableTableMenuItem_Action()
 {
-    showChildWindow(openVarTableWindow, dataTableWindowFactory);
+    if (openVarTableWindow) {
+        openVarTableWindow->show();
+        openVarTableWindow->raise();
+        openVarTableWindow->activateWindow();
+        return true;
+    }
+    auto* table = new DataTableWindow(this);
+    table->setAttribute(Qt::WA_DeleteOnClose);
+    table->setVarTable(varTable);
+    openVarTableWindow = table;
+    table->show();
     return true;
 }
 

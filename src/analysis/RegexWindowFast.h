@@ -4,6 +4,7 @@
 #include "model/ActionTreeNode.h"
 #include "model/RegexDescriptor.h"
 #include "platform/Color.h"
+#include "vars/widgets/DataTableWindow.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -14,6 +15,7 @@
 
 class DesktopTreeView;
 class DynamicBuffer;
+class MacroTable;
 class RAWEastContainerFast;
 class RAWMainMenuBar;
 class RAWWestContainer;
@@ -29,7 +31,7 @@ struct LoadedAnalysis;
 // One analysis of the open log file: the tree of searches and the editing panes of the selected
 // search on the left, the results of the last run on the right, the analysis's variables, macros
 // and action prototypes behind them, and the child windows it has opened.
-class RegexWindowFast : public QMainWindow
+class RegexWindowFast : public QMainWindow, public DataTableWindowOwner
 {
     Q_OBJECT
 public:
@@ -69,7 +71,6 @@ public:
 
     // Child windows that later parts of the program bring; without one the menu item is disabled.
     using ChildWindowFactory = std::function<QWidget*(RegexWindowFast&)>;
-    static ChildWindowFactory dataTableWindowFactory;
     static ChildWindowFactory macroEditorWindowFactory;
     static ChildWindowFactory reportEditorWindowFactory;
     // Shows the font dialog on the record; true when the user chose OK (only then is it filled).
@@ -145,7 +146,7 @@ public:
     void closeActionTableWin(const QString& title);
     void closeMacroEditorWindow() { openMacroEditorWindow = nullptr; }
     void closeReportEditorWindow() { openReportEditorWindow = nullptr; }
-    void closeVariableTableWin() { openVarTableWindow = nullptr; }
+    void closeVariableTableWin() override { openVarTableWindow = nullptr; }
     void registerCommandHandler(const ActionTreeNode::Ptr& handler);
 
     // Results viewer settings.
@@ -164,12 +165,13 @@ public:
     ActionTreeNode::List commandHandlers;
     std::shared_ptr<DynamicBuffer> fileBuffer;
     std::atomic<qint64> killSearch{0};
+    std::shared_ptr<MacroTable> macroTable;
     QPointer<mainWindow> mainFileWindow;
     qint64 maxActionTreeHistory = kMaxActionTreeHistory;
     QHash<QString, QPointer<QWidget>> openActionTableWindows;
     QPointer<QWidget> openMacroEditorWindow;
     QPointer<QWidget> openReportEditorWindow;
-    QPointer<QWidget> openVarTableWindow;
+    QPointer<DataTableWindow> openVarTableWindow;
     QString regexXmlFileName;
     std::shared_ptr<VariableTable> varTable;
 

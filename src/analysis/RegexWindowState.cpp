@@ -1,5 +1,6 @@
 #include "analysis/RegexWindowState.h"
 
+#include "model/MacroTableConverter.h"
 #include "xmlser/SerializeAttributes.h"
 #include "xmlser/XmlSerializer.h"
 
@@ -9,40 +10,19 @@ void RegexWindowState::registerRecords()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        using XmlSerialization::SerializeArrayElementName;
-        // The full names keep these records apart from the live classes of the same short name.
-        Reflection::ClassBuilder<SimpleActionNode>(QStringLiteral("Saved.SimpleActionNode"))
-            .property(QStringLiteral("name"), &SimpleActionNode::name)
-            .property(QStringLiteral("subNodes"), &SimpleActionNode::subNodes)
-            .property(QStringLiteral("type"), &SimpleActionNode::type)
-            .property(QStringLiteral("value"), &SimpleActionNode::value)
-            .commit();
-        Reflection::ClassBuilder<RegexTreeNode>(QStringLiteral("Saved.RegexTreeNode"))
+        // The variable, macro and action records describe themselves.
+        VarTableState::registerRecords();
+        MacroTableConverter::registerRecords();
+        Reflection::ClassBuilder<RegexTreeNode>(QStringLiteral("RegexTreeNode"))
             .property(QStringLiteral("actionDetails"), &RegexTreeNode::actionDetails)
             .property(QStringLiteral("replaceDetails"), &RegexTreeNode::replaceDetails)
             .property(QStringLiteral("searchDetails"), &RegexTreeNode::searchDetails)
             .property(QStringLiteral("searchType"), &RegexTreeNode::searchType)
             .property(QStringLiteral("subExpressions"), &RegexTreeNode::subExpressions,
-                      {SerializeArrayElementName(QStringLiteral("RegexTreeNode"))})
+                      {XmlSerialization::SerializeArrayElementName(QStringLiteral("RegexTreeNode"))})
             .property(QStringLiteral("summary"), &RegexTreeNode::summary)
             .commit();
-        Reflection::ClassBuilder<SavedVarDescriptor>(QStringLiteral("Saved.VarDescriptor"))
-            .property(QStringLiteral("name"), &SavedVarDescriptor::name)
-            .property(QStringLiteral("scope"), &SavedVarDescriptor::scope)
-            .property(QStringLiteral("type"), &SavedVarDescriptor::type)
-            .property(QStringLiteral("value"), &SavedVarDescriptor::value)
-            .commit();
-        Reflection::ClassBuilder<SavedVarTableState>(QStringLiteral("Saved.VarTableState"))
-            .property(QStringLiteral("varList"), &SavedVarTableState::varList)
-            .commit();
-        Reflection::ClassBuilder<SavedMacroNode>(QStringLiteral("Saved.macroSimpleNode"))
-            .property(QStringLiteral("name"), &SavedMacroNode::name)
-            .property(QStringLiteral("node"), &SavedMacroNode::node)
-            .commit();
-        Reflection::ClassBuilder<SavedMacroTableState>(QStringLiteral("Saved.MacroTableState"))
-            .property(QStringLiteral("macros"), &SavedMacroTableState::macros)
-            .commit();
-        Reflection::ClassBuilder<RegexWindowState>(QStringLiteral("Saved.RegexWindowState"))
+        Reflection::ClassBuilder<RegexWindowState>(QStringLiteral("RegexWindowState"))
             .property(QStringLiteral("macroState"), &RegexWindowState::macroState)
             .property(QStringLiteral("regexState"), &RegexWindowState::regexState)
             .property(QStringLiteral("totalActionOps"), &RegexWindowState::totalActionOps)
@@ -56,9 +36,9 @@ void RegexWindowState::addKnownClasses(XmlSerialization::XmlSerializer& serializ
 {
     registerRecords();
     serializer.AddKnownClass<RegexWindowState>();
-    serializer.AddKnownClass<SavedVarTableState>();
-    serializer.AddKnownClass<SavedVarDescriptor>();
+    serializer.AddKnownClass<VarTableState>();
+    serializer.AddKnownClass<VarDescriptor>();
     serializer.AddKnownClass<RegexTreeNode>();
     serializer.AddKnownClass<SimpleActionNode>();
-    serializer.AddKnownClass<SavedMacroTableState>();
+    serializer.AddKnownClass<MacroTableState>();
 }

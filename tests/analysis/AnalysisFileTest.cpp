@@ -1,6 +1,9 @@
 #include "analysis/AnalysisFile.h"
 #include "AnalysisFixtures.h"
+#include "model/MacroTableConverter.h"
+#include "model/MappingTreeConverter.h"
 #include "platform/Exceptions.h"
+#include "vars/MacroTable.h"
 #include "vars/VariableTable.h"
 
 #include <QFile>
@@ -65,12 +68,13 @@ LoadedAnalysis load(const QByteArray& text)
     return AnalysisFile::build(*AnalysisFile::parse(text), prototypes());
 }
 
-RegexWindowState stateOf(const AnalysisTree& tree, const VarTableState* variables)
+RegexWindowState stateOf(const AnalysisTree& tree, std::shared_ptr<VarTableState> variables,
+                         std::shared_ptr<MacroTableState> macros = nullptr)
 {
     RegexWindowState state;
     state.regexState = AnalysisTreeConverter::toRecords(tree);
-    state.varTableState = AnalysisFile::savedVariables(variables);
-    state.macroState = std::make_shared<SavedMacroTableState>();
+    state.varTableState = variables ? std::move(variables) : std::make_shared<VarTableState>();
+    state.macroState = macros ? std::move(macros) : std::make_shared<MacroTableState>();
     return state;
 }
 
@@ -95,7 +99,13 @@ TEST(AnalysisFile, ARoundTripKeepsEverySearchAndVariableFieldByField)
     variables.setVariable(variable(QStringLiteral("$script"), QStringLiteral(" "), QStringLiteral("script")));
     variables.setVariable(variable(QStringLiteral("$run"), QStringLiteral("7"), QStringLiteral("mapping")));
 
-    const QByteArray text = AnalysisFile::toXml(stateOf(tree, variables.generateStateRecord().get()));
+    MacroTable macros;
+    macros.storeMacro(MacroTable::makeMacro(QStringLiteral("Hex"), mappingTree(QStringLiteral("h>"), kinds)));
+    macros.storeMacro(
+        MacroTable::makeMacro(QStringLiteral("Empty"), std::make_shared<ActionTreeNode>(QString())));
+
+    const QByteArray text = AnalysisFile::toXml(
+        stateOf(tree, variables.generateStateRecord(), MacroTableConverter::generateMacroState(macros)));
     const LoadedAnalysis loaded = load(text);
 
     QStringList expected = comparable(describe(tree));
@@ -110,6 +120,18 @@ TEST(AnalysisFile, ARoundTripKeepsEverySearchAndVariableFieldByField)
     saved.sort();
     // A variable a run assigned is not part of the analysis.
     EXPECT_EQ(saved, (QStringList{"$script|global|script| ", "$user|global|user|&h1F"}));
+
+    ASSERT_EQ(loaded.macros.size(), 2);
+    QStringList savedMacros;
+    for (const auto& macro : loaded.macros)
+        savedMacros.append(macro->name + QStringLiteral(" = ") +
+                           MappingTreeConverter::toSaved(*macro->node)->name + QStringLiteral("/") +
+                           QString::number(macro->node->getSubNodes().size()));
+    savedMacros.sort();
+    EXPECT_EQ(savedMacros, (QStringList{"Empty = /0", "Hex = Mappings/2"}));
+    const auto hex = loaded.macros[0]->name == QStringLiteral("Hex") ? loaded.macros[0] : loaded.macros[1];
+    EXPECT_EQ(hex->node->getSubNode(0)->getSubNode(0)->getValueAsString(),
+              record(QStringLiteral("h>"))->getAsString());
 }
 
 TEST(AnalysisFile, TheWrittenFileHasTheElementsOfASavedAnalysis)

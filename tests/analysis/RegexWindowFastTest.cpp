@@ -14,9 +14,14 @@
 #include "platform/widgets/DesktopBevelButton.h"
 #include "platform/widgets/DesktopRadioGroup.h"
 #include "platform/widgets/TestModalService.h"
+#include "vars/MacroTable.h"
 #include "vars/VariableTable.h"
-#include <QLabel>
+#include "vars/widgets/DataTableWindow.h"
 
+#include <QLabel>
+#include <QTableWidget>
+
+#include "actions/MacroActionTreeNode.h"
 #include "actions/ValueActionTreeNode.h"
 #include <QAction>
 #include <QApplication>
@@ -124,7 +129,19 @@ TEST_F(RegexWindowFastTest, OpensWithTheFixedNodesAndTheEditorsHidden)
         EXPECT_FALSE(node->getSearchDescriptor());
         EXPECT_FALSE(node->getParent());
     }
-    EXPECT_FALSE(window->commandHandlers.isEmpty());
+    QStringList kinds;
+    for (const auto& handler : window->commandHandlers)
+        kinds.append(handler->getType());
+    EXPECT_EQ(kinds, (QStringList{"d2b",  "d2h",   "h2d",    "h2b",   "b2h",    "b2d",   "lsft",   "rsft",
+                                  "and",  "or",    "matheq", "prfx",  "pofx",   "repl",  "ins",    "sub",
+                                  "if",   "var",   "rst",    "upp",   "low",    "table", "report", "ignore",
+                                  "sysc", "linew", "linep",  "anchw", "script", "macro"}));
+    const auto macro = std::dynamic_pointer_cast<MacroActionTreeNode>(window->commandHandlers.last());
+    ASSERT_TRUE(macro);
+    EXPECT_EQ(macro->macroTable, window->macroTable);
+    RegexWindowFast second;
+    EXPECT_NE(second.macroTable, window->macroTable);
+    EXPECT_NE(second.varTable, window->varTable);
     EXPECT_EQ(lower()->RAWSearchMappingContainer1()->varTable, window->varTable.get());
     EXPECT_EQ(window->maxActionTreeHistory, 10);
     EXPECT_FALSE(top()->regexHierVScrollbar()->isVisibleTo(window.get()));
@@ -349,9 +366,21 @@ TEST_F(RegexWindowFastTest, SavingAndLoadingGiveBackTheSameAnalysis)
     EXPECT_EQ(modal->saveFileRequests.last().initialPath, QStringLiteral("searchdetails.xml"));
     ASSERT_TRUE(QFile::exists(path));
 
+    window->macroTable->storeMacro(MacroTable::makeMacro(
+        QStringLiteral("shared"), mappingTree(QStringLiteral("new"), window->commandHandlers)));
+    window->macroTable->storeMacro(MacroTable::makeMacro(
+        QStringLiteral("only in file"), mappingTree(QStringLiteral("f"), window->commandHandlers)));
+    ASSERT_TRUE(window->saveXmlSearchFile(path));
+
     RegexWindowFast other;
     other.varTable->setVariable(
         variable(QStringLiteral("$old"), QStringLiteral("1"), QStringLiteral("user")));
+    other.macroTable->storeMacro(MacroTable::makeMacro(
+        QStringLiteral("Shared"), mappingTree(QStringLiteral("old"), other.commandHandlers)));
+    other.macroTable->storeMacro(MacroTable::makeMacro(
+        QStringLiteral("only in window"), mappingTree(QStringLiteral("w"), other.commandHandlers)));
+    other._VariableTableMenuItem_Action();
+    ASSERT_TRUE(other.openVarTableWindow);
     modal->openFileAnswers.push_back(path);
     EXPECT_TRUE(other._FileLoadSearch_Action());
     EXPECT_TRUE(modal->messages.isEmpty());
@@ -370,6 +399,17 @@ TEST_F(RegexWindowFastTest, SavingAndLoadingGiveBackTheSameAnalysis)
     EXPECT_FALSE(other.varTable->hasVar(QStringLiteral("$seen")));
     EXPECT_FALSE(other.varTable->hasVar(QStringLiteral("$old")));
     EXPECT_EQ(other.actionTreeHistory.size(), 1);
+    // An open Data Table window shows the loaded variables at once.
+    EXPECT_EQ(other.openVarTableWindow->VarTableListBox()->rowCount(), 1);
+
+    // The file's macros join the window's; the one of the same name is replaced.
+    QStringList macros;
+    for (const auto& macro : other.macroTable->macros.values())
+        macros.append(macro->name + QStringLiteral(":") +
+                      macro->node->getSubNode(0)->getSubNode(0)->getName());
+    macros.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(macros, (QStringList{"only in file:prfx(f)", "only in window:prfx(w)", "shared:prfx(new)"}));
+    other.openVarTableWindow->close();
 }
 
 TEST_F(RegexWindowFastTest, AMalformedFileLeavesTheWindowAsItWas)
@@ -476,27 +516,45 @@ TEST_F(RegexWindowFastTest, TheMaximisedHierarchyRestoresInsideItsColumn)
 
 TEST_F(RegexWindowFastTest, ChildWindowsOpenOnceAndCloseWithTheWindow)
 {
+    auto* bar = window->menuBarOfWindow();
+    EXPECT_TRUE(bar->Child(QStringLiteral("VariableTableMenuItem"))->isEnabled());
+    // A window that is not part of this build is offered disabled.
+    EXPECT_FALSE(bar->Child(QStringLiteral("ReportEditor"))->isEnabled());
+
+    window->varTable->setVariable(
+        variable(QStringLiteral("$a"), QStringLiteral("1"), QStringLiteral("user")));
+    EXPECT_TRUE(bar->dispatch(QStringLiteral("VariableTableMenuItem")));
+    QPointer<DataTableWindow> table = window->openVarTableWindow;
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->varTable(), window->varTable);
+    EXPECT_EQ(table->VarTableListBox()->rowCount(), 1);
+    // The second choice brings the same window to the front and does not refill it.
+    window->varTable->setVariable(
+        variable(QStringLiteral("$b"), QStringLiteral("2"), QStringLiteral("user")));
+    EXPECT_TRUE(bar->dispatch(QStringLiteral("VariableTableMenuItem")));
+    EXPECT_EQ(window->openVarTableWindow, table);
+    EXPECT_EQ(table->VarTableListBox()->rowCount(), 1);
+    table->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(table);
+    EXPECT_FALSE(window->openVarTableWindow);
+    window->_VariableTableMenuItem_Action();
+    table = window->openVarTableWindow;
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->VarTableListBox()->rowCount(), 2);
+
     int made = 0;
-    RegexWindowFast::dataTableWindowFactory = [&](RegexWindowFast&) -> QWidget* {
+    RegexWindowFast::macroEditorWindowFactory = [&](RegexWindowFast&) -> QWidget* {
         ++made;
         return new QWidget(nullptr, Qt::Window);
     };
-    auto restore = qScopeGuard([] { RegexWindowFast::dataTableWindowFactory = {}; });
+    auto restore = qScopeGuard([] { RegexWindowFast::macroEditorWindowFactory = {}; });
     window->AddMenuHandlers();
-    auto* bar = window->menuBarOfWindow();
-    EXPECT_TRUE(bar->Child(QStringLiteral("VariableTableMenuItem"))->isEnabled());
-    EXPECT_FALSE(bar->Child(QStringLiteral("ReportEditor"))->isEnabled());
-    EXPECT_TRUE(bar->dispatch(QStringLiteral("VariableTableMenuItem")));
-    EXPECT_TRUE(bar->dispatch(QStringLiteral("VariableTableMenuItem")));
+    EXPECT_TRUE(bar->Child(QStringLiteral("VariablesMacroEditor"))->isEnabled());
+    window->_VariablesMacroEditor_Action(1);
+    window->_VariablesMacroEditor_Action(7);
     EXPECT_EQ(made, 1);
-    QPointer<QWidget> table = window->openVarTableWindow;
-    ASSERT_TRUE(table);
-    table->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(window->openVarTableWindow);
-    window->_VariableTableMenuItem_Action();
-    EXPECT_EQ(made, 2);
-    table = window->openVarTableWindow;
+    QPointer<QWidget> editor = window->openMacroEditorWindow;
 
     auto* tableWindow = new QWidget(nullptr, Qt::Window);
     tableWindow->setAttribute(Qt::WA_DeleteOnClose);
@@ -504,9 +562,10 @@ TEST_F(RegexWindowFastTest, ChildWindowsOpenOnceAndCloseWithTheWindow)
     window->closeActionTableWin(QStringLiteral("Table: other"));
     EXPECT_EQ(window->openActionTableWindows.size(), 1);
     QPointer<QWidget> tableGuard(tableWindow);
-    window->close();
+    window->_FileQuit_Action();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(table);
+    EXPECT_FALSE(editor);
     EXPECT_FALSE(tableGuard);
     EXPECT_TRUE(window->openActionTableWindows.isEmpty());
 }
