@@ -2,8 +2,6 @@
 // five value actions, and a conditional, a variable assignment and a macro of three value actions.
 // Usage: bench_actions [LOGFILE] [--lines=N] [--threads=N for the executing phase] [--runs=N passes]
 //        [--case=value|control] (without a file, skelvane_loggen writes one; without a case, both run)
-#include "actions/CommandApplier.h"
-
 #include "actions/ActionTestSupport.h"
 #include "actions/ControlActions.h"
 #include "actions/MacroActionTreeNode.h"
@@ -15,6 +13,7 @@
 #include "model/MappingTreeConverter.h"
 #include "model/RegexDescriptor.h"
 #include "platform/ParallelFor.h"
+#include "run/MappingPass.h"
 #include "vars/MacroTable.h"
 #include "vars/VariableTable.h"
 
@@ -227,17 +226,17 @@ int main(int argc, char** argv)
             const quint64 orderedPass = VariableTable::beginOrderedPass();
             const int executing = inLineOrder ? 1 : workers;
             parallelFor(executing, executing, [&](qint64, qint64, int) {
-                CommandApplier applier(handlers);
+                MappingPass mapping(handlers, &variables);
                 VariableTable::OrderedWriter writer(variables, orderedPass);
-                // Counted here and added once: a shared counter per hit would be a contended line.
-                qint64 own = 0;
+                QStringList errors;
                 for (qint64 begin = next.fetch_add(kPiece); begin < batch.size();
                      begin = next.fetch_add(kPiece))
                     for (qint64 i = begin; i < std::min<qint64>(batch.size(), begin + kPiece); ++i) {
                         writer.setLine(first + i);
-                        own += applier.apply(*batch[i]->lineDesc, &variables).size();
+                        mapping.mapLine(*batch[i]->lineDesc, errors);
                     }
-                failed += own;
+                // Counted here and added once: a shared counter per hit would be a contended line.
+                failed += errors.size();
             });
             pass.errors += failed;
             pass.executeNs += timer.nsecsElapsed();
