@@ -1,8 +1,7 @@
 #include "analysis/RegexWindowFast.h"
 
-#include "actions/ControlActions.h"
-#include "actions/ValueActions.h"
 #include "analysis/AnalysisFile.h"
+#include "analysis/AnalysisRunHost.h"
 #include "analysis/RAWEastContainerFast.h"
 #include "analysis/RAWMainMenuBar.h"
 #include "analysis/RAWSearchMappingContainer.h"
@@ -19,7 +18,6 @@
 #include "app/widgets/Xojo_Splitter.h"
 #include "logfile/DynamicBuffer.h"
 #include "logview/mainWindow.h"
-#include "model/ActionRegistry.h"
 #include "model/MacroTableConverter.h"
 #include "model/MappingTreeConverter.h"
 #include "platform/Exceptions.h"
@@ -30,10 +28,14 @@
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/ModalService.h"
 #include "platform/widgets/WindowPlacement.h"
+#include "run/CommandHandlers.h"
+#include "run/ResultLines.h"
+#include "run/widgets/RunCommand.h"
 #include "vars/MacroTable.h"
 #include "vars/VariableTable.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -89,7 +91,8 @@ private:
 
 } // namespace
 
-RegexWindowFast::RegexWindowFast(QWidget* parent) : QMainWindow(parent)
+RegexWindowFast::RegexWindowFast(QWidget* parent)
+    : QMainWindow(parent), mRunHost(std::make_unique<AnalysisRunHost>(*this))
 {
     setObjectName(QStringLiteral("RegexWindowFast"));
     setWindowTitle(kTitle);
@@ -166,9 +169,8 @@ void RegexWindowFast::Event_Opening()
 {
     // The macro prototype runs the macros of this window's own table.
     macroTable = std::make_shared<MacroTable>();
-    ValueActions::ensureRegistered();
-    ControlActions::ensureRegistered();
-    for (const ActionTreeNode::Ptr& prototype : ActionRegistry::instance().createPrototypes(macroTable))
+    const CommandHandlers handlers = CommandHandlers::standard(macroTable);
+    for (const ActionTreeNode::Ptr& prototype : handlers.commandHandlers())
         registerCommandHandler(prototype);
     varTable = std::make_shared<VariableTable>();
     setFont(FontUtils::getFixedSizeFont(), 0);
@@ -385,6 +387,7 @@ void RegexWindowFast::cmdTreeSelectionChanged()
         setRegexSearchDetailsText(QString());
         setRegexReplaceDetailsText(QString());
         setRegexSearchActionText(nullptr);
+        populateResultsListBox(ResultLines::none());
         showEditingControls(!isRootFile);
         types->setSelectedIndex(0);
         return;
@@ -396,6 +399,7 @@ void RegexWindowFast::cmdTreeSelectionChanged()
     setRegexSearchDetailsText(search->getSearchDetails());
     setRegexReplaceDetailsText(search->getReplaceDetails());
     setRegexSearchActionText(search->getActionDetails());
+    populateResultsListBox(ResultLines::fromHits(search->getResults()));
 }
 
 void RegexWindowFast::viewErrorsForSelectedNode()
@@ -408,7 +412,14 @@ void RegexWindowFast::viewErrorsForSelectedNode()
 
 void RegexWindowFast::runCmdForSelectedNode()
 {
-    throw UnsupportedOperationException(QStringLiteral("Running an analysis is not part of this build yet"));
+    RunCommand::runCmdForSelectedNode(*mRunHost);
+}
+
+void RegexWindowFast::populateResultsListBox(const ResultLines& lines)
+{
+    if (lines.hasList())
+        mEast->ResultsLabel()->setText(lines.resultsLabelText());
+    mEast->doResize();
 }
 
 // ---- the mapping tree and its undo history

@@ -14,7 +14,9 @@
 #include <memory>
 
 class DesktopTreeView;
+class AnalysisRunHost;
 class DynamicBuffer;
+class ResultLines;
 class MacroTable;
 class RAWEastContainerFast;
 class RAWMainMenuBar;
@@ -98,8 +100,11 @@ public:
     void clearActionHistory();
     void storeActionTreeHistory();
     void undoActionTreeHistory();
-    // Not built yet: the run comes with the run of an analysis.
+    // Runs the selected node and everything below it on a worker behind the modal progress window,
+    // then shows the outcome: colours, results, the panes and the Data Table window.
     void runCmdForSelectedNode();
+    // Shows a list of result lines in the results pane; none empties it and keeps the count label.
+    void populateResultsListBox(const ResultLines& lines);
 
     // The conversions of the mapping tree and of the analysis tree.
     ActionTreeNode::Ptr generateActionTreeFromTreeView();
@@ -195,5 +200,6 @@ private:
     RAWEastContainerFast* mEast = nullptr;
     RAWWestContainer* mWest = nullptr;
     Xojo_Splitter* mSplitter = nullptr;
+    std::unique_ptr<AnalysisRunHost> mRunHost;
     bool mClosed = false;
 };

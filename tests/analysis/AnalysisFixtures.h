@@ -26,6 +26,8 @@ inline std::shared_ptr<OperationDescriptor> record(const QString& amount, qint64
 {
     auto args = std::make_shared<OperationDescriptor>();
     args->amount = amount;
+    // A prefix action writes its input base before the group.
+    args->inputBase = amount;
     args->truncationSize = width;
     return args;
 }

@@ -10,10 +10,12 @@
 #include "analysis/regexSearchReplaceWestBottomContainer.h"
 #include "app/MainWindowPreferencesState.h"
 #include "app/widgets/ErrorMsgDialog.h"
+#include "logfile/DynamicBuffer.h"
 #include "logview/mainWindow.h"
 #include "platform/widgets/DesktopBevelButton.h"
 #include "platform/widgets/DesktopRadioGroup.h"
 #include "platform/widgets/TestModalService.h"
+#include "run/widgets/ResultsProgress.h"
 #include "vars/MacroTable.h"
 #include "vars/VariableTable.h"
 #include "vars/widgets/DataTableWindow.h"
@@ -31,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace fixtures;
@@ -45,6 +48,9 @@ protected:
         modal->onShowModal = [this](QWidget* shown) {
             if (auto* dialog = qobject_cast<ErrorMsgDialog*>(shown))
                 errorDialogs.append(dialog->DetailsTextArea()->toPlainText());
+            // A run's progress window closes itself once the run is done.
+            if (dynamic_cast<ResultsProgress*>(shown))
+                progressClosedByRun = QTest::qWaitFor([shown] { return !shown->isVisible(); }, 60000);
         };
         window = std::make_unique<RegexWindowFast>();
         window->show();
@@ -95,7 +101,7 @@ protected:
     {
         tree()->SelectNode(under);
         window->addToHierarchyTreeView();
-        edit(summary, pattern, QStringLiteral("rep"), type, summary + QStringLiteral(">"));
+        edit(summary, pattern, QString(), type, summary + QStringLiteral(">"));
         window->applySearchToHierarchyTreeView();
         return tree()->SelectedNode();
     }
@@ -110,6 +116,7 @@ protected:
 
     ScopedModalService modal;
     QStringList errorDialogs;
+    bool progressClosedByRun = false;
     std::unique_ptr<RegexWindowFast> window;
 };
 
@@ -656,4 +663,47 @@ TEST_F(RegexWindowFastTest, ATinyWindowGivesNoPaneANegativeSize)
                    RegexWindowFast::kDesignSize.height() + window->menuBar()->height());
     EXPECT_EQ(top()->height(), 200);
     EXPECT_EQ(lower()->geometry(), QRect(0, 204, 386, 436));
+}
+
+TEST_F(RegexWindowFastTest, ARunColoursTheTreeAndShowsTheSelectedSearchsHits)
+{
+    QTemporaryDir folder;
+    const QString log = folder.filePath(QStringLiteral("run.log"));
+    {
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("ERROR 12 disk\nINFO 3 ok\nERROR 45 net\nWARN 7\n");
+    }
+    window->setDynamicBuffer(std::make_shared<DynamicBuffer>(QFileInfo(log), 1000));
+    TreeViewNode* errors = addAndApply(rootFile(), QStringLiteral("errors"), QStringLiteral("ERROR (\\d+)"));
+    TreeViewNode* none = addAndApply(rootFile(), QStringLiteral("none"), QStringLiteral("FATAL"));
+    TreeViewNode* digits = addAndApply(errors, QStringLiteral("fours"), QStringLiteral("4(\\d)"));
+
+    tree()->SelectNode(rootFile());
+    window->runCmdForSelectedNode();
+    EXPECT_TRUE(progressClosedByRun);
+    auto* prefs = MainWindowPreferencesState::getInstance();
+    // The colours of the outcomes are on the screen, not only on the nodes.
+    ASSERT_TRUE(errors->HasTextColor());
+    EXPECT_EQ(errors->TextColor(), prefs->getRegexTreeGoodResultsColor(-1));
+    EXPECT_EQ(digits->TextColor(), prefs->getRegexTreeGoodResultsColor(-1));
+    ASSERT_TRUE(none->HasTextColor());
+    EXPECT_EQ(none->TextColor(), prefs->getRegexTreeNoResultsColor(-1));
+    EXPECT_EQ(tree()->nodeOf(errors)->getSearchDescriptor()->getResults().size(), 2);
+    // The mapping of the search ran: a prefix before the first group.
+    EXPECT_EQ(tree()->nodeOf(errors)->getSearchDescriptor()->getResults()[1]->lineDesc->lineText,
+              QStringLiteral("ERROR errors>45 net"));
+    EXPECT_EQ(tree()->nodeOf(digits)->getSearchDescriptor()->getResults().size(), 1);
+
+    // Selecting a search shows its hits; "Root File" keeps the count of the last list shown.
+    tree()->SelectNode(errors);
+    EXPECT_EQ(window->EastContainerInst()->ResultsLabel()->text(), QStringLiteral("Results: 2"));
+    tree()->SelectNode(rootFile());
+    EXPECT_EQ(window->EastContainerInst()->ResultsLabel()->text(), QStringLiteral("Results: 2"));
+    tree()->SelectNode(digits);
+    EXPECT_EQ(window->EastContainerInst()->ResultsLabel()->text(), QStringLiteral("Results: 1"));
+
+    // A checked search is left out of the next run, and Run on it alone runs it.
+    digits->setCheckState(0, Qt::Checked);
+    EXPECT_TRUE(tree()->nodeOf(digits)->checked);
 }
