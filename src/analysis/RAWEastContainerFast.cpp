@@ -1,9 +1,10 @@
 #include "analysis/RAWEastContainerFast.h"
 
 #include "app/MainWindowPreferencesState.h"
-#include "app/widgets/Xojo_Splitter.h"
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/EventGuard.h"
+#include "results/widgets/ResultsView.h"
+#include "run/ResultLines.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -11,19 +12,6 @@
 #include <QScrollBar>
 
 namespace {
-
-QScrollBar* makeScrollBar(Qt::Orientation orientation, const QString& name, QWidget* parent)
-{
-    auto* bar = new QScrollBar(orientation, parent);
-    bar->setObjectName(name);
-    bar->setRange(0, 100);
-    bar->setValue(0);
-    bar->setSingleStep(1);
-    bar->setPageStep(20);
-    // A dragged thumb reports its value when it is let go.
-    bar->setTracking(false);
-    return bar;
-}
 
 QLabel* makeLabel(const QString& text, const QString& name, QWidget* parent)
 {
@@ -39,43 +27,68 @@ QLabel* makeLabel(const QString& text, const QString& name, QWidget* parent)
 
 RAWEastContainerFast::RAWEastContainerFast(QWidget* parent)
     : QWidget(parent), mWrap(new QCheckBox(QStringLiteral("Wrap"), this)),
-      mVertical(makeScrollBar(Qt::Vertical, QStringLiteral("vertScrollBar"), this)),
-      mHorizontal(makeScrollBar(Qt::Horizontal, QStringLiteral("horzScrollBar"), this)),
       mResults(makeLabel(kResultsCaption, QStringLiteral("ResultsLabel"), this)),
       mRegexOps(makeLabel(kRegexOpsCaption, QStringLiteral("totalRegexOpsLabel"), this)),
       mActionOps(makeLabel(kActionOpsCaption, QStringLiteral("totalActionsOpsLabel"), this)),
-      mTime(makeLabel(kTimeCaption, QStringLiteral("deltaTimeLabel"), this)),
-      mSplitter(new Xojo_Splitter(this))
+      mTime(makeLabel(kTimeCaption, QStringLiteral("deltaTimeLabel"), this)), mView(new ResultsView(this))
 {
     setObjectName(QStringLiteral("RAWEastContainerFast"));
     setFocusPolicy(Qt::StrongFocus);
     mWrap->setObjectName(QStringLiteral("wrapCheckBox"));
-    mSplitter->setObjectName(QStringLiteral("searchResultsSplitter"));
 
     auto* layout = new AnchorLayout(this, kDesignSize);
-    const auto topRight = AnchorLayout::Locks(AnchorLayout::LockTop | AnchorLayout::LockRight);
-    const auto leftTopRight =
-        AnchorLayout::Locks(AnchorLayout::LockLeft | AnchorLayout::LockTop | AnchorLayout::LockRight);
-    layout->place(mWrap, 490, 0, 70, 20, topRight);
-    layout->place(mVertical, 540, 32, 20, 488, topRight | AnchorLayout::LockBottom);
-    layout->place(
-        mHorizontal, 0, 520, 540, 20,
-        AnchorLayout::Locks(AnchorLayout::LockLeft | AnchorLayout::LockRight | AnchorLayout::LockBottom));
+    layout->place(mWrap, 490, 0, 70, 20,
+                  AnchorLayout::Locks(AnchorLayout::LockTop | AnchorLayout::LockRight));
     layout->place(mResults, 0, 20, 204, 20, AnchorLayout::kLeftTop);
     layout->place(mRegexOps, 0, 0, 174, 20, AnchorLayout::kLeftTop);
     layout->place(mActionOps, 186, 0, 142, 20, AnchorLayout::kLeftTop);
     layout->place(mTime, 340, 0, 138, 20, AnchorLayout::kLeftTop);
-    layout->place(mSplitter, 0, 83, 540, 7, leftTopRight);
-    mSplitter->MinBefore = 25;
-    connect(mSplitter, &Xojo_Splitter::SplitterMoved, this,
-            EventGuard::wrap(QStringLiteral("RAWEastContainerFast::searchResultsSplitter_SplitterMoved"),
-                             [this] { doResize(); }));
+    layout->place(mView, 0, 40, ResultsView::kDesignWidth, ResultsView::kDesignHeight,
+                  AnchorLayout::kAllEdges);
+    setTabOrder(mWrap, mView);
+
+    connect(mWrap, &QCheckBox::toggled, this,
+            EventGuard::wrap(QStringLiteral("RAWEastContainerFast::wrapCheckBox_ValueChanged"),
+                             [this] { wrapCheckBox_ValueChanged(); }));
 
     MainWindowPreferencesState::getInstance()->addListener(this);
     processChange();
 }
 
 RAWEastContainerFast::~RAWEastContainerFast() = default;
+
+DynamicResultsViewer* RAWEastContainerFast::dynamicResultsViewerInst() const
+{
+    return mView->viewer();
+}
+
+ResultsSummarySearchContainer* RAWEastContainerFast::ResultsSummarySearchContainerInst() const
+{
+    return mView->findBar();
+}
+
+QScrollBar* RAWEastContainerFast::vertScrollBar() const
+{
+    return mView->vertScrollBar();
+}
+
+QScrollBar* RAWEastContainerFast::horzScrollBar() const
+{
+    return mView->horzScrollBar();
+}
+
+Xojo_Splitter* RAWEastContainerFast::searchResultsSplitter() const
+{
+    return mView->splitter();
+}
+
+void RAWEastContainerFast::populateResults(const ResultLines& lines)
+{
+    mView->setWrap(mWrap->isChecked());
+    mView->setResultLines(lines);
+    if (lines.hasList())
+        mResults->setText(lines.resultsLabelText());
+}
 
 void RAWEastContainerFast::processChange()
 {
@@ -87,49 +100,47 @@ void RAWEastContainerFast::processChange()
 
 bool RAWEastContainerFast::Event_KeyDown(int key)
 {
+    if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up && key != Qt::Key_Down)
+        return false;
+    if (mView->resultCount() == 0)
+        return true;
     auto step = [](QScrollBar* bar, int delta) {
         const int next = bar->value() + delta;
         if (next >= bar->minimum() && next <= bar->maximum())
             bar->setValue(next);
     };
-    switch (key) {
-    case Qt::Key_Left:
-        step(mHorizontal, -1);
-        return true;
-    case Qt::Key_Right:
-        step(mHorizontal, 1);
-        return true;
-    case Qt::Key_Up:
-        step(mVertical, -1);
-        return true;
-    case Qt::Key_Down:
-        step(mVertical, 1);
-        return true;
-    default:
-        return false;
-    }
+    if (key == Qt::Key_Left || key == Qt::Key_Right)
+        step(horzScrollBar(), key == Qt::Key_Left ? -1 : 1);
+    else
+        step(vertScrollBar(), key == Qt::Key_Up ? -1 : 1);
+    return true;
 }
 
-void RAWEastContainerFast::doResize() {}
+void RAWEastContainerFast::wrapCheckBox_ValueChanged()
+{
+    mView->setWrap(mWrap->isChecked());
+    vertScrollBar()->setValue(0);
+}
 
-void RAWEastContainerFast::recalcScrollBars() {}
+void RAWEastContainerFast::doResize()
+{
+    mView->doResize();
+}
 
 void RAWEastContainerFast::Refresh()
 {
-    mHorizontal->repaint();
-    mVertical->repaint();
+    mView->viewer()->Refresh();
+    horzScrollBar()->repaint();
+    vertScrollBar()->repaint();
 }
 
 void RAWEastContainerFast::keyPressEvent(QKeyEvent* event)
 {
-    if (!EventGuard::run(QStringLiteral("RAWEastContainerFast::Event_KeyDown"),
-                         [&] { event->setAccepted(Event_KeyDown(event->key())); }) ||
-        !event->isAccepted())
+    bool handled = false;
+    EventGuard::run(QStringLiteral("RAWEastContainerFast::Event_KeyDown"),
+                    [&] { handled = Event_KeyDown(event->key()); });
+    if (handled)
+        event->accept();
+    else
         QWidget::keyPressEvent(event);
-}
-
-void RAWEastContainerFast::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    doResize();
 }

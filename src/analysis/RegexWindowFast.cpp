@@ -28,6 +28,7 @@
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/ModalService.h"
 #include "platform/widgets/WindowPlacement.h"
+#include "results/widgets/ResultsView.h"
 #include "run/CommandHandlers.h"
 #include "run/ResultLines.h"
 #include "run/widgets/RunCommand.h"
@@ -125,6 +126,11 @@ RegexWindowFast* RegexWindowFast::openOn(mainWindow& owner, const QString& path)
         window->loadXmlSearchFile(path);
     }
     window->mainFileWindow = &owner;
+    // "Goto line in file view" of the results reaches the main window while it exists.
+    QPointer<mainWindow> main(&owner);
+    window->EastContainerInst()->resultsView()->setFileViewLink(
+        {[main] { return main && main->fileSource; },
+         [main](qint64 line) { return main && main->gotoLine(line); }});
     WindowPlacement::centerOnMainScreen(window);
     window->show();
     return window;
@@ -417,9 +423,12 @@ void RegexWindowFast::runCmdForSelectedNode()
 
 void RegexWindowFast::populateResultsListBox(const ResultLines& lines)
 {
-    if (lines.hasList())
-        mEast->ResultsLabel()->setText(lines.resultsLabelText());
-    mEast->doResize();
+    mEast->populateResults(lines);
+}
+
+DynamicResultsViewer* RegexWindowFast::getSearchResultsListBox() const
+{
+    return mEast->dynamicResultsViewerInst();
 }
 
 // ---- the mapping tree and its undo history
@@ -724,11 +733,15 @@ void RegexWindowFast::scrollUpOne()
         bar->setValue(bar->value() - 1);
 }
 
-void RegexWindowFast::setColor(const Color&, const Color&) {}
-
-void RegexWindowFast::setFont(const QString&, qint64)
+void RegexWindowFast::setColor(const Color& fore, const Color& back)
 {
-    mEast->doResize();
+    // The viewer shows them at its next paint.
+    getSearchResultsListBox()->setColor(fore, back);
+}
+
+void RegexWindowFast::setFont(const QString& name, qint64 size)
+{
+    mEast->resultsView()->setFont(name, size);
 }
 
 // ---- window events
@@ -765,8 +778,7 @@ void RegexWindowFast::closeEvent(QCloseEvent* event)
 
 void RegexWindowFast::Event_Resized()
 {
-    // The hierarchy pane follows its column's height itself, when the column has been resized.
-    mEast->recalcScrollBars();
+    // The results pane and the hierarchy pane follow their own sizes; nothing is left to the window.
 }
 
 void RegexWindowFast::resizeEvent(QResizeEvent* event)

@@ -16,6 +16,7 @@
 class DesktopTreeView;
 class AnalysisRunHost;
 class DynamicBuffer;
+class DynamicResultsViewer;
 class ResultLines;
 class MacroTable;
 class RAWEastContainerFast;
@@ -105,6 +106,7 @@ public:
     void runCmdForSelectedNode();
     // Shows a list of result lines in the results pane; none empties it and keeps the count label.
     void populateResultsListBox(const ResultLines& lines);
+    DynamicResultsViewer* getSearchResultsListBox() const;
 
     // The conversions of the mapping tree and of the analysis tree.
     ActionTreeNode::Ptr generateActionTreeFromTreeView();
