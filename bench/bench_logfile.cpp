@@ -21,9 +21,9 @@ public:
     qint64 fileSearchType() const override { return mType; }
     QString fileSearchReplacement() const override { return {}; }
     QList<FileSearchNode*> fileSearchNodes() const override { return {}; }
-    void appendFileSearchResult(std::shared_ptr<SearchDescriptor> hit) override
+    void appendFileSearchHits(std::shared_ptr<const HitBlock> hits) override
     {
-        results.append(std::move(hit));
+        results.append(std::move(hits));
     }
     void addFileSearchError(const QString& message) override { errors.append(message); }
     // As the search node does: the finished list keeps no growth reserve.

@@ -242,7 +242,9 @@ void LineIndex::build(const QString& path, const BuildControl& control)
     if (control.progress)
         control.progress(size, size);
 
+    static std::atomic<quint64> builds{0};
     mFd = fd;
+    mId = ++builds;
     mFileSize = size;
     mSegments.clear();
     mLineCount = 0;

@@ -55,8 +55,8 @@ public:
     // CancelledException on cancel. The path goes to the system as its native bytes.
     void setupLineIndex(const QString& path, const BuildControl& control = {});
     void recalcLineIndex(const QString& path, const BuildControl& control = {});
-    // The file the index reads.
-    int fileDescriptor() const { return mFd; }
+    // Tells this index, as built, from every other: readers that keep bytes of a file compare it.
+    quint64 id() const { return mId; }
     void cleanUp();
     bool isOpen() const { return mFd >= 0; }
 
@@ -121,6 +121,7 @@ private:
     qint64 textLength(qint64 begin, qint64 stop) const;
 
     int mFd = -1;
+    quint64 mId = 0;
     qint64 mFileSize = 0;
     qint64 mLineCount = 0;
     qint64 mMaxLineLength = 0;

@@ -33,7 +33,7 @@ TEST(DynamicBuffer, SmallFileIsServedFromTheFirstPage)
     EXPECT_EQ(buffer.bufferSizeInLines(), 20000);
     EXPECT_EQ(buffer.getMaxFileLine(), 100);
     EXPECT_EQ(buffer.getMinFileLine(), 0);
-    EXPECT_EQ(buffer.killSearch, 0);
+    EXPECT_EQ(buffer.getKillSearch(), 0);
     EXPECT_FALSE(buffer.nextPage());
     const auto page = buffer.currentPage();
     EXPECT_EQ(page->getStartLine(), 0);
@@ -111,7 +111,7 @@ TEST(DynamicBuffer, UiThreadIsServedFromTheCurrentPageWhileTheLockIsHeld)
     std::promise<void> locked;
     std::promise<void> release;
     auto holder = std::async(std::launch::async, [&] {
-        std::lock_guard lock(buffer.nextPageLoadingMutex);
+        const auto lock = buffer.holdPageLoading();
         locked.set_value();
         release.get_future().wait();
     });

@@ -248,7 +248,7 @@ TEST(FileSearch, ChunksCountersCopiesAndCancel)
     TestTarget cancelled;
     run(buffer, {&cancelled}, {QStringLiteral("line")});
     EXPECT_TRUE(cancelled.results.isEmpty());
-    EXPECT_EQ(buffer.killSearch, 1);
+    EXPECT_EQ(buffer.getKillSearch(), 1);
     buffer.setKillSearch(0);
 
     TestTarget none;
