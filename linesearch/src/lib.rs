@@ -19,15 +19,6 @@ use grep_searcher::{BinaryDetection, Searcher, SearcherBuilder, Sink, SinkError,
 const SLICE: u64 = 8 << 20;
 const PAGE: u64 = 4096;
 
-/// One line that matched: where it starts in the file and how long its text is (line end excluded),
-/// and its 1-based number when numbers were asked for (0 otherwise).
-#[derive(Clone, Copy, Debug, PartialEq, Eq)]
-pub struct LineHit {
-    pub offset: u64,
-    pub length: u64,
-    pub number: u64,
-}
-
 #[derive(Debug, PartialEq, Eq)]
 pub enum Outcome {
     Done,
@@ -60,9 +51,12 @@ fn text_len(line: &[u8]) -> usize {
     n
 }
 
+/// Collects each matching line as its offset and text length, in pairs, and its number when the
+/// searcher counts lines.
 struct Collect<'a> {
     base: u64,
-    hits: &'a mut Vec<LineHit>,
+    hits: &'a mut Vec<u64>,
+    numbers: &'a mut Vec<u64>,
 }
 
 impl Sink for Collect<'_> {
@@ -70,13 +64,15 @@ impl Sink for Collect<'_> {
 
     fn matched(&mut self, _searcher: &Searcher, mat: &SinkMatch<'_>) -> Result<bool, SearchError> {
         let mut offset = self.base + mat.absolute_byte_offset();
-        let mut number = mat.line_number().unwrap_or(0);
+        let mut number = mat.line_number();
         for line in mat.lines() {
-            self.hits.push(LineHit { offset, length: text_len(line) as u64, number });
-            offset += line.len() as u64;
-            if number > 0 {
-                number += 1;
+            self.hits.push(offset);
+            self.hits.push(text_len(line) as u64);
+            if let Some(n) = number {
+                self.numbers.push(n);
+                number = Some(n + 1);
             }
+            offset += line.len() as u64;
         }
         Ok(true)
     }
@@ -130,11 +126,20 @@ fn read_at(file: &File, out: &mut [u8], offset: u64) -> Result<usize, String> {
     Ok(done)
 }
 
-/// The hits of one slice: the lines whose first byte lies in [begin, begin + SLICE), and the line
-/// ends before the searched part (to number the lines when asked).
+/// The hits of one slice (the lines whose first byte lies in [begin, begin + SLICE)) as offset and
+/// length pairs, their numbers within the slice when asked for, and the slice's line ends.
 struct SliceResult {
-    hits: Vec<LineHit>,
+    hits: Vec<u64>,
+    numbers: Vec<u64>,
     newlines: u64,
+}
+
+/// The hits of a whole search: offset and length pairs in file order, and the 1-based line numbers
+/// when they were asked for.
+#[derive(Default)]
+pub struct Found {
+    pub hits: Vec<u64>,
+    pub numbers: Vec<u64>,
 }
 
 /// Reads the lines that start in the slice and the rest of its last line; returns the part of the
@@ -197,7 +202,7 @@ fn search_file<M, B, F>(
     fallback: Option<F>,
     numbers: bool,
     cancel: &AtomicBool,
-) -> Result<(Vec<LineHit>, Outcome), String>
+) -> Result<(Found, Outcome), String>
 where
     M: Matcher,
     B: Fn() -> Result<M, String> + Sync,
@@ -231,7 +236,8 @@ where
                     let outcome = (|| -> Result<SliceResult, String> {
                         let (part, base) = read_slice(&file, &mut buffer, i as u64 * SLICE, size)?;
                         let mut hits = Vec::new();
-                        let mut sink = Collect { base, hits: &mut hits };
+                        let mut line_numbers = Vec::new();
+                        let mut sink = Collect { base, hits: &mut hits, numbers: &mut line_numbers };
                         let use_plain = fallback.is_some() && std::str::from_utf8(part).is_err();
                         if use_plain {
                             if plain.is_none() {
@@ -242,7 +248,7 @@ where
                             searcher(numbers).search_slice(&matcher, part, &mut sink).map_err(|e| e.0)?;
                         }
                         let newlines = if numbers { part.iter().filter(|&&b| b == b'\n').count() as u64 } else { 0 };
-                        Ok(SliceResult { hits, newlines })
+                        Ok(SliceResult { hits, numbers: line_numbers, newlines })
                     })();
                     *results[i].lock().unwrap_or_else(|p| p.into_inner()) = Some(outcome);
                 }
@@ -250,21 +256,24 @@ where
         }
     });
     if cancel.load(Ordering::Relaxed) {
-        return Ok((Vec::new(), Outcome::Cancelled));
+        return Ok((Found::default(), Outcome::Cancelled));
     }
-    let mut all = Vec::new();
-    let mut lines_before = 0u64;
+    let mut parts = Vec::with_capacity(slices);
     for slot in results {
-        let part = slot.into_inner().unwrap_or_else(|p| p.into_inner()).unwrap_or_else(|| Err("a search thread failed".into()))?;
-        for mut hit in part.hits {
-            if numbers {
-                hit.number += lines_before;
-            }
-            all.push(hit);
-        }
+        parts.push(slot.into_inner().unwrap_or_else(|p| p.into_inner()).unwrap_or_else(|| Err("a search thread failed".into()))?);
+    }
+    let total: usize = parts.iter().map(|p| p.hits.len()).sum();
+    let mut found = Found { hits: Vec::with_capacity(total), numbers: Vec::new() };
+    if numbers {
+        found.numbers.reserve(total / 2);
+    }
+    let mut lines_before = 0u64;
+    for part in parts {
+        found.hits.extend_from_slice(&part.hits);
+        found.numbers.extend(part.numbers.iter().map(|n| n + lines_before));
         lines_before += part.newlines;
     }
-    Ok((all, Outcome::Done))
+    Ok((found, Outcome::Done))
 }
 
 /// Searches the file for the pattern in the library's own syntax (`use_pcre2` false) or PCRE2's.
@@ -274,7 +283,7 @@ pub fn find_lines(
     use_pcre2: bool,
     numbers: bool,
     cancel: &AtomicBool,
-) -> Result<(Vec<LineHit>, Outcome), String> {
+) -> Result<(Found, Outcome), String> {
     if use_pcre2 {
         let pcre2 = |utf: bool| {
             move || {
@@ -336,7 +345,7 @@ pub extern "C" fn linesearch_run(handle: *const LineSearch, pattern: *const c_ch
     let (status, hits, error) = match (c_text(pattern), c_text(path)) {
         (Some(pattern), Some(path)) => match find_lines(pattern, path, use_pcre2 != 0, false, &search.cancel) {
             Ok((_, Outcome::Cancelled)) => (2, Vec::new(), b"the search was cancelled".to_vec()),
-            Ok((hits, Outcome::Done)) => (0, hits.iter().flat_map(|h| [h.offset, h.length]).collect(), Vec::new()),
+            Ok((found, Outcome::Done)) => (0, found.hits, Vec::new()),
             Err(_) if search.cancel.load(Ordering::Relaxed) => (2, Vec::new(), b"the search was cancelled".to_vec()),
             Err(error) => (1, Vec::new(), error.into_bytes()),
         },
@@ -416,15 +425,15 @@ pub extern "C" fn search(pattern: *const c_char, path: *const c_char, use_pcre2:
     let never = AtomicBool::new(false);
     let mut out = Results::default();
     let outcome = match (c_text(pattern), c_text(path)) {
-        (Some(pattern), Some(path)) => find_lines(pattern, path, use_pcre2 != 0, true, &never).and_then(|(hits, _)| {
+        (Some(pattern), Some(path)) => find_lines(pattern, path, use_pcre2 != 0, true, &never).and_then(|(found, _)| {
             let file = File::open(path).map_err(|e| format!("{}: {}", path, e))?;
-            for hit in hits {
+            for (pair, number) in found.hits.chunks(2).zip(found.numbers.iter()) {
                 let start = out.text.len();
-                out.text.resize(start + hit.length as usize, 0);
-                let got = read_at(&file, &mut out.text[start..], hit.offset).unwrap_or(0);
+                out.text.resize(start + pair[1] as usize, 0);
+                let got = read_at(&file, &mut out.text[start..], pair[0]).unwrap_or(0);
                 out.text.truncate(start + got);
                 out.text.push(0);
-                out.hits.push((hit.number as i64, start, got));
+                out.hits.push((*number as i64, start, got));
             }
             Ok(())
         }),

@@ -397,12 +397,6 @@ SearchResults DynamicBuffer::doSearch(qint64 startLine, qint64 endLine, const QS
 void DynamicBuffer::searchExternal(FileSearchTarget& target, const QString& pattern,
                                    const std::shared_ptr<const LineIndex>& index, searchStats* stats)
 {
-    RipGrepEngine engine(mFrameworksDir);
-    const std::vector<RipGrepEngine::LineHit> lines =
-        engine.findLines(pattern, mFileItem.filePath(), target.fileSearchType() != FileSearchTarget::RP,
-                         [this] { return mKillSearch.load(std::memory_order_relaxed) == 1; });
-    if (stats && stats->enabled)
-        stats->incRgxOps(qint64(lines.size()));
     // The groups come from PCRE2 on each hit's text when its record is made; a pattern it cannot
     // take gives hits without groups.
     std::shared_ptr<const Pcre2Regex> regex;
@@ -410,31 +404,53 @@ void DynamicBuffer::searchExternal(FileSearchTarget& target, const QString& patt
         regex = Pcre2Regex::compile(pattern, 0, true);
     } catch (const RegexException&) {
     }
-    // Line numbers come from the index, a piece of the hits per worker; each piece makes blocks.
-    constexpr qint64 kPiece = 4096;
-    const qint64 pieces = (qint64(lines.size()) + kPiece - 1) / kPiece;
-    std::vector<std::vector<std::shared_ptr<HitBlock>>> blocks(static_cast<size_t>(pieces));
-    std::atomic<qint64> next{0};
-    parallelFor(pieces > 1 ? scanWorkers() : 1, scanWorkers(), [&](qint64, qint64, int) {
-        for (qint64 piece = next++; piece < pieces; piece = next++) {
-            auto& out = blocks[size_t(piece)];
-            const qint64 end = std::min<qint64>(qint64(lines.size()), (piece + 1) * kPiece);
-            for (qint64 i = piece * kPiece; i < end; ++i) {
-                const RipGrepEngine::LineHit& hit = lines[size_t(i)];
-                const qint64 line = index->lineAtOffset(qint64(hit.offset));
-                if (line < 0)
-                    continue; // past the end of the file as it was indexed
-                if (out.empty() || !out.back()->fits(line, qint64(hit.offset), qint64(hit.length)))
-                    out.push_back(std::make_shared<HitBlock>(index, line, qint64(hit.offset), 0, regex));
-                out.back()->addRematch(line, qint64(hit.offset), qint64(hit.length));
+    RipGrepEngine engine(mFrameworksDir);
+    const auto consume = [&](const RipGrepEngine::LineHit* lines, size_t count) {
+        if (stats && stats->enabled)
+            stats->incRgxOps(qint64(count));
+        // Line numbers come from the index, a piece of the hits per worker, each piece making its
+        // own blocks: close hits by one walk over their lines, far ones by a look-up each.
+        constexpr qint64 kPiece = 8192;
+        const qint64 pieces = (qint64(count) + kPiece - 1) / kPiece;
+        std::vector<std::vector<std::shared_ptr<HitBlock>>> blocks(static_cast<size_t>(pieces));
+        std::atomic<qint64> next{0};
+        const int workers = scanWorkers();
+        parallelFor(pieces > 1 ? workers : 1, workers, [&](qint64, qint64, int) {
+            for (qint64 piece = next++; piece < pieces; piece = next++) {
+                auto& out = blocks[size_t(piece)];
+                const qint64 begin = piece * kPiece;
+                const qint64 end = std::min<qint64>(qint64(count), begin + kPiece);
+                const auto add = [&](qint64 line, const RipGrepEngine::LineHit& hit) {
+                    if (out.empty() || !out.back()->fits(line, qint64(hit.offset), qint64(hit.length)))
+                        out.push_back(std::make_shared<HitBlock>(index, line, qint64(hit.offset), 0, regex));
+                    out.back()->addRematch(line, qint64(hit.offset), qint64(hit.length));
+                };
+                const qint64 firstLine = index->lineAtOffset(qint64(lines[begin].offset));
+                const qint64 lastLine = index->lineAtOffset(qint64(lines[end - 1].offset));
+                if (firstLine >= 0 && lastLine >= firstLine && lastLine - firstLine < 64 * (end - begin)) {
+                    qint64 i = begin;
+                    index->forEachLine(firstLine, lastLine + 1, [&](qint64 line, qint64 start, qint64) {
+                        while (i < end && qint64(lines[i].offset) == start)
+                            add(line, lines[i++]);
+                    });
+                } else {
+                    for (qint64 i = begin; i < end; ++i) {
+                        const qint64 line = index->lineAtOffset(qint64(lines[i].offset));
+                        if (line >= 0)
+                            add(line, lines[i]);
+                    }
+                }
+                for (auto& block : out)
+                    block->squeeze();
             }
-            for (auto& block : out)
-                block->squeeze();
-        }
-    });
-    for (auto& piece : blocks)
-        for (auto& block : piece)
-            target.appendFileSearchHits(std::move(block));
+        });
+        for (auto& piece : blocks)
+            for (auto& block : piece)
+                target.appendFileSearchHits(std::move(block));
+    };
+    engine.findLines(
+        pattern, mFileItem.filePath(), target.fileSearchType() != FileSearchTarget::RP,
+        [this] { return mKillSearch.load(std::memory_order_relaxed) == 1; }, consume);
 }
 
 void DynamicBuffer::doParallelSearch(qint64 startLine, qint64 endLine, const QStringList& patterns,

@@ -148,6 +148,16 @@ QList<RipGrepSearchResult> RipGrepEngine::doSearch(const QString& pattern, const
 std::vector<RipGrepEngine::LineHit> RipGrepEngine::findLines(const QString& pattern, const QString& filePath,
                                                              bool usePcre2, const std::function<bool()>& stop)
 {
+    std::vector<LineHit> found;
+    findLines(pattern, filePath, usePcre2, stop,
+              [&found](const LineHit* hits, size_t count) { found.assign(hits, hits + count); });
+    return found;
+}
+
+void RipGrepEngine::findLines(const QString& pattern, const QString& filePath, bool usePcre2,
+                              const std::function<bool()>& stop,
+                              const std::function<void(const LineHit* hits, size_t count)>& consume)
+{
     QLibrary library(libraryPath());
     if (!library.load())
         throw FunctionNotFoundException(
@@ -189,15 +199,17 @@ std::vector<RipGrepEngine::LineHit> RipGrepEngine::findLines(const QString& patt
     wake.notify_all();
     relay.join();
 
-    std::vector<LineHit> found;
     if (status == 0) {
+        static_assert(sizeof(LineHit) == 2 * sizeof(quint64), "a hit is the library's pair of numbers");
         const quint64 count = hitCount(handle);
-        const quint64* pairs = hits(handle);
-        found.resize(size_t(count));
-        if (count)
-            std::memcpy(found.data(), pairs, size_t(count) * sizeof(LineHit));
+        try {
+            consume(reinterpret_cast<const LineHit*>(hits(handle)), size_t(count));
+        } catch (...) {
+            release(handle);
+            throw;
+        }
         release(handle);
-        return found;
+        return;
     }
     const QString message = QString::fromUtf8(error(handle));
     release(handle);

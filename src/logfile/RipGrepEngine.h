@@ -40,6 +40,10 @@ public:
     // during the search) the search ends and CancelledException is thrown.
     std::vector<LineHit> findLines(const QString& pattern, const QString& filePath, bool usePcre2,
                                    const std::function<bool()>& stop);
+    // As above, handing the hits to consume where the library keeps them, without a copy.
+    void findLines(const QString& pattern, const QString& filePath, bool usePcre2,
+                   const std::function<bool()>& stop,
+                   const std::function<void(const LineHit* hits, size_t count)>& consume);
 
     QString libraryPath() const;
 
