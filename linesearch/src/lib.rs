@@ -8,7 +8,12 @@
 use std::ffi::CStr;
 use std::fs::File;
 use std::os::raw::c_char;
-use std::os::unix::fs::FileExt;
+use std::os::unix::fs::{FileExt, OpenOptionsExt};
+
+/// O_NONBLOCK of Linux.
+const fn libc_nonblock() -> i32 {
+    0o4000
+}
 use std::sync::atomic::{AtomicBool, AtomicUsize, Ordering};
 use std::sync::Mutex;
 
@@ -208,7 +213,13 @@ where
     B: Fn() -> Result<M, String> + Sync,
     F: Fn() -> Result<M, String> + Sync,
 {
-    let file = File::open(path).map_err(|e| format!("{}: {}", path, e))?;
+    // A named pipe opened for reading would wait for a writer: open without waiting, and refuse
+    // anything that is not a regular file.
+    let file = std::fs::OpenOptions::new()
+        .read(true)
+        .custom_flags(libc_nonblock())
+        .open(path)
+        .map_err(|e| format!("{}: {}", path, e))?;
     let meta = file.metadata().map_err(|e| format!("{}: {}", path, e))?;
     if !meta.is_file() {
         return Err(format!("{}: not a regular file", path));
@@ -301,7 +312,9 @@ pub fn find_lines(
         search_file(path, pcre2(true), Some(pcre2(false)), numbers, cancel)
     } else {
         let build = || {
+            // `^` and `$` test line edges, as in PCRE2's mode and in the application.
             grep_regex::RegexMatcherBuilder::new()
+                .multi_line(true)
                 .line_terminator(Some(b'\n'))
                 .crlf(true)
                 .build(pattern)

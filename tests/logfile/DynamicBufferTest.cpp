@@ -209,3 +209,22 @@ TEST(DynamicBuffer, PageSizeFollowsItsSource)
     EXPECT_EQ(buffer.bufferSizeInLines(), 20000);
     DynamicBuffer::setPageSizeSource(nullptr);
 }
+
+TEST(DynamicBuffer, LinesPastTheEndAreAbsentWhateverTheRange)
+{
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.numbered("f.log", 100)), 20);
+    struct Case
+    {
+        qint64 a;
+        qint64 b;
+        QList<qint64> lines;
+    };
+    const Case cases[] = {
+        {100, 500, {}}, // longer than a page, wholly past the end
+        {150, 160, {}}, // within a page's length, past the end
+        {95, 500, range(95, 99)}, {-10, 2, range(0, 2)}, {99, 99, {99}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(numbers(buffer.getLines(c.a, c.b)), c.lines) << c.a << ".." << c.b;
+}
