@@ -5,7 +5,9 @@
 //! the byte offset of each line's start and the length of its text. The five plain entry points of
 //! the first interface (one result set at a time, hits as texts with line numbers) sit on top.
 
-use std::ffi::CStr;
+use std::ffi::{CStr, OsStr};
+use std::os::unix::ffi::OsStrExt;
+use std::path::Path;
 use std::fs::File;
 use std::os::raw::c_char;
 use std::os::unix::fs::{FileExt, OpenOptionsExt};
@@ -202,7 +204,7 @@ fn read_slice<'b>(file: &File, buffer: &'b mut Buffer, begin: u64, size: u64) ->
 /// stop flag is read before each slice. `fallback` gives the matcher for a slice that is not valid
 /// UTF-8, when the main matcher needs valid UTF-8.
 fn search_file<M, B, F>(
-    path: &str,
+    path: &Path,
     build: B,
     fallback: Option<F>,
     numbers: bool,
@@ -219,10 +221,10 @@ where
         .read(true)
         .custom_flags(libc_nonblock())
         .open(path)
-        .map_err(|e| format!("{}: {}", path, e))?;
-    let meta = file.metadata().map_err(|e| format!("{}: {}", path, e))?;
+        .map_err(|e| format!("{}: {}", path.display(), e))?;
+    let meta = file.metadata().map_err(|e| format!("{}: {}", path.display(), e))?;
     if !meta.is_file() {
-        return Err(format!("{}: not a regular file", path));
+        return Err(format!("{}: not a regular file", path.display()));
     }
     let size = meta.len();
     build()?;
@@ -290,7 +292,7 @@ where
 /// Searches the file for the pattern in the library's own syntax (`use_pcre2` false) or PCRE2's.
 pub fn find_lines(
     pattern: &str,
-    path: &str,
+    path: &Path,
     use_pcre2: bool,
     numbers: bool,
     cancel: &AtomicBool,
@@ -331,6 +333,14 @@ fn c_text<'a>(ptr: *const c_char) -> Option<&'a str> {
     unsafe { CStr::from_ptr(ptr) }.to_str().ok()
 }
 
+/// A path is the system's bytes, UTF-8 or not.
+fn c_path<'a>(ptr: *const c_char) -> Option<&'a Path> {
+    if ptr.is_null() {
+        return None;
+    }
+    Some(Path::new(OsStr::from_bytes(unsafe { CStr::from_ptr(ptr) }.to_bytes())))
+}
+
 /// One search: its stop flag, and its hits or its error once it has run.
 pub struct LineSearch {
     cancel: AtomicBool,
@@ -355,14 +365,14 @@ pub extern "C" fn linesearch_new() -> *mut LineSearch {
 #[no_mangle]
 pub extern "C" fn linesearch_run(handle: *const LineSearch, pattern: *const c_char, path: *const c_char, use_pcre2: u8) -> i64 {
     let Some(search) = (unsafe { handle.as_ref() }) else { return 1 };
-    let (status, hits, error) = match (c_text(pattern), c_text(path)) {
+    let (status, hits, error) = match (c_text(pattern), c_path(path)) {
         (Some(pattern), Some(path)) => match find_lines(pattern, path, use_pcre2 != 0, false, &search.cancel) {
             Ok((_, Outcome::Cancelled)) => (2, Vec::new(), b"the search was cancelled".to_vec()),
             Ok((found, Outcome::Done)) => (0, found.hits, Vec::new()),
             Err(_) if search.cancel.load(Ordering::Relaxed) => (2, Vec::new(), b"the search was cancelled".to_vec()),
             Err(error) => (1, Vec::new(), error.into_bytes()),
         },
-        _ => (1, Vec::new(), b"the pattern or the path is not valid UTF-8".to_vec()),
+        _ => (1, Vec::new(), b"the pattern is not valid UTF-8".to_vec()),
     };
     let mut state = search.state.lock().unwrap_or_else(|p| p.into_inner());
     state.hits = hits;
@@ -437,9 +447,9 @@ fn results() -> std::sync::MutexGuard<'static, Option<Results>> {
 pub extern "C" fn search(pattern: *const c_char, path: *const c_char, use_pcre2: u8) -> i64 {
     let never = AtomicBool::new(false);
     let mut out = Results::default();
-    let outcome = match (c_text(pattern), c_text(path)) {
+    let outcome = match (c_text(pattern), c_path(path)) {
         (Some(pattern), Some(path)) => find_lines(pattern, path, use_pcre2 != 0, true, &never).and_then(|(found, _)| {
-            let file = File::open(path).map_err(|e| format!("{}: {}", path, e))?;
+            let file = File::open(path).map_err(|e| format!("{}: {}", path.display(), e))?;
             for (pair, number) in found.hits.chunks(2).zip(found.numbers.iter()) {
                 let start = out.text.len();
                 out.text.resize(start + pair[1] as usize, 0);
@@ -450,7 +460,7 @@ pub extern "C" fn search(pattern: *const c_char, path: *const c_char, use_pcre2:
             }
             Ok(())
         }),
-        _ => Err("the pattern or the path is not valid UTF-8".to_string()),
+        _ => Err("the pattern is not valid UTF-8".to_string()),
     };
     let status = match outcome {
         Ok(()) => 0,

@@ -14,8 +14,8 @@ impl TempFile {
         std::fs::File::create(&path).unwrap().write_all(bytes).unwrap();
         TempFile(path)
     }
-    fn path(&self) -> &str {
-        self.0.to_str().unwrap()
+    fn path(&self) -> &Path {
+        &self.0
     }
 }
 
@@ -103,7 +103,7 @@ fn a_bad_pattern_or_a_missing_file_is_an_error_and_a_pipe_is_refused() {
     let file = TempFile::new(b"x\n");
     assert!(find_lines("((", file.path(), false, false, &never()).is_err());
     assert!(find_lines("((", file.path(), true, false, &never()).is_err());
-    assert!(find_lines("x", "/nonexistent/skelvane.log", false, false, &never()).is_err());
+    assert!(find_lines("x", Path::new("/nonexistent/skelvane.log"), false, false, &never()).is_err());
     let fifo = std::env::temp_dir().join(format!("linesearch-fifo-{}", std::process::id()));
     let name = CString::new(fifo.to_str().unwrap()).unwrap();
     extern "C" {
@@ -111,7 +111,7 @@ fn a_bad_pattern_or_a_missing_file_is_an_error_and_a_pipe_is_refused() {
     }
     // A named pipe opened for reading waits for a writer; the search refuses it without waiting.
     if unsafe { mkfifo(name.as_ptr(), 0o600) } == 0 {
-        let refused = find_lines("x", fifo.to_str().unwrap(), false, false, &never()).is_err();
+        let refused = find_lines("x", &fifo, false, false, &never()).is_err();
         let _ = std::fs::remove_file(&fifo);
         assert!(refused);
     }
@@ -144,7 +144,7 @@ fn a_stop_between_slices_ends_a_search_that_finds_nothing() {
 fn each_handle_keeps_its_own_stop_and_a_stop_before_the_run_holds() {
     let file = TempFile::new(b"one\ntwo\none\n");
     let pattern = CString::new("one").unwrap();
-    let path = CString::new(file.path()).unwrap();
+    let path = CString::new(file.path().as_os_str().as_bytes()).unwrap();
     let stopped = linesearch_new();
     let running = linesearch_new();
     linesearch_cancel(stopped);
@@ -165,7 +165,7 @@ fn a_file_cut_short_during_the_search_gives_what_it_still_has() {
     let bytes: Vec<u8> = b"x ERROR\n".iter().copied().cycle().take((4 * SLICE) as usize).collect();
     let file = TempFile::new(&bytes);
     let builds = AtomicUsize::new(0);
-    let path = file.path().to_string();
+    let path = file.path().to_path_buf();
     let build = || {
         if builds.fetch_add(1, Ordering::Relaxed) == 0 {
             std::fs::OpenOptions::new().write(true).open(&path).unwrap().set_len(SLICE + 12345).unwrap();
@@ -182,10 +182,31 @@ fn a_file_cut_short_during_the_search_gives_what_it_still_has() {
 }
 
 #[test]
+fn a_file_name_that_is_not_utf8_is_opened_by_its_bytes() {
+    let dir = std::env::temp_dir();
+    let name = dir.join(OsStr::from_bytes(format!("linesearch-\u{fffd}-{}-", std::process::id()).as_bytes()))
+        .as_os_str()
+        .as_bytes()
+        .iter()
+        .copied()
+        .chain(b"\xff\xfe.log".iter().copied())
+        .collect::<Vec<u8>>();
+    let path = Path::new(OsStr::from_bytes(&name)).to_path_buf();
+    std::fs::write(&path, b"one\ntwo one\n").unwrap();
+    let handle = linesearch_new();
+    let pattern = CString::new("one").unwrap();
+    let native = CString::new(name.clone()).unwrap();
+    assert_eq!(linesearch_run(handle, pattern.as_ptr(), native.as_ptr(), 0), 0);
+    assert_eq!(linesearch_hit_count(handle), 2);
+    linesearch_free(handle);
+    let _ = std::fs::remove_file(&path);
+}
+
+#[test]
 fn the_plain_entry_points_hand_out_texts_with_line_numbers() {
     let file = TempFile::new(b"a id=1\r\nb\nc id=22");
     let pattern = CString::new("id=\\d+").unwrap();
-    let path = CString::new(file.path()).unwrap();
+    let path = CString::new(file.path().as_os_str().as_bytes()).unwrap();
     assert_eq!(search(pattern.as_ptr(), path.as_ptr(), 0), 0);
     reset_results();
     assert_eq!(get_number_of_results(), 2);

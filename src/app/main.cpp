@@ -1,6 +1,7 @@
 #include "app/widgets/AboutWindow.h"
 #include "app/widgets/App.h"
 #include "logview/mainWindow.h"
+#include "platform/NativeFileName.h"
 #include "platform/widgets/GuardedApplication.h"
 #include "platform/widgets/ModalService.h"
 
@@ -30,7 +31,8 @@ int main(int argc, char** argv)
     mainWindow* window = mainWindow::instance();
     app.setMenuBar(window->menuBar());
     window->show();
-    window->Event_Opening(QCoreApplication::arguments());
+    // File names on the command line keep their own bytes, UTF-8 or not.
+    window->Event_Opening(NativeFileName::arguments(argc, argv));
 
     return application.exec();
 }

@@ -2,6 +2,7 @@
 
 #include "logfile/PageBuffer.h"
 #include "platform/Exceptions.h"
+#include "platform/NativeFileName.h"
 #include "platform/ParallelFor.h"
 
 #include <QFile>
@@ -187,7 +188,7 @@ void LineIndex::build(const QString& path, const BuildControl& control)
     }
     // Opening a named pipe for reading would wait for a writer: open without waiting, then refuse
     // anything that is not a regular file.
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = NativeFileName::encode(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         throw IOException(QStringLiteral("Cannot open the file \"%1\": %2").arg(path, systemError(errno)));

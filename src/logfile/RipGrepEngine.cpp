@@ -1,6 +1,7 @@
 #include "logfile/RipGrepEngine.h"
 
 #include "platform/Exceptions.h"
+#include "platform/NativeFileName.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -105,7 +106,7 @@ QList<RipGrepSearchResult> RipGrepEngine::doSearch(const QString& pattern, const
     auto nextResultEx = entryPoint<NextExFn>(library, "get_next_result_ex", false);
 
     const QByteArray patternBytes = pattern.toUtf8();
-    const QByteArray pathBytes = QFile::encodeName(filePath);
+    const QByteArray pathBytes = NativeFileName::encode(filePath);
     QList<RipGrepSearchResult> results;
     const qint64 status = search(patternBytes.constData(), pathBytes.constData(), usePcre2 ? 1 : 0);
     if (status != 0) {
@@ -173,7 +174,7 @@ void RipGrepEngine::findLines(const QString& pattern, const QString& filePath, b
     auto release = entryPoint<FreeFn>(library, "linesearch_free", true);
 
     const QByteArray patternBytes = pattern.toUtf8();
-    const QByteArray pathBytes = QFile::encodeName(filePath);
+    const QByteArray pathBytes = NativeFileName::encode(filePath);
     void* handle = create();
     // The library reads its stop flag between slices of the file; this thread passes a stop on.
     std::atomic<bool> finished{false};

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr qint64 kScanChunk = 5000;
-
 QList<LogLine> toLogLines(const LineList& lines)
 {
     QList<LogLine> out;
@@ -78,26 +76,15 @@ qint64 DynamicBufferSource::lineLength(qint64 k) const
     return std::max<qint64>(0, length);
 }
 
-bool DynamicBufferSource::scanLines(qint64 first, qint64 last,
-                                    const std::function<bool(qint64, const QString&)>& visit,
-                                    const std::atomic<bool>& cancel) const
+std::vector<qint64> DynamicBufferSource::findLines(const QString& pattern, const std::atomic<bool>& cancel,
+                                                   std::atomic<qint64>& linesDone) const
 {
-    const std::shared_ptr<const LineIndex> index = mBuffer->lineIndex();
-    if (!index)
-        return true;
-    last = std::min(last, index->getMaxFileLine() - 1);
-    for (qint64 chunk = std::max<qint64>(0, first); chunk <= last; chunk += kScanChunk) {
-        if (cancel.load(std::memory_order_relaxed))
-            return false;
-        qint64 start = chunk;
-        qint64 end = std::min(last + 1, chunk + kScanChunk);
-        LineIndex::ReadResult read = index->readLines(start, end);
-        if (!read.error.isEmpty())
-            throw IOException(read.error);
-        for (const auto& line : read.lines) {
-            if (line && !visit(line->lineNumber, line->lineText))
-                return false;
-        }
-    }
-    return true;
+    const SearchResults hits =
+        mBuffer->doSearch(0, mBuffer->getMaxFileLine() - 1, pattern, {}, nullptr, &cancel, &linesDone);
+    // A number per hit: the window keeps no record of the lines.
+    std::vector<qint64> lines;
+    lines.reserve(size_t(hits.size()));
+    for (qsizetype i = 0; i < hits.size(); ++i)
+        lines.push_back(hits.lineNumber(i));
+    return lines;
 }
