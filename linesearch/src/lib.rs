@@ -23,7 +23,7 @@ use grep_matcher::{LineTerminator, Matcher};
 use grep_searcher::{BinaryDetection, Searcher, SearcherBuilder, Sink, SinkError, SinkMatch};
 
 /// Bytes of the file one thread searches between two looks at the stop flag.
-const SLICE: u64 = 8 << 20;
+const SLICE: u64 = 2 << 20;
 const PAGE: u64 = 4096;
 
 #[derive(Debug, PartialEq, Eq)]

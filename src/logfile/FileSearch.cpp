@@ -123,6 +123,36 @@ struct FileSearch::Search
     bool failed = false;
     QString matchError;
     bool replaceErrorReported = false;
+    // Few hits of consecutive chunks gather here before they go out as one block.
+    std::shared_ptr<HitBlock> gathered;
+
+    // Hands a block over; small ones gather first, so a rare hit does not cost a block of its own.
+    void deliver(std::shared_ptr<const HitBlock> block)
+    {
+        constexpr qsizetype kGatherBelow = 256;
+        if (!block || block->isEmpty())
+            return;
+        if (gathered && gathered->canTake(*block) && gathered->size() + block->size() <= kGatherBelow) {
+            gathered->take(*block);
+            return;
+        }
+        flush();
+        if (block->size() >= kGatherBelow) {
+            target->appendFileSearchHits(std::move(block));
+            return;
+        }
+        gathered = std::make_shared<HitBlock>(block->source(), block->firstLine(), block->baseOffset(),
+                                              groupCount, block->rematch());
+        gathered->take(*block);
+    }
+    void flush()
+    {
+        if (!gathered)
+            return;
+        gathered->squeeze();
+        target->appendFileSearchHits(std::move(gathered));
+        gathered.reset();
+    }
 
     // Whether the hits must be put in order with other records on the calling thread.
     bool ordered() const { return windowed || (replacement.isEmpty() && fixedExtra > 0); }
@@ -162,6 +192,7 @@ struct FileSearch::Search
     }
     void fail(const QString& message)
     {
+        flush();
         failed = true;
         matchError = message;
         target->addFileSearchError(message);
@@ -475,12 +506,12 @@ void scanChunk(FileSearch::Search& search, const std::shared_ptr<const LineIndex
         emitExtrasThrough(search, chunk, count - 1, *block);
     } catch (const RuntimeException& e) {
         block->squeeze();
-        search.target->appendFileSearchHits(std::move(block));
+        search.deliver(std::move(block));
         search.fail(matchFailure(e.message(), chunk.firstLine + k));
         return;
     }
     block->squeeze();
-    search.target->appendFileSearchHits(std::move(block));
+    search.deliver(std::move(block));
     search.reportReplaceError(replaceError);
 }
 
@@ -496,6 +527,16 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
     bool anyOrdered = false;
     for (const auto& search : mSearches)
         anyOrdered = anyOrdered || search->ordered();
+    // However the run ends, the gathered hits go out.
+    struct Flush
+    {
+        std::vector<std::unique_ptr<Search>>& searches;
+        ~Flush()
+        {
+            for (auto& search : searches)
+                search->flush();
+        }
+    } flushAtEnd{mSearches};
 
     struct ChunkWork
     {
@@ -593,8 +634,7 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                     block->squeeze();
                     found.block = std::move(block);
                 }
-                if (found.block && !found.block->isEmpty())
-                    search.target->appendFileSearchHits(std::move(found.block));
+                search.deliver(std::move(found.block));
                 search.reportReplaceError(found.replaceError);
                 if (!found.matchError.isEmpty())
                     search.fail(found.matchError);

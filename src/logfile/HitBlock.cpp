@@ -136,6 +136,41 @@ void HitBlock::addRecord(std::shared_ptr<SearchDescriptor> hit)
     mKept.push_back(std::move(hit));
 }
 
+bool HitBlock::canTake(const HitBlock& other) const
+{
+    if (mExplicit || other.mExplicit || other.mSource != mSource || other.mRematch != mRematch ||
+        other.mGroupCount != mGroupCount || other.mRecords.empty())
+        return other.mRecords.empty() && !other.mExplicit;
+    const Record& last = other.mRecords.back();
+    return fits(other.mFirstLine, other.mBaseOffset, 0) &&
+           fits(other.mFirstLine + last.line, other.mBaseOffset + last.offset, last.length) &&
+           mGroups.size() + other.mGroups.size() < (size_t(1) << kIndexBits) &&
+           qint64(mReplaced.size()) + other.mReplaced.size() < qint64(kUnset);
+}
+
+void HitBlock::take(const HitBlock& other)
+{
+    if (!canTake(other))
+        throw IllegalCastException(QStringLiteral("HitBlock -- the hits do not fit the block"));
+    mRecords.reserve(mRecords.size() + other.mRecords.size());
+    const auto replacedBase = quint32(mReplaced.size());
+    for (const Record& record : other.mRecords) {
+        const auto kind = Kind(record.info >> kIndexBits);
+        const quint32 index = record.info & ((1u << kIndexBits) - 1);
+        const auto ownIndex = quint32(mGroups.size());
+        if (kind == Kind::Matched)
+            mGroups.insert(mGroups.end(), other.mGroups.begin() + index,
+                           other.mGroups.begin() + index + 2 * mGroupCount);
+        else if (kind == Kind::Replaced) {
+            mGroups.push_back(replacedBase + other.mGroups[index]);
+            mGroups.push_back(other.mGroups[index + 1]);
+        }
+        addRecordOf(kind, other.mFirstLine + record.line, other.mBaseOffset + record.offset, record.length,
+                    kind == Kind::Matched || kind == Kind::Replaced ? ownIndex : 0);
+    }
+    mReplaced += other.mReplaced;
+}
+
 void HitBlock::squeeze()
 {
     mRecords.shrink_to_fit();

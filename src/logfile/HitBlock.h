@@ -46,6 +46,10 @@ public:
     void addRematch(qint64 lineNumber, qint64 offset, qint64 length);
     void addReplaced(qint64 lineNumber, qint64 offset, qint64 length, const QString& text);
     void addRecord(std::shared_ptr<SearchDescriptor> hit);
+    // Whether every hit of other can join this block, and adds them (a few hits of many chunks
+    // then share one block).
+    bool canTake(const HitBlock& other) const;
+    void take(const HitBlock& other);
     void reserve(qsizetype records, qsizetype groupValues)
     {
         mRecords.reserve(size_t(records));
@@ -65,6 +69,10 @@ public:
     // The memory the block takes, kept records not included.
     qint64 bytes() const;
     bool holdsRecords() const { return mExplicit; }
+    const std::shared_ptr<const LineIndex>& source() const { return mSource; }
+    const std::shared_ptr<const Pcre2Regex>& rematch() const { return mRematch; }
+    qint64 firstLine() const { return mFirstLine; }
+    qint64 baseOffset() const { return mBaseOffset; }
 
 private:
     struct Record

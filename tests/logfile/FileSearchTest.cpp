@@ -502,3 +502,20 @@ TEST(FileSearch, ACancelDuringTheScanEndsItAtTheNextChunk)
     }
     buffer.setKillSearch(0);
 }
+
+TEST(FileSearch, RareHitsOfManyChunksShareABlock)
+{
+    // One hit every two chunks: the hits gather in one block rather than a block each, and read
+    // the same as ever.
+    TestFiles files;
+    QByteArray bytes;
+    for (int i = 0; i < 100000; ++i)
+        bytes += (i % 10000 == 1 ? "rare " : "line ") + QByteArray::number(i) + '\n';
+    DynamicBuffer buffer(QFileInfo(files.write("rare.log", bytes)));
+    TestTarget target;
+    run(buffer, {&target}, {QStringLiteral("^rare (\\d+)")});
+    ASSERT_EQ(target.lineNumbers(),
+              (QList<qint64>{1, 10001, 20001, 30001, 40001, 50001, 60001, 70001, 80001, 90001}));
+    EXPECT_EQ(target.results.blockCount(), 1);
+    EXPECT_EQ(target.results[9]->rxMatch->subString(1), QStringLiteral("90001"));
+}
