@@ -478,8 +478,8 @@ TEST(FileSearch, ACancelDuringTheScanEndsItAtTheNextChunk)
     buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
     // (The library's own stop between slices is tested with the crate.)
     for (qint64 type : {qint64(FileSearchTarget::PCRE2)}) {
-        // The stop comes with the first hand-over of hits: the first line matches, and so does the
-        // last, which the search must not reach.
+        // The stop comes with the first hand-over of hits, those of the first 300 lines; the last
+        // line matches too, and the search must not reach it.
         class StoppingTarget : public TestTarget
         {
         public:
@@ -495,9 +495,9 @@ TEST(FileSearch, ACancelDuringTheScanEndsItAtTheNextChunk)
         };
         StoppingTarget target(type, buffer);
         buffer.setKillSearch(0);
-        buffer.doParallelSearch(0, buffer.getMaxFileLine(), {QStringLiteral("number (0|399999)$")}, {&target},
-                                nullptr);
-        EXPECT_EQ(target.lineNumbers(), (QList<qint64>{0})) << type;
+        buffer.doParallelSearch(0, buffer.getMaxFileLine(), {QStringLiteral("number ([12]?\\d?\\d|399999)$")},
+                                {&target}, nullptr);
+        EXPECT_EQ(target.lineNumbers(), range(0, 299)) << type;
         EXPECT_EQ(target.finished, 1);
     }
     buffer.setKillSearch(0);
