@@ -101,7 +101,7 @@ struct Found
 
 QString matchFailure(const QString& message, qint64 lineNumber)
 {
-    return QStringLiteral("%1 (matching line %2)").arg(message).arg(lineNumber + 1);
+    return QStringLiteral("The search stopped at line %1: %2").arg(lineNumber + 1).arg(message);
 }
 
 } // namespace
