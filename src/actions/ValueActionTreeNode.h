@@ -1,63 +1,21 @@
 #pragma once
 
-#include "model/ActionTreeNode.h"
-#include "model/OperationDescriptor.h"
+#include "actions/ArgumentActionTreeNode.h"
 
-#include <QVariant>
-#include <memory>
-
-// The frame of the value actions that keep their arguments in one shared OperationDescriptor.
-// A kind is its keyword (also the number of leading item-text characters its factories compare)
-// and its handleCmd; ValueActionKind supplies the "new node of the prototype's own class" step.
-class ValueActionTreeNode : public ActionTreeNode
+// The frame of the value actions: an argument kind whose work is all in handleCmd. The search
+// phase hands such a node no text at all.
+class ValueActionTreeNode : public ArgumentActionTreeNode
 {
 public:
-    std::shared_ptr<OperationDescriptor> getDescriptor() const { return descriptor; }
-    void setDescriptor(const std::shared_ptr<OperationDescriptor>& record);
-    std::shared_ptr<OperationDescriptor> getArguments() const override { return descriptor; }
-
-    // Appends one span holding (type, the node's own record); none when the node has no record.
-    void doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx) override;
-    bool isSafeForParallelHits() const override { return true; }
     bool usesGroupText() const final { return false; }
     QString doStringAction(const QString& value) final { return value; }
-    // The record's text form; a node without a record saves the form of a new, empty record,
-    // which reads back without error.
-    QString getValueAsString() const override;
-    // Gives the node a new record read from the text; on a read failure the node keeps the
-    // partly read new record and the error goes to the caller.
-    void setValueFromString(const QString& text) override;
-
-    bool handlePopulateMappingTreeFromTreeView(const ViewNode& item, Ptr& action) const override;
-    // Claims a node by its type keyword, not by its name, and shares the node's record with the item.
-    bool handlePopulateMappingTreeViewTree(const ActionTreeNode& node, ViewNode& item) const override;
-
-    // The command's record: NilObjectException for a command without one, IllegalCastException for
-    // a value of another type.
-    // The reference stays valid while the command is alive.
-    static const std::shared_ptr<OperationDescriptor>& descriptorOf(const CmdDescriptor& command);
 
 protected:
-    explicit ValueActionTreeNode(const QString& keyword) { setType(keyword); }
-    ValueActionTreeNode(const QString& keyword, const QString& name) : ActionTreeNode(name)
-    {
-        setType(keyword);
-    }
-
-    bool acceptsCommand(const CmdDescriptor& command) const;
-
-    std::shared_ptr<OperationDescriptor> descriptor;
-
-private:
-    // One variant per record, shared by every command the node records (a variant copy only counts
-    // a reference). Built when the record is set, so recording on several threads only reads it.
-    QVariant mCommandValue;
-    const OperationDescriptor* mCommandValueFor = nullptr;
+    using ArgumentActionTreeNode::ArgumentActionTreeNode;
 };
 
-template <class Derived> class ValueActionKind : public ValueActionTreeNode
+template <class Derived> class ValueActionKind : public ArgumentActionKind<Derived, ValueActionTreeNode>
 {
 protected:
-    using ValueActionTreeNode::ValueActionTreeNode;
-    Ptr makeNode(const QString& name) const override { return std::make_shared<Derived>(name); }
+    using ArgumentActionKind<Derived, ValueActionTreeNode>::ArgumentActionKind;
 };

@@ -366,13 +366,13 @@ struct WalkResult
     qint64 extra = -1;
 };
 
-// The window walk of one line: the window step runs after every top-level node from the first
-// window node on, the line window wins once met, and the last node of a kind counts.
+// The window walk of one line: a line is tried when it lies in any line window, or, before the
+// first line window node, in the anchor window met last; the last extra-lines node counts. Each
+// anchor node is evaluated once per line, where it stands, so a line that matches both patterns
+// opens or closes its region once.
 WalkResult walkLine(std::vector<WalkNode>& nodes, qint64 lineNumber, const char* data, size_t length)
 {
     WalkResult result;
-    WalkNode* lineWindow = nullptr;
-    WalkNode* anchor = nullptr;
     bool lineWindowPresent = false;
     bool insideLineWindow = false;
     bool anchorPresent = false;
@@ -382,34 +382,31 @@ WalkResult walkLine(std::vector<WalkNode>& nodes, qint64 lineNumber, const char*
         case NodeKind::ExtraLines:
             result.extra = node.amount;
             break;
-        case NodeKind::AnchorWindow:
-            anchor = &node;
-            break;
-        case NodeKind::LineWindow:
-            lineWindow = &node;
-            break;
-        case NodeKind::Other:
-            break;
-        }
-        if (lineWindow) {
-            lineWindowPresent = true;
-            if (lineNumber >= lineWindow->first - 1 &&
-                (lineWindow->last == -1 || lineNumber <= lineWindow->last - 1))
-                insideLineWindow = true;
-        } else if (anchor) {
+        case NodeKind::AnchorWindow: {
+            if (lineWindowPresent)
+                break;
             anchorPresent = true;
-            FileSearchNode* state = anchor->node;
+            FileSearchNode* state = node.node;
             if (state->fileSearchInAnchorWindow()) {
-                const bool closes = anchor->endAnchor && anchor->endAnchor->match(data, length);
+                const bool closes = node.endAnchor && node.endAnchor->match(data, length);
                 if (closes)
                     state->setFileSearchInAnchorWindow(false);
                 insideAnchor = !closes;
             } else {
-                const bool opens = anchor->startAnchor->match(data, length);
+                const bool opens = node.startAnchor->match(data, length);
                 if (opens)
                     state->setFileSearchInAnchorWindow(true);
                 insideAnchor = opens;
             }
+            break;
+        }
+        case NodeKind::LineWindow:
+            lineWindowPresent = true;
+            if (lineNumber >= node.first - 1 && (node.last == -1 || lineNumber <= node.last - 1))
+                insideLineWindow = true;
+            break;
+        case NodeKind::Other:
+            break;
         }
     }
     result.tried = insideLineWindow || insideAnchor || (!lineWindowPresent && !anchorPresent);

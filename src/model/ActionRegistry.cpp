@@ -27,6 +27,14 @@ ActionRegistry& ActionRegistry::instance()
 
 void ActionRegistry::registerKind(const QString& kind, Factory factory)
 {
+    if (!factory)
+        throw NilObjectException(
+            QStringLiteral("Action kind \"%1\" was registered without a factory").arg(kind));
+    registerKind(kind, TableFactory([factory](const std::shared_ptr<MacroTable>&) { return factory(); }));
+}
+
+void ActionRegistry::registerKind(const QString& kind, TableFactory factory)
+{
     const qsizetype slot = kindOrder().indexOf(kind);
     if (slot < 0)
         throw InvalidArgumentException(QStringLiteral("\"%1\" is not an action kind").arg(kind));
@@ -54,14 +62,15 @@ QStringList ActionRegistry::registeredKinds() const
     return kinds;
 }
 
-ActionTreeNode::List ActionRegistry::createPrototypes() const
+ActionTreeNode::List ActionRegistry::createPrototypes(const std::shared_ptr<MacroTable>& macroTable) const
 {
-    return createPrototypes(kindOrder());
+    return createPrototypes(kindOrder(), macroTable);
 }
 
-ActionTreeNode::List ActionRegistry::createPrototypes(const QStringList& kinds) const
+ActionTreeNode::List ActionRegistry::createPrototypes(const QStringList& kinds,
+                                                      const std::shared_ptr<MacroTable>& macroTable) const
 {
-    QList<Factory> factories;
+    QList<TableFactory> factories;
     {
         std::lock_guard lock(mMutex);
         for (qsizetype i = 0; i < mFactories.size(); ++i)
@@ -69,8 +78,8 @@ ActionTreeNode::List ActionRegistry::createPrototypes(const QStringList& kinds) 
                 factories.append(mFactories[i]);
     }
     ActionTreeNode::List prototypes;
-    for (const Factory& factory : factories)
-        if (ActionTreeNode::Ptr prototype = factory())
+    for (const TableFactory& factory : factories)
+        if (ActionTreeNode::Ptr prototype = factory(macroTable))
             prototypes.append(prototype);
     return prototypes;
 }

@@ -18,6 +18,17 @@ QString ActionTreeNode::fileSearchInputBase() const
     return record ? record->inputBase : QString();
 }
 
+int ActionTreeNode::variableUse() const
+{
+    const auto record = getArguments();
+    if (!record)
+        return NoVariables;
+    const QChar dollar(QLatin1Char('$'));
+    const bool reads = record->amount.startsWith(dollar) || record->inputBase.startsWith(dollar) ||
+                       record->outputBase.startsWith(dollar);
+    return reads ? ReadsVariables : NoVariables;
+}
+
 void ActionTreeNode::addSubNode(const Ptr& child)
 {
     if (!child)

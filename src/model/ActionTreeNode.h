@@ -113,6 +113,16 @@ public:
     // A conditional answers whether its last test matched; the search phase lets it gate its own
     // children only when this is true. Every other node answers false.
     virtual bool getCondState() const { return false; }
+    // The search phase's use of a conditional ("if" node): prepareCondition once before the hits
+    // (a conditional compiles its pattern there and raises RegexException when it does not
+    // compile), then conditionHolds for each hit's group text, whose answer opens the gate.
+    // The defaults test through doStringAction and getCondState.
+    virtual void prepareCondition() {}
+    virtual bool conditionHolds(QStringView text)
+    {
+        doStringAction(text.toString());
+        return getCondState();
+    }
     // True when doStringAction and doMetaAction keep no state in the node, so the search phase
     // may walk different hits through this node on several threads at once.
     virtual bool isSafeForParallelHits() const { return type.isEmpty(); }
@@ -120,6 +130,14 @@ public:
     // phase then gives such a node no text at all. A kind that answers false makes its
     // doStringAction final, so no subclass can start to read the text unnoticed.
     virtual bool usesGroupText() const { return true; }
+
+    // How the node's commands use the run's variables. A mapping pass may run lines on several
+    // threads only while its commands do not both write and read variables; it reads this of every
+    // node of the mapping tree (a macro node answers for the macro it names, see
+    // MacroActionTreeNode::variableUseOfTree).
+    enum VariableUse { NoVariables = 0, ReadsVariables = 1, WritesVariables = 2 };
+    // By default: ReadsVariables when one of the argument texts begins with "$".
+    virtual int variableUse() const;
 
     // The node's argument record, for the kinds that keep one; none otherwise.
     virtual std::shared_ptr<OperationDescriptor> getArguments() const { return nullptr; }

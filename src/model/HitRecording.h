@@ -9,7 +9,8 @@ class SearchDescriptor;
 
 // The one place that appends recorded spans to a hit's line, so every action records alike.
 namespace HitRecording {
-// Appends a new span startIdx..endIdx holding one command (cmd, value) to the hit's line; reserving
+// Appends a new span startIdx..endIdx holding one command (cmd, value) to the hit's line, with
+// origStartIdx..origEndIdx set to the same positions; reserving
 // room on the line's list first makes a hit's records one allocation.
 // Throws NilObjectException when the hit has no line.
 void record(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx, const QString& cmd, const QVariant& value);

@@ -120,6 +120,8 @@ struct PlannedAction
     ActionTreeNode* node;
     bool gates;
     QList<ActionTreeNode*> gated;
+    // A conditional whose pattern did not compile keeps its gate shut.
+    bool broken = false;
 };
 
 struct PlannedGroup
@@ -199,18 +201,24 @@ void applyGroup(SearchDescriptor& hit, const PlannedGroup& group, searchStats& s
         }
     }
     const bool counting = stats.enabled.load(std::memory_order_relaxed);
-    const auto apply = [&](ActionTreeNode& action) {
-        if (group.usesText)
+    const auto apply = [&](ActionTreeNode& action, bool takesText) {
+        if (takesText)
             value = action.doStringAction(value);
         action.doMetaAction(hit, start, end);
         if (counting)
             stats.incActionOps(-1);
     };
     for (const auto& action : group.actions) {
-        apply(*action.node);
-        if (action.gates && action.node->getCondState())
+        // A conditional takes the text through its test, not through doStringAction.
+        apply(*action.node, group.usesText && !action.gates);
+        if (!action.gates || action.broken)
+            continue;
+        const QStringView text = group.usesText ? QStringView(value)
+                                 : match        ? QStringView(match->subject()).mid(start, end - start + 1)
+                                                : QStringView(line.lineText);
+        if (action.node->conditionHolds(text))
             for (ActionTreeNode* gated : action.gated)
-                apply(*gated);
+                apply(*gated, group.usesText);
     }
     if (!group.usesText)
         return;
@@ -235,7 +243,19 @@ QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std
     for (const auto& top : actionDetails->getSubNodes())
         if (top && startsWithNoCase(top->getType(), QLatin1String("ignore")))
             ignore = true;
-    const QList<PlannedGroup> groups = plan(*actionDetails);
+    QList<PlannedGroup> groups = plan(*actionDetails);
+    // Each conditional compiles its pattern once for the whole pass; one that does not compile (or
+    // has no pattern) is one error line, and its gate stays shut.
+    for (PlannedGroup& group : groups)
+        for (PlannedAction& action : group.actions)
+            if (action.gates) {
+                try {
+                    action.node->prepareCondition();
+                } catch (const RuntimeException& e) {
+                    errors.append(e.message());
+                    action.broken = true;
+                }
+            }
     qsizetype recordsPerHit = 0;
     for (const PlannedGroup& group : groups)
         recordsPerHit += group.actions.size();

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/Reflection.h"
+
 #include <QList>
 #include <QString>
 #include <memory>
 
 // The saved form of one action node: its name, type keyword, value text and child records.
-class SimpleActionNode
+class SimpleActionNode : public Reflection::Reflectable
 {
 public:
     QString getName() const { return name; }

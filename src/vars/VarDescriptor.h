@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/Reflection.h"
+
 #include <QString>
 
 // One variable of an analysis window. Shared by reference between the table, its saved record
-// and the Data Table window; never copied.
-class VarDescriptor
+// and the Data Table window; the table never changes a descriptor it has stored, it stores a new
+// one, so a holder on another thread never sees one half written.
+class VarDescriptor : public Reflection::Reflectable
 {
 public:
     VarDescriptor() = default;

@@ -2,10 +2,9 @@
 
 #include "platform/Exceptions.h"
 
+#include <algorithm>
+
 namespace {
-const QString kUser = QStringLiteral("user");
-const QString kScript = QStringLiteral("script");
-const QString kMapping = QStringLiteral("mapping");
 
 bool same(const QString& a, const QString& b)
 {
@@ -17,9 +16,6 @@ VariableNotFoundException notFound(const QString& name)
     return VariableNotFoundException(QStringLiteral("Variable ") + name +
                                      QStringLiteral(" not found in variable table."));
 }
-
-// Variables whose values name each other are followed this far, so a cycle ends in an error.
-constexpr int kMaxIndirection = 64;
 
 quint64 convert(const QString& digits, int radix, const QString& original)
 {
@@ -36,79 +32,110 @@ quint64 convert(const QString& digits, int radix, const QString& original)
                                        QStringLiteral(" as an unsigned number"));
     return value;
 }
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// The write stamp of this thread: (pass << 40) | (line + 1) inside a WriteOrder, else 0.
+thread_local quint64 currentStamp = 0;
+constexpr int kLineBits = 40;
+std::atomic<quint64> passCounter{0};
+
+std::shared_ptr<VarDescriptor> describe(const QString& name, const QString& type, const QString& value,
+                                        const QString& scope = QStringLiteral("undef"))
+{
+    auto d = std::make_shared<VarDescriptor>();
+    d->name = name;
+    d->scope = scope;
+    d->type = type;
+    d->value = value;
+    return d;
+}
+
 } // namespace
 
-QString VariableTable::checkForVar(const QString& text)
+QString VariableTable::checkForVar(const QString& text) const
 {
     if (!text.startsWith(QLatin1Char('$')))
         return text;
-    const std::shared_ptr<VarDescriptor> d = variables.value(text);
-    if (!d)
-        throw notFound(text);
-    return d->value;
+    return variables.read([&](const VariableDictionary::Unlocked& dict) {
+        const auto d = dict.value(text);
+        if (!d)
+            throw notFound(text);
+        return d->value;
+    });
 }
 
-std::shared_ptr<VarTableState> VariableTable::generateStateRecord()
+std::shared_ptr<VarTableState> VariableTable::generateStateRecord() const
 {
     auto state = std::make_shared<VarTableState>();
-    for (const std::shared_ptr<VarDescriptor>& d : variables.values()) {
+    for (const std::shared_ptr<VarDescriptor>& d : variables.values())
         if (d && !same(d->type, kMapping))
             state->varList.append(d);
-    }
     return state;
 }
 
-quint64 VariableTable::getAsUInt64(const QString& text)
+quint64 VariableTable::getAsUInt64(const QString& text) const
 {
-    return getAsUInt64(text, 0);
-}
-
-quint64 VariableTable::getAsUInt64(const QString& text, int depth)
-{
-    if (text.startsWith(QLatin1Char('$'))) {
-        const std::shared_ptr<VarDescriptor> d = variables.value(text);
-        if (!d)
-            throw notFound(text);
-        if (depth >= kMaxIndirection)
-            throw InvalidArgumentException(QStringLiteral("Variable ") + text +
-                                           QStringLiteral(" names other variables in a circle"));
-        return getAsUInt64(d->value, depth + 1);
-    }
-    const QString prefix = text.left(2).toLower();
+    const QString number = variables.read([&](const VariableDictionary::Unlocked& dict) {
+        QString current = text;
+        QStringList chain;
+        while (current.startsWith(QLatin1Char('$'))) {
+            const auto d = dict.value(current);
+            if (!d)
+                throw notFound(current);
+            for (const QString& seen : chain)
+                if (same(seen, current))
+                    throw InvalidArgumentException(QStringLiteral("Variables name each other in a circle: ") +
+                                                   chain.join(QStringLiteral(" -> ")) +
+                                                   QStringLiteral(" -> ") + current);
+            chain.append(current);
+            current = d->value;
+        }
+        return current;
+    });
+    const QString prefix = number.left(2).toLower();
     if (prefix == QLatin1String("&d"))
-        return convert(text.mid(2), 10, text);
+        return convert(number.mid(2), 10, number);
     if (prefix == QLatin1String("&b"))
-        return convert(text.mid(2), 2, text);
+        return convert(number.mid(2), 2, number);
     if (prefix == QLatin1String("&h"))
-        return convert(text.mid(2), 16, text);
+        return convert(number.mid(2), 16, number);
     if (prefix == QLatin1String("&o"))
-        return convert(text.mid(2), 8, text);
-    return convert(text, 10, text);
+        return convert(number.mid(2), 8, number);
+    return convert(number, 10, number);
 }
 
-bool VariableTable::hasVar(const QString& name)
+bool VariableTable::hasVar(const QString& name) const
 {
     return variables.hasKey(name);
 }
 
 void VariableTable::populateFromStateRecord(const std::shared_ptr<VarTableState>& state)
 {
-    variables.clear();
-    if (!state)
-        throw NilObjectException(QStringLiteral("VariableTable::populateFromStateRecord -- no state record"));
-    for (const std::shared_ptr<VarDescriptor>& d : state->varList) {
-        if (!d)
+    variables.update([&](VariableDictionary::Unlocked& dict) {
+        dict.clear();
+        if (!state)
             throw NilObjectException(
-                QStringLiteral("VariableTable::populateFromStateRecord -- missing variable"));
-        variables.setValue(d->name, d);
-    }
+                QStringLiteral("VariableTable::populateFromStateRecord -- no state record"));
+        for (const std::shared_ptr<VarDescriptor>& d : state->varList) {
+            if (!d)
+                throw NilObjectException(
+                    QStringLiteral("VariableTable::populateFromStateRecord -- missing variable"));
+            dict.setValue(d->name, d);
+        }
+    });
 }
 
 void VariableTable::removeVariable(const QString& name)
 {
-    const std::shared_ptr<VarDescriptor> d = variables.value(name);
-    if (d && same(d->type, kMapping))
-        variables.remove(name);
+    variables.update([&](VariableDictionary::Unlocked& dict) {
+        const auto d = dict.value(name);
+        if (d && same(d->type, kMapping))
+            dict.remove(name);
+    });
 }
 
 void VariableTable::setUserVariable(const QString& name, const QString& value)
@@ -116,28 +143,166 @@ void VariableTable::setUserVariable(const QString& name, const QString& value)
     if (!name.startsWith(QLatin1Char('$')))
         throw InvalidVariableName(QStringLiteral("Script given variable ") + name +
                                   QStringLiteral(" missing preceeding $"));
-    const std::shared_ptr<VarDescriptor> existing = variables.value(name);
-    if (!existing) {
-        auto d = std::make_shared<VarDescriptor>();
-        d->name = name;
-        d->type = kScript;
-        d->value = value;
-        variables.setValue(name, d);
-        return;
-    }
-    if (same(existing->type, kUser) || same(existing->type, kScript)) {
-        existing->value = value;
-        variables.setValue(name, existing);
-        return;
-    }
-    throw IllegalVariableAccess(QStringLiteral("Script attempted to set regex action defined variable value. "
-                                               " Scripts can only change user specified or "
-                                               "script created variables"));
+    variables.update([&](VariableDictionary::Unlocked& dict) {
+        const auto existing = dict.value(name);
+        if (!existing) {
+            dict.setValue(name, describe(name, kScript, value));
+            return;
+        }
+        if (!same(existing->type, kUser) && !same(existing->type, kScript))
+            throw IllegalVariableAccess(QStringLiteral(
+                "Script attempted to set regex action defined variable value.  Scripts can only "
+                "change user specified or script created variables"));
+        dict.setValue(name, describe(existing->name, existing->type, value, existing->scope));
+    });
+}
+
+bool VariableTable::mayReplace(VariableDictionary::Entry& entry, quint64 stamp)
+{
+    if (stamp != 0 && stamp < entry.stamp)
+        return false;
+    entry.stamp = stamp;
+    return true;
 }
 
 void VariableTable::setVariable(const std::shared_ptr<VarDescriptor>& descriptor)
 {
     if (!descriptor)
         throw NilObjectException(QStringLiteral("VariableTable::setVariable -- no descriptor"));
-    variables.setValue(descriptor->name, descriptor);
+    const quint64 stamp = currentStamp;
+    variables.update([&](VariableDictionary::Unlocked& dict) {
+        if (VariableDictionary::Entry* entry = dict.find(descriptor->name)) {
+            if (mayReplace(*entry, stamp))
+                entry->value = descriptor;
+            return;
+        }
+        dict.setValue(descriptor->name, descriptor).stamp = stamp;
+    });
+}
+
+void VariableTable::setMappingValue(const QString& name, QStringView value)
+{
+    const quint64 stamp = currentStamp;
+    variables.update([&](VariableDictionary::Unlocked& dict) {
+        VariableDictionary::Entry* entry = dict.find(name);
+        if (entry && !mayReplace(*entry, stamp))
+            return;
+        // A "mapping" variable that nobody but the table holds is written in place: a run writes one
+        // value per hit.
+        if (entry && entry->value && entry->value.use_count() == 1 && entry->value->name == name &&
+            entry->value->type == kMapping && entry->value->scope == QLatin1String("undef")) {
+            QString& stored = entry->value->value;
+            if (stored.isDetached() && stored.capacity() >= value.size()) {
+                stored.resize(value.size());
+                std::copy(value.begin(), value.end(), stored.data());
+            } else {
+                stored = value.toString();
+            }
+            return;
+        }
+        auto d = describe(name, kMapping, value.toString());
+        if (entry)
+            entry->value = std::move(d);
+        else
+            dict.setValue(name, std::move(d)).stamp = stamp;
+    });
+}
+
+QString VariableTable::substituteVariables(const QString& text) const
+{
+    return substituteVariables(text, [](const QString& value) { return value; });
+}
+
+QString VariableTable::substituteVariables(const QString& text,
+                                           const std::function<QString(const QString&)>& insert) const
+{
+    if (!text.contains(QLatin1Char('$')))
+        return text;
+    // Names and values taken at one moment, longest name first.
+    QList<std::shared_ptr<VarDescriptor>> names = variables.values();
+    names.removeIf([](const std::shared_ptr<VarDescriptor>& d) { return !d || d->name.isEmpty(); });
+    std::stable_sort(names.begin(), names.end(),
+                     [](const auto& a, const auto& b) { return a->name.size() > b->name.size(); });
+    QString out;
+    out.reserve(text.size());
+    qsizetype copied = 0;
+    for (qsizetype at = text.indexOf(QLatin1Char('$')); at >= 0;) {
+        const std::shared_ptr<VarDescriptor>* found = nullptr;
+        for (const auto& d : names) {
+            const qsizetype length = d->name.size();
+            if (QStringView(text).mid(at, length).compare(d->name, Qt::CaseInsensitive) != 0)
+                continue;
+            const qsizetype after = at + length;
+            if (after < text.size() && isNameChar(d->name.back()) && isNameChar(text[after]))
+                continue;
+            found = &d;
+            break;
+        }
+        if (!found) {
+            at = text.indexOf(QLatin1Char('$'), at + 1);
+            continue;
+        }
+        out += QStringView(text).mid(copied, at - copied);
+        out += insert((*found)->value);
+        copied = at + (*found)->name.size();
+        at = text.indexOf(QLatin1Char('$'), copied);
+    }
+    out += QStringView(text).mid(copied);
+    return out;
+}
+
+QList<VarDescriptor> VariableTable::snapshot() const
+{
+    QList<VarDescriptor> out;
+    variables.read([&](const VariableDictionary::Unlocked& dict) {
+        for (const auto& entry : dict.entries())
+            if (entry.value)
+                out.append(*entry.value);
+    });
+    return out;
+}
+
+void VariableTable::applyUserRow(const QString& name, const QString& value, const QString& type)
+{
+    variables.update([&](VariableDictionary::Unlocked& dict) {
+        if (VariableDictionary::Entry* entry = dict.find(name); entry && entry->value) {
+            const auto& old = entry->value;
+            entry->value = describe(old->name, old->type, value, old->scope);
+            return;
+        }
+        dict.setValue(name, describe(name, type, value));
+    });
+}
+
+bool VariableTable::deleteVariable(const QString& name)
+{
+    return variables.remove(name);
+}
+
+void VariableTable::copyFrom(const VariableTable& other)
+{
+    if (&other == this)
+        return;
+    const QList<std::shared_ptr<VarDescriptor>> values = other.variables.values();
+    variables.update([&](VariableDictionary::Unlocked& dict) {
+        dict.clear();
+        for (const auto& d : values)
+            if (d)
+                dict.setValue(d->name, d);
+    });
+}
+
+quint64 VariableTable::beginOrderedPass()
+{
+    return passCounter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+VariableTable::WriteOrder::WriteOrder(quint64 pass, qint64 line) : mOuter(currentStamp)
+{
+    currentStamp = (pass << kLineBits) | quint64(std::max<qint64>(line, 0) + 1);
+}
+
+VariableTable::WriteOrder::~WriteOrder()
+{
+    currentStamp = mOuter;
 }

@@ -91,8 +91,15 @@ inline QStringList CommandApplier::apply(LineDescriptor& line, VariableTable* va
             continue;
         // The span's text is read in place; the line is not changed until its commands are done.
         const QString value = QString::fromRawData(line.lineText.constData() + start, length);
-        // The text the pattern matched there, read from the line as it was.
-        const QStringView before = QStringView(original).mid(start, length);
+        // The text the pattern matched there: read from the line as it was, at the span's recorded
+        // positions (spans made without them are read at their current ones).
+        const bool recorded = span.origStartIdx != 0 || span.origEndIdx != 0;
+        const qint64 origStart = recorded ? span.origStartIdx : start;
+        const qint64 origLength = recorded ? span.origEndIdx - span.origStartIdx + 1 : length;
+        const QStringView before =
+            origStart >= 0 && origLength >= 0 && origStart + origLength <= original.size()
+                ? QStringView(original).mid(origStart, origLength)
+                : QStringView();
         const QString matched = QString::fromRawData(before.data(), before.size());
         if (output.isDetached())
             output.resize(0);

@@ -226,8 +226,9 @@ TEST(NumberText, AmountsWithRadixPrefixes)
 // Every length of decimal output, odd and even, and the widths of the other radixes, against Qt.
 TEST(NumberText, UnsignedFormatsMatchQt)
 {
-    const quint64 values[] = {0, 7, 10, 99, 100, 101, 999, 1000, 65535, 123456789, 4294967296ULL,
-                              9999999999999999999ULL, ~quint64(0)};
+    const quint64 values[] = {0,          7,    10,    99,        100,           101,
+                              999,        1000, 65535, 123456789, 4294967296ULL, 9999999999999999999ULL,
+                              ~quint64(0)};
     for (const quint64 value : values)
         for (const int radix : {10, 16, 2, 8, 36}) {
             const QString expected = QString::number(value, radix).toUpper();

@@ -164,7 +164,11 @@ TEST(FileSearch, LineWindowsAnchorWindowsAndExtraLines)
         {"line window 10..5", {{"linew", "10", "5"}}, {}},
         {"line window from 0", {{"linew", "0", "2"}}, {0, 1}},
         {"anchor window", {{"anchw", "BEGIN", "END"}}, {1, 2, 5, 6}},
-        {"anchor then another node", {{"anchw", "BEGIN", "END"}, {"d2h", "", ""}}, {1, 2}},
+        // The anchor is evaluated once per line wherever it stands: "BEGIN END" opens the region once.
+        {"anchor then another node", {{"anchw", "BEGIN", "END"}, {"d2h", "", ""}}, {1, 2, 5, 6}},
+        {"anchor then two nodes",
+         {{"anchw", "BEGIN", "END"}, {"d2h", "", ""}, {"upp", "", ""}},
+         {1, 2, 5, 6}},
         {"anchor without end", {{"anchw", "BEGIN", ""}}, range(1, 6)},
         {"line window before anchor", {{"linew", "1", "2"}, {"anchw", "BEGIN", "END"}}, {0, 1}},
         {"anchor before line window", {{"anchw", "BEGIN", "END"}, {"linew", "7", "7"}}, {1, 2, 5, 6}},

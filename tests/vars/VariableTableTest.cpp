@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 TEST(VariableTable, CheckForVar)
 {
     VariableTable vars;
@@ -91,4 +94,120 @@ TEST(VariableTable, StateRecordsAndRemoval)
 
     VarDescriptor fresh;
     EXPECT_EQ(fresh.name + fresh.scope + fresh.type + fresh.value, QStringLiteral("undefundefundefundef"));
+}
+
+TEST(VariableTable, SubstitutionReplacesWholeNamesInOnePassLongestFirst)
+{
+    VariableTable vars;
+    vars.setVariable(variable(QStringLiteral("$id"), QStringLiteral("user"), QStringLiteral("42")));
+    vars.setVariable(variable(QStringLiteral("$idx"), QStringLiteral("user"), QStringLiteral("7")));
+    vars.setVariable(variable(QStringLiteral("$ref"), QStringLiteral("user"), QStringLiteral("$id")));
+    vars.setVariable(variable(QStringLiteral("$wow!"), QStringLiteral("user"), QStringLiteral("bang")));
+    struct Case
+    {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"id=$id idx=$idx", "id=42 idx=7"},
+        {"$idx$id", "742"},
+        {"$ID", "42"},
+        {"$idy", "$idy"},   // not a whole name
+        {"$id_2", "$id_2"}, // "_" continues a name
+        {"$id-2", "42-2"},
+        {"$ref", "$id"},     // an inserted value is not scanned again
+        {"$wow!x", "bangx"}, // a name ending in a non-word character needs no boundary
+        {"cost $5", "cost $5"},
+        {"$", "$"},
+        {"no names", "no names"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vars.substituteVariables(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected))
+            << c.text;
+    EXPECT_EQ(
+        vars.substituteVariables(QStringLiteral("x $id y"), [](const QString& v) { return "<" + v + ">"; }),
+        QStringLiteral("x <42> y"));
+}
+
+TEST(VariableTable, CircularNamesEndInAnErrorNamingTheCircle)
+{
+    VariableTable vars;
+    vars.setVariable(variable(QStringLiteral("$a"), QStringLiteral("user"), QStringLiteral("$b")));
+    vars.setVariable(variable(QStringLiteral("$b"), QStringLiteral("user"), QStringLiteral("$A")));
+    try {
+        vars.getAsUInt64(QStringLiteral("$a"));
+        FAIL();
+    } catch (const InvalidArgumentException& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Variables name each other in a circle: $a -> $b -> $A"));
+    }
+    // A long chain that is not a circle still resolves.
+    for (int i = 0; i < 100; ++i)
+        vars.setVariable(variable(QStringLiteral("$c%1").arg(i), QStringLiteral("user"),
+                                  i == 99 ? QStringLiteral("&h10") : QStringLiteral("$c%1").arg(i + 1)));
+    EXPECT_EQ(vars.getAsUInt64(QStringLiteral("$c0")), 16u);
+}
+
+TEST(VariableTable, DataTableOperations)
+{
+    VariableTable vars;
+    vars.setVariable(variable(QStringLiteral("$s"), QStringLiteral("script"), QStringLiteral("1")));
+    vars.setVariable(variable(QStringLiteral("$m"), QStringLiteral("mapping"), QStringLiteral("2")));
+    const auto before = vars.variables.value(QStringLiteral("$s"));
+    vars.applyUserRow(QStringLiteral("$s"), QStringLiteral("9"), QStringLiteral("user"));
+    vars.applyUserRow(QStringLiteral("$m"), QStringLiteral("8"), QStringLiteral("user"));
+    vars.applyUserRow(QStringLiteral("$new"), QStringLiteral("7"), QStringLiteral("user"));
+    EXPECT_EQ(before->value, QStringLiteral("1")) << "a stored descriptor is replaced, never changed";
+    const QList<VarDescriptor> rows = vars.snapshot();
+    ASSERT_EQ(rows.size(), 3);
+    QStringList seen;
+    for (const VarDescriptor& d : rows)
+        seen.append(d.name + "=" + d.value + ":" + d.type + ":" + d.scope);
+    EXPECT_EQ(seen, QStringList({"$s=9:script:undef", "$m=8:mapping:undef", "$new=7:user:undef"}));
+    EXPECT_TRUE(vars.deleteVariable(QStringLiteral("$M")));
+    EXPECT_FALSE(vars.deleteVariable(QStringLiteral("$m")));
+    EXPECT_EQ(vars.variables.keys(), QStringList({"$s", "$new"}));
+
+    VariableTable copy;
+    copy.setVariable(variable(QStringLiteral("$old"), QStringLiteral("user"), QString()));
+    copy.copyFrom(vars);
+    EXPECT_EQ(copy.variables.keys(), QStringList({"$s", "$new"}));
+    EXPECT_EQ(copy.checkForVar(QStringLiteral("$new")), QStringLiteral("7"));
+}
+
+TEST(VariableTable, MappingValuesReplaceAnyVariableAndKeepTheLastLineOfAnOrderedPass)
+{
+    VariableTable vars;
+    vars.setVariable(variable(QStringLiteral("$x"), QStringLiteral("user"), QStringLiteral("u")));
+    vars.setMappingValue(QStringLiteral("$x"), u"first");
+    const auto held = vars.variables.value(QStringLiteral("$x"));
+    EXPECT_EQ(held->type, QStringLiteral("mapping"));
+    vars.setMappingValue(QStringLiteral("$x"), u"second");
+    EXPECT_EQ(held->value, QStringLiteral("first")) << "a descriptor someone holds is not written";
+    EXPECT_EQ(vars.checkForVar(QStringLiteral("$x")), QStringLiteral("second"));
+    EXPECT_TRUE(vars.generateStateRecord()->varList.isEmpty());
+
+    // Lines executed on several threads in any order: the last line's value stays.
+    constexpr int kLines = 4000;
+    const quint64 pass = VariableTable::beginOrderedPass();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = kLines - 1 - t; i >= 0; i -= 4) {
+                const VariableTable::WriteOrder order(pass, i);
+                vars.setMappingValue(QStringLiteral("$x"), QString::number(i));
+                vars.checkForVar(QStringLiteral("$x"));
+                vars.snapshot();
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(vars.checkForVar(QStringLiteral("$x")), QString::number(kLines - 1));
+    // A new pass starts afresh, and writes outside any pass always replace.
+    const quint64 next = VariableTable::beginOrderedPass();
+    {
+        const VariableTable::WriteOrder order(next, 0);
+        vars.setMappingValue(QStringLiteral("$x"), u"new pass");
+    }
+    EXPECT_EQ(vars.checkForVar(QStringLiteral("$x")), QStringLiteral("new pass"));
+    vars.setMappingValue(QStringLiteral("$x"), u"unordered");
+    EXPECT_EQ(vars.checkForVar(QStringLiteral("$x")), QStringLiteral("unordered"));
 }

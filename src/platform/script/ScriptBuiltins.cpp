@@ -548,6 +548,20 @@ QList<const ScriptBuiltin*> ScriptBuiltins::lookup(const QString& lowerName)
     return table.values(lowerName);
 }
 
+const QStringList& ScriptBuiltins::names()
+{
+    static const QStringList list = [] {
+        QStringList out;
+        for (const ScriptBuiltin& b : kBuiltins) {
+            const QString name = QString::fromLatin1(b.name);
+            if (!out.contains(name))
+                out.append(name);
+        }
+        return out;
+    }();
+    return list;
+}
+
 void ScriptBuiltins::checkStringLength(qsizetype length)
 {
     if (length > ScriptLimits::kMaxStringLength)

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 enum class ScriptArgKind : quint8 {
     Str,      // a String
@@ -45,6 +46,8 @@ struct ScriptBuiltin
 namespace ScriptBuiltins {
 // Every built-in of a name (lower case); several when the count of arguments chooses one.
 QList<const ScriptBuiltin*> lookup(const QString& lowerName);
+// The name of every built-in (lower case), each once, in the table's order.
+const QStringList& names();
 // The number formatting of Format: "#" and "0" digits, ".", "," grouping, "%", "\" escapes and
 // up to three sections "positive;negative;zero". Locale-free.
 QString format(double value, const QString& pattern);

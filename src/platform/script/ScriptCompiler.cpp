@@ -2,6 +2,7 @@
 
 #include "platform/script/ScriptContext.h"
 #include "platform/script/ScriptErrorCodes.h"
+#include "platform/script/ScriptKeywords.h"
 #include "platform/script/ScriptNodes.h"
 
 #include <QHash>
@@ -70,16 +71,7 @@ const QHash<QString, Kw>& keywordTable()
 {
     static const QHash<QString, Kw> table = [] {
         QHash<QString, Kw> t;
-        const QString reserved = QStringLiteral(
-            "addhandler addressof aggregates and array as assigns async attributes await break byref byval "
-            "call "
-            "case catch class const continue ctype declare delegate dim do downto each else elseif end enum "
-            "event exception exit extends false finally for function global goto handles if implements in "
-            "inherits interface is isa lib loop me mod module namespace new next nil not object of optional "
-            "or "
-            "paramarray private property protected public raise raiseevent redim rem removehandler return "
-            "select self shared soft static step structure sub super then to true try until using var "
-            "weakaddressof wend while with xor");
+        const QString& reserved = ScriptKeywords::reservedWords();
         for (const QString& w : reserved.split(QLatin1Char(' ')))
             t.insert(w, Kw::Reserved);
         const std::pair<const char*, Kw> named[] = {

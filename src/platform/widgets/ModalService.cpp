@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -43,6 +44,40 @@ private:
     QEventLoop* mLoop;
 };
 
+// Runs a callback once when the watched window is hidden or destroyed, then deletes itself.
+class ClosedNotifier : public QObject
+{
+public:
+    ClosedNotifier(QWidget* window, std::function<void()> onClosed)
+        : QObject(window), mOnClosed(std::move(onClosed))
+    {
+        window->installEventFilter(this);
+        connect(window, &QObject::destroyed, this, [this] { fire(); });
+    }
+
+    void fire()
+    {
+        if (!mOnClosed)
+            return;
+        auto onClosed = std::move(mOnClosed);
+        mOnClosed = nullptr;
+        onClosed();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide) {
+            fire();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> mOnClosed;
+};
+
 } // namespace
 
 ModalService& ModalService::instance()
@@ -58,6 +93,13 @@ std::shared_ptr<ModalService> ModalService::install(std::shared_ptr<ModalService
     auto previous = installed();
     installed() = std::move(service);
     return previous;
+}
+
+void ModalService::openModal(QWidget* window, std::function<void()> onClosed)
+{
+    showModal(window);
+    if (onClosed)
+        onClosed();
 }
 
 void ModalService::messageBox(const QString& text)
@@ -147,6 +189,21 @@ void QtModalService::showModal(QWidget* window)
     window->activateWindow();
     if (guard && guard->isVisible())
         loop.exec(QEventLoop::DialogExec);
+}
+
+void QtModalService::openModal(QWidget* window, std::function<void()> onClosed)
+{
+    UIThread::check(QStringLiteral("A modal window"));
+    if (!window) {
+        if (onClosed)
+            onClosed();
+        return;
+    }
+    window->setWindowModality(Qt::ApplicationModal);
+    new ClosedNotifier(window, std::move(onClosed));
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void QtModalService::closeColorPanel()

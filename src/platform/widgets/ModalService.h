@@ -3,6 +3,7 @@
 #include "platform/Color.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -54,6 +55,10 @@ public:
     virtual bool selectColor(QWidget* parent, Color& color, const QString& prompt) = 0;
     // Shows the window application-modal and returns when it has closed (or been hidden).
     virtual void showModal(QWidget* window) = 0;
+    // Shows the window application-modal and returns at once; onClosed runs once, when the window
+    // has closed, been hidden or been destroyed. The caller keeps the window alive until then.
+    // A service without a non-blocking form runs showModal and then onClosed.
+    virtual void openModal(QWidget* window, std::function<void()> onClosed);
     // Closes a colour panel that is still open; nothing when none is.
     virtual void closeColorPanel() {}
 
@@ -73,6 +78,7 @@ public:
     QString getSaveFileName(QWidget* parent, const FileDialogRequest& request) override;
     bool selectColor(QWidget* parent, Color& color, const QString& prompt) override;
     void showModal(QWidget* window) override;
+    void openModal(QWidget* window, std::function<void()> onClosed) override;
     void closeColorPanel() override;
     QString clipboardText() override;
     void setClipboardText(const QString& text) override;

@@ -57,10 +57,22 @@ void TestModalService::showModal(QWidget* window)
     QPointer<QWidget> guard(window);
     modalWindows.append({guard, window->windowTitle()});
     window->show();
-    if (onShowModal)
-        onShowModal(window);
+    std::function<void(QWidget*)> answer = onShowModal;
+    if (!modalAnswers.empty()) {
+        answer = std::move(modalAnswers.front());
+        modalAnswers.pop_front();
+    }
+    if (answer)
+        answer(window);
     if (guard && guard->isVisible())
         guard->close();
+}
+
+void TestModalService::openModal(QWidget* window, std::function<void()> onClosed)
+{
+    showModal(window);
+    if (onClosed)
+        onClosed();
 }
 
 ScopedModalService::ScopedModalService(std::shared_ptr<ModalService> service)

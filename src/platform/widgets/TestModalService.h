@@ -27,6 +27,8 @@ public:
     QString getSaveFileName(QWidget* parent, const FileDialogRequest& request) override;
     bool selectColor(QWidget* parent, Color& color, const QString& prompt) override;
     void showModal(QWidget* window) override;
+    // Answers like showModal, then runs onClosed: the caller sees the window close at once.
+    void openModal(QWidget* window, std::function<void()> onClosed) override;
     void closeColorPanel() override { ++colorPanelCloses; }
     QString clipboardText() override { return clipboard; }
     void setClipboardText(const QString& text) override { clipboard = text; }
@@ -37,8 +39,10 @@ public:
     std::deque<QString> saveFileAnswers;
     // An empty optional means the user cancelled the picker.
     std::deque<std::optional<Color>> colorAnswers;
-    // Runs while a window "is shown modally" (fill fields, press buttons); then the window is
-    // closed unless the handler already closed it.
+    // Run while a window "is shown modally" (fill fields, press buttons); then the window is
+    // closed unless the answer already closed it. Queued answers are taken front first, one per
+    // window; when none is queued, onShowModal answers.
+    std::deque<std::function<void(QWidget*)>> modalAnswers;
     std::function<void(QWidget*)> onShowModal;
 
     QList<MessageDialogRequest> messages;

@@ -86,3 +86,66 @@ TEST(TestModalService, WorkerThreadCannotShowAMessage)
     EXPECT_TRUE(threw);
     EXPECT_TRUE(service->messages.isEmpty());
 }
+
+TEST(TestModalService, QueuedAnswersServeOneWindowEachBeforeTheStandingHandler)
+{
+    ScopedModalService service;
+    QStringList answered;
+    service->modalAnswers.push_back(
+        [&](QWidget* shown) { answered << QStringLiteral("first:") + shown->windowTitle(); });
+    service->modalAnswers.push_back([&](QWidget* shown) {
+        answered << QStringLiteral("second:") + shown->windowTitle();
+        shown->hide();
+    });
+    service->onShowModal = [&](QWidget* shown) {
+        answered << QStringLiteral("standing:") + shown->windowTitle();
+    };
+    QWidget a;
+    a.setWindowTitle(QStringLiteral("A"));
+    QWidget b;
+    b.setWindowTitle(QStringLiteral("B"));
+    ModalService::instance().showModal(&a);
+    ModalService::instance().showModal(&b);
+    ModalService::instance().showModal(&a);
+    EXPECT_EQ(answered, (QStringList{"first:A", "second:B", "standing:A"}));
+    EXPECT_TRUE(service->modalAnswers.empty());
+    EXPECT_FALSE(a.isVisible());
+    EXPECT_FALSE(b.isVisible());
+}
+
+TEST(TestModalService, OpenModalAnswersThenReportsTheWindowClosedOnce)
+{
+    ScopedModalService service;
+    QWidget window;
+    QStringList steps;
+    service->onShowModal = [&](QWidget* shown) { steps << (shown->isVisible() ? "shown" : "hidden"); };
+    ModalService::instance().openModal(&window, [&] { steps << (window.isVisible() ? "open" : "closed"); });
+    EXPECT_EQ(steps, (QStringList{"shown", "closed"}));
+    EXPECT_EQ(service->modalWindows.size(), 1);
+}
+
+TEST(QtModalService, OpenModalReturnsAtOnceAndReportsTheCloseOnlyOnce)
+{
+    ScopedModalService service(std::make_shared<QtModalService>());
+    QWidget window;
+    int closes = 0;
+    ModalService::instance().openModal(&window, [&] { ++closes; });
+    EXPECT_TRUE(window.isVisible()) << "the call does not wait for the window";
+    EXPECT_EQ(window.windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(closes, 0);
+    window.close();
+    EXPECT_EQ(closes, 1);
+    window.show();
+    window.close();
+    EXPECT_EQ(closes, 1) << "a later showing of the same window is not this dialog's close";
+}
+
+TEST(QtModalService, OpenModalReportsAWindowDestroyedWhileOpen)
+{
+    ScopedModalService service(std::make_shared<QtModalService>());
+    auto* window = new QWidget;
+    int closes = 0;
+    ModalService::instance().openModal(window, [&] { ++closes; });
+    delete window;
+    EXPECT_EQ(closes, 1);
+}

@@ -1,4 +1,4 @@
-#include "actions/ValueActionTreeNode.h"
+#include "actions/ArgumentActionTreeNode.h"
 
 #include "logfile/LineMetaData.h"
 #include "model/HitRecording.h"
@@ -6,7 +6,7 @@
 #include "model/ViewNode.h"
 #include "platform/Exceptions.h"
 
-void ValueActionTreeNode::doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx)
+void ArgumentActionTreeNode::doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx)
 {
     ActionTreeNode::doMetaAction(hit, startIdx, endIdx);
     if (!descriptor)
@@ -17,26 +17,26 @@ void ValueActionTreeNode::doMetaAction(SearchDescriptor& hit, qint64 startIdx, q
         HitRecording::record(hit, startIdx, endIdx, getType(), HitRecording::localValue(mCommandValue));
 }
 
-void ValueActionTreeNode::setDescriptor(const std::shared_ptr<OperationDescriptor>& record)
+void ArgumentActionTreeNode::setDescriptor(const std::shared_ptr<OperationDescriptor>& record)
 {
     descriptor = record;
     mCommandValue = descriptor ? QVariant::fromValue(descriptor) : QVariant();
     mCommandValueFor = descriptor.get();
 }
 
-QString ValueActionTreeNode::getValueAsString() const
+QString ArgumentActionTreeNode::getValueAsString() const
 {
     return descriptor ? descriptor->getAsString() : OperationDescriptor().getAsString();
 }
 
-void ValueActionTreeNode::setValueFromString(const QString& text)
+void ArgumentActionTreeNode::setValueFromString(const QString& text)
 {
     ActionTreeNode::setValueFromString(text);
     setDescriptor(std::make_shared<OperationDescriptor>());
     descriptor->setFromString(text);
 }
 
-bool ValueActionTreeNode::handlePopulateMappingTreeFromTreeView(const ViewNode& item, Ptr& action) const
+bool ArgumentActionTreeNode::handlePopulateMappingTreeFromTreeView(const ViewNode& item, Ptr& action) const
 {
     if (!isOwnKeyword(QStringView(item.text).left(type.size())))
         return false;
@@ -49,29 +49,31 @@ bool ValueActionTreeNode::handlePopulateMappingTreeFromTreeView(const ViewNode& 
         record = item.itemData.value<std::shared_ptr<OperationDescriptor>>();
     }
     Ptr node = makeNode(item.text);
-    static_cast<ValueActionTreeNode&>(*node).setDescriptor(record);
+    static_cast<ArgumentActionTreeNode&>(*node).setDescriptor(record);
     action = node;
     return true;
 }
 
-bool ValueActionTreeNode::handlePopulateMappingTreeViewTree(const ActionTreeNode& node, ViewNode& item) const
+bool ArgumentActionTreeNode::handlePopulateMappingTreeViewTree(const ActionTreeNode& node,
+                                                               ViewNode& item) const
 {
     if (!isOwnKeyword(node.getType()))
         return false;
-    const auto* own = dynamic_cast<const ValueActionTreeNode*>(&node);
+    const auto* own = dynamic_cast<const ArgumentActionTreeNode*>(&node);
     if (!own)
-        throw IllegalCastException(QStringLiteral("Action node \"%1\" of type %2 is not a value action")
-                                       .arg(node.getName(), node.getType()));
+        throw IllegalCastException(
+            QStringLiteral("Action node \"%1\" of type %2 is not an action with arguments")
+                .arg(node.getName(), node.getType()));
     item.itemData = own->descriptor ? QVariant::fromValue(own->descriptor) : QVariant();
     return true;
 }
 
-bool ValueActionTreeNode::acceptsCommand(const CmdDescriptor& command) const
+bool ArgumentActionTreeNode::acceptsCommand(const CmdDescriptor& command) const
 {
     return isOwnKeyword(command.cmd);
 }
 
-const std::shared_ptr<OperationDescriptor>& ValueActionTreeNode::descriptorOf(const CmdDescriptor& command)
+const std::shared_ptr<OperationDescriptor>& ArgumentActionTreeNode::descriptorOf(const CmdDescriptor& command)
 {
     // The usual command, asked for once per hit, is decided by one type comparison.
     if (command.value.metaType() == QMetaType::fromType<std::shared_ptr<OperationDescriptor>>()) {
@@ -91,4 +93,12 @@ const std::shared_ptr<OperationDescriptor>& ValueActionTreeNode::descriptorOf(co
         throw NilObjectException(
             QStringLiteral("The %1 command carries no argument record").arg(command.cmd));
     return record;
+}
+
+const OperationDescriptor& ArgumentActionTreeNode::requireDescriptor(const char* purpose) const
+{
+    if (!descriptor)
+        throw NilObjectException(QStringLiteral("The %1 action %2 has no arguments for %3")
+                                     .arg(type, name, QString::fromLatin1(purpose)));
+    return *descriptor;
 }

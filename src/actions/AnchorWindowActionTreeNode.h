@@ -1,0 +1,37 @@
+#pragma once
+
+#include "actions/WindowActionTreeNode.h"
+#include "platform/Pcre2Regex.h"
+
+#include <atomic>
+
+// Limits its search to regions that open at a line matching the start pattern (amount; the line is
+// searched) and close at a line matching the end pattern (inputBase; not searched; empty: never
+// closes). The file search compiles both once per search and keeps the open state on the node,
+// closing it at the start and end of every search.
+class AnchorWindowActionTreeNode : public WindowActionKind<AnchorWindowActionTreeNode>
+{
+public:
+    AnchorWindowActionTreeNode() : WindowActionKind(QStringLiteral("anchw")) {}
+    explicit AnchorWindowActionTreeNode(const QString& name) : WindowActionKind(QStringLiteral("anchw"), name)
+    {
+    }
+
+    bool fileSearchInAnchorWindow() const override { return inAnchorWindow.load(std::memory_order_relaxed); }
+    void setFileSearchInAnchorWindow(bool open) override
+    {
+        inAnchorWindow.store(open, std::memory_order_relaxed);
+    }
+
+    // Compiles both patterns for the two checks below. RegexException, naming the pattern, for one
+    // that does not compile (the fields then keep what they held); NilObjectException without a record.
+    void handleRegexSetup();
+    // Whether the start pattern matches anywhere in text; NilObjectException before a setup.
+    bool checkStartAnchorMatch(QStringView text) const;
+    // Whether the end pattern matches; false at once when there is none.
+    bool checkEndAnchorMatch(QStringView text) const;
+
+    std::shared_ptr<const Pcre2Regex> startAnchRgxCode;
+    std::shared_ptr<const Pcre2Regex> endAnchRgxCode;
+    std::atomic<bool> inAnchorWindow{false};
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "actions/ArgumentActionTreeNode.h"
+
+// A marker at the top of a mapping tree: the search phase drops the pattern errors it meets while
+// reading the hits' groups. Its presence is what counts; it records nothing and changes no text.
+class IgnoreActionTreeNode : public ArgumentActionKind<IgnoreActionTreeNode>
+{
+public:
+    IgnoreActionTreeNode() : ArgumentActionKind(QStringLiteral("ignore")) {}
+    explicit IgnoreActionTreeNode(const QString& name) : ArgumentActionKind(QStringLiteral("ignore"), name) {}
+
+    void doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx) override
+    {
+        ActionTreeNode::doMetaAction(hit, startIdx, endIdx);
+    }
+    // The search phase tells the marker by its type; this answers the same for a caller that asks.
+    bool ignoreErrors() const { return true; }
+};

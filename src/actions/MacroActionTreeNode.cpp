@@ -1,0 +1,192 @@
+#include "actions/MacroActionTreeNode.h"
+
+#include "logfile/LineMetaData.h"
+#include "platform/Exceptions.h"
+#include "vars/MacroTable.h"
+#include "vars/VariableTable.h"
+
+#include <array>
+#include <vector>
+
+// A macro's tree flattened once, with each node's command built from its argument text as a fresh
+// record. Runs share it: it only changes when the table stores a new tree.
+struct MacroActionTreeNode::Program
+{
+    struct Element
+    {
+        ActionTreeNode* node = nullptr;
+        QString argumentText;
+        CmdDescriptor command;
+        // Set when the command could not be built; raised (wrapped) when the element is reached.
+        std::exception_ptr failure;
+        QString failureMessage;
+    };
+
+    std::shared_ptr<macroNode> macro;
+    std::shared_ptr<ActionTreeNode> root;
+    std::vector<Element> elements;
+};
+
+namespace {
+
+using Program = MacroActionTreeNode::Program;
+
+std::shared_ptr<const Program> compile(const std::shared_ptr<macroNode>& macro)
+{
+    if (!macro->node)
+        throw NilObjectException(QStringLiteral("Macro ") + macro->name +
+                                 QStringLiteral(" has no action tree"));
+    auto program = std::make_shared<Program>();
+    program->macro = macro;
+    program->root = macro->node;
+    ActionTreeNode::List nodes;
+    program->root->getAsList(program->root, nodes);
+    for (const ActionTreeNode::Ptr& node : nodes) {
+        if (!node || ActionTreeNode::sameTextNoCase(node->getName(), MacroActionTreeNode::kRootName))
+            continue;
+        Program::Element element;
+        element.node = node.get();
+        // A node whose arguments cannot be read fails the macro with that error as it is.
+        element.argumentText = node->getValueAsString();
+        try {
+            auto record = std::make_shared<OperationDescriptor>();
+            if (!element.argumentText.isEmpty())
+                record->setFromString(element.argumentText);
+            element.command = CmdDescriptor(node->getType(), QVariant::fromValue(record));
+        } catch (const RuntimeException& e) {
+            element.failure = std::current_exception();
+            element.failureMessage = e.message();
+        }
+        program->elements.push_back(std::move(element));
+    }
+    return program;
+}
+
+// Each thread keeps the last few programs it ran, checked against the table's generation and the
+// macro's tree, so a run asks the table's lock only when something changed.
+struct ProgramSlot
+{
+    const MacroTable* table = nullptr;
+    quint64 generation = 0;
+    QString name;
+    std::shared_ptr<const Program> program;
+};
+thread_local std::array<ProgramSlot, 4> programSlots;
+thread_local size_t nextProgramSlot = 0;
+
+std::shared_ptr<const Program> programFor(const MacroTable& table, const QString& name)
+{
+    const quint64 generation = table.macros.generation();
+    for (const ProgramSlot& slot : programSlots)
+        if (slot.table == &table && slot.generation == generation && generation != 0 &&
+            ActionTreeNode::sameTextNoCase(slot.name, name) &&
+            slot.program->macro->node == slot.program->root)
+            return slot.program;
+    const std::shared_ptr<macroNode> macro = table.macros.value(name);
+    if (!macro)
+        throw MacroNotFoundException(
+            QStringLiteral("Macro ") + name +
+            QStringLiteral(" Not Found in Macro Table.  Please check that the required "
+                           "macros have been defined or loaded into the Macro Table"));
+    auto program = compile(macro);
+    ProgramSlot& slot = programSlots[nextProgramSlot++ % programSlots.size()];
+    slot = {&table, generation, name, program};
+    return program;
+}
+
+MacroProcessingErrorException failed(const QString& macro, const QString& arguments, const QString& what)
+{
+    return MacroProcessingErrorException(QStringLiteral("Macro ") + macro + QStringLiteral("::") + arguments +
+                                         what);
+}
+
+// One spare buffer per thread, so the running text and the output swap between two buffers that
+// keep their room from one hit to the next.
+thread_local QString spareText;
+
+} // namespace
+
+bool MacroActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& value, QString& output,
+                                    VariableTable* variables, const QString& matchedText) const
+{
+    if (!acceptsCommand(command))
+        return false;
+    const QString& name = descriptorOf(command)->amount;
+    if (!macroTable)
+        throw NilObjectException(QStringLiteral("The macro ") + name +
+                                 QStringLiteral(" cannot run here: this macro action has no macro table"));
+    const std::shared_ptr<const Program> program = programFor(*macroTable, name);
+
+    QString current;
+    current.swap(spareText);
+    const QString* text = &value;
+    bool wrote = false;
+    const auto finish = [&] {
+        // The last result goes to output; the other buffer is kept for the next call.
+        if (wrote)
+            output.swap(current);
+        current.swap(spareText);
+    };
+    try {
+        for (const Program::Element& element : program->elements) {
+            try {
+                if (element.failure)
+                    std::rethrow_exception(element.failure);
+                if (!element.node->handleCmd(element.command, *text, output, variables, matchedText))
+                    throw failed(name, element.argumentText,
+                                 QStringLiteral(" the macros sub action returned failed"));
+            } catch (const RuntimeException& e) {
+                throw failed(name, element.argumentText,
+                             QStringLiteral(" the macros sub action failed with ") + e.message());
+            }
+            output.swap(current);
+            text = &current;
+            wrote = true;
+            if (variables && variables->killed())
+                throw CancelledException(QStringLiteral("The macro ") + name +
+                                         QStringLiteral(" was cancelled"));
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    // A macro without elements hands its text on, as any action that changes nothing does.
+    if (!wrote)
+        writeOutput(output, value);
+    return true;
+}
+
+namespace {
+
+int useOf(const ActionTreeNode& node, const MacroTable* table, QStringList& visiting)
+{
+    int use = 0;
+    if (ActionTreeNode::sameTextNoCase(node.getType(), QStringLiteral("macro"))) {
+        const auto record = node.getArguments();
+        const QString name = record ? record->amount : QString();
+        const std::shared_ptr<macroNode> macro = table ? table->macros.value(name) : nullptr;
+        bool seen = false;
+        for (const QString& open : visiting)
+            seen = seen || ActionTreeNode::sameTextNoCase(open, name);
+        if (macro && macro->node && !seen) {
+            visiting.append(name);
+            use |= useOf(*macro->node, table, visiting);
+            visiting.removeLast();
+        }
+    } else {
+        use |= node.variableUse();
+    }
+    for (const auto& child : node.getSubNodes())
+        if (child)
+            use |= useOf(*child, table, visiting);
+    return use;
+}
+
+} // namespace
+
+int MacroActionTreeNode::variableUseOfTree(const ActionTreeNode& root, const MacroTable* table)
+{
+    QStringList visiting;
+    return useOf(root, table, visiting);
+}

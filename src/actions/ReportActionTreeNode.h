@@ -1,0 +1,12 @@
+#pragma once
+
+#include "actions/ArgumentActionTreeNode.h"
+
+// Names a report node and how the results join it (amount: target and "::" heading, inputBase:
+// order and "::" auto flag, outputBase: "yes" to empty it first); the report is built after the run.
+class ReportActionTreeNode : public ArgumentActionKind<ReportActionTreeNode>
+{
+public:
+    ReportActionTreeNode() : ArgumentActionKind(QStringLiteral("report")) {}
+    explicit ReportActionTreeNode(const QString& name) : ArgumentActionKind(QStringLiteral("report"), name) {}
+};

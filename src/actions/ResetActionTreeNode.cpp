@@ -1,0 +1,34 @@
+#include "actions/ResetActionTreeNode.h"
+
+#include "logfile/LineMetaData.h"
+#include "model/HitRecording.h"
+#include "model/ViewNode.h"
+
+void ResetActionTreeNode::doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx)
+{
+    ActionTreeNode::doMetaAction(hit, startIdx, endIdx);
+    static const QVariant kEmptyText = QVariant(QString());
+    HitRecording::record(hit, startIdx, endIdx, getType(), kEmptyText);
+}
+
+bool ResetActionTreeNode::handleCmd(const CmdDescriptor& command, const QString&, QString& output,
+                                    VariableTable*, const QString& matchedText) const
+{
+    if (!isOwnKeyword(command.cmd))
+        return false;
+    writeOutput(output, matchedText);
+    return true;
+}
+
+bool ResetActionTreeNode::handlePopulateMappingTreeFromTreeView(const ViewNode& item, Ptr& action) const
+{
+    if (!isOwnKeyword(QStringView(item.text).left(type.size())))
+        return false;
+    action = makeNode(item.text);
+    return true;
+}
+
+bool ResetActionTreeNode::handlePopulateMappingTreeViewTree(const ActionTreeNode& node, ViewNode&) const
+{
+    return isOwnKeyword(node.getType());
+}

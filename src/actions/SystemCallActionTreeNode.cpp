@@ -1,0 +1,176 @@
+#include "actions/SystemCallActionTreeNode.h"
+
+#include "platform/Exceptions.h"
+#include "vars/VariableTable.h"
+
+#include <QHash>
+#include <QProcess>
+#include <algorithm>
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+const QString kShell = QStringLiteral("/bin/sh");
+constexpr int kPollMs = 20;
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+std::shared_ptr<SearchDescriptor> entry(qint64 number, const QString& text, bool failure)
+{
+    auto result = std::make_shared<SearchDescriptor>();
+    result->lineDesc = std::make_shared<LineDescriptor>(number, 0, text);
+    // Output lines carry a match record that holds nothing; the error entry's holds its message.
+    result->rxMatch =
+        failure ? std::make_shared<const SearchMatch>(text, MatchGroups()) : SearchMatch::empty();
+    return result;
+}
+
+void appendLines(SearchResults& results, const QByteArray& output)
+{
+    if (output.isEmpty())
+        return;
+    const QStringList lines = QString::fromLocal8Bit(output).split(QLatin1Char('\n'));
+    for (const QString& line : lines)
+        results.append(entry(results.size() + 1, line, false));
+}
+
+} // namespace
+
+QString SystemCallActionTreeNode::shellQuote(const QString& text)
+{
+    QString word;
+    word.reserve(text.size() + 2);
+    word += QLatin1Char('\'');
+    for (QChar c : text) {
+        if (c == QLatin1Char('\''))
+            word += QStringLiteral("'\\''");
+        else if (c.unicode() != 0)
+            word += c;
+    }
+    word += QLatin1Char('\'');
+    return word;
+}
+
+QString SystemCallActionTreeNode::formCommand(const QString& command, const QString& filePath,
+                                              const Inputs& inputs)
+{
+    QList<VarDescriptor> variables = inputs.variables ? inputs.variables->snapshot() : QList<VarDescriptor>();
+    variables.removeIf([](const VarDescriptor& d) { return d.name.size() < 2 || !d.name.startsWith('$'); });
+    std::stable_sort(variables.begin(), variables.end(), [](const VarDescriptor& a, const VarDescriptor& b) {
+        return a.name.size() > b.name.size();
+    });
+    QHash<qint64, qsizetype> usedOfGroup;
+    bool fileDone = false;
+
+    QString out;
+    out.reserve(command.size() + filePath.size() + 16);
+    qsizetype at = 0;
+    while (at < command.size()) {
+        const QChar c = command[at];
+        if (c != QLatin1Char('$')) {
+            out += c;
+            ++at;
+            continue;
+        }
+        const QStringView rest = QStringView(command).mid(at);
+        if (!fileDone && rest.left(5).compare(u"$FILE", Qt::CaseInsensitive) == 0) {
+            out += shellQuote(filePath);
+            fileDone = true;
+            at += 5;
+            continue;
+        }
+        const VarDescriptor* variable = nullptr;
+        for (const VarDescriptor& d : variables) {
+            if (rest.left(d.name.size()).compare(d.name, Qt::CaseInsensitive) != 0)
+                continue;
+            if (rest.size() > d.name.size() && isNameChar(d.name.back()) && isNameChar(rest[d.name.size()]))
+                continue;
+            variable = &d;
+            break;
+        }
+        if (variable) {
+            out += shellQuote(variable->value);
+            at += variable->name.size();
+            continue;
+        }
+        qsizetype digits = 1;
+        while (digits < rest.size() && rest[digits].isDigit() && rest[digits].unicode() < 128 && digits < 10)
+            ++digits;
+        if (digits > 1) {
+            const qint64 group = rest.mid(1, digits - 1).toLongLong();
+            // The next result, after those already used for this group, that has the group.
+            qsizetype& used = usedOfGroup[group];
+            qsizetype r = used;
+            while (r < inputs.groups.size() && inputs.groups[r].size() <= group)
+                ++r;
+            if (r < inputs.groups.size()) {
+                out += shellQuote(inputs.groups[r][qsizetype(group)]);
+                used = r + 1;
+                at += digits;
+                continue;
+            }
+        }
+        out += c;
+        ++at;
+    }
+    return out;
+}
+
+SearchResults SystemCallActionTreeNode::doSystemCall(const QString& filePath, const QString& command,
+                                                     const Inputs& inputs) const
+{
+    SearchResults results;
+    const auto fail = [&results](const QString& message) {
+        const QString text = message + kFailureSuffix;
+        results.append(entry(results.size() + 1, text, true));
+    };
+    try {
+        const QString written = command.isEmpty() ? requireDescriptor("its command").amount : command;
+        const QString formed = formCommand(written, filePath, inputs);
+        const std::atomic<qint64>* kill =
+            inputs.killFlag ? inputs.killFlag : (inputs.variables ? inputs.variables->killFlag() : nullptr);
+
+        QProcess process;
+        // The shell leads a process group of its own, so Cancel stops what it started too.
+        process.setChildProcessModifier([] { ::setpgid(0, 0); });
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setInputChannelMode(QProcess::ManagedInputChannel);
+        process.start(kShell, {QStringLiteral("-c"), formed}, QIODevice::ReadOnly);
+        if (!process.waitForStarted()) {
+            fail(QStringLiteral("The system command could not be started (%1)").arg(process.errorString()));
+            return results;
+        }
+        QByteArray output;
+        bool cancelled = false;
+        while (!process.waitForFinished(kPollMs)) {
+            output += process.readAll();
+            if (process.state() == QProcess::NotRunning)
+                break;
+            if (kill && kill->load(std::memory_order_relaxed) == 1) {
+                if (const qint64 id = process.processId(); id > 0)
+                    ::kill(-pid_t(id), SIGKILL);
+                process.kill();
+                process.waitForFinished();
+                cancelled = true;
+                break;
+            }
+        }
+        output += process.readAll();
+        appendLines(results, output);
+        if (cancelled)
+            fail(QStringLiteral("The system command was cancelled"));
+        else if (process.exitStatus() == QProcess::CrashExit)
+            fail(QStringLiteral("The system command crashed (%1)").arg(process.errorString()));
+        else if (process.exitCode() != 0)
+            fail(QStringLiteral("The system command ended with exit status %1").arg(process.exitCode()));
+    } catch (const RuntimeException& e) {
+        fail(e.message());
+    } catch (const std::exception& e) {
+        fail(QString::fromLocal8Bit(e.what()));
+    }
+    return results;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "actions/ArgumentActionTreeNode.h"
+#include "logfile/SearchDescriptor.h"
+
+#include <QList>
+#include <QStringList>
+#include <atomic>
+
+// Runs a shell command (amount) and turns each line it prints into a result line. Running the
+// user's command is the job, so it goes to /bin/sh -c; every value put into it ("$FILE", a capture
+// group, a variable) goes in as one single-quoted shell word, in one pass over the command as
+// written, so no text of the log can become part of the command.
+class SystemCallActionTreeNode : public ArgumentActionKind<SystemCallActionTreeNode>
+{
+public:
+    static inline const QString kFailureSuffix =
+        QStringLiteral(" encountered while trying to execute system command");
+
+    // What may be put into a command besides the log file's path.
+    struct Inputs
+    {
+        // "$" + a variable's name stands for its value.
+        const VariableTable* variables = nullptr;
+        // The groups of the results a command is formed for: the k-th "$n" of the command takes
+        // group n of the k-th result that has one (the first "$1" the first result's group 1, the
+        // second "$1" the second result's); "$n" with no value left stays as written.
+        QList<QStringList> groups;
+        // The run's kill flag: 1 stops a running command. Unset, the variable table's is used.
+        const std::atomic<qint64>* killFlag = nullptr;
+    };
+
+    SystemCallActionTreeNode() : ArgumentActionKind(QStringLiteral("sysc")) {}
+    explicit SystemCallActionTreeNode(const QString& name) : ArgumentActionKind(QStringLiteral("sysc"), name)
+    {
+    }
+
+    // Runs command, or the node's own amount when command is empty, with the first "$FILE" standing
+    // for filePath. Returns one entry per output line (stdout and stderr together; numbered from 1;
+    // a final line end gives a last, empty entry), then, when the command could not be started,
+    // exited with a failure status, crashed or was cancelled, one error entry whose text ends with
+    // kFailureSuffix. Every entry has a line record and an empty match record. Never throws.
+    SearchResults doSystemCall(const QString& filePath, const QString& command, const Inputs& inputs) const;
+    SearchResults doSystemCall(const QString& filePath, const QString& command) const
+    {
+        return doSystemCall(filePath, command, Inputs());
+    }
+
+    // The command the shell is given (see Inputs).
+    static QString formCommand(const QString& command, const QString& filePath, const Inputs& inputs);
+    // text as one POSIX shell word: single-quoted, each quote written '\''; NUL characters dropped.
+    static QString shellQuote(const QString& text);
+};

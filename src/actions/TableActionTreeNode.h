@@ -1,0 +1,12 @@
+#pragma once
+
+#include "actions/ArgumentActionTreeNode.h"
+
+// Names a table window and its columns (amount: the name, inputBase: the headers, outputBase: "$"
+// group numbers, both ";"-separated); the window is built after the run from the mapping tree.
+class TableActionTreeNode : public ArgumentActionKind<TableActionTreeNode>
+{
+public:
+    TableActionTreeNode() : ArgumentActionKind(QStringLiteral("table")) {}
+    explicit TableActionTreeNode(const QString& name) : ArgumentActionKind(QStringLiteral("table"), name) {}
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/Reflection.h"
+#include "vars/VarDescriptor.h"
+
+#include <QList>
+#include <memory>
+
+// The saved form of a variable table: every variable but the "mapping" ones.
+class VarTableState : public Reflection::Reflectable
+{
+public:
+    QList<std::shared_ptr<VarDescriptor>> varList;
+
+    // Registers VarDescriptor and VarTableState with the reflection registry, once.
+    static void registerRecords();
+};

@@ -1,0 +1,153 @@
+#include "ControlTestSupport.h"
+
+#include "actions/ConditionalActionTreeNode.h"
+#include "platform/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Each span of a hit as "start..end cmd".
+QStringList spansOf(const SearchDescriptor& hit)
+{
+    QStringList out;
+    for (const auto& span : hit.lineDesc->metaData)
+        out.append(QStringLiteral("%1..%2 %3").arg(span.startIdx).arg(span.endIdx).arg(span.cmds[0].cmd));
+    return out;
+}
+
+struct Recorded
+{
+    QList<QStringList> spans;
+    QStringList errors;
+};
+
+Recorded record(const QString& pattern, const QStringList& lines, const ActionTreeNode::Ptr& tree)
+{
+    RegexDescriptor search;
+    search.setSearchDetails(pattern);
+    search.setActionDetails(tree);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        search.getResults().append(hitOf(pattern, lines[i], i));
+    searchStats stats;
+    Recorded out;
+    out.errors = search.applyActionsToResults(stats);
+    for (const auto& hit : search.getResults())
+        out.spans.append(spansOf(*hit));
+    return out;
+}
+
+std::shared_ptr<ViewNode> conditional(const QString& pattern,
+                                      const QList<std::shared_ptr<ViewNode>>& children)
+{
+    return withChildren(item("if(" + pattern + ",,,-1)", args(pattern, "", "")), children);
+}
+
+} // namespace
+
+TEST(ConditionalActionTreeNode, GatesItsOwnChildrenOnTheGroupText)
+{
+    const auto prototypes = allPrototypes();
+    struct Case
+    {
+        const char* name;
+        QList<std::shared_ptr<ViewNode>> group1;
+        QStringList lines;
+        QList<QStringList> spans;
+    } cases[] = {
+        {"a match records the child over the group",
+         {conditional("^4", {item("d2h")})},
+         {"v=42", "v=24"},
+         {{"2..3 d2h"}, {}}},
+        {"the pattern may match inside the text",
+         {conditional("b", {item("upp")})},
+         {"v=abc"},
+         {{"2..4 upp"}}},
+        {"a sibling after the conditional records for every hit",
+         {conditional("^4", {item("d2h")}), item("low")},
+         {"v=42", "v=24"},
+         {{"2..3 d2h", "2..3 low"}, {"2..3 low"}}},
+        {"a grandchild never records",
+         {conditional("4", {withChildren(item("d2h"), {item("upp")})})},
+         {"v=42"},
+         {{"2..3 d2h"}}},
+        {"a conditional under a conditional gates nothing",
+         {conditional("4", {conditional("4", {item("upp")})})},
+         {"v=42"},
+         {{}}},
+        {"two conditionals decide apart",
+         {conditional("^4", {item("d2h")}), conditional("2$", {item("upp")})},
+         {"v=42", "v=12", "v=99"},
+         {{"2..3 d2h", "2..3 upp"}, {"2..3 upp"}, {}}},
+        {"letter case counts", {conditional("abc", {item("upp")})}, {"v=ABC"}, {{}}},
+    };
+    for (const Case& c : cases) {
+        const auto tree = treeOf({withChildren(item("$1"), c.group1)}, prototypes);
+        const Recorded recorded = record("v=(\\w+)", c.lines, tree);
+        EXPECT_TRUE(recorded.errors.isEmpty()) << c.name;
+        EXPECT_EQ(recorded.spans, c.spans) << c.name;
+    }
+}
+
+TEST(ConditionalActionTreeNode, APatternThatDoesNotCompileIsOneErrorLineWithItsOffset)
+{
+    const auto prototypes = allPrototypes();
+    const auto tree =
+        treeOf({withChildren(item("$1"), {conditional("(4", {item("d2h")}), item("upp")})}, prototypes);
+    const Recorded recorded = record("v=(\\w+)", {"v=42", "v=43", "v=44"}, tree);
+    ASSERT_EQ(recorded.errors.size(), 1) << "once per pass, not once per hit";
+    EXPECT_TRUE(recorded.errors[0].startsWith("The conditional pattern (4 does not compile: "))
+        << recorded.errors[0].toStdString();
+    EXPECT_TRUE(recorded.errors[0].contains("at offset 2")) << recorded.errors[0].toStdString();
+    // The gate stays shut; the rest of the tree records as usual.
+    EXPECT_EQ(recorded.spans, (QList<QStringList>{{"2..3 upp"}, {"2..3 upp"}, {"2..3 upp"}}));
+}
+
+TEST(ConditionalActionTreeNode, ManyHitsAreGatedRightOnEveryThread)
+{
+    const auto prototypes = allPrototypes();
+    auto condition = args("[02468]$", "", "");
+    const auto tree =
+        treeOf({withChildren(item("$1"), {withChildren(item("if", condition), {item("d2h")}), item("upp")})},
+               prototypes);
+    QStringList lines;
+    for (int i = 0; i < 50000; ++i)
+        lines.append(QStringLiteral("n=%1").arg(i));
+    Recorded recorded = record("n=(\\d+)", lines, tree);
+    ASSERT_EQ(recorded.spans.size(), lines.size());
+    int wrong = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString span = QStringLiteral("2..%1 ").arg(1 + QString::number(i).size());
+        const QStringList expected =
+            i % 2 == 0 ? QStringList{span + "d2h", span + "upp"} : QStringList{span + "upp"};
+        wrong += recorded.spans[i] != expected;
+    }
+    EXPECT_EQ(wrong, 0);
+    // A changed pattern is compiled again for the next pass.
+    condition->amount = "^1";
+    recorded = record("n=(\\d+)", {"n=1", "n=2"}, tree);
+    EXPECT_EQ(recorded.spans, (QList<QStringList>{{"2..2 d2h", "2..2 upp"}, {"2..2 upp"}}));
+}
+
+TEST(ConditionalActionTreeNode, DirectTestsAndCommands)
+{
+    ConditionalActionTreeNode node("if(b)");
+    EXPECT_FALSE(node.getCondState());
+    node.setDescriptor(args("b", "", ""));
+    EXPECT_EQ(node.doStringAction("abc"), "abc");
+    EXPECT_TRUE(node.getCondState());
+    node.doStringAction("xyz");
+    EXPECT_FALSE(node.getCondState());
+    node.setDescriptor(args("((", "", ""));
+    EXPECT_THROW(node.doStringAction("abc"), RegexException);
+    ConditionalActionTreeNode bare;
+    EXPECT_THROW(bare.doStringAction("abc"), NilObjectException);
+
+    const ConditionalActionTreeNode prototype;
+    Outcome outcome = run(prototype, command("IF", args("x", "", "")), "42");
+    EXPECT_TRUE(outcome.answered);
+    EXPECT_EQ(outcome.output, "42") << "the text passes through";
+    outcome = run(prototype, command("rst", args("x", "", "")), "42");
+    EXPECT_FALSE(outcome.answered);
+    EXPECT_EQ(outcome.output, "<untouched>");
+}

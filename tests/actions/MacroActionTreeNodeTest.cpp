@@ -1,0 +1,172 @@
+#include "ControlTestSupport.h"
+
+#include "actions/MacroActionTreeNode.h"
+#include "platform/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+struct MacroRun
+{
+    bool answered = false;
+    QString output;
+    QString error;
+};
+
+class MacroFixture : public ::testing::Test
+{
+protected:
+    void define(const QString& name, const QList<std::shared_ptr<ViewNode>>& elements,
+                const QString& rootName = "Mappings")
+    {
+        auto root = std::make_shared<ViewNode>(rootName);
+        for (const auto& element : elements)
+            root->appendChild(element);
+        macros->storeMacro(MacroTable::makeMacro(name, MappingTreeConverter::fromView(*root, prototypes)));
+    }
+
+    MacroRun runMacro(const QString& name, const QString& value, const QString& keyword = "macro",
+                      const QString& initialOutput = QString())
+    {
+        MacroRun result;
+        result.output = initialOutput;
+        try {
+            result.answered = prototypes.last()->handleCmd(command(keyword, args(name, "", "")), value,
+                                                           result.output, &vars, "orig");
+        } catch (const RuntimeException& e) {
+            result.error = e.className() + ": " + e.message();
+        }
+        return result;
+    }
+
+    std::shared_ptr<MacroTable> macros = std::make_shared<MacroTable>();
+    ActionTreeNode::List prototypes = allPrototypes(macros);
+    VariableTable vars;
+};
+
+std::shared_ptr<ViewNode> prefix(const QString& text)
+{
+    return item("prfx(," + text + ",,-1)", args("", text, ""));
+}
+
+std::shared_ptr<ViewNode> postfix(const QString& text)
+{
+    return item("pofx(," + text + ",,-1)", args("", text, ""));
+}
+
+} // namespace
+
+TEST_F(MacroFixture, ElementsRunInPreOrderEachOnThePreviousResult)
+{
+    define("brackets", {prefix("<"), postfix(">")});
+    define("nested", {withChildren(prefix("<"), {postfix(">")})});
+    define("hex", {item("d2h"), prefix("0x")});
+    define("reset", {item("upp"), item("rst"), postfix("!")});
+    define("gate", {item("if(^9,,,-1)", args("^9", "", "")), postfix("?")});
+    define("root only", {});
+    define("assign", {item("var(,$seen,,-1)", args("", "$seen", "")), item("upp")});
+    struct Case
+    {
+        const char* macro;
+        const char* value;
+        const char* output;
+    } cases[] = {
+        {"brackets", "42", "<42>"}, {"nested", "42", "<42>"}, // nesting does not change the pre-order
+        {"hex", "255", "0xFF"},    // a conversion's empty argument text is not parsed
+        {"reset", "abc", "orig!"}, // a reset gives back the caller's matched text
+        {"gate", "42", "42?"},     // nothing is gated; the "if" passes its text on
+        {"root only", "42", "42"}, // no element: the text passes through
+        {"assign", "abc", "ABC"},   {"BRACKETS", "1", "<1>"}, // names compare without letter case
+    };
+    for (const Case& c : cases) {
+        const MacroRun result = runMacro(c.macro, c.value);
+        EXPECT_TRUE(result.answered) << c.macro << " " << result.error.toStdString();
+        EXPECT_EQ(result.output, c.output) << c.macro;
+    }
+    EXPECT_EQ(vars.checkForVar("$seen"), "abc");
+    EXPECT_TRUE(runMacro("brackets", "1", "MACRO").answered);
+    const MacroRun other = runMacro("brackets", "1", "macros", "<untouched>");
+    EXPECT_FALSE(other.answered);
+    EXPECT_EQ(other.output, "<untouched>");
+}
+
+TEST_F(MacroFixture, FailuresNameTheMacroAndTheElement)
+{
+    define("empty", {}, "Empty");
+    define("marks", {prefix("<"), item("var(,$before,,-1)", args("", "$before", "")),
+                     item("table(T,a,$1,-1)", args("T", "a", "$1")), postfix(">")});
+    define("unknown variable", {prefix("$nope")});
+    define("inner", {item("macro(brackets,,,-1)", args("brackets", "", ""))});
+    define("brackets", {prefix("<"), postfix(">")});
+    const QString notFound =
+        " Not Found in Macro Table.  Please check that the required macros have been defined "
+        "or loaded into the Macro Table";
+    struct Case
+    {
+        const char* macro;
+        QString error;
+    } cases[] = {
+        {"missing", "MacroNotFoundException: Macro missing" + notFound},
+        {"empty",
+         "MacroProcessingErrorException: Macro empty:: the macros sub action failed with Macro empty:: "
+         "the macros sub action returned failed"},
+        {"marks",
+         "MacroProcessingErrorException: Macro marks::T,a,$1,-1 the macros sub action failed with Macro "
+         "marks::T,a,$1,-1 the macros sub action returned failed"},
+        {"unknown variable",
+         "MacroProcessingErrorException: Macro unknown variable::,$nope,,-1 the macros sub "
+         "action failed with Variable $nope not found in variable table."},
+        {"inner",
+         "MacroProcessingErrorException: Macro inner::brackets,,,-1 the macros sub action failed with The "
+         "macro brackets cannot run here: this macro action has no macro table"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(runMacro(c.macro, "42").error, c.error) << c.macro;
+    // What ran before the failing element stays done.
+    const MacroRun marks = runMacro("marks", "42");
+    EXPECT_EQ(marks.output, "<42");
+    EXPECT_EQ(vars.checkForVar("$before"), "<42");
+    // A node of a mapping tree holds no table: only the prototype runs macros.
+    EXPECT_THROW(run(MacroActionTreeNode("macro(brackets)"), command("macro", args("brackets", "", "")), "1"),
+                 NilObjectException);
+}
+
+TEST_F(MacroFixture, ANewTreeOrANewNameIsSeenAtTheNextCommand)
+{
+    define("m", {prefix("a")});
+    EXPECT_EQ(runMacro("m", "1").output, "a1");
+    define("m", {prefix("b")});
+    EXPECT_EQ(runMacro("m", "1").output, "b1");
+    // A rename: stored under the new name, the old key removed.
+    auto entry = macros->macros.value("m");
+    entry->name = "renamed";
+    macros->storeMacro(entry);
+    macros->macros.remove("m");
+    EXPECT_EQ(runMacro("renamed", "1").output, "b1");
+    EXPECT_TRUE(runMacro("m", "1").error.startsWith("MacroNotFoundException"));
+}
+
+TEST_F(MacroFixture, ManyThreadsRunOneMacroAtOnce)
+{
+    define("m", {item("d2h"), prefix("0x"), postfix(";")});
+    constexpr int kThreads = 4;
+    constexpr int kLines = 5000;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            const CmdDescriptor cmd = command("macro", args("m", "", ""));
+            QString output;
+            for (int i = t; i < kLines; i += kThreads) {
+                output.clear();
+                prototypes.last()->handleCmd(cmd, QString::number(i), output, &vars, "");
+                wrong += output != "0x" + QString::number(i, 16).toUpper() + ";";
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
+}

@@ -1,0 +1,167 @@
+#include "ControlTestSupport.h"
+
+#include "actions/SystemCallActionTreeNode.h"
+#include "platform/Exceptions.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+const QString kSuffix = SystemCallActionTreeNode::kFailureSuffix;
+
+QStringList textsOf(const SearchResults& results)
+{
+    QStringList out;
+    for (const auto& r : results)
+        out.append(r->lineDesc->lineText);
+    return out;
+}
+
+std::shared_ptr<SystemCallActionTreeNode> nodeRunning(const QString& command)
+{
+    auto node = std::make_shared<SystemCallActionTreeNode>("sysc");
+    node->setDescriptor(args(command, "", ""));
+    return node;
+}
+
+} // namespace
+
+TEST(SystemCallActionTreeNode, EachOutputLineIsAnEntryNumberedFromOne)
+{
+    const SearchResults results = nodeRunning("printf 'a\\nb\\r\\nc\\n'")->doSystemCall("/log", QString());
+    EXPECT_EQ(textsOf(results), QStringList({"a", "b\r", "c", ""}));
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        EXPECT_EQ(results[i]->lineDesc->lineNumber, i + 1);
+        ASSERT_NE(results[i]->rxMatch, nullptr);
+        EXPECT_FALSE(results[i]->rxMatch->hasMatch());
+        EXPECT_EQ(results[i]->rxMatch->groupCount(), 0);
+    }
+    EXPECT_TRUE(nodeRunning("true")->doSystemCall("/log", QString()).isEmpty()) << "no output, no entry";
+    // A command given to the call is run instead of the node's own; the node needs no record then.
+    EXPECT_EQ(textsOf(SystemCallActionTreeNode().doSystemCall("/log", "echo given")),
+              QStringList({"given", ""}));
+    EXPECT_EQ(textsOf(nodeRunning("echo out; echo err >&2")->doSystemCall("/log", QString())),
+              QStringList({"out", "err", ""}))
+        << "both streams, in order";
+}
+
+TEST(SystemCallActionTreeNode, FailuresEndInOneErrorEntryWithALineRecord)
+{
+    struct Case
+    {
+        const char* name;
+        std::shared_ptr<SystemCallActionTreeNode> node;
+        QStringList texts;
+    } cases[] = {
+        {"exit status",
+         nodeRunning("echo partial; exit 3"),
+         {"partial", "", "The system command ended with exit status 3" + kSuffix}},
+        {"not found",
+         nodeRunning("no-such-command-anywhere 2>/dev/null"),
+         {"The system command ended with exit status 127" + kSuffix}},
+        {"no command",
+         std::make_shared<SystemCallActionTreeNode>("sysc"),
+         {"The sysc action sysc has no arguments for its command" + kSuffix}},
+        {"killed", nodeRunning("kill -9 $$"), {"The system command crashed (Process crashed)" + kSuffix}},
+    };
+    for (const Case& c : cases) {
+        const SearchResults results = c.node->doSystemCall("/log", QString());
+        EXPECT_EQ(textsOf(results), c.texts) << c.name;
+        ASSERT_FALSE(results.isEmpty()) << c.name;
+        const auto& error = results.last();
+        ASSERT_NE(error->lineDesc, nullptr) << c.name;
+        EXPECT_EQ(error->lineDesc->lineNumber, results.size()) << c.name;
+        EXPECT_EQ(error->rxMatch->subject(), c.texts.last()) << c.name;
+    }
+}
+
+TEST(SystemCallActionTreeNode, ValuesGoInAsOneQuotedWordInOnePass)
+{
+    VariableTable vars;
+    vars.setUserVariable("$who", "it's $me");
+    vars.setUserVariable("$whom", "long");
+    SystemCallActionTreeNode::Inputs inputs;
+    inputs.variables = &vars;
+    inputs.groups = {{"whole one", "g1 first", "x"}, {"whole two", "g1 second"}};
+    struct Case
+    {
+        const char* command;
+        const char* formed;
+    } cases[] = {
+        {"cat $FILE $file", "cat '/p a/l'\\''s.log' $file"},
+        {"echo $1 $1 $1 $2", "echo 'g1 first' 'g1 second' $1 'x'"},
+        {"echo $0$who", "echo 'whole one''it'\\''s $me'"},
+        {"echo $whom $whox $", "echo 'long' $whox $"},
+        {"echo $10", "echo $10"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SystemCallActionTreeNode::formCommand(c.command, "/p a/l's.log", inputs), c.formed)
+            << c.command;
+    EXPECT_EQ(SystemCallActionTreeNode::shellQuote(QString::fromUtf8("a\0b'c", 5)), "'ab'\\''c'");
+}
+
+// Text captured from a log line reaches the command as text, whatever it holds.
+TEST(SystemCallActionTreeNode, CapturedTextNeverRunsAsACommand)
+{
+    const QString owned = "/tmp/owned";
+    QFile::remove(owned);
+    const QStringList hostile = {
+        "; touch /tmp/owned",
+        "$(touch /tmp/owned)",
+        "`touch /tmp/owned`",
+        "' ; touch /tmp/owned ; echo '",
+        "\" ; touch /tmp/owned ; echo \"",
+        "a\nb; touch /tmp/owned",
+        "|| touch /tmp/owned &",
+    };
+    const auto prototypes = allPrototypes();
+    for (const QString& text : hostile) {
+        VariableTable vars;
+        vars.setMappingValue("$captured", text);
+        SystemCallActionTreeNode::Inputs inputs;
+        inputs.variables = &vars;
+        inputs.groups = {{"line", text}};
+        const SystemCallActionTreeNode node;
+        // As a capture group, as a variable and as the log file's path.
+        const SearchResults results = node.doSystemCall(text, "printf '%s|%s|%s' $1 $captured $FILE", inputs);
+        const QString expected = text + "|" + text + "|" + text;
+        EXPECT_EQ(textsOf(results).join("\n"), expected) << text.toStdString();
+        EXPECT_FALSE(QFile::exists(owned)) << text.toStdString();
+    }
+    // The same through a run: the recorded hit's group and a "var" variable.
+    QTemporaryDir dir;
+    const QString logPath = dir.filePath("x.log");
+    VariableTable vars;
+    const auto tree =
+        treeOf({withChildren(item("$1"), {item("var(,$g,,-1)", args("", "$g", ""))})}, prototypes);
+    const Mapped mapped = mapLines(
+        "msg=(.*)", {"msg=$(touch /tmp/owned)`touch /tmp/owned`; touch /tmp/owned"}, tree, prototypes, &vars);
+    ASSERT_TRUE(mapped.errors.isEmpty());
+    SystemCallActionTreeNode::Inputs inputs;
+    inputs.variables = &vars;
+    const SearchResults results = SystemCallActionTreeNode().doSystemCall(logPath, "echo $g", inputs);
+    EXPECT_EQ(textsOf(results), QStringList({"$(touch /tmp/owned)`touch /tmp/owned`; touch /tmp/owned", ""}));
+    EXPECT_FALSE(QFile::exists(owned));
+}
+
+TEST(SystemCallActionTreeNode, CancelStopsARunningCommand)
+{
+    QTemporaryDir dir;
+    const QString started = dir.filePath("started");
+    std::atomic<qint64> kill{0};
+    std::thread canceller([&] {
+        while (!QFile::exists(started))
+            std::this_thread::yield();
+        kill = 1;
+    });
+    SystemCallActionTreeNode::Inputs inputs;
+    inputs.killFlag = &kill;
+    const SearchResults results = SystemCallActionTreeNode().doSystemCall(
+        started, "echo begun; touch $FILE; sleep 600; echo never", inputs);
+    canceller.join();
+    EXPECT_EQ(textsOf(results), QStringList({"begun", "", "The system command was cancelled" + kSuffix}));
+}

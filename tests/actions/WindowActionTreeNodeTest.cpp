@@ -1,0 +1,187 @@
+#include "ControlTestSupport.h"
+
+#include "actions/AnchorWindowActionTreeNode.h"
+#include "logfile/DynamicBuffer.h"
+#include "platform/Exceptions.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The window kinds as the analysis run uses them: nodes of a search's mapping tree that the file
+// search reads through the search node.
+class WindowFixture : public ::testing::Test
+{
+protected:
+    // Writes the lines (line 1 first) and opens the file.
+    void open(const QStringList& lines)
+    {
+        const QString path = dir.filePath("w.log");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write((lines.join('\n') + '\n').toUtf8());
+        file.close();
+        buffer = std::make_unique<DynamicBuffer>(QFileInfo(path), 1000);
+    }
+    void openNumbered(int count)
+    {
+        QStringList lines;
+        for (int n = 1; n <= count; ++n)
+            lines.append(QStringLiteral("line %1").arg(n));
+        open(lines);
+    }
+
+    // Searches with the top-level items given; the 1-based numbers of the lines the search kept
+    // (extra lines included, in result order) and its errors.
+    QList<qint64> search(const QString& pattern, const QList<std::shared_ptr<ViewNode>>& topLevel,
+                         const QString& replacement = QString())
+    {
+        RegexDescriptor target;
+        target.setSearchDetails(pattern);
+        target.setReplaceDetails(replacement);
+        target.setActionDetails(treeOf(topLevel, prototypes));
+        searchStats stats;
+        buffer->doParallelSearch(0, buffer->getMaxFileLine() - 1, {pattern}, {&target}, &stats);
+        errors = target.getFileSearchErrors();
+        QList<qint64> numbers;
+        for (const auto& hit : target.getResults())
+            numbers.append(hit->lineDesc->lineNumber + 1);
+        lastTree = target.getActionDetails();
+        return numbers;
+    }
+
+    static std::shared_ptr<ViewNode> lineWindow(const QString& first, const QString& last)
+    {
+        return item("linew(" + first + "," + last + ",,-1)", args(first, last, ""));
+    }
+    static std::shared_ptr<ViewNode> extraLines(const QString& count)
+    {
+        return item("linep(" + count + ",,,-1)", args(count, "", ""));
+    }
+    static std::shared_ptr<ViewNode> anchor(const QString& start, const QString& end)
+    {
+        return item("anchw(" + start + "," + end + ",,-1)", args(start, end, ""));
+    }
+    static QList<qint64> range(qint64 from, qint64 to)
+    {
+        QList<qint64> out;
+        for (qint64 n = from; n <= to; ++n)
+            out.append(n);
+        return out;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<DynamicBuffer> buffer;
+    ActionTreeNode::List prototypes = allPrototypes();
+    QStringList errors;
+    ActionTreeNode::Ptr lastTree;
+};
+
+} // namespace
+
+TEST_F(WindowFixture, LineWindowsLimitTheLinesSearched)
+{
+    openNumbered(70);
+    struct Case
+    {
+        const char* name;
+        QList<std::shared_ptr<ViewNode>> nodes;
+        QList<qint64> lines;
+    } cases[] = {
+        {"10 to 20", {lineWindow("10", "20")}, range(10, 20)},
+        {"to the end", {lineWindow("65", "-1")}, range(65, 70)},
+        {"from 1", {lineWindow("1", "3")}, range(1, 3)},
+        {"from 0", {lineWindow("0", "3")}, range(1, 3)},
+        {"last below first", {lineWindow("20", "10")}, {}},
+        {"last -5", {lineWindow("1", "-5")}, {}},
+        {"two windows", {lineWindow("1", "5"), lineWindow("50", "60")}, range(1, 5) + range(50, 60)},
+        {"under a group it does nothing", {withChildren(item("$0"), {lineWindow("1", "2")})}, range(1, 70)},
+        {"before an anchor, the anchor is not evaluated",
+         {lineWindow("3", "4"), anchor("line 1$", "")},
+         range(3, 4)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(search("line", c.nodes), c.lines) << c.name;
+        EXPECT_TRUE(errors.isEmpty()) << c.name;
+    }
+}
+
+TEST_F(WindowFixture, ExtraLinesFollowEachHit)
+{
+    openNumbered(30);
+    struct Case
+    {
+        const char* name;
+        QString pattern;
+        QList<std::shared_ptr<ViewNode>> nodes;
+        QList<qint64> lines;
+        QString replacement = QString();
+    } cases[] = {
+        {"three after 10", "line 10$", {extraLines("3")}, {10, 11, 12, 13}},
+        {"none past the end", "line 30$", {extraLines("2")}, {30}},
+        {"zero", "line 10$", {extraLines("0")}, {10}},
+        {"negative", "line 10$", {extraLines("-2")}, {10}},
+        {"a hit restarts the count", "line 1[02]$", {extraLines("3")}, {10, 11, 12, 12, 13, 14, 15}},
+        {"a replacing search takes none", "line 10$", {extraLines("3")}, {10}, "x"},
+        {"beyond a line window", "line 10$", {lineWindow("1", "10"), extraLines("5")}, range(10, 15)},
+        {"under a group it does nothing", "line 10$", {withChildren(item("$0"), {extraLines("3")})}, {10}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(search(c.pattern, c.nodes, c.replacement), c.lines) << c.name;
+        EXPECT_TRUE(errors.isEmpty()) << c.name;
+    }
+}
+
+TEST_F(WindowFixture, AnchorWindowsOpenAtTheStartAndCloseAtTheEnd)
+{
+    open({"x", "BEGIN", "y", "END", "z", "BEGIN", "w", "BEGIN END", "v", "BEGIN again", "END"});
+    struct Case
+    {
+        const char* name;
+        QList<std::shared_ptr<ViewNode>> nodes;
+        QList<qint64> lines;
+    } cases[] = {
+        {"regions", {anchor("BEGIN", "END")}, {2, 3, 6, 7, 10}},
+        {"no end pattern", {anchor("BEGIN", "")}, range(2, 11)},
+        {"a start that never matches", {anchor("NOWHERE", "END")}, {}},
+        // The anchor is looked at once per line, wherever it stands among the nodes.
+        {"followed by other nodes", {anchor("BEGIN", "END"), item("d2h"), item("upp")}, {2, 3, 6, 7, 10}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(search(".", c.nodes), c.lines) << c.name;
+        EXPECT_TRUE(errors.isEmpty()) << c.name;
+        // Every region is closed when the search ends, so the next one starts closed.
+        const auto* node = dynamic_cast<const AnchorWindowActionTreeNode*>(lastTree->getSubNode(0).get());
+        ASSERT_NE(node, nullptr);
+        EXPECT_FALSE(node->inAnchorWindow) << c.name;
+    }
+}
+
+TEST_F(WindowFixture, BadWindowsFailTheirSearchWithAMessage)
+{
+    openNumbered(5);
+    EXPECT_EQ(search("line", {anchor("BEGIN", "(")}), QList<qint64>());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith("Anchor window pattern does not compile: ")) << errors[0].toStdString();
+    // A window item without its record.
+    EXPECT_EQ(search("line", {item("linew")}), QList<qint64>());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("has no arguments")) << errors[0].toStdString();
+}
+
+TEST(AnchorWindowActionTreeNode, ChecksOfItsOwnPatterns)
+{
+    AnchorWindowActionTreeNode node("anchw(a)");
+    EXPECT_THROW(node.checkStartAnchorMatch(u"x"), NilObjectException);
+    node.setDescriptor(args("^BEGIN", "", ""));
+    node.handleRegexSetup();
+    EXPECT_TRUE(node.checkStartAnchorMatch(u"BEGIN x"));
+    EXPECT_FALSE(node.checkStartAnchorMatch(u"x BEGIN"));
+    EXPECT_FALSE(node.checkEndAnchorMatch(u"anything")) << "no end pattern never closes";
+    node.setDescriptor(args("((", "END", ""));
+    EXPECT_THROW(node.handleRegexSetup(), RegexException);
+    EXPECT_TRUE(node.checkStartAnchorMatch(u"BEGIN")) << "a failed setup keeps the compiled patterns";
+}
