@@ -63,14 +63,32 @@ qint64 DynamicBufferSource::pageEndLine() const
 qint64 DynamicBufferSource::lineLength(qint64 k) const
 {
     // The strip only needs a bar length: the line's bytes without its end, read from the offsets
-    // alone so that no text is read for the whole file.
+    // alone so that no text is read for the whole file. It asks line after line, so the offsets of
+    // a run of lines are unpacked at once and kept on the asking thread.
     const std::shared_ptr<const LineIndex> index = mBuffer->lineIndex();
-    if (!index)
+    if (!index || k < 0 || k >= index->getMaxFileLine())
         return 0;
-    const qint64 start = index->lineStart(k);
-    if (start < 0)
-        return 0;
-    qint64 length = index->lineStop(k) - start;
+    constexpr qint64 kRun = 256;
+    struct Run
+    {
+        quint64 index = 0;
+        qint64 first = -1;
+        qint64 count = 0;
+        qint64 stops[kRun + 1] = {};
+    };
+    thread_local Run run;
+    if (run.index != index->id() || k < run.first || k >= run.first + run.count) {
+        run.index = index->id();
+        run.first = k;
+        run.count = 0;
+        index->forEachLine(k, k + kRun, [](qint64, qint64 start, qint64 stop) {
+            if (run.count == 0)
+                run.stops[0] = start;
+            run.stops[++run.count] = stop;
+        });
+    }
+    const qint64 i = k - run.first;
+    qint64 length = run.stops[i + 1] - run.stops[i];
     if (k + 1 < index->getMaxFileLine())
         --length; // the LF; a last line may end without one
     return std::max<qint64>(0, length);
