@@ -180,8 +180,50 @@ void HitBlock::squeeze()
         mKept.shrink_to_fit();
 }
 
+std::shared_ptr<SearchDescriptor>& HitBlock::slot(qsizetype k)
+{
+    hit(k);
+    std::lock_guard lock(mKeptMutex);
+    return mKept[size_t(k)];
+}
+
+std::shared_ptr<HitBlock> HitBlock::copy() const
+{
+    // Both blocks hold the same records from here on, as two lists of shared records do.
+    for (qsizetype k = 0; k < size(); ++k)
+        hit(k);
+    auto other = mExplicit
+                     ? std::make_shared<HitBlock>()
+                     : std::make_shared<HitBlock>(mSource, mFirstLine, mBaseOffset, mGroupCount, mRematch);
+    other->mRecords = mRecords;
+    other->mGroups = mGroups;
+    other->mReplaced = mReplaced;
+    std::lock_guard lock(mKeptMutex);
+    other->mKept = mKept;
+    other->mAnyKept.store(!mKept.empty());
+    return other;
+}
+
+void HitBlock::removeLast()
+{
+    std::lock_guard lock(mKeptMutex);
+    if (mExplicit) {
+        mKept.pop_back();
+        return;
+    }
+    mRecords.pop_back();
+    if (!mKept.empty())
+        mKept.pop_back();
+}
+
 qint64 HitBlock::lineNumber(qsizetype k) const
 {
+    if (!mExplicit && mAnyKept.load(std::memory_order_acquire)) {
+        // A record given in place of the file's keeps its own number.
+        std::lock_guard lock(mKeptMutex);
+        if (mKept[size_t(k)] && mKept[size_t(k)]->lineDesc)
+            return mKept[size_t(k)]->lineDesc->lineNumber;
+    }
     if (mExplicit) {
         const auto& hit = mKept[size_t(k)];
         return hit && hit->lineDesc ? hit->lineDesc->lineNumber : -1;
@@ -210,8 +252,10 @@ std::shared_ptr<SearchDescriptor> HitBlock::hit(qsizetype k) const
     // Made outside the lock; should another thread make the same record meanwhile, the first kept wins.
     std::shared_ptr<SearchDescriptor> made = makeRecord(k);
     std::lock_guard lock(mKeptMutex);
-    if (mKept.empty())
+    if (mKept.empty()) {
         mKept.resize(mRecords.size());
+        mAnyKept.store(true, std::memory_order_release);
+    }
     auto& slot = mKept[size_t(k)];
     if (!slot)
         slot = std::move(made);

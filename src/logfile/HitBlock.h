@@ -3,6 +3,7 @@
 #include "logfile/SearchDescriptor.h"
 
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -64,6 +65,12 @@ public:
     qint64 filePosition(qsizetype k) const;
     // The hit's record, made on first use and kept. Safe on several threads at once.
     std::shared_ptr<SearchDescriptor> hit(qsizetype k) const;
+    // The place of the hit's kept record (made first when needed), for a list that owns the block
+    // alone and gives the hit another record.
+    std::shared_ptr<SearchDescriptor>& slot(qsizetype k);
+    // A block of the same hits and records, for a list that must change them on its own.
+    std::shared_ptr<HitBlock> copy() const;
+    void removeLast();
     // A new record of the hit, not kept (for a look that changes nothing).
     std::shared_ptr<SearchDescriptor> makeRecord(qsizetype k) const;
     // The memory the block takes, kept records not included.
@@ -99,4 +106,6 @@ private:
     QString mReplaced;
     mutable std::mutex mKeptMutex;
     mutable std::vector<std::shared_ptr<SearchDescriptor>> mKept;
+    // Set once a file hit has a kept record, so reading numbers needs no lock before.
+    mutable std::atomic<bool> mAnyKept{false};
 };

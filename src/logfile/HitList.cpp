@@ -25,6 +25,54 @@ HitList::const_iterator& HitList::const_iterator::operator++()
     return *this;
 }
 
+HitList::iterator& HitList::iterator::operator++()
+{
+    if (++mK >= mList->mBlocks[mBlock]->size()) {
+        mBlock = mList->firstNonEmpty(mBlock + 1);
+        mK = 0;
+    }
+    return *this;
+}
+
+HitList::value_type& HitList::slot(size_t b, qsizetype k)
+{
+    // Only a block this list alone holds may change; a shared one is copied first.
+    if (mBlocks[b].use_count() > 1 + (mBlocks[b] == mOwnRecords ? 1 : 0)) {
+        if (mBlocks[b] == mOwnRecords)
+            mOwnRecords.reset();
+        mBlocks[b] = mBlocks[b]->copy();
+    }
+    return std::const_pointer_cast<HitBlock>(mBlocks[b])->slot(k);
+}
+
+HitList::value_type& HitList::operator[](qsizetype i)
+{
+    const auto [b, k] = locate(i);
+    return slot(b, k);
+}
+
+void HitList::removeLast()
+{
+    if (mSize == 0)
+        throw OutOfBoundsException(QStringLiteral("HitList -- no hit to remove"));
+    const size_t b = mBlocks.size() - 1;
+    if (mBlocks[b]->size() == 1) {
+        if (mBlocks[b] == mOwnRecords)
+            mOwnRecords.reset();
+        mBlocks.pop_back();
+        mEnds.pop_back();
+    } else {
+        if (mBlocks[b].use_count() > 1 + (mBlocks[b] == mOwnRecords ? 1 : 0)) {
+            if (mBlocks[b] == mOwnRecords)
+                mOwnRecords.reset();
+            mBlocks[b] = mBlocks[b]->copy();
+        }
+        std::const_pointer_cast<HitBlock>(mBlocks[b])->removeLast();
+        --mEnds.back();
+    }
+    --mSize;
+}
+
 const HitBlock& HitList::block(qsizetype b) const
 {
     return *mBlocks[size_t(b)];

@@ -48,7 +48,36 @@ public:
         size_t mBlock = 0;
         qsizetype mK = 0;
     };
-    using iterator = const_iterator;
+    // Walks the records as places that can be given another record; the list's blocks become its
+    // own first (a copy of the list keeps what it had).
+    class iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::shared_ptr<SearchDescriptor>;
+        using difference_type = qsizetype;
+        using pointer = value_type*;
+        using reference = value_type&;
+
+        iterator() = default;
+        iterator(HitList* list, size_t block, qsizetype k) : mList(list), mBlock(block), mK(k) {}
+        reference operator*() const { return mList->slot(mBlock, mK); }
+        pointer operator->() const { return &**this; }
+        iterator& operator++();
+        iterator operator++(int)
+        {
+            iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const iterator& other) const { return mBlock == other.mBlock && mK == other.mK; }
+        bool operator!=(const iterator& other) const { return !(*this == other); }
+
+    private:
+        HitList* mList = nullptr;
+        size_t mBlock = 0;
+        qsizetype mK = 0;
+    };
 
     HitList() = default;
     HitList(std::initializer_list<value_type> hits);
@@ -64,10 +93,14 @@ public:
     // Hit i's record (kept); none outside the list.
     value_type at(qsizetype i) const;
     value_type operator[](qsizetype i) const { return at(i); }
+    // Hit i's record as a place that can be given another record (the block becomes this list's own).
+    value_type& operator[](qsizetype i);
     value_type value(qsizetype i) const { return i >= 0 && i < mSize ? at(i) : nullptr; }
     value_type first() const { return at(0); }
     value_type last() const { return at(mSize - 1); }
     value_type front() const { return first(); }
+    value_type constFirst() const { return first(); }
+    value_type constLast() const { return last(); }
     value_type back() const { return last(); }
     // Hit i's line number and byte offset, read without making its record.
     qint64 lineNumber(qsizetype i) const;
@@ -84,12 +117,25 @@ public:
         append(std::move(hit));
         return *this;
     }
+    HitList& operator+=(value_type hit)
+    {
+        append(std::move(hit));
+        return *this;
+    }
+    HitList& operator+=(const HitList& other)
+    {
+        append(other);
+        return *this;
+    }
+    void removeLast();
     void clear();
     void reserve(qsizetype) {}
     void squeeze();
 
     const_iterator begin() const { return mSize ? const_iterator(this, firstNonEmpty(0), 0) : end(); }
     const_iterator end() const { return const_iterator(this, mBlocks.size(), 0); }
+    iterator begin() { return mSize ? iterator(this, firstNonEmpty(0), 0) : end(); }
+    iterator end() { return iterator(this, mBlocks.size(), 0); }
     const_iterator cbegin() const { return begin(); }
     const_iterator cend() const { return end(); }
 
@@ -102,6 +148,8 @@ private:
     // The block of hit i and the hit's place in it.
     std::pair<size_t, qsizetype> locate(qsizetype i) const;
     size_t firstNonEmpty(size_t from) const;
+    // The kept record of hit k of block b, in a block no other list holds.
+    value_type& slot(size_t b, qsizetype k);
 
     std::vector<std::shared_ptr<const HitBlock>> mBlocks;
     std::vector<qsizetype> mEnds; // hits up to and including each block
