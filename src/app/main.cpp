@@ -1,3 +1,4 @@
+#include "analysis/RegexWindowFast.h"
 #include "app/widgets/AboutWindow.h"
 #include "app/widgets/App.h"
 #include "logview/mainWindow.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
         about->raise();
         about->activateWindow();
     };
+    RegexWindowFast::installInMainWindow();
     app.Event_Opening();
 
     // The default window; it stays open on its own and quits the program when it closes last.
