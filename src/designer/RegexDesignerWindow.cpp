@@ -1,5 +1,6 @@
 #include "designer/RegexDesignerWindow.h"
 
+#include "analysis/RAWWestTopContainer.h"
 #include "designer/CheatSheetWindow.h"
 #include "designer/ExampleTextArea.h"
 #include "designer/RegexResultTextAreaCanvas.h"
@@ -83,6 +84,26 @@ RegexDesignerWindow* RegexDesignerWindow::instance()
 RegexDesignerWindow* RegexDesignerWindow::existingInstance()
 {
     return sInstance;
+}
+
+void RegexDesignerWindow::installInAnalysisWindows()
+{
+    RAWWestTopContainer::regexDesignerHook = [] {
+        RegexDesignerWindow* designer = instance();
+        designer->showNormal();
+        designer->raise();
+        designer->activateWindow();
+    };
+}
+
+RegexDesignerWindow::RegexDesignerWindow(RAWWestTopContainer* pane) : RegexDesignerWindow()
+{
+    mParentPane = pane;
+}
+
+RAWWestTopContainer* RegexDesignerWindow::parentPane() const
+{
+    return mParentPane;
 }
 
 RegexDesignerWindow::RegexDesignerWindow() : QWidget(nullptr, Qt::Window)

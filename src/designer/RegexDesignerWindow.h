@@ -9,6 +9,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
+class RAWWestTopContainer;
 class RegexResultTextAreaCanvas;
 
 // The regex designer: a pattern tried live against example text. Every edit of either text
@@ -26,6 +27,13 @@ public:
     static RegexDesignerWindow* instance();
     // The open designer or nullptr, without building one.
     static RegexDesignerWindow* existingInstance();
+    // Has the designer button of every analysis window's hierarchy pane show the one designer.
+    static void installInAnalysisWindows();
+
+    // A designer tied to a hierarchy pane. The application's designer belongs to no pane; this
+    // one keeps the pane only as a note and never uses it.
+    explicit RegexDesignerWindow(RAWWestTopContainer* pane);
+    RAWWestTopContainer* parentPane() const;
     // A cheat sheet never outlives its designer.
     ~RegexDesignerWindow() override;
 
@@ -78,6 +86,7 @@ private:
     QPushButton* mCheatSheetButton = nullptr;
 
     QPointer<CheatSheetWindow> mCheatSheetWindow;
+    QPointer<RAWWestTopContainer> mParentPane;
     bool mEvaluating = false;
 
     static QPointer<RegexDesignerWindow> sInstance;
