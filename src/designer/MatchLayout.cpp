@@ -2,6 +2,7 @@
 
 #include "designer/TextMeasurer.h"
 
+#include <algorithm>
 #include <cmath>
 
 void MatchLayout::build(const QList<RegexMatchMarkerPtr>& marks, double availableWidth, double leftMargin,
@@ -53,7 +54,20 @@ void MatchLayout::build(const QList<RegexMatchMarkerPtr>& marks, double availabl
         }
         baseline += kLineStep * textHeight;
     }
-    mContentHeight = double(mLines.size()) * kLineStep * textHeight;
+    if (mTruncated) {
+        Item more;
+        more.marker = std::make_shared<RegexMatchMarker>(-1, QString(), marks.first()->matchGroupColor(),
+                                                         kEllipsis, 0, 0, QString(), 1, 1);
+        if (const auto plain = std::find_if(marks.begin(), marks.end(),
+                                            [](const RegexMatchMarkerPtr& m) { return !m->isGroup(); });
+            plain != marks.end())
+            more.marker->setMatchGroupColor((*plain)->matchGroupColor());
+        more.x = leftMargin;
+        more.baseline = baseline;
+        mItems.append(more);
+        baseline += kLineStep * textHeight;
+    }
+    mContentHeight = (double(mLines.size()) + (mTruncated ? 1.0 : 0.0)) * kLineStep * textHeight;
 }
 
 QList<RegexMatchMarkerPtr> MatchLayout::drawnMarkers() const

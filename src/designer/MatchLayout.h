@@ -20,9 +20,11 @@ public:
     static constexpr double kFirstBaseline = 15.0;
     static constexpr double kLineStep = 2.5;
     static constexpr double kPlainGap = 5.0;
-    // A match longer than this many lines is shown up to here: the rest would cost every
-    // keystroke the layout of text nobody scrolls through.
-    static constexpr int kMaxLines = 5000;
+    // A match longer than this many lines (some 80 000 characters) is shown up to here, with an
+    // ellipsis after its last line: the rest would cost every keystroke the layout of text
+    // nobody scrolls through.
+    static constexpr int kMaxLines = 1000;
+    static inline const QString kEllipsis = QStringLiteral("\u2026");
 
     struct Item
     {

@@ -215,6 +215,9 @@ TEST(MatchLayout, EndsForAnyWidthAndStopsAtItsLineLimit)
     huge.build({plain(QString(MatchLayout::kMaxLines + 10, QLatin1Char('x')))}, 4.0, 10.0, kMeasure);
     EXPECT_EQ(huge.lines().size(), MatchLayout::kMaxLines);
     EXPECT_TRUE(huge.truncated());
+    // An ellipsis line says there is more.
+    EXPECT_EQ(huge.items().last().marker->matchText(), MatchLayout::kEllipsis);
+    EXPECT_EQ(huge.contentHeight(), (MatchLayout::kMaxLines + 1) * 40.0);
 }
 
 TEST(MatchLayout, NoSegmentsLayOutNothing)
