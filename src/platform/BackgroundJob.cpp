@@ -5,10 +5,19 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMutex>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace {
+
+std::atomic<int> gRunning{0};
+
+// Long enough for a cancelled scan to reach its next check, short enough that closing a window
+// never feels it.
+constexpr auto kGraceOnDestruction = std::chrono::milliseconds(100);
 
 QMutex& reporterMutex()
 {
@@ -52,18 +61,15 @@ void reportFailure(const QString& where, std::exception_ptr failure) noexcept
 
 } // namespace
 
-void BackgroundJob::setFailureReporter(FailureReporter reporter)
+// The result is handed over here, behind this mutex, and Qt's event queue carries only a bare
+// event to the courier: the locking inside Qt is out of a thread sanitizer's sight, and the
+// hand-over must be visible to it.
+struct BackgroundJob::Shared
 {
-    QMutexLocker lock(&reporterMutex());
-    installedReporter() = std::move(reporter);
-}
-
-// What the worker hands to the receiver's thread. Qt's event queue carries only a bare event;
-// the result stays here, behind a mutex of our own, because the locking inside Qt is out of a
-// thread sanitizer's sight and the hand-over must be visible to it.
-struct BackgroundJob::Delivery
-{
+    State state;
     std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
     QObject* courier = nullptr; // cleared when the courier goes
     std::function<void()> finish;
     std::exception_ptr failure;
@@ -76,16 +82,15 @@ namespace {
 class Courier : public QObject
 {
 public:
-    Courier(QObject* receiver, std::shared_ptr<BackgroundJob::State> state,
-            std::shared_ptr<BackgroundJob::Delivery> delivery)
-        : QObject(receiver), mState(std::move(state)), mDelivery(std::move(delivery))
+    Courier(QObject* receiver, std::shared_ptr<BackgroundJob::Shared> shared)
+        : QObject(receiver), mShared(std::move(shared))
     {
-        mDelivery->courier = this;
+        mShared->courier = this;
     }
     ~Courier() override
     {
-        std::lock_guard lock(mDelivery->mutex);
-        mDelivery->courier = nullptr;
+        std::lock_guard lock(mShared->mutex);
+        mShared->courier = nullptr;
     }
 
     static QEvent::Type deliverType()
@@ -95,18 +100,18 @@ public:
     }
 
 protected:
-    // Qt reads the event's type itself; this code reads nothing the worker wrote but the
-    // delivery, under its mutex.
+    // Qt reads the event's type itself; this code reads nothing the worker wrote but the shared
+    // part, under its mutex.
     void customEvent(QEvent*) override
     {
         std::function<void()> finish;
         std::exception_ptr failure;
         {
-            std::lock_guard lock(mDelivery->mutex);
-            finish = std::move(mDelivery->finish);
-            failure = std::exchange(mDelivery->failure, nullptr);
+            std::lock_guard lock(mShared->mutex);
+            finish = std::move(mShared->finish);
+            failure = std::exchange(mShared->failure, nullptr);
         }
-        if (mState->cancel.load())
+        if (mShared->state.cancel.load())
             return;
         if (failure) {
             reportFailure(QStringLiteral("background work"), failure);
@@ -122,66 +127,78 @@ protected:
     }
 
 private:
-    std::shared_ptr<BackgroundJob::State> mState;
-    std::shared_ptr<BackgroundJob::Delivery> mDelivery;
+    std::shared_ptr<BackgroundJob::Shared> mShared;
 };
 
 } // namespace
 
-BackgroundJob::BackgroundJob(QObject* receiver, Work work)
-    : mState(std::make_shared<State>()), mDelivery(std::make_shared<Delivery>())
+void BackgroundJob::setFailureReporter(FailureReporter reporter)
+{
+    QMutexLocker lock(&reporterMutex());
+    installedReporter() = std::move(reporter);
+}
+
+BackgroundJob::BackgroundJob(QObject* receiver, Work work) : mShared(std::make_shared<Shared>())
 {
     if (receiver)
-        mCourier = new Courier(receiver, mState, mDelivery);
-    auto state = mState;
-    auto delivery = mDelivery;
-    mThread.reset(QThread::create([state, delivery, work = std::move(work)]() {
+        mCourier = new Courier(receiver, mShared);
+    auto shared = mShared;
+    ++gRunning;
+    std::thread([shared, work = std::move(work)]() {
+        State& state = shared->state;
         std::function<void()> finish;
         std::exception_ptr failure;
         try {
-            finish = work(*state);
+            finish = work(state);
         } catch (...) {
             failure = std::current_exception();
         }
-        // Always taken last: waiting for the job then also sees everything the work did.
-        std::lock_guard lock(delivery->mutex);
-        if (state->cancel.load() || !delivery->courier) {
-            if (failure)
+        {
+            std::lock_guard lock(shared->mutex);
+            if (!state.cancel.load() && shared->courier && (finish || failure)) {
+                // The failure or the result goes to the UI thread; neither may pass into Qt's
+                // event loop.
+                shared->finish = std::move(finish);
+                shared->failure = failure;
+                QCoreApplication::postEvent(shared->courier, new QEvent(Courier::deliverType()));
+            } else if (failure) {
                 MsgReport::note(QStringLiteral("BackgroundJob"), QStringLiteral("run"), describe(failure));
-            return;
+            }
+            shared->finished = true;
         }
-        if (!finish && !failure)
-            return;
-        // The failure or the result goes to the UI thread; neither may pass into Qt's event loop.
-        delivery->finish = std::move(finish);
-        delivery->failure = failure;
-        QCoreApplication::postEvent(delivery->courier, new QEvent(Courier::deliverType()));
-    }));
-    mThread->start();
+        shared->ended.notify_all();
+        --gRunning;
+    }).detach();
 }
 
 BackgroundJob::~BackgroundJob()
 {
     cancel();
-    wait();
+    {
+        std::unique_lock lock(mShared->mutex);
+        mShared->ended.wait_for(lock, kGraceOnDestruction, [this] { return mShared->finished; });
+    }
     // Later, in the receiver's thread: the job may be dropped by its own finish step, which the
     // courier is running. A delivery still queued finds the job cancelled.
     if (QObject* courier = mCourier.data())
         courier->deleteLater();
 }
 
+void BackgroundJob::cancel()
+{
+    mShared->state.cancel.store(true);
+}
+
 bool BackgroundJob::isRunning() const
 {
-    return mThread && mThread->isRunning();
+    std::lock_guard lock(mShared->mutex);
+    return !mShared->finished;
 }
 
 void BackgroundJob::wait()
 {
-    if (!mThread)
-        return;
-    mThread->wait();
-    // The worker's last step holds this lock; taking it orders what it did before what follows.
-    std::lock_guard lock(mDelivery->mutex);
+    std::unique_lock lock(mShared->mutex);
+    mShared->ended.wait(lock, [this] { return mShared->finished; });
 }
 
 void BackgroundJob::finishNow()
@@ -192,10 +209,20 @@ void BackgroundJob::finishNow()
         QCoreApplication::sendPostedEvents(courier, Courier::deliverType());
 }
 
+const BackgroundJob::State& BackgroundJob::state() const
+{
+    return mShared->state;
+}
+
 double BackgroundJob::progress() const
 {
-    const qint64 total = mState->total.load();
+    const qint64 total = mShared->state.total.load();
     if (total <= 0)
         return 0;
-    return std::min(1.0, double(mState->done.load()) / double(total));
+    return std::min(1.0, double(mShared->state.done.load()) / double(total));
+}
+
+int BackgroundJob::runningJobs()
+{
+    return gRunning.load();
 }

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QThread>
 #include <atomic>
 #include <exception>
 #include <functional>
@@ -10,8 +9,10 @@
 
 // One piece of whole-file work on its own thread, with a cancel flag and a progress counter.
 // The work never touches a widget; its result is handed to the UI thread through the finish
-// callback, which runs there only while the receiver still exists. Destroying the job cancels
-// it and waits for the thread, so no thread outlives its owner.
+// callback, which runs there only while the receiver still exists and the job was not cancelled.
+// Destroying the job cancels it and gives the work a moment to notice; a work stuck in a blocking
+// call is left to end on its own, so no wait of the UI thread depends on it (the program's exit
+// does not wait for it either, see runningJobs).
 class BackgroundJob
 {
 public:
@@ -35,20 +36,23 @@ public:
     BackgroundJob(const BackgroundJob&) = delete;
     BackgroundJob& operator=(const BackgroundJob&) = delete;
 
-    void cancel() { mState->cancel.store(true); }
+    void cancel();
     bool isRunning() const;
+    // Waits until the work has ended (tests, and callers that need the result at once).
     void wait();
     // Waits, then runs the finish step here at once (on the receiver's thread) rather than on a
     // later turn of the event loop; a finish step already run does not run again.
     void finishNow();
-    const State& state() const { return *mState; }
+    const State& state() const;
     double progress() const;
 
-    struct Delivery;
+    // Jobs whose work has not ended yet, in the whole process.
+    static int runningJobs();
+
+    // What the job's thread and its courier share; defined with them.
+    struct Shared;
 
 private:
-    std::shared_ptr<State> mState;
-    std::shared_ptr<Delivery> mDelivery;
+    std::shared_ptr<Shared> mShared;
     QPointer<QObject> mCourier;
-    std::unique_ptr<QThread> mThread;
 };
