@@ -3,6 +3,7 @@
 #include "app/MainWindowPreferencesState.h"
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "results/widgets/ResultsView.h"
 #include "run/ResultLines.h"
 
@@ -47,9 +48,9 @@ RAWEastContainerFast::RAWEastContainerFast(QWidget* parent)
                   AnchorLayout::kAllEdges);
     setTabOrder(mWrap, mView);
 
-    connect(mWrap, &QCheckBox::toggled, this,
-            EventGuard::wrap(QStringLiteral("RAWEastContainerFast::wrapCheckBox_ValueChanged"),
-                             [this] { wrapCheckBox_ValueChanged(); }));
+    guardedConnect(mWrap, &QCheckBox::toggled, this,
+                   QStringLiteral("RAWEastContainerFast::wrapCheckBox_ValueChanged"),
+                   [this] { wrapCheckBox_ValueChanged(); });
 
     MainWindowPreferencesState::getInstance()->addListener(this);
     processChange();

@@ -1,6 +1,6 @@
 #include "analysis/RAWMainMenuBar.h"
 
-#include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/MenuHandlers.h"
 
 #include <QAction>
@@ -146,8 +146,7 @@ QAction* RAWMainMenuBar::addItem(QMenu* menu, const QString& name, const QString
         action->setShortcut(shortcut);
     // Until the window binds a command, the item does nothing and says so by being disabled.
     action->setEnabled(kEditItems.contains(name));
-    connect(action, &QAction::triggered, this,
-            EventGuard::wrap(QStringLiteral("RAWMainMenuBar::") + name,
-                             [this, name, index] { dispatch(name, index); }));
+    guardedConnect(action, &QAction::triggered, this, QStringLiteral("RAWMainMenuBar::") + name,
+                   [this, name, index] { dispatch(name, index); });
     return action;
 }

@@ -4,6 +4,7 @@
 #include "analysis/RAWWestTopContainer.h"
 #include "analysis/regexSearchReplaceWestBottomContainer.h"
 #include "platform/widgets/AnchorLayout.h"
+#include "platform/widgets/GuardedConnect.h"
 
 #include <QPlainTextEdit>
 
@@ -40,7 +41,9 @@ void RAWWestContainer::Event_Resizing()
 
 void RAWWestContainer::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
-    Event_Resizing();
-    mTop->followColumnHeight(height());
+    guardedEvent("RAWWestContainer::resizeEvent", [&] {
+        QWidget::resizeEvent(event);
+        Event_Resizing();
+        mTop->followColumnHeight(height());
+    });
 }

@@ -8,7 +8,7 @@
 #include "app/widgets/ButtonUtils.h"
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/DesktopBevelButton.h"
-#include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -93,28 +93,27 @@ RAWWestTopContainer::RAWWestTopContainer(QWidget* parent)
     setTabOrder(mTree, mMaximize);
     setTabOrder(mMaximize, mDesigner);
 
-    connect(mTree, &DesktopTreeView::SelectionChanged, this,
-            EventGuard::wrap(QStringLiteral("RAWWestTopContainer::RegexCmdTree_SelectionChanged"),
-                             [this] { RegexCmdTree_SelectionChanged(); }));
-    connect(
-        mTree, &DesktopTreeView::ConstructContextualMenu, this,
-        EventGuard::wrap(QStringLiteral("RAWWestTopContainer::RegexCmdTree_ConstructContextualMenu"),
-                         [this](QMenu* menu, const QPoint&) { RegexCmdTree_ConstructContextualMenu(menu); }));
-    connect(mTree, &DesktopTreeView::ContextualMenuItemSelected, this,
-            EventGuard::wrap(QStringLiteral("RAWWestTopContainer::RegexCmdTree_ContextualMenuItemSelected"),
-                             [this](QAction* item) { RegexCmdTree_ContextualMenuItemSelected(item); }));
-    connect(mApply, &QToolButton::clicked, this,
-            EventGuard::wrap(QStringLiteral("RAWWestTopContainer::ApplyButton_Pressed"),
-                             [this] { ApplyButton_Pressed(); }));
-    connect(mMaximize, &QToolButton::clicked, this,
-            EventGuard::wrap(QStringLiteral("RAWWestTopContainer::regexSearchTreeMaxButton_Pressed"),
-                             [this] { regexSearchTreeMaxButton_Pressed(); }));
-    connect(mScrollBar, &QScrollBar::valueChanged, this,
-            EventGuard::wrap(QStringLiteral("RAWWestTopContainer::regexHierVScrollbar_ValueChanged"),
-                             [this] { regexHierVScrollbar_ValueChanged(); }));
-    connect(mDesigner, &QToolButton::clicked, this,
-            EventGuard::wrap(QStringLiteral("RAWWestTopContainer::regexDesignerButton_Pressed"),
-                             [this] { regexDesignerButton_Pressed(); }));
+    guardedConnect(mTree, &DesktopTreeView::SelectionChanged, this,
+                   QStringLiteral("RAWWestTopContainer::RegexCmdTree_SelectionChanged"),
+                   [this] { RegexCmdTree_SelectionChanged(); });
+    guardedConnect(mTree, &DesktopTreeView::ConstructContextualMenu, this,
+                   QStringLiteral("RAWWestTopContainer::RegexCmdTree_ConstructContextualMenu"),
+                   [this](QMenu* menu, const QPoint&) { RegexCmdTree_ConstructContextualMenu(menu); });
+    guardedConnect(mTree, &DesktopTreeView::ContextualMenuItemSelected, this,
+                   QStringLiteral("RAWWestTopContainer::RegexCmdTree_ContextualMenuItemSelected"),
+                   [this](QAction* item) { RegexCmdTree_ContextualMenuItemSelected(item); });
+    guardedConnect(mApply, &QToolButton::clicked, this,
+                   QStringLiteral("RAWWestTopContainer::ApplyButton_Pressed"),
+                   [this] { ApplyButton_Pressed(); });
+    guardedConnect(mMaximize, &QToolButton::clicked, this,
+                   QStringLiteral("RAWWestTopContainer::regexSearchTreeMaxButton_Pressed"),
+                   [this] { regexSearchTreeMaxButton_Pressed(); });
+    guardedConnect(mScrollBar, &QScrollBar::valueChanged, this,
+                   QStringLiteral("RAWWestTopContainer::regexHierVScrollbar_ValueChanged"),
+                   [this] { regexHierVScrollbar_ValueChanged(); });
+    guardedConnect(mDesigner, &QToolButton::clicked, this,
+                   QStringLiteral("RAWWestTopContainer::regexDesignerButton_Pressed"),
+                   [this] { regexDesignerButton_Pressed(); });
 
     // The scroll bar only follows the tree; the tree's own scroll bar is the one the user sees.
     mScrollBar->setVisible(false);
@@ -269,7 +268,9 @@ void RAWWestTopContainer::followTree()
 
 void RAWWestTopContainer::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
-    // The swatch covers the button at its new width, in the look it had.
-    setApplyPending(mApplyPending);
+    guardedEvent("RAWWestTopContainer::resizeEvent", [&] {
+        QWidget::resizeEvent(event);
+        // The swatch covers the button at its new width, in the look it had.
+        setApplyPending(mApplyPending);
+    });
 }

@@ -2,7 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/widgets/DarkAppearance.h"
-#include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 
 RegexCmdTreeView::RegexCmdTreeView(QWidget* parent) : DesktopTreeView(parent)
 {
@@ -17,10 +17,11 @@ RegexCmdTreeView::RegexCmdTreeView(QWidget* parent) : DesktopTreeView(parent)
         colours.setColor(QPalette::Base, QColor(0xDF, 0xDE, 0xF5));
     }
     setPalette(colours);
-    connect(this, &DesktopTreeView::NodeCheckChanged, this, [this](TreeViewNode* item) {
-        if (auto node = nodeOf(item))
-            node->checked = item->Checked();
-    });
+    guardedConnect(this, &DesktopTreeView::NodeCheckChanged, this,
+                   QStringLiteral("RegexCmdTreeView::NodeCheckChanged"), [this](TreeViewNode* item) {
+                       if (auto node = nodeOf(item))
+                           node->checked = item->Checked();
+                   });
 }
 
 void RegexCmdTreeView::setAnalysisTree(const AnalysisTree& tree, bool selectRootFile)

@@ -26,6 +26,7 @@
 #include "platform/widgets/DesktopRadioGroup.h"
 #include "platform/widgets/DesktopTreeView.h"
 #include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/ModalService.h"
 #include "platform/widgets/WindowPlacement.h"
 #include "results/widgets/ResultsView.h"
@@ -166,9 +167,9 @@ void RegexWindowFast::createControls()
     // The editing pane before the bar and the results pane after it; the bar's own minimums stay.
     mSplitter->AddControlBefore(mWest, 0);
     mSplitter->AddControlAfter(mEast, 0);
-    connect(mSplitter, &Xojo_Splitter::SplitterMoved, this,
-            EventGuard::wrap(QStringLiteral("RegexWindowFast::regexWindowSplitterInst_SplitterMoved"),
-                             [this] { regexWindowSplitterInst_SplitterMoved(); }));
+    guardedConnect(mSplitter, &Xojo_Splitter::SplitterMoved, this,
+                   QStringLiteral("RegexWindowFast::regexWindowSplitterInst_SplitterMoved"),
+                   [this] { regexWindowSplitterInst_SplitterMoved(); });
 }
 
 void RegexWindowFast::Event_Opening()

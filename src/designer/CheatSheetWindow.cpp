@@ -5,6 +5,7 @@
 #include "platform/UIThread.h"
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/DesktopHTMLViewer.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/MenuHandlers.h"
 #include "platform/widgets/WindowPlacement.h"
 
@@ -127,6 +128,8 @@ void CheatSheetWindow::Restore()
 
 void CheatSheetWindow::closeEvent(QCloseEvent* event)
 {
-    Event_Closing();
-    event->accept();
+    guardedEvent("CheatSheetWindow::closeEvent", [&] {
+        Event_Closing();
+        event->accept();
+    });
 }

@@ -9,6 +9,7 @@
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/DarkAppearance.h"
 #include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/WindowPlacement.h"
 
 #include <QCloseEvent>
@@ -134,16 +135,16 @@ void RegexDesignerWindow::createControls()
     mInputTextArea = new QPlainTextEdit(this);
     setUpTextArea(mInputTextArea, QStringLiteral("inputTextArea"));
     layout->place(mInputTextArea, 20, 385, 560, 98, AnchorLayout::kAllEdges);
-    connect(mInputTextArea, &QPlainTextEdit::textChanged, this,
-            EventGuard::wrap(QStringLiteral("RegexDesignerWindow::inputTextArea_TextChanged"),
-                             [this] { inputTextArea_TextChanged(); }));
+    guardedConnect(mInputTextArea, &QPlainTextEdit::textChanged, this,
+                   QStringLiteral("RegexDesignerWindow::inputTextArea_TextChanged"),
+                   [this] { inputTextArea_TextChanged(); });
 
     mExampleTextArea = new ExampleTextArea(this);
     setUpTextArea(mExampleTextArea, QStringLiteral("exampleTextArea"));
     layout->place(mExampleTextArea, 20, 33, 560, 110, kLeftTopRight);
-    connect(mExampleTextArea, &QPlainTextEdit::textChanged, this,
-            EventGuard::wrap(QStringLiteral("RegexDesignerWindow::exampleTextArea_TextChanged"),
-                             [this] { exampleTextArea_TextChanged(); }));
+    guardedConnect(mExampleTextArea, &QPlainTextEdit::textChanged, this,
+                   QStringLiteral("RegexDesignerWindow::exampleTextArea_TextChanged"),
+                   [this] { exampleTextArea_TextChanged(); });
 
     mLabel1 = makeCaption(this, QStringLiteral("Label1"), kExampleCaption);
     layout->place(mLabel1, 20, 11, 100, 20, AnchorLayout::kLeftTop);
@@ -180,17 +181,17 @@ void RegexDesignerWindow::createControls()
     mScrollBar->setTracking(true);
     mScrollBar->setFocusPolicy(Qt::StrongFocus);
     layout->place(mScrollBar, 565, 177, 15, 133, kTopRight);
-    connect(mScrollBar, &QScrollBar::valueChanged, this,
-            EventGuard::wrap(QStringLiteral("RegexDesignerWindow::RegexResultCanvasScrollbar_ValueChanged"),
-                             [this] { RegexResultCanvasScrollbar_ValueChanged(mScrollBar); }));
+    guardedConnect(mScrollBar, &QScrollBar::valueChanged, this,
+                   QStringLiteral("RegexDesignerWindow::RegexResultCanvasScrollbar_ValueChanged"),
+                   [this] { RegexResultCanvasScrollbar_ValueChanged(mScrollBar); });
 
     mCheatSheetButton = new QPushButton(kCheatSheetCaption, this);
     mCheatSheetButton->setObjectName(QStringLiteral("cheatSheetButton"));
     mCheatSheetButton->setDefault(true);
     layout->place(mCheatSheetButton, 490, 495, 90, 20, kRightBottom);
-    connect(mCheatSheetButton, &QPushButton::clicked, this,
-            EventGuard::wrap(QStringLiteral("RegexDesignerWindow::cheatSheetButton_Pressed"),
-                             [this] { cheatSheetButton_Pressed(); }));
+    guardedConnect(mCheatSheetButton, &QPushButton::clicked, this,
+                   QStringLiteral("RegexDesignerWindow::cheatSheetButton_Pressed"),
+                   [this] { cheatSheetButton_Pressed(); });
 
     mCanvas->setPatternArea(mInputTextArea);
     mCanvas->setScrollBar(mScrollBar);
@@ -216,9 +217,11 @@ void RegexDesignerWindow::applyCaptionColours()
 
 void RegexDesignerWindow::changeEvent(QEvent* event)
 {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ApplicationPaletteChange)
-        applyCaptionColours();
+    guardedEvent("RegexDesignerWindow::changeEvent", [&] {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::ApplicationPaletteChange)
+            applyCaptionColours();
+    });
 }
 
 void RegexDesignerWindow::evaluate()

@@ -5,6 +5,7 @@
 #include "platform/Exceptions.h"
 #include "platform/MsgReport.h"
 #include "platform/widgets/DarkAppearance.h"
+#include "platform/widgets/GuardedConnect.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -176,36 +177,44 @@ void RegexResultTextAreaCanvas::relayout()
 
 void RegexResultTextAreaCanvas::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
-    relayout();
+    guardedEvent("RegexResultTextAreaCanvas::resizeEvent", [&] {
+        QWidget::resizeEvent(event);
+        relayout();
+    });
 }
 
 void RegexResultTextAreaCanvas::changeEvent(QEvent* event)
 {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        relayout();
+    guardedEvent("RegexResultTextAreaCanvas::changeEvent", [&] {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            relayout();
+    });
 }
 
 void RegexResultTextAreaCanvas::wheelEvent(QWheelEvent* event)
 {
-    // The bar lies over the canvas's edge; the wheel anywhere on the drawing scrolls it too.
-    if (mScrollBar)
-        QCoreApplication::sendEvent(mScrollBar, event);
-    else
-        QWidget::wheelEvent(event);
+    guardedEvent("RegexResultTextAreaCanvas::wheelEvent", [&] {
+        // The bar lies over the canvas's edge; the wheel anywhere on the drawing scrolls it too.
+        if (mScrollBar)
+            QCoreApplication::sendEvent(mScrollBar, event);
+        else
+            QWidget::wheelEvent(event);
+    });
 }
 
 void RegexResultTextAreaCanvas::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    try {
-        paintContent(painter);
-    } catch (const std::exception& e) {
-        // A paint must never take the event loop down; what went wrong goes to the log.
-        MsgReport::note(QStringLiteral("RegexResultTextAreaCanvas"), QStringLiteral("Event_Paint"),
-                        QString::fromUtf8(e.what()));
-    }
+    guardedPaint(this, "RegexResultTextAreaCanvas::paintEvent", [&] {
+        QPainter painter(this);
+        try {
+            paintContent(painter);
+        } catch (const std::exception& e) {
+            // A paint must never take the event loop down; what went wrong goes to the log.
+            MsgReport::note(QStringLiteral("RegexResultTextAreaCanvas"), QStringLiteral("Event_Paint"),
+                            QString::fromUtf8(e.what()));
+        }
+    });
 }
 
 void RegexResultTextAreaCanvas::paintContent(QPainter& painter)

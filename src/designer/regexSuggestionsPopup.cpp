@@ -1,6 +1,7 @@
 #include "designer/regexSuggestionsPopup.h"
 
 #include "platform/Exceptions.h"
+#include "platform/widgets/GuardedConnect.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -47,7 +48,9 @@ void regexSuggestionsPopup::Event_Deactivated()
 
 void regexSuggestionsPopup::changeEvent(QEvent* event)
 {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow())
-        Event_Deactivated();
+    guardedEvent("regexSuggestionsPopup::changeEvent", [&] {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow())
+            Event_Deactivated();
+    });
 }

@@ -1,6 +1,6 @@
 #include "platform/widgets/DesktopRadioGroup.h"
 
-#include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -18,11 +18,11 @@ DesktopRadioGroup::DesktopRadioGroup(const QStringList& captions, bool horizonta
         layout->addWidget(radio);
     }
     layout->addStretch(1);
-    connect(mGroup, &QButtonGroup::idToggled, this,
-            EventGuard::wrap(QStringLiteral("DesktopRadioGroup::SelectionChanged"), [this](int id, bool on) {
-                if (on)
-                    emit SelectionChanged(id);
-            }));
+    guardedConnect(mGroup, &QButtonGroup::idToggled, this,
+                   QStringLiteral("DesktopRadioGroup::SelectionChanged"), [this](int id, bool on) {
+                       if (on)
+                           emit SelectionChanged(id);
+                   });
 }
 
 int DesktopRadioGroup::SelectedIndex() const

@@ -1,6 +1,6 @@
 #include "platform/widgets/DesktopTreeView.h"
 
-#include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -19,12 +19,11 @@ DesktopTreeView::DesktopTreeView(QWidget* parent) : QTreeWidget(parent)
     // Drag and drop is the business of the trees that want it; they install their own handlers.
     setDragDropMode(QAbstractItemView::NoDragDrop);
     header()->setStretchLastSection(true);
-    connect(this, &QTreeWidget::itemSelectionChanged, this,
-            EventGuard::wrap(QStringLiteral("DesktopTreeView::SelectionChanged"),
-                             [this] { selectionMayHaveChanged(); }));
-    connect(this, &QTreeWidget::itemChanged, this,
-            EventGuard::wrap(QStringLiteral("DesktopTreeView::NodeCheckChanged"),
-                             [this](QTreeWidgetItem* item, int) { itemMayHaveChanged(item); }));
+    guardedConnect(this, &QTreeWidget::itemSelectionChanged, this,
+                   QStringLiteral("DesktopTreeView::SelectionChanged"),
+                   [this] { selectionMayHaveChanged(); });
+    guardedConnect(this, &QTreeWidget::itemChanged, this, QStringLiteral("DesktopTreeView::NodeCheckChanged"),
+                   [this](QTreeWidgetItem* item, int) { itemMayHaveChanged(item); });
 }
 
 DesktopTreeView::~DesktopTreeView()
@@ -165,12 +164,14 @@ void DesktopTreeView::withSignalsHeld(const std::function<void()>& body)
 
 void DesktopTreeView::contextMenuEvent(QContextMenuEvent* event)
 {
-    QMenu menu(this);
-    buildContextualMenu(menu, viewport()->mapFrom(this, event->pos()));
-    if (menu.isEmpty())
-        return;
-    if (QAction* chosen = menu.exec(event->globalPos()))
-        chooseContextualMenuItem(chosen);
+    guardedEvent("DesktopTreeView::contextMenuEvent", [&] {
+        QMenu menu(this);
+        buildContextualMenu(menu, viewport()->mapFrom(this, event->pos()));
+        if (menu.isEmpty())
+            return;
+        if (QAction* chosen = menu.exec(event->globalPos()))
+            chooseContextualMenuItem(chosen);
+    });
 }
 
 void DesktopTreeView::selectionMayHaveChanged()

@@ -5,6 +5,7 @@
 #include "platform/widgets/DarkAppearance.h"
 #include "platform/widgets/DesktopHTMLViewer.h"
 #include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "results/ResultsHtmlPage.h"
 
 #include <QEvent>
@@ -66,29 +67,31 @@ void DynamicDataViewer::stopListening()
 
 void DynamicDataViewer::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
-    Event_Opening();
-    // A closed window takes the viewer off the listeners; shown again it follows them again.
-    QWidget* top = window();
-    if (top != mWatchedWindow) {
-        if (mWatchedWindow)
-            mWatchedWindow->removeEventFilter(this);
-        mWatchedWindow = top;
-        if (top && top != this)
-            top->installEventFilter(this);
-    }
-    if (!mListening) {
-        startListening();
-        if (prefs().logViewFontName != mAppliedPrefsFontName ||
-            prefs().logViewFontSize != mAppliedPrefsFontSize)
-            processChange();
-    }
+    guardedEvent("DynamicDataViewer::showEvent", [&] {
+        QWidget::showEvent(event);
+        Event_Opening();
+        // A closed window takes the viewer off the listeners; shown again it follows them again.
+        QWidget* top = window();
+        if (top != mWatchedWindow) {
+            if (mWatchedWindow)
+                mWatchedWindow->removeEventFilter(this);
+            mWatchedWindow = top;
+            if (top && top != this)
+                top->installEventFilter(this);
+        }
+        if (!mListening) {
+            startListening();
+            if (prefs().logViewFontName != mAppliedPrefsFontName ||
+                prefs().logViewFontSize != mAppliedPrefsFontSize)
+                processChange();
+        }
+    });
 }
 
 bool DynamicDataViewer::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == mWatchedWindow && event->type() == QEvent::Close)
-        stopListening();
+        guardedEvent("DynamicDataViewer::eventFilter", [&] { stopListening(); });
     return QWidget::eventFilter(watched, event);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/Pcre2Regex.h"
 #include "platform/widgets/DesktopHTMLViewer.h"
 #include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/HitBandColor.h"
 #include "platform/widgets/ModalService.h"
 #include "results/ResultsHtmlPage.h"
@@ -166,9 +167,11 @@ void DynamicResultsViewer::doPaint(QPainter& painter)
 
 void DynamicResultsViewer::resizeEvent(QResizeEvent* event)
 {
-    DynamicDataViewer::resizeEvent(event);
-    emit resized();
-    Refresh();
+    guardedEvent("DynamicResultsViewer::resizeEvent", [&] {
+        DynamicDataViewer::resizeEvent(event);
+        emit resized();
+        Refresh();
+    });
 }
 
 bool DynamicResultsViewer::Event_MouseWheel(qint64, qint64, qint64, qint64 deltaY)
@@ -196,21 +199,25 @@ void DynamicResultsViewer::wheelEvent(QWheelEvent* event)
 
 void DynamicResultsViewer::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        setFocus(Qt::MouseFocusReason);
-        emit mouseDown(qint64(event->position().x()), qint64(event->position().y()));
-    }
-    DynamicDataViewer::mousePressEvent(event);
+    guardedEvent("DynamicResultsViewer::mousePressEvent", [&] {
+        if (event->button() == Qt::LeftButton) {
+            setFocus(Qt::MouseFocusReason);
+            emit mouseDown(qint64(event->position().x()), qint64(event->position().y()));
+        }
+        DynamicDataViewer::mousePressEvent(event);
+    });
 }
 
 void DynamicResultsViewer::keyPressEvent(QKeyEvent* event)
 {
-    bool handled = false;
-    emit keyDown(event->key(), handled);
-    if (handled)
-        event->accept();
-    else
-        DynamicDataViewer::keyPressEvent(event);
+    guardedEvent("DynamicResultsViewer::keyPressEvent", [&] {
+        bool handled = false;
+        emit keyDown(event->key(), handled);
+        if (handled)
+            event->accept();
+        else
+            DynamicDataViewer::keyPressEvent(event);
+    });
 }
 
 bool DynamicResultsViewer::Event_ConstructContextualMenu(QMenu* base, qint64 x, qint64 y)
@@ -311,17 +318,19 @@ bool DynamicResultsViewer::Event_ContextualMenuItemSelected(QAction* item)
 
 void DynamicResultsViewer::contextMenuEvent(QContextMenuEvent* event)
 {
-    // A popup, not exec(): the menu never runs a nested event loop.
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (!Event_ConstructContextualMenu(menu, event->pos().x(), event->pos().y())) {
-        delete menu;
-        return;
-    }
-    connect(menu, &QMenu::triggered, this,
-            EventGuard::wrap(QStringLiteral("DynamicResultsViewer::Event_ContextualMenuItemSelected"),
-                             [this](QAction* action) { Event_ContextualMenuItemSelected(action); }));
-    menu->popup(event->globalPos());
+    guardedEvent("DynamicResultsViewer::contextMenuEvent", [&] {
+        // A popup, not exec(): the menu never runs a nested event loop.
+        auto* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        if (!Event_ConstructContextualMenu(menu, event->pos().x(), event->pos().y())) {
+            delete menu;
+            return;
+        }
+        guardedConnect(menu, &QMenu::triggered, this,
+                       QStringLiteral("DynamicResultsViewer::Event_ContextualMenuItemSelected"),
+                       [this](QAction* action) { Event_ContextualMenuItemSelected(action); });
+        menu->popup(event->globalPos());
+    });
 }
 
 HtmlExperiment* DynamicResultsViewer::generateAndDisplayHtml(const ManagedLines& shown)

@@ -4,6 +4,7 @@
 #include "platform/Exceptions.h"
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "results/widgets/DynamicResultsViewer.h"
 
 #include <QKeyEvent>
@@ -57,12 +58,12 @@ ResultsSummarySearchContainer::ResultsSummarySearchContainer(QWidget* parent) : 
     setTabOrder(mSearchField, mNextButton);
 
     mSearchField->installEventFilter(this);
-    connect(mSearchField, &QLineEdit::textChanged, this,
-            EventGuard::wrap(QStringLiteral("ResultsSummarySearchContainer::resultsSearchField_TextChanged"),
-                             [this] { resultsSearchField_TextChanged(); }));
-    connect(mNextButton, &QPushButton::clicked, this,
-            EventGuard::wrap(QStringLiteral("ResultsSummarySearchContainer::nextButton_Pressed"),
-                             [this] { nextButton_Pressed(); }));
+    guardedConnect(mSearchField, &QLineEdit::textChanged, this,
+                   QStringLiteral("ResultsSummarySearchContainer::resultsSearchField_TextChanged"),
+                   [this] { resultsSearchField_TextChanged(); });
+    guardedConnect(mNextButton, &QPushButton::clicked, this,
+                   QStringLiteral("ResultsSummarySearchContainer::nextButton_Pressed"),
+                   [this] { nextButton_Pressed(); });
 }
 
 bool ResultsSummarySearchContainer::eventFilter(QObject* watched, QEvent* event)

@@ -2,7 +2,7 @@
 
 #include "app/widgets/Xojo_Splitter.h"
 #include "platform/widgets/AnchorLayout.h"
-#include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "results/widgets/ResultsSummarySearchContainer.h"
 
 #include <QScrollBar>
@@ -71,35 +71,35 @@ ResultsView::ResultsView(QWidget* parent) : QWidget(parent)
     mViewer->setHitMarks(
         [bar = mFindBar](qint64 line) { return !bar->searchResults.isEmpty() && bar->isHit(line); });
 
-    connect(mVertScrollBar, &QScrollBar::valueChanged, this,
-            EventGuard::wrap(QStringLiteral("ResultsView::vertScrollBar_ValueChanged"), [this](int value) {
-                mViewer->currentVScrollValue = value;
-                mViewer->currentMidStep = 0;
-                mViewer->resetMicroStart();
-                mViewer->changeDetected = true;
-                mViewer->Refresh();
-            }));
-    connect(mHorzScrollBar, &QScrollBar::valueChanged, this,
-            EventGuard::wrap(QStringLiteral("ResultsView::horzScrollBar_ValueChanged"), [this](int value) {
-                mViewer->currentHScrollValue = value;
-                mViewer->changeDetected = true;
-                mViewer->Refresh();
-            }));
-    connect(mViewer, &DynamicResultsViewer::keyDown, this, [this](int key, bool& handled) {
-        EventGuard::run(QStringLiteral("ResultsView::dynamicResultsViewerInst_KeyDown"),
-                        [&] { handled = viewerKeyDown(key); });
-    });
-    connect(mViewer, &DynamicResultsViewer::mouseDown, this,
-            EventGuard::wrap(QStringLiteral("ResultsView::dynamicResultsViewerInst_MouseDown"),
-                             [this](qint64 x, qint64 y) { viewerMouseDown(x, y); }));
+    guardedConnect(mVertScrollBar, &QScrollBar::valueChanged, this,
+                   QStringLiteral("ResultsView::vertScrollBar_ValueChanged"), [this](int value) {
+                       mViewer->currentVScrollValue = value;
+                       mViewer->currentMidStep = 0;
+                       mViewer->resetMicroStart();
+                       mViewer->changeDetected = true;
+                       mViewer->Refresh();
+                   });
+    guardedConnect(mHorzScrollBar, &QScrollBar::valueChanged, this,
+                   QStringLiteral("ResultsView::horzScrollBar_ValueChanged"), [this](int value) {
+                       mViewer->currentHScrollValue = value;
+                       mViewer->changeDetected = true;
+                       mViewer->Refresh();
+                   });
+    guardedConnect(mViewer, &DynamicResultsViewer::keyDown, this,
+                   QStringLiteral("ResultsView::dynamicResultsViewerInst_KeyDown"),
+                   [this](int key, bool& handled) { handled = viewerKeyDown(key); });
+    guardedConnect(mViewer, &DynamicResultsViewer::mouseDown, this,
+                   QStringLiteral("ResultsView::dynamicResultsViewerInst_MouseDown"),
+                   [this](qint64 x, qint64 y) { viewerMouseDown(x, y); });
     // A resize (the window, the splitter) or a new font (the preferences) lays the lines out
     // again on the next turn of the event loop.
     const auto later = [this] {
-        QTimer::singleShot(0, this,
-                           EventGuard::wrap(QStringLiteral("ResultsView::doResize"), [this] { doResize(); }));
+        guardedSingleShot(0, this, QStringLiteral("ResultsView::doResize"), [this] { doResize(); });
     };
-    connect(mViewer, &DynamicResultsViewer::resized, this, later);
-    connect(mViewer, &DynamicDataViewer::fontChanged, this, later);
+    guardedConnect(mViewer, &DynamicResultsViewer::resized, this, QStringLiteral("ResultsView::resized"),
+                   later);
+    guardedConnect(mViewer, &DynamicDataViewer::fontChanged, this, QStringLiteral("ResultsView::fontChanged"),
+                   later);
 
     mViewer->Event_Opening();
 }
