@@ -26,8 +26,14 @@ extern "C" __attribute__((used)) const char* __tsan_default_suppressions()
            "called_from_lib:libQt6Gui.so.6\n"
            "called_from_lib:libQt6Widgets.so.6\n"
            "called_from_lib:libskelvane_linesearch.so\n"
-           // glibc guards its time-zone state with a lock of its own, also unseen.
-           "race:tzset_internal\n";
+           // The line-search library hands a pattern to PCRE2 on threads it synchronises with locks
+           // of its own (Rust's, on futexes); PCRE2's copies of it are not checked either.
+           "called_from_lib:libpcre2-8.so.0\n"
+           // glibc guards its time-zone state, and the loader the thread-local storage of a
+           // library opened at run time, with locks of their own, also unseen.
+           "race:tzset_internal\n"
+           "race:_dl_deallocate_tls\n"
+           "race:allocate_dtv_entry\n";
 }
 #endif
 

@@ -643,8 +643,17 @@ TEST_F(ControlRunFixture, AScriptThatNeverEndsStopsWithTheRun)
                                                operation("", "While True\nWend\nPrint(\"never\")"))})})));
     auto after = addChild(top, searchNode("INFO"));
     auto analysis = makeRun(top);
-    std::thread canceller([&analysis] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The cancel comes once the hits are in and their mapping, with the endless script, has begun
+    // (a slow build may take longer than any fixed time to get there).
+    std::atomic<bool> mapping{false};
+    analysis->setPhaseObserver([&mapping](ProgressMsgDesc::Phase phase) {
+        if (phase == ProgressMsgDesc::Phase::Mapping)
+            mapping = true;
+    });
+    std::thread canceller([&analysis, &mapping] {
+        while (!mapping)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         analysis->setKillSearch(1);
     });
     const QStringList errors = analysis->execute(stats);
