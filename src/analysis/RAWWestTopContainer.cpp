@@ -189,9 +189,15 @@ bool RAWWestTopContainer::RegexCmdTree_ContextualMenuItemSelected(QAction* item)
 
 void RAWWestTopContainer::ApplyButton_Pressed()
 {
-    if (RegexWindowFast* analysis = window())
-        analysis->applySearchToHierarchyTreeView();
-    setApplyPending(false);
+    RegexWindowFast* analysis = window();
+    if (!analysis) {
+        setApplyPending(false);
+        return;
+    }
+    analysis->applySearchToHierarchyTreeView();
+    // An Apply that was refused (a fixed node, a name taken, a text that cannot be saved) still
+    // leaves the edits waiting.
+    analysis->refreshApplyState();
 }
 
 void RAWWestTopContainer::ApplyButton_Opening()
