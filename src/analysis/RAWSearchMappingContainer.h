@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <memory>
 
-class DragItem;
+struct DragItem;
 class QAction;
 class QMenu;
 class RegexWindowFast;

@@ -103,7 +103,7 @@ void TreeViewViewDropTracking::beginDragNode(TreeViewNode* node)
         throw NilObjectException(QStringLiteral("A drag began on no node"));
     DragItem item;
     emit BeginDragNode(node, int(allNodes().indexOf(node)), &item);
-    if (item.dragRequested())
+    if (item.dragRequested)
         dragRunner()(*this, item.Text);
     // However the drag ended (on this tree, on another window, on nothing), it is over now.
     mInflight = nullptr;

@@ -1,21 +1,9 @@
 #pragma once
 
 #include "platform/widgets/DesktopTreeView.h"
+#include "platform/widgets/DragItem.h"
 
 #include <functional>
-
-// What a drag carries out of a tree: a text, and whether the owner asked for the drag to start.
-class DragItem
-{
-public:
-    QString Text;
-    // Starts the drag once the begin-drag handler has returned.
-    void Drag() { mDragRequested = true; }
-    bool dragRequested() const { return mDragRequested; }
-
-private:
-    bool mDragRequested = false;
-};
 
 // A tree whose own nodes can be dragged onto its own nodes. The owner decides: its BeginDragNode
 // handler records the node in flight and starts the drag, its DropObject handler inserts a copy
