@@ -479,3 +479,38 @@ TEST_F(MappingTreeTest, ANodeDeletedWhileInFlightIsNeverCopied)
     EXPECT_EQ(group->NodeCount(), 0);
     EXPECT_EQ(host.commits, commits);
 }
+
+TEST(MappingNodeDataTest, AnAssignmentNamesOneVariableItsNameField)
+{
+    struct Case
+    {
+        const char* text;
+        const char* amount;
+        const char* inputBase;
+        bool withRecord;
+        const char* variable;
+    } cases[] = {
+        {"var(,$count,,-1)", "", "$count", true, "$count"},
+        // The name field decides, not the first field that begins with "$".
+        {"var($x,$y,,-1)", "$x", "$y", true, "$y"},
+        {"var(,undef,,-1)", "", "undef", true, ""},
+        {"VAR(,$n,,-1)", "", "$n", true, "$n"},
+        {"var(,$a b,,-1)", "", "$a b", true, "$a b"},
+        // Without a record the text's name field is read.
+        {"var(,$n,,-1)", nullptr, nullptr, false, "$n"},
+        {"var(,$a\\,b,,-1)", nullptr, nullptr, false, "$a,b"},
+        {"var", nullptr, nullptr, false, ""},
+        {"var()", nullptr, nullptr, false, ""},
+        {"prfx(,$n,,-1)", "", "$n", true, ""},
+    };
+    for (const Case& c : cases) {
+        TreeViewNode node(QString::fromUtf8(c.text));
+        if (c.withRecord) {
+            auto record = std::make_shared<OperationDescriptor>();
+            record->amount = QString::fromUtf8(c.amount);
+            record->inputBase = QString::fromUtf8(c.inputBase);
+            node.setItemData(QVariant::fromValue(record));
+        }
+        EXPECT_EQ(MappingNodeData::assignedVariable(node), QString::fromUtf8(c.variable)) << c.text;
+    }
+}
