@@ -76,6 +76,9 @@ public:
     static void setLoadErrorReporter(std::function<void(const QString&)> reporter);
     // Writes this object to the preferences file, then notifies the listeners.
     void savePrefs();
+    // Writes this object to the preferences file (a complete file or none) and tells no one; a
+    // failure raises IOException or SerializationException.
+    void writePrefs();
 
     qint64 getBufferSize() const { return mBufferSize.load(std::memory_order_relaxed); }
     void setBufferSize(qint64 value) { mBufferSize.store(value, std::memory_order_relaxed); }

@@ -109,6 +109,12 @@ void MainWindowPreferencesState::loadPrefs()
 
 void MainWindowPreferencesState::savePrefs()
 {
+    writePrefs();
+    triggerChange();
+}
+
+void MainWindowPreferencesState::writePrefs()
+{
     const Location location = preferencesLocation();
     registerPreferencesRecord();
     PreferencesRecord record;
@@ -120,5 +126,4 @@ void MainWindowPreferencesState::savePrefs()
         throw IOException(QStringLiteral("Cannot create the preferences folder ") + location.productFolder);
     XmlSerialization::XmlSerializer serializer;
     serializer.Serialize(&record, kRootElementName)->saveFile(location.file);
-    triggerChange();
 }

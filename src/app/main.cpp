@@ -3,6 +3,7 @@
 #include "logview/mainWindow.h"
 #include "platform/widgets/GuardedApplication.h"
 #include "platform/widgets/ModalService.h"
+#include "settings/PreferencesWindow.h"
 
 #include <QGuiApplication>
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
         about->raise();
         about->activateWindow();
     };
+    PreferencesWindow::installInMainWindow();
     app.Event_Opening();
 
     // The default window; it stays open on its own and quits the program when it closes last.
