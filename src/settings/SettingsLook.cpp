@@ -9,7 +9,18 @@
 #include <QSignalBlocker>
 
 namespace {
-constexpr int kHeadingPixelSize = 15;
+// Small enough that the longest caption, "Foreground", ends before the swatch beside it.
+constexpr int kHeadingPixelSize = 13;
+
+// A fixed colour for a role that still greys out while the control is disabled.
+void setFixedColour(QPalette& palette, QPalette::ColorRole role, const QColor& colour, const QColor& behind)
+{
+    palette.setColor(QPalette::Active, role, colour);
+    palette.setColor(QPalette::Inactive, role, colour);
+    palette.setColor(QPalette::Disabled, role,
+                     QColor((colour.red() + 2 * behind.red()) / 3, (colour.green() + 2 * behind.green()) / 3,
+                            (colour.blue() + 2 * behind.blue()) / 3));
+}
 } // namespace
 
 namespace SettingsLook {
@@ -36,7 +47,7 @@ QLabel* makeHeading(QWidget* parent, const QString& name, const QString& text)
     // Black on a dark window could not be read; there the label keeps the window's text colour.
     if (!DarkAppearance::isDarkMode()) {
         QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, Qt::black);
+        setFixedColour(palette, QPalette::WindowText, Qt::black, palette.color(QPalette::Window));
         label->setPalette(palette);
     }
     return label;
@@ -47,7 +58,7 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QCo
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, textColor);
+    setFixedColour(palette, QPalette::WindowText, textColor, palette.color(QPalette::Window));
     label->setPalette(palette);
     return label;
 }
@@ -58,7 +69,7 @@ QLineEdit* makeTextField(QWidget* parent, const QString& name)
     field->setObjectName(name);
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Text, Qt::black);
+    setFixedColour(palette, QPalette::Text, Qt::black, Qt::white);
     field->setPalette(palette);
     return field;
 }
