@@ -1,10 +1,10 @@
-// Times a mapping of five value actions over the hits of the analysis run's file search, next to
-// that search.
+// Times two mappings over the hits of the analysis run's file search, each next to that search:
+// five value actions, and a conditional, a variable assignment and a macro of three value actions.
 // Usage: bench_actions [LOGFILE] [--lines=N] [--threads=N for the executing phase] [--runs=N passes]
-// (without a file, skelvane_loggen writes one)
-#include "actions/CommandApplier.h"
-
+//        [--case=value|control] (without a file, skelvane_loggen writes one; without a case, both run)
 #include "actions/ActionTestSupport.h"
+#include "actions/ControlActions.h"
+#include "actions/MacroActionTreeNode.h"
 #include "actions/ValueActions.h"
 #include "logfile/DynamicBuffer.h"
 #include "logfile/SearchDescriptor.h"
@@ -13,6 +13,8 @@
 #include "model/MappingTreeConverter.h"
 #include "model/RegexDescriptor.h"
 #include "platform/ParallelFor.h"
+#include "run/MappingPass.h"
+#include "vars/MacroTable.h"
 #include "vars/VariableTable.h"
 
 #include <QCoreApplication>
@@ -78,6 +80,39 @@ std::shared_ptr<ViewNode> mappingView()
     return root;
 }
 
+// $1 (the id): a conditional on its first digit gating a variable assignment; $2 (the time): the
+// macro "took" of three value actions (shift left written in hex, a prefix and a postfix).
+std::shared_ptr<ViewNode> controlView()
+{
+    auto root = std::make_shared<ViewNode>("Mappings");
+    auto id = item("$1 - id");
+    auto gate = item("if(^[0-7],,,-1)", args("^[0-7]", "", ""));
+    gate->appendChild(item("var(,$lastId,,-1)", args("", "$lastId", "")));
+    id->appendChild(gate);
+    auto took = item("$2 - took");
+    took->appendChild(item("macro(took,,,-1)", args("took", "", "")));
+    root->appendChild(id);
+    root->appendChild(took);
+    return root;
+}
+
+std::shared_ptr<ViewNode> tookMacroView()
+{
+    auto root = std::make_shared<ViewNode>("Mappings");
+    root->appendChild(item("lsft(2,d,h,8)", args("2", "d", "h", 8)));
+    root->appendChild(item("prfx(,0x,,-1)", args("", "0x", "")));
+    root->appendChild(item("pofx(,ms,,-1)", args("", "ms", "")));
+    return root;
+}
+
+struct BenchCase
+{
+    const char* name;
+    std::shared_ptr<ViewNode> view;
+    const char* actions;  // what the recording phase does per hit
+    const char* commands; // what the executing phase does per hit
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -94,6 +129,7 @@ int main(int argc, char** argv)
     qint64 lines = 1000000;
     int threads = 0;
     int runs = 5;
+    QString only;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg.startsWith("--lines="))
@@ -102,6 +138,8 @@ int main(int argc, char** argv)
             threads = arg.mid(10).toInt();
         else if (arg.startsWith("--runs="))
             runs = std::max(1, arg.mid(7).toInt());
+        else if (arg.startsWith("--case="))
+            only = arg.mid(7);
         else
             path = arg;
     }
@@ -115,12 +153,15 @@ int main(int argc, char** argv)
         }
     }
     ValueActions::ensureRegistered();
-    const auto handlers = ActionRegistry::instance().createPrototypes();
+    ControlActions::ensureRegistered();
+    auto macros = std::make_shared<MacroTable>();
+    const auto handlers = ActionRegistry::instance().createPrototypes(macros);
+    macros->storeMacro(
+        MacroTable::makeMacro("took", MappingTreeConverter::fromView(*tookMacroView(), handlers)));
     const QString pattern = QStringLiteral(R"(id=0x([0-9a-f]+) took=(\d+)ms)");
     RegexDescriptor search;
     search.setSearchDetails(pattern);
     search.setReplaceDetails(QString());
-    search.setActionDetails(MappingTreeConverter::fromView(*mappingView(), handlers));
     searchStats stats;
     VariableTable variables;
     const int workers = threads > 0 ? threads : scanWorkers();
@@ -151,6 +192,9 @@ int main(int argc, char** argv)
         qint64 mapNs() const { return recordNs + executeNs; }
         double ratio() const { return searchNs > 0 ? double(mapNs()) / double(searchNs) : 0.0; }
     };
+    // The lines of a pass may run on several threads unless its commands both write and read
+    // variables; writes then keep the last line's value through the table's ordered writes.
+    bool inLineOrder = false;
     const auto runPass = [&] {
         Pass pass;
         QElapsedTimer timer;
@@ -179,15 +223,20 @@ int main(int argc, char** argv)
             // Small pieces taken in turn, as the recording walk does.
             constexpr qint64 kPiece = 2048;
             std::atomic<qint64> next{0};
-            parallelFor(workers, workers, [&](qint64, qint64, int) {
-                CommandApplier applier(handlers);
-                // Counted here and added once: a shared counter per hit would be a contended line.
-                qint64 own = 0;
+            const quint64 orderedPass = VariableTable::beginOrderedPass();
+            const int executing = inLineOrder ? 1 : workers;
+            parallelFor(executing, executing, [&](qint64, qint64, int) {
+                MappingPass mapping(handlers, &variables);
+                VariableTable::OrderedWriter writer(variables, orderedPass);
+                QStringList errors;
                 for (qint64 begin = next.fetch_add(kPiece); begin < batch.size();
                      begin = next.fetch_add(kPiece))
-                    for (qint64 i = begin; i < std::min<qint64>(batch.size(), begin + kPiece); ++i)
-                        own += applier.apply(*batch[i]->lineDesc, &variables).size();
-                failed += own;
+                    for (qint64 i = begin; i < std::min<qint64>(batch.size(), begin + kPiece); ++i) {
+                        writer.setLine(first + i);
+                        mapping.mapLine(*batch[i]->lineDesc, errors);
+                    }
+                // Counted here and added once: a shared counter per hit would be a contended line.
+                failed += errors.size();
             });
             pass.errors += failed;
             pass.executeNs += timer.nsecsElapsed();
@@ -199,36 +248,51 @@ int main(int argc, char** argv)
         search.setResults({});
         return pass;
     };
-    // Whole passes are repeated and the one with the median ratio is reported, next to the range:
-    // a single pass on a shared machine can be off by a fifth either way.
-    std::vector<Pass> passes;
-    for (int i = 0; i < runs; ++i)
-        passes.push_back(runPass());
-    std::vector<Pass> byRatio = passes;
-    std::sort(byRatio.begin(), byRatio.end(),
-              [](const Pass& a, const Pass& b) { return a.ratio() < b.ratio(); });
-    const Pass& median = byRatio[byRatio.size() / 2];
 
     std::printf("file: %s (%lld lines, %.1f MB)\n", qPrintable(QFileInfo(path).fileName()),
                 static_cast<long long>(lineCount), QFileInfo(path).size() / 1e6);
-    std::printf("hits: %lld, mapping errors: %lld\n", static_cast<long long>(median.hits),
-                static_cast<long long>(median.errors));
-    std::printf("sample result: %s\n", qPrintable(median.sample));
-    std::printf("passes: %d, the one with the median ratio:\n", runs);
-    const auto usage = [](const Usage& use) {
-        std::printf("   [cpu %7.1f ms, %7lld page faults]\n", use.cpuNs / 1e6,
-                    static_cast<long long>(use.faults));
+    const BenchCase cases[] = {
+        {"value", mappingView(), "5 actions per hit", "5 commands per hit"},
+        {"control", controlView(), "if gating var, macro", "var on half, macro of 3"},
     };
-    std::printf("file search (DynamicBuffer::doParallelSearch):       %9.1f ms", median.searchNs / 1e6);
-    usage(median.searchUse);
-    std::printf("mapping, recording phase (5 actions per hit):        %9.1f ms", median.recordNs / 1e6);
-    usage(median.recordUse);
-    std::printf("mapping, executing phase (5 commands per hit):       %9.1f ms (%d threads)",
-                median.executeNs / 1e6, workers);
-    usage(median.executeUse);
-    std::printf("mapping total:                                       %9.1f ms (%.2f x the search)\n",
-                median.mapNs() / 1e6, median.ratio());
-    std::printf("ratio over the passes:                               %.2f .. %.2f\n",
-                byRatio.front().ratio(), byRatio.back().ratio());
+    for (const BenchCase& c : cases) {
+        if (!only.isEmpty() && only != QLatin1String(c.name))
+            continue;
+        search.setActionDetails(MappingTreeConverter::fromView(*c.view, handlers));
+        const int use = MacroActionTreeNode::variableUseOfTree(*search.getActionDetails(), macros.get());
+        inLineOrder = (use & ActionTreeNode::ReadsVariables) && (use & ActionTreeNode::WritesVariables);
+        // Whole passes are repeated and the one with the median ratio is reported, next to the range:
+        // a single pass on a shared machine can be off by a fifth either way.
+        std::vector<Pass> passes;
+        for (int i = 0; i < runs; ++i)
+            passes.push_back(runPass());
+        std::vector<Pass> byRatio = passes;
+        std::sort(byRatio.begin(), byRatio.end(),
+                  [](const Pass& a, const Pass& b) { return a.ratio() < b.ratio(); });
+        const Pass& median = byRatio[byRatio.size() / 2];
+
+        std::printf("\ncase \"%s\": hits: %lld, mapping errors: %lld\n", c.name,
+                    static_cast<long long>(median.hits), static_cast<long long>(median.errors));
+        std::printf("sample result: %s\n", qPrintable(median.sample));
+        if (variables.hasVar(QStringLiteral("$lastId")))
+            std::printf("$lastId after the run: %s\n",
+                        qPrintable(variables.checkForVar(QStringLiteral("$lastId"))));
+        std::printf("passes: %d, the one with the median ratio:\n", runs);
+        const auto usage = [](const Usage& u) {
+            std::printf("   [cpu %7.1f ms, %7lld page faults]\n", u.cpuNs / 1e6,
+                        static_cast<long long>(u.faults));
+        };
+        std::printf("file search (DynamicBuffer::doParallelSearch):       %9.1f ms", median.searchNs / 1e6);
+        usage(median.searchUse);
+        std::printf("mapping, recording phase (%-24s): %9.1f ms", c.actions, median.recordNs / 1e6);
+        usage(median.recordUse);
+        std::printf("mapping, executing phase (%-24s): %9.1f ms (%d threads)", c.commands,
+                    median.executeNs / 1e6, inLineOrder ? 1 : workers);
+        usage(median.executeUse);
+        std::printf("mapping total:                                       %9.1f ms (%.2f x the search)\n",
+                    median.mapNs() / 1e6, median.ratio());
+        std::printf("ratio over the passes:                               %.2f .. %.2f\n",
+                    byRatio.front().ratio(), byRatio.back().ratio());
+    }
     return 0;
 }

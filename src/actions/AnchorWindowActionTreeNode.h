@@ -13,7 +13,8 @@ class AnchorWindowActionTreeNode : public WindowActionKind<AnchorWindowActionTre
 {
 public:
     AnchorWindowActionTreeNode() : WindowActionKind(QStringLiteral("anchw")) {}
-    explicit AnchorWindowActionTreeNode(const QString& name) : WindowActionKind(QStringLiteral("anchw"), name)
+    explicit AnchorWindowActionTreeNode(const QString& nodeName)
+        : WindowActionKind(QStringLiteral("anchw"), nodeName)
     {
     }
 

@@ -39,7 +39,7 @@ public:
 
 protected:
     explicit ArgumentActionTreeNode(const QString& keyword) { setType(keyword); }
-    ArgumentActionTreeNode(const QString& keyword, const QString& name) : ActionTreeNode(name)
+    ArgumentActionTreeNode(const QString& keyword, const QString& nodeName) : ActionTreeNode(nodeName)
     {
         setType(keyword);
     }
@@ -61,8 +61,8 @@ template <class Derived, class Frame = ArgumentActionTreeNode> class ArgumentAct
 {
 protected:
     using Frame::Frame;
-    ActionTreeNode::Ptr makeNode(const QString& name) const override
+    ActionTreeNode::Ptr makeNode(const QString& nodeName) const override
     {
-        return std::make_shared<Derived>(name);
+        return std::make_shared<Derived>(nodeName);
     }
 };

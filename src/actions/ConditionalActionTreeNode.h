@@ -13,7 +13,8 @@ class ConditionalActionTreeNode : public ArgumentActionKind<ConditionalActionTre
 {
 public:
     ConditionalActionTreeNode() : ArgumentActionKind(QStringLiteral("if")) {}
-    explicit ConditionalActionTreeNode(const QString& name) : ArgumentActionKind(QStringLiteral("if"), name)
+    explicit ConditionalActionTreeNode(const QString& nodeName)
+        : ArgumentActionKind(QStringLiteral("if"), nodeName)
     {
     }
 

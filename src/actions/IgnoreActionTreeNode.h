@@ -8,7 +8,10 @@ class IgnoreActionTreeNode : public ArgumentActionKind<IgnoreActionTreeNode>
 {
 public:
     IgnoreActionTreeNode() : ArgumentActionKind(QStringLiteral("ignore")) {}
-    explicit IgnoreActionTreeNode(const QString& name) : ArgumentActionKind(QStringLiteral("ignore"), name) {}
+    explicit IgnoreActionTreeNode(const QString& nodeName)
+        : ArgumentActionKind(QStringLiteral("ignore"), nodeName)
+    {
+    }
 
     void doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx) override
     {

@@ -7,7 +7,8 @@ class LinePWindowActionTreeNode : public WindowActionKind<LinePWindowActionTreeN
 {
 public:
     LinePWindowActionTreeNode() : WindowActionKind(QStringLiteral("linep")) {}
-    explicit LinePWindowActionTreeNode(const QString& name) : WindowActionKind(QStringLiteral("linep"), name)
+    explicit LinePWindowActionTreeNode(const QString& nodeName)
+        : WindowActionKind(QStringLiteral("linep"), nodeName)
     {
     }
 };

@@ -7,7 +7,8 @@ class LineWindowActionTreeNode : public WindowActionKind<LineWindowActionTreeNod
 {
 public:
     LineWindowActionTreeNode() : WindowActionKind(QStringLiteral("linew")) {}
-    explicit LineWindowActionTreeNode(const QString& name) : WindowActionKind(QStringLiteral("linew"), name)
+    explicit LineWindowActionTreeNode(const QString& nodeName)
+        : WindowActionKind(QStringLiteral("linew"), nodeName)
     {
     }
 };

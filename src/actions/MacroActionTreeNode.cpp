@@ -111,11 +111,11 @@ bool MacroActionTreeNode::handleCmd(const CmdDescriptor& command, const QString&
 {
     if (!acceptsCommand(command))
         return false;
-    const QString& name = descriptorOf(command)->amount;
+    const QString& macroName = descriptorOf(command)->amount;
     if (!macroTable)
-        throw NilObjectException(QStringLiteral("The macro ") + name +
+        throw NilObjectException(QStringLiteral("The macro ") + macroName +
                                  QStringLiteral(" cannot run here: this macro action has no macro table"));
-    const std::shared_ptr<const Program> program = programFor(*macroTable, name);
+    const std::shared_ptr<const Program> program = programFor(*macroTable, macroName);
 
     QString current;
     current.swap(spareText);
@@ -133,17 +133,17 @@ bool MacroActionTreeNode::handleCmd(const CmdDescriptor& command, const QString&
                 if (element.failure)
                     std::rethrow_exception(element.failure);
                 if (!element.node->handleCmd(element.command, *text, output, variables, matchedText))
-                    throw failed(name, element.argumentText,
+                    throw failed(macroName, element.argumentText,
                                  QStringLiteral(" the macros sub action returned failed"));
             } catch (const RuntimeException& e) {
-                throw failed(name, element.argumentText,
+                throw failed(macroName, element.argumentText,
                              QStringLiteral(" the macros sub action failed with ") + e.message());
             }
             output.swap(current);
             text = &current;
             wrote = true;
             if (variables && variables->killed())
-                throw CancelledException(QStringLiteral("The macro ") + name +
+                throw CancelledException(QStringLiteral("The macro ") + macroName +
                                          QStringLiteral(" was cancelled"));
         }
     } catch (...) {

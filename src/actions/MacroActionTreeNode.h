@@ -15,7 +15,10 @@ public:
     static inline const QString kRootName = QStringLiteral("Mappings");
 
     MacroActionTreeNode() : ArgumentActionKind(QStringLiteral("macro")) {}
-    explicit MacroActionTreeNode(const QString& name) : ArgumentActionKind(QStringLiteral("macro"), name) {}
+    explicit MacroActionTreeNode(const QString& nodeName)
+        : ArgumentActionKind(QStringLiteral("macro"), nodeName)
+    {
+    }
     explicit MacroActionTreeNode(std::shared_ptr<MacroTable> table)
         : ArgumentActionKind(QStringLiteral("macro")), macroTable(std::move(table))
     {

@@ -8,5 +8,8 @@ class ReportActionTreeNode : public ArgumentActionKind<ReportActionTreeNode>
 {
 public:
     ReportActionTreeNode() : ArgumentActionKind(QStringLiteral("report")) {}
-    explicit ReportActionTreeNode(const QString& name) : ArgumentActionKind(QStringLiteral("report"), name) {}
+    explicit ReportActionTreeNode(const QString& nodeName)
+        : ArgumentActionKind(QStringLiteral("report"), nodeName)
+    {
+    }
 };

@@ -8,7 +8,7 @@ class ResetActionTreeNode : public ActionTreeNode
 {
 public:
     ResetActionTreeNode() { setType(QStringLiteral("rst")); }
-    explicit ResetActionTreeNode(const QString& name) : ResetActionTreeNode() { setName(name); }
+    explicit ResetActionTreeNode(const QString& nodeName) : ResetActionTreeNode() { setName(nodeName); }
 
     // Records (type, empty text).
     void doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx) override;
@@ -24,5 +24,8 @@ public:
     bool handlePopulateMappingTreeViewTree(const ActionTreeNode& node, ViewNode& item) const override;
 
 protected:
-    Ptr makeNode(const QString& name) const override { return std::make_shared<ResetActionTreeNode>(name); }
+    Ptr makeNode(const QString& nodeName) const override
+    {
+        return std::make_shared<ResetActionTreeNode>(nodeName);
+    }
 };

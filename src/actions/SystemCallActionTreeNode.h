@@ -31,7 +31,8 @@ public:
     };
 
     SystemCallActionTreeNode() : ArgumentActionKind(QStringLiteral("sysc")) {}
-    explicit SystemCallActionTreeNode(const QString& name) : ArgumentActionKind(QStringLiteral("sysc"), name)
+    explicit SystemCallActionTreeNode(const QString& nodeName)
+        : ArgumentActionKind(QStringLiteral("sysc"), nodeName)
     {
     }
 

@@ -8,5 +8,8 @@ class TableActionTreeNode : public ArgumentActionKind<TableActionTreeNode>
 {
 public:
     TableActionTreeNode() : ArgumentActionKind(QStringLiteral("table")) {}
-    explicit TableActionTreeNode(const QString& name) : ArgumentActionKind(QStringLiteral("table"), name) {}
+    explicit TableActionTreeNode(const QString& nodeName)
+        : ArgumentActionKind(QStringLiteral("table"), nodeName)
+    {
+    }
 };

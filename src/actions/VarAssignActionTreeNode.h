@@ -7,7 +7,10 @@ class VarAssignActionTreeNode : public ArgumentActionKind<VarAssignActionTreeNod
 {
 public:
     VarAssignActionTreeNode() : ArgumentActionKind(QStringLiteral("var")) {}
-    explicit VarAssignActionTreeNode(const QString& name) : ArgumentActionKind(QStringLiteral("var"), name) {}
+    explicit VarAssignActionTreeNode(const QString& nodeName)
+        : ArgumentActionKind(QStringLiteral("var"), nodeName)
+    {
+    }
 
     // NilObjectException without a table; the name is used as written, "$" or not.
     bool handleCmd(const CmdDescriptor& command, const QString& value, QString& output,

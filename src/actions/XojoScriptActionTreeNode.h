@@ -12,8 +12,8 @@ public:
     static inline const QString kMatchedStrAnswer = QStringLiteral("To be implemented");
 
     XojoScriptActionTreeNode() : ArgumentActionKind(QStringLiteral("script")) {}
-    explicit XojoScriptActionTreeNode(const QString& name)
-        : ArgumentActionKind(QStringLiteral("script"), name)
+    explicit XojoScriptActionTreeNode(const QString& nodeName)
+        : ArgumentActionKind(QStringLiteral("script"), nodeName)
     {
     }
 

@@ -257,8 +257,10 @@ QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std
                 }
             }
     qsizetype recordsPerHit = 0;
+    // At most one record per action, gated ones included, so a hit's records never move.
     for (const PlannedGroup& group : groups)
-        recordsPerHit += group.actions.size();
+        for (const PlannedAction& action : group.actions)
+            recordsPerHit += 1 + action.gated.size();
     // The ignore setting is the same for every hit, so each action gets it once, before the walk.
     for (const PlannedGroup& group : groups)
         for (const PlannedAction& action : group.actions) {

@@ -33,14 +33,19 @@ quint64 convert(const QString& digits, int radix, const QString& original)
     return value;
 }
 
+// Names compare as the dictionary's keys do; the usual case, the very same text, costs nothing.
+bool sameName(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a.compare(b, Qt::CaseInsensitive) == 0);
+}
+
 bool isNameChar(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
-// The write stamp of this thread: (pass << 40) | (line + 1) inside a WriteOrder, else 0.
-thread_local quint64 currentStamp = 0;
-constexpr int kLineBits = 40;
+// The innermost ordered writer of this thread, of any table.
+thread_local VariableTable::OrderedWriter* currentWriter = nullptr;
 std::atomic<quint64> passCounter{0};
 
 std::shared_ptr<VarDescriptor> describe(const QString& name, const QString& type, const QString& value,
@@ -60,6 +65,9 @@ QString VariableTable::checkForVar(const QString& text) const
 {
     if (!text.startsWith(QLatin1Char('$')))
         return text;
+    if (const OrderedWriter* writer = writerOfThisThread())
+        if (const OrderedWriter::Pending* pending = writer->find(text))
+            return pending->value;
     return variables.read([&](const VariableDictionary::Unlocked& dict) {
         const auto d = dict.value(text);
         if (!d)
@@ -169,26 +177,33 @@ void VariableTable::setVariable(const std::shared_ptr<VarDescriptor>& descriptor
 {
     if (!descriptor)
         throw NilObjectException(QStringLiteral("VariableTable::setVariable -- no descriptor"));
-    const quint64 stamp = currentStamp;
-    variables.update([&](VariableDictionary::Unlocked& dict) {
-        if (VariableDictionary::Entry* entry = dict.find(descriptor->name)) {
-            if (mayReplace(*entry, stamp))
-                entry->value = descriptor;
-            return;
-        }
-        dict.setValue(descriptor->name, descriptor).stamp = stamp;
-    });
+    variables.setValue(descriptor->name, descriptor);
 }
 
 void VariableTable::setMappingValue(const QString& name, QStringView value)
 {
-    const quint64 stamp = currentStamp;
+    if (OrderedWriter* writer = writerOfThisThread()) {
+        for (OrderedWriter::Pending& pending : writer->mPending)
+            if (sameName(pending.name, name)) {
+                if (writer->mStamp >= pending.stamp) {
+                    pending.value = value.toString();
+                    pending.stamp = writer->mStamp;
+                }
+                return;
+            }
+        writer->mPending.push_back({name, value.toString(), writer->mStamp});
+        return;
+    }
+    storeMappingValue(name, value, 0);
+}
+
+void VariableTable::storeMappingValue(const QString& name, QStringView value, quint64 stamp)
+{
     variables.update([&](VariableDictionary::Unlocked& dict) {
         VariableDictionary::Entry* entry = dict.find(name);
         if (entry && !mayReplace(*entry, stamp))
             return;
-        // A "mapping" variable that nobody but the table holds is written in place: a run writes one
-        // value per hit.
+        // A "mapping" variable that nobody but the table holds is written in place.
         if (entry && entry->value && entry->value.use_count() == 1 && entry->value->name == name &&
             entry->value->type == kMapping && entry->value->scope == QLatin1String("undef")) {
             QString& stored = entry->value->value;
@@ -297,12 +312,43 @@ quint64 VariableTable::beginOrderedPass()
     return passCounter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-VariableTable::WriteOrder::WriteOrder(quint64 pass, qint64 line) : mOuter(currentStamp)
+VariableTable::OrderedWriter* VariableTable::writerOfThisThread() const
 {
-    currentStamp = (pass << kLineBits) | quint64(std::max<qint64>(line, 0) + 1);
+    for (OrderedWriter* writer = currentWriter; writer; writer = writer->mOuter)
+        if (&writer->mTable == this)
+            return writer;
+    return nullptr;
 }
 
-VariableTable::WriteOrder::~WriteOrder()
+VariableTable::OrderedWriter::OrderedWriter(VariableTable& table, quint64 pass)
+    : mTable(table), mPass(pass), mOuter(currentWriter)
 {
-    currentStamp = mOuter;
+    setLine(0);
+    currentWriter = this;
+}
+
+VariableTable::OrderedWriter::~OrderedWriter()
+{
+    currentWriter = mOuter;
+    try {
+        publish();
+    } catch (...) {
+        // Only memory can fail here; the values written before stay.
+    }
+}
+
+const VariableTable::OrderedWriter::Pending* VariableTable::OrderedWriter::find(const QString& name) const
+{
+    for (const Pending& pending : mPending)
+        if (sameName(pending.name, name))
+            return &pending;
+    return nullptr;
+}
+
+void VariableTable::OrderedWriter::publish()
+{
+    std::vector<Pending> pending;
+    pending.swap(mPending);
+    for (const Pending& write : pending)
+        mTable.storeMappingValue(write.name, write.value, write.stamp);
 }

@@ -7,9 +7,11 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The named text values that the user, the scripts and the actions of one analysis window share.
 // A variable is "user" (entered in the Data Table window), "script" (created by a script's SetVar)
@@ -82,26 +84,49 @@ public:
     }
 
     // A mapping pass that runs lines on several threads keeps "the last line written wins": it
-    // takes a pass number once, and each thread holds a WriteOrder for the line it is executing.
-    // A variable write of an earlier line of the same pass then never replaces a later one's.
+    // takes a pass number once, and each worker holds an OrderedWriter for the table, telling it the
+    // line it executes. The worker's "mapping" writes then stay with it (it reads them back itself)
+    // and go into the table when the writer ends, so workers never wait for each other; a write of
+    // an earlier line of the pass never replaces a later one's.
     static quint64 beginOrderedPass();
-    class WriteOrder
+    class OrderedWriter
     {
     public:
-        WriteOrder(quint64 pass, qint64 line);
-        ~WriteOrder();
-        WriteOrder(const WriteOrder&) = delete;
-        WriteOrder& operator=(const WriteOrder&) = delete;
+        OrderedWriter(VariableTable& table, quint64 pass);
+        ~OrderedWriter();
+        OrderedWriter(const OrderedWriter&) = delete;
+        OrderedWriter& operator=(const OrderedWriter&) = delete;
+
+        void setLine(qint64 line) { mStamp = (mPass << kLineBits) | quint64(std::max<qint64>(line, 0) + 1); }
+        // Puts the latest value of each name into the table now.
+        void publish();
 
     private:
-        quint64 mOuter;
+        friend class VariableTable;
+        struct Pending
+        {
+            QString name;
+            QString value;
+            quint64 stamp;
+        };
+        const Pending* find(const QString& name) const;
+
+        VariableTable& mTable;
+        quint64 mPass;
+        quint64 mStamp = 0;
+        std::vector<Pending> mPending;
+        OrderedWriter* mOuter;
     };
 
     VariableDictionary variables;
 
 private:
+    static constexpr int kLineBits = 40;
     // Whether a write stamped `stamp` may replace the entry; records the stamp when it may.
     static bool mayReplace(VariableDictionary::Entry& entry, quint64 stamp);
+    // The writer of this thread for this table, if any.
+    OrderedWriter* writerOfThisThread() const;
+    void storeMappingValue(const QString& name, QStringView value, quint64 stamp);
 
     std::atomic<const std::atomic<qint64>*> mKillFlag{nullptr};
 };

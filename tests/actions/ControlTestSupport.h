@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ActionTestSupport.h"
-#include "CommandApplier.h"
 
 #include "actions/ControlActions.h"
 #include "actions/ValueActions.h"
@@ -11,6 +10,7 @@
 #include "model/MappingTreeConverter.h"
 #include "model/RegexDescriptor.h"
 #include "platform/Pcre2Regex.h"
+#include "run/MappingPass.h"
 #include "vars/MacroTable.h"
 
 #include <QStringList>
@@ -71,9 +71,9 @@ inline Mapped mapLines(const QString& pattern, const QStringList& lines, const A
     searchStats stats;
     Mapped mapped;
     mapped.errors = search.applyActionsToResults(stats);
-    CommandApplier applier(prototypes);
+    MappingPass pass(prototypes, variables);
     for (const auto& hit : search.getResults()) {
-        mapped.errors += applier.apply(*hit->lineDesc, variables);
+        pass.mapLine(*hit->lineDesc, mapped.errors);
         mapped.lines.append(hit->lineDesc->lineText);
     }
     return mapped;

@@ -1,5 +1,4 @@
 #include "ActionTestSupport.h"
-#include "CommandApplier.h"
 
 #include "actions/D2BActionTreeNode.h"
 #include "actions/H2DActionTreeNode.h"
@@ -14,6 +13,7 @@
 #include "model/RegexDescriptor.h"
 #include "model/SimpleActionNode.h"
 #include "platform/Exceptions.h"
+#include "run/MappingPass.h"
 
 #include "logfile/searchStats.h"
 
@@ -268,6 +268,8 @@ TEST(MappingTreeConverter, RecordedCommandsRunThroughTheHandlers)
     search.getResults().append(hit);
     searchStats stats;
     ASSERT_TRUE(search.applyActionsToResults(stats).isEmpty());
-    EXPECT_TRUE(applyRecordedCommands(*hit->lineDesc, kinds, testVariables()).isEmpty());
+    QStringList errors;
+    MappingPass(kinds, testVariables()).mapLine(*hit->lineDesc, errors);
+    EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(hit->lineDesc->lineText, "é v=0xFF n=ABC! end");
 }

@@ -160,6 +160,29 @@ TEST_F(WindowFixture, AnchorWindowsOpenAtTheStartAndCloseAtTheEnd)
     }
 }
 
+TEST_F(WindowFixture, ACancelledSearchLeavesEveryRegionClosed)
+{
+    open({"BEGIN", "x", "y"});
+    RegexDescriptor target;
+    target.setSearchDetails(".");
+    target.setActionDetails(treeOf({anchor("BEGIN", "")}, prototypes));
+    auto* node = dynamic_cast<AnchorWindowActionTreeNode*>(target.getActionDetails()->getSubNode(0).get());
+    ASSERT_NE(node, nullptr);
+    // Left open by a search that stopped part way: the next search starts with it closed, and a
+    // search that is cancelled closes it too.
+    node->inAnchorWindow = true;
+    buffer->setKillSearch(1);
+    searchStats stats;
+    buffer->doParallelSearch(0, 2, {"."}, {&target}, &stats);
+    EXPECT_FALSE(node->inAnchorWindow);
+    EXPECT_TRUE(target.getResults().isEmpty());
+    buffer->setKillSearch(0);
+    node->inAnchorWindow = true;
+    buffer->doParallelSearch(1, 2, {"."}, {&target}, &stats);
+    EXPECT_TRUE(target.getResults().isEmpty()) << "lines 2 and 3 lie outside a region that was never opened";
+    EXPECT_FALSE(node->inAnchorWindow);
+}
+
 TEST_F(WindowFixture, BadWindowsFailTheirSearchWithAMessage)
 {
     openNumbered(5);

@@ -185,27 +185,32 @@ TEST(VariableTable, MappingValuesReplaceAnyVariableAndKeepTheLastLineOfAnOrdered
     EXPECT_EQ(vars.checkForVar(QStringLiteral("$x")), QStringLiteral("second"));
     EXPECT_TRUE(vars.generateStateRecord()->varList.isEmpty());
 
-    // Lines executed on several threads in any order: the last line's value stays.
+    // Lines executed on several threads in any order: the last line's value stays. Each worker
+    // reads back what it wrote itself.
     constexpr int kLines = 4000;
     const quint64 pass = VariableTable::beginOrderedPass();
+    std::atomic<int> unseen{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
+            VariableTable::OrderedWriter writer(vars, pass);
             for (int i = kLines - 1 - t; i >= 0; i -= 4) {
-                const VariableTable::WriteOrder order(pass, i);
-                vars.setMappingValue(QStringLiteral("$x"), QString::number(i));
-                vars.checkForVar(QStringLiteral("$x"));
+                writer.setLine(i);
+                vars.setMappingValue(QStringLiteral("$X"), QString::number(i));
+                unseen += vars.checkForVar(QStringLiteral("$x")) != QString::number(kLines - 1 - t);
                 vars.snapshot();
             }
         });
     for (auto& thread : threads)
         thread.join();
+    EXPECT_EQ(unseen, 0) << "a worker keeps its latest line's value, not an earlier one's";
     EXPECT_EQ(vars.checkForVar(QStringLiteral("$x")), QString::number(kLines - 1));
     // A new pass starts afresh, and writes outside any pass always replace.
     const quint64 next = VariableTable::beginOrderedPass();
     {
-        const VariableTable::WriteOrder order(next, 0);
+        VariableTable::OrderedWriter writer(vars, next);
         vars.setMappingValue(QStringLiteral("$x"), u"new pass");
+        EXPECT_EQ(VariableTable().checkForVar(QStringLiteral("plain")), QStringLiteral("plain"));
     }
     EXPECT_EQ(vars.checkForVar(QStringLiteral("$x")), QStringLiteral("new pass"));
     vars.setMappingValue(QStringLiteral("$x"), u"unordered");

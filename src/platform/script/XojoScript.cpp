@@ -1,5 +1,6 @@
 #include "platform/script/XojoScript.h"
 
+#include "platform/CancelScope.h"
 #include "platform/Exceptions.h"
 #include "platform/script/ScriptCompiler.h"
 #include "platform/script/ScriptErrorCodes.h"
@@ -185,7 +186,8 @@ bool XojoScript::execute(bool runIt)
     run.context = mContext;
     run.literals = &literalValues;
     run.cancelFlag = mCancelFlag;
-    run.killFlag = mKillFlag;
+    // A script given no flag of its own stops with the work that runs it.
+    run.killFlag = mKillFlag ? mKillFlag : CancelScope::current();
     run.stackLimit = stackLimitOfThisThread();
     try {
         try {

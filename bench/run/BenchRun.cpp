@@ -1,0 +1,417 @@
+// Times a whole analysis run through the Run command on a generated log, next to rg -c of the same
+// patterns in the same run: three top-level searches sharing one file pass (a literal, a regex with
+// two groups, a search inside an anchor window), each with a four-action mapping, and a child
+// search over the second one's mapped hits. Also reports peak memory per hit, the longest gap
+// between two paints of the progress window and between two turns of the UI thread's event loop,
+// and how long Cancel takes to close the progress window in each phase of the run.
+// Usage: bench_run [LOGFILE] [--runs=N] [--stats] [--errors]   (without a file, skelvane_loggen
+// writes a 1 GiB one; --stats turns the run statistics on, --errors adds a search whose pattern
+// does not compile, so the error dialog shows)
+#include "actions/ActionTestSupport.h"
+#include "actions/ValueActions.h"
+#include "app/MainWindowPreferencesState.h"
+#include "logfile/DynamicBuffer.h"
+#include "model/ActionRegistry.h"
+#include "model/MappingActionTreeNode.h"
+#include "model/MappingTreeConverter.h"
+#include "model/MyTreeViewNode.h"
+#include "model/RegexDescriptor.h"
+#include "platform/widgets/ModalService.h"
+#include "run/CommandHandlers.h"
+#include "run/ProgressMsgDesc.h"
+#include "run/RunHost.h"
+#include "run/widgets/ResultsProgress.h"
+#include "run/widgets/RunCommand.h"
+#include "vars/VariableTable.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace {
+
+const QString kLiteral = QStringLiteral("ERROR");
+const QString kTwoGroups = QStringLiteral(R"(id=0x([0-9a-f]{8}) took=(\d{4})ms)");
+const QString kWindowed = QStringLiteral("retrying after timeout");
+const QString kWindowStart = QStringLiteral("ERROR");
+const QString kWindowEnd = QStringLiteral("queue drained");
+const QString kChild = QStringLiteral(R"(took=0x0000([0-9A-F]{4})ms)");
+
+std::shared_ptr<ViewNode> groupItem(const QString& name, const QList<std::shared_ptr<ViewNode>>& actions)
+{
+    auto group = item(name);
+    for (const auto& action : actions)
+        group->appendChild(action);
+    return group;
+}
+
+ActionTreeNode::Ptr mappingOf(const QList<std::shared_ptr<ViewNode>>& groups,
+                              const ActionTreeNode::List& kinds)
+{
+    auto root = std::make_shared<ViewNode>("Mappings");
+    for (const auto& group : groups)
+        root->appendChild(group);
+    return MappingTreeConverter::fromView(*root, kinds);
+}
+
+std::shared_ptr<MyTreeViewNode> searchItem(const QString& pattern, const ActionTreeNode::Ptr& actions,
+                                           const std::shared_ptr<MyTreeViewNode>& parent)
+{
+    auto search = std::make_shared<RegexDescriptor>();
+    search->setSearchDetails(pattern);
+    search->setReplaceDetails(QString());
+    search->setSummary(pattern);
+    search->setActionDetails(actions);
+    auto node = std::make_shared<MyTreeViewNode>(pattern);
+    node->searchDescriptor = search;
+    node->setParent(parent);
+    parent->appendChild(node);
+    return node;
+}
+
+class BenchHost : public RunHost
+{
+public:
+    std::shared_ptr<MyTreeViewNode> selectedNode() const override { return selected; }
+    VariableTable* varTable() const override { return const_cast<VariableTable*>(&variables); }
+    ActionTreeNode::List commandHandlers() const override { return handlers; }
+    std::shared_ptr<DynamicBuffer> fileBuffer() const override { return buffer; }
+    void populateResultsListBox(const ResultLines& lines) override { handedOver = lines.count(); }
+
+    std::shared_ptr<MyTreeViewNode> selected;
+    VariableTable variables;
+    ActionTreeNode::List handlers;
+    std::shared_ptr<DynamicBuffer> buffer;
+    qint64 handedOver = 0;
+};
+
+qint64 peakRssKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+void resetPeakRss()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+qint64 rgCountMs(const QString& pattern, const QString& path, qint64* count)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess rg;
+    rg.start(QStringLiteral("rg"), {QStringLiteral("-c"), pattern, path});
+    rg.waitForFinished(-1);
+    const qint64 ms = timer.elapsed();
+    if (count)
+        *count = rg.readAllStandardOutput().trimmed().toLongLong();
+    return ms;
+}
+
+// What one run through the Run command showed.
+struct RunFigures
+{
+    qint64 wholeMs = 0;
+    qint64 workerMs = 0;
+    qint64 longestPaintGapMs = 0;
+    qint64 longestLoopGapMs = 0;
+    qint64 paints = 0;
+    qint64 cancelToCloseMs = -1;
+    ProgressMsgDesc::Phase cancelledIn = ProgressMsgDesc::Phase::Waiting;
+    // Milliseconds seen in each phase, sampled by the UI thread.
+    qint64 phaseMs[7] = {};
+};
+
+const char* phaseName(ProgressMsgDesc::Phase phase)
+{
+    switch (phase) {
+    case ProgressMsgDesc::Phase::Waiting:
+        return "starting";
+    case ProgressMsgDesc::Phase::FileSearch:
+        return "file search";
+    case ProgressMsgDesc::Phase::Recording:
+        return "recording";
+    case ProgressMsgDesc::Phase::Mapping:
+        return "mapping";
+    case ProgressMsgDesc::Phase::NodeSearch:
+        return "child search";
+    case ProgressMsgDesc::Phase::HandOver:
+        return "hand-over";
+    case ProgressMsgDesc::Phase::Finished:
+        return "finished";
+    }
+    return "?";
+}
+
+// Watches the progress window from the UI thread: its paints, the event loop's turns, and, when
+// asked, presses Cancel some time into a phase.
+class Watcher : public QObject
+{
+public:
+    Watcher(std::optional<ProgressMsgDesc::Phase> cancelIn, qint64 cancelAfterMs)
+        : mCancelIn(cancelIn), mCancelAfterMs(cancelAfterMs)
+    {
+        qApp->installEventFilter(this);
+        mTicks.setInterval(1);
+        connect(&mTicks, &QTimer::timeout, this, [this] { tick(); });
+        mTicks.start();
+        mClock.start();
+    }
+    ~Watcher() override { qApp->removeEventFilter(this); }
+
+    RunFigures figures;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || !dynamic_cast<ResultsProgress*>(widget->window()))
+            return false;
+        if (event->type() == QEvent::Paint) {
+            const qint64 now = mClock.elapsed();
+            if (mLastPaint >= 0 && !mClosed)
+                figures.longestPaintGapMs = std::max(figures.longestPaintGapMs, now - mLastPaint);
+            mLastPaint = now;
+            ++figures.paints;
+        } else if (event->type() == QEvent::Hide && widget == widget->window() && !mClosed) {
+            mClosed = true;
+            if (mCancelledAt >= 0)
+                figures.cancelToCloseMs = mClock.elapsed() - mCancelledAt;
+        }
+        return false;
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = mClock.elapsed();
+        if (mLastTick >= 0 && mProgress && !mClosed)
+            figures.longestLoopGapMs = std::max(figures.longestLoopGapMs, now - mLastTick);
+        mLastTick = now;
+        if (!mProgress)
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* progress = dynamic_cast<ResultsProgress*>(top); progress && progress->isVisible())
+                    mProgress = progress;
+        if (!mProgress || mClosed)
+            return;
+        const ProgressMsgDesc::Phase phase = mProgress->msgDesc->phase();
+        if (mLastSample >= 0)
+            figures.phaseMs[int(phase)] += now - mLastSample;
+        mLastSample = now;
+        if (!mCancelIn || mCancelledAt >= 0)
+            return;
+        if (phase != *mCancelIn) {
+            mPhaseSince = -1;
+            return;
+        }
+        if (mPhaseSince < 0)
+            mPhaseSince = now;
+        if (now - mPhaseSince < mCancelAfterMs)
+            return;
+        figures.cancelledIn = phase;
+        mCancelledAt = now;
+        mProgress->cancelButton()->click();
+    }
+
+    std::optional<ProgressMsgDesc::Phase> mCancelIn;
+    qint64 mCancelAfterMs;
+    QTimer mTicks;
+    QElapsedTimer mClock;
+    ResultsProgress* mProgress = nullptr;
+    qint64 mLastPaint = -1;
+    qint64 mLastTick = -1;
+    qint64 mLastSample = -1;
+    qint64 mPhaseSince = -1;
+    qint64 mCancelledAt = -1;
+    bool mClosed = false;
+};
+
+RunFigures runOnce(BenchHost& host, std::optional<ProgressMsgDesc::Phase> cancelIn = {},
+                   qint64 cancelAfterMs = 0)
+{
+    Watcher watcher(cancelIn, cancelAfterMs);
+    QElapsedTimer timer;
+    timer.start();
+    RunCommand::runCmdForSelectedNode(host);
+    watcher.figures.wholeMs = timer.elapsed();
+    return watcher.figures;
+}
+
+qint64 hitsOf(const std::shared_ptr<MyTreeViewNode>& node)
+{
+    return node->getSearchDescriptor()->getResults().size();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QString path = QStringLiteral("/tmp/skelvane_bench_1g.log");
+    int runs = 3;
+    bool withErrors = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == "--stats")
+            MainWindowPreferencesState::getInstance()->setRegexStatsEnabled(true);
+        else if (arg == "--errors")
+            withErrors = true;
+        else if (arg.startsWith("--runs="))
+            runs = std::max(1, arg.mid(7).toInt());
+        else
+            path = arg;
+    }
+    if (!QFileInfo::exists(path)) {
+        const QString loggen = QCoreApplication::applicationDirPath() + "/skelvane_loggen";
+        if (QProcess::execute(loggen, {path, QStringLiteral("--bytes=1073741824")}) != 0) {
+            std::fprintf(stderr, "could not run %s\n", qPrintable(loggen));
+            return 1;
+        }
+    }
+
+    BenchHost host;
+    host.handlers = CommandHandlers::standard().commandHandlers();
+    const auto& kinds = host.handlers;
+    QElapsedTimer openTimer;
+    openTimer.start();
+    try {
+        host.buffer = std::make_shared<DynamicBuffer>(QFileInfo(path));
+    } catch (const RuntimeException& e) {
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(e.message()));
+        return 1;
+    }
+    const qint64 openMs = openTimer.elapsed();
+
+    auto root = std::make_shared<MyTreeViewNode>("Root File");
+    auto literal =
+        searchItem(kLiteral,
+                   mappingOf({groupItem("$0", {item("upp"), item("prfx(,>> ,,-1)", args("", ">> ", "")),
+                                               item("pofx(, <<,,-1)", args("", " <<", "")), item("low")})},
+                             kinds),
+                   root);
+    auto groups = searchItem(
+        kTwoGroups,
+        mappingOf({groupItem("$1", {item("h2d"), item("ins(3,\\,,Right,-1)", args("3", ",", "Right"))}),
+                   groupItem("$2", {item("lsft(2,d,h,8)", args("2", "d", "h", 8)),
+                                    item("prfx(,0x,,-1)", args("", "0x", ""))})},
+                  kinds),
+        root);
+    auto windowedMapping = mappingOf(
+        {item("anchw(" + kWindowStart + "," + kWindowEnd + ",,-1)", args(kWindowStart, kWindowEnd, "")),
+         groupItem("$0", {item("low"), item("prfx(,R: ,,-1)", args("", "R: ", "")),
+                          item("pofx(, [w],,-1)", args("", " [w]", "")), item("upp")})},
+        kinds);
+    auto windowed = searchItem(kWindowed, windowedMapping, root);
+    auto child = searchItem(kChild, mappingOf({groupItem("$1", {item("h2d")})}, kinds), groups);
+    if (withErrors)
+        searchItem(QStringLiteral("took=(\\d+"), std::make_shared<MappingActionTreeNode>("Mappings"), root);
+    host.selected = root;
+
+    // The file from the page cache for every figure.
+    {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            while (!file.read(1 << 24).isEmpty()) {
+            }
+    }
+
+    std::vector<qint64> rgSums;
+    std::vector<RunFigures> figures;
+    qint64 rgCounts[3] = {};
+    qint64 rgMs[3] = {};
+    qint64 peakKb = 0;
+    qint64 totalHits = 0;
+    for (int run = 0; run < runs; ++run) {
+        rgMs[0] = rgCountMs(kLiteral, path, &rgCounts[0]);
+        rgMs[1] = rgCountMs(kTwoGroups, path, &rgCounts[1]);
+        rgMs[2] = rgCountMs(kWindowed, path, &rgCounts[2]);
+        rgSums.push_back(rgMs[0] + rgMs[1] + rgMs[2]);
+        for (const auto& node : {literal, groups, windowed, child})
+            node->getSearchDescriptor()->setResults({});
+        const qint64 before = peakRssKb();
+        resetPeakRss();
+        figures.push_back(runOnce(host));
+        peakKb = std::max(peakKb, peakRssKb() - before);
+        totalHits = hitsOf(literal) + hitsOf(groups) + hitsOf(windowed) + hitsOf(child);
+        std::printf("run %d: whole run %lld ms, rg -c sum %lld ms (%lld + %lld + %lld)\n", run + 1,
+                    static_cast<long long>(figures.back().wholeMs), static_cast<long long>(rgSums.back()),
+                    static_cast<long long>(rgMs[0]), static_cast<long long>(rgMs[1]),
+                    static_cast<long long>(rgMs[2]));
+    }
+    std::vector<size_t> order(figures.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return figures[a].wholeMs < figures[b].wholeMs; });
+    const RunFigures& median = figures[order[order.size() / 2]];
+    std::vector<qint64> sortedRg = rgSums;
+    std::sort(sortedRg.begin(), sortedRg.end());
+
+    std::printf("file: %s (%lld lines, %.1f MB, opened in %lld ms)\n", qPrintable(QFileInfo(path).fileName()),
+                static_cast<long long>(host.buffer->getMaxFileLine()), QFileInfo(path).size() / 1e6,
+                static_cast<long long>(openMs));
+    std::printf(
+        "hits: literal %lld (rg %lld), two groups %lld (rg %lld), windowed %lld (rg, no window: %lld), "
+        "child %lld; handed over %lld\n",
+        static_cast<long long>(hitsOf(literal)), static_cast<long long>(rgCounts[0]),
+        static_cast<long long>(hitsOf(groups)), static_cast<long long>(rgCounts[1]),
+        static_cast<long long>(hitsOf(windowed)), static_cast<long long>(rgCounts[2]),
+        static_cast<long long>(hitsOf(child)), static_cast<long long>(host.handedOver));
+    if (hitsOf(groups) > 0)
+        std::printf("sample: %s\n",
+                    qPrintable(groups->getSearchDescriptor()->getResults()[0]->lineDesc->lineText));
+    std::printf("median of %d runs: whole run (search, recording, mapping, child search, hand-over) %lld ms; "
+                "median rg -c sum %lld ms; ratio %.2f\n",
+                runs, static_cast<long long>(median.wholeMs),
+                static_cast<long long>(sortedRg[sortedRg.size() / 2]),
+                double(median.wholeMs) / double(std::max<qint64>(1, sortedRg[sortedRg.size() / 2])));
+    std::printf("time in each phase (sampled):");
+    for (int phase = 1; phase < 6; ++phase)
+        std::printf(" %s %lld ms%s", phaseName(ProgressMsgDesc::Phase(phase)),
+                    static_cast<long long>(median.phaseMs[phase]), phase < 5 ? "," : "\n");
+    {
+        QElapsedTimer handOver;
+        handOver.start();
+        const ResultLines lines = ResultLines::fromHits(groups->getSearchDescriptor()->getResults());
+        std::printf("hand-over of the %lld hits of the two-group search on their own: %lld ms\n",
+                    static_cast<long long>(lines.count()), static_cast<long long>(handOver.elapsed()));
+    }
+    std::printf("peak memory above the open file: %.1f MB for %lld hits = %.0f bytes per hit\n",
+                peakKb / 1024.0, static_cast<long long>(totalHits),
+                totalHits ? peakKb * 1024.0 / double(totalHits) : 0.0);
+    std::printf(
+        "progress window: %lld paints, longest gap between paints %lld ms, longest UI loop gap %lld ms\n",
+        static_cast<long long>(median.paints), static_cast<long long>(median.longestPaintGapMs),
+        static_cast<long long>(median.longestLoopGapMs));
+
+    for (const ProgressMsgDesc::Phase phase :
+         {ProgressMsgDesc::Phase::FileSearch, ProgressMsgDesc::Phase::Recording,
+          ProgressMsgDesc::Phase::Mapping, ProgressMsgDesc::Phase::NodeSearch}) {
+        for (const auto& node : {literal, groups, windowed, child})
+            node->getSearchDescriptor()->setResults({});
+        const RunFigures cancelled =
+            runOnce(host, phase, phase == ProgressMsgDesc::Phase::FileSearch ? 100 : 5);
+        std::printf("Cancel during %-12s: the window closed %lld ms after Cancel (run ended after %lld ms)\n",
+                    phaseName(cancelled.cancelledIn), static_cast<long long>(cancelled.cancelToCloseMs),
+                    static_cast<long long>(cancelled.wholeMs));
+    }
+    return 0;
+}

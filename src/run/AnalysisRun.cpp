@@ -1,0 +1,456 @@
+#include "run/AnalysisRun.h"
+
+#include "actions/MacroActionTreeNode.h"
+#include "actions/SystemCallActionTreeNode.h"
+#include "logfile/DynamicBuffer.h"
+#include "logfile/searchStats.h"
+#include "model/RegexDescriptor.h"
+#include "platform/CancelScope.h"
+#include "platform/Exceptions.h"
+#include "platform/ParallelFor.h"
+#include "run/MappingPass.h"
+#include "run/ProgressMsgDesc.h"
+#include "vars/VariableTable.h"
+
+namespace {
+
+bool sameText(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+void appendAll(QStringList& to, const QStringList& lines)
+{
+    to.reserve(to.size() + lines.size());
+    to += lines;
+}
+
+// Runs one guarded block: a failure of the system's kind becomes one error line (its message) and
+// the walk goes on with the next step.
+template <typename Body> void guarded(QStringList& errors, Body&& body)
+{
+    try {
+        body();
+    } catch (const RuntimeException& failure) {
+        errors.append(failure.message());
+    }
+}
+
+// A result without a line (the failure of a system command) gets a line holding its message, so
+// everything after the search reads it like any other hit.
+void giveEveryHitALine(SearchResults& hits)
+{
+    for (auto& hit : hits) {
+        if (!hit || hit->lineDesc)
+            continue;
+        auto fixed = std::make_shared<SearchDescriptor>(*hit);
+        fixed->lineDesc =
+            std::make_shared<LineDescriptor>(0, 0, hit->rxMatch ? hit->rxMatch->subject() : QString());
+        hit = std::move(fixed);
+    }
+}
+
+} // namespace
+
+AnalysisRun::AnalysisRun(Setup setup)
+    : mTree(std::move(setup.tree)), mVariables(std::move(setup.variables)),
+      mHandlers(std::move(setup.commandHandlers)), mBuffer(std::move(setup.fileBuffer)),
+      mSystemCall(std::move(setup.systemCall))
+{
+    if (!mTree)
+        mTree = std::make_unique<RunSnapshot>(nullptr, nullptr);
+    for (const auto& handler : mHandlers)
+        if (const auto* macro = dynamic_cast<const MacroActionTreeNode*>(handler.get()))
+            mMacros = macro->macroTable;
+}
+
+void AnalysisRun::setKillSearch(qint64 value)
+{
+    mKillSearch.store(value, std::memory_order_relaxed);
+    if (mBuffer)
+        mBuffer->setKillSearch(value);
+}
+
+void AnalysisRun::setPhase(ProgressMsgDesc::Phase phase)
+{
+    if (mProgress)
+        mProgress->setPhase(phase);
+    if (mPhaseObserver)
+        mPhaseObserver(phase);
+}
+
+const SearchResults* AnalysisRun::selectedHits() const
+{
+    RunNode* node = mTree->selected();
+    return node && node->search ? &node->search->getResults() : nullptr;
+}
+
+QStringList AnalysisRun::execute(searchStats& stats, ProgressMsgDesc* progress)
+{
+    mProgress = progress;
+    // Scripts, macros and system commands that actions run deep inside the walk stop with the run.
+    const CancelScope::Guard cancelScope(&mKillSearch);
+    if (mVariables)
+        mVariables->setKillFlag(&mKillSearch);
+    QStringList errors;
+    try {
+        if (RunNode* node = mTree->selected()) {
+            if (mProgress)
+                mProgress->setMsg(ProgressMsgDesc::kExecutingMsg);
+            errors = runRegexCommandOnTreeNode(node, stats, 0);
+        }
+        setPhase(ProgressMsgDesc::Phase::HandOver);
+        if (const SearchResults* hits = selectedHits())
+            mResultLines = ResultLines::fromHits(*hits);
+    } catch (const RuntimeException& failure) {
+        errors.append(failure.message());
+    } catch (const std::exception& failure) {
+        errors.append(QStringLiteral("The run stopped: ") + QString::fromLocal8Bit(failure.what()));
+    } catch (...) {
+        errors.append(QStringLiteral("The run stopped on an unknown failure"));
+    }
+    if (mVariables)
+        mVariables->setKillFlag(nullptr);
+    if (stats.startTime.isValid())
+        stats.setEndTime();
+    return errors;
+}
+
+QStringList AnalysisRun::runRegexCommandOnTreeNode(RunNode* node, searchStats& stats, qint64 passFlag)
+{
+    QStringList errors;
+    if (!node || killed() || node->checked)
+        return errors;
+    node->visited = true;
+    if (!node->parent && !sameText(node->text, kReportsText))
+        return runTopNode(*node, stats);
+    return runSearchNode(*node, stats, passFlag);
+}
+
+QStringList AnalysisRun::runTopNode(RunNode& node, searchStats& stats)
+{
+    QStringList errors;
+    QList<RunNode*> searches;
+    for (const auto& child : node.children)
+        if (!child->checked)
+            searches.append(child.get());
+    guarded(errors, [&] { doRegexParallelFileSearch(searches, stats); });
+    appendAll(errors, runChildren(node, stats, 1));
+    return errors;
+}
+
+void AnalysisRun::searchStep(RunNode& node, searchStats& stats)
+{
+    const QString& parentText = node.parent->text;
+    if (sameText(parentText, kRootFileText)) {
+        doRegexParallelFileSearch({&node}, stats);
+        return;
+    }
+    if (sameText(parentText, kReportsText)) {
+        if (!node.search)
+            throw NilObjectException(
+                QStringLiteral("The report \"%1\" has no search applied yet").arg(node.text));
+        // The report node searches the lines it holds: copies of them, since its own hits are
+        // emptied before the search reads its source.
+        RegexDescriptor source;
+        for (const auto& hit : node.search->getResults()) {
+            if (!hit)
+                throw NilObjectException(
+                    QStringLiteral("A line of the report \"%1\" is missing").arg(node.text));
+            auto copy = std::make_shared<SearchDescriptor>();
+            copy->lineDesc = hit->lineDesc ? hit->lineDesc->clone(true) : nullptr;
+            source.getResults().append(std::move(copy));
+        }
+        doRegexNodeSearch(&source, node.search.get(), stats);
+    } else {
+        doRegexNodeSearch(node.parent->search.get(), node.search.get(), stats);
+    }
+}
+
+QStringList AnalysisRun::runSearchNode(RunNode& node, searchStats& stats, qint64 passFlag)
+{
+    QStringList errors;
+    if (passFlag == 0 && node.parent)
+        guarded(errors, [&] { searchStep(node, stats); });
+    appendAll(errors, node.searchErrors);
+    node.searchErrors.clear();
+    if (node.search && !killed()) {
+        takeOwnHits(node);
+        guarded(errors, [&] {
+            setPhase(ProgressMsgDesc::Phase::Recording);
+            appendAll(errors, node.search->applyActionsToResults(stats, &mKillSearch));
+        });
+        if (!killed())
+            guarded(errors, [&] {
+                setPhase(ProgressMsgDesc::Phase::Mapping);
+                appendAll(errors, mapHits(*node.search, stats));
+            });
+    }
+    appendAll(errors, runChildren(node, stats, 0));
+    return errors;
+}
+
+QStringList AnalysisRun::runChildren(RunNode& node, searchStats& stats, qint64 passFlag)
+{
+    QStringList errors;
+    for (const auto& child : node.children) {
+        if (killed())
+            break;
+        const QStringList childErrors = runRegexCommandOnTreeNode(child.get(), stats, passFlag);
+        colourChild(*child, childErrors);
+        appendAll(errors, childErrors);
+    }
+    return errors;
+}
+
+void AnalysisRun::colourChild(RunNode& child, const QStringList& childErrors) const
+{
+    // A child that a Cancel kept from its turn keeps the colour of its last run.
+    if (!child.visited && !child.checked)
+        return;
+    using Outcome = RunNode::Outcome;
+    if (!childErrors.isEmpty() || !child.search)
+        child.outcome = Outcome::Error;
+    else if (child.visited ? child.search->hasCompileError() : !child.search->getRgxCode())
+        child.outcome = Outcome::Error;
+    else
+        child.outcome = child.search->getResults().isEmpty() ? Outcome::NoResults : Outcome::Results;
+}
+
+void AnalysisRun::takeOwnHits(RunNode& node)
+{
+    if (node.ownHits || !node.search)
+        return;
+    // The spans the hits carry were executed when they were recorded; this run records its own.
+    for (auto& hit : node.search->getResults()) {
+        if (!hit)
+            continue;
+        auto copy = std::make_shared<SearchDescriptor>(*hit);
+        if (hit->lineDesc)
+            copy->lineDesc = hit->lineDesc->clone(false);
+        hit = std::move(copy);
+    }
+    node.ownHits = true;
+}
+
+SearchResults AnalysisRun::runSystemCall(const ActionTreeNode& action)
+{
+    if (!mBuffer)
+        throw NilObjectException(kNoFileMessage);
+    const QString path = mBuffer->getFileName().absoluteFilePath();
+    SearchResults lines;
+    if (mSystemCall) {
+        lines = mSystemCall(action, path);
+    } else if (const auto* command = dynamic_cast<const SystemCallActionTreeNode*>(&action)) {
+        SystemCallActionTreeNode::Inputs inputs;
+        inputs.variables = mVariables.get();
+        inputs.killFlag = &mKillSearch;
+        lines = command->doSystemCall(path, QString(), inputs);
+    }
+    giveEveryHitALine(lines);
+    return lines;
+}
+
+void AnalysisRun::doRegexParallelFileSearch(const QList<RunNode*>& searches, searchStats& stats)
+{
+    QStringList patterns;
+    QList<FileSearchTarget*> targets;
+    QList<RunNode*> joined;
+    const bool counting = stats.enabled.load(std::memory_order_relaxed);
+    for (RunNode* node : searches) {
+        if (killed())
+            return;
+        if (!node || !node->search)
+            continue;
+        RegexDescriptor& search = *node->search;
+        const QString pattern = search.getSearchDetails();
+        if (pattern.isEmpty()) {
+            // Not searched: the output of its system commands becomes its hits.
+            const ActionTreeNode::Ptr root = search.getActionDetails();
+            if (!root)
+                continue;
+            for (const auto& action : root->getSubNodes()) {
+                if (!action)
+                    throw NilObjectException(
+                        QStringLiteral("An action of the search \"%1\" is missing").arg(node->text));
+                if (killed())
+                    return;
+                if (!sameText(action->getType(), kSystemCallType))
+                    continue;
+                search.setResults(runSystemCall(*action));
+                node->ownHits = true;
+            }
+            continue;
+        }
+        const QString text = putVariablesIntoPattern(pattern, mVariables.get());
+        if (counting && text != pattern)
+            stats.incActionOps(-1);
+        search.clearFileSearchErrors();
+        search.setResults({});
+        node->ownHits = true;
+        // The library search reads its own syntax; every other search is compiled once for this
+        // run, and a pattern that does not compile fails only its own search.
+        if (search.getSearchType() != FileSearchTarget::RP) {
+            search.setRgxCompPattern(text);
+            if (search.hasCompileError()) {
+                node->searchErrors.append(search.getCompileError());
+                continue;
+            }
+        }
+        patterns.append(text);
+        targets.append(&search);
+        joined.append(node);
+    }
+    if (targets.isEmpty() || killed())
+        return;
+    if (!mBuffer)
+        throw NilObjectException(kNoFileMessage);
+    setPhase(ProgressMsgDesc::Phase::FileSearch);
+    mBuffer->doParallelSearch(mBuffer->getMinFileLine(), mBuffer->getMaxFileLine(), patterns, targets,
+                              &stats);
+    for (RunNode* node : joined) {
+        appendAll(node->searchErrors, node->search->getFileSearchErrors());
+        node->search->clearFileSearchErrors();
+    }
+}
+
+void AnalysisRun::doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescriptor* nodeDesc,
+                                    searchStats& stats)
+{
+    if (!nodeDesc || !parentDesc)
+        return;
+    const QString pattern = nodeDesc->getSearchDetails();
+    if (pattern.isEmpty() || killed())
+        return;
+    setPhase(ProgressMsgDesc::Phase::NodeSearch);
+    const bool counting = stats.enabled.load(std::memory_order_relaxed);
+    const QString text = putVariablesIntoPattern(pattern, mVariables.get());
+    if (counting && text != pattern)
+        stats.incActionOps(-1);
+    // The hits a source gives are read before the node's own list is emptied: a node may be its
+    // own source's owner.
+    const SearchResults source = parentDesc->getResults();
+    SearchResults& hits = nodeDesc->getResults();
+    hits.clear();
+    nodeDesc->setRgxCompPattern(text);
+    const std::shared_ptr<const Pcre2Regex> regex = nodeDesc->getRgxCode();
+    if (!regex)
+        throw RegexException(nodeDesc->getCompileError());
+    const QString replacement = nodeDesc->getReplaceDetails();
+    // The source is matched in pieces, on several threads when it is large; the hits keep the
+    // source's order, and a failure keeps the hits found before it.
+    constexpr qsizetype kPiece = 2048;
+    const qsizetype pieces = (source.size() + kPiece - 1) / kPiece;
+    struct Piece
+    {
+        SearchResults hits;
+        qint64 tried = 0;
+        std::exception_ptr failure;
+    };
+    std::vector<Piece> found(static_cast<size_t>(pieces));
+    std::atomic<qsizetype> next{0};
+    const auto matchPieces = [&](qint64, qint64, int) {
+        Pcre2Matcher matcher(regex);
+        for (qsizetype piece = next++; piece < pieces; piece = next++) {
+            Piece& out = found[static_cast<size_t>(piece)];
+            try {
+                const qsizetype end = std::min(source.size(), (piece + 1) * kPiece);
+                for (qsizetype i = piece * kPiece; i < end; ++i) {
+                    if (killed())
+                        return;
+                    const auto& from = source[i];
+                    if (!from)
+                        throw NilObjectException(
+                            QStringLiteral("Hit %1 of the parent search is missing").arg(i));
+                    if (!from->lineDesc)
+                        continue;
+                    const LineDescriptor& line = *from->lineDesc;
+                    ++out.tried;
+                    if (!matcher.match(line.lineText))
+                        continue;
+                    if (replacement.isEmpty()) {
+                        const MatchGroups groups = matcher.groups();
+                        auto hit = SearchDescriptor::makeHit(line.lineNumber, line.filePosition,
+                                                             line.lineText, &groups);
+                        hit->lineDesc->setDrawingFields(line.lineDecorator(), line.lineStartPixel(),
+                                                        line.lineEndPixel());
+                        out.hits.append(std::move(hit));
+                    } else {
+                        auto hit = std::make_shared<SearchDescriptor>();
+                        hit->lineDesc = line.clone(false);
+                        hit->lineDesc->lineText = regex->substitute(line.lineText, replacement);
+                        out.hits.append(std::move(hit));
+                    }
+                }
+            } catch (...) {
+                out.failure = std::current_exception();
+                return;
+            }
+        }
+    };
+    const int workers = source.size() >= 8 * kPiece ? scanWorkers() : 1;
+    parallelFor(workers, workers, matchPieces);
+    qint64 tried = 0;
+    std::exception_ptr failure;
+    for (Piece& piece : found) {
+        hits += piece.hits;
+        tried += piece.tried;
+        if (piece.failure) {
+            failure = piece.failure;
+            break;
+        }
+    }
+    if (counting)
+        stats.incRgxOps(tried);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QStringList AnalysisRun::mapHits(RegexDescriptor& search, searchStats& stats)
+{
+    const ActionTreeNode::Ptr root = search.getActionDetails();
+    const int workers = root && MappingPass::isSafeInParallel(*root, mMacros.get()) ? scanWorkers() : 1;
+    MappingPass pass(mHandlers, mVariables.get(), &mKillSearch);
+    return pass.processMappings(search.getResults(), stats, workers);
+}
+
+QStringList AnalysisRun::processMappings(SearchResults& results, searchStats& stats)
+{
+    MappingPass pass(mHandlers, mVariables.get(), &mKillSearch);
+    return pass.processMappings(results, stats);
+}
+
+void AnalysisRun::doRegexFileSearch(RegexDescriptor* node)
+{
+    if (!node || node->getSearchDetails().isEmpty())
+        return;
+    const QString text = putVariablesIntoPattern(node->getSearchDetails(), mVariables.get());
+    if (!mBuffer)
+        throw NilObjectException(kNoFileMessage);
+    node->setResults(mBuffer->doSearch(mBuffer->getMinFileLine(), mBuffer->getMaxFileLine(), text,
+                                       node->getReplaceDetails()));
+}
+
+QString AnalysisRun::putVariablesIntoPattern(const QString& pattern, const VariableTable* table)
+{
+    return table ? table->substituteVariables(pattern) : pattern;
+}
+
+std::shared_ptr<VariableTable> AnalysisRun::copyVariables(const VariableTable& table)
+{
+    // The copy shares the descriptors: a table replaces a descriptor rather than change one that
+    // another table holds, so the run never writes the window's.
+    auto copy = std::make_shared<VariableTable>();
+    copy->copyFrom(table);
+    return copy;
+}
+
+void AnalysisRun::commitVariables(VariableTable& table, const VariableTable& runVariables)
+{
+    table.copyFrom(runVariables);
+}
+
+void AnalysisRun::commit(const RunSnapshot::ColourOf& colourOf)
+{
+    mTree->commit(colourOf);
+}

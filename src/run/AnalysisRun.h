@@ -1,0 +1,139 @@
+#pragma once
+
+#include "logfile/SearchDescriptor.h"
+#include "model/ActionTreeNode.h"
+#include "run/ProgressMsgDesc.h"
+#include "run/ResultLines.h"
+#include "run/RunSnapshot.h"
+
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class DynamicBuffer;
+class MacroTable;
+class RegexDescriptor;
+class searchStats;
+class VariableTable;
+
+// One run of an analysis tree, without widgets: the walk from the selected node, the combined file
+// search of the top-level searches, the searches over a parent's hits, the actions, the mapping
+// pass and the outcome of each node.
+//
+// How an analysis window drives it (the seam):
+//   1. UI thread, when Run is chosen: RunSnapshot::take(selected tree node), a copy of the window's
+//      variables (copyVariables), the window's command handlers (in registration order, the macro
+//      handler bound to the window's macro table) and the file buffer go into a Setup.
+//   2. Worker thread: execute() walks the snapshot and returns the error lines in the order they
+//      arose. It reads no widget and nothing of the window; setKillSearch(1) from any thread
+//      cancels the whole run, which then ends at its next check (every node, search, mapping pass,
+//      script and, inside them, every few lines).
+//   3. UI thread, after the worker has finished: commit() puts each worked-on node's hits into the
+//      tree's own search and each passed node's outcome colour on its tree item; commitVariables
+//      writes the run's variables back; resultLines() is the hand-over of the selected node's hits
+//      to the results viewer (populateResultsListBox).
+// RunCommand (run/widgets) does all of this behind the progress window.
+class AnalysisRun
+{
+public:
+    static inline const QString kRootFileText = QStringLiteral("Root File");
+    static inline const QString kReportsText = QStringLiteral("Reports");
+    static inline const QString kSystemCallType = QStringLiteral("sysc");
+    static inline const QString kNoFileMessage =
+        QStringLiteral("The analysis has no open log file to search");
+
+    // Runs a system-call action with the log file's path; its output lines are the hits.
+    using SystemCall = std::function<SearchResults(const ActionTreeNode& action, const QString& filePath)>;
+
+    struct Setup
+    {
+        std::unique_ptr<RunSnapshot> tree;
+        // The run's own variables; the window's table gets them back through commitVariables.
+        std::shared_ptr<VariableTable> variables;
+        ActionTreeNode::List commandHandlers;
+        std::shared_ptr<DynamicBuffer> fileBuffer;
+        // None runs each "sysc" action's own command through SystemCallActionTreeNode.
+        SystemCall systemCall;
+    };
+
+    explicit AnalysisRun(Setup setup);
+    AnalysisRun(const AnalysisRun&) = delete;
+    AnalysisRun& operator=(const AnalysisRun&) = delete;
+
+    // Worker: runs the selected node and everything below it and returns the error lines. Catches
+    // every failure: one that leaves the walk becomes the last line. Stamps the statistics' end
+    // time when they have a start time. progress, when given, follows the run's phase.
+    QStringList execute(searchStats& stats, ProgressMsgDesc* progress = nullptr);
+
+    // Any thread: 1 cancels the run and the file search running for it; 0 is written only when a
+    // run starts.
+    void setKillSearch(qint64 value);
+    qint64 killSearch() const { return mKillSearch.load(std::memory_order_relaxed); }
+    bool wasCancelled() const { return killSearch() == 1; }
+
+    // The steps of the walk, public for the window that calls them one by one.
+    QStringList runRegexCommandOnTreeNode(RunNode* node, searchStats& stats, qint64 passFlag);
+    // Readies the searches (variables into each pattern, compiled once; the system commands of a
+    // search without a pattern) and runs those with a pattern together in one pass over the file.
+    void doRegexParallelFileSearch(const QList<RunNode*>& searches, searchStats& stats);
+    // Runs nodeDesc's pattern, with the variables put in, over the lines of parentDesc's hits;
+    // nodeDesc's hits become the matching lines. Throws RegexException when the pattern does not
+    // compile (its hits are then empty) or a match fails.
+    void doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescriptor* nodeDesc, searchStats& stats);
+    // The mapping pass over hits, through the run's command handlers and variables.
+    QStringList processMappings(SearchResults& results, searchStats& stats);
+    // One search alone over the whole file, variables put into its pattern for this search only.
+    // Throws RegexException for a pattern that does not compile, NilObjectException without a file.
+    void doRegexFileSearch(RegexDescriptor* node);
+
+    // The pattern with the value of every variable put in place of its name, in one pass over the
+    // pattern as written (VariableTable::substituteVariables).
+    static QString putVariablesIntoPattern(const QString& pattern, const VariableTable* table);
+    // The run's own table: the window's variables as they are when Run is chosen.
+    static std::shared_ptr<VariableTable> copyVariables(const VariableTable& table);
+    // Makes the window's table hold the variables as the run left them.
+    static void commitVariables(VariableTable& table, const VariableTable& runVariables);
+
+    RunSnapshot& tree() { return *mTree; }
+    VariableTable* variables() const { return mVariables.get(); }
+    // The selected node's hits as the run left them; none when it has no search.
+    const ResultLines& resultLines() const { return mResultLines; }
+    const SearchResults* selectedHits() const;
+
+    // Called on the worker as each phase of the run begins (a benchmark or a test acts on it).
+    void setPhaseObserver(std::function<void(ProgressMsgDesc::Phase)> observer)
+    {
+        mPhaseObserver = std::move(observer);
+    }
+
+    // UI thread, after execute(): RunSnapshot::commit.
+    void commit(const RunSnapshot::ColourOf& colourOf);
+
+private:
+    bool killed() const { return killSearch() == 1; }
+    void setPhase(ProgressMsgDesc::Phase phase);
+    QStringList runTopNode(RunNode& node, searchStats& stats);
+    QStringList runSearchNode(RunNode& node, searchStats& stats, qint64 passFlag);
+    void searchStep(RunNode& node, searchStats& stats);
+    QStringList runChildren(RunNode& node, searchStats& stats, qint64 passFlag);
+    void colourChild(RunNode& child, const QStringList& childErrors) const;
+    // Before the run changes hits it did not make, it takes copies of them: the tree's own hits,
+    // which a viewer may be showing, are never written by the worker.
+    static void takeOwnHits(RunNode& node);
+    // The node's mapping pass, shared out among threads when its mapping allows it.
+    QStringList mapHits(RegexDescriptor& search, searchStats& stats);
+    SearchResults runSystemCall(const ActionTreeNode& action);
+
+    std::unique_ptr<RunSnapshot> mTree;
+    std::shared_ptr<VariableTable> mVariables;
+    ActionTreeNode::List mHandlers;
+    std::shared_ptr<DynamicBuffer> mBuffer;
+    SystemCall mSystemCall;
+    // The macro table of the macro handler, which tells what a macro command does with variables.
+    std::shared_ptr<MacroTable> mMacros;
+    std::atomic<qint64> mKillSearch{0};
+    ProgressMsgDesc* mProgress = nullptr;
+    std::function<void(ProgressMsgDesc::Phase)> mPhaseObserver;
+    ResultLines mResultLines;
+};

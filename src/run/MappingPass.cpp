@@ -1,0 +1,289 @@
+#include "run/MappingPass.h"
+
+#include "actions/MacroActionTreeNode.h"
+#include "logfile/LineDescriptor.h"
+#include "logfile/searchStats.h"
+#include "platform/Exceptions.h"
+#include "platform/ParallelFor.h"
+#include "vars/VariableTable.h"
+
+#include <algorithm>
+#include <optional>
+#include <cstring>
+
+namespace {
+
+// The keywords of a run's commands are mostly one text each, shared by all its commands.
+bool sameKeyword(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.constData() == b.constData())
+        return true;
+    return std::equal(a.cbegin(), a.cend(), b.cbegin());
+}
+
+bool hasCommand(const LineMetaData& span, QLatin1String keyword)
+{
+    for (const CmdDescriptor& command : span.cmds)
+        if (QStringView(command.cmd).compare(keyword, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Fills text with `length` characters from `from`, in its own buffer when nobody else holds it.
+// A handler that keeps the text it was given (a variable assignment does) shares that buffer;
+// the next fill then leaves the kept copy alone and writes a new one.
+void fill(QString& text, const QChar* from, qsizetype length)
+{
+    text.resize(length);
+    if (length > 0)
+        std::copy_n(from, length, text.data());
+}
+
+// The cut of a span: its positions clamped to the text, so that the text before the span, the
+// span's text and the text after it always give the whole line back, even for a span that an
+// earlier edit moved partly or wholly off the line.
+struct Cut
+{
+    qsizetype start;
+    qsizetype length;
+};
+
+Cut cut(qint64 startIdx, qint64 endIdx, qsizetype textLength)
+{
+    const qint64 start = std::clamp<qint64>(startIdx, 0, textLength);
+    const qint64 end = std::clamp<qint64>(endIdx, start - 1, qint64(textLength) - 1);
+    return {qsizetype(start), qsizetype(end - start + 1)};
+}
+
+} // namespace
+
+MappingPass::MappingPass(const ActionTreeNode::List& handlers, VariableTable* variables,
+                         const std::atomic<qint64>* killFlag)
+    : mHandlers(handlers), mVariables(variables), mKillFlag(killFlag)
+{
+}
+
+bool MappingPass::metaHasColorCmds(const LineMetaData& span)
+{
+    return hasCommand(span, QLatin1String("F-Color")) || hasCommand(span, QLatin1String("B-Color"));
+}
+
+bool MappingPass::metaHasIgnoreErrors(const LineMetaData& span)
+{
+    return hasCommand(span, QLatin1String("ignore"));
+}
+
+bool MappingPass::isSafeInParallel(const ActionTreeNode& mappingRoot, const MacroTable* macros)
+{
+    const int use = MacroActionTreeNode::variableUseOfTree(mappingRoot, macros);
+    return !((use & ActionTreeNode::ReadsVariables) && (use & ActionTreeNode::WritesVariables));
+}
+
+QString MappingPass::mappingErrorLine(const QString& message, const QString& keyword, const QString& spanText,
+                                      qint64 startIdx, qint64 endIdx, const QString& lineText)
+{
+    return kErrorPrefix + message + QStringLiteral("> CMD: ") + keyword + QStringLiteral(" Match: ") +
+           spanText + QStringLiteral(" String<") + QString::number(startIdx) + QStringLiteral(":") +
+           QString::number(endIdx) + QStringLiteral(">") + QStringLiteral(" :: ") + lineText;
+}
+
+void MappingPass::orderSpans(LineDescriptor& line)
+{
+    auto& spans = line.metaData;
+    // Spans mostly arrive in order; an insertion sort is stable and places a straggler in a few
+    // steps from the back.
+    for (qsizetype i = 1; i < spans.size(); ++i) {
+        if (spans[i - 1].startIdx <= spans[i].startIdx)
+            continue;
+        LineMetaData moving = std::move(spans[i]);
+        qsizetype at = i;
+        for (; at > 0 && spans[at - 1].startIdx > moving.startIdx; --at)
+            spans[at] = std::move(spans[at - 1]);
+        spans[at] = std::move(moving);
+    }
+}
+
+bool MappingPass::offer(const CmdDescriptor& command, const QString& value, QString& output,
+                        const QString& original)
+{
+    for (const Known& known : mKnown)
+        if (sameKeyword(known.keyword, command.cmd)) {
+            if (mHandlers[known.handler]->handleCmd(command, value, output, mVariables, original))
+                return true;
+            break;
+        }
+    for (qsizetype i = 0; i < mHandlers.size(); ++i) {
+        const ActionTreeNode::Ptr& handler = mHandlers[i];
+        if (!handler)
+            throw NilObjectException(QStringLiteral("Command handler %1 is missing").arg(i));
+        if (handler->handleCmd(command, value, output, mVariables, original)) {
+            if (mKnown.size() < 16)
+                mKnown.append({command.cmd, i});
+            return true;
+        }
+    }
+    return false;
+}
+
+void MappingPass::mapLine(LineDescriptor& line, QStringList& errors)
+{
+    orderSpans(line);
+    auto& spans = line.metaData;
+    if (spans.isEmpty())
+        return;
+    // The line as it was before its first command; shares the text until the line changes.
+    const QString unchanged = line.lineText;
+    bool ownCopy = false;
+    // One set of buffers per thread, used again for every span.
+    thread_local QString output;
+    thread_local QString spanText;
+    thread_local QString originalText;
+    for (qsizetype k = 0; k < spans.size(); ++k) {
+        LineMetaData& span = spans[k];
+        if (span.cmds.isEmpty())
+            continue;
+        const qint64 s = span.startIdx;
+        const qint64 e = span.endIdx;
+        const Cut here = cut(s, e, line.lineText.size());
+        fill(spanText, line.lineText.constData() + here.start, here.length);
+        // The text the action was recorded on: the line as it was, at the span's recorded
+        // positions (a span made without them is read at its present ones).
+        const bool recorded = span.origStartIdx != 0 || span.origEndIdx != 0;
+        const Cut before = recorded ? cut(span.origStartIdx, span.origEndIdx, unchanged.size())
+                                    : cut(s, e, unchanged.size());
+        fill(originalText, unchanged.constData() + before.start, before.length);
+        if (output.isDetached())
+            output.resize(0);
+        else
+            output = QString();
+
+        // Each command is given the span's text; the last one's output replaces it.
+        for (const CmdDescriptor& command : span.cmds) {
+            bool accepted = false;
+            try {
+                accepted = offer(command, spanText, output, originalText);
+            } catch (const CancelledException&) {
+                // A script or command stopped by the run's Cancel is no failure of the mapping.
+                if (mKillFlag && mKillFlag->load(std::memory_order_relaxed) == 1) {
+                    ActionTreeNode::writeOutput(output, spanText);
+                    break;
+                }
+                throw;
+            } catch (const RuntimeException& failure) {
+                errors.append(mappingErrorLine(failure.message(), command.cmd, spanText, span.startIdx,
+                                               span.endIdx, line.lineText));
+                ActionTreeNode::writeOutput(output, spanText);
+                break;
+            }
+            if (!accepted)
+                ActionTreeNode::writeOutput(output, spanText);
+        }
+
+        const qint64 delta = qint64(output.size()) - here.length;
+        if (delta == 0 && QStringView(output) == QStringView(spanText))
+            continue;
+        // The first change makes the line's own copy, with room to grow.
+        if (!ownCopy) {
+            line.lineText.reserve(line.lineText.size() + std::max<qint64>(64, delta));
+            ownCopy = true;
+        }
+        if (delta == 0) {
+            std::copy(output.cbegin(), output.cend(), line.lineText.data() + here.start);
+            continue;
+        }
+        const qsizetype oldSize = line.lineText.size();
+        if (delta > 0)
+            line.lineText.resize(oldSize + delta);
+        QChar* chars = line.lineText.data();
+        std::memmove(chars + here.start + output.size(), chars + here.start + here.length,
+                     size_t(oldSize - here.start - here.length) * sizeof(QChar));
+        std::copy(output.cbegin(), output.cend(), chars + here.start);
+        if (delta < 0)
+            line.lineText.resize(oldSize + delta);
+
+        span.endIdx = s + output.size() - 1;
+        // Earlier spans of the same start, and earlier spans that enclose this one, keep covering
+        // the same text: they grow or shrink with it.
+        for (qsizetype p = k - 1; p >= 0; --p) {
+            LineMetaData& earlier = spans[p];
+            if (earlier.startIdx == s || (earlier.startIdx < s && earlier.endIdx >= e))
+                earlier.endIdx += delta;
+        }
+        // Later spans of the same start cover the new text; every other later span moves.
+        for (qsizetype q = k + 1; q < spans.size(); ++q) {
+            LineMetaData& later = spans[q];
+            if (later.startIdx == s) {
+                later.endIdx = later.startIdx + output.size() - 1;
+            } else {
+                later.startIdx += delta;
+                later.endIdx += delta;
+            }
+        }
+    }
+}
+
+QStringList MappingPass::processMappings(SearchResults& results, searchStats& stats)
+{
+    Q_UNUSED(stats);
+    QStringList errors;
+    mStopped = false;
+    // A const view: indexing a shared list through a non-const one would copy it.
+    const SearchResults& hits = results;
+    for (qsizetype i = 0; i < hits.size(); ++i) {
+        if (mKillFlag && mKillFlag->load(std::memory_order_relaxed) == 1) {
+            mStopped = true;
+            break;
+        }
+        const auto& hit = hits[i];
+        if (!hit)
+            throw NilObjectException(QStringLiteral("Result %1 of the mapping pass is missing").arg(i));
+        if (hit->lineDesc)
+            mapLine(*hit->lineDesc, errors);
+    }
+    return errors;
+}
+
+QStringList MappingPass::processMappings(SearchResults& results, searchStats& stats, int workers)
+{
+    const SearchResults& hits = results;
+    constexpr qsizetype kPiece = 2048;
+    const bool anyMissing = std::any_of(hits.cbegin(), hits.cend(), [](const auto& hit) { return !hit; });
+    if (workers < 2 || hits.size() < 4 * kPiece || anyMissing)
+        return processMappings(results, stats);
+    mStopped = false;
+    // Small pieces taken in turn keep every thread busy to the end on a loaded machine.
+    const qsizetype pieces = (hits.size() + kPiece - 1) / kPiece;
+    std::vector<QStringList> pieceErrors(static_cast<size_t>(pieces));
+    std::atomic<qsizetype> next{0};
+    std::atomic<bool> stopped{false};
+    // Variables written by several threads keep the value of the last line, as in order.
+    const quint64 orderedPass = VariableTable::beginOrderedPass();
+    parallelFor(workers, workers, [&](qint64, qint64, int) {
+        MappingPass own(mHandlers, mVariables, mKillFlag);
+        std::optional<VariableTable::OrderedWriter> writer;
+        if (mVariables)
+            writer.emplace(*mVariables, orderedPass);
+        for (qsizetype piece = next++; piece < pieces; piece = next++) {
+            QStringList& errors = pieceErrors[static_cast<size_t>(piece)];
+            const qsizetype end = std::min(hits.size(), (piece + 1) * kPiece);
+            for (qsizetype i = piece * kPiece; i < end; ++i) {
+                if (mKillFlag && mKillFlag->load(std::memory_order_relaxed) == 1) {
+                    stopped = true;
+                    return;
+                }
+                if (hits[i]->lineDesc) {
+                    if (writer)
+                        writer->setLine(i);
+                    own.mapLine(*hits[i]->lineDesc, errors);
+                }
+            }
+        }
+    });
+    mStopped = stopped;
+    QStringList errors;
+    for (QStringList& part : pieceErrors)
+        errors += part;
+    return errors;
+}

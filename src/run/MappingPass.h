@@ -1,0 +1,81 @@
+#pragma once
+
+#include "logfile/SearchDescriptor.h"
+#include "model/ActionTreeNode.h"
+
+#include <QStringList>
+#include <QVarLengthArray>
+#include <atomic>
+
+class LineDescriptor;
+class LineMetaData;
+class MacroTable;
+class searchStats;
+class VariableTable;
+
+// The second phase of a search node: executes the commands that the actions recorded on each hit's
+// line. The line's spans are put in start order; each span's text is cut out, every command of the
+// span is offered to the handlers in registration order until one accepts it, and the last
+// command's output replaces the span in the line. When the length changes, the current span ends
+// where its new text ends, earlier spans that share its start or enclose it grow or shrink with it,
+// later spans of the same start end where the new text ends and all other later spans move. A
+// handler's failure becomes one "Mapping Error <" line; the span keeps its text and the pass goes on.
+class MappingPass
+{
+public:
+    static inline const QString kErrorPrefix = QStringLiteral("Mapping Error <");
+
+    // handlers are asked in list order; variables go unchanged to every handler. killFlag, when
+    // given, stops the pass between lines once it reads 1 (the lines not reached keep their text).
+    MappingPass(const ActionTreeNode::List& handlers, VariableTable* variables,
+                const std::atomic<qint64>* killFlag = nullptr);
+
+    // Maps every hit's line in list order and returns the error lines in the order the failures
+    // happened. A hit without a line (a failed system command) has nothing to map. Throws
+    // NilObjectException for a missing hit; the hits before it stay mapped.
+    QStringList processMappings(SearchResults& results, searchStats& stats);
+    // The same, with the lines shared out among `workers` threads when there are enough of them;
+    // the error lines still come in hit order. Only for mappings whose commands change nothing
+    // but their own line (isSafeInParallel).
+    QStringList processMappings(SearchResults& results, searchStats& stats, int workers);
+    // Maps one line, appending its error lines.
+    void mapLine(LineDescriptor& line, QStringList& errors);
+    // True when the kill flag stopped the last processMappings before its end.
+    bool wasStopped() const { return mStopped; }
+
+    // Whether the lines of a mapping may be mapped on several threads at once: its commands do not
+    // both write and read variables (a macro answers for the macro it names in macros). Written
+    // variables keep the value of the last line that wrote them, as in one pass in order.
+    static bool isSafeInParallel(const ActionTreeNode& mappingRoot, const MacroTable* macros);
+
+    // Puts the line's spans in ascending order of their start; spans of one start keep the order
+    // in which they were recorded.
+    static void orderSpans(LineDescriptor& line);
+    // Whether the span carries an "F-Color" or "B-Color" command (letter case ignored).
+    static bool metaHasColorCmds(const LineMetaData& span);
+    // Whether the span carries an "ignore" command (letter case ignored).
+    static bool metaHasIgnoreErrors(const LineMetaData& span);
+    // "Mapping Error <" message "> CMD: " keyword " Match: " span text " String<" start ":" end ">"
+    // " :: " line text.
+    static QString mappingErrorLine(const QString& message, const QString& keyword, const QString& spanText,
+                                    qint64 startIdx, qint64 endIdx, const QString& lineText);
+
+private:
+    // Offers one command to the handlers; true when one accepted it.
+    bool offer(const CmdDescriptor& command, const QString& value, QString& output, const QString& original);
+
+    // Which handler took a keyword: a handler refuses every keyword but its own whatever the
+    // command's record, so the first taker of a keyword stays the first taker, and a command can
+    // go straight to it instead of past every handler registered before it.
+    struct Known
+    {
+        QString keyword;
+        qsizetype handler;
+    };
+
+    const ActionTreeNode::List mHandlers;
+    VariableTable* mVariables;
+    const std::atomic<qint64>* mKillFlag;
+    QVarLengthArray<Known, 8> mKnown;
+    bool mStopped = false;
+};

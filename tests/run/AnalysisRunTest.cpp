@@ -1,0 +1,658 @@
+#include "RunTestSupport.h"
+
+#include "logfile/searchStats.h"
+#include "platform/CancelScope.h"
+#include "platform/script/XojoScript.h"
+#include "run/AnalysisRun.h"
+#include "run/ProgressMsgDesc.h"
+#include "vars/VariableTable.h"
+
+#include "actions/SystemCallActionTreeNode.h"
+
+#include <QRegularExpression>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+const QStringList kLog = {
+    "2026-03-01 INFO start id=17",       //
+    "2026-03-01 ERROR disk=sda code=12", //
+    "2026-03-01 WARN slow took=900",     //
+    "2026-03-01 ERROR disk=sdb code=7",  //
+    "2026-03-01 INFO done id=42",        //
+    "2026-03-01 ERROR net=eth0 code=3",  //
+};
+
+const Color kErrorColour(255, 0, 0);
+const Color kNoResultsColour(0, 0, 255);
+const Color kResultsColour(0, 255, 0);
+
+std::optional<Color> testColour(RunNode::Outcome outcome)
+{
+    switch (outcome) {
+    case RunNode::Outcome::Error:
+        return kErrorColour;
+    case RunNode::Outcome::NoResults:
+        return kNoResultsColour;
+    case RunNode::Outcome::Results:
+        return kResultsColour;
+    case RunNode::Outcome::None:
+        break;
+    }
+    return std::nullopt;
+}
+
+ActionTreeNode::Ptr failing(const QString& keyword = "fail")
+{
+    return handler(keyword,
+                   [](const QString&, const QString&) -> QString { throw RuntimeException("cannot map"); });
+}
+
+// An analysis window's worth of state: the tree, the variables, the handlers and the file.
+class RunFixture : public ::testing::Test
+{
+protected:
+    RunFixture() : log(kLog), kinds(prototypes())
+    {
+        handlers = kinds;
+        handlers.append(failing());
+        variables = std::make_shared<VariableTable>();
+    }
+
+    std::unique_ptr<AnalysisRun> makeRun(const std::shared_ptr<MyTreeViewNode>& selected)
+    {
+        AnalysisRun::Setup setup;
+        setup.tree = RunSnapshot::take(selected);
+        setup.variables = AnalysisRun::copyVariables(*variables);
+        setup.commandHandlers = handlers;
+        setup.fileBuffer = log.buffer;
+        setup.systemCall = systemCall;
+        return std::make_unique<AnalysisRun>(std::move(setup));
+    }
+
+    // Runs the node as the worker does and writes the outcome back as the Run command does.
+    QStringList run(const std::shared_ptr<MyTreeViewNode>& selected)
+    {
+        auto analysis = makeRun(selected);
+        const QStringList errors = analysis->execute(stats);
+        analysis->commit(testColour);
+        AnalysisRun::commitVariables(*variables, *analysis->variables());
+        return errors;
+    }
+
+    static QStringList hitsOf(const std::shared_ptr<MyTreeViewNode>& node)
+    {
+        return textsOf(node->getSearchDescriptor()->getResults());
+    }
+
+    TestLog log;
+    ActionTreeNode::List kinds;
+    ActionTreeNode::List handlers;
+    std::shared_ptr<VariableTable> variables;
+    AnalysisRun::SystemCall systemCall;
+    searchStats stats;
+};
+
+// Root File with a search whose child reads its mapped hits, a skipped search, a pattern that does
+// not compile, an item never applied, a search whose mapping fails and one after it.
+struct Tree
+{
+    std::shared_ptr<MyTreeViewNode> root, a, a1, a1a, b, b1, c, d, e, f;
+};
+
+Tree buildTree(const ActionTreeNode::List& kinds)
+{
+    Tree t;
+    t.root = treeNode("Root File");
+    t.a = addChild(t.root, searchNode("ERROR (\\w+)=(\\w+)",
+                                      mapping({group("$1", {viewItem("upp")}),
+                                               group("$2", {viewItem("prfx(,<,,-1)", operation("", "<"))})},
+                                              kinds)));
+    t.a1 = addChild(
+        t.a, searchNode("DISK=<(\\w+)",
+                        mapping({group("$1", {viewItem("pofx(,!,,-1)", operation("", "!"))})}, kinds)));
+    t.a1a = addChild(t.a1, searchNode("NOTHING"));
+    t.b = addChild(t.root, searchNode("WARN"));
+    t.b->checked = true;
+    t.b->getSearchDescriptor()->getResults().append(
+        hitOf(std::make_shared<LineDescriptor>(2, 0, "an old hit")));
+    t.b1 = addChild(t.b, searchNode("slow"));
+    t.c = addChild(t.root, searchNode("(unclosed"));
+    t.d = addChild(t.root, treeNode("new search"));
+    t.e = addChild(t.root, searchNode("id=(\\d+)", withActions(nullptr, "$1", {failing()})));
+    t.f = addChild(t.root, searchNode("took=(\\d+)"));
+    return t;
+}
+
+TEST_F(RunFixture, RootFileRunsEverySearchAndColoursEveryNodeByOutcome)
+{
+    const Tree t = buildTree(kinds);
+    const QStringList errors = run(t.root);
+
+    ASSERT_EQ(errors.size(), 3) << errors.join("\n").toStdString();
+    EXPECT_TRUE(errors[0].contains(" of pattern: (unclosed")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].startsWith("Mapping Error <cannot map> CMD: fail Match: 17 String<"))
+        << errors[1].toStdString();
+    EXPECT_TRUE(errors[2].startsWith("Mapping Error <cannot map> CMD: fail Match: 42 String<"))
+        << errors[2].toStdString();
+
+    EXPECT_EQ(hitsOf(t.a),
+              QStringList({"2026-03-01 ERROR DISK=<sda code=12", "2026-03-01 ERROR DISK=<sdb code=7",
+                           "2026-03-01 ERROR NET=<eth0 code=3"}));
+    // The child matched its parent's hits as the parent's mappings left them.
+    EXPECT_EQ(hitsOf(t.a1),
+              QStringList({"2026-03-01 ERROR DISK=<sda! code=12", "2026-03-01 ERROR DISK=<sdb! code=7"}));
+    EXPECT_TRUE(hitsOf(t.a1a).isEmpty());
+    EXPECT_EQ(hitsOf(t.b), QStringList({"an old hit"}));
+    EXPECT_TRUE(hitsOf(t.b1).isEmpty());
+    EXPECT_EQ(hitsOf(t.e), QStringList({"2026-03-01 INFO start id=17", "2026-03-01 INFO done id=42"}));
+    EXPECT_EQ(hitsOf(t.f), QStringList({"2026-03-01 WARN slow took=900"}));
+
+    EXPECT_FALSE(t.root->textColor.has_value());
+    const struct
+    {
+        std::shared_ptr<MyTreeViewNode> node;
+        std::optional<Color> colour;
+        const char* why;
+    } colours[] = {
+        {t.a, kResultsColour, "hits"},
+        {t.a1, kResultsColour, "hits of a child"},
+        {t.a1a, kNoResultsColour, "no hits"},
+        {t.b, kResultsColour, "skipped: coloured from what it holds"},
+        {t.b1, std::nullopt, "below a skipped search: not reached"},
+        {t.c, kErrorColour, "pattern does not compile"},
+        {t.d, kErrorColour, "never applied"},
+        {t.e, kErrorColour, "mapping errors, though it has hits"},
+        {t.f, kResultsColour, "the run went on after a failing sibling"},
+    };
+    for (const auto& c : colours)
+        EXPECT_EQ(c.node->textColor, c.colour) << c.why;
+}
+
+TEST_F(RunFixture, EachSearchIsMappedOncePerRunAndTheTreesOwnHitsAreNotChangedByTheWorker)
+{
+    const Tree t = buildTree(kinds);
+    auto analysis = makeRun(t.root);
+    analysis->execute(stats);
+    // Until the commit the tree's searches hold what they held before the run.
+    EXPECT_TRUE(hitsOf(t.a).isEmpty());
+    analysis->commit(testColour);
+    EXPECT_EQ(hitsOf(t.a).size(), 3);
+    EXPECT_EQ(hitsOf(t.a)[0], "2026-03-01 ERROR DISK=<sda code=12");
+}
+
+TEST_F(RunFixture, ATopLevelSearchRunOnItsOwnSearchesTheWholeFile)
+{
+    const Tree t = buildTree(kinds);
+    const QStringList errors = run(t.a);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(hitsOf(t.a).size(), 3);
+    EXPECT_EQ(hitsOf(t.a1).size(), 2);
+    // Only what lies below the start node is run and coloured.
+    EXPECT_FALSE(t.a->textColor.has_value());
+    EXPECT_EQ(t.a1->textColor, kResultsColour);
+    EXPECT_TRUE(hitsOf(t.f).isEmpty());
+}
+
+TEST_F(RunFixture, AChildRunOnItsOwnSearchesItsParentsHits)
+{
+    const Tree t = buildTree(kinds);
+    run(t.root);
+    t.a->getSearchDescriptor()->getResults().removeLast();
+    EXPECT_TRUE(run(t.a1).isEmpty());
+    EXPECT_EQ(hitsOf(t.a1).size(), 2);
+
+    auto node = addChild(t.a, searchNode("code=(\\d+)", nullptr, "code#${1}"));
+    run(node);
+    // One hit per matching parent line, its first match replaced, without match data.
+    EXPECT_EQ(hitsOf(node),
+              QStringList({"2026-03-01 ERROR DISK=<sda code#12", "2026-03-01 ERROR DISK=<sdb code#7"}));
+    EXPECT_FALSE(node->getSearchDescriptor()->getResults()[0]->rxMatch);
+}
+
+TEST_F(RunFixture, ACheckedStartNodeRunsNothing)
+{
+    const Tree t = buildTree(kinds);
+    EXPECT_TRUE(run(t.b).isEmpty());
+    EXPECT_EQ(hitsOf(t.b), QStringList({"an old hit"}));
+    EXPECT_FALSE(t.b1->textColor.has_value());
+}
+
+TEST_F(RunFixture, VariablesGoIntoPatternsAtEveryRunAndNeverIntoThePatternText)
+{
+    auto root = treeNode("Root File");
+    auto top = addChild(root, searchNode("$level \\w+"));
+    auto child = addChild(top, searchNode("=\\w+ code=$code\\b"));
+    variables->setUserVariable("$level", "ERROR");
+    variables->setUserVariable("$code", "7");
+    EXPECT_TRUE(run(root).isEmpty());
+    EXPECT_EQ(hitsOf(top).size(), 3);
+    EXPECT_EQ(hitsOf(child), QStringList({"2026-03-01 ERROR disk=sdb code=7"}));
+    EXPECT_EQ(top->getSearchDescriptor()->getSearchDetails(), "$level \\w+");
+    EXPECT_EQ(child->getSearchDescriptor()->getSearchDetails(), "=\\w+ code=$code\\b");
+
+    variables->setUserVariable("$level", "WARN");
+    run(root);
+    EXPECT_EQ(hitsOf(top), QStringList({"2026-03-01 WARN slow took=900"}));
+
+    // Without the variable the name stands in the pattern as written: no stale compiled form.
+    variables->variables.remove("$level");
+    run(root);
+    EXPECT_TRUE(hitsOf(top).isEmpty());
+}
+
+TEST_F(RunFixture, APatternThatDoesNotCompileFailsOnlyItsOwnSearch)
+{
+    auto root = treeNode("Root File");
+    auto top = addChild(root, searchNode("ERROR"));
+    auto bad = addChild(top, searchNode("disk=$open"));
+    auto good = addChild(top, searchNode("net="));
+    variables->setUserVariable("$open", "(");
+    const QStringList errors = run(root);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].endsWith(" of pattern: disk=(")) << errors[0].toStdString();
+    EXPECT_TRUE(hitsOf(bad).isEmpty());
+    EXPECT_EQ(bad->textColor, kErrorColour);
+    EXPECT_EQ(hitsOf(good).size(), 1);
+    // A pattern compiled for a run is the run's: the user's own search keeps its form.
+    EXPECT_EQ(bad->getSearchDescriptor()->getSearchDetails(), "disk=$open");
+}
+
+TEST_F(RunFixture, ReportNodesSearchTheLinesTheyHold)
+{
+    auto reports = treeNode("Reports");
+    auto report = addChild(reports, searchNode("code=(\\d)\\b"));
+    auto& held = report->getSearchDescriptor()->getResults();
+    held.append(hitOf(std::make_shared<LineDescriptor>(4, 0, "x code=5")));
+    held.append(hitOf(std::make_shared<LineDescriptor>(9, 0, "y nothing")));
+    auto unapplied = addChild(reports, treeNode("new report"));
+    const QStringList errors = run(reports);
+    EXPECT_EQ(hitsOf(report), QStringList({"x code=5"}));
+    EXPECT_EQ(report->textColor, kResultsColour);
+    // A report item without a search is one error line and the error colour.
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(unapplied->textColor, kErrorColour);
+}
+
+TEST_F(RunFixture, ASearchWithoutAPatternTakesTheOutputOfItsSystemCommands)
+{
+    auto sysc = [](const QString& command) {
+        auto node = std::make_shared<ActionTreeNode>("sysc");
+        node->setType("sysc");
+        node->setName(command);
+        return node;
+    };
+    systemCall = [](const ActionTreeNode& action, const QString& path) {
+        SearchResults lines;
+        EXPECT_TRUE(path.endsWith("test.log"));
+        if (action.getName() == "second") {
+            lines.append(hitOf(std::make_shared<LineDescriptor>(1, 0, "out code=1")));
+            auto failed = std::make_shared<SearchDescriptor>();
+            failed->rxMatch = std::make_shared<SearchMatch>(
+                "sh: failed encountered while trying to execute system command", MatchGroups());
+            lines.append(failed);
+        } else {
+            lines.append(hitOf(std::make_shared<LineDescriptor>(1, 0, "first output")));
+        }
+        return lines;
+    };
+    auto root = treeNode("Root File");
+    auto mappingRoot = std::make_shared<MappingActionTreeNode>("Mappings");
+    mappingRoot->addSubNode(sysc("first"));
+    mappingRoot->addSubNode(sysc("second"));
+    auto commands = addChild(root, searchNode("", mappingRoot));
+    auto child = addChild(commands, searchNode("failed"));
+    EXPECT_TRUE(run(root).isEmpty());
+    // The second command's output, its failure a line that shows the message.
+    EXPECT_EQ(hitsOf(commands),
+              QStringList({"out code=1", "sh: failed encountered while trying to execute system command"}));
+    EXPECT_EQ(hitsOf(child).size(), 1);
+}
+
+TEST_F(RunFixture, HitsKeptFromAnEarlierRunAreCopiedBeforeTheRunMapsThem)
+{
+    auto root = treeNode("Root File");
+    auto kept = addChild(root, searchNode("", mapping({group("$0", {viewItem("upp")})}, kinds)));
+    auto line = std::make_shared<LineDescriptor>(3, 0, "kept line");
+    kept->getSearchDescriptor()->getResults().append(hitOf(line));
+    run(root);
+    EXPECT_EQ(line->lineText, "kept line");
+    EXPECT_EQ(hitsOf(kept), QStringList({"KEPT LINE"}));
+}
+
+struct CancelCase
+{
+    ProgressMsgDesc::Phase phase;
+    const char* name;
+    int topHits;
+    QString firstTopText;
+    int childHits;
+};
+
+TEST_F(RunFixture, CancelInAnyPhaseEndsTheWholeRun)
+{
+    const CancelCase cases[] = {
+        {ProgressMsgDesc::Phase::FileSearch, "file search", 0, {}, 0},
+        {ProgressMsgDesc::Phase::Recording, "recording", 3, "2026-03-01 ERROR disk=sda code=12", 0},
+        {ProgressMsgDesc::Phase::Mapping, "mapping", 3, "2026-03-01 ERROR disk=sda code=12", 0},
+        {ProgressMsgDesc::Phase::NodeSearch, "node search", 3, "2026-03-01 ERROR DISK=<sda code=12", 0},
+    };
+    for (const CancelCase& c : cases) {
+        const Tree t = buildTree(kinds);
+        auto analysis = makeRun(t.root);
+        analysis->setKillSearch(0);
+        AnalysisRun* running = analysis.get();
+        analysis->setPhaseObserver([&, running](ProgressMsgDesc::Phase phase) {
+            if (phase == c.phase)
+                running->setKillSearch(1);
+        });
+        const QStringList errors = analysis->execute(stats);
+        analysis->commit(testColour);
+        EXPECT_TRUE(analysis->wasCancelled()) << c.name;
+        EXPECT_EQ(log.buffer->killSearch.load(), 1) << c.name;
+        EXPECT_TRUE(errors.isEmpty()) << c.name;
+        const QStringList top = hitsOf(t.a);
+        EXPECT_EQ(top.size(), c.topHits) << c.name;
+        if (!c.firstTopText.isEmpty() && !top.isEmpty()) {
+            EXPECT_EQ(top[0], c.firstTopText) << c.name;
+        }
+        EXPECT_EQ(hitsOf(t.a1).size(), c.childHits) << c.name;
+        // Nothing after the cancelled step ran.
+        EXPECT_TRUE(hitsOf(t.f).isEmpty()) << c.name;
+        EXPECT_FALSE(t.f->textColor.has_value()) << c.name;
+    }
+}
+
+TEST_F(RunFixture, CancelStopsAMappingPassBetweenLines)
+{
+    auto root = treeNode("Root File");
+    std::shared_ptr<AnalysisRun> analysis;
+    handlers.append(handler("stop", [&analysis](const QString& value, const QString&) {
+        analysis->setKillSearch(1);
+        return value.toLower();
+    }));
+    auto top = addChild(root, searchNode("ERROR", withActions(nullptr, "$0", {handler("stop", nullptr)})));
+    analysis = makeRun(root);
+    analysis->execute(stats);
+    analysis->commit(testColour);
+    EXPECT_EQ(hitsOf(top),
+              QStringList({"2026-03-01 error disk=sda code=12", "2026-03-01 ERROR disk=sdb code=7",
+                           "2026-03-01 ERROR net=eth0 code=3"}));
+}
+
+TEST_F(RunFixture, AScriptInsideARunStopsWithTheRun)
+{
+    std::atomic<qint64> kill{1};
+    const CancelScope::Guard scope(&kill);
+    XojoScript script;
+    script.setSource("Dim i As Integer\nWhile True\ni = i + 1\nWend");
+    EXPECT_FALSE(script.run());
+    EXPECT_TRUE(script.lastRuntimeError() != nullptr);
+}
+
+TEST_F(RunFixture, AFailureOfAnotherKindEndsTheRunWithItsMessage)
+{
+    handlers.prepend(
+        handler("boom", [](const QString&, const QString&) -> QString { throw std::runtime_error("boom"); }));
+    auto root = treeNode("Root File");
+    addChild(root, searchNode("ERROR", withActions(nullptr, "$0", {handler("boom", nullptr)})));
+    stats.setStartTime();
+    const QStringList errors = run(root);
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_EQ(errors.last(), "The run stopped: boom");
+    // The run's own end time, not the progress window's.
+    EXPECT_TRUE(stats.deltaTime.has_value());
+}
+
+TEST_F(RunFixture, WithoutAFileOnlyTheFileSearchesFail)
+{
+    log.buffer.reset();
+    const Tree t = buildTree(kinds);
+    const QStringList errors = run(t.root);
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_EQ(errors[0], AnalysisRun::kNoFileMessage);
+}
+
+TEST_F(RunFixture, NodeSearchesCountOneRegexOperationPerParentHitWhenCounting)
+{
+    const Tree t = buildTree(kinds);
+    run(t.root);
+    EXPECT_EQ(stats.totalRegexOps.load(), 0);
+    searchStats counting;
+    counting.enabled = true;
+    auto analysis = makeRun(t.a1);
+    analysis->execute(counting);
+    // Three hits of the parent for the child, two of the child for the grandchild.
+    EXPECT_EQ(counting.totalRegexOps.load(), 5);
+}
+
+TEST_F(RunFixture, TheSinglePatternFileSearchKeepsThePatternText)
+{
+    auto analysis = makeRun(nullptr);
+    analysis->variables()->setUserVariable("$what", "slow");
+    RegexDescriptor search;
+    search.setSearchDetails("$what took");
+    search.setReplaceDetails("");
+    analysis->doRegexFileSearch(&search);
+    EXPECT_EQ(textsOf(search.getResults()), QStringList({"2026-03-01 WARN slow took=900"}));
+    EXPECT_EQ(search.getSearchDetails(), "$what took");
+    search.setSearchDetails("$what(");
+    EXPECT_THROW(analysis->doRegexFileSearch(&search), RegexException);
+    EXPECT_EQ(search.getResults().size(), 1);
+}
+
+TEST(AnalysisRunVariables, NamesAreReplacedInOnePassOverThePattern)
+{
+    struct Case
+    {
+        QList<QPair<QString, QString>> variables;
+        QString pattern;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{}, "a$id", "a$id"},
+        {{{"$id", "7"}}, "$id-$ID-$idx", "7-7-$idx"},
+        {{{"$id", "7"}, {"$idx", "9"}}, "$idx $id", "9 7"},
+        // An inserted value is not read again for names.
+        {{{"$a", "$b"}, {"$b", "2"}}, "$a $b", "$b 2"},
+        {{{"$dot", "."}}, "x$dot", "x."},
+        {{{"$gone", ""}}, "[$gone]", "[]"},
+    };
+    for (const Case& c : cases) {
+        VariableTable table;
+        for (const auto& [name, value] : c.variables)
+            table.setUserVariable(name, value);
+        EXPECT_EQ(AnalysisRun::putVariablesIntoPattern(c.pattern, &table), c.expected)
+            << c.pattern.toStdString();
+    }
+}
+
+TEST(AnalysisRunVariables, TheRunsVariablesGoBackIntoTheWindowsTableOnlyAtTheCommit)
+{
+    VariableTable window;
+    window.setUserVariable("$kept", "old");
+    window.setUserVariable("$dropped", "x");
+    auto runVariables = AnalysisRun::copyVariables(window);
+    runVariables->setUserVariable("$kept", "new");
+    runVariables->deleteVariable("$dropped");
+    runVariables->setMappingValue("$added", u"1");
+    EXPECT_EQ(window.checkForVar("$kept"), "old");
+    EXPECT_TRUE(window.hasVar("$dropped"));
+    AnalysisRun::commitVariables(window, *runVariables);
+    EXPECT_EQ(window.checkForVar("$kept"), "new");
+    EXPECT_FALSE(window.hasVar("$dropped"));
+    EXPECT_EQ(window.checkForVar("$added"), "1");
+}
+
+TEST(ResultLines, TheHandOverIsTheHitsLinesInOrder)
+{
+    auto a = std::make_shared<LineDescriptor>(5, 0, "twelve chars");
+    auto b = std::make_shared<LineDescriptor>(1, 0, "");
+    auto failed = std::make_shared<SearchDescriptor>();
+    failed->rxMatch = std::make_shared<SearchMatch>("the command failed", MatchGroups());
+    const ResultLines lines = ResultLines::fromHits({hitOf(a), hitOf(b), failed, hitOf(a)});
+    EXPECT_TRUE(lines.hasList());
+    ASSERT_EQ(lines.count(), 4);
+    EXPECT_EQ(lines.lines()[0], a);
+    EXPECT_EQ(lines.lines()[3], a);
+    EXPECT_EQ(lines.lines()[2]->lineText, "the command failed");
+    EXPECT_EQ(lines.longestLength(), 18);
+    EXPECT_EQ(lines.resultsLabelText(), "Results: 4");
+    EXPECT_FALSE(ResultLines::none().hasList());
+    EXPECT_EQ(ResultLines::fromHits({}).resultsLabelText(), "Results: 0");
+}
+
+TEST(ResultLines, TheWrapWidthIsAtLeastOneCharacter)
+{
+    struct Case
+    {
+        double viewer, scrollBar, text;
+        qint64 expected;
+    };
+    const Case cases[] = {
+        {830, 10, 8, 100}, {835, 10, 8, 100}, {40, 15, 8, 1}, {0, 0, 8, 1}, {500, 10, 0, 1}, {500, 10, -3, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResultLines::wrapWidth(c.viewer, c.scrollBar, c.text), c.expected) << c.viewer;
+}
+
+} // namespace
+
+namespace {
+
+TEST(AnalysisRunNodeSearch, ALargeSourceIsSearchedInPiecesKeepingItsOrder)
+{
+    AnalysisRun::Setup setup;
+    setup.variables = std::make_shared<VariableTable>();
+    AnalysisRun run(std::move(setup));
+    RegexDescriptor parent;
+    QStringList expected;
+    const QRegularExpression oracle("n=(\\d*7)$");
+    for (int i = 0; i < 50000; ++i) {
+        const QString text = QStringLiteral("n=%1").arg(i);
+        parent.getResults().append(hitOf(std::make_shared<LineDescriptor>(i, i * 8, text)));
+        if (oracle.match(text).hasMatch())
+            expected.append(text);
+    }
+    RegexDescriptor child;
+    child.setSearchDetails("n=(\\d*7)$");
+    child.setReplaceDetails("");
+    searchStats stats;
+    stats.enabled = true;
+    run.doRegexNodeSearch(&parent, &child, stats);
+    EXPECT_EQ(textsOf(child.getResults()), expected);
+    EXPECT_EQ(stats.totalRegexOps.load(), 50000);
+    ASSERT_FALSE(child.getResults().isEmpty());
+    const auto& first = child.getResults()[0];
+    EXPECT_EQ(first->lineDesc->lineNumber, 7);
+    EXPECT_EQ(first->rxMatch->subString(1), "7");
+
+    run.setKillSearch(1);
+    RegexDescriptor cancelled;
+    cancelled.setSearchDetails("n=");
+    run.doRegexNodeSearch(&parent, &cancelled, stats);
+    EXPECT_TRUE(cancelled.getResults().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The control kinds through a whole run.
+class ControlRunFixture : public RunFixture
+{
+protected:
+    static std::shared_ptr<ViewNode> root(const QList<std::shared_ptr<ViewNode>>& items)
+    {
+        auto top = std::make_shared<ViewNode>("Mappings");
+        for (const auto& item : items)
+            top->appendChild(item);
+        return top;
+    }
+    ActionTreeNode::Ptr tree(const QList<std::shared_ptr<ViewNode>>& items)
+    {
+        return MappingTreeConverter::fromView(*root(items), kinds);
+    }
+};
+
+TEST_F(ControlRunFixture, SystemCommandsOfASearchWithoutAPatternGiveItsHits)
+{
+    auto top = treeNode("Root File");
+    auto commands =
+        addChild(top, searchNode("", tree({viewItem("sysc(printf)", operation("printf 'one\\ntwo\\n'")),
+                                           viewItem("upp")})));
+    auto child = addChild(commands, searchNode("^t"));
+    auto failing =
+        addChild(top, searchNode("", tree({viewItem("sysc(exit)", operation("echo partial; exit 3"))})));
+    const QStringList errors = run(top);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(hitsOf(commands), QStringList({"one", "two", ""}));
+    EXPECT_EQ(hitsOf(child), QStringList({"two"}));
+    // A command that fails ends in a line that says so, shown like any other.
+    const QStringList failed = hitsOf(failing);
+    ASSERT_EQ(failed.size(), 3);
+    EXPECT_EQ(failed[0], "partial");
+    EXPECT_TRUE(failed[2].endsWith(SystemCallActionTreeNode::kFailureSuffix)) << failed[2].toStdString();
+    EXPECT_EQ(ResultLines::fromHits(failing->getSearchDescriptor()->getResults()).lines()[2]->lineText,
+              failed[2]);
+}
+
+TEST_F(ControlRunFixture, LineWindowsLimitWhichLinesCountForTheirSearchOnly)
+{
+    const auto window = [](const QString& kind, const QString& a, const QString& b) {
+        return viewItem(kind + "(" + a + "," + b + ",,-1)", operation(a, b));
+    };
+    auto top = treeNode("Root File");
+    auto lines = addChild(top, searchNode("ERROR|INFO", tree({window("linew", "2", "4")})));
+    auto extra = addChild(top, searchNode("WARN", tree({window("linep", "1", "")})));
+    auto anchored = addChild(top, searchNode("ERROR|INFO", tree({window("anchw", "WARN", "net=")})));
+    auto plain = addChild(top, searchNode("ERROR|INFO"));
+    auto child = addChild(anchored, searchNode("INFO"));
+    EXPECT_TRUE(run(top).isEmpty());
+    EXPECT_EQ(hitsOf(lines), QStringList({kLog[1], kLog[3]}));
+    EXPECT_EQ(hitsOf(extra), QStringList({kLog[2], kLog[3]}));
+    // From the start line up to, not including, the end line.
+    EXPECT_EQ(hitsOf(anchored), QStringList({kLog[3], kLog[4]}));
+    EXPECT_EQ(hitsOf(plain).size(), 5);
+    EXPECT_EQ(hitsOf(child), QStringList({kLog[4]}));
+}
+
+TEST_F(ControlRunFixture, AVariableAMappingAssignsReachesTheChildSearchesOfTheSameRun)
+{
+    auto top = treeNode("Root File");
+    auto parent =
+        addChild(top, searchNode("ERROR (\\w+)=(\\w+)",
+                                 tree({group("$2", {viewItem("var(,$dev,,-1)", operation("", "$dev"))})})));
+    auto child = addChild(parent, searchNode("=$dev\\b"));
+    EXPECT_TRUE(run(top).isEmpty());
+    // The last hit's device, assigned during the parent's mapping, is in the child's pattern.
+    EXPECT_EQ(hitsOf(child), QStringList({kLog[5]}));
+    EXPECT_EQ(variables->checkForVar("$dev"), "eth0");
+    EXPECT_EQ(child->getSearchDescriptor()->getSearchDetails(), "=$dev\\b");
+}
+
+TEST_F(ControlRunFixture, AScriptThatNeverEndsStopsWithTheRun)
+{
+    auto top = treeNode("Root File");
+    auto looping = addChild(
+        top,
+        searchNode("WARN",
+                   tree({group("$0", {viewItem("script(,,,-1)",
+                                               operation("", "While True\nWend\nPrint(\"never\")"))})})));
+    auto after = addChild(top, searchNode("INFO"));
+    auto analysis = makeRun(top);
+    std::thread canceller([&analysis] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        analysis->setKillSearch(1);
+    });
+    const QStringList errors = analysis->execute(stats);
+    canceller.join();
+    analysis->commit(testColour);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(hitsOf(looping), QStringList({kLog[2]}));
+    EXPECT_FALSE(after->textColor.has_value());
+}
+
+} // namespace

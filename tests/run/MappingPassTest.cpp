@@ -1,0 +1,419 @@
+#include "RunTestSupport.h"
+
+#include "logfile/searchStats.h"
+#include "model/HitRecording.h"
+#include "run/MappingPass.h"
+
+#include <stdexcept>
+
+namespace {
+
+// Handlers whose outputs the span tables below name; "noop" and the colour keywords have none.
+ActionTreeNode::List testHandlers(QStringList* kept = nullptr)
+{
+    return {
+        handler("out5", [](const QString&, const QString&) { return QStringLiteral("12345"); }),
+        handler("out1", [](const QString&, const QString&) { return QStringLiteral("x"); }),
+        handler("out0", [](const QString&, const QString&) { return QString(); }),
+        handler("outX", [](const QString&, const QString&) { return QStringLiteral("X"); }),
+        handler("plus1", [](const QString& value, const QString&) { return value + "+"; }),
+        handler("plus3", [](const QString& value, const QString&) { return value + "+++"; }),
+        handler("wrap", [](const QString& value, const QString&) { return "[" + value + "]"; }),
+        handler("hex", [](const QString&, const QString&) { return QStringLiteral("FF"); }),
+        handler("orig", [](const QString&, const QString& original) { return original; }),
+        handler("fail",
+                [](const QString&, const QString&) -> QString { throw RuntimeException("bad value"); }),
+        handler("mute", [](const QString&, const QString&) -> QString { throw RuntimeException(); }),
+        handler("keep",
+                [kept](const QString& value, const QString&) {
+                    if (kept)
+                        kept->append(value);
+                    return value + value;
+                }),
+    };
+}
+
+QStringList mapOne(LineDescriptor& line, const ActionTreeNode::List& handlers = testHandlers())
+{
+    MappingPass pass(handlers, nullptr);
+    QStringList errors;
+    pass.mapLine(line, errors);
+    return errors;
+}
+
+using Ranges = QList<QPair<qint64, qint64>>;
+
+struct SpanCase
+{
+    const char* name;
+    QString text;
+    QList<SpanSpec> spans;
+    QString expectedText;
+    Ranges expectedRanges; // in start order
+};
+
+TEST(MappingPass, SplicesOutputsAndMovesTheOtherSpans)
+{
+    const SpanCase cases[] = {
+        {"span text replaced in place", "abcdefghij", {{4, 6, "wrap"}}, "abcd[efg]hij", {{4, 8}}},
+        {"span at the start", "abcdefghij", {{0, 1, "wrap"}}, "[ab]cdefghij", {{0, 3}}},
+        {"span at the end", "abcdefghij", {{8, 9, "wrap"}}, "abcdefgh[ij]", {{8, 11}}},
+        {"empty span inserts", "abcdefghij", {{4, 3, "wrap"}}, "abcd[]efghij", {{4, 5}}},
+        {"an earlier edit moves the later span",
+         "abcdefghij",
+         {{0, 1, "outX"}, {4, 6, "wrap"}},
+         "Xcd[efg]hij",
+         {{0, 0}, {3, 7}}},
+        {"same length, other characters",
+         "abcdefghij",
+         {{2, 3, "hex"}, {6, 7, "noop"}},
+         "abFFefghij",
+         {{2, 3}, {6, 7}}},
+        {"growth: spans of the same start before and after",
+         "abcdefghij",
+         {{4, 6, "noop"}, {4, 5, "noop"}, {4, 6, "out5"}, {4, 6, "noop"}, {4, 9, "noop"}, {4, 4, "noop"}},
+         "abcd12345hij",
+         {{4, 8}, {4, 7}, {4, 8}, {4, 8}, {4, 8}, {4, 8}}},
+        {"shrink: spans of the same start before and after",
+         "abcdefghij",
+         {{4, 5, "noop"}, {4, 6, "out1"}, {4, 6, "noop"}, {4, 9, "noop"}},
+         "abcdxhij",
+         {{4, 3}, {4, 4}, {4, 4}, {4, 4}}},
+        {"an enclosing span keeps covering the edited text",
+         "abcdefghij",
+         {{0, 9, "noop"}, {4, 6, "out5"}},
+         "abcd12345hij",
+         {{0, 11}, {4, 8}}},
+        {"an enclosing span shrinks with the edit",
+         "abcdefghij",
+         {{0, 9, "noop"}, {4, 6, "out1"}},
+         "abcdxhij",
+         {{0, 7}, {4, 4}}},
+        {"later spans with other starts move",
+         "abcdefghij",
+         {{2, 4, "out5"}, {6, 8, "noop"}, {5, 5, "noop"}, {3, 6, "noop"}},
+         "ab12345fghij",
+         {{2, 6}, {5, 8}, {7, 7}, {8, 10}}},
+        {"an emptied span and spans moved below zero",
+         "abcdefghijklmnopqrst",
+         {{0, 9, "out0"}, {10, 19, "noop"}, {4, 12, "noop"}},
+         "klmnopqrst",
+         {{0, -1}, {-6, 2}, {0, 9}}},
+        {"two earlier edits add up",
+         "abcdefghij",
+         {{0, 0, "plus1"}, {2, 2, "plus1"}, {5, 6, "noop"}},
+         "a+bc+defghij",
+         {{0, 1}, {3, 4}, {7, 8}}},
+        {"a colour span keeps the text",
+         "abcdefghij",
+         {{2, 4, "F-Color"}, {2, 4, "B-Color"}},
+         "abcdefghij",
+         {{2, 4}, {2, 4}}},
+        {"output kinds that no handler takes keep the text",
+         "abcdefghij",
+         {{0, 2, "table"}, {3, 4, "sysc"}, {5, 6, "linew"}, {7, 9, "report"}},
+         "abcdefghij",
+         {{0, 2}, {3, 4}, {5, 6}, {7, 9}}},
+        {"the original text is the unchanged line at the moved positions",
+         "x=255 y=7",
+         {{2, 4, "hex"}, {8, 8, "orig"}},
+         "x=FF y==",
+         {{2, 3}, {7, 7}}},
+        {"the first span's original text is its own text",
+         "abcdefghij",
+         {{3, 5, "orig"}},
+         "abcdefghij",
+         {{3, 5}}},
+        {"keywords are matched without letter case",
+         "abcdefghij",
+         {{0, 1, "WRAP"}},
+         "[ab]cdefghij",
+         {{0, 3}}},
+    };
+    for (const SpanCase& c : cases) {
+        auto line = lineWith(c.text, c.spans);
+        EXPECT_TRUE(mapOne(*line).isEmpty()) << c.name;
+        EXPECT_EQ(line->lineText, c.expectedText) << c.name;
+        EXPECT_EQ(rangesOf(*line), c.expectedRanges) << c.name;
+    }
+}
+
+TEST(MappingPass, TheOriginalTextIsReadWhereTheActionRecordedIt)
+{
+    auto hit = hitOf(std::make_shared<LineDescriptor>(0, 0, "x=255 y=7"));
+    HitRecording::record(*hit, 2, 4, "hex", QVariant());
+    HitRecording::record(*hit, 8, 8, "orig", QVariant());
+    mapOne(*hit->lineDesc);
+    EXPECT_EQ(hit->lineDesc->lineText, "x=FF y=7");
+}
+
+TEST(MappingPass, TheLastCommandOfASpanDecides)
+{
+    auto line = lineWith("abcdefghij", {{2, 4, "wrap"}});
+    line->metaData[0].cmds.append(CmdDescriptor("table", QVariant()));
+    mapOne(*line);
+    EXPECT_EQ(line->lineText, "abcdefghij");
+
+    // Every command of a span is given the span's text, not the output before it.
+    line = lineWith("abcdefghij", {{2, 4, "table"}});
+    line->metaData[0].cmds.append(CmdDescriptor("wrap", QVariant()));
+    mapOne(*line);
+    EXPECT_EQ(line->lineText, "ab[cde]fghij");
+}
+
+TEST(MappingPass, AFailureIsOneErrorLineAndThePassGoesOn)
+{
+    const auto handlers = testHandlers();
+    auto* wrap = static_cast<TestHandler*>(handlers[6].get());
+    auto line = lineWith("abcdefghij", {{2, 3, "fail"}, {6, 7, "wrap"}});
+    line->metaData[0].cmds.append(CmdDescriptor("wrap", QVariant()));
+    line->metaData[0].cmds.append(CmdDescriptor("wrap", QVariant()));
+
+    const QStringList errors = mapOne(*line, handlers);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], "Mapping Error <bad value> CMD: fail Match: cd String<2:3> :: abcdefghij");
+    // The failed span's other commands were not offered; the next span ran.
+    EXPECT_EQ(wrap->calls, 1);
+    EXPECT_EQ(line->lineText, "abcdef[gh]ij");
+}
+
+TEST(MappingPass, ErrorLinesQuoteTheLineAndTheSpanAsTheyAreAtTheFailure)
+{
+    auto line = lineWith("abcdefghijkl", {{0, 1, "plus3"}, {10, 11, "fail"}, {11, 11, "mute"}});
+    const QStringList errors = mapOne(*line);
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_EQ(errors[0], "Mapping Error <bad value> CMD: fail Match: kl String<13:14> :: ab+++cdefghijkl");
+    // An empty message stands between the brackets as nothing.
+    EXPECT_EQ(errors[1], "Mapping Error <> CMD: mute Match: l String<14:14> :: ab+++cdefghijkl");
+}
+
+TEST(MappingPass, AMissingHandlerIsAnErrorLine)
+{
+    ActionTreeNode::List handlers = testHandlers();
+    handlers.prepend(nullptr);
+    auto line = lineWith("abcdefghij", {{0, 1, "wrap"}});
+    const QStringList errors = mapOne(*line, handlers);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith("Mapping Error <")) << errors[0].toStdString();
+    EXPECT_EQ(line->lineText, "abcdefghij");
+}
+
+TEST(MappingPass, AFailureOfAnotherKindLeavesThePass)
+{
+    ActionTreeNode::List handlers = {
+        handler("boom", [](const QString&, const QString&) -> QString { throw std::runtime_error("boom"); })};
+    auto line = lineWith("abcdefghij", {{0, 1, "boom"}});
+    EXPECT_THROW(mapOne(*line, handlers), std::runtime_error);
+}
+
+TEST(MappingPass, AHandlerThatKeepsItsTextKeepsItUnchanged)
+{
+    QStringList kept;
+    auto line = lineWith("abcdefghij", {{0, 2, "keep"}, {4, 6, "keep"}, {8, 9, "keep"}});
+    mapOne(*line, testHandlers(&kept));
+    EXPECT_EQ(kept, QStringList({"abc", "efg", "ij"}));
+    EXPECT_EQ(line->lineText, "abcabcdefgefghijij");
+}
+
+TEST(MappingPass, ResultsAreMappedInOrderAndTheirSubHitsAreNot)
+{
+    SearchResults results;
+    EXPECT_TRUE(MappingPass(testHandlers(), nullptr)
+                    .processMappings(results, *std::make_unique<searchStats>())
+                    .isEmpty());
+
+    auto first = hitOf(lineWith("one", {{0, 2, "fail"}}));
+    auto sub = hitOf(lineWith("sub", {{0, 2, "wrap"}}));
+    first->subDescs.append(sub);
+    auto lineless = std::make_shared<SearchDescriptor>();
+    auto second = hitOf(lineWith("two", {{0, 2, "wrap"}, {1, 1, "fail"}}));
+    results = {first, lineless, second};
+    searchStats stats;
+    const QStringList errors = MappingPass(testHandlers(), nullptr).processMappings(results, stats);
+    EXPECT_EQ(errors, QStringList({"Mapping Error <bad value> CMD: fail Match: one String<0:2> :: one",
+                                   "Mapping Error <bad value> CMD: fail Match: o String<3:3> :: [two]"}));
+    EXPECT_EQ(sub->lineDesc->lineText, "sub");
+    EXPECT_EQ(second->lineDesc->lineText, "[two]");
+}
+
+TEST(MappingPass, AMissingResultLeavesThePassWithTheEarlierOnesMapped)
+{
+    auto first = hitOf(lineWith("one", {{0, 2, "wrap"}}));
+    SearchResults results = {first, nullptr, hitOf(lineWith("two", {{0, 2, "wrap"}}))};
+    searchStats stats;
+    EXPECT_THROW(MappingPass(testHandlers(), nullptr).processMappings(results, stats), NilObjectException);
+    EXPECT_EQ(first->lineDesc->lineText, "[one]");
+    EXPECT_EQ(results[2]->lineDesc->lineText, "two");
+}
+
+TEST(MappingPass, TheKillFlagStopsBetweenLines)
+{
+    std::atomic<qint64> kill{0};
+    ActionTreeNode::List handlers = {handler("stop", [&kill](const QString& value, const QString&) {
+        kill = 1;
+        return value.toUpper();
+    })};
+    SearchResults results = {hitOf(lineWith("one", {{0, 2, "stop"}})),
+                             hitOf(lineWith("two", {{0, 2, "stop"}}))};
+    searchStats stats;
+    MappingPass pass(handlers, nullptr, &kill);
+    pass.processMappings(results, stats);
+    EXPECT_TRUE(pass.wasStopped());
+    EXPECT_EQ(textsOf(results), QStringList({"ONE", "two"}));
+}
+
+TEST(MappingPass, RecordedValueActionsChainAcrossTheSpansOfAGroup)
+{
+    const auto kinds = prototypes();
+    RegexDescriptor search;
+    search.setSearchDetails("v=(\\d+) n=(\\w+)");
+    search.setActionDetails(
+        mapping({group("$1", {viewItem("d2h"), viewItem("prfx(,0x,,-1)", operation("", "0x"))}),
+                 group("$2", {viewItem("upp")}), group("$0", {viewItem("low")})},
+                kinds));
+    const QString text = "é v=255 n=abc END";
+    Pcre2Matcher matcher(search.getRgxCode());
+    ASSERT_TRUE(matcher.match(text));
+    auto hit = std::make_shared<SearchDescriptor>();
+    hit->lineDesc = std::make_shared<LineDescriptor>(0, 0, text);
+    hit->rxMatch = std::make_shared<SearchMatch>(text, matcher.groups());
+    search.getResults().append(hit);
+    searchStats stats;
+    ASSERT_TRUE(search.applyActionsToResults(stats).isEmpty());
+    const QStringList errors = MappingPass(kinds, nullptr).processMappings(search.getResults(), stats);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    // $0 was recorded last but starts first: it runs first, on the line as it was found.
+    EXPECT_EQ(hit->lineDesc->lineText, "é v=0xFF n=ABC end");
+}
+
+TEST(MappingPass, RealHandlersAnswerInRegistrationOrder)
+{
+    const auto kinds = prototypes();
+    struct Case
+    {
+        QString text;
+        QString cmd;
+        std::shared_ptr<OperationDescriptor> record;
+        QString expected;
+        int errors;
+    };
+    const Case cases[] = {
+        {"255", "D2H", nullptr, "FF", 0},
+        {"ab", "upp", nullptr, "AB", 0},
+        // The substring kind declines a text too short for its cut: the span keeps its text.
+        {"ab", "sub", operation("1", "5", "Left"), "ab", 0},
+        {"zz", "d2h", nullptr, "zz", 1},
+    };
+    for (const Case& c : cases) {
+        auto line = std::make_shared<LineDescriptor>(0, 0, c.text);
+        line->metaData.append(
+            LineMetaData(0, c.text.size() - 1, c.cmd, c.record ? QVariant::fromValue(c.record) : QVariant()));
+        const QStringList errors = mapOne(*line, kinds);
+        EXPECT_EQ(line->lineText, c.expected) << c.cmd.toStdString();
+        EXPECT_EQ(errors.size(), c.errors) << c.cmd.toStdString();
+    }
+}
+
+struct OrderCase
+{
+    const char* name;
+    QList<SpanSpec> spans;
+    QStringList expected; // keywords in the new order
+};
+
+TEST(MappingPass, SpansAreOrderedByStartKeepingTheirRecordingOrder)
+{
+    const OrderCase cases[] = {
+        {"no spans", {}, {}},
+        {"descending", {{10, 10, "a"}, {5, 5, "b"}, {3, 3, "c"}}, {"c", "b", "a"}},
+        {"ascending", {{3, 3, "a"}, {5, 5, "b"}, {10, 10, "c"}}, {"a", "b", "c"}},
+        {"one out of place", {{2, 2, "a"}, {8, 8, "b"}, {5, 5, "c"}}, {"a", "c", "b"}},
+        {"one start", {{4, 4, "a"}, {4, 5, "b"}, {4, 6, "c"}}, {"a", "b", "c"}},
+        {"a later span of an earlier start", {{4, 4, "a"}, {9, 9, "b"}, {4, 6, "c"}}, {"a", "c", "b"}},
+        {"colour spans like any other",
+         {{4, 4, "a"}, {4, 4, "F-Color"}, {2, 2, "B-Color"}},
+         {"B-Color", "a", "F-Color"}},
+    };
+    for (const OrderCase& c : cases) {
+        auto line = lineWith("0123456789ab", c.spans);
+        MappingPass::orderSpans(*line);
+        QStringList order;
+        for (const LineMetaData& span : line->metaData)
+            order.append(span.cmds[0].cmd);
+        EXPECT_EQ(order, c.expected) << c.name;
+    }
+}
+
+TEST(MappingPass, SpanQueries)
+{
+    const auto spanOf = [](const QStringList& cmds) {
+        LineMetaData span(0, 0);
+        for (const QString& cmd : cmds)
+            span.cmds.append(CmdDescriptor(cmd, QVariant()));
+        return span;
+    };
+    EXPECT_TRUE(MappingPass::metaHasColorCmds(spanOf({"d2h", "B-Color"})));
+    EXPECT_TRUE(MappingPass::metaHasColorCmds(spanOf({"f-color"})));
+    EXPECT_FALSE(MappingPass::metaHasColorCmds(spanOf({})));
+    EXPECT_FALSE(MappingPass::metaHasColorCmds(spanOf({"Color", "F-Colour"})));
+    EXPECT_TRUE(MappingPass::metaHasIgnoreErrors(spanOf({"IGNORE"})));
+    EXPECT_FALSE(MappingPass::metaHasIgnoreErrors(spanOf({"d2h", "ignored"})));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MappingPass, LinesMappedOnSeveralThreadsComeOutAsOnOne)
+{
+    const auto make = [] {
+        SearchResults results;
+        for (int i = 0; i < 20000; ++i)
+            results.append(hitOf(lineWith(QStringLiteral("line %1").arg(i),
+                                          {{0, 3, "wrap"}, {5, 5, i % 1000 == 7 ? "fail" : "noop"}})));
+        return results;
+    };
+    SearchResults one = make();
+    SearchResults many = make();
+    searchStats stats;
+    const QStringList sequential = MappingPass(testHandlers(), nullptr).processMappings(one, stats);
+    const QStringList parallel = MappingPass(testHandlers(), nullptr).processMappings(many, stats, 4);
+    ASSERT_EQ(sequential.size(), 20);
+    EXPECT_EQ(parallel, sequential);
+    EXPECT_EQ(textsOf(many), textsOf(one));
+    EXPECT_EQ(many[19999]->lineDesc->lineText, "[line] 19999");
+
+    std::atomic<qint64> kill{1};
+    SearchResults stopped = make();
+    MappingPass pass(testHandlers(), nullptr, &kill);
+    EXPECT_TRUE(pass.processMappings(stopped, stats, 4).isEmpty());
+    EXPECT_TRUE(pass.wasStopped());
+    EXPECT_EQ(stopped[0]->lineDesc->lineText, "line 0");
+}
+
+TEST(MappingPass, MappingsThatBothWriteAndReadVariablesRunOnOneThread)
+{
+    const auto kinds = prototypes();
+    const auto tree = [&kinds](const QList<std::shared_ptr<ViewNode>>& actions) {
+        return mapping({group("$1", actions)}, kinds);
+    };
+    const auto reads = viewItem("prfx(,$x,,-1)", operation("", "$x"));
+    const auto writes = viewItem("var($x)", operation("", "$x"));
+    struct Case
+    {
+        const char* name;
+        QList<std::shared_ptr<ViewNode>> actions;
+        bool parallel;
+    };
+    const Case cases[] = {
+        {"value actions", {viewItem("d2h"), viewItem("upp")}, true},
+        {"reading variables only", {reads}, true},
+        {"writing variables only", {writes}, true},
+        {"writing and reading", {writes, reads}, false},
+        {"a script", {viewItem("script(,,,-1)", operation("", "Print(\"x\")"))}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MappingPass::isSafeInParallel(*tree(c.actions), nullptr), c.parallel) << c.name;
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+#include "RunTestSupport.h"
+
+#include "logfile/searchStats.h"
+#include "run/AnalysisRun.h"
+#include "run/PopulateResultsThread.h"
+#include "run/ProgressMsgDesc.h"
+#include "vars/VariableTable.h"
+
+#include <stdexcept>
+
+namespace {
+
+struct Worker
+{
+    explicit Worker(std::unique_ptr<RunSnapshot> tree, const ActionTreeNode::List& handlers = prototypes())
+    {
+        AnalysisRun::Setup setup;
+        setup.tree = std::move(tree);
+        setup.variables = std::make_shared<VariableTable>();
+        setup.commandHandlers = handlers;
+        setup.fileBuffer = log.buffer;
+        run = std::make_unique<AnalysisRun>(std::move(setup));
+        stats->setStartTime();
+        record->setStats(stats);
+        thread = std::make_unique<PopulateResultsThread>(stats);
+        thread->msgDesc = record;
+        thread->regexWindow = run.get();
+    }
+
+    void runToTheEnd()
+    {
+        thread->start();
+        ASSERT_TRUE(thread->wait(QDeadlineTimer(60000)));
+    }
+
+    TestLog log{{"alpha one", "beta two", "alpha three"}};
+    std::unique_ptr<AnalysisRun> run;
+    std::shared_ptr<searchStats> stats = std::make_shared<searchStats>();
+    std::shared_ptr<ProgressMsgDesc> record = std::make_shared<ProgressMsgDesc>();
+    std::unique_ptr<PopulateResultsThread> thread;
+};
+
+TEST(PopulateResultsThread, WithNothingSelectedItPublishesDoneAtOnce)
+{
+    Worker worker(RunSnapshot::take(nullptr));
+    worker.runToTheEnd();
+    EXPECT_TRUE(worker.record->isDone());
+    EXPECT_TRUE(worker.record->errs().isEmpty());
+    EXPECT_EQ(worker.record->stats(), worker.stats);
+    EXPECT_TRUE(worker.thread->searchResults.isEmpty());
+    EXPECT_TRUE(worker.stats->deltaTime.has_value());
+}
+
+TEST(PopulateResultsThread, ItKeepsTheSelectedNodesHitsAndTheRunsErrorLines)
+{
+    auto root = treeNode("Root File");
+    auto search = addChild(root, searchNode("alpha"));
+    addChild(root, searchNode("(bad"));
+    Worker worker(RunSnapshot::take(root));
+    worker.runToTheEnd();
+    EXPECT_TRUE(worker.record->isDone());
+    ASSERT_EQ(worker.record->errs().size(), 1);
+    EXPECT_TRUE(worker.record->errs()[0].contains("of pattern: (bad"));
+    // Root File has no search of its own.
+    EXPECT_TRUE(worker.thread->searchResults.isEmpty());
+
+    Worker single(RunSnapshot::take(search));
+    single.runToTheEnd();
+    EXPECT_EQ(textsOf(single.thread->searchResults), QStringList({"alpha one", "alpha three"}));
+    EXPECT_EQ(&single.thread->searchResults.constFirst(), &single.run->selectedHits()->constFirst());
+}
+
+TEST(PopulateResultsThread, AWorkerFailurePublishesDoneWithTheFailure)
+{
+    const ActionTreeNode::List handlers = {
+        handler("boom", [](const QString&, const QString&) -> QString { throw std::bad_alloc(); })};
+    auto root = treeNode("Root File");
+    addChild(root, searchNode("alpha", withActions(nullptr, "$0", {handler("boom", nullptr)})));
+    Worker worker(RunSnapshot::take(root), handlers);
+    worker.runToTheEnd();
+    EXPECT_TRUE(worker.record->isDone());
+    ASSERT_EQ(worker.record->errs().size(), 1);
+    EXPECT_TRUE(worker.record->errs()[0].startsWith("The run stopped: "))
+        << worker.record->errs()[0].toStdString();
+}
+
+} // namespace

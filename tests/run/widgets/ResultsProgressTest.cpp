@@ -1,0 +1,148 @@
+#include "RunWidgetsTestSupport.h"
+
+#include "app/widgets/ErrorMsgDialog.h"
+#include "logfile/searchStats.h"
+#include "platform/widgets/TestModalService.h"
+#include "run/AnalysisRun.h"
+#include "run/ProgressMsgDesc.h"
+#include "run/widgets/ResultsProgress.h"
+
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace {
+
+class ResultsProgressTest : public ::testing::Test
+{
+protected:
+    ResultsProgressTest() : host({"one line"})
+    {
+        AnalysisRun::Setup setup;
+        setup.fileBuffer = host.log.buffer;
+        run = std::make_unique<AnalysisRun>(std::move(setup));
+        stats->setStartTime();
+        record->setStats(stats);
+    }
+
+    TestHost host;
+    std::unique_ptr<AnalysisRun> run;
+    std::shared_ptr<searchStats> stats = std::make_shared<searchStats>();
+    std::shared_ptr<ProgressMsgDesc> record = std::make_shared<ProgressMsgDesc>();
+    ScopedModalService modal;
+};
+
+TEST_F(ResultsProgressTest, TheWindowHasItsFixedFrameAndControls)
+{
+    ResultsProgress window(record, run.get(), &host);
+    EXPECT_EQ(window.windowTitle(), "Processing Search...");
+    EXPECT_EQ(window.size(), QSize(450, 128));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    const Qt::WindowFlags flags = window.windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(window.cancelButton()->geometry(), QRect(350, 86, 80, 22));
+    EXPECT_EQ(window.cancelButton()->text(), "Cancel");
+    EXPECT_EQ(window.msgTextField()->geometry(), QRect(20, 20, 410, 22));
+    EXPECT_EQ(window.msgTextField()->text(), "");
+    EXPECT_EQ(window.msgTextField()->palette().color(QPalette::Base), QColor(Qt::white));
+    EXPECT_EQ(window.msgTextField()->palette().color(QPalette::Text), QColor(Qt::black));
+    EXPECT_EQ(window.searchProgressBar()->geometry(), QRect(20, 54, 410, 20));
+    EXPECT_EQ(window.searchProgressBar()->maximum(), window.searchProgressBar()->minimum());
+    EXPECT_TRUE(window.Timer1()->isActive());
+    EXPECT_LE(window.Timer1()->interval(), 100);
+}
+
+TEST_F(ResultsProgressTest, CancelAndEscapeStopTheRunAndLeaveTheWindowOpen)
+{
+    ResultsProgress window(record, run.get(), &host);
+    window.show();
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_EQ(run->killSearch(), 0);
+    window.cancelButton()->click();
+    EXPECT_EQ(run->killSearch(), 1);
+    EXPECT_EQ(host.log.buffer->killSearch.load(), 1);
+    run->setKillSearch(0);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(run->killSearch(), 1);
+    // Closing it before the run is done is a Cancel too.
+    run->setKillSearch(0);
+    window.close();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(run->killSearch(), 1);
+    EXPECT_FALSE(window.isFinished());
+}
+
+TEST_F(ResultsProgressTest, WhileTheRunGoesOnTheTextFollowsTheStatistics)
+{
+    ResultsProgress window(record, run.get(), &host);
+    window.Timer1_Action();
+    EXPECT_EQ(window.msgTextField()->text(), ".");
+    stats->enabled = true;
+    stats->incLineCnt(7);
+    window.Timer1_Action();
+    EXPECT_EQ(window.msgTextField()->text(), "Time: 0:0, #Lines: 7, #Rgx Ops: 0, #Actions: 0.");
+    window.Timer1_Action();
+    EXPECT_TRUE(window.msgTextField()->text().endsWith("#Actions: 0.")) << "one dot, not one more per tick";
+    EXPECT_TRUE(host.calls.isEmpty());
+}
+
+TEST_F(ResultsProgressTest, OnDoneItShowsTheStatisticsAndTheErrorsThenCloses)
+{
+    struct Case
+    {
+        int errorCount;
+        bool statsOn;
+        QString summary; // empty: no dialog
+        int listed;
+    };
+    const Case cases[] = {
+        {0, false, {}, 0},
+        {3, true, "Showing 3 Of 3 Mapping Errors", 3},
+        {12, false, "Showing 5 Of 12 Mapping Errors", 5},
+    };
+    for (const Case& c : cases) {
+        host.calls.clear();
+        modal->modalWindows.clear();
+        QString shownText;
+        modal->onShowModal = [&shownText](QWidget* window) {
+            if (auto* dialog = qobject_cast<ErrorMsgDialog*>(window))
+                shownText = dialog->DetailsTextArea()->toPlainText();
+        };
+        auto statistics = std::make_shared<searchStats>();
+        statistics->enabled = c.statsOn;
+        statistics->setStartTime();
+        statistics->incRgxOps(3);
+        statistics->incActionOps(2);
+        statistics->setEndTime();
+        QStringList errors;
+        for (int i = 0; i < c.errorCount; ++i)
+            errors.append(QStringLiteral("error %1").arg(i));
+        auto done = std::make_shared<ProgressMsgDesc>();
+        done->publishDone(statistics, errors);
+
+        ResultsProgress window(done, run.get(), &host);
+        window.show();
+        window.Timer1_Action();
+        EXPECT_TRUE(window.isFinished());
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_FALSE(window.Timer1()->isActive());
+        EXPECT_EQ(host.calls.contains("showRunStatistics"), c.statsOn);
+        if (c.statsOn) {
+            EXPECT_EQ(host.statistics, QStringList({"Time:  0:0", "#Rgx Ops: 3", "#Actions: 2"}));
+        }
+        ASSERT_EQ(modal->modalWindows.size(), c.summary.isEmpty() ? 0 : 1) << c.errorCount;
+        if (c.summary.isEmpty())
+            continue;
+        EXPECT_EQ(modal->modalWindows[0].title, "Oh-oh...!!!");
+        EXPECT_TRUE(shownText.startsWith(c.summary)) << shownText.toStdString();
+        for (int i = 0; i < c.errorCount; ++i)
+            EXPECT_EQ(shownText.contains(QStringLiteral("error %1\n").arg(i)), i < c.listed) << i;
+    }
+}
+
+} // namespace

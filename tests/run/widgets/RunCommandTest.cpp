@@ -1,0 +1,159 @@
+#include "RunWidgetsTestSupport.h"
+
+#include "app/MainWindowPreferencesState.h"
+#include "app/widgets/ErrorMsgDialog.h"
+#include "platform/CancelScope.h"
+#include "platform/widgets/TestModalService.h"
+#include "run/widgets/ResultsProgress.h"
+#include "run/widgets/RunCommand.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QThread>
+
+namespace {
+
+const QStringList kLog = {"INFO start id=17", "ERROR disk=sda code=12", "WARN slow took=900",
+                          "ERROR disk=sdb code=7"};
+
+// Stands for the user while the progress window is up: optionally presses Cancel once the window
+// shows, then waits until the run has closed the window. Error dialogs are read and closed.
+class User
+{
+public:
+    // cancelWhen, when given, tells when to press Cancel.
+    explicit User(ScopedModalService& modal, std::function<bool()> cancelWhen = {})
+    {
+        modal->onShowModal = [this, cancelWhen](QWidget* window) {
+            if (auto* dialog = qobject_cast<ErrorMsgDialog*>(window)) {
+                errorText = dialog->DetailsTextArea()->toPlainText();
+                return;
+            }
+            auto* progress = dynamic_cast<ResultsProgress*>(window);
+            if (!progress)
+                return;
+            progressShown = true;
+            if (cancelWhen && QTest::qWaitFor(cancelWhen, 60000))
+                progress->cancelButton()->click();
+            closedByRun = QTest::qWaitFor([progress] { return !progress->isVisible(); }, 60000);
+        };
+    }
+
+    bool progressShown = false;
+    bool closedByRun = false;
+    QString errorText;
+};
+
+class RunCommandTest : public ::testing::Test
+{
+protected:
+    RunCommandTest() : host(kLog)
+    {
+        root = treeNode("Root File");
+        errors = addChild(
+            root, searchNode("ERROR (\\w+)=", mapping({group("$1", {viewItem("upp")})}, host.handlers)));
+        child = addChild(errors, searchNode("=sdb"));
+        bad = addChild(root, searchNode("(open"));
+    }
+    ~RunCommandTest() override { MainWindowPreferencesState::getInstance()->setRegexStatsEnabled(false); }
+
+    TestHost host;
+    ScopedModalService modal;
+    std::shared_ptr<MyTreeViewNode> root, errors, child, bad;
+};
+
+TEST_F(RunCommandTest, ARunEndsInTheHandOverAndThePostRunStepsInOrder)
+{
+    host.selected = errors;
+    User user(modal);
+    RunCommand::runCmdForSelectedNode(host);
+    EXPECT_TRUE(user.progressShown);
+    EXPECT_TRUE(user.closedByRun);
+    EXPECT_EQ(host.calls,
+              QStringList({"refreshTree", "populateResultsListBox", "generateSystemCmds", "generateTables",
+                           "generateReports", "cmdTreeSelectionChanged", "refreshVarTable"}));
+    // The viewer, the post-run steps and the tree's search share the selected node's own hits.
+    const SearchResults& hits = errors->getSearchDescriptor()->getResults();
+    EXPECT_EQ(textsOf(hits), QStringList({"ERROR DISK=sda code=12", "ERROR DISK=sdb code=7"}));
+    EXPECT_EQ(host.systemCmdHits, &hits);
+    ASSERT_EQ(host.handedOver.count(), 2);
+    EXPECT_EQ(host.handedOver.lines()[0], hits[0]->lineDesc);
+    EXPECT_EQ(child->textColor, RunCommand::preferenceColour(RunNode::Outcome::Results));
+    EXPECT_TRUE(user.errorText.isEmpty());
+}
+
+TEST_F(RunCommandTest, ErrorsAndStatisticsAreShownWhenTheRunEnds)
+{
+    MainWindowPreferencesState::getInstance()->setRegexStatsEnabled(true);
+    host.selected = root;
+    User user(modal);
+    RunCommand::runCmdForSelectedNode(host);
+    EXPECT_TRUE(user.errorText.startsWith("Showing 1 Of 1 Mapping Errors")) << user.errorText.toStdString();
+    EXPECT_TRUE(user.errorText.contains("of pattern: (open"));
+    EXPECT_EQ(bad->textColor, RunCommand::preferenceColour(RunNode::Outcome::Error));
+    EXPECT_EQ(errors->textColor, RunCommand::preferenceColour(RunNode::Outcome::Results));
+    ASSERT_EQ(host.statistics.size(), 3);
+    EXPECT_TRUE(host.statistics[0].startsWith("Time:  0:"));
+    EXPECT_EQ(host.statistics[1], "#Rgx Ops: 6") << "four lines for the search, its two hits for the child";
+    // Root File hands over no list of its own: an empty one.
+    EXPECT_TRUE(host.handedOver.hasList());
+    EXPECT_EQ(host.handedOver.count(), 0);
+}
+
+TEST_F(RunCommandTest, CancelEndsTheRunAndTheWindowClosesWithWhatWasFound)
+{
+    // The mapping of the first search waits until the run is cancelled.
+    std::atomic<bool> waiting{false};
+    host.handlers.append(handler("wait", [&waiting](const QString& value, const QString&) {
+        waiting = true;
+        const std::atomic<qint64>* kill = CancelScope::current();
+        QElapsedTimer waited;
+        waited.start();
+        while (kill && kill->load() != 1 && waited.elapsed() < 30000)
+            QThread::msleep(1);
+        return value;
+    }));
+    auto slow = addChild(root, searchNode("INFO", withActions(nullptr, "$0", {handler("wait", nullptr)})));
+    root->children.move(root->children.indexOf(slow), 0);
+    host.selected = root;
+    User user(modal, [&waiting] { return waiting.load(); });
+    RunCommand::runCmdForSelectedNode(host);
+    EXPECT_TRUE(user.closedByRun);
+    EXPECT_EQ(slow->getSearchDescriptor()->getResults().size(), 1);
+    // The searches after the cancelled step did not run their own steps.
+    EXPECT_FALSE(child->textColor.has_value());
+    EXPECT_TRUE(child->getSearchDescriptor()->getResults().isEmpty());
+    EXPECT_EQ(host.calls.last(), "refreshVarTable");
+}
+
+TEST_F(RunCommandTest, TheRunsVariablesReachTheWindowsTable)
+{
+    host.variables.setUserVariable("$what", "WARN");
+    auto warn = addChild(
+        root, searchNode("$what (\\w+)",
+                         mapping({group("$1", {viewItem("var(,$seen,,-1)", operation("", "$seen"))})},
+                                 host.handlers)));
+    host.selected = warn;
+    User user(modal);
+    RunCommand::runCmdForSelectedNode(host);
+    EXPECT_EQ(textsOf(warn->getSearchDescriptor()->getResults()), QStringList({"WARN slow took=900"}));
+    // What the run's mapping assigned is in the window's table afterwards.
+    EXPECT_EQ(host.variables.checkForVar("$seen"), "slow");
+    EXPECT_EQ(host.variables.checkForVar("$what"), "WARN");
+}
+
+TEST(RunCommandColours, TheOutcomeColoursComeFromThePreferences)
+{
+    const MainWindowPreferencesState* prefs = MainWindowPreferencesState::getInstance();
+    EXPECT_EQ(RunCommand::preferenceColour(RunNode::Outcome::Error),
+              prefs->getRegexTreeErrorResultsColor(-1));
+    EXPECT_EQ(RunCommand::preferenceColour(RunNode::Outcome::NoResults),
+              prefs->getRegexTreeNoResultsColor(-1));
+    EXPECT_EQ(RunCommand::preferenceColour(RunNode::Outcome::Results),
+              prefs->getRegexTreeGoodResultsColor(-1));
+    EXPECT_FALSE(RunCommand::preferenceColour(RunNode::Outcome::None).has_value());
+}
+
+} // namespace
