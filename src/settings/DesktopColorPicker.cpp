@@ -12,7 +12,7 @@ void DesktopColorPicker::Show(const Color& initial, const QString& title, int, i
         throw IllegalCastException(QStringLiteral("A colour picker is shown only through a shared pointer"));
     }
     Color chosen = initial;
-    if (!ModalService::instance().selectColor(Window(), chosen, title))
+    if (!ModalService::instance().selectColor(Window(), chosen, title, HasAlpha))
         return;
     try {
         Event_ColorSelected(chosen);

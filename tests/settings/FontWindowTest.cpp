@@ -211,6 +211,7 @@ TEST_F(FontWindowTest, PickedColoursFillOnlyTheirSwatchAndEveryPressStartsFromTh
     EXPECT_EQ(modal->startColors, (QList<Color>{kLightFore, kLightFore, kLightFore, kLightBack}));
     EXPECT_EQ(modal->colorPrompts, (QStringList{FontWindow::kForeTitle, FontWindow::kForeTitle,
                                                 FontWindow::kForeTitle, FontWindow::kBackTitle}));
+    EXPECT_EQ(modal->colorAlphaOffered, (QList<bool>{true, true, true, true})) << "the pickers offer opacity";
     EXPECT_EQ(dialog.exampleText()->text(), QStringLiteral("Hello there"));
 
     dialog.okButton()->click();

@@ -22,12 +22,12 @@
 class RecordingModalService : public TestModalService
 {
 public:
-    bool selectColor(QWidget* parent, Color& color, const QString& prompt) override
+    bool selectColor(QWidget* parent, Color& color, const QString& prompt, bool withAlpha = false) override
     {
         startColors.append(color);
         if (whilePicking)
             whilePicking();
-        return TestModalService::selectColor(parent, color, prompt);
+        return TestModalService::selectColor(parent, color, prompt, withAlpha);
     }
 
     QList<Color> startColors;
