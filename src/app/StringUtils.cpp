@@ -18,32 +18,33 @@ bool isBreakCharacter(QChar c)
     }
 }
 
+qsizetype wrappedPieceEnd(QStringView text, qsizetype start, qint64 width)
+{
+    const qsizetype length = text.size();
+    if (width < 1 || length - start <= width)
+        return length;
+    // Each cut looks back at most width/2 characters, so wrapping a whole text is linear in its length.
+    const qint64 floor = width / 2 - 1;
+    // A break at the piece's first character would give an empty piece and no progress.
+    const qint64 lowest = qMax<qint64>(floor, 1);
+    for (qint64 p = width - 1; p >= lowest; --p) {
+        if (isBreakCharacter(text[start + p]))
+            return start + p;
+    }
+    return start + width;
+}
+
 void forEachWrappedPiece(QStringView text, qint64 width, const std::function<void(QStringView)>& sink)
 {
-    const qint64 length = text.size();
-    if (width < 1) {
-        sink(text);
-        return;
+    const qsizetype length = text.size();
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = wrappedPieceEnd(text, start, width);
+        sink(text.mid(start, end - start));
+        if (end >= length)
+            return;
+        start = end;
     }
-    // Positions, not copies of the remainder: each step costs at most width/2 looks back, so the
-    // whole wrap is linear in the text's length.
-    qint64 start = 0;
-    while (length - start > width) {
-        const qint64 floor = width / 2 - 1;
-        // A break at the piece's first character would give an empty piece and no progress.
-        const qint64 lowest = qMax<qint64>(floor, 1);
-        qint64 breakAt = -1;
-        for (qint64 p = width - 1; p >= lowest; --p) {
-            if (isBreakCharacter(text[start + p])) {
-                breakAt = p;
-                break;
-            }
-        }
-        const qint64 pieceLength = breakAt > 0 ? breakAt : width;
-        sink(text.mid(start, pieceLength));
-        start += pieceLength;
-    }
-    sink(text.mid(start));
 }
 
 void splitStringWidth(QStringList& pieces, const QString& text, qint64 width)

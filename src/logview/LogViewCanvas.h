@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logview/DeferredRelayout.h"
+#include "platform/widgets/DeferredRelayout.h"
 
 #include "logview/LogViewLayout.h"
 #include "platform/Color.h"

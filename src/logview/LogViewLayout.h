@@ -3,6 +3,7 @@
 #include "logview/LineXYBounds.h"
 #include "logview/WrapIndex.h"
 #include "logview/WrapMeasure.h"
+#include "platform/widgets/HitBandColor.h"
 
 #include <QColor>
 #include <QList>
@@ -10,9 +11,6 @@
 #include <QString>
 #include <QStringView>
 #include <functional>
-
-// Yellow with a transparency of 224 of 255, laid over the text of a hit line in every view of the log.
-inline const QColor kHitBandColor(255, 255, 0, 255 - 224);
 
 // The text of one drawn row: its baseline, the line number drawn at x 0 (empty for none), and the
 // text drawn at the row's text x.

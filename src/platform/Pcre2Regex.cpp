@@ -6,7 +6,10 @@ namespace {
 
 PCRE2_SPTR16 units(QStringView text)
 {
-    return reinterpret_cast<PCRE2_SPTR16>(text.utf16());
+    // A null text (an empty QString()) has no data pointer, and PCRE2 refuses a null pattern or
+    // subject even when it is empty.
+    static const char16_t kEmpty[1] = {u'\0'};
+    return reinterpret_cast<PCRE2_SPTR16>(text.utf16() ? text.utf16() : kEmpty);
 }
 
 } // namespace

@@ -36,3 +36,14 @@ TEST(Pcre2Regex, SubstituteReportsMissingGroup)
               QStringLiteral("a<12>b<34>"));
     EXPECT_THROW(regex->substitute(QStringLiteral("a12"), QStringLiteral("$7")), RegexException);
 }
+
+TEST(Pcre2Regex, NullTextsAreEmptyTexts)
+{
+    // QString() carries no data pointer; it must read as "" for the pattern and for the subject.
+    const auto regex = Pcre2Regex::compile(QString(), 0, true);
+    Pcre2Matcher matcher(regex);
+    EXPECT_TRUE(matcher.match(QString()));
+    EXPECT_TRUE(matcher.match(QStringLiteral("text")));
+    Pcre2Matcher literal(Pcre2Regex::compile(QStringLiteral("^$")));
+    EXPECT_TRUE(literal.match(QString()));
+}

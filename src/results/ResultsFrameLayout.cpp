@@ -1,0 +1,112 @@
+#include "results/ResultsFrameLayout.h"
+
+#include "results/LineManager.h"
+
+#include <cmath>
+
+qint64 ResultsFrameLayout::displayableRows(double height, qint64 hScrollBarHeight, double lineHeight)
+{
+    if (!(lineHeight > 0) || !std::isfinite(lineHeight))
+        return 0;
+    return qint64(std::trunc((height - double(hScrollBarHeight) - 4) / lineHeight));
+}
+
+double ResultsFrameLayout::possibleDisplayWidth(double width, qint64 vScrollBarWidth, double textWidth)
+{
+    // A width not yet measured must never turn into an infinite or undefined count of characters.
+    if (!(textWidth > 0) || !std::isfinite(textWidth))
+        return 0;
+    return (width - 3.0 * double(vScrollBarWidth)) / textWidth;
+}
+
+std::pair<qint64, qint64> ResultsFrameLayout::visibleRange(qint64 n, qint64 rows, qint64 v)
+{
+    if (n <= 0)
+        return {0, -1};
+    v = std::max<qint64>(0, v);
+    if (v + rows >= n)
+        return {std::max<qint64>(0, n - 1 - rows), n - 1};
+    return {v, v + rows};
+}
+
+std::pair<qint64, qint64> ResultsFrameLayout::rangeOverlap(qint64 a, qint64 b, qint64 c, qint64 d)
+{
+    if (b < c)
+        return {-1, -1};
+    if (a > d)
+        return {-2, -2};
+    if (a >= c && b <= d)
+        return {0, 0};
+    if (a >= c)
+        return {0, b - d};
+    if (b <= d)
+        return {c - a, 0};
+    return {c - a, b - d};
+}
+
+ResultsFrame ResultsFrameLayout::layout(const Input& input)
+{
+    ResultsFrame frame;
+    frame.possibleDisplayableLines = displayableRows(input.height, input.hScrollBarHeight, input.lineHeight);
+    frame.possibleDisplayLineWidth =
+        qint64(std::trunc(possibleDisplayWidth(input.width, input.vScrollBarWidth, input.textWidth)));
+    const LineManager* lines = input.lines;
+    if (!lines || lines->getNumVScrollLines() == 0 || !input.measure)
+        return frame;
+
+    const auto [first, last] =
+        visibleRange(lines->getNumVScrollLines(), frame.possibleDisplayableLines, input.vScroll);
+    frame.first = first;
+    frame.last = last;
+    frame.lineNumberWidth =
+        qint64(std::trunc(double(lines->getMaxEntryLineNumWidth() + 4) * input.textWidth));
+    // The characters that can show: those that fit, plus as many again as the number column has
+    // pixels, so a proportional font never leaves the right edge short.
+    const qint64 visibleChars =
+        std::max<qint64>(0, frame.possibleDisplayLineWidth) + frame.lineNumberWidth + 1;
+    const qint64 hScroll = std::max<qint64>(0, input.hScroll);
+
+    double y = input.lineHeight;
+    qint64 lastNumber = 0;
+    for (qint64 i = first; i <= last; ++i) {
+        const LineBreakDownPtr record = lines->visibleSubLine(i, hScroll, hScroll + visibleChars);
+        ResultsFrameRow row;
+        row.baseline = int(std::trunc(y));
+        const qint64 number = record->lineNum + 1;
+        if (number != lastNumber) {
+            row.number = QString::number(number);
+            lastNumber = number;
+        }
+        double x = 0;
+        for (qsizetype k = 0; k < record->subLineTextPartsText.size(); ++k) {
+            const QString& text = record->subLineTextPartsText.at(k);
+            if (text.isEmpty())
+                continue;
+            const PartColours colours = PartColours::of(record->subLineTextPartsMeta.value(k));
+            ResultsFramePart part;
+            part.text = text;
+            part.x = x;
+            part.width = input.measure(text);
+            part.fore = colours.text.value_or(input.fore);
+            if (colours.back)
+                part.back = Color(colours.back->red(), colours.back->green(), colours.back->blue());
+            x += std::trunc(part.width);
+            row.parts.append(std::move(part));
+        }
+        if (input.isHit && input.isHit(lines->lineOfSubLine(i))) {
+            row.hit = true;
+            frame.hitBands.append(QRectF(double(frame.lineNumberWidth), row.baseline - input.textHeight,
+                                         input.width - double(frame.lineNumberWidth), input.textHeight + 4));
+        }
+        DynamicDataViewerLineXYBounds box;
+        box.lineDesc = record->originalLineDesc;
+        box.topLeftX = double(frame.lineNumberWidth);
+        box.topLeftY = row.baseline - input.lineHeight + 1;
+        box.bottomRightX = input.width;
+        box.bottomRightY = row.baseline;
+        frame.bounds.append(std::move(box));
+        y = row.baseline + input.lineHeight;
+        frame.rows.append(std::move(row));
+    }
+    return frame;
+}

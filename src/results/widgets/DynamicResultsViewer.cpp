@@ -1,0 +1,371 @@
+#include "results/widgets/DynamicResultsViewer.h"
+
+#include "app/MainWindowPreferencesState.h"
+#include "app/widgets/ErrorMsgDialog.h"
+#include "app/widgets/HtmlExperiment.h"
+#include "platform/ParallelFor.h"
+#include "platform/Pcre2Regex.h"
+#include "platform/widgets/DesktopHTMLViewer.h"
+#include "platform/widgets/EventGuard.h"
+#include "platform/widgets/HitBandColor.h"
+#include "platform/widgets/ModalService.h"
+#include "results/ResultsHtmlPage.h"
+#include "results/ResultsSearch.h"
+#include "results/ResultsSearchIndex.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QSaveFile>
+#include <QScrollBar>
+
+namespace {
+
+const QString kHtmlTitle = QStringLiteral("HTML View of Results");
+const QString kSeparator = QStringLiteral("-");
+
+// The mean character width is measured over the printable keys of a keyboard, 94 characters; the
+// quotes after ";" and ":" are the typographic ones (U+2019, U+201D).
+const QString& referenceString()
+{
+    static const QString text =
+        QStringLiteral("`1234567890-=~!@#$%^&*()_+qwertyuiop[]\\QWERTYUIOP{}|asdfghjkl;") + QChar(0x2019) +
+        QStringLiteral("ASDFGHJKL:") + QChar(0x201D) + QStringLiteral("zxcvbnm,./ZXCVBNM<>?");
+    return text;
+}
+constexpr double kReferenceLength = 94.0;
+
+// The scroll bars of the results pane's design, used while none is attached.
+constexpr qint64 kDesignScrollBarSize = 20;
+
+} // namespace
+
+const QStringList& DynamicResultsViewer::contextualMenuCaptions()
+{
+    static const QStringList captions = {kGotoLine,  kSeparator,   kShowLineHtml, kCopyLine,
+                                         kSeparator, kShowAllHtml, kCopyAll,      kSaveAll};
+    return captions;
+}
+
+DynamicResultsViewer::DynamicResultsViewer(QWidget* parent)
+    : DynamicDataViewer(parent), lineMngr(std::make_unique<LineManager>())
+{
+    setObjectName(QStringLiteral("dynamicResultsViewerInst"));
+    setFocusPolicy(Qt::StrongFocus);
+    Q_ASSERT(referenceString().size() == qsizetype(kReferenceLength));
+}
+
+DynamicResultsViewer::~DynamicResultsViewer() = default;
+
+void DynamicResultsViewer::doOpening()
+{
+    // The base's opening without its go-to-line window: the results viewer has none.
+    DynamicDataViewer::doOpening();
+}
+
+ManagedLines DynamicResultsViewer::getLineList() const
+{
+    return lineMngr->managedLines;
+}
+
+void DynamicResultsViewer::setScrollBars(QScrollBar* vertical, QScrollBar* horizontal)
+{
+    mVertScrollBar = vertical;
+    mHorzScrollBar = horizontal;
+}
+
+qint64 DynamicResultsViewer::hScrollBarHeight() const
+{
+    return mHorzScrollBar ? mHorzScrollBar->height() : kDesignScrollBarSize;
+}
+
+qint64 DynamicResultsViewer::vScrollBarWidth() const
+{
+    return mVertScrollBar ? mVertScrollBar->width() : kDesignScrollBarSize;
+}
+
+void DynamicResultsViewer::recalculatePaintProperties()
+{
+    const QFontMetricsF metrics(viewFont());
+    lineHeight = metrics.height() + double(lineSpacing);
+    textWidth = metrics.horizontalAdvance(referenceString()) / kReferenceLength;
+    if (mHorzScrollBar)
+        possibleDisplayableLines =
+            ResultsFrameLayout::displayableRows(height(), hScrollBarHeight(), lineHeight);
+}
+
+double DynamicResultsViewer::getPossibleDisplayWidth(qint64 n) const
+{
+    return ResultsFrameLayout::possibleDisplayWidth(width(), n, textWidth);
+}
+
+void DynamicResultsViewer::addLineDesc(std::shared_ptr<LineDescriptor> line)
+{
+    const qint64 length = line ? line->lineText.size() : 0;
+    lines.append(std::move(line));
+    maxLineLen = std::max(maxLineLen, length);
+}
+
+void DynamicResultsViewer::layoutFrame()
+{
+    ResultsFrameLayout::Input input;
+    input.width = width();
+    input.height = height();
+    input.lineHeight = lineHeight;
+    input.textHeight = lineHeight - double(lineSpacing);
+    input.textWidth = textWidth;
+    input.hScrollBarHeight = hScrollBarHeight();
+    input.vScrollBarWidth = vScrollBarWidth();
+    input.vScroll = currentVScrollValue;
+    input.hScroll = currentHScrollValue;
+    input.fore = getForeColor();
+    input.lines = lineMngr.get();
+    const QFontMetricsF metrics(viewFont());
+    input.measure = [metrics](const QString& text) { return metrics.horizontalAdvance(text); };
+    input.isHit = mIsHit;
+    mFrame = ResultsFrameLayout::layout(input);
+    possibleDisplayableLines = mFrame.possibleDisplayableLines;
+    possibleDisplayLineWidth = mFrame.possibleDisplayLineWidth;
+    lineNumberWidth = mFrame.lineNumberWidth;
+    // An empty frame keeps no boxes: a click on an emptied viewer finds no old line.
+    displayedLineBounds = mFrame.bounds;
+}
+
+void DynamicResultsViewer::doPaint(QPainter& painter)
+{
+    painter.fillRect(rect(), getBackColor().toQColor());
+    if (mFrame.rows.isEmpty())
+        return;
+    painter.setFont(viewFont());
+    painter.setPen(getForeColor().toQColor());
+    for (const ResultsFrameRow& row : mFrame.rows) {
+        if (!row.number.isEmpty())
+            painter.drawText(QPointF(0, row.baseline), row.number);
+    }
+    const double textHeight = lineHeight - double(lineSpacing);
+    const double left = double(mFrame.lineNumberWidth);
+    painter.save();
+    painter.setClipRect(QRectF(left, 0, width() - left, height()));
+    painter.translate(left, 0);
+    for (const ResultsFrameRow& row : mFrame.rows) {
+        for (const ResultsFramePart& part : row.parts) {
+            if (part.back)
+                painter.fillRect(QRectF(part.x, row.baseline - textHeight, part.width, textHeight + 4),
+                                 part.back->toQColor());
+            painter.setPen(part.fore.toQColor());
+            painter.drawText(QPointF(part.x, row.baseline), part.text);
+        }
+    }
+    painter.restore();
+    for (const QRectF& band : mFrame.hitBands)
+        painter.fillRect(band, kHitBandColor);
+}
+
+void DynamicResultsViewer::resizeEvent(QResizeEvent* event)
+{
+    DynamicDataViewer::resizeEvent(event);
+    emit resized();
+    Refresh();
+}
+
+bool DynamicResultsViewer::Event_MouseWheel(qint64, qint64, qint64, qint64 deltaY)
+{
+    QScrollBar* bar = mVertScrollBar;
+    if (!bar)
+        return false;
+    if (deltaY > 0 && bar->value() + 1 <= bar->maximum())
+        bar->setValue(bar->value() + 1);
+    else if (deltaY < 0 && bar->value() - 1 >= bar->minimum())
+        bar->setValue(bar->value() - 1);
+    return false;
+}
+
+void DynamicResultsViewer::wheelEvent(QWheelEvent* event)
+{
+    // Qt counts a turn towards the user (down the list) as negative.
+    const int delta = event->angleDelta().y();
+    EventGuard::run(QStringLiteral("DynamicResultsViewer::Event_MouseWheel"), [&] {
+        Event_MouseWheel(qint64(event->position().x()), qint64(event->position().y()),
+                         event->angleDelta().x(), delta < 0 ? 1 : (delta > 0 ? -1 : 0));
+    });
+    event->accept();
+}
+
+void DynamicResultsViewer::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        setFocus(Qt::MouseFocusReason);
+        emit mouseDown(qint64(event->position().x()), qint64(event->position().y()));
+    }
+    DynamicDataViewer::mousePressEvent(event);
+}
+
+void DynamicResultsViewer::keyPressEvent(QKeyEvent* event)
+{
+    bool handled = false;
+    emit keyDown(event->key(), handled);
+    if (handled)
+        event->accept();
+    else
+        DynamicDataViewer::keyPressEvent(event);
+}
+
+bool DynamicResultsViewer::Event_ConstructContextualMenu(QMenu* base, qint64 x, qint64 y)
+{
+    if (!mFileView.fileOpen || !mFileView.fileOpen())
+        return false;
+    for (const QString& caption : contextualMenuCaptions()) {
+        if (caption == kSeparator)
+            base->addSeparator();
+        else
+            base->addAction(caption);
+    }
+    contextualMenuX = x;
+    contextualMenuY = y;
+    return true;
+}
+
+QString DynamicResultsViewer::allLinesText(const ManagedLines& shown)
+{
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        characters += shown.at(i).lineText.size() + 1;
+    QString text;
+    text.reserve(characters);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        text += shown.at(i).lineText;
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString DynamicResultsViewer::saveLines(const ManagedLines& shown, const QString& path)
+{
+    // A complete file or none: the old file stays as it was when anything fails.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    QByteArray chunk;
+    constexpr qsizetype kChunkBytes = 1 << 20;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        chunk += shown.at(i).lineText.toUtf8();
+        chunk += '\n';
+        if (chunk.size() >= kChunkBytes || i + 1 == shown.size()) {
+            if (file.write(chunk) != chunk.size()) {
+                const QString error = file.errorString();
+                file.cancelWriting();
+                return error;
+            }
+            chunk.clear();
+        }
+    }
+    if (!file.commit())
+        return file.errorString();
+    return QString();
+}
+
+bool DynamicResultsViewer::Event_ContextualMenuItemSelected(QAction* item)
+{
+    if (!item)
+        return false;
+    const QString caption = item->text();
+    const auto is = [&caption](const QString& action) {
+        return caption.compare(action, Qt::CaseInsensitive) == 0;
+    };
+    if (is(kSaveAll)) {
+        FileDialogRequest request;
+        request.initialPath = kSaveFileName;
+        const QString path = ModalService::instance().getSaveFileName(this, request);
+        if (path.isEmpty())
+            return false;
+        const QString error = saveLines(getLineList(), path);
+        if (!error.isEmpty()) {
+            ErrorMsgDialog dialog;
+            dialog.setSummary(kSaveErrorPrefix + error);
+            dialog.init(0);
+            dialog.ShowModal();
+        }
+        return false;
+    }
+    const std::shared_ptr<LineDescriptor> line =
+        getLineForXY(double(contextualMenuX), double(contextualMenuY));
+    if (!line)
+        return false;
+    if (is(kGotoLine)) {
+        if (mFileView.gotoLine)
+            mFileView.gotoLine(line->lineNumber);
+    } else if (is(kShowLineHtml)) {
+        generateAndDisplayHtml(ManagedLines(LineList{line}));
+    } else if (is(kCopyLine)) {
+        ModalService::instance().setClipboardText(line->lineText);
+    } else if (is(kShowAllHtml)) {
+        generateAndDisplayHtml(getLineList());
+    } else if (is(kCopyAll)) {
+        ModalService::instance().setClipboardText(allLinesText(getLineList()));
+    }
+    return false;
+}
+
+void DynamicResultsViewer::contextMenuEvent(QContextMenuEvent* event)
+{
+    // A popup, not exec(): the menu never runs a nested event loop.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (!Event_ConstructContextualMenu(menu, event->pos().x(), event->pos().y())) {
+        delete menu;
+        return;
+    }
+    connect(menu, &QMenu::triggered, this,
+            EventGuard::wrap(QStringLiteral("DynamicResultsViewer::Event_ContextualMenuItemSelected"),
+                             [this](QAction* action) { Event_ContextualMenuItemSelected(action); }));
+    menu->popup(event->globalPos());
+}
+
+HtmlExperiment* DynamicResultsViewer::generateAndDisplayHtml(const ManagedLines& shown)
+{
+    auto* window = new HtmlExperiment();
+    window->setWindowTitle(kHtmlTitle);
+    window->show();
+    window->HTMLViewer1()->LoadPage(ResultsHtmlPage::coloured(shown), QString());
+    return window;
+}
+
+void DynamicResultsViewer::populateSearchResults(const QString& pattern, SearchHits& hits) const
+{
+    hits.clear();
+    const std::vector<qint64> found =
+        ResultsSearch::find(lineMngr->managedLines, pattern, mSearchIndex ? mSearchIndex.get() : nullptr);
+    hits.reserve(qsizetype(found.size()));
+    for (qint64 position : found)
+        hits.append({position, 0});
+}
+
+void DynamicResultsViewer::startSearchIndex()
+{
+    mIndexJob.reset();
+    mSearchIndex.reset();
+    const ManagedLines shown = lineMngr->managedLines;
+    if (shown.isEmpty())
+        return;
+    // Made here, on the UI thread, before the job reads it.
+    shown.index();
+    mIndexJob = std::make_unique<BackgroundJob>(
+        this, [this, shown](BackgroundJob::State& state) -> std::function<void()> {
+            std::shared_ptr<const ResultsSearchIndex> index = ResultsSearchIndex::build(shown, &state.cancel);
+            if (!index)
+                return {};
+            return [this, index] {
+                if (index->isFor(lineMngr->managedLines))
+                    mSearchIndex = index;
+            };
+        });
+}
+
+void DynamicResultsViewer::waitForSearchIndex()
+{
+    if (mIndexJob)
+        mIndexJob->wait();
+}

@@ -1,0 +1,181 @@
+#include "results/widgets/ResultsSummarySearchContainer.h"
+
+#include "app/widgets/UserErrorMessageDialog.h"
+#include "platform/Exceptions.h"
+#include "platform/widgets/AnchorLayout.h"
+#include "platform/widgets/EventGuard.h"
+#include "results/widgets/DynamicResultsViewer.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <algorithm>
+
+namespace {
+
+const QString kBadPattern = QStringLiteral("The search text is not a valid regular expression: ");
+
+} // namespace
+
+ResultsSummarySearchContainer::ResultsSummarySearchContainer(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ResultsSummarySearchContainerInst"));
+    setFocusPolicy(Qt::NoFocus);
+    resize(kDesignWidth, kDesignHeight);
+    auto* layout = new AnchorLayout(this, QSize(kDesignWidth, kDesignHeight));
+
+    mSummary = new QTextEdit(this);
+    mSummary->setObjectName(QStringLiteral("resultsSummaryTextArea"));
+    mSummary->setAcceptRichText(true);
+    mSummary->setTabChangesFocus(true);
+    mSummary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mSummary->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // One line of text fits the 21 pixels of the design without a scroll bar.
+    mSummary->document()->setDocumentMargin(1);
+    // White and black whatever the appearance.
+    QPalette fixed = mSummary->palette();
+    fixed.setColor(QPalette::Base, Qt::white);
+    fixed.setColor(QPalette::Text, Qt::black);
+    mSummary->setPalette(fixed);
+    layout->place(mSummary, 0, 20, 540, 21, AnchorLayout::kAllEdges);
+
+    mSearchField = new QLineEdit(this);
+    mSearchField->setObjectName(QStringLiteral("resultsSearchField"));
+    layout->place(
+        mSearchField, 0, 0, 446, 20,
+        AnchorLayout::Locks(AnchorLayout::LockLeft | AnchorLayout::LockTop | AnchorLayout::LockRight));
+
+    mNextButton = new QPushButton(kNextCaption, this);
+    mNextButton->setObjectName(QStringLiteral("nextButton"));
+    mNextButton->setDefault(true);
+    layout->place(mNextButton, 460, 0, 80, 20,
+                  AnchorLayout::Locks(AnchorLayout::LockTop | AnchorLayout::LockRight));
+
+    setTabOrder(mSummary, mSearchField);
+    setTabOrder(mSearchField, mNextButton);
+
+    mSearchField->installEventFilter(this);
+    connect(mSearchField, &QLineEdit::textChanged, this,
+            EventGuard::wrap(QStringLiteral("ResultsSummarySearchContainer::resultsSearchField_TextChanged"),
+                             [this] { resultsSearchField_TextChanged(); }));
+    connect(mNextButton, &QPushButton::clicked, this,
+            EventGuard::wrap(QStringLiteral("ResultsSummarySearchContainer::nextButton_Pressed"),
+                             [this] { nextButton_Pressed(); }));
+}
+
+bool ResultsSummarySearchContainer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == mSearchField && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // Handled here alone, so one Return never also presses the default Next button.
+            const bool back = key->modifiers().testFlag(Qt::ShiftModifier);
+            EventGuard::run(QStringLiteral("ResultsSummarySearchContainer::resultsSearchField_KeyDown"),
+                            [&] { resultsSearchField_KeyDown(QStringLiteral("\r"), back); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ResultsSummarySearchContainer::resultsSearchField_KeyDown(const QString& key, bool back)
+{
+    if (key.isEmpty() || key.at(0) != QLatin1Char('\r'))
+        return false;
+    if (!resultsViewer)
+        return true;
+    if (searchResults.isEmpty()) {
+        try {
+            resultsViewer->populateSearchResults(mSearchField->text(), searchResults);
+        } catch (const RegexException& e) {
+            searchResults.clear();
+            UserErrorMessageDialog(kBadPattern + e.message());
+            return true;
+        }
+        currentSearchIdx = -1;
+        resultsViewer->Refresh();
+    }
+    step(back ? -1 : 1);
+    return true;
+}
+
+void ResultsSummarySearchContainer::resultsSearchField_TextChanged()
+{
+    searchResults.clear();
+    currentSearchIdx = -1;
+    mSummary->setPlainText(QString());
+    if (resultsViewer)
+        resultsViewer->Refresh();
+}
+
+void ResultsSummarySearchContainer::nextButton_Pressed()
+{
+    nextSearch();
+}
+
+void ResultsSummarySearchContainer::nextSearch()
+{
+    step(1);
+}
+
+void ResultsSummarySearchContainer::previousSearch()
+{
+    step(-1);
+}
+
+void ResultsSummarySearchContainer::step(qint64 direction)
+{
+    if (searchResults.isEmpty() || !resultsViewer)
+        return;
+    const qint64 count = searchResults.size();
+    if (direction > 0)
+        currentSearchIdx = currentSearchIdx + 1 >= count ? 0 : currentSearchIdx + 1;
+    else
+        currentSearchIdx =
+            currentSearchIdx <= 0 || currentSearchIdx > count ? count - 1 : currentSearchIdx - 1;
+    const qint64 position = searchResults.at(currentSearchIdx).first;
+    const ManagedLines& lines = resultsViewer->lineMngr->managedLines;
+    if (position < 0 || position >= lines.size()) {
+        // Hits of lines that are gone: nothing to step to.
+        resultsChanged();
+        return;
+    }
+    if (resultsViewerVertScroll) {
+        const qint64 row = resultsViewer->lineMngr->firstSubLineOfLine(position);
+        resultsViewerVertScroll->setValue(int(std::clamp<qint64>(row, 0, INT_MAX)));
+    }
+    mSummary->setPlainText(lines.at(position).lineText);
+    currentShowLine = position;
+}
+
+void ResultsSummarySearchContainer::showLine(qint64 n)
+{
+    if (!resultsViewer)
+        return;
+    const ManagedLines& lines = resultsViewer->lineMngr->managedLines;
+    if (lines.isEmpty()) {
+        currentShowLine = 0;
+        return;
+    }
+    const qint64 shown = std::clamp<qint64>(n, 0, lines.size() - 1);
+    mSummary->setPlainText(lines.at(shown).lineText);
+    currentShowLine = shown;
+}
+
+void ResultsSummarySearchContainer::resultsChanged()
+{
+    searchResults.clear();
+    currentSearchIdx = -1;
+    currentShowLine = 0;
+    mSummary->setPlainText(QString());
+}
+
+bool ResultsSummarySearchContainer::isHit(qint64 position) const
+{
+    const auto found =
+        std::lower_bound(searchResults.cbegin(), searchResults.cend(), position,
+                         [](const std::pair<qint64, qint64>& hit, qint64 p) { return hit.first < p; });
+    return found != searchResults.cend() && found->first == position;
+}

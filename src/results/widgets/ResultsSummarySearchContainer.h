@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QScrollBar>
+#include <QWidget>
+#include <utility>
+
+class DynamicResultsViewer;
+class QLineEdit;
+class QPushButton;
+
+class QTextEdit;
+
+// The find bar above the results viewer: a search field and a "Next" button over a summary area
+// that shows the whole text of one result line (the one clicked, the current hit, or the one the
+// arrow keys reached). Return in the search field searches the viewer's lines for the pattern (once
+// per search text) and steps to the next hit, Shift+Return to the previous one; both wrap at the
+// ends. Hits are line positions in the viewer's list, never sub-line indexes: the viewer converts.
+class ResultsSummarySearchContainer : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kDesignWidth = 540;
+    static constexpr int kDesignHeight = 40;
+    static inline const QString kNextCaption = QStringLiteral("Next");
+
+    explicit ResultsSummarySearchContainer(QWidget* parent = nullptr);
+
+    void setResultsViewer(DynamicResultsViewer* viewer) { resultsViewer = viewer; }
+    void setViewerVScrollBar(QScrollBar* bar) { resultsViewerVertScroll = bar; }
+
+    QTextEdit* resultsSummaryTextArea() const { return mSummary; }
+    QLineEdit* resultsSearchField() const { return mSearchField; }
+    QPushButton* nextButton() const { return mNextButton; }
+
+    // Return (key "\r") steps to the next hit, searching first when no hits are held; true when
+    // the key was handled. With back set (Shift+Return) it steps to the previous hit.
+    bool resultsSearchField_KeyDown(const QString& key, bool back = false);
+    void resultsSearchField_TextChanged();
+    void nextButton_Pressed();
+    void nextSearch();
+    void previousSearch();
+    // Shows the text of the managed line at position n (clamped) in the summary area.
+    void showLine(qint64 n);
+    void addShowLine() { showLine(currentShowLine + 1); }
+    void subShowLine() { showLine(currentShowLine - 1); }
+    // The viewer's lines were replaced: the hits and the shown line belong to the old ones.
+    void resultsChanged();
+    // Whether the line at a position is a hit of the current search.
+    bool isHit(qint64 position) const;
+
+    qint64 currentSearchIdx = -1;
+    qint64 currentShowLine = 0;
+    QPointer<DynamicResultsViewer> resultsViewer;
+    QPointer<QScrollBar> resultsViewerVertScroll;
+    QList<std::pair<qint64, qint64>> searchResults;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void step(qint64 direction);
+
+    QTextEdit* mSummary;
+    QLineEdit* mSearchField;
+    QPushButton* mNextButton;
+};

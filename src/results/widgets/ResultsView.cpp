@@ -1,0 +1,259 @@
+#include "results/widgets/ResultsView.h"
+
+#include "app/widgets/Xojo_Splitter.h"
+#include "platform/widgets/AnchorLayout.h"
+#include "platform/widgets/EventGuard.h"
+#include "results/widgets/ResultsSummarySearchContainer.h"
+
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <cmath>
+
+namespace {
+
+constexpr int kScrollPageStep = 20;
+constexpr qint64 kSplitterMinimumBefore = 25;
+constexpr qint64 kViewerMinimum = 25;
+
+int toScrollValue(qint64 value)
+{
+    return int(std::clamp<qint64>(value, 0, INT_MAX));
+}
+
+QScrollBar* makeScrollBar(Qt::Orientation orientation, const QString& name, QWidget* parent)
+{
+    auto* bar = new QScrollBar(orientation, parent);
+    bar->setObjectName(name);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setSingleStep(1);
+    bar->setPageStep(kScrollPageStep);
+    // A dragged thumb reports its value when it is let go.
+    bar->setTracking(false);
+    return bar;
+}
+
+} // namespace
+
+ResultsView::ResultsView(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ResultsView"));
+    resize(kDesignWidth, kDesignHeight);
+    auto* layout = new AnchorLayout(this, QSize(kDesignWidth, kDesignHeight));
+    const auto leftTopRight =
+        AnchorLayout::Locks(AnchorLayout::LockLeft | AnchorLayout::LockTop | AnchorLayout::LockRight);
+
+    mViewer = new DynamicResultsViewer(this);
+    layout->place(mViewer, 0, 52, 540, 428, AnchorLayout::kAllEdges);
+    mVertScrollBar = makeScrollBar(Qt::Vertical, QStringLiteral("vertScrollBar"), this);
+    layout->place(
+        mVertScrollBar, 540, 0, 20, 480,
+        AnchorLayout::Locks(AnchorLayout::LockTop | AnchorLayout::LockRight | AnchorLayout::LockBottom));
+    mHorzScrollBar = makeScrollBar(Qt::Horizontal, QStringLiteral("horzScrollBar"), this);
+    layout->place(
+        mHorzScrollBar, 0, 480, 540, 20,
+        AnchorLayout::Locks(AnchorLayout::LockLeft | AnchorLayout::LockRight | AnchorLayout::LockBottom));
+    mSplitter = new Xojo_Splitter(this);
+    mSplitter->setObjectName(QStringLiteral("searchResultsSplitter"));
+    layout->place(mSplitter, 0, 43, 540, 7, leftTopRight);
+    mFindBar = new ResultsSummarySearchContainer(this);
+    layout->place(mFindBar, 0, 0, ResultsSummarySearchContainer::kDesignWidth,
+                  ResultsSummarySearchContainer::kDesignHeight, leftTopRight);
+
+    mSplitter->MinBefore = kSplitterMinimumBefore;
+    mSplitter->AddControlAfter(mViewer, kViewerMinimum);
+    mSplitter->AddControlBefore(mFindBar, 0);
+
+    mViewer->setScrollBars(mVertScrollBar, mHorzScrollBar);
+    mFindBar->setResultsViewer(mViewer);
+    mFindBar->setViewerVScrollBar(mVertScrollBar);
+    mViewer->setHitMarks(
+        [bar = mFindBar](qint64 line) { return !bar->searchResults.isEmpty() && bar->isHit(line); });
+
+    connect(mVertScrollBar, &QScrollBar::valueChanged, this,
+            EventGuard::wrap(QStringLiteral("ResultsView::vertScrollBar_ValueChanged"), [this](int value) {
+                mViewer->currentVScrollValue = value;
+                mViewer->currentMidStep = 0;
+                mViewer->resetMicroStart();
+                mViewer->changeDetected = true;
+                mViewer->Refresh();
+            }));
+    connect(mHorzScrollBar, &QScrollBar::valueChanged, this,
+            EventGuard::wrap(QStringLiteral("ResultsView::horzScrollBar_ValueChanged"), [this](int value) {
+                mViewer->currentHScrollValue = value;
+                mViewer->changeDetected = true;
+                mViewer->Refresh();
+            }));
+    connect(mViewer, &DynamicResultsViewer::keyDown, this, [this](int key, bool& handled) {
+        EventGuard::run(QStringLiteral("ResultsView::dynamicResultsViewerInst_KeyDown"),
+                        [&] { handled = viewerKeyDown(key); });
+    });
+    connect(mViewer, &DynamicResultsViewer::mouseDown, this,
+            EventGuard::wrap(QStringLiteral("ResultsView::dynamicResultsViewerInst_MouseDown"),
+                             [this](qint64 x, qint64 y) { viewerMouseDown(x, y); }));
+    // A resize (the window, the splitter) or a new font (the preferences) lays the lines out
+    // again on the next turn of the event loop.
+    const auto later = [this] {
+        QTimer::singleShot(0, this,
+                           EventGuard::wrap(QStringLiteral("ResultsView::doResize"), [this] { doResize(); }));
+    };
+    connect(mViewer, &DynamicResultsViewer::resized, this, later);
+    connect(mViewer, &DynamicDataViewer::fontChanged, this, later);
+
+    mViewer->Event_Opening();
+}
+
+void ResultsView::setResultLines(const SearchResults& hits)
+{
+    mViewer->lineMngr->clearManagedLines();
+    mViewer->lineMngr->setManagedLines(hits);
+    handOver();
+}
+
+void ResultsView::setResultLines(const LineList& lines)
+{
+    mViewer->lineMngr->clearManagedLines();
+    mViewer->lineMngr->setManagedLines(lines);
+    handOver();
+}
+
+void ResultsView::setResultLines(const ResultLines& handOver)
+{
+    if (!handOver.hasList()) {
+        clearResultLines();
+        return;
+    }
+    setResultLines(handOver.lines());
+}
+
+void ResultsView::clearResultLines()
+{
+    setResultLines(LineList());
+}
+
+qint64 ResultsView::resultCount() const
+{
+    return mViewer->lineMngr->managedLines.size();
+}
+
+void ResultsView::handOver()
+{
+    // Whatever pointed into the old lines goes with them.
+    mViewer->clearLineDesc();
+    mViewer->dropHitBoxes();
+    mFindBar->resultsChanged();
+    LineManager& lines = *mViewer->lineMngr;
+    // The layout walks every line once and makes the lines' index on the way; the longest line
+    // is known after it.
+    relayoutLines(false);
+    mLongestLine = lines.managedLines.maxLineLength();
+    lines.maxLineWidth = mLongestLine;
+    mHorzScrollBar->setMaximum(toScrollValue(mLongestLine));
+    mViewer->startSearchIndex();
+}
+
+void ResultsView::relayoutLines(bool keepTopLine)
+{
+    LineManager& lines = *mViewer->lineMngr;
+    qint64 topLine = -1;
+    qint64 topRow = 0;
+    if (keepTopLine && lines.getNumVScrollLines() > 0) {
+        topLine = lines.lineOfSubLine(mVertScrollBar->value());
+        topRow = mVertScrollBar->value() - lines.firstSubLineOfLine(topLine);
+    }
+    lines.wrappedEnabled = mWrap;
+    mViewer->recalculatePaintProperties();
+    const double width = mViewer->getPossibleDisplayWidth(mVertScrollBar->width());
+    lines.wrappedMaxLineWidth = qint64(std::trunc(width));
+    const bool changed = !lines.layoutIsCurrent();
+    lines.breakDownLines();
+    updateVerticalRange();
+    if (changed && topLine >= 0) {
+        const qint64 row =
+            lines.firstSubLineOfLine(topLine) + std::min(topRow, lines.subLinesOfLine(topLine) - 1);
+        mVertScrollBar->setValue(toScrollValue(row));
+    }
+    mViewer->changeDetected = true;
+    mViewer->Refresh();
+}
+
+void ResultsView::updateVerticalRange()
+{
+    const qint64 rows =
+        mViewer->lineMngr->getNumVScrollLines() - std::max<qint64>(0, mViewer->getPossibleDisplayableLines());
+    // Below 0 Qt would move the minimum too.
+    mVertScrollBar->setMaximum(toScrollValue(rows));
+}
+
+void ResultsView::doResize()
+{
+    relayoutLines(true);
+}
+
+void ResultsView::setWrap(bool on)
+{
+    if (mWrap == on)
+        return;
+    mWrap = on;
+    relayoutLines(true);
+}
+
+void ResultsView::setFont(const QString& name, qint64 size)
+{
+    mViewer->setFont(name, size);
+    doResize();
+}
+
+void ResultsView::applyFormat(const QString& fontName, qint64 fontSize, Color fore, Color back)
+{
+    setFont(fontName, fontSize);
+    mViewer->setColor(fore, back);
+}
+
+void ResultsView::setFileViewLink(FileViewLink link)
+{
+    mViewer->setFileViewLink(std::move(link));
+}
+
+bool ResultsView::viewerKeyDown(int key)
+{
+    QScrollBar* vertical = mVertScrollBar;
+    QScrollBar* horizontal = mHorzScrollBar;
+    const LineManager& lines = *mViewer->lineMngr;
+    switch (key) {
+    case Qt::Key_Left:
+        if (horizontal->value() - 1 >= horizontal->minimum())
+            horizontal->setValue(horizontal->value() - 1);
+        return true;
+    case Qt::Key_Right:
+        if (horizontal->value() + 1 <= horizontal->maximum())
+            horizontal->setValue(horizontal->value() + 1);
+        return true;
+    case Qt::Key_Up:
+        if (vertical->value() - 1 < vertical->minimum()) {
+            mFindBar->subShowLine();
+        } else {
+            vertical->setValue(vertical->value() - 1);
+            mFindBar->showLine(lines.lineOfSubLine(vertical->value()));
+        }
+        return true;
+    case Qt::Key_Down:
+        if (vertical->value() + 1 > vertical->maximum()) {
+            mFindBar->addShowLine();
+        } else {
+            vertical->setValue(vertical->value() + 1);
+            mFindBar->showLine(lines.lineOfSubLine(vertical->value()));
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ResultsView::viewerMouseDown(qint64 x, qint64 y)
+{
+    mViewer->setFocus(Qt::MouseFocusReason);
+    if (const std::shared_ptr<LineDescriptor> line = mViewer->getLineForXY(double(x), double(y)))
+        mFindBar->resultsSummaryTextArea()->setPlainText(line->lineText);
+}

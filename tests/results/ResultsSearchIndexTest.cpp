@@ -1,0 +1,108 @@
+#include "results/ResultsSearchIndex.h"
+
+#include "platform/Exceptions.h"
+#include "platform/Pcre2Regex.h"
+#include "results/ResultFixtures.h"
+#include "results/ResultsSearch.h"
+
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+using namespace ResultFixtures;
+
+TEST(ResultsSearchIndex, RequiredLiteralsTable)
+{
+    struct Case
+    {
+        const char* pattern;
+        QStringList runs;
+    } cases[] = {
+        {"checksum mismatch", {"checksum mismatch"}},
+        {"took=4\\d\\dms", {"took=4", "ms"}},
+        {"0x[0-9a-f]*beef", {"0x", "beef"}},
+        {"colou?r", {"colo", "r"}},
+        {"ab*c", {"a", "c"}},
+        {"ab+c", {"ab", "c"}},
+        {"ab{0,2}c", {"a", "c"}},
+        {"ab{2}c", {"ab", "c"}},
+        {"a{b", {"a{b"}},
+        {"x(yz)?w", {"x", "w"}},
+        {"start(a|b)end", {"start", "end"}},
+        {"\\.log\\b", {".log"}},
+        {"\\x41BC", {"BC"}},
+        {"\\x{263a}smile", {"smile"}},
+        {"\\p{Lu}pper", {"pper"}},
+        {"\\12three", {"three"}},
+        {"^line [0-9]+ done$", {"line ", " done"}},
+        {"[]x]yz", {"yz"}},
+        {"[[:digit:]]abc", {"abc"}},
+        {"a.b", {"a", "b"}},
+        {"cat|dog", {}},
+        {"(?i)error", {}},
+        {"\\Qa.b\\E", {}},
+        {"(*UCP)word", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ResultsSearchIndex::requiredLiterals(QString::fromLatin1(c.pattern)), c.runs) << c.pattern;
+    EXPECT_FALSE(ResultsSearchIndex::requiredMask(QStringLiteral("ab")).has_value());
+    EXPECT_TRUE(ResultsSearchIndex::requiredMask(QStringLiteral("abc")).has_value());
+}
+
+TEST(ResultsSearchIndex, SearchWithAndWithoutTheIndexMatchesAPlainMatch)
+{
+    // Lines of words and numbers; the patterns mix literals, classes, groups, quantifiers and
+    // alternation. The index may only pass over lines that cannot match.
+    auto* random = QRandomGenerator::global();
+    const QStringList words = {"ERROR", "error",         "took=",     "ms", "checksum", "mismatch", "0x",
+                               "beef",  "colour",        "color",     "(",  ")",        "[",        "]",
+                               ".",     "\u00e9t\u00e9", "\U0001F600"};
+    LineList lines;
+    for (int i = 0; i < 3000; ++i) {
+        QString text;
+        const int count = random->bounded(0, 12);
+        for (int w = 0; w < count; ++w) {
+            text += words[random->bounded(words.size())];
+            if (random->bounded(2))
+                text += QString::number(random->bounded(1000));
+            if (random->bounded(2))
+                text += QLatin1Char(' ');
+        }
+        lines.append(makeLine(i, text));
+    }
+    const ManagedLines shown(lines);
+    const auto index = ResultsSearchIndex::build(shown);
+    ASSERT_TRUE(index && index->isFor(shown));
+    const QStringList patterns = {"checksum mismatch", "took=4\\d\\dms", "0x[0-9a-f]*beef",  "colou?r\\d",
+                                  "ERROR\\d+ ?error",  "\\(\\d+ \\)",    "cat|ERROR1",       "(?i)error5",
+                                  "\u00e9t\u00e9\\d",  "\U0001F600",     "mismatch\\d{2,} ", "",
+                                  "no such text"};
+    int matched = 0;
+    for (const QString& pattern : patterns) {
+        Pcre2Matcher oracle(Pcre2Regex::compile(pattern));
+        std::vector<qint64> expected;
+        for (qint64 i = 0; i < qint64(lines.size()); ++i)
+            if (oracle.match(lines[i]->lineText))
+                expected.push_back(i);
+        matched += expected.empty() ? 0 : 1;
+        EXPECT_EQ(ResultsSearch::find(shown, pattern), expected) << pattern.toStdString();
+        EXPECT_EQ(ResultsSearch::find(shown, pattern, index.get()), expected) << pattern.toStdString();
+    }
+    // Most patterns find lines, so the index is put to the test.
+    EXPECT_GE(matched, 10);
+    EXPECT_THROW(ResultsSearch::find(shown, QStringLiteral("(broken")), RegexException);
+}
+
+TEST(ResultsSearchIndex, AnIndexOfOtherLinesIsNotUsed)
+{
+    ManagedLines first(LineList{makeLine(0, "alpha beta")});
+    const auto index = ResultsSearchIndex::build(first);
+    ManagedLines copy = first;
+    EXPECT_TRUE(index->isFor(copy));
+    copy.append(makeLine(1, "gamma delta"));
+    EXPECT_FALSE(index->isFor(copy));
+    // Used anyway it would miss the new line; the search sees it is not for these lines.
+    EXPECT_EQ(ResultsSearch::find(copy, QStringLiteral("gamma"), index.get()), std::vector<qint64>{1});
+    std::atomic<bool> cancel{true};
+    EXPECT_EQ(ResultsSearchIndex::build(first, &cancel), nullptr);
+}

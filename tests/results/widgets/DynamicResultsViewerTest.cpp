@@ -1,0 +1,436 @@
+#include "results/widgets/DynamicResultsViewer.h"
+
+#include "app/MainWindowPreferencesState.h"
+#include "app/widgets/ErrorMsgDialog.h"
+#include "app/widgets/HtmlExperiment.h"
+#include "platform/Exceptions.h"
+#include "platform/widgets/DarkAppearance.h"
+#include "platform/widgets/DesktopHTMLViewer.h"
+#include "platform/widgets/TestModalService.h"
+#include "results/ResultFixtures.h"
+#include "results/widgets/ResultsSummarySearchContainer.h"
+#include "results/widgets/ResultsView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+using namespace ResultFixtures;
+
+namespace {
+
+// A results view as an analysis window shows it, on fixture lines, laid out now.
+struct Host
+{
+    explicit Host(const LineList& lines = fixtureLines(), bool wrap = false, QSize size = {560, 500})
+    {
+        view.resize(size);
+        view.show();
+        view.setResultLines(lines);
+        view.setWrap(wrap);
+        settle();
+    }
+    void settle()
+    {
+        QApplication::processEvents();
+        view.doResize();
+        viewer()->relayout();
+    }
+    DynamicResultsViewer* viewer() const { return view.viewer(); }
+    // A point inside the text area of drawn row k.
+    QPoint rowPoint(int k) const
+    {
+        const auto& box = viewer()->frame().bounds.at(k);
+        return QPoint(int(box.topLeftX) + 5, int(box.topLeftY) + 2);
+    }
+    QAction* action(QMenu& menu, const QString& caption) const
+    {
+        for (QAction* item : menu.actions())
+            if (item->text() == caption)
+                return item;
+        return nullptr;
+    }
+    // Opens the contextual menu at row k and chooses caption.
+    void choose(int k, const QString& caption)
+    {
+        QMenu menu;
+        const QPoint at = rowPoint(k);
+        ASSERT_TRUE(viewer()->Event_ConstructContextualMenu(&menu, at.x(), at.y()));
+        QAction* item = action(menu, caption);
+        ASSERT_NE(item, nullptr) << caption.toStdString();
+        EXPECT_FALSE(viewer()->Event_ContextualMenuItemSelected(item));
+    }
+
+    ScopedModalService modal;
+    QList<qint64> gotoCalls;
+    ResultsView view;
+};
+
+void openFile(Host& host, bool open = true)
+{
+    host.view.setFileViewLink({[open] { return open; },
+                               [&host](qint64 line) {
+                                   host.gotoCalls.append(line);
+                                   return true;
+                               }});
+}
+
+} // namespace
+
+TEST(DynamicResultsViewer, MeasuresRowsAndCharacters)
+{
+    Host host;
+    DynamicResultsViewer* viewer = host.viewer();
+    const QFontMetricsF metrics(viewer->viewFont());
+    EXPECT_DOUBLE_EQ(viewer->lineHeight, metrics.height() + 5);
+    EXPECT_GT(viewer->textWidth, 0);
+    // Rows that fit over the horizontal scroll bar.
+    EXPECT_EQ(viewer->getPossibleDisplayableLines(), qint64((428 - 20 - 4) / viewer->lineHeight));
+    EXPECT_NEAR(viewer->getPossibleDisplayWidth(20), (540 - 60) / viewer->textWidth, 1e-9);
+    // Unwrapped, the vertical range is the lines less the rows that fit, never below 0.
+    EXPECT_EQ(host.view.vertScrollBar()->maximum(), 0);
+    EXPECT_EQ(host.view.horzScrollBar()->maximum(), host.view.longestLine());
+}
+
+TEST(DynamicResultsViewer, NarrowViewerStillLaysOut)
+{
+    Host host(fixtureLines(), true, {40, 200});
+    // Narrower than three scroll bars: no characters fit, so nothing wraps and nothing hangs.
+    EXPECT_LE(host.viewer()->getPossibleDisplayWidth(20), 0);
+    EXPECT_EQ(host.viewer()->lineMngr->getNumVScrollLines(), qint64(fixtureLines().size()));
+}
+
+TEST(DynamicResultsViewer, HitTestOnWrappedLines)
+{
+    const LineList lines = fixtureLines();
+    Host host(lines, true, {300, 500});
+    DynamicResultsViewer* viewer = host.viewer();
+    const LineManager& manager = *viewer->lineMngr;
+    // The long line (position 4) spans several rows; every row finds that one line.
+    const qint64 first = manager.firstSubLineOfLine(4);
+    const qint64 rows = manager.subLinesOfLine(4);
+    ASSERT_GE(rows, 3);
+    host.view.vertScrollBar()->setValue(int(first));
+    host.settle();
+    // The row of the frame that shows the long line's first sub-line.
+    const int top = int(first - viewer->frame().first);
+    ASSERT_GE(top, 0);
+    for (int k = top; k < top + rows; ++k) {
+        const QPoint at = host.rowPoint(k);
+        EXPECT_EQ(viewer->getLineForXY(at.x(), at.y()), lines[4]) << k;
+    }
+    const QPoint next = host.rowPoint(int(top + rows));
+    EXPECT_EQ(viewer->getLineForXY(next.x(), next.y()), lines[5]);
+    const auto& box = viewer->frame().bounds.at(top);
+    // Edges belong to the box; the number column, the top pixel row and the space below do not.
+    EXPECT_EQ(viewer->getLineForXY(box.topLeftX, box.topLeftY), lines[4]);
+    EXPECT_EQ(viewer->getLineForXY(box.bottomRightX, double(box.bottomRightY)), lines[4]);
+    EXPECT_EQ(viewer->getLineForXY(box.topLeftX - 1, box.topLeftY + 2), nullptr);
+    EXPECT_EQ(viewer->getLineForXY(box.topLeftX + 5, 0), nullptr);
+    EXPECT_EQ(viewer->getLineForXY(box.topLeftX + 5, 10000), nullptr);
+    // A click shows the whole line in the find bar.
+    host.view.viewerMouseDown(host.rowPoint(top + 1).x(), host.rowPoint(top + 1).y());
+    EXPECT_EQ(host.view.findBar()->resultsSummaryTextArea()->toPlainText(), lines[4]->lineText);
+}
+
+TEST(DynamicResultsViewer, WheelStepsOneRow)
+{
+    LineList lines;
+    for (int i = 0; i < 100; ++i)
+        lines.append(makeLine(i, QStringLiteral("line %1").arg(i)));
+    Host host(lines);
+    QScrollBar* bar = host.view.vertScrollBar();
+    ASSERT_GT(bar->maximum(), 3);
+    struct Case
+    {
+        qint64 delta;
+        int expected;
+    } cases[] = {{1, 1}, {3, 2}, {120, 3}, {0, 3}, {-1, 2}, {-120, 1}, {-3, 0}, {-1, 0}};
+    for (const auto& c : cases) {
+        EXPECT_FALSE(host.viewer()->Event_MouseWheel(10, 10, 5, c.delta));
+        EXPECT_EQ(bar->value(), c.expected) << c.delta;
+        EXPECT_EQ(host.viewer()->currentVScrollValue, c.expected);
+        EXPECT_EQ(host.viewer()->getMicroStart(), 0);
+    }
+    bar->setValue(bar->maximum());
+    host.viewer()->Event_MouseWheel(0, 0, 0, 1);
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST(DynamicResultsViewer, PaintsColoursAndBackgrounds)
+{
+    auto line = makeLine(0, QStringLiteral("MMMMMMMMMM MMMMMMMMMM MMMMMMMMMM"));
+    colour(*line, 0, 9, kFore, kRed);
+    colourBoth(*line, 11, 20, kBlue, kYellow);
+    Host host(LineList{line});
+    DynamicResultsViewer* viewer = host.viewer();
+    QImage image(viewer->size(), QImage::Format_ARGB32);
+    viewer->render(&image);
+    const ResultsFrame& frame = viewer->frame();
+    ASSERT_EQ(frame.rows.size(), 1);
+    const auto& parts = frame.rows[0].parts;
+    ASSERT_EQ(parts.size(), 4);
+    const int left = int(frame.lineNumberWidth);
+    const int baseline = frame.rows[0].baseline;
+    const auto countIn = [&](double x0, double x1, QRgb rgb) {
+        int n = 0;
+        for (int x = left + int(x0); x < left + int(x1); ++x)
+            for (int y = baseline - int(viewer->lineHeight) + 5; y <= baseline; ++y)
+                n += (image.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF);
+        return n;
+    };
+    EXPECT_GT(countIn(parts[0].x, parts[0].x + parts[0].width, qRgb(255, 0, 0)), 0);
+    EXPECT_GT(countIn(parts[2].x, parts[2].x + parts[2].width, qRgb(0, 0, 255)), 0);
+    // The background covers its part and nothing of the plain part before it.
+    EXPECT_GT(countIn(parts[2].x, parts[2].x + parts[2].width, qRgb(255, 255, 0)), 20);
+    EXPECT_EQ(countIn(parts[1].x, parts[1].x + parts[1].width - 1, qRgb(255, 255, 0)), 0);
+}
+
+TEST(DynamicResultsViewer, ColoursChosenInTheFontDialogHoldUntilThePreferencesChange)
+{
+    Host host;
+    DynamicResultsViewer* viewer = host.viewer();
+    const Color preferred = viewer->getForeColor();
+    host.view.applyFormat(viewer->getFontName(), 15, kGreen, kBlue);
+    EXPECT_EQ(viewer->getForeColor(), kGreen);
+    EXPECT_EQ(viewer->getBackColor(), kBlue);
+    EXPECT_EQ(viewer->getFontSize(), 15);
+    host.settle();
+    QImage image(viewer->size(), QImage::Format_ARGB32);
+    viewer->render(&image);
+    EXPECT_EQ(image.pixelColor(viewer->width() - 2, viewer->height() - 2), kBlue.toQColor());
+    viewer->processChange();
+    EXPECT_EQ(viewer->getForeColor(), preferred);
+    EXPECT_FALSE(viewer->colorsChosen());
+}
+
+TEST(DynamicResultsViewer, ClosedViewerLeavesThePreferenceListeners)
+{
+    MainWindowPreferencesState* prefs = MainWindowPreferencesState::getInstance();
+    const qsizetype before = prefs->listenerCount();
+    {
+        QWidget window;
+        auto* view = new ResultsView(&window);
+        window.show();
+        QApplication::processEvents();
+        EXPECT_EQ(prefs->listenerCount(), before + 1);
+        EXPECT_TRUE(view->viewer()->isListening());
+        window.close();
+        EXPECT_EQ(prefs->listenerCount(), before);
+        // Shown again, it follows the preferences again.
+        window.show();
+        QApplication::processEvents();
+        EXPECT_EQ(prefs->listenerCount(), before + 1);
+    }
+    EXPECT_EQ(prefs->listenerCount(), before);
+    // A preference change after the viewer is gone reaches no one and fails nothing.
+    prefs->triggerChange();
+}
+
+TEST(DynamicResultsViewer, NewResultsDropOldHitBoxesAndHits)
+{
+    Host host;
+    ResultsSummarySearchContainer* bar = host.view.findBar();
+    bar->resultsSearchField()->setText(QStringLiteral("INFO"));
+    bar->resultsSearchField_KeyDown(QStringLiteral("\r"));
+    ASSERT_FALSE(bar->searchResults.isEmpty());
+    ASSERT_FALSE(host.viewer()->displayedLineBounds.isEmpty());
+    host.view.setResultLines(LineList());
+    EXPECT_TRUE(host.viewer()->displayedLineBounds.isEmpty());
+    EXPECT_TRUE(bar->searchResults.isEmpty());
+    EXPECT_EQ(bar->currentSearchIdx, -1);
+    // Nothing to step to or show, and nothing read out of range.
+    bar->nextSearch();
+    bar->addShowLine();
+    bar->subShowLine();
+    bar->showLine(3);
+    EXPECT_EQ(bar->currentShowLine, 0);
+    host.settle();
+    EXPECT_EQ(host.viewer()->getLineForXY(100, 10), nullptr);
+}
+
+TEST(DynamicResultsViewer, ContextMenuNeedsAnOpenFile)
+{
+    Host host;
+    QMenu menu;
+    host.viewer()->contextualMenuX = 7;
+    EXPECT_FALSE(host.viewer()->Event_ConstructContextualMenu(&menu, 50, 10));
+    EXPECT_TRUE(menu.actions().isEmpty());
+    EXPECT_EQ(host.viewer()->contextualMenuX, 7);
+    openFile(host);
+    ASSERT_TRUE(host.viewer()->Event_ConstructContextualMenu(&menu, 50, 10));
+    QStringList captions;
+    for (QAction* item : menu.actions())
+        captions.append(item->isSeparator() ? QStringLiteral("-") : item->text());
+    EXPECT_EQ(captions, DynamicResultsViewer::contextualMenuCaptions());
+    EXPECT_EQ(host.viewer()->contextualMenuX, 50);
+    EXPECT_EQ(host.viewer()->contextualMenuY, 10);
+}
+
+TEST(DynamicResultsViewer, ContextMenuCopiesAndGoesToLines)
+{
+    const LineList lines = fixtureLines();
+    Host host(lines, true, {300, 500});
+    openFile(host);
+    const qint64 wrappedRow = host.viewer()->lineMngr->firstSubLineOfLine(1) + 1;
+    host.choose(int(wrappedRow), DynamicResultsViewer::kCopyLine);
+    EXPECT_EQ(host.modal->clipboard, lines[1]->lineText);
+    host.choose(0, DynamicResultsViewer::kGotoLine);
+    EXPECT_EQ(host.gotoCalls, QList<qint64>{4});
+    host.choose(0, DynamicResultsViewer::kCopyAll);
+    QString expected;
+    for (const auto& line : lines)
+        expected += line->lineText + QLatin1Char('\n');
+    EXPECT_EQ(host.modal->clipboard, expected);
+    // Letter case of the caption does not matter.
+    QAction upper(DynamicResultsViewer::kCopyLine.toUpper());
+    host.viewer()->Event_ContextualMenuItemSelected(&upper);
+    EXPECT_EQ(host.modal->clipboard, lines[0]->lineText);
+}
+
+TEST(DynamicResultsViewer, ContextMenuBelowTheLinesOnlySaves)
+{
+    QTemporaryDir dir;
+    Host host(LineList{makeLine(0, "a"), makeLine(1, "b"), makeLine(2, "c")});
+    openFile(host);
+    host.modal->clipboard = QStringLiteral("kept");
+    QMenu menu;
+    ASSERT_TRUE(host.viewer()->Event_ConstructContextualMenu(&menu, 100, 400));
+    for (const QString& caption :
+         {DynamicResultsViewer::kCopyLine, DynamicResultsViewer::kCopyAll, DynamicResultsViewer::kGotoLine}) {
+        QAction item(caption);
+        host.viewer()->Event_ContextualMenuItemSelected(&item);
+    }
+    EXPECT_EQ(host.modal->clipboard, "kept");
+    EXPECT_TRUE(host.gotoCalls.isEmpty());
+    const QString path = dir.filePath(QStringLiteral("out.txt"));
+    host.modal->saveFileAnswers.push_back(path);
+    QAction save(DynamicResultsViewer::kSaveAll);
+    host.viewer()->Event_ContextualMenuItemSelected(&save);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("a\nb\nc\n"));
+    ASSERT_EQ(host.modal->saveFileRequests.size(), 1);
+    EXPECT_EQ(host.modal->saveFileRequests[0].initialPath, "searchResults.txt");
+}
+
+TEST(DynamicResultsViewer, SavingWritesAWholeFileOrReportsTheFailure)
+{
+    QTemporaryDir dir;
+    const LineList lines = {makeLine(0, QStringLiteral("caf\u00e9 \u2019quoted\u2019")),
+                            makeLine(1, QString())};
+    Host host(lines);
+    openFile(host);
+    const QString path = dir.filePath(QStringLiteral("searchResults.txt"));
+    host.modal->saveFileAnswers.push_back(path);
+    host.choose(0, DynamicResultsViewer::kSaveAll);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), lines[0]->lineText + QStringLiteral("\n\n"));
+    file.close();
+
+    // Cancelled: nothing written, nothing shown.
+    host.choose(0, DynamicResultsViewer::kSaveAll);
+    EXPECT_TRUE(host.modal->modalWindows.isEmpty());
+
+    // A folder that does not exist: the error dialog, and no file.
+    QString shown;
+    host.modal->onShowModal = [&shown](QWidget* window) {
+        if (auto* dialog = qobject_cast<ErrorMsgDialog*>(window))
+            shown = dialog->DetailsTextArea()->toPlainText();
+    };
+    const QString bad = dir.filePath(QStringLiteral("missing/folder/out.txt"));
+    host.modal->saveFileAnswers.push_back(bad);
+    host.choose(0, DynamicResultsViewer::kSaveAll);
+    ASSERT_EQ(host.modal->modalWindows.size(), 1);
+    EXPECT_EQ(host.modal->modalWindows[0].title, ErrorMsgDialog::kTitle);
+    EXPECT_TRUE(shown.startsWith(DynamicResultsViewer::kSaveErrorPrefix)) << shown.toStdString();
+    EXPECT_GT(shown.size(), DynamicResultsViewer::kSaveErrorPrefix.size());
+    EXPECT_FALSE(QFile::exists(bad));
+}
+
+TEST(DynamicResultsViewer, HtmlViewShowsLinesAsText)
+{
+    const LineList lines = fixtureLines();
+    Host host(lines);
+    openFile(host);
+    const int before = int(QApplication::topLevelWidgets().size());
+    host.choose(2, DynamicResultsViewer::kShowLineHtml);
+    host.choose(0, DynamicResultsViewer::kShowAllHtml);
+    QList<HtmlExperiment*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<HtmlExperiment*>(widget); window && window->isVisible())
+            windows.append(window);
+    ASSERT_EQ(int(QApplication::topLevelWidgets().size()), before + 2);
+    ASSERT_EQ(windows.size(), 2);
+    bool sawOne = false;
+    bool sawAll = false;
+    for (HtmlExperiment* window : windows) {
+        EXPECT_EQ(window->windowTitle(), "HTML View of Results");
+        const QString text = window->HTMLViewer1()->toPlainText();
+        // The markup in the line is shown, not obeyed.
+        EXPECT_TRUE(text.contains(QStringLiteral("<script>alert('x')</script> & friends")));
+        sawOne = sawOne || !text.contains(QStringLiteral("disk /dev/sda1"));
+        sawAll = sawAll || text.contains(QStringLiteral("disk /dev/sda1"));
+        window->close();
+    }
+    EXPECT_TRUE(sawOne);
+    EXPECT_TRUE(sawAll);
+}
+
+TEST(DynamicResultsViewer, SearchFindsEachMatchingLineOnce)
+{
+    LineList lines;
+    for (int i = 0; i < 50000; ++i)
+        lines.append(makeLine(i, i % 7 == 0 ? QStringLiteral("job %1 ERROR ERROR ERROR").arg(i)
+                                            : QStringLiteral("job %1 error in lower case").arg(i)));
+    Host host(lines);
+    DynamicResultsViewer::SearchHits hits = {{99, 99}};
+    host.viewer()->populateSearchResults(QStringLiteral("ERROR"), hits);
+    ASSERT_EQ(hits.size(), (50000 + 6) / 7);
+    for (qsizetype k = 0; k < hits.size(); ++k) {
+        ASSERT_EQ(hits[k].first, k * 7);
+        ASSERT_EQ(hits[k].second, 0);
+    }
+    host.viewer()->populateSearchResults(QString(), hits);
+    EXPECT_EQ(hits.size(), 50000);
+    EXPECT_THROW(host.viewer()->populateSearchResults(QStringLiteral("(unclosed"), hits), RegexException);
+    EXPECT_TRUE(hits.isEmpty());
+}
+
+TEST(DynamicResultsViewer, ColoursFollowTheAppearanceAtEveryFrame)
+{
+    MainWindowPreferencesState* prefs = MainWindowPreferencesState::getInstance();
+    const Color lightFore = prefs->logViewFontLMFColor;
+    const Color darkFore = prefs->logViewFontDMFColor;
+    prefs->logViewFontLMFColor = kRed;
+    prefs->logViewFontDMFColor = kGreen;
+    Host host;
+    DarkAppearance::setOverride(true);
+    EXPECT_EQ(host.viewer()->getForeColor(), kGreen);
+    host.settle();
+    EXPECT_EQ(host.viewer()->frame().rows.at(2).parts.first().fore, kGreen);
+    DarkAppearance::setOverride(false);
+    EXPECT_EQ(host.viewer()->getForeColor(), kRed);
+    DarkAppearance::setOverride(std::nullopt);
+    prefs->logViewFontLMFColor = lightFore;
+    prefs->logViewFontDMFColor = darkFore;
+}
+
+TEST(DynamicResultsViewer, TakesTheRunsHandOver)
+{
+    Host host;
+    const LineList lines = fixtureLines();
+    host.view.setResultLines(ResultLines::fromHits(hitsOf(lines)));
+    EXPECT_EQ(host.view.resultCount(), qint64(lines.size()));
+    EXPECT_EQ(&host.viewer()->lineMngr->managedLines.at(3), lines[3].get());
+    host.view.setResultLines(ResultLines::none());
+    EXPECT_EQ(host.view.resultCount(), 0);
+}

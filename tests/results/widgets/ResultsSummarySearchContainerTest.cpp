@@ -1,0 +1,250 @@
+#include "results/widgets/ResultsSummarySearchContainer.h"
+
+#include "platform/widgets/TestModalService.h"
+#include "results/ResultFixtures.h"
+#include "results/widgets/ResultsView.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+using namespace ResultFixtures;
+
+namespace {
+
+// Lines whose positions 2, 5 and 9 hold "needle"; the others are long enough to wrap when asked.
+LineList haystack()
+{
+    LineList lines;
+    for (int i = 0; i < 12; ++i) {
+        const bool hit = i == 2 || i == 5 || i == 9;
+        lines.append(makeLine(100 + i * 10, QStringLiteral("line %1 ").arg(i) +
+                                                QString(70, QLatin1Char('.')) +
+                                                (hit ? QStringLiteral(" needle") : QStringLiteral(" hay"))));
+    }
+    return lines;
+}
+
+struct Bar
+{
+    explicit Bar(bool wrap = false, const LineList& shown = haystack()) : lines(shown)
+    {
+        view.resize(wrap ? 320 : 560, 200);
+        view.show();
+        view.setResultLines(lines);
+        view.setWrap(wrap);
+        QApplication::processEvents();
+        view.doResize();
+    }
+    ResultsSummarySearchContainer& bar() const { return *view.findBar(); }
+    QString summary() const { return bar().resultsSummaryTextArea()->toPlainText(); }
+    bool enter(bool back = false) { return bar().resultsSearchField_KeyDown(QStringLiteral("\r"), back); }
+    qint64 shownPosition() const { return bar().currentShowLine; }
+
+    ScopedModalService modal;
+    LineList lines;
+    ResultsView view;
+};
+
+} // namespace
+
+TEST(ResultsSummarySearchContainer, StartsEmptyWithItsControlsInPlace)
+{
+    ResultsSummarySearchContainer bar;
+    bar.show();
+    EXPECT_TRUE(bar.searchResults.isEmpty());
+    EXPECT_EQ(bar.currentSearchIdx, -1);
+    EXPECT_EQ(bar.currentShowLine, 0);
+    EXPECT_TRUE(bar.resultsSearchField()->text().isEmpty());
+    EXPECT_TRUE(bar.resultsSummaryTextArea()->toPlainText().isEmpty());
+    EXPECT_EQ(bar.nextButton()->text(), "Next");
+    EXPECT_EQ(bar.resultsSearchField()->geometry(), QRect(0, 0, 446, 20));
+    EXPECT_EQ(bar.nextButton()->geometry(), QRect(460, 0, 80, 20));
+    EXPECT_EQ(bar.resultsSummaryTextArea()->geometry(), QRect(0, 20, 540, 21));
+    // Wider and taller: the field and the area grow, the button moves, the row keeps its height.
+    bar.resize(640, 70);
+    EXPECT_EQ(bar.resultsSearchField()->geometry(), QRect(0, 0, 546, 20));
+    EXPECT_EQ(bar.nextButton()->geometry(), QRect(560, 0, 80, 20));
+    EXPECT_EQ(bar.resultsSummaryTextArea()->geometry(), QRect(0, 20, 640, 51));
+}
+
+TEST(ResultsSummarySearchContainer, WalksHitsForwardsAndBackwardsAcrossTheEnds)
+{
+    for (bool wrap : {false, true}) {
+        Bar bar(wrap);
+        const LineManager& manager = *bar.view.viewer()->lineMngr;
+        if (wrap) {
+            ASSERT_GT(manager.getNumVScrollLines(), qint64(bar.lines.size())) << "the lines should wrap";
+        }
+        bar.bar().resultsSearchField()->setText(QStringLiteral("needle"));
+        struct Step
+        {
+            bool back;
+            qint64 position;
+        } steps[] = {{false, 2}, {false, 5}, {false, 9}, {false, 2}, {true, 9},
+                     {true, 5},  {true, 2},  {true, 9},  {false, 2}};
+        for (const Step& step : steps) {
+            EXPECT_TRUE(bar.enter(step.back));
+            EXPECT_EQ(bar.shownPosition(), step.position) << "wrap " << wrap;
+            EXPECT_EQ(bar.summary(), bar.lines[step.position]->lineText);
+            // The scroll bar counts rows: the hit's first row, or the last page when it lies there.
+            const int row = int(manager.firstSubLineOfLine(step.position));
+            EXPECT_EQ(bar.view.vertScrollBar()->value(), std::min(row, bar.view.vertScrollBar()->maximum()));
+            bar.view.viewer()->relayout();
+            const auto& frame = bar.view.viewer()->frame();
+            EXPECT_LE(frame.first, row);
+            EXPECT_GE(frame.last, row);
+        }
+        ASSERT_EQ(bar.bar().searchResults.size(), 3);
+        EXPECT_EQ(bar.bar().searchResults[1], std::make_pair(qint64(5), qint64(0)));
+    }
+}
+
+TEST(ResultsSummarySearchContainer, NextStepsOnlyAfterASearch)
+{
+    Bar bar;
+    bar.bar().resultsSearchField()->setText(QStringLiteral("needle"));
+    bar.bar().nextButton_Pressed();
+    EXPECT_TRUE(bar.summary().isEmpty());
+    EXPECT_EQ(bar.bar().currentSearchIdx, -1);
+    bar.enter();
+    bar.bar().nextButton_Pressed();
+    EXPECT_EQ(bar.shownPosition(), 5);
+    // A new search text drops the hits and empties the summary; the view stays where it is.
+    const int value = bar.view.vertScrollBar()->value();
+    bar.bar().resultsSearchField()->setText(QStringLiteral("hay"));
+    EXPECT_TRUE(bar.bar().searchResults.isEmpty());
+    EXPECT_EQ(bar.bar().currentSearchIdx, -1);
+    EXPECT_TRUE(bar.summary().isEmpty());
+    EXPECT_EQ(bar.view.vertScrollBar()->value(), value);
+    bar.bar().nextButton_Pressed();
+    EXPECT_TRUE(bar.summary().isEmpty());
+}
+
+TEST(ResultsSummarySearchContainer, SearchTextCases)
+{
+    struct Case
+    {
+        const char* pattern;
+        qsizetype hits;
+    } cases[] = {{"", 12}, {"needle", 3}, {"NEEDLE", 0}, {"e", 12}, {"^line 1[01]? ", 3}};
+    for (const auto& c : cases) {
+        Bar bar;
+        bar.bar().resultsSearchField()->setText(QString::fromLatin1(c.pattern));
+        bar.enter();
+        EXPECT_EQ(bar.bar().searchResults.size(), c.hits) << c.pattern;
+        if (c.hits == 0) {
+            EXPECT_TRUE(bar.summary().isEmpty());
+            EXPECT_EQ(bar.view.vertScrollBar()->value(), 0);
+        }
+    }
+}
+
+TEST(ResultsSummarySearchContainer, BadPatternIsReportedAndSearchedAgain)
+{
+    Bar bar;
+    bar.bar().resultsSearchField()->setText(QStringLiteral("needle("));
+    EXPECT_TRUE(bar.enter());
+    ASSERT_EQ(bar.modal->messages.size(), 1);
+    EXPECT_EQ(bar.modal->messages[0].title, "Uh-oh!");
+    EXPECT_TRUE(bar.modal->messages[0].message.contains(QStringLiteral("offset")))
+        << bar.modal->messages[0].message.toStdString();
+    EXPECT_TRUE(bar.summary().isEmpty());
+    bar.enter();
+    EXPECT_EQ(bar.modal->messages.size(), 2);
+}
+
+TEST(ResultsSummarySearchContainer, ReturnInTheFieldStepsOnce)
+{
+    Bar bar;
+    QLineEdit* field = bar.bar().resultsSearchField();
+    field->setText(QStringLiteral("needle"));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(bar.bar().currentSearchIdx, 0);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(bar.bar().currentSearchIdx, 1);
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(bar.bar().currentSearchIdx, 0);
+    EXPECT_FALSE(bar.bar().resultsSearchField_KeyDown(QStringLiteral("a")));
+}
+
+TEST(ResultsSummarySearchContainer, ShowLineClampsToTheLines)
+{
+    Bar bar;
+    struct Case
+    {
+        qint64 asked;
+        qint64 shown;
+    } cases[] = {{-5, 0}, {3, 3}, {11, 11}, {12, 11}, {999, 11}};
+    for (const auto& c : cases) {
+        bar.bar().showLine(c.asked);
+        EXPECT_EQ(bar.shownPosition(), c.shown) << c.asked;
+        EXPECT_EQ(bar.summary(), bar.lines[c.shown]->lineText);
+    }
+    bar.bar().addShowLine();
+    EXPECT_EQ(bar.shownPosition(), 11);
+    bar.bar().showLine(0);
+    bar.bar().subShowLine();
+    EXPECT_EQ(bar.shownPosition(), 0);
+}
+
+TEST(ResultsSummarySearchContainer, ArrowKeysShowTheLineOfTheTopRow)
+{
+    Bar bar(true);
+    const LineManager& manager = *bar.view.viewer()->lineMngr;
+    QScrollBar* vertical = bar.view.vertScrollBar();
+    ASSERT_GT(vertical->maximum(), 3);
+    for (int step = 1; step <= 3; ++step) {
+        EXPECT_TRUE(bar.view.viewerKeyDown(Qt::Key_Down));
+        EXPECT_EQ(vertical->value(), step);
+        EXPECT_EQ(bar.shownPosition(), manager.lineOfSubLine(step));
+    }
+    vertical->setValue(0);
+    bar.bar().showLine(4);
+    // At the top the view stands still and the shown line steps up.
+    EXPECT_TRUE(bar.view.viewerKeyDown(Qt::Key_Up));
+    EXPECT_EQ(vertical->value(), 0);
+    EXPECT_EQ(bar.shownPosition(), 3);
+    EXPECT_TRUE(bar.view.viewerKeyDown(Qt::Key_Right));
+    EXPECT_EQ(bar.view.horzScrollBar()->value(), 1);
+    EXPECT_TRUE(bar.view.viewerKeyDown(Qt::Key_Left));
+    EXPECT_TRUE(bar.view.viewerKeyDown(Qt::Key_Left));
+    EXPECT_EQ(bar.view.horzScrollBar()->value(), 0);
+    EXPECT_FALSE(bar.view.viewerKeyDown(Qt::Key_A));
+}
+
+TEST(ResultsSummarySearchContainer, WrapToggleKeepsTheTopLine)
+{
+    Bar bar;
+    bar.bar().resultsSearchField()->setText(QStringLiteral("needle"));
+    bar.enter();
+    bar.enter(); // line 5 on top
+    ASSERT_EQ(bar.view.vertScrollBar()->value(), 5);
+    const qint64 top = bar.view.viewer()->lineMngr->lineOfSubLine(bar.view.vertScrollBar()->value());
+    bar.view.resize(320, 200);
+    bar.view.setWrap(true);
+    const LineManager& manager = *bar.view.viewer()->lineMngr;
+    EXPECT_EQ(manager.lineOfSubLine(bar.view.vertScrollBar()->value()), top);
+    bar.view.setWrap(false);
+    EXPECT_EQ(manager.lineOfSubLine(bar.view.vertScrollBar()->value()), top);
+}
+
+TEST(ResultsSummarySearchContainer, ANewFontWrapsTheLinesAgain)
+{
+    Bar bar(true);
+    const LineManager& manager = *bar.view.viewer()->lineMngr;
+    const qint64 rows = manager.getNumVScrollLines();
+    const qint64 width = manager.wrappedMaxLineWidth;
+    // What a saved preference does: the viewer takes the font; the view lays out on the next turn.
+    const double before = bar.view.viewer()->textWidth;
+    bar.view.viewer()->setFont(bar.view.viewer()->getFontName(), 30);
+    ASSERT_GT(bar.view.viewer()->textWidth, before);
+    QApplication::processEvents();
+    EXPECT_LT(manager.wrappedMaxLineWidth, width);
+    EXPECT_GT(manager.getNumVScrollLines(), rows);
+}
