@@ -5,6 +5,7 @@
 #include "logview/mainWindow.h"
 #include "platform/Exceptions.h"
 #include "platform/widgets/DesktopRectangle.h"
+#include "results/widgets/ResultsView.h"
 #include "settings/PreferencesWindow.h"
 #include "settings/SampleTextField.h"
 
@@ -438,11 +439,15 @@ TEST_F(PreferencesWindowTest, TheFontPageShowsDefaultButNeverStoresIt)
     EXPECT_FALSE(prefs().logViewFontName.trimmed().isEmpty()) << "a blank font is saved as the fixed font";
 }
 
-TEST_F(PreferencesWindowTest, EditPreferencesOpensItAndTheMainWindowFollowsOk)
+TEST_F(PreferencesWindowTest, EditPreferencesOpensItAndTheOpenViewsFollowOk)
 {
     PreferencesWindow::installInMainWindow();
     mainWindow window;
     LogViewCanvas* view = window.LogViewCanvas1();
+    ResultsView results;
+    results.show();
+    // A format chosen in the font dialog holds until the preferences change.
+    results.applyFormat(QStringLiteral("Serif"), 9, Color(1, 1, 1), Color(2, 2, 2));
     const QString font = FontUtils::installedFamilies().value(0);
     modal->modalAnswers.push_back([&](QWidget* shown) {
         auto* preferences = qobject_cast<PreferencesWindow*>(shown);
@@ -462,6 +467,10 @@ TEST_F(PreferencesWindowTest, EditPreferencesOpensItAndTheMainWindowFollowsOk)
     EXPECT_EQ(window.getFontName(), font);
     EXPECT_EQ(window.getForeColor(), Color(0x10, 0x20, 0x30));
     EXPECT_EQ(window.getBackColor(), Color(0xF0, 0xE0, 0xD0));
+    EXPECT_EQ(results.viewer()->getFontName(), font);
+    EXPECT_EQ(results.viewer()->getFontSize(), 17);
+    EXPECT_EQ(results.viewer()->getForeColor(), Color(0x10, 0x20, 0x30));
+    EXPECT_EQ(results.viewer()->getBackColor(), Color(0xF0, 0xE0, 0xD0));
 
     // A restart reads them back from the file.
     MainWindowPreferencesState restarted;
