@@ -97,9 +97,9 @@ QList<FileSearchNode*> RegexDescriptor::fileSearchNodes() const
     return nodes;
 }
 
-void RegexDescriptor::appendFileSearchResult(std::shared_ptr<SearchDescriptor> hit)
+void RegexDescriptor::appendFileSearchHits(std::shared_ptr<const HitBlock> hits)
 {
-    resultsList.append(std::move(hit));
+    resultsList.append(std::move(hits));
 }
 
 void RegexDescriptor::addFileSearchError(const QString& message)

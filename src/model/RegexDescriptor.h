@@ -70,7 +70,7 @@ public:
     qint64 fileSearchType() const override { return searchType; }
     QString fileSearchReplacement() const override { return replaceDetails; }
     QList<FileSearchNode*> fileSearchNodes() const override;
-    void appendFileSearchResult(std::shared_ptr<SearchDescriptor> hit) override;
+    void appendFileSearchHits(std::shared_ptr<const HitBlock> hits) override;
     void addFileSearchError(const QString& message) override;
     void fileSearchFinished() override { resultsList.squeeze(); }
     // The errors the file search reported for this search.
