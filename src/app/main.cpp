@@ -1,3 +1,4 @@
+#include "analysis/RegexWindowFast.h"
 #include "app/widgets/AboutWindow.h"
 #include "app/widgets/App.h"
 #include "logview/mainWindow.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
         about->raise();
         about->activateWindow();
     };
+    RegexWindowFast::installInMainWindow();
     PreferencesWindow::installInMainWindow();
     app.Event_Opening();
 

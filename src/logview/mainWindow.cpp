@@ -37,8 +37,6 @@
 
 const QString mainWindow::kNeedsFileMessage =
     QStringLiteral("Regex Analysis Needs a File to be Opened First");
-const QString mainWindow::kNoAnalysisWindowMessage =
-    QStringLiteral("The regex analysis window is not part of this build yet.");
 const QString mainWindow::kTitlePrefix = QStringLiteral("Skelvane : ");
 
 std::function<QWidget*(mainWindow&, const QString&)> mainWindow::openRegexWindowHook;
@@ -509,10 +507,8 @@ bool mainWindow::_reloadMenuItem_Action()
 
 void mainWindow::openRegexWin(const QString& path)
 {
-    if (!openRegexWindowHook) {
-        LogViewPreferences::showUserError(kNoAnalysisWindowMessage);
-        return;
-    }
+    if (!openRegexWindowHook)
+        throw UnsupportedOperationException(QStringLiteral("No analysis window is installed"));
     if (QWidget* window = openRegexWindowHook(*this, path))
         openRegexWindowList.append(window);
 }
