@@ -6,6 +6,7 @@
 #include "platform/NativeFileName.h"
 #include "platform/widgets/GuardedApplication.h"
 #include "platform/widgets/ModalService.h"
+#include "settings/FontWindow.h"
 #include "settings/PreferencesWindow.h"
 
 #include <QGuiApplication>
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
     };
     RegexWindowFast::installInMainWindow();
     PreferencesWindow::installInMainWindow();
+    FontWindow::installInAnalysisWindow();
     app.Event_Opening();
 
     // The default window; it stays open on its own and quits the program when it closes last.

@@ -1,5 +1,6 @@
 #include "settings/FontWindow.h"
 
+#include "analysis/RegexWindowFast.h"
 #include "app/FontUtils.h"
 #include "app/PreferenceTable.h"
 #include "platform/Exceptions.h"
@@ -110,6 +111,11 @@ bool FontWindow::chooseFormat(FormatDesc& format)
         return false;
     format = *record;
     return true;
+}
+
+void FontWindow::installInAnalysisWindow()
+{
+    RegexWindowFast::fontDialog = [](RegexWindowFast&, FormatDesc& format) { return chooseFormat(format); };
 }
 
 void FontWindow::Layout()

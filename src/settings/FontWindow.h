@@ -44,6 +44,8 @@ public:
     // Shows a dialog on the record modally; true when it was closed with OK (only then is the
     // record filled).
     static bool chooseFormat(FormatDesc& format);
+    // Makes the Font command of every analysis window opened from now on show this dialog.
+    static void installInAnalysisWindow();
 
     // The record that OK fills; shared with the caller.
     std::shared_ptr<FormatDesc> formatDesc;

@@ -1,8 +1,10 @@
 #include "SettingsTestSupport.h"
 
+#include "analysis/RegexWindowFast.h"
 #include "app/FontUtils.h"
 #include "platform/Exceptions.h"
 #include "platform/widgets/DesktopRectangle.h"
+#include "results/widgets/DynamicResultsViewer.h"
 #include "settings/ControlLookup.h"
 #include "settings/FontWindow.h"
 #include "settings/SampleTextField.h"
@@ -319,4 +321,43 @@ TEST_F(FontWindowTest, APickerNeverReachesADialogThatHasGone)
     modal->colorAnswers = {Color(3, 3, 3)};
     EXPECT_NO_THROW(kept->Show(Color(), QStringLiteral("late"), 0, 0, 230, 415));
     EXPECT_TRUE(guardReports.isEmpty()) << guardReports.join('\n').toStdString();
+}
+
+TEST_F(FontWindowTest, TheAnalysisWindowsFontCommandAppliesOnlyWhatOkChose)
+{
+    setLogView(QStringLiteral("Mono"), 10);
+    FontWindow::installInAnalysisWindow();
+    RegexWindowFast analysis;
+    analysis.show();
+    DynamicResultsViewer* viewer = analysis.getSearchResultsListBox();
+    const QString fontBefore = viewer->getFontName();
+    const qint64 sizeBefore = viewer->getFontSize();
+    const Color foreBefore = viewer->getForeColor();
+
+    modal->modalAnswers.push_back([](QWidget* shown) {
+        auto* dialog = qobject_cast<FontWindow*>(shown);
+        ASSERT_NE(dialog, nullptr);
+        choose(dialog->sizeMenu(), QStringLiteral("30"));
+        dialog->cancelButton()->click();
+    });
+    EXPECT_TRUE(analysis._FontMenuItem_Action());
+    EXPECT_EQ(viewer->getFontName(), fontBefore) << "Cancel applies nothing";
+    EXPECT_EQ(viewer->getFontSize(), sizeBefore);
+    EXPECT_EQ(viewer->getForeColor(), foreBefore);
+
+    modal->colorAnswers = {Color(0x20, 0x40, 0x60), Color(0xF8, 0xF0, 0xE0)};
+    modal->modalAnswers.push_back([](QWidget* shown) {
+        auto* dialog = static_cast<FontWindow*>(shown);
+        choose(dialog->sizeMenu(), QStringLiteral("21"));
+        dialog->foreColorButton()->click();
+        dialog->backColorButton()->click();
+        dialog->okButton()->click();
+    });
+    EXPECT_TRUE(analysis._FontMenuItem_Action());
+    EXPECT_TRUE(guardReports.isEmpty()) << guardReports.join('\n').toStdString();
+    EXPECT_EQ(viewer->getFontName(), QStringLiteral("Mono"));
+    EXPECT_EQ(viewer->getFontSize(), 21);
+    EXPECT_EQ(viewer->getForeColor(), Color(0x20, 0x40, 0x60));
+    EXPECT_EQ(viewer->getBackColor(), Color(0xF8, 0xF0, 0xE0));
+    RegexWindowFast::fontDialog = nullptr;
 }

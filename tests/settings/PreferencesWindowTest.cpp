@@ -1,11 +1,15 @@
 #include "SettingsTestSupport.h"
 
+#include "analysis/RegexCmdTreeView.h"
+#include "analysis/RegexWindowFast.h"
 #include "app/FontUtils.h"
 #include "logview/LogViewCanvas.h"
 #include "logview/mainWindow.h"
 #include "platform/Exceptions.h"
 #include "platform/widgets/DesktopRectangle.h"
+#include "results/widgets/DynamicResultsViewer.h"
 #include "results/widgets/ResultsView.h"
+#include "run/widgets/RunCommand.h"
 #include "settings/PreferencesWindow.h"
 #include "settings/SampleTextField.h"
 
@@ -479,4 +483,34 @@ TEST_F(PreferencesWindowTest, EditPreferencesOpensItAndTheOpenViewsFollowOk)
     EXPECT_EQ(restarted.logViewFontName, font);
     EXPECT_EQ(restarted.logViewFontLMFColor, Color(0x10, 0x20, 0x30));
     mainWindow::preferencesWindowHook = nullptr;
+}
+
+TEST_F(PreferencesWindowTest, AnAnalysisWindowsTreeColoursAndResultsFollowOk)
+{
+    RegexWindowFast analysis;
+    analysis.show();
+    RegexCmdTreeView* tree = analysis.getRegexCmdTree();
+    // As a run leaves them: Root File found results; Reports has not run.
+    const auto ran = tree->nodeOf(tree->RootNode(0));
+    ran->outcome = MyTreeViewNode::Outcome::Results;
+    ran->textColor = RunCommand::preferenceColour(ran->outcome);
+    tree->refresh();
+    ASSERT_EQ(tree->RootNode(0)->TextColor(), Color(0x0E, 0x45, 0x1C));
+
+    PreferencesWindow window;
+    window.show();
+    const Color good(0xFF, 0x88, 0x00);
+    window.handleColorSelection(good, QStringLiteral("LMGoodRes"));
+    EXPECT_EQ(tree->RootNode(0)->TextColor(), Color(0x0E, 0x45, 0x1C)) << "nothing changes before OK";
+    choose(window.sizeMenu(), QStringLiteral("21"));
+    window.okButton()->click();
+    EXPECT_TRUE(guardReports.isEmpty()) << guardReports.join('\n').toStdString();
+    EXPECT_EQ(tree->RootNode(0)->TextColor(), good);
+    EXPECT_FALSE(tree->RootNode(1)->HasTextColor());
+    EXPECT_EQ(analysis.getSearchResultsListBox()->getFontSize(), 21);
+
+    // In the dark appearance the same node takes the dark colour of its outcome.
+    DarkAppearance::setOverride(true);
+    prefs().savePrefs();
+    EXPECT_EQ(tree->RootNode(0)->TextColor(), Color(0xAA, 0xFF, 0x00));
 }
