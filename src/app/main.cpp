@@ -1,6 +1,7 @@
 #include "analysis/RegexWindowFast.h"
 #include "app/widgets/AboutWindow.h"
 #include "app/widgets/App.h"
+#include "designer/RegexDesignerWindow.h"
 #include "logview/mainWindow.h"
 #include "platform/BackgroundJob.h"
 #include "platform/NativeFileName.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     RegexWindowFast::installInMainWindow();
     PreferencesWindow::installInMainWindow();
     FontWindow::installInAnalysisWindow();
+    RegexDesignerWindow::installInAnalysisWindows();
     app.Event_Opening();
 
     // The default window; it stays open on its own and quits the program when it closes last.
