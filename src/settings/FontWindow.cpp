@@ -226,11 +226,13 @@ void FontWindow::_CreateControls0()
         dialogOf(own)->backColorPicker_ColorSelected(own, color);
     };
 
+    // The tab order of the layout: the lists, the sample, OK and Cancel, then the two colours.
     setTabOrder(fontBox, sizeBox);
-    setTabOrder(sizeBox, foreButton);
-    setTabOrder(foreButton, backButton);
-    setTabOrder(backButton, ok);
+    setTabOrder(sizeBox, sample);
+    setTabOrder(sample, ok);
     setTabOrder(ok, cancel);
+    setTabOrder(cancel, foreButton);
+    setTabOrder(foreButton, backButton);
 }
 
 std::shared_ptr<customColorPicker> FontWindow::addPicker(const QString& name)
