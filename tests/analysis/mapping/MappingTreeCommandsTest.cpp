@@ -12,10 +12,10 @@ namespace {
 class ColourPickerRecorder : public TestModalService
 {
 public:
-    bool selectColor(QWidget* parent, Color& color, const QString& prompt) override
+    bool selectColor(QWidget* parent, Color& color, const QString& prompt, bool withAlpha = false) override
     {
         starts.append(color);
-        return TestModalService::selectColor(parent, color, prompt);
+        return TestModalService::selectColor(parent, color, prompt, withAlpha);
     }
     QList<Color> starts;
 };
