@@ -10,6 +10,8 @@
 #include "platform/NativeFileName.h"
 #include "platform/widgets/GuardedApplication.h"
 #include "platform/widgets/ModalService.h"
+#include "settings/FontWindow.h"
+#include "settings/PreferencesWindow.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -58,6 +60,8 @@ int main(int argc, char** argv)
         about->activateWindow();
     };
     RegexWindowFast::installInMainWindow();
+    PreferencesWindow::installInMainWindow();
+    FontWindow::installInAnalysisWindow();
     RegexDesignerWindow::installInAnalysisWindows();
     app.Event_Opening();
 
