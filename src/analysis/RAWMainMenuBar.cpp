@@ -1,55 +1,17 @@
 #include "analysis/RAWMainMenuBar.h"
 
+#include "platform/widgets/EditCommands.h"
 #include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/MenuHandlers.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 
 namespace {
 
 const QStringList kEditItems = {QStringLiteral("EditUndo"),  QStringLiteral("EditCut"),
                                 QStringLiteral("EditCopy"),  QStringLiteral("EditPaste"),
                                 QStringLiteral("EditClear"), QStringLiteral("EditSelectAll")};
-
-// The standard editing of the focused text control.
-template <class Edit> bool editText(Edit* edit, const QString& item)
-{
-    if (item == QLatin1String("EditUndo"))
-        edit->undo();
-    else if (item == QLatin1String("EditCut"))
-        edit->cut();
-    else if (item == QLatin1String("EditCopy"))
-        edit->copy();
-    else if (item == QLatin1String("EditPaste"))
-        edit->paste();
-    else if (item == QLatin1String("EditSelectAll"))
-        edit->selectAll();
-    else if (item == QLatin1String("EditClear")) {
-        if constexpr (std::is_same_v<Edit, QLineEdit>)
-            edit->del();
-        else
-            edit->textCursor().removeSelectedText();
-    } else
-        return false;
-    return true;
-}
-
-bool editFocusedText(const QString& item)
-{
-    QWidget* focus = QApplication::focusWidget();
-    if (auto* line = qobject_cast<QLineEdit*>(focus))
-        return editText(line, item);
-    if (auto* text = qobject_cast<QTextEdit*>(focus))
-        return editText(text, item);
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
-        return editText(plain, item);
-    return false;
-}
 
 } // namespace
 
@@ -73,6 +35,7 @@ RAWMainMenuBar::RAWMainMenuBar(QWidget* parent) : QMenuBar(parent)
     edit->addSeparator()->setObjectName(QStringLiteral("EditSeparator2"));
     addItem(edit, QStringLiteral("EditSelectAll"), QStringLiteral("Select &All"),
             QKeySequence(Qt::CTRL | Qt::Key_A));
+    EditCommands::keepEnabled(edit);
 
     QMenu* format = addNamedMenu(QStringLiteral("FMenu"), QStringLiteral("Format"));
     addItem(format, QStringLiteral("FontMenuItem"), QStringLiteral("Font"));
@@ -107,9 +70,9 @@ bool RAWMainMenuBar::dispatch(const QString& itemName, qint64 index)
         if (handler(index))
             return true;
     }
-    if (MenuHandlers::dispatch(itemName))
-        return true;
-    return kEditItems.contains(itemName) && editFocusedText(itemName);
+    // The standard Edit items that no handler takes act on this window's focused text control.
+    QWidget* owner = window();
+    return MenuHandlers::dispatch(itemName, owner && owner->focusWidget() ? owner->focusWidget() : owner);
 }
 
 QAction* RAWMainMenuBar::Child(const QString& name) const
