@@ -12,12 +12,16 @@
 // Run results and analysis trees as a run leaves them, for the tests of the post-run outputs.
 namespace OutputFixtures {
 
-// A hit of pattern on the line (its groups recorded), or a hit without groups when it does not match.
+// A hit of pattern on the line with its groups, or, when it does not match, a result whose match
+// record holds nothing (as a system command's output lines have).
 inline std::shared_ptr<SearchDescriptor> hit(qint64 number, const QString& line, const QString& pattern)
 {
     Pcre2Matcher matcher(Pcre2Regex::compile(pattern));
-    if (!matcher.match(line))
-        return SearchDescriptor::makeHit(number, number * 100, line);
+    if (!matcher.match(line)) {
+        auto plain = SearchDescriptor::makeHit(number, number * 100, line);
+        plain->rxMatch = SearchMatch::empty();
+        return plain;
+    }
     const MatchGroups groups = matcher.groups();
     return SearchDescriptor::makeHit(number, number * 100, line, &groups);
 }
