@@ -49,6 +49,25 @@ void writeOut(QIODevice& device, QString& chunk)
     chunk.resize(0);
 }
 
+void appendEscaped(QString& page, QStringView text)
+{
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const char* entity = c == u'&'   ? "&amp;"
+                             : c == u'<' ? "&lt;"
+                             : c == u'>' ? "&gt;"
+                             : c == u'"' ? "&quot;"
+                                         : nullptr;
+        if (!entity)
+            continue;
+        page += text.mid(from, i - from);
+        page += QLatin1String(entity);
+        from = i + 1;
+    }
+    page += text.mid(from);
+}
+
 void writeCsv(const ActionTableModel& model, QIODevice& device)
 {
     QString chunk;
@@ -101,17 +120,6 @@ void TableExport::saveCsv(const ActionTableModel& model, const QString& path)
     commitFile(file);
 }
 
-void TableExport::saveText(const QString& text, const QString& path)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw IOException(file.errorString());
-    const QByteArray bytes = text.toUtf8() + '\n';
-    if (file.write(bytes) != bytes.size())
-        throw IOException(file.errorString());
-    commitFile(file);
-}
-
 QStringList TableExport::widthTexts(const QString& widthsText, int columnCount)
 {
     QStringList entries = widthsText.split(QLatin1Char(','));
@@ -137,8 +145,8 @@ QStringList TableExport::widthTexts(const QString& widthsText, int columnCount)
     return texts;
 }
 
-QString TableExport::generateHtmlString(const ActionTableModel& model, const QString& title,
-                                        const QString& widthsText, qsizetype rowLimit)
+void TableExport::writeHtml(const ActionTableModel& model, const QString& title, const QString& widthsText,
+                            qsizetype rowLimit, const std::function<void(QString&)>& flush)
 {
     const int columns = model.ColumnCount();
     const int rows = model.RowCount();
@@ -146,7 +154,7 @@ QString TableExport::generateHtmlString(const ActionTableModel& model, const QSt
     const QStringList widths = widthTexts(widthsText, columns);
 
     QString page;
-    page.reserve(512 + qsizetype(shownRows) * columns * 24);
+    page.reserve(kChunkChars + 4096);
     page += QStringLiteral("<head><style>table, th, td {border: 1px solid black;border-collapse: collapse;}"
                            "</style></head><html><body><h2>");
     page += title.toHtmlEscaped();
@@ -160,10 +168,14 @@ QString TableExport::generateHtmlString(const ActionTableModel& model, const QSt
     page += QStringLiteral("</tr>");
     for (int row = 0; row < shownRows; ++row) {
         page += QStringLiteral("<tr>");
-        for (int column = 0; column < columns; ++column)
-            page += QStringLiteral("<td>") + model.cellView(row, column).toString().toHtmlEscaped() +
-                    QStringLiteral("</td>");
+        for (int column = 0; column < columns; ++column) {
+            page += QStringLiteral("<td>");
+            appendEscaped(page, model.cellView(row, column));
+            page += QStringLiteral("</td>");
+        }
         page += QStringLiteral("</tr>");
+        if (page.size() >= kChunkChars)
+            flush(page);
     }
     page += QStringLiteral("</table>");
     if (shownRows < rows)
@@ -171,5 +183,28 @@ QString TableExport::generateHtmlString(const ActionTableModel& model, const QSt
                     .arg(shownRows)
                     .arg(rows);
     page += QStringLiteral("</body></html>");
-    return page;
+    flush(page);
+}
+
+QString TableExport::generateHtmlString(const ActionTableModel& model, const QString& title,
+                                        const QString& widthsText, qsizetype rowLimit)
+{
+    QString whole;
+    writeHtml(model, title, widthsText, rowLimit, [&whole](QString& part) {
+        whole += part;
+        part.resize(0);
+    });
+    return whole;
+}
+
+void TableExport::saveHtml(const ActionTableModel& model, const QString& title, const QString& widthsText,
+                           const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw IOException(file.errorString());
+    writeHtml(model, title, widthsText, -1, [&file](QString& part) { writeOut(file, part); });
+    QString end(QLatin1Char('\n'));
+    writeOut(file, end);
+    commitFile(file);
 }

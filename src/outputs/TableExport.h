@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class ActionTableModel;
 
@@ -20,8 +21,6 @@ public:
     // Writes csvText into the file through QSaveFile, so the file is whole or left as it was.
     // Throws IOException with the reason.
     static void saveCsv(const ActionTableModel& model, const QString& path);
-    // Writes text and a line feed the same way.
-    static void saveText(const QString& text, const QString& path);
 
     // The table as one HTML page with no line breaks: a style block, the title as a heading and a
     // table whose columns take the shares of widthsText ("," separated; a lone "*" or an empty
@@ -29,6 +28,14 @@ public:
     // rowLimit >= 0 writes only that many rows, followed by a note of how many there are.
     static QString generateHtmlString(const ActionTableModel& model, const QString& title,
                                       const QString& widthsText, qsizetype rowLimit = -1);
+    // Writes the same page into the file through QSaveFile, followed by a line feed, a block at a
+    // time. Throws IOException with the reason.
+    static void saveHtml(const ActionTableModel& model, const QString& title, const QString& widthsText,
+                         const QString& path);
+    // The page in blocks: flush is given the text so far whenever it has grown large, and at the
+    // end, and empties it.
+    static void writeHtml(const ActionTableModel& model, const QString& title, const QString& widthsText,
+                          qsizetype rowLimit, const std::function<void(QString&)>& flush);
     // The width text of each of columnCount columns ("50%").
     static QStringList widthTexts(const QString& widthsText, int columnCount);
 };

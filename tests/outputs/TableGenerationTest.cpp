@@ -280,10 +280,11 @@ TEST(TableExport, SavingWritesTheWholeFileOrLeavesItAsItWas)
     } catch (const IOException& e) {
         EXPECT_FALSE(e.message().isEmpty());
     }
-    TableExport::saveText("<p>page</p>", path);
+    TableExport::saveHtml(model, "Table: T", "*,*,*", path);
     saved.close();
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(saved.readAll(), "<p>page</p>\n");
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()),
+              TableExport::generateHtmlString(model, "Table: T", "*,*,*") + "\n");
 }
 
 TEST(TableExport, TheHtmlPageFollowsTheFormat)
