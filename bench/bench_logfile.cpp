@@ -1,5 +1,11 @@
-// Times the whole-file paths of the log file model on one file: opening (the line index), paged
-// access, the in-process and the library file searches, and the memory each hit takes.
+// Times one whole-file path of the log file model per run, so a script can interleave the runs with
+// wc -l and rg -c on the same file:
+//   bench_logfile FILE open                 the line index (and first page)
+//   bench_logfile FILE search ENGINE PATTERN  one search, ENGINE pcre2 (in process) or rp / rppcre2
+//   bench_logfile FILE paging               jumps, reads inside a page, a forward scroll
+//   bench_logfile FILE cancel               a search with no hit, cancelled 20 ms after it starts
+// Each prints one line of "key=value" figures. FRAMEWORKS_DIR in the environment names the folder
+// of the line-search library.
 #include "logfile/DynamicBuffer.h"
 #include "logfile/RipGrepEngine.h"
 
@@ -9,7 +15,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <malloc.h>
-#include <utility>
+#include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -21,12 +28,11 @@ public:
     qint64 fileSearchType() const override { return mType; }
     QString fileSearchReplacement() const override { return {}; }
     QList<FileSearchNode*> fileSearchNodes() const override { return {}; }
-    void appendFileSearchResult(std::shared_ptr<SearchDescriptor> hit) override
+    void appendFileSearchHits(std::shared_ptr<const HitBlock> hits) override
     {
-        results.append(std::move(hit));
+        results.append(std::move(hits));
     }
     void addFileSearchError(const QString& message) override { errors.append(message); }
-    // As the search node does: the finished list keeps no growth reserve.
     void fileSearchFinished() override { results.squeeze(); }
 
     SearchResults results;
@@ -47,56 +53,17 @@ size_t heapInUse()
     return info.uordblks + info.hblkhd;
 }
 
-// The heap chunk of a line's text (its usable size and malloc's size word).
-size_t textBytes(const QString& text)
+double peakMiB()
 {
-    auto* block = const_cast<QString&>(text).data_ptr().d_ptr();
-    return block ? malloc_usable_size(block) + sizeof(size_t) : 0;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
 }
 
-// The block of a result list: its slots, reserve included, and the array header.
-size_t listBytes(const SearchResults& list)
+int usage(const char* name)
 {
-    return list.capacity() ? size_t(list.capacity()) * sizeof(SearchResults::value_type) + 16 : 0;
-}
-
-// Memory per hit is the growth of the heap in use (all arenas, mmapped blocks included) over the
-// whole search divided by the hits, less each hit line's own text block. The result list's block
-// (one slot per hit plus its growth reserve) is part of that growth; it is also shown on its own.
-struct SearchFigure
-{
-    double ms = 0;
-    qsizetype hits = 0;
-    double bytesPerHit = 0;
-    double listBytesPerHit = 0;
-};
-
-SearchFigure timeSearch(DynamicBuffer& buffer, const QString& pattern, qint64 type, int runs)
-{
-    SearchFigure figure;
-    figure.ms = 1e300;
-    for (int run = 0; run < runs; ++run) {
-        CountingTarget target(type);
-        searchStats stats;
-        malloc_trim(0);
-        const size_t before = heapInUse();
-        QElapsedTimer timer;
-        timer.start();
-        buffer.doParallelSearch(0, buffer.getMaxFileLine(), {pattern}, {&target}, &stats);
-        figure.ms = std::min(figure.ms, millis(timer));
-        const size_t after = heapInUse();
-        if (!target.errors.isEmpty())
-            std::printf("  error: %s\n", qPrintable(target.errors.join(QStringLiteral("; "))));
-        figure.hits = target.results.size();
-        size_t text = 0;
-        for (const auto& hit : target.results)
-            text += textBytes(hit->lineDesc->lineText);
-        if (figure.hits) {
-            figure.bytesPerHit = (double(after) - double(before) - double(text)) / double(figure.hits);
-            figure.listBytesPerHit = double(listBytes(target.results)) / double(figure.hits);
-        }
-    }
-    return figure;
+    std::fprintf(stderr, "usage: %s FILE open | search ENGINE PATTERN | paging | cancel\n", name);
+    return 2;
 }
 
 } // namespace
@@ -104,86 +71,103 @@ SearchFigure timeSearch(DynamicBuffer& buffer, const QString& pattern, qint64 ty
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s LOGFILE [FRAMEWORKS_DIR]\n", argv[0]);
-        return 2;
-    }
+    if (argc < 3)
+        return usage(argv[0]);
     const QString path = QString::fromLocal8Bit(argv[1]);
-    if (argc > 2)
-        RipGrepEngine::setDefaultFrameworksDir(QString::fromLocal8Bit(argv[2]));
+    const QByteArray mode = argv[2];
+    if (!qEnvironmentVariableIsEmpty("FRAMEWORKS_DIR"))
+        RipGrepEngine::setDefaultFrameworksDir(qEnvironmentVariable("FRAMEWORKS_DIR"));
 
     QElapsedTimer timer;
-    double openMs = 1e300;
-    std::unique_ptr<DynamicBuffer> buffer;
-    for (int run = 0; run < 3; ++run) {
-        buffer.reset();
-        timer.start();
-        // The default page size of the preferences.
-        buffer = std::make_unique<DynamicBuffer>(QFileInfo(path), DynamicBuffer::kDefaultPageSize);
-        openMs = std::min(openMs, millis(timer));
-    }
-    const qint64 lines = buffer->getMaxFileLine();
-    const double indexPerLine =
-        double(buffer->lineIndex()->indexBytes()) / double(std::max<qint64>(lines, 1));
-    std::printf("open (line index + first page): %.1f ms, %lld lines, %.2f index bytes per line\n", openMs,
-                static_cast<long long>(lines), indexPerLine);
-
-    // Jumps to random positions, each serving 60 lines with whatever page fill it needs.
-    auto* random = QRandomGenerator::global();
-    std::vector<double> jumps;
-    size_t maxResident = 0;
-    for (int i = 0; i < 200; ++i) {
-        const qint64 at = random->bounded(std::max<qint64>(lines - 60, 1));
-        timer.start();
-        const LineList served = buffer->getLines(at, at + 59);
-        jumps.push_back(millis(timer));
-        if (served.size() != std::min<qint64>(60, lines - at))
-            std::printf("  jump to %lld served %lld lines\n", static_cast<long long>(at),
-                        static_cast<long long>(served.size()));
-        const auto current = buffer->currentPage();
-        const auto next = buffer->nextPage();
-        maxResident =
-            std::max(maxResident, size_t(current ? 1 : 0) + size_t(next && next != current ? 1 : 0));
-    }
-    std::sort(jumps.begin(), jumps.end());
-    std::printf("paged jump, 60 lines: median %.3f ms, max %.3f ms; pages resident at most %zu\n",
-                jumps[jumps.size() / 2], jumps.back(), maxResident);
-
-    // Reads inside the current page.
-    const qint64 base = buffer->currentPage()->getStartLine() + 1000;
-    buffer->getLines(base, base + 59);
     timer.start();
-    constexpr int kInside = 10000;
-    for (int i = 0; i < kInside; ++i)
-        buffer->getLines(base + (i % 5000), base + (i % 5000) + 59);
-    std::printf("paged read inside the page, 60 lines: %.4f ms each\n", millis(timer) / kInside);
+    auto buffer = std::make_unique<DynamicBuffer>(QFileInfo(path), DynamicBuffer::kDefaultPageSize);
+    const double openMs = millis(timer);
+    const qint64 lines = buffer->getMaxFileLine();
+    if (mode == "open") {
+        std::printf("ms=%.1f lines=%lld index_bytes_per_line=%.3f peak_mib=%.1f\n", openMs,
+                    static_cast<long long>(lines),
+                    double(buffer->lineIndex()->indexBytes()) / double(std::max<qint64>(lines, 1)),
+                    peakMiB());
+        return 0;
+    }
 
-    // A forward scroll through 200000 lines, 60 at a time.
-    double worstScroll = 0;
-    for (qint64 at = 0; at < std::min<qint64>(lines, 200000); at += 60) {
+    if (mode == "search" && argc >= 5) {
+        const QByteArray engine = argv[3];
+        const QString pattern = QString::fromLocal8Bit(argv[4]);
+        const qint64 type = engine == "pcre2" ? FileSearchTarget::PCRE2
+                            : engine == "rp"  ? FileSearchTarget::RP
+                                              : FileSearchTarget::RP_PCRE2;
+        CountingTarget target(type);
+        searchStats stats;
+        malloc_trim(0);
+        const size_t before = heapInUse();
         timer.start();
-        buffer->getLines(at, at + 59);
-        worstScroll = std::max(worstScroll, millis(timer));
-        const auto current = buffer->currentPage();
-        const auto next = buffer->nextPage();
-        maxResident =
-            std::max(maxResident, size_t(current ? 1 : 0) + size_t(next && next != current ? 1 : 0));
+        buffer->doParallelSearch(0, buffer->getMaxFileLine(), {pattern}, {&target}, &stats);
+        const double ms = millis(timer);
+        const size_t after = heapInUse();
+        for (const QString& error : target.errors)
+            std::fprintf(stderr, "error: %s\n", qPrintable(error));
+        const qsizetype hits = target.results.size();
+        const double perHit = hits ? (double(after) - double(before)) / double(hits) : 0.0;
+        const double structural = hits ? double(target.results.bytes()) / double(hits) : 0.0;
+        // A look at the first hit: its text is made from the file when asked for.
+        const QString first = hits ? target.results.peek(0)->lineDesc->lineText.left(40) : QString();
+        std::printf(
+            "ms=%.1f hits=%lld heap_bytes_per_hit=%.1f block_bytes_per_hit=%.1f peak_mib=%.1f first=\"%s\"\n",
+            ms, static_cast<long long>(hits), perHit, structural, peakMiB(), qPrintable(first));
+        return 0;
     }
-    std::printf("forward scroll, 60 lines a step: worst step %.3f ms; pages resident at most %zu\n",
-                worstScroll, maxResident);
 
-    const QString patterns[] = {QStringLiteral("ERROR"), QStringLiteral("took=\\d{4}ms")};
-    for (const QString& pattern : patterns) {
-        const SearchFigure pcre = timeSearch(*buffer, pattern, FileSearchTarget::PCRE2, 3);
-        const SearchFigure rp = timeSearch(*buffer, pattern, FileSearchTarget::RP, 3);
-        const std::pair<const char*, const SearchFigure*> rows[] = {{"PCRE2 search", &pcre},
-                                                                    {"RP search   ", &rp}};
-        for (const auto& [name, figure] : rows)
-            std::printf(
-                "%s %-14s %8.1f ms, %lld hits, %.0f bytes per hit besides the text: %.0f in the hit's "
-                "records, %.0f in the result list\n",
-                name, qPrintable(pattern), figure->ms, static_cast<long long>(figure->hits),
-                figure->bytesPerHit, figure->bytesPerHit - figure->listBytesPerHit, figure->listBytesPerHit);
+    if (mode == "paging") {
+        // Jumps to random positions, each serving 60 lines with whatever page fill it needs.
+        QRandomGenerator random(12345);
+        std::vector<double> jumps;
+        for (int i = 0; i < 200; ++i) {
+            const qint64 at = random.bounded(std::max<qint64>(lines - 60, 1));
+            timer.start();
+            const LineList served = buffer->getLines(at, at + 59);
+            jumps.push_back(millis(timer));
+            if (served.size() != std::min<qint64>(60, lines - at))
+                std::fprintf(stderr, "jump to %lld served %lld lines\n", static_cast<long long>(at),
+                             static_cast<long long>(served.size()));
+        }
+        std::sort(jumps.begin(), jumps.end());
+        const qint64 base = buffer->currentPage()->getStartLine() + 1000;
+        buffer->getLines(base, base + 59);
+        timer.start();
+        constexpr int kInside = 10000;
+        for (int i = 0; i < kInside; ++i)
+            buffer->getLines(base + (i % 5000), base + (i % 5000) + 59);
+        const double inside = millis(timer) / kInside;
+        double worstScroll = 0;
+        for (qint64 at = 0; at < std::min<qint64>(lines, 200000); at += 60) {
+            timer.start();
+            buffer->getLines(at, at + 59);
+            worstScroll = std::max(worstScroll, millis(timer));
+        }
+        std::printf("jump_median_ms=%.3f jump_max_ms=%.3f inside_page_ms=%.4f scroll_worst_ms=%.3f\n",
+                    jumps[jumps.size() / 2], jumps.back(), inside, worstScroll);
+        return 0;
     }
-    return 0;
+
+    if (mode == "cancel") {
+        // A pattern no line holds, so the search runs to the end unless the cancel stops it.
+        for (const qint64 type : {qint64(FileSearchTarget::PCRE2), qint64(FileSearchTarget::RP_PCRE2)}) {
+            CountingTarget target(type);
+            buffer->setKillSearch(0);
+            std::thread canceller([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                buffer->setKillSearch(1);
+            });
+            timer.start();
+            buffer->doParallelSearch(0, buffer->getMaxFileLine(), {QStringLiteral("no line holds this")},
+                                     {&target}, nullptr);
+            const double ms = millis(timer);
+            canceller.join();
+            std::printf("%s cancelled_after_ms=%.1f stop_took_ms=%.1f\n",
+                        type == FileSearchTarget::PCRE2 ? "pcre2" : "rppcre2", ms, ms - 20.0);
+        }
+        return 0;
+    }
+    return usage(argv[0]);
 }

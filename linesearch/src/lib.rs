@@ -1,37 +1,40 @@
 //! Line search for Skelvane: finds the lines of one file that match one pattern with ripgrep's
-//! searcher and hands them out through a small C interface that holds one result set at a time.
+//! searcher. Each search has its own handle and stop flag; the file is read with positional reads
+//! (never mapped, so a file cut short while it is searched gives short reads, not a fault) in
+//! slices on several threads, and the stop flag is read between slices. Hits are handed over as
+//! the byte offset of each line's start and the length of its text. The five plain entry points of
+//! the first interface (one result set at a time, hits as texts with line numbers) sit on top.
 
-use std::ffi::CStr;
+use std::ffi::{CStr, OsStr};
+use std::os::unix::ffi::OsStrExt;
+use std::path::Path;
+use std::fs::File;
 use std::os::raw::c_char;
-use std::sync::atomic::{AtomicBool, Ordering};
+use std::os::unix::fs::{FileExt, OpenOptionsExt};
+
+/// O_NONBLOCK of Linux.
+const fn libc_nonblock() -> i32 {
+    0o4000
+}
+use std::sync::atomic::{AtomicBool, AtomicUsize, Ordering};
 use std::sync::Mutex;
 
-use grep_matcher::Matcher;
-use grep_matcher::LineTerminator;
-use grep_searcher::{BinaryDetection, MmapChoice, Searcher, SearcherBuilder, Sink, SinkError, SinkMatch};
+use grep_matcher::{LineTerminator, Matcher};
+use grep_searcher::{BinaryDetection, Searcher, SearcherBuilder, Sink, SinkError, SinkMatch};
 
-struct Hit {
-    // The 1-based line number, or the byte offset of the line's start when line numbers are off.
-    line: i64,
-    start: usize,
-    len: usize,
+/// Bytes of the file one thread searches between two looks at the stop flag.
+const SLICE: u64 = 2 << 20;
+const PAGE: u64 = 4096;
+
+#[derive(Debug, PartialEq, Eq)]
+pub enum Outcome {
+    Done,
+    Cancelled,
 }
 
-#[derive(Default)]
-struct Results {
-    // Every hit's text followed by a NUL, so the C side can take it as a string.
-    text: Vec<u8>,
-    hits: Vec<Hit>,
-    next: usize,
-    error: Vec<u8>,
-    cancelled: bool,
-}
-
-static RESULTS: Mutex<Option<Results>> = Mutex::new(None);
-static CANCEL: AtomicBool = AtomicBool::new(false);
-
-fn results() -> std::sync::MutexGuard<'static, Option<Results>> {
-    RESULTS.lock().unwrap_or_else(|poisoned| poisoned.into_inner())
+/// The worker rule of the whole application: the CPUs this process may use, less one, at least one.
+fn workers() -> usize {
+    std::thread::available_parallelism().map_or(1, |n| n.get()).saturating_sub(1).max(1)
 }
 
 #[derive(Debug)]
@@ -43,132 +46,284 @@ impl SinkError for SearchError {
     }
 }
 
+/// The text of a line without its end: LF, CR LF, or a CR that ends the file.
+fn text_len(line: &[u8]) -> usize {
+    let mut n = line.len();
+    if n > 0 && line[n - 1] == b'\n' {
+        n -= 1;
+    }
+    if n > 0 && line[n - 1] == b'\r' {
+        n -= 1;
+    }
+    n
+}
+
+/// Collects each matching line as its offset and text length, in pairs, and its number when the
+/// searcher counts lines.
 struct Collect<'a> {
-    out: &'a mut Results,
-    line_numbers: bool,
+    base: u64,
+    hits: &'a mut Vec<u64>,
+    numbers: &'a mut Vec<u64>,
 }
 
 impl Sink for Collect<'_> {
     type Error = SearchError;
 
     fn matched(&mut self, _searcher: &Searcher, mat: &SinkMatch<'_>) -> Result<bool, SearchError> {
-        let mut line = mat.line_number().unwrap_or(0) as i64;
-        let mut offset = mat.absolute_byte_offset() as i64;
-        for raw in mat.lines() {
-            let mut bytes = raw;
-            if let Some(rest) = bytes.strip_suffix(b"\n") {
-                bytes = rest;
-                if let Some(rest) = bytes.strip_suffix(b"\r") {
-                    bytes = rest;
-                }
+        let mut offset = self.base + mat.absolute_byte_offset();
+        let mut number = mat.line_number();
+        for line in mat.lines() {
+            self.hits.push(offset);
+            self.hits.push(text_len(line) as u64);
+            if let Some(n) = number {
+                self.numbers.push(n);
+                number = Some(n + 1);
             }
-            let start = self.out.text.len();
-            self.out.text.extend_from_slice(bytes);
-            self.out.text.push(0);
-            let key = if self.line_numbers { line } else { offset };
-            self.out.hits.push(Hit { line: key, start, len: bytes.len() });
-            line += 1;
-            offset += raw.len() as i64;
+            offset += line.len() as u64;
         }
-        Ok(!CANCEL.load(Ordering::Relaxed))
+        Ok(true)
     }
 }
 
-fn searcher(line_numbers: bool) -> Searcher {
+fn searcher(numbers: bool) -> Searcher {
     SearcherBuilder::new()
         .line_terminator(LineTerminator::crlf())
-        .line_number(line_numbers)
+        .line_number(numbers)
         .binary_detection(BinaryDetection::none())
         .encoding(None)
         .bom_sniffing(false)
-        // A memory map reads the file at memory speed; cancel then takes effect at the next hit
-        // or at the end of the file.
-        .memory_map(unsafe { MmapChoice::auto() })
         .build()
 }
 
-// Files at least this large are split at line boundaries and searched on several threads.
-const PARALLEL_BYTES: u64 = 64 << 20;
+/// Memory for a slice, page-aligned so the kernel's copy out of the page cache runs at full speed.
+struct Buffer {
+    pages: Vec<Page>,
+}
 
-fn run<M, B>(build: B, path: &str, line_numbers: bool, out: &mut Results) -> Result<(), String>
+#[repr(C, align(4096))]
+#[derive(Clone, Copy)]
+struct Page([u8; PAGE as usize]);
+
+impl Buffer {
+    fn new() -> Buffer {
+        Buffer { pages: Vec::new() }
+    }
+
+    fn bytes(&mut self, len: usize) -> &mut [u8] {
+        let pages = (len + PAGE as usize - 1) / PAGE as usize;
+        if self.pages.len() < pages {
+            self.pages.resize(pages, Page([0; PAGE as usize]));
+        }
+        // Pages are plain bytes laid end to end.
+        unsafe { std::slice::from_raw_parts_mut(self.pages.as_mut_ptr() as *mut u8, len) }
+    }
+}
+
+/// Reads as much of [offset, offset + len) as the file has; a short count at its end.
+fn read_at(file: &File, out: &mut [u8], offset: u64) -> Result<usize, String> {
+    let mut done = 0;
+    while done < out.len() {
+        match file.read_at(&mut out[done..], offset + done as u64) {
+            Ok(0) => break,
+            Ok(n) => done += n,
+            Err(e) if e.kind() == std::io::ErrorKind::Interrupted => {}
+            Err(e) => return Err(e.to_string()),
+        }
+    }
+    Ok(done)
+}
+
+/// The hits of one slice (the lines whose first byte lies in [begin, begin + SLICE)) as offset and
+/// length pairs, their numbers within the slice when asked for, and the slice's line ends.
+struct SliceResult {
+    hits: Vec<u64>,
+    numbers: Vec<u64>,
+    newlines: u64,
+}
+
+/// The hits of a whole search: offset and length pairs in file order, and the 1-based line numbers
+/// when they were asked for.
+#[derive(Default)]
+pub struct Found {
+    pub hits: Vec<u64>,
+    pub numbers: Vec<u64>,
+}
+
+/// Reads the lines that start in the slice and the rest of its last line; returns the part of the
+/// buffer that holds them and its offset in the file.
+fn read_slice<'b>(file: &File, buffer: &'b mut Buffer, begin: u64, size: u64) -> Result<(&'b [u8], u64), String> {
+    let end = (begin + SLICE).min(size);
+    // From the page before the slice (page-aligned, as the slice is), to see whether a line starts
+    // at the slice's first byte.
+    let from = begin.saturating_sub(PAGE);
+    let lead = (begin - from) as usize;
+    let mut limit = (end - from) as usize;
+    let mut want = limit;
+    let got = loop {
+        let bytes = buffer.bytes(want);
+        let got = read_at(file, bytes, from)?;
+        if got < want || end >= size || bytes[limit - 1..got].contains(&b'\n') {
+            break got;
+        }
+        // The slice's last line goes on past it: read on until its end.
+        want += 1 << 20;
+    };
+    let bytes = &buffer.bytes(want)[..got];
+    // A file cut short since it was measured: search what it still has.
+    limit = limit.min(got);
+    let empty = (&bytes[0..0], from);
+    let start = if begin == 0 {
+        0
+    } else {
+        match bytes.get(lead - 1..limit).and_then(|part| part.iter().position(|&b| b == b'\n')) {
+            Some(i) => lead + i,
+            None => return Ok(empty),
+        }
+    };
+    if start >= limit {
+        return Ok(empty);
+    }
+    // The last line of the slice is the one that holds its last byte.
+    let stop = if end >= size {
+        got
+    } else {
+        match bytes[limit - 1..].iter().position(|&b| b == b'\n') {
+            Some(i) => limit + i,
+            None => got,
+        }
+    };
+    let mut part = &bytes[start..stop];
+    // A CR that ends the file is a line end, as the application reads lines.
+    if from + stop as u64 >= size && part.last() == Some(&b'\r') {
+        part = &part[..part.len() - 1];
+    }
+    Ok((part, from + start as u64))
+}
+
+/// Searches the whole file with matchers from `build`, slice after slice on several threads; the
+/// stop flag is read before each slice. `fallback` gives the matcher for a slice that is not valid
+/// UTF-8, when the main matcher needs valid UTF-8.
+fn search_file<M, B, F>(
+    path: &Path,
+    build: B,
+    fallback: Option<F>,
+    numbers: bool,
+    cancel: &AtomicBool,
+) -> Result<(Found, Outcome), String>
 where
     M: Matcher,
     B: Fn() -> Result<M, String> + Sync,
+    F: Fn() -> Result<M, String> + Sync,
 {
-    let file = std::fs::File::open(path).map_err(|e| format!("{}: {}", path, e))?;
-    let size = file.metadata().map_err(|e| format!("{}: {}", path, e))?.len();
-    let matcher = build()?;
-    let threads = std::thread::available_parallelism().map_or(1, |n| n.get() / 2).clamp(1, 8);
-    if size < PARALLEL_BYTES || threads < 2 {
-        let mut sink = Collect { out, line_numbers };
-        return searcher(line_numbers).search_file(&matcher, &file, &mut sink).map_err(|e| e.0);
+    // A named pipe opened for reading would wait for a writer: open without waiting, and refuse
+    // anything that is not a regular file.
+    let file = std::fs::OpenOptions::new()
+        .read(true)
+        .custom_flags(libc_nonblock())
+        .open(path)
+        .map_err(|e| format!("{}: {}", path.display(), e))?;
+    let meta = file.metadata().map_err(|e| format!("{}: {}", path.display(), e))?;
+    if !meta.is_file() {
+        return Err(format!("{}: not a regular file", path.display()));
     }
-    let map = unsafe { memmap2::Mmap::map(&file) }.map_err(|e| format!("{}: {}", path, e))?;
-    let bytes: &[u8] = &map;
-    let mut bounds = vec![0usize];
-    for part in 1..threads {
-        let from = (bytes.len() / threads * part).max(*bounds.last().unwrap());
-        let cut = bytes[from..].iter().position(|&b| b == b'\n').map_or(bytes.len(), |i| from + i + 1);
-        bounds.push(cut);
-    }
-    bounds.push(bytes.len());
-    let parts: Vec<Result<(Results, i64), String>> = std::thread::scope(|scope| {
-        let handles: Vec<_> = bounds
-            .windows(2)
-            .map(|range| {
-                let (from, to) = (range[0], range[1]);
-                let build = &build;
-                scope.spawn(move || -> Result<(Results, i64), String> {
-                    let matcher = build()?;
-                    let slice = &bytes[from..to];
-                    let mut part = Results::default();
-                    let mut sink = Collect { out: &mut part, line_numbers };
-                    searcher(line_numbers).search_slice(&matcher, slice, &mut sink).map_err(|e| e.0)?;
-                    let lines = if line_numbers { slice.iter().filter(|&&b| b == b'\n').count() as i64 } else { 0 };
-                    Ok((part, lines))
-                })
-            })
-            .collect();
-        handles.into_iter().map(|h| h.join().unwrap_or_else(|_| Err("a search thread failed".into()))).collect()
-    });
-    // Hand the parts over in file order, with line numbers (or offsets) made absolute.
-    let mut line_base = 0i64;
-    for (part, from) in parts.into_iter().zip(bounds.iter()) {
-        let (part, lines) = part?;
-        let text_base = out.text.len();
-        out.text.extend_from_slice(&part.text);
-        for hit in part.hits {
-            let line = if line_numbers { hit.line + line_base } else { hit.line + *from as i64 };
-            out.hits.push(Hit { line, start: hit.start + text_base, len: hit.len });
+    let size = meta.len();
+    build()?;
+    let slices = ((size + SLICE - 1) / SLICE) as usize;
+    let next = AtomicUsize::new(0);
+    let results: Vec<Mutex<Option<Result<SliceResult, String>>>> = (0..slices).map(|_| Mutex::new(None)).collect();
+    let threads = workers().min(slices.max(1));
+    std::thread::scope(|scope| {
+        for _ in 0..threads {
+            scope.spawn(|| {
+                let matcher = match build() {
+                    Ok(m) => m,
+                    Err(_) => return,
+                };
+                let mut plain = None;
+                let mut buffer = Buffer::new();
+                loop {
+                    let i = next.fetch_add(1, Ordering::Relaxed);
+                    if i >= slices || cancel.load(Ordering::Relaxed) {
+                        break;
+                    }
+                    let outcome = (|| -> Result<SliceResult, String> {
+                        let (part, base) = read_slice(&file, &mut buffer, i as u64 * SLICE, size)?;
+                        let mut hits = Vec::new();
+                        let mut line_numbers = Vec::new();
+                        let mut sink = Collect { base, hits: &mut hits, numbers: &mut line_numbers };
+                        let use_plain = fallback.is_some() && std::str::from_utf8(part).is_err();
+                        if use_plain {
+                            if plain.is_none() {
+                                plain = Some((fallback.as_ref().unwrap())()?);
+                            }
+                            searcher(numbers).search_slice(plain.as_ref().unwrap(), part, &mut sink).map_err(|e| e.0)?;
+                        } else {
+                            searcher(numbers).search_slice(&matcher, part, &mut sink).map_err(|e| e.0)?;
+                        }
+                        let newlines = if numbers { part.iter().filter(|&&b| b == b'\n').count() as u64 } else { 0 };
+                        Ok(SliceResult { hits, numbers: line_numbers, newlines })
+                    })();
+                    *results[i].lock().unwrap_or_else(|p| p.into_inner()) = Some(outcome);
+                }
+            });
         }
-        line_base += lines;
+    });
+    if cancel.load(Ordering::Relaxed) {
+        return Ok((Found::default(), Outcome::Cancelled));
     }
-    Ok(())
+    let mut parts = Vec::with_capacity(slices);
+    for slot in results {
+        parts.push(slot.into_inner().unwrap_or_else(|p| p.into_inner()).unwrap_or_else(|| Err("a search thread failed".into()))?);
+    }
+    let total: usize = parts.iter().map(|p| p.hits.len()).sum();
+    let mut found = Found { hits: Vec::with_capacity(total), numbers: Vec::new() };
+    if numbers {
+        found.numbers.reserve(total / 2);
+    }
+    let mut lines_before = 0u64;
+    for part in parts {
+        found.hits.extend_from_slice(&part.hits);
+        found.numbers.extend(part.numbers.iter().map(|n| n + lines_before));
+        lines_before += part.newlines;
+    }
+    Ok((found, Outcome::Done))
 }
 
-fn rust_regex(pattern: &str, path: &str, line_numbers: bool, out: &mut Results) -> Result<(), String> {
-    let build = || {
-        grep_regex::RegexMatcherBuilder::new()
-            .line_terminator(Some(b'\n'))
-            .crlf(true)
-            .build(pattern)
-            .map_err(|e| e.to_string())
-    };
-    run(build, path, line_numbers, out)
-}
-
-fn pcre2_regex(pattern: &str, path: &str, utf: bool, line_numbers: bool, out: &mut Results) -> Result<(), String> {
-    let build = || {
-        grep_pcre2::RegexMatcherBuilder::new()
-            .multi_line(true)
-            .crlf(true)
-            .utf(utf)
-            .ucp(utf)
-            .jit_if_available(true)
-            .build(pattern)
-            .map_err(|e| e.to_string())
-    };
-    run(build, path, line_numbers, out)
+/// Searches the file for the pattern in the library's own syntax (`use_pcre2` false) or PCRE2's.
+pub fn find_lines(
+    pattern: &str,
+    path: &Path,
+    use_pcre2: bool,
+    numbers: bool,
+    cancel: &AtomicBool,
+) -> Result<(Found, Outcome), String> {
+    if use_pcre2 {
+        let pcre2 = |utf: bool| {
+            move || {
+                let mut builder = grep_pcre2::RegexMatcherBuilder::new();
+                builder.multi_line(true).crlf(true).utf(utf).ucp(utf).jit_if_available(true);
+                if utf {
+                    // Each slice is checked before it is searched: only valid UTF-8 reaches it.
+                    unsafe {
+                        builder.disable_utf_check();
+                    }
+                }
+                builder.build(pattern).map_err(|e| e.to_string())
+            }
+        };
+        search_file(path, pcre2(true), Some(pcre2(false)), numbers, cancel)
+    } else {
+        let build = || {
+            // `^` and `$` test line edges, as in PCRE2's mode and in the application.
+            grep_regex::RegexMatcherBuilder::new()
+                .multi_line(true)
+                .line_terminator(Some(b'\n'))
+                .crlf(true)
+                .build(pattern)
+                .map_err(|e| e.to_string())
+        };
+        search_file(path, build, None::<fn() -> Result<grep_regex::RegexMatcher, String>>, numbers, cancel)
+    }
 }
 
 fn c_text<'a>(ptr: *const c_char) -> Option<&'a str> {
@@ -178,61 +333,154 @@ fn c_text<'a>(ptr: *const c_char) -> Option<&'a str> {
     unsafe { CStr::from_ptr(ptr) }.to_str().ok()
 }
 
-/// Searches the file for the pattern; 0 when the hits are ready, 1 for a bad pattern or an
-/// unreadable file (see `last_error`), 2 when cancelled.
-#[no_mangle]
-pub extern "C" fn search(pattern: *const c_char, path: *const c_char, use_pcre2: u8) -> i64 {
-    search_ex(pattern, path, use_pcre2, 1)
+/// A path is the system's bytes, UTF-8 or not.
+fn c_path<'a>(ptr: *const c_char) -> Option<&'a Path> {
+    if ptr.is_null() {
+        return None;
+    }
+    Some(Path::new(OsStr::from_bytes(unsafe { CStr::from_ptr(ptr) }.to_bytes())))
 }
 
-/// As `search`; with `line_numbers` 0 each hit reports the byte offset of its line's start in
-/// place of its line number, which spares counting the lines of the whole file.
+/// One search: its stop flag, and its hits or its error once it has run.
+pub struct LineSearch {
+    cancel: AtomicBool,
+    state: Mutex<State>,
+}
+
+#[derive(Default)]
+struct State {
+    // Offset and length of each hit, in file order.
+    hits: Vec<u64>,
+    error: Vec<u8>,
+}
+
+/// A new search handle; free it with `linesearch_free`.
 #[no_mangle]
-pub extern "C" fn search_ex(pattern: *const c_char, path: *const c_char, use_pcre2: u8, line_numbers: u8) -> i64 {
-    let numbered = line_numbers != 0;
-    CANCEL.store(false, Ordering::Relaxed);
-    let mut out = Results::default();
-    let status = match (c_text(pattern), c_text(path)) {
-        (Some(pattern), Some(path)) => {
-            let outcome = if use_pcre2 != 0 {
-                pcre2_regex(pattern, path, true, numbered, &mut out).or_else(|error| {
-                    // Invalid UTF-8 in the file stops a UTF search; search the bytes instead.
-                    if error.contains("UTF") && !CANCEL.load(Ordering::Relaxed) {
-                        out = Results::default();
-                        pcre2_regex(pattern, path, false, numbered, &mut out)
-                    } else {
-                        Err(error)
-                    }
-                })
+pub extern "C" fn linesearch_new() -> *mut LineSearch {
+    Box::into_raw(Box::new(LineSearch { cancel: AtomicBool::new(false), state: Mutex::new(State::default()) }))
+}
+
+/// Runs the search; 0 when the hits are ready, 1 for a bad pattern or an unreadable file (see
+/// `linesearch_error`), 2 when it was stopped. A stop asked for before the run is kept.
+#[no_mangle]
+pub extern "C" fn linesearch_run(handle: *const LineSearch, pattern: *const c_char, path: *const c_char, use_pcre2: u8) -> i64 {
+    let Some(search) = (unsafe { handle.as_ref() }) else { return 1 };
+    let (status, hits, error) = match (c_text(pattern), c_path(path)) {
+        (Some(pattern), Some(path)) => match find_lines(pattern, path, use_pcre2 != 0, false, &search.cancel) {
+            Ok((_, Outcome::Cancelled)) => (2, Vec::new(), b"the search was cancelled".to_vec()),
+            Ok((found, Outcome::Done)) => (0, found.hits, Vec::new()),
+            Err(_) if search.cancel.load(Ordering::Relaxed) => (2, Vec::new(), b"the search was cancelled".to_vec()),
+            Err(error) => (1, Vec::new(), error.into_bytes()),
+        },
+        _ => (1, Vec::new(), b"the pattern is not valid UTF-8".to_vec()),
+    };
+    let mut state = search.state.lock().unwrap_or_else(|p| p.into_inner());
+    state.hits = hits;
+    state.error = error;
+    state.error.push(0);
+    status
+}
+
+/// Asks the running search of the handle to stop; safe from any thread.
+#[no_mangle]
+pub extern "C" fn linesearch_cancel(handle: *const LineSearch) {
+    if let Some(search) = unsafe { handle.as_ref() } {
+        search.cancel.store(true, Ordering::Relaxed);
+    }
+}
+
+/// The number of hits of the last run.
+#[no_mangle]
+pub extern "C" fn linesearch_hit_count(handle: *const LineSearch) -> u64 {
+    unsafe { handle.as_ref() }.map_or(0, |s| (s.state.lock().unwrap_or_else(|p| p.into_inner()).hits.len() / 2) as u64)
+}
+
+/// The hits of the last run as pairs of line offset and text length; valid until the next run or
+/// `linesearch_free`.
+#[no_mangle]
+pub extern "C" fn linesearch_hits(handle: *const LineSearch) -> *const u64 {
+    unsafe { handle.as_ref() }.map_or(std::ptr::null(), |s| s.state.lock().unwrap_or_else(|p| p.into_inner()).hits.as_ptr())
+}
+
+/// The message of a failed run, or an empty text; valid until the next run or `linesearch_free`.
+#[no_mangle]
+pub extern "C" fn linesearch_error(handle: *const LineSearch) -> *const c_char {
+    match unsafe { handle.as_ref() } {
+        Some(s) => {
+            let state = s.state.lock().unwrap_or_else(|p| p.into_inner());
+            if state.error.is_empty() {
+                b"\0".as_ptr() as *const c_char
             } else {
-                rust_regex(pattern, path, numbered, &mut out)
-            };
-            match outcome {
-                Ok(()) if CANCEL.load(Ordering::Relaxed) => 2,
-                Ok(()) => 0,
-                Err(_) if CANCEL.load(Ordering::Relaxed) => 2,
-                Err(error) => {
-                    out.hits.clear();
-                    out.text.clear();
-                    out.error = error.into_bytes();
-                    1
-                }
+                state.error.as_ptr() as *const c_char
             }
         }
-        _ => {
-            out.error = b"the pattern or the path is not valid UTF-8".to_vec();
+        None => b"\0".as_ptr() as *const c_char,
+    }
+}
+
+#[no_mangle]
+pub extern "C" fn linesearch_free(handle: *mut LineSearch) {
+    if !handle.is_null() {
+        drop(unsafe { Box::from_raw(handle) });
+    }
+}
+
+/// The single result set of the plain entry points: every hit's text followed by a NUL.
+#[derive(Default)]
+struct Results {
+    text: Vec<u8>,
+    // Line number, start and length of each hit's text.
+    hits: Vec<(i64, usize, usize)>,
+    next: usize,
+    error: Vec<u8>,
+}
+
+static RESULTS: Mutex<Option<Results>> = Mutex::new(None);
+
+fn results() -> std::sync::MutexGuard<'static, Option<Results>> {
+    RESULTS.lock().unwrap_or_else(|poisoned| poisoned.into_inner())
+}
+
+/// Searches the file for the pattern; 0 when the hits are ready with their texts and 1-based line
+/// numbers, 1 for a bad pattern or an unreadable file (see `last_error`).
+#[no_mangle]
+pub extern "C" fn search(pattern: *const c_char, path: *const c_char, use_pcre2: u8) -> i64 {
+    let never = AtomicBool::new(false);
+    let mut out = Results::default();
+    let outcome = match (c_text(pattern), c_path(path)) {
+        (Some(pattern), Some(path)) => find_lines(pattern, path, use_pcre2 != 0, true, &never).and_then(|(found, _)| {
+            let file = File::open(path).map_err(|e| format!("{}: {}", path.display(), e))?;
+            for (pair, number) in found.hits.chunks(2).zip(found.numbers.iter()) {
+                let start = out.text.len();
+                out.text.resize(start + pair[1] as usize, 0);
+                let got = read_at(&file, &mut out.text[start..], pair[0]).unwrap_or(0);
+                out.text.truncate(start + got);
+                out.text.push(0);
+                out.hits.push((*number as i64, start, got));
+            }
+            Ok(())
+        }),
+        _ => Err("the pattern is not valid UTF-8".to_string()),
+    };
+    let status = match outcome {
+        Ok(()) => 0,
+        Err(error) => {
+            out = Results { error: error.into_bytes(), ..Results::default() };
             1
         }
     };
-    if status == 2 {
-        out.hits.clear();
-        out.text.clear();
-        out.cancelled = true;
-        out.error = b"the search was cancelled".to_vec();
-    }
     out.error.push(0);
     *results() = Some(out);
     status
+}
+
+/// The message of the last failed `search`, or an empty text; valid until the next search.
+#[no_mangle]
+pub extern "C" fn last_error() -> *const c_char {
+    match results().as_ref() {
+        Some(out) if out.error.len() > 1 => out.error.as_ptr() as *const c_char,
+        _ => b"\0".as_ptr() as *const c_char,
+    }
 }
 
 /// Starts handing out the hits from the first again.
@@ -252,12 +500,12 @@ fn next_hit(line: &mut i64, len: &mut u64) -> *const c_char {
     let mut guard = results();
     match guard.as_mut() {
         Some(out) if out.next < out.hits.len() => {
-            let hit = &out.hits[out.next];
+            let (number, start, length) = out.hits[out.next];
             out.next += 1;
-            *line = hit.line;
-            *len = hit.len as u64;
+            *line = number;
+            *len = length as u64;
             // The text stays where it is until free_results.
-            out.text[hit.start..].as_ptr() as *const c_char
+            out.text[start..].as_ptr() as *const c_char
         }
         _ => {
             *line = -1;
@@ -278,8 +526,8 @@ pub extern "C" fn get_next_result(line_number: *mut i32) -> *const c_char {
     text
 }
 
-/// As `get_next_result`, with a 64-bit line number and the text's length in bytes (the text
-/// may hold NUL bytes).
+/// As `get_next_result`, with a 64-bit line number and the text's length in bytes (the text may
+/// hold NUL bytes).
 #[no_mangle]
 pub extern "C" fn get_next_result_ex(line_number: *mut i64, length: *mut u64) -> *const c_char {
     let (mut line, mut len) = (0i64, 0u64);
@@ -300,23 +548,5 @@ pub extern "C" fn free_results() {
     *results() = None;
 }
 
-/// Asks the running search to stop; it returns status 2.
-#[no_mangle]
-pub extern "C" fn cancel_search() {
-    CANCEL.store(true, Ordering::Relaxed);
-}
-
-/// Non-zero when the last search was cancelled.
-#[no_mangle]
-pub extern "C" fn was_cancelled() -> i32 {
-    results().as_ref().map_or(0, |out| out.cancelled as i32)
-}
-
-/// The message of the last failed search, or an empty text; valid until the next search.
-#[no_mangle]
-pub extern "C" fn last_error() -> *const c_char {
-    match results().as_ref() {
-        Some(out) if !out.error.is_empty() => out.error.as_ptr() as *const c_char,
-        _ => b"\0".as_ptr() as *const c_char,
-    }
-}
+#[cfg(test)]
+mod tests;

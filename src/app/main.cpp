@@ -1,10 +1,16 @@
+#include "analysis/RegexWindowFast.h"
 #include "app/widgets/AboutWindow.h"
 #include "app/widgets/App.h"
+#include "designer/RegexDesignerWindow.h"
 #include "logview/mainWindow.h"
+#include "platform/BackgroundJob.h"
+#include "platform/NativeFileName.h"
 #include "platform/widgets/GuardedApplication.h"
 #include "platform/widgets/ModalService.h"
 
 #include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -24,13 +30,23 @@ int main(int argc, char** argv)
         about->raise();
         about->activateWindow();
     };
+    RegexWindowFast::installInMainWindow();
+    RegexDesignerWindow::installInAnalysisWindows();
     app.Event_Opening();
 
     // The default window; it stays open on its own and quits the program when it closes last.
     mainWindow* window = mainWindow::instance();
     app.setMenuBar(window->menuBar());
     window->show();
-    window->Event_Opening(QCoreApplication::arguments());
+    // File names on the command line keep their own bytes, UTF-8 or not.
+    window->Event_Opening(NativeFileName::arguments(argc, argv));
 
-    return application.exec();
+    const int code = application.exec();
+    // A worker stuck in a blocking call (a file on a hung mount, say) must not keep the program
+    // alive, nor run while the program's statics are torn down: end at once.
+    if (BackgroundJob::runningJobs() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }

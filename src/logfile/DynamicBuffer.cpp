@@ -4,6 +4,7 @@
 #include "logfile/RipGrepEngine.h"
 #include "platform/Exceptions.h"
 #include "platform/ParallelFor.h"
+#include "platform/Pcre2Regex.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -31,9 +32,9 @@ public:
     qint64 fileSearchType() const override { return PCRE2; }
     QString fileSearchReplacement() const override { return mReplacement; }
     QList<FileSearchNode*> fileSearchNodes() const override { return {}; }
-    void appendFileSearchResult(std::shared_ptr<SearchDescriptor> hit) override
+    void appendFileSearchHits(std::shared_ptr<const HitBlock> hits) override
     {
-        results.append(std::move(hit));
+        results.append(std::move(hits));
     }
     void addFileSearchError(const QString& message) override { errors.append(message); }
 
@@ -42,22 +43,6 @@ public:
 
 private:
     QString mReplacement;
-};
-
-// Keeps a cancel flag of the caller's kind readable as the kill flag of the scan.
-class KillBridge
-{
-public:
-    explicit KillBridge(const std::atomic<bool>* cancel) : mCancel(cancel) {}
-    std::atomic<qint64> flag{0};
-    void poll()
-    {
-        if (mCancel && mCancel->load())
-            flag = 1;
-    }
-
-private:
-    const std::atomic<bool>* mCancel;
 };
 
 // Closes the anchor windows of every search when it goes out of scope, whatever happened.
@@ -120,18 +105,18 @@ void DynamicBuffer::setPageSizeSource(std::function<qint64()> source)
 }
 
 DynamicBuffer::DynamicBuffer(const QFileInfo& file, qint64 pageSize, const LineIndex::BuildControl& control)
-    : fileItem(file), mFixedPageSize(pageSize)
+    : mFixedPageSize(pageSize), mFileItem(file)
 {
     auto index = std::make_shared<LineIndex>();
     index->setupLineIndex(file.filePath(), control);
-    minFileLineNum = index->getMinFileLine();
-    maxFileLineNum = index->getMaxFileLine();
-    maxLineLength = index->getMaxLineLength();
+    mMinFileLineNum = index->getMinFileLine();
+    mMaxFileLineNum = index->getMaxFileLine();
+    mMaxLineLength = index->getMaxLineLength();
     {
         QMutexLocker lock(&mStateMutex);
         mLineIndex = index;
     }
-    std::lock_guard pageLock(nextPageLoadingMutex);
+    std::lock_guard pageLock(mPageLoadingMutex);
     publish(fillPage(QStringLiteral("CurrentPage"), 0, bufferSizeInLines()), nullptr);
 }
 
@@ -197,7 +182,7 @@ void DynamicBuffer::publish(std::shared_ptr<const PageBuffer> current, std::shar
 qint64 DynamicBuffer::getMaxLineLength() const
 {
     auto index = lineIndex();
-    return index ? index->getMaxLineLength() : maxLineLength.load();
+    return index ? index->getMaxLineLength() : mMaxLineLength.load();
 }
 
 void DynamicBuffer::setReadErrorHandler(std::function<void(const QString&)> handler)
@@ -252,33 +237,34 @@ bool DynamicBuffer::isLineWithinEndThreshold(qint64 line) const
 {
     const qint64 size = bufferSizeInLines();
     auto page = currentPage();
-    if (!page || maxFileLineNum < size)
+    if (!page || mMaxFileLineNum < size)
         return false;
     const qint64 end = page->getEndLine();
-    return end - bufferThresholdInLines < line && line < end;
+    return end - kThresholdInLines < line && line < end;
 }
 
 bool DynamicBuffer::isLineWithinStartThreshold(qint64 line) const
 {
     const qint64 size = bufferSizeInLines();
     auto page = currentPage();
-    if (!page || maxFileLineNum < size || line < bufferThresholdInLines)
+    if (!page || mMaxFileLineNum < size || line < kThresholdInLines)
         return false;
     const qint64 start = page->getStartLine();
-    return start < line && line < start + bufferThresholdInLines;
+    return start < line && line < start + kThresholdInLines;
 }
 
 LineList DynamicBuffer::getLines(qint64 a, qint64 b)
 {
     auto index = requireIndex();
-    if (a > b)
+    // Lines past the end are simply absent; a read would be clamped back to the last line.
+    if (a > b || a >= index->getMaxFileLine())
         return {};
     if (b - a + 1 > bufferSizeInLines()) {
         // Longer than a page: read the whole range once, without disturbing the pages.
         qint64 first = a;
         qint64 end = b + 1;
         LineIndex::ReadResult read = index->readLines(first, end);
-        if (!read.error.isEmpty() && maxFileLineNum > 0)
+        if (!read.error.isEmpty() && mMaxFileLineNum > 0)
             reportReadError(QStringLiteral("Issuing with scanning the file [%1:%2]%3")
                                 .arg(first)
                                 .arg(end)
@@ -286,14 +272,14 @@ LineList DynamicBuffer::getLines(qint64 a, qint64 b)
         return read.lines;
     }
     if (onUiThread()) {
-        std::unique_lock lock(nextPageLoadingMutex, std::try_to_lock);
+        std::unique_lock lock(mPageLoadingMutex, std::try_to_lock);
         if (!lock.owns_lock()) {
             auto page = currentPage();
             return page ? page->getLines(a, b) : LineList();
         }
         return serveLocked(a, b);
     }
-    std::lock_guard lock(nextPageLoadingMutex);
+    std::lock_guard lock(mPageLoadingMutex);
     return serveLocked(a, b);
 }
 
@@ -304,23 +290,23 @@ LineList DynamicBuffer::serveLocked(qint64 a, qint64 b)
     if (!current)
         throw NilObjectException(QStringLiteral("DynamicBuffer::getLines -- the buffer has been cleaned up"));
     if (current->areLinesInsideBuffer(a, b)) {
-        if (isLineWithinEndThreshold(b) && !loadingAfterBuffer) {
-            loadingAfterBuffer = true;
+        if (isLineWithinEndThreshold(b) && !mLoadingAfterBuffer) {
+            mLoadingAfterBuffer = true;
             const qint64 end = current->getEndLine();
-            auto next = fillPage(QStringLiteral("NextPage-After"), end - bufferThresholdInLines,
-                                 end + size - bufferThresholdInLines);
+            auto next = fillPage(QStringLiteral("NextPage-After"), end - kThresholdInLines,
+                                 end + size - kThresholdInLines);
             publish(current, next);
-            loadingAfterBuffer = false;
+            mLoadingAfterBuffer = false;
         }
         return current->getLines(a, b);
     }
-    if (isLineWithinStartThreshold(a) && !loadingBeforeBuffer) {
-        loadingBeforeBuffer = true;
+    if (isLineWithinStartThreshold(a) && !mLoadingBeforeBuffer) {
+        mLoadingBeforeBuffer = true;
         const qint64 start = current->getStartLine();
-        auto next = fillPage(QStringLiteral("NextPage-Before"), start + bufferThresholdInLines - size,
-                             start + bufferThresholdInLines);
+        auto next = fillPage(QStringLiteral("NextPage-Before"), start + kThresholdInLines - size,
+                             start + kThresholdInLines);
         publish(current, next);
-        loadingBeforeBuffer = false;
+        mLoadingBeforeBuffer = false;
     }
     auto next = nextPage();
     if (next && next->areLinesInsideBuffer(a, b)) {
@@ -329,7 +315,6 @@ LineList DynamicBuffer::serveLocked(qint64 a, qint64 b)
     }
     // Re-centre: half a page before the first line, a full page after it, so every line asked
     // for is served.
-    loadingNewBuffer = true;
     auto page = fillPage(QStringLiteral("CurrentPage"), a - size / 2, a + size);
     publish(page, next);
     return page->getLines(a, b);
@@ -337,29 +322,28 @@ LineList DynamicBuffer::serveLocked(qint64 a, qint64 b)
 
 void DynamicBuffer::loadAfterPageThread()
 {
-    std::lock_guard lock(nextPageLoadingMutex);
+    std::lock_guard lock(mPageLoadingMutex);
     auto current = currentPage();
     if (!current)
         throw NilObjectException(
             QStringLiteral("DynamicBuffer::loadAfterPageThread -- the buffer has been cleaned up"));
     const qint64 end = current->getEndLine();
-    publish(current, fillPage(QStringLiteral("NextPage-After"), end - bufferThresholdInLines,
-                              end + bufferSizeInLines() - bufferThresholdInLines));
-    loadingAfterBuffer = false;
+    publish(current, fillPage(QStringLiteral("NextPage-After"), end - kThresholdInLines,
+                              end + bufferSizeInLines() - kThresholdInLines));
+    mLoadingAfterBuffer = false;
 }
 
 void DynamicBuffer::loadBeforePageThread()
 {
-    std::lock_guard lock(nextPageLoadingMutex);
+    std::lock_guard lock(mPageLoadingMutex);
     auto current = currentPage();
     if (!current)
         throw NilObjectException(
             QStringLiteral("DynamicBuffer::loadBeforePageThread -- the buffer has been cleaned up"));
     const qint64 start = current->getStartLine();
-    publish(current,
-            fillPage(QStringLiteral("NextPage-Before"), start + bufferThresholdInLines - bufferSizeInLines(),
-                     start + bufferThresholdInLines));
-    loadingBeforeBuffer = false;
+    publish(current, fillPage(QStringLiteral("NextPage-Before"),
+                              start + kThresholdInLines - bufferSizeInLines(), start + kThresholdInLines));
+    mLoadingBeforeBuffer = false;
 }
 
 void DynamicBuffer::reloadFile(const LineIndex::BuildControl& control)
@@ -367,53 +351,106 @@ void DynamicBuffer::reloadFile(const LineIndex::BuildControl& control)
     auto old = requireIndex();
     auto index = std::make_shared<LineIndex>();
     index->setMaxLineLength(old->getMaxLineLength());
-    index->setupLineIndex(fileItem.filePath(), control);
-    std::lock_guard lock(nextPageLoadingMutex);
+    index->setupLineIndex(mFileItem.filePath(), control);
+    std::lock_guard lock(mPageLoadingMutex);
     {
         QMutexLocker stateLock(&mStateMutex);
         mLineIndex = index;
     }
-    minFileLineNum = index->getMinFileLine();
-    maxFileLineNum = index->getMaxFileLine();
-    maxLineLength = index->getMaxLineLength();
+    mMinFileLineNum = index->getMinFileLine();
+    mMaxFileLineNum = index->getMaxFileLine();
+    mMaxLineLength = index->getMaxLineLength();
     // The prefetched page holds lines of the old contents: drop it.
     publish(fillPage(QStringLiteral("CurrentPage"), 0, bufferSizeInLines()), nullptr);
 }
 
 void DynamicBuffer::setKillSearch(qint64 value)
 {
-    killSearch = value;
-    if (value == 1 && mExternalSearchRunning)
-        RipGrepEngine::cancelRunningSearch();
+    // The library's searches read the same flag through their stop relay.
+    mKillSearch = value;
 }
 
 SearchResults DynamicBuffer::doSearch(qint64 startLine, qint64 endLine, const QString& pattern,
                                       const QString& replacement, QStringList* errors,
-                                      const std::atomic<bool>* cancel)
+                                      const std::atomic<bool>* cancel, std::atomic<qint64>* linesDone)
 {
     auto index = requireIndex();
     CollectingTarget target(replacement);
-    KillBridge kill(cancel);
-    FileSearch search(index, kill.flag);
+    // The single search has a stop flag of its own: a run's kill flag does not stop it.
+    const std::atomic<qint64> neverKilled{0};
+    FileSearch search(index, neverKilled);
+    search.setCancel(cancel);
+    search.setProgress(linesDone);
     if (!search.addSearch(&target, pattern))
         throw RegexException(target.errors.value(0));
     if (startLine > endLine)
         return {};
-    // Cancel is read between slices so the search can stop part way.
-    constexpr qint64 kSlice = 20 * FileSearch::kChunkLines;
-    for (qint64 first = startLine; first <= endLine; first += kSlice) {
-        kill.poll();
-        if (kill.flag == 1)
-            break;
-        search.run(first, std::min(endLine, first + kSlice - 1), nullptr);
-        if (!search.matchError(0).isEmpty())
-            throw RegexException(search.matchError(0));
-    }
+    search.run(startLine, endLine, nullptr);
+    if (!search.matchError(0).isEmpty())
+        throw RegexException(search.matchError(0));
     if (errors)
         errors->append(target.errors);
-    // The list's growth reserve would cost every hit half a slot more.
     target.results.squeeze();
     return std::move(target.results);
+}
+
+void DynamicBuffer::searchExternal(FileSearchTarget& target, const QString& pattern,
+                                   const std::shared_ptr<const LineIndex>& index, searchStats* stats)
+{
+    // The groups come from PCRE2 on each hit's text when its record is made; a pattern it cannot
+    // take gives hits without groups.
+    std::shared_ptr<const Pcre2Regex> regex;
+    try {
+        regex = Pcre2Regex::compile(pattern, 0, true);
+    } catch (const RegexException&) {
+    }
+    RipGrepEngine engine(mFrameworksDir);
+    const auto consume = [&](const RipGrepEngine::LineHit* lines, size_t count) {
+        if (stats && stats->enabled)
+            stats->incRgxOps(qint64(count));
+        // Line numbers come from the index, a piece of the hits per worker, each piece making its
+        // own blocks: close hits by one walk over their lines, far ones by a look-up each.
+        constexpr qint64 kPiece = 8192;
+        const qint64 pieces = (qint64(count) + kPiece - 1) / kPiece;
+        std::vector<std::vector<std::shared_ptr<HitBlock>>> blocks(static_cast<size_t>(pieces));
+        std::atomic<qint64> next{0};
+        const int workers = scanWorkers();
+        parallelFor(pieces > 1 ? workers : 1, workers, [&](qint64, qint64, int) {
+            for (qint64 piece = next++; piece < pieces; piece = next++) {
+                auto& out = blocks[size_t(piece)];
+                const qint64 begin = piece * kPiece;
+                const qint64 end = std::min<qint64>(qint64(count), begin + kPiece);
+                const auto add = [&](qint64 line, const RipGrepEngine::LineHit& hit) {
+                    if (out.empty() || !out.back()->fits(line, qint64(hit.offset), qint64(hit.length)))
+                        out.push_back(std::make_shared<HitBlock>(index, line, qint64(hit.offset), 0, regex));
+                    out.back()->addRematch(line, qint64(hit.offset), qint64(hit.length));
+                };
+                const qint64 firstLine = index->lineAtOffset(qint64(lines[begin].offset));
+                const qint64 lastLine = index->lineAtOffset(qint64(lines[end - 1].offset));
+                if (firstLine >= 0 && lastLine >= firstLine && lastLine - firstLine < 64 * (end - begin)) {
+                    qint64 i = begin;
+                    index->forEachLine(firstLine, lastLine + 1, [&](qint64 line, qint64 start, qint64) {
+                        while (i < end && qint64(lines[i].offset) == start)
+                            add(line, lines[i++]);
+                    });
+                } else {
+                    for (qint64 i = begin; i < end; ++i) {
+                        const qint64 line = index->lineAtOffset(qint64(lines[i].offset));
+                        if (line >= 0)
+                            add(line, lines[i]);
+                    }
+                }
+                for (auto& block : out)
+                    block->squeeze();
+            }
+        });
+        for (auto& piece : blocks)
+            for (auto& block : piece)
+                target.appendFileSearchHits(std::move(block));
+    };
+    engine.findLines(
+        pattern, mFileItem.filePath(), target.fileSearchType() != FileSearchTarget::RP,
+        [this] { return mKillSearch.load(std::memory_order_relaxed) == 1; }, consume);
 }
 
 void DynamicBuffer::doParallelSearch(qint64 startLine, qint64 endLine, const QStringList& patterns,
@@ -434,65 +471,21 @@ void DynamicBuffer::doParallelSearch(qint64 startLine, qint64 endLine, const QSt
         (searches[i]->fileSearchType() == FileSearchTarget::PCRE2 ? inProcess : external).append(i);
     }
 
-    const bool counting = stats && stats->enabled;
     for (qsizetype i : external) {
-        if (killSearch == 1)
+        if (mKillSearch == 1)
             return;
-        FileSearchTarget* target = searches[i];
-        const QString& pattern = patterns[i];
-        QList<RipGrepSearchResult> lines;
         try {
-            RipGrepEngine engine(mFrameworksDir);
-            mExternalSearchRunning = true;
-            lines = engine.doSearch(pattern, fileItem.filePath(),
-                                    target->fileSearchType() != FileSearchTarget::RP,
-                                    [&index](qint64 offset) { return index->lineAtOffset(offset) + 1; });
-            mExternalSearchRunning = false;
+            searchExternal(*searches[i], patterns[i], index, stats);
         } catch (const CancelledException&) {
-            mExternalSearchRunning = false;
             return;
         } catch (const RuntimeException& e) {
-            mExternalSearchRunning = false;
-            target->addFileSearchError(e.message());
-            continue;
+            searches[i]->addFileSearchError(e.message());
         }
-        // The groups come from PCRE2 on the returned text; a pattern it cannot take gives hits
-        // without groups. The records are built on the scan workers and handed over in order.
-        std::shared_ptr<const Pcre2Regex> regex;
-        try {
-            regex = Pcre2Regex::compile(pattern, 0, true);
-        } catch (const RegexException&) {
-        }
-        std::vector<std::shared_ptr<SearchDescriptor>> hits(size_t(lines.size()));
-        const int workers = lines.size() >= 4096 ? scanWorkers() : 1;
-        parallelFor(lines.size(), workers, [&](qint64 from, qint64 to, int) {
-            std::unique_ptr<Pcre2Matcher> matcher = regex ? std::make_unique<Pcre2Matcher>(regex) : nullptr;
-            for (qint64 i = from; i < to; ++i) {
-                RipGrepSearchResult& found = lines[qsizetype(i)];
-                const qint64 lineNumber = found.lineNumber - 1;
-                const qint64 position = std::max<qint64>(index->lineStart(lineNumber), 0);
-                std::optional<MatchGroups> groups;
-                if (matcher) {
-                    try {
-                        if (matcher->match(found.lineContent))
-                            groups = matcher->groups();
-                    } catch (const RegexException&) {
-                    }
-                }
-                auto hit = SearchDescriptor::makeHit(lineNumber, position, std::move(found.lineContent),
-                                                     groups ? &*groups : nullptr);
-                hits[size_t(i)] = std::move(hit);
-            }
-        });
-        if (counting)
-            stats->incRgxOps(qint64(hits.size()));
-        for (auto& hit : hits)
-            target->appendFileSearchResult(std::move(hit));
     }
 
     if (inProcess.isEmpty() || startLine > endLine)
         return;
-    FileSearch search(index, killSearch);
+    FileSearch search(index, mKillSearch);
     for (qsizetype i : inProcess)
         search.addSearch(searches[i], patterns[i]);
     search.run(startLine, endLine, stats);

@@ -22,50 +22,57 @@ class DynamicBuffer
 {
 public:
     static constexpr qint64 kDefaultPageSize = 20000;
+    static constexpr qint64 kThresholdInLines = 500;
 
     // Builds the index and the first page. pageSize 0 reads the page size from the preferences
-    // at every use. Throws IOException when the file cannot be read, CancelledException
-    // when control's cancel flag stops the indexing.
+    // at every use. Throws IOException when the file cannot be read or is not a regular file,
+    // CancelledException when control's cancel flag stops the indexing.
     explicit DynamicBuffer(const QFileInfo& file, qint64 pageSize = 0,
                            const LineIndex::BuildControl& control = {});
-    virtual ~DynamicBuffer();
+    ~DynamicBuffer();
     DynamicBuffer(const DynamicBuffer&) = delete;
     DynamicBuffer& operator=(const DynamicBuffer&) = delete;
 
-    virtual void cleanUp();
-    virtual void clearBuffer();
+    void cleanUp();
+    void clearBuffer();
 
     // Runs several searches in one call: "RP"/"RP PCRE2" through the line-search library first,
     // then every "PCRE2" search in one pass over lines startLine..endLine in chunks of 5000 lines,
     // under the line-window rules of each search's top-level nodes. patterns[i] is the text of
     // searches[i]. Failures of one search are reported to it and the others still run. A kill flag
     // set before the call is honoured (the run's starter clears it).
-    virtual void doParallelSearch(qint64 startLine, qint64 endLine, const QStringList& patterns,
-                                  const QList<FileSearchTarget*>& searches, searchStats* stats);
-    // One pattern over lines startLine..endLine. Throws RegexException for a pattern that does not
-    // compile or a match error. A replacement that fails keeps the hit's text; the message goes to
-    // errors when given. Stops early when cancel is set.
-    virtual SearchResults doSearch(qint64 startLine, qint64 endLine, const QString& pattern,
-                                   const QString& replacement, QStringList* errors = nullptr,
-                                   const std::atomic<bool>* cancel = nullptr);
+    void doParallelSearch(qint64 startLine, qint64 endLine, const QStringList& patterns,
+                          const QList<FileSearchTarget*>& searches, searchStats* stats);
+    // One pattern over lines startLine..endLine, through the same scan. Throws RegexException for
+    // a pattern that does not compile or a match error (naming the line). A replacement that fails
+    // keeps the hit's text; the message goes to errors when given. Stops early when cancel is set;
+    // linesDone, when given, counts the lines searched.
+    SearchResults doSearch(qint64 startLine, qint64 endLine, const QString& pattern,
+                           const QString& replacement, QStringList* errors = nullptr,
+                           const std::atomic<bool>* cancel = nullptr,
+                           std::atomic<qint64>* linesDone = nullptr);
 
-    virtual QFileInfo getFileName() const { return fileItem; }
-    // The lines a..b, both included, that exist. Throws NilObjectException after cleanUp.
-    virtual LineList getLines(qint64 a, qint64 b);
-    virtual qint64 getMaxFileLine() const { return maxFileLineNum; }
-    virtual qint64 getMaxLineLength() const;
-    virtual qint64 getMinFileLine() const { return minFileLineNum; }
-    virtual bool isLineWithinEndThreshold(qint64 line) const;
-    virtual bool isLineWithinStartThreshold(qint64 line) const;
-    virtual void loadAfterPageThread();
-    virtual void loadBeforePageThread();
+    QFileInfo getFileName() const { return mFileItem; }
+    // The lines a..b, both included, that exist; none when a lies past the end. Throws
+    // NilObjectException after cleanUp.
+    LineList getLines(qint64 a, qint64 b);
+    qint64 getMaxFileLine() const { return mMaxFileLineNum; }
+    qint64 getMaxLineLength() const;
+    qint64 getMinFileLine() const { return mMinFileLineNum; }
+    bool isLineWithinEndThreshold(qint64 line) const;
+    bool isLineWithinStartThreshold(qint64 line) const;
+    void loadAfterPageThread();
+    void loadBeforePageThread();
     // Rebuilds the index of the same file and refills the first page; the prefetched page is
     // dropped. Throws IOException when the file cannot be read any more.
-    virtual void reloadFile(const LineIndex::BuildControl& control = {});
-    virtual void setKillSearch(qint64 value);
+    void reloadFile(const LineIndex::BuildControl& control = {});
+    // 1 asks the running searches to stop (the library's too), 0 lets the next one run.
+    void setKillSearch(qint64 value);
+    qint64 getKillSearch() const { return mKillSearch; }
 
     qint64 bufferSizeInLines() const;
     void setBufferSizeInLines(qint64 value) { mbufferSizeInLines = value; }
+    qint64 bufferThresholdInLines() const { return kThresholdInLines; }
 
     // Where a buffer without a fixed page size reads it; unset, the preference mBufferSize.
     static void setPageSizeSource(std::function<qint64()> source);
@@ -79,19 +86,12 @@ public:
     std::shared_ptr<const PageBuffer> currentPage() const;
     std::shared_ptr<const PageBuffer> nextPage() const;
     std::shared_ptr<const LineIndex> lineIndex() const;
-
-    qint64 bufferThresholdInLines = 500;
-    std::atomic<qint64> killSearch{0};
-    std::atomic<bool> loadingAfterBuffer{false};
-    std::atomic<bool> loadingBeforeBuffer{false};
-    std::atomic<bool> loadingNewBuffer{false};
-    // Written by a reload on a worker while the UI thread reads them.
-    std::atomic<qint64> maxFileLineNum{0};
-    std::atomic<qint64> maxLineLength{0};
-    std::atomic<qint64> minFileLineNum{0};
-    QFileInfo fileItem;
-    // Held by every page fill and by each whole request of a thread other than the UI thread.
-    std::mutex nextPageLoadingMutex;
+    // Holds the page-loading lock as a page fill does, for a caller that must keep fills out a while;
+    // the UI thread is then served from the current page.
+    [[nodiscard]] std::unique_lock<std::mutex> holdPageLoading()
+    {
+        return std::unique_lock(mPageLoadingMutex);
+    }
 
 private:
     LineList serveLocked(qint64 a, qint64 b);
@@ -100,10 +100,23 @@ private:
     void publish(std::shared_ptr<const PageBuffer> current, std::shared_ptr<const PageBuffer> next);
     std::shared_ptr<const LineIndex> requireIndex() const;
     bool onUiThread() const;
+    void searchExternal(FileSearchTarget& target, const QString& pattern,
+                        const std::shared_ptr<const LineIndex>& index, searchStats* stats);
 
     qint64 mFixedPageSize = 0;
     qint64 mbufferSizeInLines = kDefaultPageSize;
     QString mFrameworksDir;
+    QFileInfo mFileItem;
+
+    std::atomic<qint64> mKillSearch{0};
+    std::atomic<bool> mLoadingAfterBuffer{false};
+    std::atomic<bool> mLoadingBeforeBuffer{false};
+    // Written by a reload on a worker while the UI thread reads them.
+    std::atomic<qint64> mMaxFileLineNum{0};
+    std::atomic<qint64> mMaxLineLength{0};
+    std::atomic<qint64> mMinFileLineNum{0};
+    // Held by every page fill and by each whole request of a thread other than the UI thread.
+    std::mutex mPageLoadingMutex;
 
     mutable QMutex mStateMutex; // guards the three pointers and the error text; never held for I/O
     std::shared_ptr<const LineIndex> mLineIndex;
@@ -111,5 +124,4 @@ private:
     std::shared_ptr<const PageBuffer> mNextPage;
     QString mLastReadError;
     std::function<void(const QString&)> mReadErrorHandler;
-    std::atomic<bool> mExternalSearchRunning{false};
 };

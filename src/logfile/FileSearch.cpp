@@ -1,11 +1,15 @@
 #include "logfile/FileSearch.h"
 
+#include "logfile/HitBlock.h"
 #include "platform/ParallelFor.h"
 #include "platform/Pcre2Bytes.h"
 #include "platform/Pcre2Regex.h"
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -16,7 +20,7 @@ enum class NodeKind {
     AnchorWindow,
 };
 
-}
+} // namespace
 
 struct WalkNode
 {
@@ -31,20 +35,74 @@ struct WalkNode
 
 namespace {
 
+constexpr qint64 kPage = 4096;
+
 // The match data one thread uses for one search.
 struct Matchers
 {
     std::unique_ptr<Pcre2BytesMatcher> line;
     std::unique_ptr<Pcre2BytesMatcher> chunk;
-    std::unique_ptr<Pcre2Matcher> text;
 };
 
-// A hit found by a worker, waiting to be handed over in line order.
-struct PendingHit
+// Page-aligned memory for a chunk's bytes, kept from chunk to chunk: the kernel copies out of the
+// page cache several times faster into a page-aligned buffer from a page-aligned file offset.
+class ChunkMemory
 {
-    qint64 k = 0;
-    std::shared_ptr<SearchDescriptor> hit;
+public:
+    ChunkMemory() = default;
+    ChunkMemory(const ChunkMemory&) = delete;
+    ChunkMemory& operator=(const ChunkMemory&) = delete;
+    ChunkMemory(ChunkMemory&& other) noexcept
+        : mData(std::exchange(other.mData, nullptr)), mCapacity(std::exchange(other.mCapacity, 0))
+    {
+    }
+    ~ChunkMemory() { std::free(mData); }
+
+    char* reserve(qint64 size)
+    {
+        if (size > mCapacity) {
+            std::free(mData);
+            const qint64 capacity = std::max<qint64>((size + size / 8 + kPage - 1) / kPage * kPage, kPage);
+            mData = static_cast<char*>(std::aligned_alloc(size_t(kPage), size_t(capacity)));
+            mCapacity = mData ? capacity : 0;
+        }
+        return mData;
+    }
+
+private:
+    char* mData = nullptr;
+    qint64 mCapacity = 0;
 };
+
+// The hits a worker found in one chunk for one search: each hit's line and its groups' byte
+// offsets in the scratch list, or the block made of them.
+struct Found
+{
+    struct Hit
+    {
+        qint64 k;
+        size_t groups;
+    };
+    std::vector<Hit> hits;
+    std::vector<size_t> groups;
+    std::shared_ptr<const HitBlock> block;
+    QString matchError;
+    QString replaceError;
+
+    void clear()
+    {
+        hits.clear();
+        groups.clear();
+        block.reset();
+        matchError.clear();
+        replaceError.clear();
+    }
+};
+
+QString matchFailure(const QString& message, qint64 lineNumber)
+{
+    return QStringLiteral("The search stopped at line %1: %2").arg(lineNumber + 1).arg(message);
+}
 
 } // namespace
 
@@ -54,7 +112,8 @@ struct FileSearch::Search
     QString replacement;
     std::shared_ptr<const Pcre2Bytes> lineRegex;
     std::shared_ptr<const Pcre2Bytes> chunkRegex; // null: every line is matched on its own
-    std::shared_ptr<const Pcre2Regex> textRegex;
+    std::shared_ptr<const Pcre2Regex> textRegex;  // replacements, and groups of lines of invalid UTF-8
+    int groupCount = 1;
     Matchers own; // for the window walk, which runs on the calling thread
     std::vector<WalkNode> nodes;
     bool windowed = false;  // has a line or anchor window: every line goes through the walk
@@ -64,6 +123,39 @@ struct FileSearch::Search
     bool failed = false;
     QString matchError;
     bool replaceErrorReported = false;
+    // Few hits of consecutive chunks gather here before they go out as one block.
+    std::shared_ptr<HitBlock> gathered;
+
+    // Hands a block over; small ones gather first, so a rare hit does not cost a block of its own.
+    void deliver(std::shared_ptr<const HitBlock> block)
+    {
+        constexpr qsizetype kGatherBelow = 256;
+        if (!block || block->isEmpty())
+            return;
+        if (gathered && gathered->canTake(*block) && gathered->size() + block->size() <= kGatherBelow) {
+            gathered->take(*block);
+            return;
+        }
+        flush();
+        if (block->size() >= kGatherBelow) {
+            target->appendFileSearchHits(std::move(block));
+            return;
+        }
+        gathered = std::make_shared<HitBlock>(block->source(), block->firstLine(), block->baseOffset(),
+                                              groupCount, block->rematch());
+        gathered->take(*block);
+    }
+    void flush()
+    {
+        if (!gathered)
+            return;
+        gathered->squeeze();
+        target->appendFileSearchHits(std::move(gathered));
+        gathered.reset();
+    }
+
+    // Whether the hits must be put in order with other records on the calling thread.
+    bool ordered() const { return windowed || (replacement.isEmpty() && fixedExtra > 0); }
 
     Matchers makeMatchers() const
     {
@@ -71,11 +163,36 @@ struct FileSearch::Search
         matchers.line = std::make_unique<Pcre2BytesMatcher>(lineRegex);
         if (chunkRegex)
             matchers.chunk = std::make_unique<Pcre2BytesMatcher>(chunkRegex);
-        matchers.text = std::make_unique<Pcre2Matcher>(textRegex);
         return matchers;
+    }
+    std::shared_ptr<HitBlock> newBlock(const std::shared_ptr<const LineIndex>& index,
+                                       const Chunk& chunk) const
+    {
+        return std::make_shared<HitBlock>(index, chunk.firstLine, chunk.baseOffset, groupCount, textRegex);
+    }
+    // Adds the hit on line k: its groups, or its replaced text.
+    void addHit(HitBlock& block, const Chunk& chunk, qint64 k, const size_t* groups,
+                QString& replaceError) const
+    {
+        const qint64 line = chunk.firstLine + k;
+        const qint64 offset = chunk.baseOffset + chunk.starts[size_t(k)];
+        const qint64 length = chunk.lineLength(k);
+        if (replacement.isEmpty()) {
+            block.addMatched(line, offset, length, groups);
+            return;
+        }
+        QString text = QString::fromUtf8(chunk.lineData(k), qsizetype(length));
+        try {
+            text = textRegex->substitute(text, replacement);
+        } catch (const RegexException& e) {
+            if (replaceError.isEmpty())
+                replaceError = e.message();
+        }
+        block.addReplaced(line, offset, length, text);
     }
     void fail(const QString& message)
     {
+        flush();
         failed = true;
         matchError = message;
         target->addFileSearchError(message);
@@ -104,6 +221,12 @@ int FileSearch::searchCount() const
 QString FileSearch::matchError(int search) const
 {
     return mSearches[size_t(search)]->matchError;
+}
+
+bool FileSearch::stopped() const
+{
+    return mKill.load(std::memory_order_relaxed) == 1 ||
+           (mCancel && mCancel->load(std::memory_order_relaxed));
 }
 
 qint64 FileSearch::leadingInteger(const QString& text)
@@ -135,6 +258,7 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
     try {
         search->replacement = target->fileSearchReplacement();
         search->lineRegex = Pcre2Bytes::compile(pattern);
+        search->groupCount = search->lineRegex->captureCount() + 1;
         search->textRegex = Pcre2Regex::compile(pattern, 0, true);
 
         for (FileSearchNode* node : target->fileSearchNodes()) {
@@ -179,71 +303,61 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
 
 namespace {
 
-// Builds the hit record of line k: the line's text, and its groups or its replaced text.
-std::shared_ptr<SearchDescriptor> makeHit(const FileSearch::Search& search, Matchers& matchers,
-                                          const FileSearch::Chunk& chunk, qint64 k, QString& replaceError)
-{
-    QString text = QString::fromUtf8(chunk.lineData(k), qsizetype(chunk.lineLength(k)));
-    const qint64 lineNumber = chunk.firstLine + k;
-    const qint64 position = chunk.baseOffset + chunk.starts[size_t(k)];
-    if (search.replacement.isEmpty()) {
-        try {
-            if (matchers.text->match(text)) {
-                const MatchGroups groups = matchers.text->groups();
-                return SearchDescriptor::makeHit(lineNumber, position, std::move(text), &groups);
-            }
-        } catch (const RegexException&) {
-            // The byte scan found the line; a hit without groups is still a hit.
-        }
-        return SearchDescriptor::makeHit(lineNumber, position, std::move(text));
-    }
-    auto result = SearchDescriptor::makeHit(lineNumber, position, text);
-    try {
-        result->lineDesc->lineText = search.textRegex->substitute(text, search.replacement);
-    } catch (const RegexException& e) {
-        if (replaceError.isEmpty())
-            replaceError = e.message();
-    }
-    return result;
-}
-
-// The record of a line taken after a hit: its text and no match.
-std::shared_ptr<SearchDescriptor> makeExtraLine(const FileSearch::Chunk& chunk, qint64 k)
-{
-    return SearchDescriptor::makeHit(chunk.firstLine + k, chunk.baseOffset + chunk.starts[size_t(k)],
-                                     QString::fromUtf8(chunk.lineData(k), qsizetype(chunk.lineLength(k))));
-}
-
-// The hits of one search in one chunk, found without the window walk; safe on any thread.
-void collectHits(const FileSearch::Search& search, Matchers& matchers, const FileSearch::Chunk& chunk,
-                 std::vector<PendingHit>& out, QString& matchError, QString& replaceError, searchStats* stats)
+// The lines of one chunk that match one search, found without the window walk; safe on any thread.
+// A match error ends the search of the chunk with the line it happened on.
+void findHits(const FileSearch::Search& search, Matchers& matchers, const FileSearch::Chunk& chunk,
+              Found& out)
 {
     const qint64 count = chunk.lineCount();
+    const auto take = [&](qint64 k) {
+        out.hits.push_back({k, out.groups.size()});
+        const size_t* ovector = matchers.line->ovector();
+        out.groups.insert(out.groups.end(), ovector, ovector + 2 * search.groupCount);
+    };
+    qint64 k = 0;
     try {
-        if (stats && stats->enabled)
-            stats->incRgxOps(count);
         if (matchers.chunk) {
-            const char* data = chunk.bytes.constData();
-            const size_t size = size_t(chunk.bytes.size());
+            const size_t size = size_t(chunk.size);
             size_t position = 0;
-            while (position < size && matchers.chunk->match(data, size, position)) {
-                const qint64 at = qint64(matchers.chunk->matchStart());
-                const auto next = std::upper_bound(chunk.starts.begin(), chunk.starts.end(), at);
-                const qint64 k = qint64(next - chunk.starts.begin()) - 1;
-                if (k >= count)
-                    break;
-                if (matchers.line->match(chunk.lineData(k), size_t(chunk.lineLength(k))))
-                    out.push_back({k, makeHit(search, matchers, chunk, k, replaceError)});
-                position = size_t(chunk.starts[size_t(k) + 1]);
+            try {
+                while (position < size && matchers.chunk->match(chunk.data, size, position)) {
+                    const qint64 at = qint64(matchers.chunk->matchStart());
+                    const auto next = std::upper_bound(chunk.starts.begin() + k, chunk.starts.end(), at);
+                    k = qint64(next - chunk.starts.begin()) - 1;
+                    if (k >= count)
+                        return;
+                    if (matchers.line->match(chunk.lineData(k), size_t(chunk.lineLength(k))))
+                        take(k);
+                    ++k;
+                    position = size_t(chunk.starts[size_t(k)]);
+                }
+                return;
+            } catch (const RegexException&) {
+                // A limit reached over the whole chunk: go on line by line, which names the line.
             }
-        } else {
-            for (qint64 k = 0; k < count; ++k)
-                if (matchers.line->match(chunk.lineData(k), size_t(chunk.lineLength(k))))
-                    out.push_back({k, makeHit(search, matchers, chunk, k, replaceError)});
         }
+        for (; k < count; ++k)
+            if (matchers.line->match(chunk.lineData(k), size_t(chunk.lineLength(k))))
+                take(k);
     } catch (const RuntimeException& e) {
-        matchError = e.message();
+        out.matchError = matchFailure(e.message(), chunk.firstLine + k);
     }
+}
+
+// The block of the hits found, for a search whose hits need no ordering with other records.
+std::shared_ptr<const HitBlock> blockOf(const FileSearch::Search& search,
+                                        const std::shared_ptr<const LineIndex>& index,
+                                        const FileSearch::Chunk& chunk, Found& found)
+{
+    if (found.hits.empty())
+        return nullptr;
+    auto block = search.newBlock(index, chunk);
+    block->reserve(qsizetype(found.hits.size()), search.replacement.isEmpty()
+                                                     ? qsizetype(found.groups.size())
+                                                     : qsizetype(2 * found.hits.size()));
+    for (const Found::Hit& hit : found.hits)
+        search.addHit(*block, chunk, hit.k, found.groups.data() + hit.groups, found.replaceError);
+    return block;
 }
 
 struct WalkResult
@@ -299,52 +413,83 @@ WalkResult walkLine(std::vector<WalkNode>& nodes, qint64 lineNumber, const char*
     return result;
 }
 
-// Hands the extra lines of earlier hits up to line k of the chunk to the search.
-void emitExtrasThrough(FileSearch::Search& search, const FileSearch::Chunk& chunk, qint64 k)
+// Adds the extra lines of earlier hits up to line k of the chunk.
+void emitExtrasThrough(FileSearch::Search& search, const FileSearch::Chunk& chunk, qint64 k, HitBlock& block)
 {
     const qint64 lineNumber = chunk.firstLine + k;
     while (search.extraRemaining > 0 && search.extraNext <= lineNumber) {
-        search.target->appendFileSearchResult(makeExtraLine(chunk, search.extraNext - chunk.firstLine));
+        const qint64 e = search.extraNext - chunk.firstLine;
+        block.addPlain(search.extraNext, chunk.baseOffset + chunk.starts[size_t(e)], chunk.lineLength(e));
         ++search.extraNext;
         --search.extraRemaining;
     }
 }
 
-// Hands a hit over; a plain hit with an extra-lines amount starts taking the following lines.
-void deliverHit(FileSearch::Search& search, const FileSearch::Chunk& chunk, qint64 k,
-                std::shared_ptr<SearchDescriptor> hit, qint64 extraAmount)
+// Adds a hit after the extra lines before it; a plain hit with an extra-lines amount starts taking
+// the following lines.
+void deliverHit(FileSearch::Search& search, const FileSearch::Chunk& chunk, qint64 k, const size_t* groups,
+                qint64 extraAmount, HitBlock& block, QString& replaceError)
 {
-    emitExtrasThrough(search, chunk, k);
-    search.target->appendFileSearchResult(std::move(hit));
+    emitExtrasThrough(search, chunk, k, block);
+    search.addHit(block, chunk, k, groups, replaceError);
     if (search.replacement.isEmpty() && extraAmount > 0) {
         search.extraRemaining = extraAmount;
         search.extraNext = chunk.firstLine + k + 1;
     }
 }
 
-bool readChunk(const LineIndex& index, qint64 first, qint64 last, FileSearch::Chunk& chunk, QString& error)
+// Reads lines first..last into page-aligned memory.
+bool readChunk(const LineIndex& index, qint64 first, qint64 last, ChunkMemory& memory,
+               FileSearch::Chunk& chunk, QString& error)
 {
     chunk.firstLine = first;
-    chunk.baseOffset = index.lineStart(first);
-    const qint64 stop = index.lineStop(last);
-    if (!index.readBytes(chunk.baseOffset, stop - chunk.baseOffset, chunk.bytes, &error))
+    chunk.starts.clear();
+    qint64 stop = 0;
+    index.forEachLine(first, last + 1, [&](qint64, qint64 start, qint64 lineStop) {
+        chunk.starts.push_back(start);
+        stop = lineStop;
+    });
+    if (chunk.starts.empty()) {
+        error = QStringLiteral("line %1 is outside the file").arg(first);
         return false;
-    chunk.starts.resize(size_t(last - first + 2));
-    for (qint64 line = first; line <= last; ++line)
-        chunk.starts[size_t(line - first)] = index.lineStart(line) - chunk.baseOffset;
-    chunk.starts.back() = stop - chunk.baseOffset;
+    }
+    chunk.baseOffset = chunk.starts.front();
+    for (qint64& start : chunk.starts)
+        start -= chunk.baseOffset;
+    chunk.starts.push_back(stop - chunk.baseOffset);
+    const qint64 alignedBase = chunk.baseOffset / kPage * kPage;
+    const qint64 total = stop - alignedBase;
+    char* bytes = memory.reserve(total);
+    if (!bytes) {
+        error = QStringLiteral("%1 bytes of lines do not fit in memory").arg(total);
+        return false;
+    }
+    const qint64 got = index.readInto(alignedBase, total, bytes);
+    if (got < 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    if (got < total) {
+        error = QStringLiteral("the file is shorter than when it was indexed");
+        return false;
+    }
+    chunk.data = bytes + (chunk.baseOffset - alignedBase);
+    chunk.size = stop - chunk.baseOffset;
     return true;
 }
 
-} // namespace
-
-void FileSearch::scanChunk(Search& search, const Chunk& chunk, searchStats* stats)
+// The whole walk of a windowed search over one chunk, on the calling thread.
+void scanChunk(FileSearch::Search& search, const std::shared_ptr<const LineIndex>& index,
+               const FileSearch::Chunk& chunk, searchStats* stats)
 {
     const bool counting = stats && stats->enabled;
     const qint64 count = chunk.lineCount();
+    auto block = search.newBlock(index, chunk);
+    QString replaceError;
+    qint64 k = 0;
     try {
-        for (qint64 k = 0; k < count; ++k) {
-            emitExtrasThrough(search, chunk, k);
+        for (; k < count; ++k) {
+            emitExtrasThrough(search, chunk, k, *block);
             const char* data = chunk.lineData(k);
             const size_t length = size_t(chunk.lineLength(k));
             const WalkResult walk = walkLine(search.nodes, chunk.firstLine + k, data, length);
@@ -352,17 +497,22 @@ void FileSearch::scanChunk(Search& search, const Chunk& chunk, searchStats* stat
                 continue;
             if (counting)
                 stats->incRgxOps(-1);
-            if (search.own.line->match(data, length)) {
-                QString replaceError;
-                deliverHit(search, chunk, k, makeHit(search, search.own, chunk, k, replaceError), walk.extra);
-                search.reportReplaceError(replaceError);
-            }
+            if (search.own.line->match(data, length))
+                deliverHit(search, chunk, k, search.own.line->ovector(), walk.extra, *block, replaceError);
         }
-        emitExtrasThrough(search, chunk, count - 1);
+        emitExtrasThrough(search, chunk, count - 1, *block);
     } catch (const RuntimeException& e) {
-        search.fail(e.message());
+        block->squeeze();
+        search.deliver(std::move(block));
+        search.fail(matchFailure(e.message(), chunk.firstLine + k));
+        return;
     }
+    block->squeeze();
+    search.deliver(std::move(block));
+    search.reportReplaceError(replaceError);
 }
+
+} // namespace
 
 void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
 {
@@ -371,61 +521,86 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
     if (mSearches.empty() || first > last)
         return;
 
+    bool anyOrdered = false;
+    for (const auto& search : mSearches)
+        anyOrdered = anyOrdered || search->ordered();
+    // However the run ends, the gathered hits go out.
+    struct Flush
+    {
+        std::vector<std::unique_ptr<Search>>& searches;
+        ~Flush()
+        {
+            for (auto& search : searches)
+                search->flush();
+        }
+    } flushAtEnd{mSearches};
+
     struct ChunkWork
     {
         Chunk chunk;
+        ChunkMemory memory; // used when the calling thread reads the chunk after the workers
         QString readError;
         bool read = false;
-        std::vector<std::vector<PendingHit>> hits; // per search
-        std::vector<QString> matchErrors;
-        std::vector<QString> replaceErrors;
+        std::vector<Found> found; // per search
     };
     const int workers = scanWorkers();
-    const qint64 waveChunks = qint64(workers) * 4;
+    const qint64 waveChunks = qint64(workers) * 8;
     const qint64 totalChunks = (last - first) / kChunkLines + 1;
-    // The chunk buffers are kept from wave to wave, so the file is read into warm memory.
     std::vector<ChunkWork> wave(size_t(std::min(waveChunks, totalChunks)));
+    for (ChunkWork& work : wave)
+        work.found.resize(mSearches.size());
+    // Each worker keeps its match data and, when no chunk is needed after it, its chunk memory.
+    std::vector<std::vector<Matchers>> matchers(static_cast<size_t>(workers));
+    std::vector<ChunkMemory> workerMemory(static_cast<size_t>(workers));
 
     for (qint64 waveStart = 0; waveStart < totalChunks; waveStart += waveChunks) {
-        if (mKill.load(std::memory_order_relaxed) == 1)
+        if (stopped())
             return;
         const qint64 chunksInWave = std::min(waveChunks, totalChunks - waveStart);
-        // Reading and the searches without windows run on the workers; the hand-over, the
-        // extra lines and the window walks follow in line order on this thread.
-        parallelFor(chunksInWave, workers, [&](qint64 from, qint64 to, int) {
-            std::vector<Matchers> matchers;
-            matchers.reserve(mSearches.size());
-            for (const auto& search : mSearches)
-                matchers.push_back(search->failed || search->windowed ? Matchers() : search->makeMatchers());
-            for (qint64 c = from; c < to; ++c) {
+        std::atomic<qint64> nextChunk{0};
+        // Reading and the searches without windows run on the workers, taking chunks in turn; the
+        // hand-over, the extra lines and the window walks follow in line order on this thread.
+        parallelFor(workers, workers, [&](qint64, qint64, int worker) {
+            std::vector<Matchers>& own = matchers[size_t(worker)];
+            if (own.empty())
+                for (const auto& search : mSearches)
+                    own.push_back(search->windowed ? Matchers() : search->makeMatchers());
+            for (qint64 c = nextChunk++; c < chunksInWave; c = nextChunk++) {
                 ChunkWork& work = wave[size_t(c)];
-                for (auto& hits : work.hits)
-                    hits.clear();
-                for (auto& error : work.matchErrors)
-                    error.clear();
-                for (auto& error : work.replaceErrors)
-                    error.clear();
+                for (Found& found : work.found)
+                    found.clear();
+                work.read = false;
+                if (stopped())
+                    continue;
                 const qint64 chunkFirst = first + (waveStart + c) * kChunkLines;
                 const qint64 chunkLast = std::min(chunkFirst + kChunkLines - 1, last);
-                work.read = readChunk(*mIndex, chunkFirst, chunkLast, work.chunk, work.readError);
+                ChunkMemory& memory = anyOrdered ? work.memory : workerMemory[size_t(worker)];
+                work.read = readChunk(*mIndex, chunkFirst, chunkLast, memory, work.chunk, work.readError);
                 if (!work.read)
                     continue;
-                work.hits.resize(mSearches.size());
-                work.matchErrors.resize(mSearches.size());
-                work.replaceErrors.resize(mSearches.size());
-                for (size_t s = 0; s < mSearches.size(); ++s)
-                    if (matchers[s].line)
-                        collectHits(*mSearches[s], matchers[s], work.chunk, work.hits[s], work.matchErrors[s],
-                                    work.replaceErrors[s], stats);
+                const qint64 lines = work.chunk.lineCount();
+                for (size_t s = 0; s < mSearches.size(); ++s) {
+                    const Search& search = *mSearches[s];
+                    if (search.failed || search.windowed)
+                        continue;
+                    Found& found = work.found[s];
+                    findHits(search, own[s], work.chunk, found);
+                    if (!search.ordered())
+                        found.block = blockOf(search, mIndex, work.chunk, found);
+                    if (stats && stats->enabled)
+                        stats->incRgxOps(lines);
+                }
+                if (mProgress)
+                    mProgress->fetch_add(lines, std::memory_order_relaxed);
             }
         });
 
         for (qint64 c = 0; c < chunksInWave; ++c) {
             ChunkWork& work = wave[size_t(c)];
-            if (mKill.load(std::memory_order_relaxed) == 1)
+            if (stopped())
                 return;
             if (!work.read) {
-                const qint64 chunkFirst = work.chunk.firstLine;
+                const qint64 chunkFirst = first + (waveStart + c) * kChunkLines;
                 for (auto& search : mSearches)
                     if (!search->failed)
                         search->fail(QStringLiteral("Issuing with scanning the file [%1:%2]%3")
@@ -442,16 +617,24 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                 if (search.failed)
                     continue;
                 anyActive = true;
+                Found& found = work.found[s];
                 if (search.windowed) {
-                    scanChunk(search, work.chunk, stats);
+                    scanChunk(search, mIndex, work.chunk, stats);
                     continue;
                 }
-                for (PendingHit& pending : work.hits[s])
-                    deliverHit(search, work.chunk, pending.k, std::move(pending.hit), search.fixedExtra);
-                emitExtrasThrough(search, work.chunk, work.chunk.lineCount() - 1);
-                search.reportReplaceError(work.replaceErrors[s]);
-                if (!work.matchErrors[s].isEmpty())
-                    search.fail(work.matchErrors[s]);
+                if (search.ordered()) {
+                    auto block = search.newBlock(mIndex, work.chunk);
+                    for (const Found::Hit& hit : found.hits)
+                        deliverHit(search, work.chunk, hit.k, found.groups.data() + hit.groups,
+                                   search.fixedExtra, *block, found.replaceError);
+                    emitExtrasThrough(search, work.chunk, work.chunk.lineCount() - 1, *block);
+                    block->squeeze();
+                    found.block = std::move(block);
+                }
+                search.deliver(std::move(found.block));
+                search.reportReplaceError(found.replaceError);
+                if (!found.matchError.isEmpty())
+                    search.fail(found.matchError);
             }
             if (!anyActive)
                 return;

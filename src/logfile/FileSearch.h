@@ -4,17 +4,16 @@
 #include "logfile/LineIndex.h"
 #include "logfile/searchStats.h"
 
-#include <QByteArray>
-
 #include <QString>
 #include <atomic>
 #include <memory>
 #include <vector>
 
-// The in-process scan behind the buffer's searches: reads the file's bytes in chunks of lines,
-// matches raw UTF-8 with PCRE2's 8-bit library and turns only hit lines into text. Each search
-// is compiled once; a search that fails to compile or to match is reported to its target and
-// dropped while the others go on.
+// The in-process scan behind the buffer's searches: reads the file's bytes in chunks of lines into
+// page-aligned memory, matches raw UTF-8 with PCRE2's 8-bit library on worker threads and hands
+// each search the hits of a chunk as one block of offsets; no text is made for a hit. Each search is
+// compiled once; a search that fails to compile or to match is reported to its target (a match
+// error with the line it happened on) and dropped while the others go on.
 class FileSearch
 {
 public:
@@ -24,6 +23,11 @@ public:
     ~FileSearch();
     FileSearch(const FileSearch&) = delete;
     FileSearch& operator=(const FileSearch&) = delete;
+
+    // A second stop flag, read with the kill flag at every chunk.
+    void setCancel(const std::atomic<bool>* cancel) { mCancel = cancel; }
+    // Counts the lines searched so far, when set.
+    void setProgress(std::atomic<qint64>* linesDone) { mProgress = linesDone; }
 
     // Compiles the pattern and the target's window nodes; false (and an error on the target)
     // when something does not compile.
@@ -46,27 +50,24 @@ public:
     {
         qint64 firstLine = 0;
         qint64 baseOffset = 0;
-        QByteArray bytes;
+        const char* data = nullptr;
+        qint64 size = 0;
         std::vector<qint64> starts; // line k begins at starts[k]; starts.back() is the end
 
         qint64 lineCount() const { return qint64(starts.size()) - 1; }
-        const char* lineData(qint64 k) const { return bytes.constData() + starts[size_t(k)]; }
+        const char* lineData(qint64 k) const { return data + starts[size_t(k)]; }
         qint64 lineLength(qint64 k) const
         {
-            qint64 begin = starts[size_t(k)];
-            qint64 end = starts[size_t(k) + 1];
-            if (end > begin && bytes[qsizetype(end - 1)] == '\n')
-                --end;
-            if (end > begin && bytes[qsizetype(end - 1)] == '\r')
-                --end;
-            return end - begin;
+            return LineIndex::textBytes(lineData(k), qsizetype(starts[size_t(k) + 1] - starts[size_t(k)]));
         }
     };
 
 private:
-    void scanChunk(Search& search, const Chunk& chunk, searchStats* stats);
+    bool stopped() const;
 
     std::shared_ptr<const LineIndex> mIndex;
     const std::atomic<qint64>& mKill;
+    const std::atomic<bool>* mCancel = nullptr;
+    std::atomic<qint64>* mProgress = nullptr;
     std::vector<std::unique_ptr<Search>> mSearches;
 };

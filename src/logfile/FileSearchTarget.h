@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logfile/SearchDescriptor.h"
+#include "logfile/HitBlock.h"
 
 #include <QList>
 #include <QString>
@@ -23,7 +23,8 @@ public:
 };
 
 // One search of a multi-pattern file search: the search node implements this so the file search
-// needs nothing of the analysis model. Hits and errors go back through the two sinks, in order.
+// needs nothing of the analysis model. Hits and errors go back through the two sinks, in order;
+// the hits come a block at a time, each block the hits of one chunk of lines.
 class FileSearchTarget
 {
 public:
@@ -41,10 +42,10 @@ public:
     virtual QString fileSearchReplacement() const = 0;
     // The top-level nodes of the mapping tree in tree order; valid for the whole search.
     virtual QList<FileSearchNode*> fileSearchNodes() const = 0;
-    virtual void appendFileSearchResult(std::shared_ptr<SearchDescriptor> hit) = 0;
+    virtual void appendFileSearchHits(std::shared_ptr<const HitBlock> hits) = 0;
     virtual void addFileSearchError(const QString& message) = 0;
     // Called once per search run after its last hit was handed over, also when the run stopped or
     // failed part way. A target that keeps its hits in a growing list drops the list's growth
-    // reserve here, so a large result costs one slot per hit.
+    // reserve here.
     virtual void fileSearchFinished() {}
 };

@@ -8,8 +8,7 @@
 // A list that costs one pointer while it is empty, for record fields that are almost always empty
 // (one per line of a page and one per hit). It offers the QList calls, and a const QList& where one
 // is asked for; the QList behind it is made on the first write.
-template <typename T>
-class LazyList
+template <typename T> class LazyList
 {
 public:
     using value_type = T;
@@ -105,13 +104,11 @@ public:
     void append(const LazyList& items) { append(items.list()); }
     void push_back(const T& item) { append(item); }
     void push_back(T&& item) { append(std::move(item)); }
-    template <typename... Args>
-    T& emplaceBack(Args&&... args)
+    template <typename... Args> T& emplaceBack(Args&&... args)
     {
         return modifiable().emplaceBack(std::forward<Args>(args)...);
     }
-    template <typename... Args>
-    T& emplace_back(Args&&... args)
+    template <typename... Args> T& emplace_back(Args&&... args)
     {
         return emplaceBack(std::forward<Args>(args)...);
     }
@@ -137,8 +134,7 @@ public:
     T takeLast() { return modifiable().takeLast(); }
     qsizetype removeAll(const T& item) { return mItems ? mItems->removeAll(item) : 0; }
     bool removeOne(const T& item) { return mItems && mItems->removeOne(item); }
-    template <typename Predicate>
-    qsizetype removeIf(Predicate pred)
+    template <typename Predicate> qsizetype removeIf(Predicate pred)
     {
         return mItems ? mItems->removeIf(pred) : 0;
     }
@@ -215,8 +211,7 @@ private:
         static const QList<T> empty;
         return empty;
     }
-    template <typename List>
-    void assign(List&& items)
+    template <typename List> void assign(List&& items)
     {
         if (items.isEmpty())
             mItems.reset();

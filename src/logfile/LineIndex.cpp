@@ -2,24 +2,29 @@
 
 #include "logfile/PageBuffer.h"
 #include "platform/Exceptions.h"
+#include "platform/NativeFileName.h"
 #include "platform/ParallelFor.h"
 
-#include <QThread>
+#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <future>
+#include <memory>
 #include <new>
-#include <queue>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+// Reads start on page boundaries of the file into page-aligned memory: the kernel's copy out of the
+// page cache runs several times faster so.
+constexpr qint64 kPage = 4096;
 constexpr qint64 kScanBlock = 4 << 20;
-constexpr qint64 kBytesPerThread = 64 << 20;
+constexpr qint64 kBytesPerThread = 16 << 20;
 
 QString systemError(int code)
 {
@@ -44,56 +49,107 @@ qint64 readFully(int fd, char* out, qint64 length, qint64 offset)
     return done;
 }
 
-struct ScanRange
+struct AlignedFree
 {
-    qint64 begin = 0;
-    qint64 end = 0;
+    void operator()(char* p) const { std::free(p); }
+};
+using AlignedBuffer = std::unique_ptr<char, AlignedFree>;
+
+AlignedBuffer alignedBuffer(qint64 size)
+{
+    auto* p =
+        static_cast<char*>(std::aligned_alloc(size_t(kPage), size_t((size + kPage - 1) / kPage * kPage)));
+    if (!p)
+        throw std::bad_alloc();
+    return AlignedBuffer(p);
+}
+
+bool isAscii(const char* data, qsizetype length)
+{
+    quint64 bits = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= length; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        bits |= word;
+    }
+    for (; i < length; ++i)
+        bits |= quint8(data[i]);
+    return (bits & 0x8080808080808080ULL) == 0;
+}
+
+// A line that could not be measured where it was found (it crosses a read block or a thread's part).
+struct Pending
+{
+    qint64 start;
+    qint64 stop;
 };
 
-// Records the start of every line that begins inside [begin, end): the byte after each LF.
-std::vector<qint64> scanRange(int fd, ScanRange range, qint64 fileSize, bool includeFileStart,
-                              std::atomic<qint64>& scanned, const std::atomic<bool>* cancel, int& errorCode)
+// What one scanning thread found in its part of the file.
+struct Part
 {
-    std::vector<qint64> starts;
-    std::vector<char> block(size_t(std::min(kScanBlock, std::max<qint64>(range.end - range.begin, 1))));
-    if (includeFileStart && fileSize > 0)
-        starts.push_back(0);
+    LineOffsets offsets;
+    qint64 maxLength = 0;
+    std::vector<Pending> unmeasured;
+    int error = 0;
+};
+
+// Records the start of every line whose preceding LF lies in [begin, end), and the longest text
+// among the lines that lie wholly inside one read block.
+void scanPart(int fd, qint64 begin, qint64 end, qint64 fileSize, std::atomic<qint64>& scanned,
+              const std::atomic<bool>* cancel, Part& part)
+{
+    if (begin == 0 && fileSize > 0)
+        part.offsets.append(0);
+    AlignedBuffer block = alignedBuffer(std::min(kScanBlock, std::max<qint64>(end - begin, 1)));
+    qint64 previous = begin == 0 ? 0 : -1; // start of the line in progress, -1 while unknown
     bool reserved = false;
-    for (qint64 offset = range.begin; offset < range.end;) {
+    for (qint64 offset = begin; offset < end;) {
         if (cancel && cancel->load(std::memory_order_relaxed))
-            return {};
-        const qint64 want = std::min<qint64>(qint64(block.size()), range.end - offset);
-        const qint64 got = readFully(fd, block.data(), want, offset);
+            return;
+        const qint64 want = std::min<qint64>(kScanBlock, end - offset);
+        const qint64 got = readFully(fd, block.get(), want, offset);
         if (got < 0) {
-            errorCode = errno;
-            return {};
+            part.error = errno;
+            return;
         }
         if (got == 0)
             break;
-        const char* data = block.data();
+        const char* data = block.get();
+        const char* stopAt = data + got;
         if (!reserved) {
-            // Guess the line count from the first block so the vector rarely grows twice.
+            // Guess the line count from the first block so the offsets rarely grow twice.
             qint64 lf = 0;
             for (const char* p = data;
-                 (p = static_cast<const char*>(std::memchr(p, '\n', size_t(data + got - p)))); ++p)
+                 (p = static_cast<const char*>(std::memchr(p, '\n', size_t(stopAt - p)))); ++p)
                 ++lf;
             const qint64 perLine = lf > 0 ? std::max<qint64>(got / lf, 1) : got;
-            starts.reserve(size_t((range.end - range.begin) / perLine * 11 / 10 + 64));
+            part.offsets.reserve((end - begin) / perLine * 11 / 10 + 64);
             reserved = true;
         }
-        const char* end = data + got;
-        for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p))));
+        qint64 longest = part.maxLength;
+        for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', size_t(stopAt - p))));
              ++p) {
             const qint64 next = offset + (p - data) + 1;
+            if (previous >= 0 && next - previous - 1 > longest) {
+                // Only a line longer in bytes than the longest text so far can be longer in
+                // characters: a character never takes less than a byte.
+                if (previous >= offset) {
+                    const char* line = data + (previous - offset);
+                    const qsizetype bytes = LineIndex::textBytes(line, qsizetype(next - previous));
+                    longest = std::max<qint64>(longest, LineIndex::decodedLength(line, bytes));
+                } else {
+                    part.unmeasured.push_back({previous, next});
+                }
+            }
+            previous = next;
             if (next < fileSize)
-                starts.push_back(next);
+                part.offsets.append(next);
         }
+        part.maxLength = longest;
         offset += got;
         scanned.fetch_add(got, std::memory_order_relaxed);
     }
-    if (starts.capacity() > starts.size() + starts.size() / 20 + 1024)
-        starts.shrink_to_fit();
-    return starts;
 }
 
 } // namespace
@@ -130,8 +186,10 @@ void LineIndex::build(const QString& path, const BuildControl& control)
         ::close(mFd);
         mFd = -1;
     }
-    const QByteArray native = path.toLocal8Bit();
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    // Opening a named pipe for reading would wait for a writer: open without waiting, then refuse
+    // anything that is not a regular file.
+    const QByteArray native = NativeFileName::encode(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         throw IOException(QStringLiteral("Cannot open the file \"%1\": %2").arg(path, systemError(errno)));
     struct stat info
@@ -142,86 +200,88 @@ void LineIndex::build(const QString& path, const BuildControl& control)
         ::close(fd);
         throw IOException(QStringLiteral("Cannot read the file \"%1\": %2")
                               .arg(path, S_ISDIR(info.st_mode) ? QStringLiteral("it is a folder")
+                                         : info.st_mode != 0   ? QStringLiteral("it is not a regular file")
                                                                : systemError(code ? code : EINVAL)));
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     const qint64 size = qint64(info.st_size);
 
     int threads = control.threads;
     if (threads <= 0)
-        threads =
-            int(std::clamp<qint64>(size / kBytesPerThread, 1, std::max(1, QThread::idealThreadCount() / 2)));
-    threads = std::max(1, std::min(threads, 16));
+        threads = int(std::clamp<qint64>(size / kBytesPerThread, 1, scanWorkers()));
+    threads = std::max(1, threads);
+    // Every part starts on a page of the file, so every read does.
+    const qint64 share = std::max<qint64>((size / threads + kPage - 1) / kPage * kPage, kPage);
 
     std::atomic<qint64> scanned{0};
-    std::vector<int> errors(size_t(threads), 0);
-    std::vector<std::future<std::vector<qint64>>> parts;
-    const qint64 share = size / threads;
+    std::vector<Part> parts(static_cast<size_t>(threads));
+    std::vector<std::future<void>> running;
     for (int t = 0; t < threads; ++t) {
-        const ScanRange range{t * share, t == threads - 1 ? size : (t + 1) * share};
-        parts.push_back(std::async(std::launch::async, [&, range, t] {
-            return scanRange(fd, range, size, t == 0, scanned, control.cancel, errors[size_t(t)]);
+        const qint64 begin = std::min(size, t * share);
+        const qint64 end = t == threads - 1 ? size : std::min(size, (t + 1) * share);
+        running.push_back(std::async(std::launch::async, [&, begin, end, t] {
+            scanPart(fd, begin, end, size, scanned, control.cancel, parts[size_t(t)]);
         }));
     }
-    for (auto& part : parts) {
+    for (auto& part : running) {
         while (part.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
             if (control.progress)
                 control.progress(scanned.load(), size);
+        part.get();
     }
-    std::vector<std::vector<qint64>> segments;
-    for (auto& part : parts)
-        segments.push_back(part.get());
     if (control.cancel && control.cancel->load()) {
         ::close(fd);
         throw CancelledException(QStringLiteral("Indexing of \"%1\" was cancelled").arg(path));
     }
-    for (int code : errors) {
-        if (code) {
+    for (const Part& part : parts) {
+        if (part.error) {
             ::close(fd);
-            throw IOException(QStringLiteral("Cannot read the file \"%1\": %2").arg(path, systemError(code)));
+            throw IOException(
+                QStringLiteral("Cannot read the file \"%1\": %2").arg(path, systemError(part.error)));
         }
     }
     if (control.progress)
         control.progress(size, size);
 
+    static std::atomic<quint64> builds{0};
     mFd = fd;
+    mId = ++builds;
     mFileSize = size;
-    mSegments = std::move(segments);
-    mSegmentFirstLine.clear();
+    mSegments.clear();
     mLineCount = 0;
-    for (const auto& segment : mSegments) {
-        mSegmentFirstLine.push_back(mLineCount);
-        mLineCount += qint64(segment.size());
+    qint64 longest = 0;
+    std::vector<Pending> unmeasured;
+    for (size_t t = 0; t < parts.size(); ++t) {
+        Part& part = parts[t];
+        longest = std::max(longest, part.maxLength);
+        unmeasured.insert(unmeasured.end(), part.unmeasured.begin(), part.unmeasured.end());
+        if (part.offsets.empty())
+            continue;
+        if (!mSegments.empty()) {
+            // The last line of the part before ends where this part's first line starts.
+            Segment& before = mSegments.back();
+            mLineCount += before.offsets.size();
+            before.offsets.finish(part.offsets.firstStart());
+        }
+        mSegments.push_back(Segment{mLineCount, std::move(part.offsets)});
     }
-    computeMaxLineLength();
-}
-
-void LineIndex::computeMaxLineLength()
-{
-    // A line's text is never longer in characters than in bytes, so only the lines longest in bytes
-    // need decoding.
-    constexpr size_t kCandidates = 256;
-    using Entry = std::pair<qint64, qint64>; // byte length, line
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> longest;
-    for (qint64 line = 0; line < mLineCount; ++line) {
-        const qint64 length = lineStop(line) - lineStart(line);
-        if (longest.size() < kCandidates)
-            longest.emplace(length, line);
-        else if (length > longest.top().first) {
-            longest.pop();
-            longest.emplace(length, line);
+    if (!mSegments.empty()) {
+        mSegments.back().offsets.finish(size);
+        mLineCount += mSegments.back().offsets.size();
+        // The last line of every part crossed into the next one (or ends the file).
+        for (const Segment& segment : mSegments) {
+            const qint64 last = segment.offsets.size() - 1;
+            unmeasured.push_back({segment.offsets.start(last), segment.offsets.stop(last)});
         }
     }
-    std::vector<Entry> candidates;
-    while (!longest.empty()) {
-        candidates.push_back(longest.top());
-        longest.pop();
-    }
-    std::sort(candidates.begin(), candidates.end(), std::greater<>());
-    for (const Entry& candidate : candidates) {
-        if (candidate.first <= mMaxLineLength)
+    std::sort(unmeasured.begin(), unmeasured.end(),
+              [](const Pending& a, const Pending& b) { return a.stop - a.start > b.stop - b.start; });
+    for (const Pending& line : unmeasured) {
+        if (line.stop - line.start <= longest)
             break;
-        setMaxLineLength(getIndex(candidate.second).charLength);
+        longest = std::max(longest, textLength(line.start, line.stop));
     }
+    setMaxLineLength(longest);
 }
 
 void LineIndex::setMaxLineLength(qint64 length)
@@ -229,49 +289,48 @@ void LineIndex::setMaxLineLength(qint64 length)
     mMaxLineLength = std::max(mMaxLineLength, length);
 }
 
-qint64 LineIndex::offsetAt(qint64 line) const
+const LineIndex::Segment& LineIndex::segmentOf(qint64 line) const
 {
-    const auto it = std::upper_bound(mSegmentFirstLine.begin(), mSegmentFirstLine.end(), line);
-    size_t segment = size_t(it - mSegmentFirstLine.begin()) - 1;
-    // Skip empty segments that share a first line with the next one.
-    while (line - mSegmentFirstLine[segment] >= qint64(mSegments[segment].size()))
-        ++segment;
-    return mSegments[segment][size_t(line - mSegmentFirstLine[segment])];
+    const auto it =
+        std::upper_bound(mSegments.begin(), mSegments.end(), line,
+                         [](qint64 value, const Segment& segment) { return value < segment.firstLine; });
+    return *(it - 1);
 }
 
 qint64 LineIndex::lineStart(qint64 line) const
 {
     if (line < 0 || line >= mLineCount)
         return -1;
-    return offsetAt(line);
+    const Segment& segment = segmentOf(line);
+    return segment.offsets.start(line - segment.firstLine);
 }
 
 qint64 LineIndex::lineStop(qint64 line) const
 {
     if (line < 0 || line >= mLineCount)
         return -1;
-    return line + 1 < mLineCount ? offsetAt(line + 1) : mFileSize;
+    const Segment& segment = segmentOf(line);
+    return segment.offsets.stop(line - segment.firstLine);
 }
 
 qint64 LineIndex::lineAtOffset(qint64 offset) const
 {
     if (offset < 0 || offset >= mFileSize || mLineCount == 0)
         return -1;
-    for (size_t segment = mSegments.size(); segment-- > 0;) {
-        const auto& starts = mSegments[segment];
-        if (starts.empty() || starts.front() > offset)
-            continue;
-        const auto it = std::upper_bound(starts.begin(), starts.end(), offset);
-        return mSegmentFirstLine[segment] + qint64(it - starts.begin()) - 1;
-    }
-    return -1;
+    const auto it = std::upper_bound(
+        mSegments.begin(), mSegments.end(), offset,
+        [](qint64 value, const Segment& segment) { return value < segment.offsets.firstStart(); });
+    if (it == mSegments.begin())
+        return -1;
+    const Segment& segment = *(it - 1);
+    return segment.firstLine + segment.offsets.find(offset);
 }
 
 qint64 LineIndex::indexBytes() const
 {
     qint64 bytes = 0;
     for (const auto& segment : mSegments)
-        bytes += qint64(segment.capacity() * sizeof(qint64));
+        bytes += segment.offsets.bytes();
     return bytes;
 }
 
@@ -287,33 +346,70 @@ LineIndex::LineIndexDescriptorT LineIndex::getIndex(qint64 line) const
     return entry;
 }
 
-qint64 LineIndex::textLength(qint64 begin, qint64 stop) const
+qint64 LineIndex::decodedLength(const char* data, qsizetype length)
 {
-    // Counted in blocks without decoding: every byte that starts a character is one unit, and a
-    // four-byte character is two. A huge line costs no memory.
-    constexpr qint64 kBlock = 1 << 20;
-    std::vector<char> block(size_t(std::min(kBlock, std::max<qint64>(stop - begin, 1))));
+    if (isAscii(data, length))
+        return length;
+    // Decoded in pieces cut after an ASCII byte, where no sequence can continue, so a huge line
+    // costs no more memory than a piece.
+    constexpr qsizetype kPiece = 1 << 20;
     qint64 units = 0;
-    char last = 0;
-    char beforeLast = 0;
-    for (qint64 offset = begin; offset < stop;) {
-        const qint64 got = readFully(mFd, block.data(), std::min(kBlock, stop - offset), offset);
-        if (got <= 0)
-            break;
-        for (qint64 i = 0; i < got; ++i) {
-            const auto byte = static_cast<unsigned char>(block[size_t(i)]);
-            units += ((byte & 0xC0) != 0x80) + (byte >= 0xF0 && byte <= 0xF4);
+    for (qsizetype at = 0; at < length;) {
+        qsizetype cut = std::min(length, at + kPiece);
+        if (cut < length) {
+            qsizetype back = cut;
+            while (back > at && quint8(data[back - 1]) >= 0x80)
+                --back;
+            if (back > at)
+                cut = back;
+            else
+                while (cut < length && quint8(data[cut - 1]) >= 0x80)
+                    ++cut;
         }
-        beforeLast = got > 1 ? block[size_t(got - 2)] : last;
-        last = block[size_t(got - 1)];
-        offset += got;
-    }
-    if (last == '\n') {
-        --units;
-        if (beforeLast == '\r')
-            --units;
+        units += QString::fromUtf8(data + at, cut - at).size();
+        at = cut;
     }
     return units;
+}
+
+qint64 LineIndex::textLength(qint64 begin, qint64 stop) const
+{
+    // Read in blocks, each cut after an ASCII byte like decodedLength's pieces; the line end is
+    // taken off the last block.
+    constexpr qint64 kBlock = 1 << 20;
+    const qint64 total = stop - begin;
+    std::vector<char> block(size_t(std::min(kBlock, std::max<qint64>(total, 1)) + 8));
+    qint64 units = 0;
+    qint64 at = begin;
+    while (at < stop) {
+        const qint64 want = std::min(kBlock, stop - at);
+        const qint64 got = readFully(mFd, block.data(), want, at);
+        if (got <= 0)
+            break;
+        qsizetype use = qsizetype(got);
+        const bool last = at + got >= stop;
+        if (last)
+            use = textBytes(block.data(), use);
+        else {
+            qsizetype back = use;
+            while (back > 0 && quint8(block[size_t(back - 1)]) >= 0x80)
+                --back;
+            if (back > 0)
+                use = back;
+        }
+        units += decodedLength(block.data(), use);
+        at += last ? got : use;
+        if (last)
+            break;
+    }
+    return units;
+}
+
+qint64 LineIndex::readInto(qint64 offset, qint64 length, char* out) const
+{
+    if (mFd < 0)
+        return -1;
+    return readFully(mFd, out, length, offset);
 }
 
 bool LineIndex::readBytes(qint64 offset, qint64 length, QByteArray& out, QString* error) const
@@ -349,11 +445,7 @@ bool LineIndex::readBytes(qint64 offset, qint64 length, QByteArray& out, QString
 
 QString LineIndex::decodeLine(const char* data, qsizetype length)
 {
-    if (length > 0 && data[length - 1] == '\n')
-        --length;
-    if (length > 0 && data[length - 1] == '\r')
-        --length;
-    return QString::fromUtf8(data, length);
+    return QString::fromUtf8(data, textBytes(data, length));
 }
 
 QString LineIndex::clampRange(qint64& first, qint64& end) const
@@ -385,27 +477,30 @@ LineIndex::ReadResult LineIndex::readLines(qint64& first, qint64& end) const
     QString error;
     readBytes(begin, stop - begin, bytes, &error);
     const qint64 available = bytes.size();
-    std::vector<std::shared_ptr<LineDescriptor>> made(size_t(end - first));
-    // Decoding is the bulk of a page fill; large pages are decoded on several threads.
-    const int workers = end - first >= 8192 ? scanWorkers() : 1;
-    parallelFor(end - first, workers, [&](qint64 from, qint64 to, int) {
+    std::vector<qint64> starts;
+    starts.reserve(size_t(end - first + 1));
+    forEachLine(first, end, [&](qint64, qint64 start, qint64 stopAt) {
+        if (stopAt - begin <= available)
+            starts.push_back(start - begin);
+    });
+    const qint64 complete = qint64(starts.size());
+    if (complete > 0)
+        starts.push_back(lineStop(first + complete - 1) - begin);
+    std::vector<std::shared_ptr<LineDescriptor>> made(static_cast<size_t>(complete));
+    // Decoding is the bulk of a large read; it runs on several threads.
+    const int workers = complete >= 8192 ? scanWorkers() : 1;
+    parallelFor(complete, workers, [&](qint64 from, qint64 to, int) {
         for (qint64 i = from; i < to; ++i) {
-            const qint64 line = first + i;
-            const qint64 lineBegin = lineStart(line) - begin;
-            const qint64 lineEnd = lineStop(line) - begin;
-            if (lineEnd > available)
-                break;
+            const qint64 lineBegin = starts[size_t(i)];
+            const qint64 lineEnd = starts[size_t(i) + 1];
             made[size_t(i)] = std::make_shared<LineDescriptor>(
-                line, lineBegin + begin,
+                first + i, lineBegin + begin,
                 decodeLine(bytes.constData() + lineBegin, qsizetype(lineEnd - lineBegin)));
         }
     });
     result.lines.reserve(qsizetype(made.size()));
-    for (auto& line : made) {
-        if (!line)
-            break;
+    for (auto& line : made)
         result.lines.append(std::move(line));
-    }
     result.error = error;
     return result;
 }
@@ -422,11 +517,15 @@ QString LineIndex::populateBufferForLines(qint64& first, qint64& end, PageBuffer
     readBytes(begin, stop - begin, bytes, &error);
     std::vector<qint64> starts;
     starts.reserve(size_t(end - first + 1));
-    qint64 line = first;
-    for (; line < end && lineStop(line) - begin <= bytes.size(); ++line)
-        starts.push_back(lineStart(line) - begin);
-    if (!starts.empty())
-        starts.push_back(lineStop(line - 1) - begin);
+    qint64 complete = 0;
+    forEachLine(first, end, [&](qint64, qint64 start, qint64 stopAt) {
+        if (stopAt - begin <= bytes.size()) {
+            starts.push_back(start - begin);
+            ++complete;
+        }
+    });
+    if (complete > 0)
+        starts.push_back(lineStop(first + complete - 1) - begin);
     page.setLines(first, begin, std::move(bytes), std::move(starts));
     return error;
 }

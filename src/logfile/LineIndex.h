@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logfile/LineDescriptor.h"
+#include "logfile/LineOffsets.h"
 
 #include <QString>
 #include <atomic>
@@ -18,10 +19,13 @@ struct LineIndexBuildControl
     int threads = 0; // 0 picks a count from the machine and the file size
 };
 
-// The byte offset of the start of every line of a file, built in one pass; nothing else is kept
-// per line. A line ends at LF; a CR right before the LF is not part of the line; a last line
-// without LF counts. The file stays open for the life of the index and is read with positional
-// reads, so readers on several threads never disturb each other.
+// The byte offset of the start of every line of a file, built in one parallel pass and kept
+// compressed (LineOffsets); nothing else is kept per line. A line ends at LF; a last line without
+// LF counts. A line's text is its bytes without the LF and without one CR right before it (or at
+// the end of the file), decoded from UTF-8 with a replacement character for each invalid sequence;
+// its length in characters is that text's length. The file stays open for the life of the index
+// and is read with positional reads, so readers on several threads never disturb each other, and
+// a file that shrinks gives short reads, never a fault.
 class LineIndex
 {
 public:
@@ -47,9 +51,12 @@ public:
     LineIndex(const LineIndex&) = delete;
     LineIndex& operator=(const LineIndex&) = delete;
 
-    // Throws IOException when the file cannot be opened or read, CancelledException on cancel.
+    // Throws IOException when the file cannot be opened or read or is not a regular file,
+    // CancelledException on cancel. The path goes to the system as its native bytes.
     void setupLineIndex(const QString& path, const BuildControl& control = {});
     void recalcLineIndex(const QString& path, const BuildControl& control = {});
+    // Tells this index, as built, from every other: readers that keep bytes of a file compare it.
+    quint64 id() const { return mId; }
     void cleanUp();
     bool isOpen() const { return mFd >= 0; }
 
@@ -81,22 +88,57 @@ public:
 
     // Reads bytes [offset, offset + length) into out; false on a read failure or a short file.
     bool readBytes(qint64 offset, qint64 length, QByteArray& out, QString* error = nullptr) const;
+    // Reads as many of the bytes [offset, offset + length) as the file has into out; the count, or
+    // -1 on a read failure.
+    qint64 readInto(qint64 offset, qint64 length, char* out) const;
+    // The length of a line's text without its line end (LF, CR LF, or a CR that ends the file).
+    static qsizetype textBytes(const char* data, qsizetype length)
+    {
+        if (length > 0 && data[length - 1] == '\n')
+            --length;
+        if (length > 0 && data[length - 1] == '\r')
+            --length;
+        return length;
+    }
     // Turns the bytes of one line (line end included or not) into its text.
     static QString decodeLine(const char* data, qsizetype length);
+    // The length in characters of the text decodeLine makes of the same bytes, without making it.
+    static qint64 decodedLength(const char* data, qsizetype length);
+    // Calls visit(line, start, stop) for lines first..end-1 (clamped to the index) in order.
+    template <typename Visit> void forEachLine(qint64 first, qint64 end, Visit&& visit) const;
 
 private:
+    struct Segment
+    {
+        qint64 firstLine = 0;
+        LineOffsets offsets;
+    };
+
     void build(const QString& path, const BuildControl& control);
-    void computeMaxLineLength();
     // Clamps [first, end) to the file as both reads do; the message when the range cannot be read.
     QString clampRange(qint64& first, qint64& end) const;
-    qint64 offsetAt(qint64 line) const;
+    const Segment& segmentOf(qint64 line) const;
     qint64 textLength(qint64 begin, qint64 stop) const;
 
     int mFd = -1;
+    quint64 mId = 0;
     qint64 mFileSize = 0;
     qint64 mLineCount = 0;
     qint64 mMaxLineLength = 0;
-    // The offsets, in one vector per scanning thread, with the line number each segment begins at.
-    std::vector<std::vector<qint64>> mSegments;
-    std::vector<qint64> mSegmentFirstLine;
+    // The offsets of the lines each scanning thread found, in file order; none is empty.
+    std::vector<Segment> mSegments;
 };
+
+template <typename Visit> void LineIndex::forEachLine(qint64 first, qint64 end, Visit&& visit) const
+{
+    first = std::max<qint64>(first, 0);
+    end = std::min(end, mLineCount);
+    while (first < end) {
+        const Segment& segment = segmentOf(first);
+        const qint64 segmentEnd = std::min(end, segment.firstLine + segment.offsets.size());
+        segment.offsets.forEach(
+            first - segment.firstLine, segmentEnd - segment.firstLine,
+            [&](qint64 k, qint64 start, qint64 stop) { visit(segment.firstLine + k, start, stop); });
+        first = segmentEnd;
+    }
+}

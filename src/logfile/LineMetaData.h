@@ -10,7 +10,7 @@ class CmdDescriptor
 {
 public:
     CmdDescriptor() = default;
-    CmdDescriptor(QString cmd, QVariant value) : cmd(std::move(cmd)), value(std::move(value)) {}
+    CmdDescriptor(QString keyword, QVariant argument) : cmd(std::move(keyword)), value(std::move(argument)) {}
 
     // A copy of its own that shares the value.
     CmdDescriptor clone() const { return *this; }

@@ -11,8 +11,7 @@
 // and one allocation for all the items a reserve made room for. A mapped hit's spans and their
 // commands are millions of small records read again right after they are written; in one block each
 // hit's spans cost one allocation and sit side by side.
-template <typename T>
-class PackedList
+template <typename T> class PackedList
 {
     static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "items must fit the default alignment");
 
@@ -87,8 +86,7 @@ public:
             reallocate(n);
     }
 
-    template <typename... Args>
-    T& emplaceBack(Args&&... args)
+    template <typename... Args> T& emplaceBack(Args&&... args)
     {
         if (size() == capacity()) {
             // Built before the items move: an argument may be one of them.
@@ -128,8 +126,7 @@ public:
         removeAt(size() - 1);
         return item;
     }
-    template <typename Predicate>
-    qsizetype removeIf(Predicate pred)
+    template <typename Predicate> qsizetype removeIf(Predicate pred)
     {
         if (!mBlock)
             return 0;

@@ -1,7 +1,7 @@
 #include "logfile/RipGrepEngine.h"
 
 #include "platform/Exceptions.h"
-#include "platform/ParallelFor.h"
+#include "platform/NativeFileName.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,17 +9,28 @@
 #include <QLibrary>
 #include <QMutex>
 #include <QMutexLocker>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using SearchFn = qint64 (*)(const char*, const char*, quint8);
-using SearchExFn = qint64 (*)(const char*, const char*, quint8, quint8);
 using VoidFn = void (*)();
 using CountFn = qint32 (*)();
 using NextFn = const char* (*)(qint32*);
 using NextExFn = const char* (*)(qint64*, quint64*);
-using ErrorFn = const char* (*)();
+using NewFn = void* (*)();
+using RunFn = qint64 (*)(void*, const char*, const char*, quint8);
+using HandleFn = void (*)(void*);
+using HitCountFn = quint64 (*)(void*);
+using HitsFn = const quint64* (*)(void*);
+using ErrorFn = const char* (*)(void*);
+using LastErrorFn = const char* (*)();
+using FreeFn = void (*)(void*);
 
 QMutex& libraryMutex()
 {
@@ -37,12 +48,6 @@ QString& configuredFolder()
 {
     static QString folder;
     return folder;
-}
-
-std::atomic<VoidFn>& runningCancel()
-{
-    static std::atomic<VoidFn> cancel{nullptr};
-    return cancel;
 }
 
 template <typename Fn> Fn entryPoint(QLibrary& library, const char* name, bool required)
@@ -81,21 +86,8 @@ QString RipGrepEngine::libraryPath() const
     return QDir(folder).filePath(QString::fromLatin1(kLibraryName));
 }
 
-void RipGrepEngine::cancelRunningSearch()
-{
-    if (VoidFn cancel = runningCancel().load())
-        cancel();
-}
-
 QList<RipGrepSearchResult> RipGrepEngine::doSearch(const QString& pattern, const QString& filePath,
                                                    bool usePcre2)
-{
-    return doSearch(pattern, filePath, usePcre2, nullptr);
-}
-
-QList<RipGrepSearchResult> RipGrepEngine::doSearch(const QString& pattern, const QString& filePath,
-                                                   bool usePcre2,
-                                                   const std::function<qint64(qint64)>& lineOfOffset)
 {
     QMutexLocker lock(&libraryMutex());
     QLibrary library(libraryPath());
@@ -109,77 +101,125 @@ QList<RipGrepSearchResult> RipGrepEngine::doSearch(const QString& pattern, const
     auto numberOfResults = entryPoint<CountFn>(library, "get_number_of_results", true);
     auto nextResult = entryPoint<NextFn>(library, "get_next_result", true);
     auto freeResults = entryPoint<VoidFn>(library, "free_results", true);
+    auto lastError = entryPoint<LastErrorFn>(library, "last_error", false);
+    // Where the library offers it, each text comes with its length, so a NUL byte does not cut it.
     auto nextResultEx = entryPoint<NextExFn>(library, "get_next_result_ex", false);
-    auto lastError = entryPoint<ErrorFn>(library, "last_error", false);
-    auto cancelSearch = entryPoint<VoidFn>(library, "cancel_search", false);
-    auto wasCancelled = entryPoint<CountFn>(library, "was_cancelled", false);
-    auto searchEx = entryPoint<SearchExFn>(library, "search_ex", false);
-    const bool byOffset = lineOfOffset && searchEx && nextResultEx;
 
     const QByteArray patternBytes = pattern.toUtf8();
-    const QByteArray pathBytes = QFile::encodeName(filePath);
+    const QByteArray pathBytes = NativeFileName::encode(filePath);
     QList<RipGrepSearchResult> results;
-
-    runningCancel().store(cancelSearch);
-    const qint64 status = byOffset
-                              ? searchEx(patternBytes.constData(), pathBytes.constData(), usePcre2 ? 1 : 0, 0)
-                              : search(patternBytes.constData(), pathBytes.constData(), usePcre2 ? 1 : 0);
-    runningCancel().store(nullptr);
+    const qint64 status = search(patternBytes.constData(), pathBytes.constData(), usePcre2 ? 1 : 0);
     if (status != 0) {
-        const bool cancelled = wasCancelled && wasCancelled() != 0;
+        // A rejected pattern is the search's error, not an empty result.
         const QString message = lastError && lastError() ? QString::fromUtf8(lastError()) : QString();
         freeResults();
-        if (cancelled)
-            throw CancelledException(QStringLiteral("The search was cancelled"));
-        throw RegexException(message.isEmpty()
-                                 ? QStringLiteral("The line-search library rejected the pattern \"%1\" "
-                                                  "(status %2)")
-                                       .arg(pattern)
-                                       .arg(status)
-                                 : message);
+        throw RegexException(
+            message.isEmpty()
+                ? QStringLiteral("The line-search library rejected the pattern \"%1\" (status %2)")
+                      .arg(pattern)
+                      .arg(status)
+                : message);
     }
     resetResults();
     const qint32 count = numberOfResults();
-    if (count <= 0) {
-        freeResults();
-        return results;
-    }
-    // Take the library's text pointers first (they stay valid until free_results), then copy
-    // the texts out on the scan workers.
-    struct RawHit
-    {
-        qint64 lineNumber;
-        const char* text;
-        qsizetype length;
-        QString copied; // the plain entry point's text, which need not outlive the next call
-    };
-    std::vector<RawHit> raw;
-    raw.reserve(size_t(count));
     for (qint32 i = 0; i < count; ++i) {
+        RipGrepSearchResult result;
         if (nextResultEx) {
             qint64 lineNumber = -1;
             quint64 length = 0;
             const char* text = nextResultEx(&lineNumber, &length);
             if (lineNumber == -1)
                 break;
-            raw.push_back({lineNumber, text, qsizetype(length), QString()});
+            result.lineNumber = lineNumber;
+            result.lineContent = QString::fromUtf8(text, qsizetype(length));
         } else {
             qint32 lineNumber = 0;
             const char* text = nextResult(&lineNumber);
             if (lineNumber == -1)
                 break;
-            raw.push_back({lineNumber, nullptr, 0, QString::fromUtf8(text)});
+            result.lineNumber = lineNumber;
+            result.lineContent = QString::fromUtf8(text);
         }
+        results.append(std::move(result));
     }
-    results.resize(qsizetype(raw.size()));
-    parallelFor(qint64(raw.size()), raw.size() >= 4096 ? scanWorkers() : 1, [&](qint64 from, qint64 to, int) {
-        for (qint64 i = from; i < to; ++i) {
-            const RawHit& hit = raw[size_t(i)];
-            RipGrepSearchResult& result = results[qsizetype(i)];
-            result.lineNumber = byOffset ? lineOfOffset(hit.lineNumber) : hit.lineNumber;
-            result.lineContent = hit.text ? QString::fromUtf8(hit.text, hit.length) : hit.copied;
-        }
-    });
     freeResults();
     return results;
+}
+
+std::vector<RipGrepEngine::LineHit> RipGrepEngine::findLines(const QString& pattern, const QString& filePath,
+                                                             bool usePcre2, const std::function<bool()>& stop)
+{
+    std::vector<LineHit> found;
+    findLines(pattern, filePath, usePcre2, stop,
+              [&found](const LineHit* hits, size_t count) { found.assign(hits, hits + count); });
+    return found;
+}
+
+void RipGrepEngine::findLines(const QString& pattern, const QString& filePath, bool usePcre2,
+                              const std::function<bool()>& stop,
+                              const std::function<void(const LineHit* hits, size_t count)>& consume)
+{
+    QLibrary library(libraryPath());
+    if (!library.load())
+        throw FunctionNotFoundException(
+            QStringLiteral("The line-search library \"%1\" cannot be loaded (entry point "
+                           "\"linesearch_new\"): %2")
+                .arg(library.fileName(), library.errorString()));
+    auto create = entryPoint<NewFn>(library, "linesearch_new", true);
+    auto run = entryPoint<RunFn>(library, "linesearch_run", true);
+    auto cancel = entryPoint<HandleFn>(library, "linesearch_cancel", true);
+    auto hitCount = entryPoint<HitCountFn>(library, "linesearch_hit_count", true);
+    auto hits = entryPoint<HitsFn>(library, "linesearch_hits", true);
+    auto error = entryPoint<ErrorFn>(library, "linesearch_error", true);
+    auto release = entryPoint<FreeFn>(library, "linesearch_free", true);
+
+    const QByteArray patternBytes = pattern.toUtf8();
+    const QByteArray pathBytes = NativeFileName::encode(filePath);
+    void* handle = create();
+    // The library reads its stop flag between slices of the file; this thread passes a stop on.
+    std::atomic<bool> finished{false};
+    std::mutex waitMutex;
+    std::condition_variable wake;
+    if (stop && stop())
+        cancel(handle);
+    std::thread relay([&] {
+        std::unique_lock lock(waitMutex);
+        while (!finished.load()) {
+            if (stop && stop()) {
+                cancel(handle);
+                return;
+            }
+            wake.wait_for(lock, std::chrono::milliseconds(5));
+        }
+    });
+    const qint64 status = run(handle, patternBytes.constData(), pathBytes.constData(), usePcre2 ? 1 : 0);
+    {
+        std::lock_guard lock(waitMutex);
+        finished = true;
+    }
+    wake.notify_all();
+    relay.join();
+
+    if (status == 0) {
+        static_assert(sizeof(LineHit) == 2 * sizeof(quint64), "a hit is the library's pair of numbers");
+        const quint64 count = hitCount(handle);
+        try {
+            consume(reinterpret_cast<const LineHit*>(hits(handle)), size_t(count));
+        } catch (...) {
+            release(handle);
+            throw;
+        }
+        release(handle);
+        return;
+    }
+    const QString message = QString::fromUtf8(error(handle));
+    release(handle);
+    if (status == 2)
+        throw CancelledException(QStringLiteral("The search was cancelled"));
+    throw RegexException(message.isEmpty()
+                             ? QStringLiteral("The line-search library rejected the pattern \"%1\" "
+                                              "(status %2)")
+                                   .arg(pattern)
+                                   .arg(status)
+                             : message);
 }

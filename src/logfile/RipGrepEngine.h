@@ -6,10 +6,12 @@
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <vector>
 
 // Runs one search through the external line-search library, loaded at run time from the
-// frameworks folder. The library holds one result set and takes no handle, so searches through it
-// are serialised process-wide.
+// frameworks folder. doSearch uses the library's plain entry points, which hold one result set and
+// take no handle, so those searches are serialised process-wide; findLines gives every search a
+// handle of its own, with its own stop flag.
 class RipGrepEngine
 {
 public:
@@ -25,14 +27,25 @@ public:
     // FunctionNotFoundException naming both; a cancelled search throws CancelledException.
     virtual QList<RipGrepSearchResult> doSearch(const QString& pattern, const QString& filePath,
                                                 bool usePcre2);
-    // As above; when the library can report the byte offset of each hit's line, lineOfOffset turns
-    // it into the 1-based line number, which spares the library counting every line of the file.
-    QList<RipGrepSearchResult> doSearch(const QString& pattern, const QString& filePath, bool usePcre2,
-                                        const std::function<qint64(qint64)>& lineOfOffset);
+
+    // One line the library found: the byte offset of its start and the length of its text.
+    struct LineHit
+    {
+        quint64 offset;
+        quint64 length;
+    };
+    // The lines that match, in file order, as offsets: no text is copied. A pattern the library
+    // rejects or a file it cannot read throws RegexException with the library's message; a missing
+    // library or entry point throws FunctionNotFoundException; when stop reads true (before or
+    // during the search) the search ends and CancelledException is thrown.
+    std::vector<LineHit> findLines(const QString& pattern, const QString& filePath, bool usePcre2,
+                                   const std::function<bool()>& stop);
+    // As above, handing the hits to consume where the library keeps them, without a copy.
+    void findLines(const QString& pattern, const QString& filePath, bool usePcre2,
+                   const std::function<bool()>& stop,
+                   const std::function<void(const LineHit* hits, size_t count)>& consume);
 
     QString libraryPath() const;
-    // Asks the running search, if any, to stop (when the library offers a cancel flag).
-    static void cancelRunningSearch();
 
     static void setDefaultFrameworksDir(const QString& folder);
     static QString defaultFrameworksDir();

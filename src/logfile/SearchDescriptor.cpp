@@ -13,12 +13,22 @@ struct MatchedLine
 std::shared_ptr<SearchDescriptor> SearchDescriptor::makeHit(qint64 lineNumber, qint64 filePosition,
                                                             QString text, const MatchGroups* groups)
 {
+    if (groups)
+        return makeHit(lineNumber, filePosition, std::move(text), groups->offsets.constData(),
+                       groups->groupCount());
+    return makeHit(lineNumber, filePosition, std::move(text), nullptr, -1);
+}
+
+std::shared_ptr<SearchDescriptor> SearchDescriptor::makeHit(qint64 lineNumber, qint64 filePosition,
+                                                            QString text, const qsizetype* offsets, int count)
+{
+    const bool groups = count >= 0;
     auto hit = std::make_shared<SearchDescriptor>();
     if (groups) {
         auto storage = std::make_shared<MatchedLine>();
         storage->line.lineNumber = lineNumber;
         storage->line.filePosition = filePosition;
-        storage->match = SearchMatch(text, *groups);
+        storage->match = SearchMatch(text, offsets, count);
         storage->line.lineText = std::move(text);
         LineDescriptor* line = &storage->line;
         hit->rxMatch = std::shared_ptr<const SearchMatch>(storage, &storage->match);

@@ -22,6 +22,12 @@ public:
     // block: inside the first, its own references would keep that block alive for ever.
     static std::shared_ptr<SearchDescriptor> makeHit(qint64 lineNumber, qint64 filePosition, QString text,
                                                      const MatchGroups* groups = nullptr);
+    // As above, with count groups given as start and end offsets in pairs.
+    static std::shared_ptr<SearchDescriptor> makeHit(qint64 lineNumber, qint64 filePosition, QString text,
+                                                     const qsizetype* offsets, int count);
 };
 
-using SearchResults = QList<std::shared_ptr<SearchDescriptor>>;
+using SearchDescriptorList = QList<std::shared_ptr<SearchDescriptor>>;
+
+// The results of a search (SearchResults) hold their hits in blocks.
+#include "logfile/HitList.h"

@@ -43,6 +43,13 @@ SearchMatch::SearchMatch(QString subject, const MatchGroups& groups) : mSubject(
         mGroups = quint64(reinterpret_cast<quintptr>(spill(groups.offsets.constData(), count)));
 }
 
+SearchMatch::SearchMatch(QString subject, const qsizetype* offsets, int count) : mSubject(std::move(subject))
+{
+    mGroups = pack(offsets, count);
+    if (!mGroups)
+        mGroups = quint64(reinterpret_cast<quintptr>(spill(offsets, count)));
+}
+
 SearchMatch::SearchMatch(const SearchMatch& other) : mSubject(other.mSubject), mGroups(other.mGroups)
 {
     if (!(mGroups & kPacked))

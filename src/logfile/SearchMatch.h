@@ -14,6 +14,8 @@ class SearchMatch
 public:
     SearchMatch() = default;
     SearchMatch(QString subject, const MatchGroups& groups);
+    // From count groups' start and end offsets, in pairs (-1 for an unset group).
+    SearchMatch(QString subject, const qsizetype* offsets, int count);
     SearchMatch(const SearchMatch& other);
     SearchMatch(SearchMatch&& other) noexcept;
     SearchMatch& operator=(const SearchMatch& other);

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr qint64 kScanChunk = 5000;
-
 QList<LogLine> toLogLines(const LineList& lines)
 {
     QList<LogLine> out;
@@ -65,39 +63,46 @@ qint64 DynamicBufferSource::pageEndLine() const
 qint64 DynamicBufferSource::lineLength(qint64 k) const
 {
     // The strip only needs a bar length: the line's bytes without its end, read from the offsets
-    // alone so that no text is read for the whole file.
+    // alone so that no text is read for the whole file. It asks line after line, so the offsets of
+    // a run of lines are unpacked at once and kept on the asking thread.
     const std::shared_ptr<const LineIndex> index = mBuffer->lineIndex();
-    if (!index)
+    if (!index || k < 0 || k >= index->getMaxFileLine())
         return 0;
-    const qint64 start = index->lineStart(k);
-    if (start < 0)
-        return 0;
-    qint64 length = index->lineStop(k) - start;
+    constexpr qint64 kRun = 256;
+    struct Run
+    {
+        quint64 index = 0;
+        qint64 first = -1;
+        qint64 count = 0;
+        qint64 stops[kRun + 1] = {};
+    };
+    thread_local Run run;
+    if (run.index != index->id() || k < run.first || k >= run.first + run.count) {
+        run.index = index->id();
+        run.first = k;
+        run.count = 0;
+        index->forEachLine(k, k + kRun, [](qint64, qint64 start, qint64 stop) {
+            if (run.count == 0)
+                run.stops[0] = start;
+            run.stops[++run.count] = stop;
+        });
+    }
+    const qint64 i = k - run.first;
+    qint64 length = run.stops[i + 1] - run.stops[i];
     if (k + 1 < index->getMaxFileLine())
         --length; // the LF; a last line may end without one
     return std::max<qint64>(0, length);
 }
 
-bool DynamicBufferSource::scanLines(qint64 first, qint64 last,
-                                    const std::function<bool(qint64, const QString&)>& visit,
-                                    const std::atomic<bool>& cancel) const
+std::vector<qint64> DynamicBufferSource::findLines(const QString& pattern, const std::atomic<bool>& cancel,
+                                                   std::atomic<qint64>& linesDone) const
 {
-    const std::shared_ptr<const LineIndex> index = mBuffer->lineIndex();
-    if (!index)
-        return true;
-    last = std::min(last, index->getMaxFileLine() - 1);
-    for (qint64 chunk = std::max<qint64>(0, first); chunk <= last; chunk += kScanChunk) {
-        if (cancel.load(std::memory_order_relaxed))
-            return false;
-        qint64 start = chunk;
-        qint64 end = std::min(last + 1, chunk + kScanChunk);
-        LineIndex::ReadResult read = index->readLines(start, end);
-        if (!read.error.isEmpty())
-            throw IOException(read.error);
-        for (const auto& line : read.lines) {
-            if (line && !visit(line->lineNumber, line->lineText))
-                return false;
-        }
-    }
-    return true;
+    const SearchResults hits =
+        mBuffer->doSearch(0, mBuffer->getMaxFileLine() - 1, pattern, {}, nullptr, &cancel, &linesDone);
+    // A number per hit: the window keeps no record of the lines.
+    std::vector<qint64> lines;
+    lines.reserve(size_t(hits.size()));
+    for (qsizetype i = 0; i < hits.size(); ++i)
+        lines.push_back(hits.lineNumber(i));
+    return lines;
 }

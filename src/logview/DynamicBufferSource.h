@@ -6,8 +6,9 @@
 
 class DynamicBuffer;
 
-// The canvases' view of a DynamicBuffer: the log view reads through its pages; the zoom view,
-// the strip and the search read the line index directly, so they never move the page on screen.
+// The canvases' view of a DynamicBuffer: the log view reads through its pages; the zoom view and
+// the strip read the line index directly and the search goes through the buffer's byte scan, so
+// none of them moves the page on screen.
 class DynamicBufferSource : public LogLineSource
 {
 public:
@@ -20,8 +21,8 @@ public:
     qint64 pageStartLine() const override;
     qint64 pageEndLine() const override;
     qint64 lineLength(qint64 k) const override;
-    bool scanLines(qint64 first, qint64 last, const std::function<bool(qint64, const QString&)>& visit,
-                   const std::atomic<bool>& cancel) const override;
+    std::vector<qint64> findLines(const QString& pattern, const std::atomic<bool>& cancel,
+                                  std::atomic<qint64>& linesDone) const override;
 
     const std::shared_ptr<DynamicBuffer>& buffer() const { return mBuffer; }
 

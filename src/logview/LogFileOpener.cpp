@@ -4,8 +4,10 @@
 #include "logfile/DynamicBuffer.h"
 #include "logview/DynamicBufferSource.h"
 #include "platform/Exceptions.h"
+#include "platform/NativeFileName.h"
 
 #include <QFileInfo>
+#include <sys/stat.h>
 
 namespace {
 
@@ -37,11 +39,21 @@ OpenedLogFile LogFileOpener::open(const QString& path, BackgroundJob::State& sta
 {
     if (openFunction())
         return openFunction()(path, state);
-    const QFileInfo file(path);
-    if (!file.exists())
+    // Asked of the system by the name's own bytes; only a regular file is read, as a pipe or a device
+    // could keep the reader waiting for ever.
+    struct stat info
+    {
+    };
+    if (::stat(NativeFileName::encode(path).constData(), &info) != 0)
         throw IOException(QStringLiteral("The file \"%1\" does not exist.").arg(path));
-    if (file.isDir())
+    if (S_ISDIR(info.st_mode))
         throw IOException(QStringLiteral("\"%1\" is a folder, not a log file.").arg(path));
+    if (!S_ISREG(info.st_mode))
+        throw IOException(
+            QStringLiteral(
+                "\"%1\" is not a regular file (a pipe, a device or a socket) and cannot be opened.")
+                .arg(path));
+    const QFileInfo file(path);
     // Pages hold the preferred number of lines.
     static const bool pageSizeFromPreferences = [] {
         DynamicBuffer::setPageSizeSource([] {

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 #include <atomic>
 #include <functional>
+#include <vector>
 
 // One line as the log view canvases draw it: its 0-based number and its text.
 struct LogLine
@@ -32,9 +33,10 @@ public:
 
     // Safe on a worker thread: the length in characters of line k (0 outside the file).
     virtual qint64 lineLength(qint64 k) const = 0;
-    // Safe on a worker thread: visits the lines first..last in order through a reader of its own;
-    // stops when the visitor returns false or the flag is set. Returns false when it stopped early.
-    virtual bool scanLines(qint64 first, qint64 last,
-                           const std::function<bool(qint64, const QString&)>& visit,
-                           const std::atomic<bool>& cancel) const = 0;
+    // Safe on a worker thread: the numbers of the lines that match the pattern, ascending, found by
+    // the file's one byte scan. Throws RegexException for a pattern that does not compile or a
+    // match error (naming the line) and RuntimeException for a read failure; returns what was found
+    // so far when cancel is set. linesDone counts the lines searched.
+    virtual std::vector<qint64> findLines(const QString& pattern, const std::atomic<bool>& cancel,
+                                          std::atomic<qint64>& linesDone) const = 0;
 };

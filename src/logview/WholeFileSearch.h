@@ -3,19 +3,17 @@
 #include "logview/LogLineSource.h"
 #include "platform/BackgroundJob.h"
 
-#include <memory>
+#include <QString>
 #include <vector>
 
-class Pcre2Regex;
-
-// One pattern over every line of the open file, on worker threads that each read their own part
-// of the file through their own reader. The result is the hit line numbers in ascending order:
-// a number per hit, never a copy of the line.
+// The main window's whole-file search: one pattern over every line of the open file, through the
+// file's one byte scan (the buffer's doSearch). The result is the hit line numbers in ascending
+// order: a number per hit, never a copy of the line.
 namespace WholeFileSearch {
 
-// Throws RegexException for a match error and IOException for a read failure. Returns what was
-// found so far when cancelled. threads 0 picks a count from the machine.
-std::vector<qint64> run(const LogLineSource& source, const std::shared_ptr<const Pcre2Regex>& regex,
-                        BackgroundJob::State& state, int threads = 0);
+// Throws RegexException for a pattern that does not compile or a match error (with PCRE2's message
+// and the line) and RuntimeException for a read failure. Returns what was found so far when
+// cancelled.
+std::vector<qint64> run(const LogLineSource& source, const QString& pattern, BackgroundJob::State& state);
 
 } // namespace WholeFileSearch

@@ -38,8 +38,6 @@
 
 const QString mainWindow::kNeedsFileMessage =
     QStringLiteral("Regex Analysis Needs a File to be Opened First");
-const QString mainWindow::kNoAnalysisWindowMessage =
-    QStringLiteral("The regex analysis window is not part of this build yet.");
 const QString mainWindow::kTitlePrefix = QStringLiteral("Skelvane : ");
 
 std::function<QWidget*(mainWindow&, const QString&)> mainWindow::openRegexWindowHook;
@@ -513,10 +511,8 @@ bool mainWindow::_reloadMenuItem_Action()
 
 void mainWindow::openRegexWin(const QString& path)
 {
-    if (!openRegexWindowHook) {
-        LogViewPreferences::showUserError(kNoAnalysisWindowMessage);
-        return;
-    }
+    if (!openRegexWindowHook)
+        throw UnsupportedOperationException(QStringLiteral("No analysis window is installed"));
     if (QWidget* window = openRegexWindowHook(*this, path))
         openRegexWindowList.append(window);
 }
@@ -923,9 +919,8 @@ void mainWindow::searchApplyButton_Pressed()
         setSearchHits({});
         return;
     }
-    std::shared_ptr<const Pcre2Regex> regex;
     try {
-        regex = Pcre2Regex::compile(pattern, 0, true);
+        Pcre2Regex::compile(pattern);
     } catch (const RegexException& e) {
         // The earlier hits stay; the marks are drawn again from them.
         mOverlay->Refresh();
@@ -934,17 +929,19 @@ void mainWindow::searchApplyButton_Pressed()
     }
     const std::shared_ptr<LogLineSource> source = fileSource;
     startProgress(QStringLiteral("Searching"));
-    mSearchJob = std::make_unique<BackgroundJob>(this, [this, source, regex](BackgroundJob::State& state) {
+    mSearchJob = std::make_unique<BackgroundJob>(this, [this, source, pattern](BackgroundJob::State& state) {
         auto hits = std::make_shared<std::vector<qint64>>();
         QString failure;
         try {
-            *hits = WholeFileSearch::run(*source, regex, state);
+            *hits = WholeFileSearch::run(*source, pattern, state);
         } catch (const RuntimeException& e) {
             failure = e.message();
         }
         return std::function<void()>([this, hits, failure]() {
             stopProgress();
             if (!failure.isEmpty()) {
+                // The hits of the earlier pattern do not belong to this one.
+                setSearchHits({});
                 reportError(failure);
                 return;
             }

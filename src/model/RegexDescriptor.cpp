@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,10 +22,10 @@ RegexDescriptor::CompileErrorReporter& reporter()
 
 } // namespace
 
-void RegexDescriptor::setCompileErrorReporter(CompileErrorReporter newReporter)
+RegexDescriptor::CompileErrorReporter RegexDescriptor::setCompileErrorReporter(CompileErrorReporter newReporter)
 {
     std::lock_guard lock(reporterMutex);
-    reporter() = std::move(newReporter);
+    return std::exchange(reporter(), std::move(newReporter));
 }
 
 void RegexDescriptor::setRgxCompPattern(const QString& pattern)
@@ -97,9 +98,9 @@ QList<FileSearchNode*> RegexDescriptor::fileSearchNodes() const
     return nodes;
 }
 
-void RegexDescriptor::appendFileSearchResult(std::shared_ptr<SearchDescriptor> hit)
+void RegexDescriptor::appendFileSearchHits(std::shared_ptr<const HitBlock> hits)
 {
-    resultsList.append(std::move(hit));
+    resultsList.append(std::move(hits));
 }
 
 void RegexDescriptor::addFileSearchError(const QString& message)

@@ -22,7 +22,8 @@ public:
     // Receives the message of a failed compile on the user-interface thread (the window shows it
     // in its error box). A compile on a worker thread reports nothing: the run reads compileError.
     using CompileErrorReporter = std::function<void(const QString& message)>;
-    static void setCompileErrorReporter(CompileErrorReporter reporter);
+    // Returns the reporter it replaces.
+    static CompileErrorReporter setCompileErrorReporter(CompileErrorReporter reporter);
 
     RegexDescriptor() = default;
     virtual ~RegexDescriptor() = default;
@@ -70,7 +71,7 @@ public:
     qint64 fileSearchType() const override { return searchType; }
     QString fileSearchReplacement() const override { return replaceDetails; }
     QList<FileSearchNode*> fileSearchNodes() const override;
-    void appendFileSearchResult(std::shared_ptr<SearchDescriptor> hit) override;
+    void appendFileSearchHits(std::shared_ptr<const HitBlock> hits) override;
     void addFileSearchError(const QString& message) override;
     void fileSearchFinished() override { resultsList.squeeze(); }
     // The errors the file search reported for this search.

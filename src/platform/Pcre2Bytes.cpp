@@ -20,6 +20,13 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
     return std::shared_ptr<const Pcre2Bytes>(new Pcre2Bytes(pattern, code, jitted));
 }
 
+int Pcre2Bytes::captureCount() const
+{
+    uint32_t count = 0;
+    pcre2_pattern_info_8(mCode, PCRE2_INFO_CAPTURECOUNT, &count);
+    return int(count);
+}
+
 Pcre2Bytes::~Pcre2Bytes()
 {
     pcre2_code_free_8(mCode);

@@ -26,6 +26,8 @@ public:
     const QString& pattern() const { return mPattern; }
     pcre2_code_8* code() const { return mCode; }
     bool isJitCompiled() const { return mJit; }
+    // Capturing groups of the pattern, the whole match not counted.
+    int captureCount() const;
 
 private:
     Pcre2Bytes(QString pattern, pcre2_code_8* code, bool jit)
@@ -53,6 +55,8 @@ public:
     // Byte offsets of the whole match, valid after a successful match.
     size_t matchStart() const { return mOvector[0]; }
     size_t matchEnd() const { return mOvector[1]; }
+    // Start and end of every group in pairs, PCRE2_UNSET for an unset group; valid after a match.
+    const size_t* ovector() const { return mOvector; }
 
 private:
     std::shared_ptr<const Pcre2Bytes> mRegex;

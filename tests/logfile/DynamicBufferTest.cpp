@@ -33,7 +33,7 @@ TEST(DynamicBuffer, SmallFileIsServedFromTheFirstPage)
     EXPECT_EQ(buffer.bufferSizeInLines(), 20000);
     EXPECT_EQ(buffer.getMaxFileLine(), 100);
     EXPECT_EQ(buffer.getMinFileLine(), 0);
-    EXPECT_EQ(buffer.killSearch, 0);
+    EXPECT_EQ(buffer.getKillSearch(), 0);
     EXPECT_FALSE(buffer.nextPage());
     const auto page = buffer.currentPage();
     EXPECT_EQ(page->getStartLine(), 0);
@@ -111,7 +111,7 @@ TEST(DynamicBuffer, UiThreadIsServedFromTheCurrentPageWhileTheLockIsHeld)
     std::promise<void> locked;
     std::promise<void> release;
     auto holder = std::async(std::launch::async, [&] {
-        std::lock_guard lock(buffer.nextPageLoadingMutex);
+        const auto lock = buffer.holdPageLoading();
         locked.set_value();
         release.get_future().wait();
     });
@@ -208,4 +208,23 @@ TEST(DynamicBuffer, PageSizeFollowsItsSource)
     preference = 0;
     EXPECT_EQ(buffer.bufferSizeInLines(), 20000);
     DynamicBuffer::setPageSizeSource(nullptr);
+}
+
+TEST(DynamicBuffer, LinesPastTheEndAreAbsentWhateverTheRange)
+{
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.numbered("f.log", 100)), 20);
+    struct Case
+    {
+        qint64 a;
+        qint64 b;
+        QList<qint64> lines;
+    };
+    const Case cases[] = {
+        {100, 500, {}}, // longer than a page, wholly past the end
+        {150, 160, {}}, // within a page's length, past the end
+        {95, 500, range(95, 99)}, {-10, 2, range(0, 2)}, {99, 99, {99}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(numbers(buffer.getLines(c.a, c.b)), c.lines) << c.a << ".." << c.b;
 }

@@ -4,7 +4,9 @@
 #include "logfile/DynamicBuffer.h"
 #include "platform/Exceptions.h"
 
+#include <QProcess>
 #include <QRandomGenerator>
+#include <future>
 
 namespace {
 
@@ -116,8 +118,14 @@ TEST(FileSearch, PatternAndMatchErrorsAreReported)
         EXPECT_TRUE(e.message().contains(QStringLiteral("missing closing parenthesis")));
         EXPECT_TRUE(e.message().endsWith(QStringLiteral("at offset 4")));
     }
-    EXPECT_THROW(buffer.doSearch(0, 1, QStringLiteral("(*LIMIT_MATCH=5)(*NO_START_OPT)(a+)+b"), {}),
-                 RegexException);
+    try {
+        buffer.doSearch(0, 1, QStringLiteral("(*LIMIT_MATCH=5)(*NO_START_OPT)(a+)+b"), {});
+        FAIL() << "a match error was not reported";
+    } catch (const RegexException& e) {
+        // PCRE2's own message, and the line (counted from 1) it happened on.
+        EXPECT_TRUE(e.message().contains(QStringLiteral("match limit exceeded"))) << qPrintable(e.message());
+        EXPECT_TRUE(e.message().contains(QStringLiteral("line 1"))) << qPrintable(e.message());
+    }
 
     TestTarget bad;
     TestTarget limited;
@@ -252,7 +260,7 @@ TEST(FileSearch, ChunksCountersCopiesAndCancel)
     TestTarget cancelled;
     run(buffer, {&cancelled}, {QStringLiteral("line")});
     EXPECT_TRUE(cancelled.results.isEmpty());
-    EXPECT_EQ(buffer.killSearch, 1);
+    EXPECT_EQ(buffer.getKillSearch(), 1);
     buffer.setKillSearch(0);
 
     TestTarget none;
@@ -334,4 +342,184 @@ TEST(FileSearch, LeadingIntegers)
     const Case cases[] = {{"12", 12}, {" 7 ", 7}, {"-1", -1}, {"12x", 12}, {"x", 0}, {"", 0}, {"+3", 3}};
     for (const Case& c : cases)
         EXPECT_EQ(FileSearch::leadingInteger(QString::fromLatin1(c.text)), c.value) << c.text;
+}
+
+namespace {
+
+// A generated log made awkward: some lines end in CR LF, some hold invalid UTF-8 or two-byte
+// characters, and the last line has no line end (or ends in a lone CR).
+QByteArray awkwardLog(const QString& folder, bool lastCr)
+{
+    const QString generated = folder + QStringLiteral("/generated.log");
+    QProcess loggen;
+    loggen.start(QStringLiteral(SKELVANE_LOGGEN), {generated, QStringLiteral("--lines=30000")});
+    EXPECT_TRUE(loggen.waitForFinished(60000));
+    QFile file(generated);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QByteArray bytes;
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        QByteArray line = lines[i];
+        if (i % 11 == 3)
+            line.insert(30, "\xff\xfe");
+        if (i % 13 == 5)
+            line.append(" caf\xc3\xa9 ERROR");
+        bytes += line;
+        bytes += i % 7 == 0 ? "\r\n" : "\n";
+    }
+    bytes += "9 last line ERROR";
+    if (lastCr)
+        bytes += '\r';
+    return bytes;
+}
+
+struct OracleLine
+{
+    qint64 number;
+    QString text;
+    QString group1;
+};
+
+// Every line as the application reads it (LF ends a line; a CR before it, or ending the file, is
+// no part of it), matched on its own with PCRE2 on its text.
+QList<OracleLine> oracle(const QByteArray& bytes, const QString& pattern)
+{
+    Pcre2Matcher matcher(Pcre2Regex::compile(pattern));
+    QList<OracleLine> expected;
+    qint64 number = 0;
+    for (qsizetype start = 0; start < bytes.size(); ++number) {
+        qsizetype end = bytes.indexOf('\n', start);
+        const qsizetype next = end < 0 ? bytes.size() : end + 1;
+        end = end < 0 ? bytes.size() : end;
+        if (end > start && bytes[end - 1] == '\r')
+            --end;
+        const QString text = QString::fromUtf8(bytes.constData() + start, end - start);
+        if (matcher.match(text))
+            expected.append({number, text, matcher.text(text, 1)});
+        start = next;
+    }
+    return expected;
+}
+
+} // namespace
+
+TEST(FileSearch, BothEnginesAgreeWithAPlainLineByLineOracle)
+{
+    const QString patterns[] = {
+        QStringLiteral("ERROR"),
+        QStringLiteral("ERROR$"),
+        QStringLiteral("^\\d"),
+        QStringLiteral("took=(\\d{4})ms"),
+        QStringLiteral("(?i)error"),
+        QStringLiteral("caf\u00e9"),
+        QStringLiteral("(DEBUG|WARN) \\[T(\\d+)\\]"),
+        QStringLiteral("timeout|handshake|drained"),
+    };
+    for (bool lastCr : {false, true}) {
+        TestFiles files;
+        const QByteArray bytes = awkwardLog(files.path(QString()), lastCr);
+        DynamicBuffer buffer(QFileInfo(files.write("awkward.log", bytes)));
+        buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+        for (const QString& pattern : patterns) {
+            const QList<OracleLine> expected = oracle(bytes, pattern);
+            ASSERT_FALSE(expected.isEmpty()) << qPrintable(pattern);
+            for (qint64 type : {qint64(FileSearchTarget::PCRE2), qint64(FileSearchTarget::RP),
+                                qint64(FileSearchTarget::RP_PCRE2)}) {
+                TestTarget target(type);
+                run(buffer, {&target}, {pattern});
+                const QString where =
+                    QStringLiteral("%1 engine %2 last CR %3").arg(pattern).arg(type).arg(lastCr);
+                EXPECT_TRUE(target.errors.isEmpty()) << qPrintable(where);
+                ASSERT_EQ(target.results.size(), expected.size()) << qPrintable(where);
+                for (qsizetype i = 0; i < expected.size(); ++i) {
+                    const auto hit = target.results[i];
+                    ASSERT_EQ(hit->lineDesc->lineNumber, expected[i].number) << qPrintable(where);
+                    ASSERT_EQ(hit->lineDesc->lineText, expected[i].text) << qPrintable(where);
+                    ASSERT_TRUE(hit->rxMatch) << qPrintable(where);
+                    ASSERT_EQ(hit->rxMatch->subString(1), expected[i].group1) << qPrintable(where);
+                }
+            }
+        }
+    }
+}
+
+TEST(FileSearch, ASearchOfAFileCutShortEndsWithAReadErrorNotAFault)
+{
+    // Rotation truncates a log under a search: reads come back short (nothing is mapped), and the
+    // search reports the lines it could not read.
+    TestFiles files;
+    const QString path = files.numbered("f.log", 60000);
+    DynamicBuffer buffer{QFileInfo(path)};
+    buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    ASSERT_TRUE(QFile::resize(path, 1000));
+    TestTarget inProcess;
+    TestTarget library(FileSearchTarget::RP);
+    run(buffer, {&inProcess, &library}, {QStringLiteral("line"), QStringLiteral("line")});
+    ASSERT_EQ(inProcess.errors.size(), 1);
+    EXPECT_TRUE(inProcess.errors[0].contains(QStringLiteral("shorter than when it was indexed")));
+    EXPECT_LT(inProcess.results.size(), 60000);
+    EXPECT_TRUE(library.errors.isEmpty());
+    // The library sees the file as it is now; every line it found is still there to be read.
+    EXPECT_GT(library.results.size(), 0);
+    EXPECT_LT(library.results.size(), 200);
+    for (const auto& hit : library.results)
+        EXPECT_TRUE(hit->lineDesc->lineText.startsWith(QStringLiteral("line")));
+    // A hit whose line the file no longer holds gives the text that is left (read on a thread
+    // that has read nothing of the file before).
+    const SearchResults before = buffer.doSearch(0, 10, QStringLiteral("line"), {});
+    ASSERT_TRUE(QFile::resize(path, 0));
+    EXPECT_TRUE(
+        std::async(std::launch::async, [&] { return before[3]->lineDesc->lineText; }).get().isEmpty());
+}
+
+TEST(FileSearch, ACancelDuringTheScanEndsItAtTheNextChunk)
+{
+    TestFiles files;
+    QByteArray bytes;
+    for (int i = 0; i < 400000; ++i)
+        bytes += "a line that holds nothing to find, number " + QByteArray::number(i) + '\n';
+    DynamicBuffer buffer(QFileInfo(files.write("big.log", bytes)));
+    buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    // (The library's own stop between slices is tested with the crate.)
+    for (qint64 type : {qint64(FileSearchTarget::PCRE2)}) {
+        // The stop comes with the first hand-over of hits, those of the first 300 lines; the last
+        // line matches too, and the search must not reach it.
+        class StoppingTarget : public TestTarget
+        {
+        public:
+            StoppingTarget(qint64 kind, DynamicBuffer& buffer) : TestTarget(kind), mBuffer(buffer) {}
+            void appendFileSearchHits(std::shared_ptr<const HitBlock> hits) override
+            {
+                TestTarget::appendFileSearchHits(std::move(hits));
+                mBuffer.setKillSearch(1);
+            }
+
+        private:
+            DynamicBuffer& mBuffer;
+        };
+        StoppingTarget target(type, buffer);
+        buffer.setKillSearch(0);
+        buffer.doParallelSearch(0, buffer.getMaxFileLine(), {QStringLiteral("number ([12]?\\d?\\d|399999)$")},
+                                {&target}, nullptr);
+        EXPECT_EQ(target.lineNumbers(), range(0, 299)) << type;
+        EXPECT_EQ(target.finished, 1);
+    }
+    buffer.setKillSearch(0);
+}
+
+TEST(FileSearch, RareHitsOfManyChunksShareABlock)
+{
+    // One hit every two chunks: the hits gather in one block rather than a block each, and read
+    // the same as ever.
+    TestFiles files;
+    QByteArray bytes;
+    for (int i = 0; i < 100000; ++i)
+        bytes += (i % 10000 == 1 ? "rare " : "line ") + QByteArray::number(i) + '\n';
+    DynamicBuffer buffer(QFileInfo(files.write("rare.log", bytes)));
+    TestTarget target;
+    run(buffer, {&target}, {QStringLiteral("^rare (\\d+)")});
+    ASSERT_EQ(target.lineNumbers(),
+              (QList<qint64>{1, 10001, 20001, 30001, 40001, 50001, 60001, 70001, 80001, 90001}));
+    EXPECT_EQ(target.results.blockCount(), 1);
+    EXPECT_EQ(target.results[9]->rxMatch->subString(1), QStringLiteral("90001"));
 }

@@ -5,6 +5,7 @@
 
 #include <QThread>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -213,4 +214,127 @@ TEST(LineIndex, OffsetsPastFourGigabytes)
     const auto read = index.readLines(first, end);
     EXPECT_EQ(texts(read.lines), (QStringList{"tail one", "tail two"}));
     EXPECT_EQ(read.lines[1]->filePosition, tailAt + 9);
+}
+
+TEST(LineIndex, CompressedOffsetsAgreeWithAPlainListWhateverTheLineLengths)
+{
+    // Runs of short, medium (over 255 bytes) and long (over 65535 bytes) lines, so blocks of every
+    // width and block edges in the middle of each run are crossed.
+    QByteArray bytes;
+    QList<qint64> starts;
+    quint32 seed = 7;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    const int widths[] = {0, 40, 300, 70000, 1, 200};
+    for (int run = 0; run < 40; ++run) {
+        const int width = widths[run % 6];
+        const int count = int(next() % 150) + 1;
+        for (int i = 0; i < count; ++i) {
+            starts.append(bytes.size());
+            bytes += QByteArray(width ? int(next() % width) : 0, 'a') + '\n';
+        }
+    }
+    TestFiles files;
+    const QString path = files.write("mixed.log", bytes);
+    for (int threads : {1, 4}) {
+        LineIndex index;
+        LineIndex::BuildControl control;
+        control.threads = threads;
+        index.setupLineIndex(path, control);
+        ASSERT_EQ(index.getMaxFileLine(), starts.size());
+        for (qsizetype i = 0; i < starts.size(); ++i) {
+            ASSERT_EQ(index.lineStart(i), starts[i]) << i;
+            ASSERT_EQ(index.lineStop(i), i + 1 < starts.size() ? starts[i + 1] : bytes.size()) << i;
+            ASSERT_EQ(index.lineAtOffset(starts[i]), i);
+            const qint64 lastByte = (i + 1 < starts.size() ? starts[i + 1] : bytes.size()) - 1;
+            ASSERT_EQ(index.lineAtOffset(lastByte), i);
+        }
+        qint64 visited = 0;
+        index.forEachLine(0, index.getMaxFileLine(), [&](qint64 line, qint64 start, qint64) {
+            EXPECT_EQ(start, starts[line]);
+            ++visited;
+        });
+        EXPECT_EQ(visited, starts.size());
+        EXPECT_EQ(index.lineAtOffset(bytes.size()), -1);
+        EXPECT_EQ(index.lineAtOffset(-1), -1);
+    }
+}
+
+TEST(LineIndex, ShortLinesCostLittleMoreThanAByteEach)
+{
+    TestFiles files;
+    QByteArray bytes;
+    for (int i = 0; i < 200000; ++i)
+        bytes += "x\n";
+    LineIndex index;
+    index.setupLineIndex(files.write("short.log", bytes));
+    ASSERT_EQ(index.getMaxFileLine(), 200000);
+    EXPECT_LE(double(index.indexBytes()) / 200000.0, 2.5);
+}
+
+TEST(LineIndex, OneLineEndRuleForTextsAndLengths)
+{
+    // A CR before the LF, or one that ends the file, is not part of the text; invalid bytes become
+    // one replacement character each as the text shows them, and the length counts what the text holds.
+    struct Case
+    {
+        QByteArray bytes;
+        QStringList texts;
+    };
+    const Case cases[] = {
+        {"ERROR\r", {"ERROR"}},
+        {"a\r\nERROR\r", {"a", "ERROR"}},
+        {"x\r\r\n", {"x\r"}},
+        {"\r", {""}},
+        {"bad\xff\xfe\xc3\n\xe2\x82", {QString::fromUtf8("bad\xff\xfe\xc3"), QString::fromUtf8("\xe2\x82")}},
+        {"\xf0\x9f\x98\x80\xf0\x9f\n", {QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9f")}},
+    };
+    for (const Case& c : cases) {
+        TestFiles files;
+        LineIndex index;
+        index.setupLineIndex(files.write("f.log", c.bytes));
+        qint64 first = 0;
+        qint64 end = index.getMaxFileLine();
+        const auto read = index.readLines(first, end);
+        EXPECT_EQ(texts(read.lines), c.texts) << c.bytes.toHex().constData();
+        qint64 longest = 0;
+        for (qint64 i = 0; i < index.getMaxFileLine(); ++i) {
+            EXPECT_EQ(index.getIndex(i).charLength, read.lines[i]->lineText.size())
+                << c.bytes.toHex().constData();
+            longest = std::max<qint64>(longest, read.lines[i]->lineText.size());
+        }
+        EXPECT_EQ(index.getMaxLineLength(), longest) << c.bytes.toHex().constData();
+    }
+}
+
+TEST(LineIndex, AHugeLineOfManyByteCharactersIsCountedLikeItsText)
+{
+    // Pieces of the count are cut after ASCII bytes; invalid bytes near the cuts count as the text does.
+    QByteArray bytes;
+    for (int i = 0; i < 1500000; ++i)
+        bytes += i % 7 == 0 ? QByteArray("\xe2\x82") : i % 5 == 0 ? QByteArray("a") : QByteArray("\xc3\xa9");
+    bytes += '\n';
+    TestFiles files;
+    LineIndex index;
+    index.setupLineIndex(files.write("wide.log", bytes));
+    const QString text = QString::fromUtf8(bytes.left(bytes.size() - 1));
+    EXPECT_EQ(index.getIndex(0).charLength, text.size());
+    EXPECT_EQ(index.getMaxLineLength(), text.size());
+    EXPECT_EQ(LineIndex::decodedLength(bytes.constData(), bytes.size() - 1), text.size());
+}
+
+TEST(LineIndex, ANamedPipeIsRefusedAtOnce)
+{
+    TestFiles files;
+    const QString path = files.path("pipe.log");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    LineIndex index;
+    try {
+        index.setupLineIndex(path);
+        FAIL() << "a named pipe was indexed";
+    } catch (const IOException& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("not a regular file"))) << qPrintable(e.message());
+    }
 }

@@ -178,7 +178,7 @@ TEST(SearchDescriptor, SubHitsReadLikeAListAndCopyByValue)
         ADD_FAILURE() << "an empty list walked " << sub.get();
     for (auto& sub : std::as_const(hit).subDescs)
         ADD_FAILURE() << "an empty list walked " << sub.get();
-    EXPECT_TRUE(static_cast<const SearchResults&>(hit.subDescs).isEmpty());
+    EXPECT_TRUE(static_cast<const SearchDescriptorList&>(hit.subDescs).isEmpty());
 
     auto first = std::make_shared<SearchDescriptor>();
     hit.subDescs.append(first);
@@ -188,9 +188,9 @@ TEST(SearchDescriptor, SubHitsReadLikeAListAndCopyByValue)
     EXPECT_EQ(hit.subDescs.size(), 2);
     EXPECT_EQ(hit.subDescs.first(), first);
     EXPECT_EQ(copy.subDescs.size(), 1);
-    const SearchResults& asList = hit.subDescs;
+    const SearchDescriptorList& asList = hit.subDescs;
     EXPECT_EQ(asList.size(), 2);
-    copy.subDescs = SearchResults{first, first, first};
+    copy.subDescs = SearchDescriptorList{first, first, first};
     EXPECT_EQ(copy.subDescs.count(), 3);
     copy.subDescs.clear();
     EXPECT_TRUE(copy.subDescs.isEmpty());

@@ -196,11 +196,18 @@ TEST(RipGrepEngine, LargeFilesSearchedInPartsKeepLineNumbers)
     index.setupLineIndex(path);
     RipGrepEngine engine(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
     for (bool pcre2 : {false, true}) {
-        EXPECT_EQ(lineNumbers(engine.doSearch(QStringLiteral("ERROR \\d+"), path, pcre2)), expected);
-        const auto byOffset = engine.doSearch(QStringLiteral("ERROR \\d+"), path, pcre2,
-                                              [&](qint64 offset) { return index.lineAtOffset(offset) + 1; });
-        EXPECT_EQ(lineNumbers(byOffset), expected);
-        ASSERT_FALSE(byOffset.isEmpty());
-        EXPECT_EQ(byOffset.back().lineContent, QStringLiteral("hit ERROR %1").arg(expected.back() - 1));
+        const auto found = engine.doSearch(QStringLiteral("ERROR \\d+"), path, pcre2);
+        EXPECT_EQ(lineNumbers(found), expected);
+        ASSERT_FALSE(found.isEmpty());
+        EXPECT_EQ(found.back().lineContent, QStringLiteral("hit ERROR %1").arg(expected.back() - 1));
+        // By offsets: the line index names the same lines, and each length is its text's.
+        const auto lines = engine.findLines(QStringLiteral("ERROR \\d+"), path, pcre2, nullptr);
+        QList<qint64> numbers;
+        for (const RipGrepEngine::LineHit& hit : lines) {
+            numbers.append(index.lineAtOffset(qint64(hit.offset)) + 1);
+            const qint64 line = numbers.back() - 1;
+            EXPECT_EQ(qint64(hit.length), QStringLiteral("hit ERROR %1").arg(line).size());
+        }
+        EXPECT_EQ(numbers, expected);
     }
 }

@@ -52,9 +52,9 @@ public:
             list.append(node.get());
         return list;
     }
-    void appendFileSearchResult(std::shared_ptr<SearchDescriptor> hit) override
+    void appendFileSearchHits(std::shared_ptr<const HitBlock> hits) override
     {
-        results.append(std::move(hit));
+        results.append(std::move(hits));
     }
     void addFileSearchError(const QString& message) override { errors.append(message); }
     void fileSearchFinished() override

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logview/LogLineSource.h"
+#include "platform/Pcre2Regex.h"
 
 #include <QStringList>
 
@@ -31,14 +32,18 @@ public:
     qint64 pageStartLine() const override { return pageStart; }
     qint64 pageEndLine() const override { return pageEnd; }
     qint64 lineLength(qint64 k) const override { return k >= 0 && k < lineCount() ? mLines[k].size() : 0; }
-    bool scanLines(qint64 first, qint64 last, const std::function<bool(qint64, const QString&)>& visit,
-                   const std::atomic<bool>& cancel) const override
+    // The lines that match, line by line; the real scan's test is its own.
+    std::vector<qint64> findLines(const QString& pattern, const std::atomic<bool>& cancel,
+                                  std::atomic<qint64>& linesDone) const override
     {
-        for (qint64 k = std::max<qint64>(0, first); k <= last && k < lineCount(); ++k) {
-            if (cancel.load() || !visit(k, mLines[k]))
-                return false;
+        Pcre2Matcher matcher(Pcre2Regex::compile(pattern));
+        std::vector<qint64> hits;
+        for (qint64 k = 0; k < lineCount() && !cancel.load(); ++k) {
+            if (matcher.match(mLines[k]))
+                hits.push_back(k);
+            ++linesDone;
         }
-        return true;
+        return hits;
     }
 
     int pageReads = 0;

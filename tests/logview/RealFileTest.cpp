@@ -5,6 +5,7 @@
 #include "logview/LogViewCanvas.h"
 #include "logview/ZoomCanvas.h"
 #include "logview/mainWindow.h"
+#include "platform/NativeFileName.h"
 #include "platform/widgets/TestModalService.h"
 
 #include <QCheckBox>
@@ -12,7 +13,10 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -197,4 +201,48 @@ TEST_F(RealFileTest, PagesHoldThePreferredNumberOfLines)
         EXPECT_EQ(opened.buffer->currentPage()->getEndLine(), 13000);
     }
     preferences->setBufferSize(MainWindowPreferencesState::kDefaultBufferSize);
+}
+
+TEST_F(RealFileTest, AMatchErrorIsReportedWithItsLineAndClearsTheOldHits)
+{
+    open(write(QStringLiteral("limit.log"), "ERROR one\n" + QByteArray(40, 'a') + "b\nERROR three\n"));
+    window.logSearchField()->setText(QStringLiteral("ERROR"));
+    window.searchApplyButton_Pressed();
+    window.waitForBackgroundWork();
+    ASSERT_EQ(window.searchResultList, (std::vector<qint64>{0, 2}));
+    window.logSearchField()->setText(QStringLiteral("(a+)+$"));
+    window.searchApplyButton_Pressed();
+    window.waitForBackgroundWork();
+    ASSERT_EQ(modal->messages.size(), 1);
+    EXPECT_TRUE(modal->messages.first().message.contains(QStringLiteral("match limit exceeded")))
+        << qPrintable(modal->messages.first().message);
+    EXPECT_TRUE(modal->messages.first().message.contains(QStringLiteral("line 2")));
+    EXPECT_TRUE(window.searchResultList.empty());
+    EXPECT_EQ(window.currentSearchIdx, -1);
+}
+
+TEST_F(RealFileTest, ANamedPipeIsRefusedWithAClearMessage)
+{
+    const QString path = folder.filePath(QStringLiteral("pipe.log"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    open(path);
+    ASSERT_EQ(modal->messages.size(), 1);
+    EXPECT_TRUE(modal->messages.first().message.contains(QStringLiteral("is not a regular file")))
+        << qPrintable(modal->messages.first().message);
+    EXPECT_FALSE(window.fileSource);
+}
+
+TEST_F(RealFileTest, AFileWhoseNameIsNotUtf8OpensByItsOwnBytes)
+{
+    const QByteArray name = QFile::encodeName(folder.path()) + "/bad-\xff\xfe-name.log";
+    {
+        const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "first\nsecond\n", 13), 13);
+        ::close(fd);
+    }
+    open(NativeFileName::decode(name));
+    EXPECT_TRUE(modal->messages.isEmpty()) << qPrintable(modal->messages.value(0).message);
+    ASSERT_TRUE(window.fileSource);
+    EXPECT_EQ(window.fileSource->lineCount(), 2);
 }

@@ -1,58 +1,65 @@
 #include "logview/WholeFileSearch.h"
-#include "MemoryLineSource.h"
+#include "logfile/DynamicBuffer.h"
+#include "logview/DynamicBufferSource.h"
 #include "platform/Exceptions.h"
-#include "platform/Pcre2Regex.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-// Fails every read past a given line, as a file that shrank under the reader would.
-class FailingSource : public MemoryLineSource
+// A real buffer over lines "hit i" (every seventh) and "miss i".
+class WholeFileSearchTest : public ::testing::Test
 {
-public:
-    using MemoryLineSource::MemoryLineSource;
-    bool scanLines(qint64 first, qint64 last, const std::function<bool(qint64, const QString&)>& visit,
-                   const std::atomic<bool>& cancel) const override
+protected:
+    std::shared_ptr<DynamicBufferSource> open(int count, const QByteArray& extra = {})
     {
-        if (last > 500)
-            throw IOException(QStringLiteral("read failed"));
-        return MemoryLineSource::scanLines(first, last, visit, cancel);
+        QByteArray bytes;
+        for (int i = 0; i < count; ++i)
+            bytes += (i % 7 == 0 ? "hit " : "miss ") + QByteArray::number(i) + '\n';
+        bytes += extra;
+        const QString path = folder.filePath(QStringLiteral("f.log"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        return std::make_shared<DynamicBufferSource>(std::make_shared<DynamicBuffer>(QFileInfo(path)));
     }
-};
 
-QStringList lines(int count)
-{
-    QStringList out;
-    for (int i = 0; i < count; ++i)
-        out.append(i % 7 == 0 ? QStringLiteral("hit %1").arg(i) : QStringLiteral("miss %1").arg(i));
-    return out;
-}
+    QTemporaryDir folder;
+};
 
 } // namespace
 
-TEST(WholeFileSearchTest, HitsComeBackAscendingWhateverTheThreads)
+TEST_F(WholeFileSearchTest, HitsAreTheLineNumbersOfTheByteScanInOrder)
 {
-    const MemoryLineSource source(lines(1000));
+    // Far more lines than a chunk, so the scan's workers each take a part.
+    const auto source = open(60000);
     std::vector<qint64> expected;
-    for (qint64 i = 0; i < 1000; i += 7)
+    for (qint64 i = 0; i < 60000; i += 7)
         expected.push_back(i);
-    for (int threads : {1, 3, 8}) {
-        BackgroundJob::State state;
-        EXPECT_EQ(WholeFileSearch::run(source, Pcre2Regex::compile(QStringLiteral("^hit")), state, threads),
-                  expected);
-        EXPECT_EQ(state.done.load(), 1000);
-    }
+    BackgroundJob::State state;
+    EXPECT_EQ(WholeFileSearch::run(*source, QStringLiteral("^hit"), state), expected);
+    EXPECT_EQ(state.done.load(), 60000);
+    EXPECT_EQ(state.total.load(), 60000);
 }
 
-TEST(WholeFileSearchTest, EmptyFileCancelAndReadFailure)
+TEST_F(WholeFileSearchTest, EmptyFileCancelAndAMatchErrorNamingItsLine)
 {
     BackgroundJob::State state;
-    const auto regex = Pcre2Regex::compile(QStringLiteral("hit"));
-    EXPECT_TRUE(WholeFileSearch::run(MemoryLineSource({}), regex, state).empty());
+    EXPECT_TRUE(WholeFileSearch::run(*open(0), QStringLiteral("hit"), state).empty());
     BackgroundJob::State cancelled;
     cancelled.cancel.store(true);
-    EXPECT_TRUE(WholeFileSearch::run(MemoryLineSource(lines(1000)), regex, cancelled, 2).empty());
+    EXPECT_TRUE(WholeFileSearch::run(*open(1000), QStringLiteral("hit"), cancelled).empty());
+    // Forty letters a and a b: PCRE2 gives up on (a+)+$ at its match limit, on line 1002.
     BackgroundJob::State failing;
-    EXPECT_THROW(WholeFileSearch::run(FailingSource(lines(1000)), regex, failing, 2), IOException);
+    const auto source = open(1000, "x\n" + QByteArray(40, 'a') + "b\n");
+    try {
+        WholeFileSearch::run(*source, QStringLiteral("(a+)+$"), failing);
+        FAIL() << "the match error was not reported";
+    } catch (const RegexException& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("match limit"))) << qPrintable(e.message());
+        EXPECT_TRUE(e.message().contains(QStringLiteral("line 1002"))) << qPrintable(e.message());
+    }
 }

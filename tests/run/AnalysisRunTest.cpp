@@ -351,7 +351,7 @@ TEST_F(RunFixture, CancelInAnyPhaseEndsTheWholeRun)
         const QStringList errors = analysis->execute(stats);
         analysis->commit(testColour);
         EXPECT_TRUE(analysis->wasCancelled()) << c.name;
-        EXPECT_EQ(log.buffer->killSearch.load(), 1) << c.name;
+        EXPECT_EQ(log.buffer->getKillSearch(), 1) << c.name;
         EXPECT_TRUE(errors.isEmpty()) << c.name;
         const QStringList top = hitsOf(t.a);
         EXPECT_EQ(top.size(), c.topHits) << c.name;

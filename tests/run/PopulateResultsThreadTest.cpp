@@ -67,7 +67,8 @@ TEST(PopulateResultsThread, ItKeepsTheSelectedNodesHitsAndTheRunsErrorLines)
     Worker single(RunSnapshot::take(search));
     single.runToTheEnd();
     EXPECT_EQ(textsOf(single.thread->searchResults), QStringList({"alpha one", "alpha three"}));
-    EXPECT_EQ(&single.thread->searchResults.constFirst(), &single.run->selectedHits()->constFirst());
+    // The thread's list shares the records of the search's own.
+    EXPECT_EQ(single.thread->searchResults.constFirst().get(), single.run->selectedHits()->constFirst().get());
 }
 
 TEST(PopulateResultsThread, AWorkerFailurePublishesDoneWithTheFailure)

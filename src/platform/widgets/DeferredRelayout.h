@@ -9,8 +9,7 @@
 class DeferredRelayout
 {
 public:
-    template <typename Relayout>
-    void request(QWidget* canvas, Relayout relayout)
+    template <typename Relayout> void request(QWidget* canvas, Relayout relayout)
     {
         if (mPending)
             return;

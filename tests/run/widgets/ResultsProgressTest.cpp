@@ -65,7 +65,7 @@ TEST_F(ResultsProgressTest, CancelAndEscapeStopTheRunAndLeaveTheWindowOpen)
     EXPECT_EQ(run->killSearch(), 0);
     window.cancelButton()->click();
     EXPECT_EQ(run->killSearch(), 1);
-    EXPECT_EQ(host.log.buffer->killSearch.load(), 1);
+    EXPECT_EQ(host.log.buffer->getKillSearch(), 1);
     run->setKillSearch(0);
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_EQ(run->killSearch(), 1);

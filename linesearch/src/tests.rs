@@ -1,0 +1,225 @@
+use super::*;
+use std::ffi::CString;
+use std::io::Write;
+use std::sync::atomic::AtomicUsize;
+
+/// A file of its own in the temporary folder, removed when dropped.
+struct TempFile(std::path::PathBuf);
+
+impl TempFile {
+    fn new(bytes: &[u8]) -> TempFile {
+        static COUNT: AtomicUsize = AtomicUsize::new(0);
+        let name = format!("linesearch-{}-{}.log", std::process::id(), COUNT.fetch_add(1, Ordering::Relaxed));
+        let path = std::env::temp_dir().join(name);
+        std::fs::File::create(&path).unwrap().write_all(bytes).unwrap();
+        TempFile(path)
+    }
+    fn path(&self) -> &Path {
+        &self.0
+    }
+}
+
+impl Drop for TempFile {
+    fn drop(&mut self) {
+        let _ = std::fs::remove_file(&self.0);
+    }
+}
+
+/// The lines a plain reading of the bytes gives: each line's start, text length and number.
+fn oracle(bytes: &[u8], keep: impl Fn(&[u8]) -> bool) -> (Vec<u64>, Vec<u64>) {
+    let mut hits = Vec::new();
+    let mut numbers = Vec::new();
+    let mut start = 0usize;
+    let mut number = 1u64;
+    while start < bytes.len() {
+        let end = bytes[start..].iter().position(|&b| b == b'\n').map_or(bytes.len(), |i| start + i + 1);
+        let text = &bytes[start..start + text_len(&bytes[start..end])];
+        if keep(text) {
+            hits.push(start as u64);
+            hits.push(text.len() as u64);
+            numbers.push(number);
+        }
+        start = end;
+        number += 1;
+    }
+    (hits, numbers)
+}
+
+fn never() -> AtomicBool {
+    AtomicBool::new(false)
+}
+
+#[test]
+fn hits_are_offsets_and_text_lengths_under_one_line_end_rule() {
+    let bytes = b"first ERROR\r\nok\nnul\0 ERROR x\n\xff ERROR\n\nlast ERROR\r";
+    let file = TempFile::new(bytes);
+    for pcre2 in [false, true] {
+        let (found, outcome) = find_lines("ERROR$", file.path(), pcre2, true, &never()).unwrap();
+        assert_eq!(outcome, Outcome::Done);
+        let (hits, numbers) = oracle(bytes, |text| text.ends_with(b"ERROR"));
+        assert_eq!(found.hits, hits, "pcre2 {}", pcre2);
+        assert_eq!(found.numbers, numbers, "pcre2 {}", pcre2);
+    }
+}
+
+#[test]
+fn slices_split_at_line_starts_and_keep_every_line_once() {
+    // Over three slices, with a line across each slice edge and some lines longer than the read
+    // that finishes a slice.
+    let mut bytes = Vec::new();
+    let mut line = 0u64;
+    while (bytes.len() as u64) < 3 * SLICE + 1000 {
+        if line % 5000 == 17 {
+            bytes.extend_from_slice(&vec![b'z'; 3 << 20]);
+        }
+        let text = if line % 7 == 0 { format!("hit {}", line) } else { format!("plain line number {}", line) };
+        bytes.extend_from_slice(text.as_bytes());
+        bytes.extend_from_slice(if line % 3 == 0 { b"\r\n" } else { b"\n" });
+        line += 1;
+    }
+    let file = TempFile::new(&bytes);
+    let (expected, numbers) = oracle(&bytes, |text| text.starts_with(b"hit "));
+    for pcre2 in [false, true] {
+        let (found, _) = find_lines("^hit \\d+$", file.path(), pcre2, true, &never()).unwrap();
+        assert_eq!(found.hits.len(), expected.len(), "pcre2 {}", pcre2);
+        assert!(found.hits == expected, "pcre2 {}", pcre2);
+        assert!(found.numbers == numbers, "pcre2 {}", pcre2);
+    }
+}
+
+#[test]
+fn invalid_utf8_is_searched_by_its_bytes_and_the_rest_as_text() {
+    let bytes = "é ERROR\nbad \u{0}\n".as_bytes().iter().chain(b"\xff\xfe ERROR\n\xc3\xa9\xc3\xa9\n").copied().collect::<Vec<u8>>();
+    let file = TempFile::new(&bytes);
+    let (found, _) = find_lines("ERROR|éé", file.path(), true, false, &never()).unwrap();
+    let (expected, _) = oracle(&bytes, |text| {
+        text.windows(5).any(|w| w == b"ERROR") || text.windows(4).any(|w| w == "éé".as_bytes())
+    });
+    assert_eq!(found.hits, expected);
+}
+
+#[test]
+fn a_bad_pattern_or_a_missing_file_is_an_error_and_a_pipe_is_refused() {
+    let file = TempFile::new(b"x\n");
+    assert!(find_lines("((", file.path(), false, false, &never()).is_err());
+    assert!(find_lines("((", file.path(), true, false, &never()).is_err());
+    assert!(find_lines("x", Path::new("/nonexistent/skelvane.log"), false, false, &never()).is_err());
+    let fifo = std::env::temp_dir().join(format!("linesearch-fifo-{}", std::process::id()));
+    let name = CString::new(fifo.to_str().unwrap()).unwrap();
+    extern "C" {
+        fn mkfifo(path: *const c_char, mode: u32) -> i32;
+    }
+    // A named pipe opened for reading waits for a writer; the search refuses it without waiting.
+    if unsafe { mkfifo(name.as_ptr(), 0o600) } == 0 {
+        let refused = find_lines("x", &fifo, false, false, &never()).is_err();
+        let _ = std::fs::remove_file(&fifo);
+        assert!(refused);
+    }
+}
+
+
+
+#[test]
+fn a_stop_between_slices_ends_a_search_that_finds_nothing() {
+    // Many slices and no hit: the stop, given once the workers have started, ends the search before
+    // the next slice of every worker.
+    let bytes: Vec<u8> = b"a line without the word\n".iter().copied().cycle().take((6 * SLICE) as usize).collect();
+    let file = TempFile::new(&bytes);
+    let cancel = AtomicBool::new(false);
+    let builds = AtomicUsize::new(0);
+    let build = || {
+        // The first build checks the pattern; the others are the workers' own, made as they start.
+        if builds.fetch_add(1, Ordering::Relaxed) >= 1 {
+            cancel.store(true, Ordering::Relaxed);
+        }
+        grep_regex::RegexMatcherBuilder::new().line_terminator(Some(b'\n')).crlf(true).build("absent").map_err(|e| e.to_string())
+    };
+    let (found, outcome) =
+        search_file(file.path(), build, None::<fn() -> Result<grep_regex::RegexMatcher, String>>, false, &cancel).unwrap();
+    assert_eq!(outcome, Outcome::Cancelled);
+    assert!(found.hits.is_empty());
+}
+
+#[test]
+fn each_handle_keeps_its_own_stop_and_a_stop_before_the_run_holds() {
+    let file = TempFile::new(b"one\ntwo\none\n");
+    let pattern = CString::new("one").unwrap();
+    let path = CString::new(file.path().as_os_str().as_bytes()).unwrap();
+    let stopped = linesearch_new();
+    let running = linesearch_new();
+    linesearch_cancel(stopped);
+    assert_eq!(linesearch_run(stopped, pattern.as_ptr(), path.as_ptr(), 0), 2);
+    assert_eq!(linesearch_hit_count(stopped), 0);
+    assert_eq!(linesearch_run(running, pattern.as_ptr(), path.as_ptr(), 1), 0);
+    assert_eq!(linesearch_hit_count(running), 2);
+    let pairs = unsafe { std::slice::from_raw_parts(linesearch_hits(running), 4) };
+    assert_eq!(pairs, &[0, 3, 8, 3]);
+    linesearch_free(stopped);
+    linesearch_free(running);
+}
+
+#[test]
+fn a_file_cut_short_during_the_search_gives_what_it_still_has() {
+    // The file shrinks after its size was read and before the workers read their slices: reads come
+    // back short and the search ends normally; nothing is mapped, so nothing faults.
+    let bytes: Vec<u8> = b"x ERROR\n".iter().copied().cycle().take((4 * SLICE) as usize).collect();
+    let file = TempFile::new(&bytes);
+    let builds = AtomicUsize::new(0);
+    let path = file.path().to_path_buf();
+    let build = || {
+        if builds.fetch_add(1, Ordering::Relaxed) == 0 {
+            std::fs::OpenOptions::new().write(true).open(&path).unwrap().set_len(SLICE + 12345).unwrap();
+        }
+        grep_regex::RegexMatcherBuilder::new().line_terminator(Some(b'\n')).crlf(true).build("ERROR").map_err(|e| e.to_string())
+    };
+    let never = never();
+    let (found, outcome) =
+        search_file(file.path(), build, None::<fn() -> Result<grep_regex::RegexMatcher, String>>, false, &never).unwrap();
+    assert_eq!(outcome, Outcome::Done);
+    let kept = (SLICE + 12345) / 8;
+    assert_eq!(found.hits.len() as u64, 2 * kept);
+    assert!(found.hits.chunks(2).all(|pair| pair[0] % 8 == 0 && pair[1] == 7));
+}
+
+#[test]
+fn a_file_name_that_is_not_utf8_is_opened_by_its_bytes() {
+    let dir = std::env::temp_dir();
+    let name = dir.join(OsStr::from_bytes(format!("linesearch-\u{fffd}-{}-", std::process::id()).as_bytes()))
+        .as_os_str()
+        .as_bytes()
+        .iter()
+        .copied()
+        .chain(b"\xff\xfe.log".iter().copied())
+        .collect::<Vec<u8>>();
+    let path = Path::new(OsStr::from_bytes(&name)).to_path_buf();
+    std::fs::write(&path, b"one\ntwo one\n").unwrap();
+    let handle = linesearch_new();
+    let pattern = CString::new("one").unwrap();
+    let native = CString::new(name.clone()).unwrap();
+    assert_eq!(linesearch_run(handle, pattern.as_ptr(), native.as_ptr(), 0), 0);
+    assert_eq!(linesearch_hit_count(handle), 2);
+    linesearch_free(handle);
+    let _ = std::fs::remove_file(&path);
+}
+
+#[test]
+fn the_plain_entry_points_hand_out_texts_with_line_numbers() {
+    let file = TempFile::new(b"a id=1\r\nb\nc id=22");
+    let pattern = CString::new("id=\\d+").unwrap();
+    let path = CString::new(file.path().as_os_str().as_bytes()).unwrap();
+    assert_eq!(search(pattern.as_ptr(), path.as_ptr(), 0), 0);
+    reset_results();
+    assert_eq!(get_number_of_results(), 2);
+    let mut texts = Vec::new();
+    for _ in 0..3 {
+        let mut line = 0i32;
+        let text = get_next_result(&mut line);
+        texts.push((line, unsafe { CStr::from_ptr(text) }.to_str().unwrap().to_string()));
+    }
+    assert_eq!(texts, vec![(1, "a id=1".to_string()), (3, "c id=22".to_string()), (-1, String::new())]);
+    free_results();
+    let bad = CString::new("((").unwrap();
+    assert_eq!(search(bad.as_ptr(), path.as_ptr(), 0), 1);
+    assert!(!unsafe { CStr::from_ptr(last_error()) }.to_bytes().is_empty());
+    free_results();
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "logfile/SearchDescriptor.h"
+
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class LineIndex;
+class Pcre2Regex;
+
+// The hits of one chunk of a file search, in one block: per hit its line number, byte offset and
+// length and its match's group offsets, all small numbers relative to the block. A hit's text is
+// read from the file and decoded when the hit is first asked for; that record is then kept, so
+// whatever a mapping records on the line stays. A block of records made elsewhere (a test, a
+// caller's own list) holds them as they are.
+class HitBlock
+{
+public:
+    // How a hit's match is had when its record is made.
+    enum class Kind : quint32 {
+        Matched = 0,  // the group offsets of the scan's own match, in bytes of the line
+        Plain = 1,    // no match data (a line taken after a hit)
+        Replaced = 2, // a replacement's text, kept in the block; no match data
+        Rematch = 3,  // the block's pattern is matched on the decoded text for the groups
+    };
+
+    // A block of file hits between firstLine and firstLine + 2^32 - 1, whose bytes begin at or
+    // after baseOffset. groupCount is the number of groups of every Matched hit (whole match
+    // included); rematch is the pattern of Rematch hits (and of Matched hits on lines that are not
+    // valid UTF-8, whose byte offsets do not map to characters).
+    HitBlock(std::shared_ptr<const LineIndex> source, qint64 firstLine, qint64 baseOffset, int groupCount,
+             std::shared_ptr<const Pcre2Regex> rematch = nullptr);
+    // A block that holds records made elsewhere.
+    HitBlock();
+    ~HitBlock();
+    HitBlock(const HitBlock&) = delete;
+    HitBlock& operator=(const HitBlock&) = delete;
+
+    // Whether a hit of this line and offset can join the block (its numbers fit the record).
+    bool fits(qint64 lineNumber, qint64 offset, qint64 length) const;
+    // offsets: groupCount pairs of byte offsets into the line, PCRE2's unset value for an unset group.
+    void addMatched(qint64 lineNumber, qint64 offset, qint64 length, const size_t* offsets);
+    void addPlain(qint64 lineNumber, qint64 offset, qint64 length);
+    void addRematch(qint64 lineNumber, qint64 offset, qint64 length);
+    void addReplaced(qint64 lineNumber, qint64 offset, qint64 length, const QString& text);
+    void addRecord(std::shared_ptr<SearchDescriptor> hit);
+    // Whether every hit of other can join this block, and adds them (a few hits of many chunks
+    // then share one block).
+    bool canTake(const HitBlock& other) const;
+    void take(const HitBlock& other);
+    void reserve(qsizetype records, qsizetype groupValues)
+    {
+        mRecords.reserve(size_t(records));
+        mGroups.reserve(size_t(groupValues));
+    }
+    // Drops the room the adds left; call once the block is complete.
+    void squeeze();
+
+    qsizetype size() const { return mExplicit ? qsizetype(mKept.size()) : qsizetype(mRecords.size()); }
+    bool isEmpty() const { return size() == 0; }
+    qint64 lineNumber(qsizetype k) const;
+    qint64 filePosition(qsizetype k) const;
+    // The hit's record, made on first use and kept. Safe on several threads at once.
+    std::shared_ptr<SearchDescriptor> hit(qsizetype k) const;
+    // The place of the hit's kept record (made first when needed), for a list that owns the block
+    // alone and gives the hit another record.
+    std::shared_ptr<SearchDescriptor>& slot(qsizetype k);
+    // A block of the same hits and records, for a list that must change them on its own.
+    std::shared_ptr<HitBlock> copy() const;
+    void removeLast();
+    // A new record of the hit, not kept (for a look that changes nothing).
+    std::shared_ptr<SearchDescriptor> makeRecord(qsizetype k) const;
+    // The memory the block takes, kept records not included.
+    qint64 bytes() const;
+    bool holdsRecords() const { return mExplicit; }
+    const std::shared_ptr<const LineIndex>& source() const { return mSource; }
+    const std::shared_ptr<const Pcre2Regex>& rematch() const { return mRematch; }
+    qint64 firstLine() const { return mFirstLine; }
+    qint64 baseOffset() const { return mBaseOffset; }
+
+private:
+    struct Record
+    {
+        quint32 line;   // line number less firstLine
+        quint32 offset; // byte offset less baseOffset
+        quint32 length; // bytes of the line's text, line end excluded
+        quint32 info;   // kind in the top two bits, index into mGroups below
+    };
+    static constexpr quint32 kIndexBits = 30;
+    static constexpr quint32 kUnset = 0xFFFFFFFFu;
+
+    void addRecordOf(Kind kind, qint64 lineNumber, qint64 offset, qint64 length, quint32 index);
+
+    std::shared_ptr<const LineIndex> mSource;
+    std::shared_ptr<const Pcre2Regex> mRematch;
+    qint64 mFirstLine = 0;
+    qint64 mBaseOffset = 0;
+    int mGroupCount = 0;
+    bool mExplicit = false;
+    std::vector<Record> mRecords;
+    // Per Matched hit groupCount pairs of offsets; per Replaced hit the start and length of its text.
+    std::vector<quint32> mGroups;
+    QString mReplaced;
+    mutable std::mutex mKeptMutex;
+    mutable std::vector<std::shared_ptr<SearchDescriptor>> mKept;
+    // Set once a file hit has a kept record, so reading numbers needs no lock before.
+    mutable std::atomic<bool> mAnyKept{false};
+};

@@ -1,0 +1,176 @@
+#include "logfile/HitList.h"
+
+#include "logfile/HitBlock.h"
+#include "platform/Exceptions.h"
+
+#include <algorithm>
+
+HitList::HitList(std::initializer_list<value_type> hits)
+{
+    for (const auto& hit : hits)
+        append(hit);
+}
+
+HitList::value_type HitList::const_iterator::operator*() const
+{
+    return mList->mBlocks[mBlock]->hit(mK);
+}
+
+HitList::const_iterator& HitList::const_iterator::operator++()
+{
+    if (++mK >= mList->mBlocks[mBlock]->size()) {
+        mBlock = mList->firstNonEmpty(mBlock + 1);
+        mK = 0;
+    }
+    return *this;
+}
+
+HitList::iterator& HitList::iterator::operator++()
+{
+    if (++mK >= mList->mBlocks[mBlock]->size()) {
+        mBlock = mList->firstNonEmpty(mBlock + 1);
+        mK = 0;
+    }
+    return *this;
+}
+
+HitList::value_type& HitList::slot(size_t b, qsizetype k)
+{
+    // Only a block this list alone holds may change; a shared one is copied first.
+    if (mBlocks[b].use_count() > 1 + (mBlocks[b] == mOwnRecords ? 1 : 0)) {
+        if (mBlocks[b] == mOwnRecords)
+            mOwnRecords.reset();
+        mBlocks[b] = mBlocks[b]->copy();
+    }
+    return std::const_pointer_cast<HitBlock>(mBlocks[b])->slot(k);
+}
+
+HitList::value_type& HitList::operator[](qsizetype i)
+{
+    const auto [b, k] = locate(i);
+    return slot(b, k);
+}
+
+void HitList::removeLast()
+{
+    if (mSize == 0)
+        throw OutOfBoundsException(QStringLiteral("HitList -- no hit to remove"));
+    const size_t b = mBlocks.size() - 1;
+    if (mBlocks[b]->size() == 1) {
+        if (mBlocks[b] == mOwnRecords)
+            mOwnRecords.reset();
+        mBlocks.pop_back();
+        mEnds.pop_back();
+    } else {
+        if (mBlocks[b].use_count() > 1 + (mBlocks[b] == mOwnRecords ? 1 : 0)) {
+            if (mBlocks[b] == mOwnRecords)
+                mOwnRecords.reset();
+            mBlocks[b] = mBlocks[b]->copy();
+        }
+        std::const_pointer_cast<HitBlock>(mBlocks[b])->removeLast();
+        --mEnds.back();
+    }
+    --mSize;
+}
+
+const HitBlock& HitList::block(qsizetype b) const
+{
+    return *mBlocks[size_t(b)];
+}
+
+std::pair<size_t, qsizetype> HitList::locate(qsizetype i) const
+{
+    if (i < 0 || i >= mSize)
+        throw OutOfBoundsException(QStringLiteral("HitList -- hit %1 of %2").arg(i).arg(mSize));
+    const auto it = std::upper_bound(mEnds.begin(), mEnds.end(), i);
+    const size_t b = size_t(it - mEnds.begin());
+    return {b, i - (b == 0 ? 0 : mEnds[b - 1])};
+}
+
+size_t HitList::firstNonEmpty(size_t from) const
+{
+    while (from < mBlocks.size() && mBlocks[from]->isEmpty())
+        ++from;
+    return from;
+}
+
+HitList::value_type HitList::at(qsizetype i) const
+{
+    const auto [b, k] = locate(i);
+    return mBlocks[b]->hit(k);
+}
+
+HitList::value_type HitList::peek(qsizetype i) const
+{
+    const auto [b, k] = locate(i);
+    return mBlocks[b]->makeRecord(k);
+}
+
+qint64 HitList::lineNumber(qsizetype i) const
+{
+    const auto [b, k] = locate(i);
+    return mBlocks[b]->lineNumber(k);
+}
+
+qint64 HitList::filePosition(qsizetype i) const
+{
+    const auto [b, k] = locate(i);
+    return mBlocks[b]->filePosition(k);
+}
+
+void HitList::append(value_type hit)
+{
+    // A copy of this list may hold the block too; then it must not grow under the copy.
+    if (!mOwnRecords || mBlocks.empty() || mBlocks.back() != mOwnRecords || mOwnRecords.use_count() != 2) {
+        mOwnRecords = std::make_shared<HitBlock>();
+        mBlocks.push_back(mOwnRecords);
+        mEnds.push_back(mSize);
+    }
+    mOwnRecords->addRecord(std::move(hit));
+    ++mSize;
+    ++mEnds.back();
+}
+
+void HitList::append(std::shared_ptr<const HitBlock> block)
+{
+    if (!block || block->isEmpty())
+        return;
+    mSize += block->size();
+    mBlocks.push_back(std::move(block));
+    mEnds.push_back(mSize);
+}
+
+void HitList::append(const HitList& other)
+{
+    if (&other == this) {
+        const HitList copy = other;
+        append(copy);
+        return;
+    }
+    for (const auto& block : other.mBlocks)
+        append(block);
+}
+
+void HitList::clear()
+{
+    mBlocks.clear();
+    mEnds.clear();
+    mSize = 0;
+    mOwnRecords.reset();
+}
+
+void HitList::squeeze()
+{
+    if (mOwnRecords && mOwnRecords.use_count() == 2)
+        mOwnRecords->squeeze();
+    mBlocks.shrink_to_fit();
+    mEnds.shrink_to_fit();
+}
+
+qint64 HitList::bytes() const
+{
+    qint64 total = qint64(mBlocks.capacity() * sizeof(mBlocks[0]) + mEnds.capacity() * sizeof(qsizetype));
+    for (const auto& block : mBlocks)
+        total += block->bytes();
+    return total;
+}

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "logfile/SearchDescriptor.h"
+
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+class HitBlock;
+
+// The results of a search: blocks of hits in order, one per chunk of the file search, and blocks of
+// records made elsewhere. It reads like a list of shared records: element i is hit i's record, made
+// from its block on first use and the same object afterwards. Copies share the blocks (and with
+// them the records), as copies of a list of shared records share the records.
+class HitList
+{
+public:
+    using value_type = std::shared_ptr<SearchDescriptor>;
+
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::shared_ptr<SearchDescriptor>;
+        using difference_type = qsizetype;
+        using pointer = void;
+        using reference = value_type;
+
+        const_iterator() = default;
+        const_iterator(const HitList* list, size_t block, qsizetype k) : mList(list), mBlock(block), mK(k) {}
+        value_type operator*() const;
+        const_iterator& operator++();
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const
+        {
+            return mBlock == other.mBlock && mK == other.mK;
+        }
+        bool operator!=(const const_iterator& other) const { return !(*this == other); }
+
+    private:
+        const HitList* mList = nullptr;
+        size_t mBlock = 0;
+        qsizetype mK = 0;
+    };
+    // Walks the records as places that can be given another record; the list's blocks become its
+    // own first (a copy of the list keeps what it had).
+    class iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::shared_ptr<SearchDescriptor>;
+        using difference_type = qsizetype;
+        using pointer = value_type*;
+        using reference = value_type&;
+
+        iterator() = default;
+        iterator(HitList* list, size_t block, qsizetype k) : mList(list), mBlock(block), mK(k) {}
+        reference operator*() const { return mList->slot(mBlock, mK); }
+        pointer operator->() const { return &**this; }
+        iterator& operator++();
+        iterator operator++(int)
+        {
+            iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const iterator& other) const { return mBlock == other.mBlock && mK == other.mK; }
+        bool operator!=(const iterator& other) const { return !(*this == other); }
+
+    private:
+        HitList* mList = nullptr;
+        size_t mBlock = 0;
+        qsizetype mK = 0;
+    };
+
+    HitList() = default;
+    HitList(std::initializer_list<value_type> hits);
+
+    qsizetype size() const { return mSize; }
+    qsizetype count() const { return mSize; }
+    qsizetype length() const { return mSize; }
+    bool isEmpty() const { return mSize == 0; }
+    bool empty() const { return mSize == 0; }
+    // Every block is complete when it joins, so nothing is held in reserve.
+    qsizetype capacity() const { return mSize; }
+
+    // Hit i's record (kept); none outside the list.
+    value_type at(qsizetype i) const;
+    value_type operator[](qsizetype i) const { return at(i); }
+    // Hit i's record as a place that can be given another record (the block becomes this list's own).
+    value_type& operator[](qsizetype i);
+    value_type value(qsizetype i) const { return i >= 0 && i < mSize ? at(i) : nullptr; }
+    value_type first() const { return at(0); }
+    value_type last() const { return at(mSize - 1); }
+    value_type front() const { return first(); }
+    value_type constFirst() const { return first(); }
+    value_type constLast() const { return last(); }
+    value_type back() const { return last(); }
+    // Hit i's line number and byte offset, read without making its record.
+    qint64 lineNumber(qsizetype i) const;
+    qint64 filePosition(qsizetype i) const;
+    // A record of hit i that is not kept, for a look that changes nothing.
+    value_type peek(qsizetype i) const;
+
+    void append(value_type hit);
+    void append(std::shared_ptr<const HitBlock> block);
+    void append(const HitList& other);
+    void push_back(value_type hit) { append(std::move(hit)); }
+    HitList& operator<<(value_type hit)
+    {
+        append(std::move(hit));
+        return *this;
+    }
+    HitList& operator+=(value_type hit)
+    {
+        append(std::move(hit));
+        return *this;
+    }
+    HitList& operator+=(const HitList& other)
+    {
+        append(other);
+        return *this;
+    }
+    void removeLast();
+    void clear();
+    void reserve(qsizetype) {}
+    void squeeze();
+
+    const_iterator begin() const { return mSize ? const_iterator(this, firstNonEmpty(0), 0) : end(); }
+    const_iterator end() const { return const_iterator(this, mBlocks.size(), 0); }
+    iterator begin() { return mSize ? iterator(this, firstNonEmpty(0), 0) : end(); }
+    iterator end() { return iterator(this, mBlocks.size(), 0); }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+
+    qsizetype blockCount() const { return qsizetype(mBlocks.size()); }
+    const HitBlock& block(qsizetype b) const;
+    // The memory the hits take besides the records made from them.
+    qint64 bytes() const;
+
+private:
+    // The block of hit i and the hit's place in it.
+    std::pair<size_t, qsizetype> locate(qsizetype i) const;
+    size_t firstNonEmpty(size_t from) const;
+    // The kept record of hit k of block b, in a block no other list holds.
+    value_type& slot(size_t b, qsizetype k);
+
+    std::vector<std::shared_ptr<const HitBlock>> mBlocks;
+    std::vector<qsizetype> mEnds; // hits up to and including each block
+    qsizetype mSize = 0;
+    // The block this list appends single records to; no other list holds it.
+    std::shared_ptr<HitBlock> mOwnRecords;
+};
+
+using SearchResults = HitList;

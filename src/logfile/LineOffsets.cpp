@@ -1,0 +1,112 @@
+#include "logfile/LineOffsets.h"
+
+#include <cstring>
+
+void LineOffsets::reserve(qint64 lines)
+{
+    mBlocks.reserve(size_t(lines / kBlockLines + 1));
+    mData.reserve(size_t(lines + 64));
+}
+
+void LineOffsets::flush()
+{
+    // Packs the first min(pending - 1, 64) lines: each one's distance is known from the start after it.
+    const int lines = std::min(mPendingCount - 1, kBlockLines);
+    if (lines <= 0)
+        return;
+    qint64 widest = 0;
+    for (int k = 0; k < lines; ++k)
+        widest = std::max(widest, mPending[k + 1] - mPending[k]);
+    const int widthLog = widest < (1 << 8) ? 0 : widest < (1 << 16) ? 1 : widest < (qint64(1) << 32) ? 2 : 3;
+    const size_t width = size_t(1) << widthLog;
+    // Wider distances stay aligned to their width.
+    size_t at = (mData.size() + width - 1) & ~(width - 1);
+    mData.resize(at + width * kBlockLines);
+    mBlocks.push_back(Block{mPending[0], quint64(at), quint64(widthLog)});
+    quint8* out = mData.data() + at;
+    for (int k = 0; k < lines; ++k) {
+        const qint64 d = mPending[k + 1] - mPending[k];
+        switch (widthLog) {
+        case 0:
+            out[k] = quint8(d);
+            break;
+        case 1: {
+            const quint16 v = quint16(d);
+            std::memcpy(out + 2 * k, &v, 2);
+            break;
+        }
+        case 2: {
+            const quint32 v = quint32(d);
+            std::memcpy(out + 4 * k, &v, 4);
+            break;
+        }
+        default:
+            std::memcpy(out + 8 * k, &d, 8);
+        }
+    }
+    // The last block may hold fewer lines; its unused room is dropped.
+    if (lines < kBlockLines)
+        mData.resize(at + width * size_t(lines));
+    std::memmove(mPending, mPending + lines, sizeof(qint64) * size_t(mPendingCount - lines));
+    mPendingCount -= lines;
+}
+
+void LineOffsets::finish(qint64 end)
+{
+    if (mPendingCount == 0)
+        return;
+    mPending[mPendingCount++] = end;
+    while (mPendingCount > 1)
+        flush();
+    mPendingCount = 0;
+    if (mData.capacity() > mData.size() + mData.size() / 16 + 256)
+        mData.shrink_to_fit();
+    if (mBlocks.capacity() > mBlocks.size() + mBlocks.size() / 16 + 16)
+        mBlocks.shrink_to_fit();
+}
+
+qint64 LineOffsets::start(qint64 i) const
+{
+    const Block& block = mBlocks[size_t(i / kBlockLines)];
+    const int k = int(i % kBlockLines);
+    qint64 at = block.base;
+    for (int j = 0; j < k; ++j)
+        at += distance(block, j);
+    return at;
+}
+
+qint64 LineOffsets::stop(qint64 i) const
+{
+    const Block& block = mBlocks[size_t(i / kBlockLines)];
+    const int k = int(i % kBlockLines);
+    qint64 at = block.base;
+    for (int j = 0; j <= k; ++j)
+        at += distance(block, j);
+    return at;
+}
+
+qint64 LineOffsets::find(qint64 offset) const
+{
+    if (mBlocks.empty() || offset < mBlocks.front().base)
+        return -1;
+    const auto it = std::upper_bound(mBlocks.begin(), mBlocks.end(), offset,
+                                     [](qint64 value, const Block& block) { return value < block.base; });
+    const size_t b = size_t(it - mBlocks.begin()) - 1;
+    const Block& block = mBlocks[b];
+    const qint64 first = qint64(b) * kBlockLines;
+    const int lines = int(std::min<qint64>(kBlockLines, mCount - first));
+    qint64 at = block.base;
+    int k = 0;
+    for (; k + 1 < lines; ++k) {
+        const qint64 next = at + distance(block, k);
+        if (next > offset)
+            break;
+        at = next;
+    }
+    return first + k;
+}
+
+qint64 LineOffsets::bytes() const
+{
+    return qint64(mBlocks.capacity() * sizeof(Block) + mData.capacity());
+}

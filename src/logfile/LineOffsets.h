@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QtGlobal>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+// The start offsets of a run of consecutive lines, compressed: lines are kept in blocks of 64, each
+// block with the full offset of its first line and, per line, the distance to the next line's start
+// in 1, 2, 4 or 8 bytes, as wide as the block's longest line needs. A log of lines under 256 bytes
+// costs 1.25 bytes per line; a jump costs one block look-up and a sum of at most 63 distances.
+class LineOffsets
+{
+public:
+    static constexpr int kBlockLines = 64;
+
+    // Starts come in ascending order; finish gives the end of the last line. The look-ups below hold
+    // after finish.
+    void append(qint64 start)
+    {
+        if (mPendingCount == kBlockLines + 1)
+            flush();
+        mPending[mPendingCount++] = start;
+        ++mCount;
+    }
+    void finish(qint64 end);
+    void reserve(qint64 lines);
+
+    qint64 size() const { return mCount; }
+    // The first line's start, before or after finish; 0 when empty.
+    qint64 firstStart() const
+    {
+        return !mBlocks.empty() ? mBlocks.front().base : mPendingCount > 0 ? mPending[0] : 0;
+    }
+    bool empty() const { return mCount == 0; }
+    // Start of line i (0 <= i < size()).
+    qint64 start(qint64 i) const;
+    // One past the end of line i: the next line's start, or the end given to finish.
+    qint64 stop(qint64 i) const;
+    // The last line whose start is at most offset; -1 when offset lies before the first.
+    qint64 find(qint64 offset) const;
+    // Calls visit(i, start, stop) for lines first..end-1 in order, one block walk for the lot.
+    template <typename Visit> void forEach(qint64 first, qint64 end, Visit&& visit) const;
+    // The memory the offsets take.
+    qint64 bytes() const;
+
+private:
+    struct Block
+    {
+        qint64 base;
+        quint64 data : 61; // first distance of the block in mData
+        quint64 widthLog : 3;
+    };
+    void flush();
+    qint64 distance(const Block& block, int k) const
+    {
+        const quint8* p = mData.data() + block.data;
+        switch (block.widthLog) {
+        case 0:
+            return p[k];
+        case 1: {
+            quint16 v;
+            std::memcpy(&v, p + 2 * k, 2);
+            return v;
+        }
+        case 2: {
+            quint32 v;
+            std::memcpy(&v, p + 4 * k, 4);
+            return v;
+        }
+        default: {
+            qint64 v;
+            std::memcpy(&v, p + 8 * k, 8);
+            return v;
+        }
+        }
+    }
+
+    std::vector<Block> mBlocks;
+    std::vector<quint8> mData;
+    qint64 mCount = 0;
+    // Starts not yet packed: up to one block and the start after it, which fixes the last distance.
+    qint64 mPending[kBlockLines + 1] = {};
+    int mPendingCount = 0;
+};
+
+template <typename Visit> void LineOffsets::forEach(qint64 first, qint64 end, Visit&& visit) const
+{
+    first = std::max<qint64>(first, 0);
+    end = std::min(end, mCount);
+    if (first >= end)
+        return;
+    qint64 line = first;
+    size_t b = size_t(first / kBlockLines);
+    qint64 at = start(first);
+    while (line < end) {
+        const Block& block = mBlocks[b];
+        const int k0 = int(line - qint64(b) * kBlockLines);
+        const int k1 = int(std::min<qint64>(end - qint64(b) * kBlockLines, kBlockLines));
+        for (int k = k0; k < k1; ++k) {
+            const qint64 next = at + distance(block, k);
+            visit(line, at, next);
+            at = next;
+            ++line;
+        }
+        ++b;
+    }
+}
