@@ -16,22 +16,10 @@ const QColor kMarkColour(255, 255, 0);
 
 ActionTableModel::ActionTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void ActionTableModel::setColumns(const QStringList& headers, const QList<int>& groups)
+void ActionTableModel::setTable(const QStringList& headers, TableRows rows)
 {
     beginResetModel();
     mHeaders = headers;
-    mGroups = groups;
-    while (mGroups.size() < mHeaders.size())
-        mGroups.append(-1);
-    mGroups.resize(mHeaders.size());
-    mEdits.clear();
-    mMarked.clear();
-    endResetModel();
-}
-
-void ActionTableModel::setRows(std::vector<Row> rows)
-{
-    beginResetModel();
     mRows = std::move(rows);
     mOrder.clear();
     mEdits.clear();
@@ -51,12 +39,9 @@ QStringView ActionTableModel::sourceCellView(int source, int column) const
         if (edited != mEdits.constEnd())
             return *edited;
     }
-    const int group = mGroups[column];
-    const SearchMatch* match = mRows[size_t(source)].get();
-    if (!match || !match->isSet(group))
+    if (column >= mRows.columnCount())
         return {};
-    const qsizetype start = match->start(group);
-    return QStringView(match->subject()).mid(start, match->end(group) - start);
+    return mRows.cell(source, column);
 }
 
 QStringView ActionTableModel::cellView(int row, int column) const
@@ -184,7 +169,7 @@ void ActionTableModel::sort(int column, Qt::SortOrder order)
             shownAt.push_back(sourceRow(index.row()));
     }
     if (mOrder.empty()) {
-        mOrder.resize(mRows.size());
+        mOrder.resize(size_t(RowCount()));
         std::iota(mOrder.begin(), mOrder.end(), 0);
     }
     const auto less = [this, column](int a, int b) {
@@ -197,7 +182,7 @@ void ActionTableModel::sort(int column, Qt::SortOrder order)
     mMarked.clear();
     if (!before.isEmpty()) {
         // Keep the current cell and any open editor on the rows they were on.
-        std::vector<int> rowOf(mRows.size());
+        std::vector<int> rowOf(static_cast<size_t>(RowCount()));
         for (size_t shown = 0; shown < mOrder.size(); ++shown)
             rowOf[size_t(mOrder[shown])] = int(shown);
         QModelIndexList after;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logfile/SearchMatch.h"
+#include "outputs/TableRows.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -10,10 +10,9 @@
 
 class Pcre2Regex;
 
-// The rows of one table window: one recorded match per row and, per column, the group it shows,
-// so a cell is a view of the matched line's text and a table of a million rows costs a pointer a
-// row. Rows are shown in an order of their own (sorting moves no row), a cell edited by the user
-// keeps its new text beside the rows, and the cells a search found are marked.
+// The table of one table window over its rows' cell texts. Rows are shown in an order of their own
+// (sorting moves no text), a cell edited by the user keeps its new text beside the rows, and the
+// cells a search found are marked.
 class ActionTableModel : public QAbstractTableModel
 {
 public:
@@ -24,17 +23,14 @@ public:
         int column;
         bool operator==(const Cell&) const = default;
     };
-    using Row = std::shared_ptr<const SearchMatch>;
-
     explicit ActionTableModel(QObject* parent = nullptr);
 
-    // One column per header, showing the group given for it (-1: none). The rows stay.
-    void setColumns(const QStringList& headers, const QList<int>& groups);
-    // Replaces every row; edits, order and marks go with the old rows.
-    void setRows(std::vector<Row> rows);
-    void removeAllRows() { setRows({}); }
+    // One column per header over the rows (a row with fewer cells shows the rest empty); edits,
+    // order and marks go with the old rows.
+    void setTable(const QStringList& headers, TableRows rows);
+    void removeAllRows() { setTable(mHeaders, TableRows(int(mHeaders.size()))); }
 
-    int RowCount() const { return int(mRows.size()); }
+    int RowCount() const { return int(mRows.rowCount()); }
     int ColumnCount() const { return int(mHeaders.size()); }
     QString HeaderAt(int column) const;
     // The text of a cell; empty outside the table.
@@ -67,8 +63,7 @@ private:
     static quint64 keyOf(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
 
     QStringList mHeaders;
-    QList<int> mGroups;
-    std::vector<Row> mRows;
+    TableRows mRows;
     // Shown row -> recorded row; empty while the rows stand as recorded.
     std::vector<int> mOrder;
     // Edited cells by recorded row and column.

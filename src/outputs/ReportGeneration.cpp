@@ -8,18 +8,11 @@
 
 #include <algorithm>
 #include <limits>
-#include <numeric>
 #include <vector>
 
 namespace {
 
 const QString kReportType = QStringLiteral("report");
-
-// The order key of "byLines"; an entry without a line sorts before every line.
-qint64 lineNumberOf(const SearchDescriptor* entry)
-{
-    return entry && entry->lineDesc ? entry->lineDesc->lineNumber : std::numeric_limits<qint64>::min();
-}
 
 bool hasLine(const std::shared_ptr<SearchDescriptor>& entry)
 {
@@ -38,10 +31,13 @@ void appendBlock(SearchResults& report, const ReportCommand& command, const Sear
             block.append(ReportGeneration::headingEntry(*result, command.heading));
         block.append(ReportGeneration::copiedEntry(*result));
     }
-    if (prepend)
-        report = block + report;
-    else
-        report += block;
+    if (prepend) {
+        SearchResults joined = std::move(block);
+        joined.append(report);
+        report = std::move(joined);
+    } else {
+        report.append(block);
+    }
 }
 
 QString linelessMessage(qsizetype count, const QString& name)
@@ -82,7 +78,7 @@ void ReportGeneration::mergeByLines(SearchResults& report, const SearchResults& 
     std::vector<qint64> runningMax(static_cast<size_t>(reportSize));
     qint64 highest = std::numeric_limits<qint64>::min();
     for (qsizetype i = 0; i < reportSize; ++i) {
-        highest = std::max(highest, lineNumberOf(report[i].get()));
+        highest = std::max(highest, report.lineNumber(i));
         runningMax[size_t(i)] = highest;
     }
 
@@ -118,7 +114,7 @@ void ReportGeneration::mergeByLines(SearchResults& report, const SearchResults& 
         while (next < placed.size() && placed[next].gap == i)
             merged.append(std::move(placed[next++].entry));
         if (i < reportSize)
-            merged.append(report[i]);
+            merged.append(report.at(i));
     }
     report = std::move(merged);
 }

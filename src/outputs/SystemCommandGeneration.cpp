@@ -3,18 +3,6 @@
 #include "outputs/PostRunCommand.h"
 #include "platform/Exceptions.h"
 
-namespace {
-
-void requireMatches(const SearchResults& results)
-{
-    for (qsizetype i = 0; i < results.size(); ++i)
-        if (!results[i] || !results[i]->rxMatch)
-            throw NilObjectException(SystemCommandGeneration::kNoMatchPrefix + QString::number(i + 1) +
-                                     SystemCommandGeneration::kNoMatchSuffix);
-}
-
-} // namespace
-
 SystemCallActionTreeNode::CallOutcome
 SystemCommandGeneration::runHere(const QString& command, const QString& filePath,
                                  const SystemCallActionTreeNode::Inputs& inputs)
@@ -38,7 +26,6 @@ QStringList SystemCommandGeneration::generateSystemCmds(const QStringList& mappi
                 e.setMessage(kUnreadablePrefix + e.message() + QStringLiteral("): ") + text);
                 throw;
             }
-            requireMatches(results);
             const QString path = filePath ? filePath() : QString();
             // The command reads the results while it is formed; they change only once it is over.
             const SearchResults source = results;

@@ -18,8 +18,6 @@ public:
     static inline const QString kFormingPrefix = QStringLiteral("Hit some problems forming system command: ");
     static inline const QString kFailedPrefix = QStringLiteral("The system command did not succeed: ");
     static inline const QString kUnreadablePrefix = QStringLiteral("the action text could not be read (");
-    static inline const QString kNoMatchPrefix = QStringLiteral("result ");
-    static inline const QString kNoMatchSuffix = QStringLiteral(" has no match to take groups from");
 
     // Runs one formed command and returns what it gave; may block while the command runs.
     using Runner = std::function<SystemCallActionTreeNode::CallOutcome(
@@ -27,9 +25,10 @@ public:
     // The log file's path; throws when the window has no file.
     using FilePath = std::function<QString()>;
 
-    // Runs the actions in tree order, each on the results the previous one left. A command that
-    // cannot be formed leaves the results as they were; one that fails still replaces them with
-    // its output and its error line. Returns a message for each.
+    // Runs the actions in tree order, each on the results the previous one left; a result without a
+    // match (a line a line window added) has no groups to give. A command that cannot be formed
+    // leaves the results as they were; one that fails still replaces them with its output and its
+    // error line. Returns a message for each.
     static QStringList generateSystemCmds(const QStringList& mappingTexts, SearchResults& results,
                                           const FilePath& filePath, const VariableTable* variables,
                                           const Runner& runner);

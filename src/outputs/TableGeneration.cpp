@@ -3,20 +3,32 @@
 #include "outputs/PostRunCommand.h"
 #include "platform/Exceptions.h"
 
-void TableGeneration::collectRows(const SearchResults& results, const QList<int>& columnGroups,
-                                  std::vector<ActionTableModel::Row>& rows)
+TableRows TableGeneration::collectRows(const SearchResults& results, const QList<int>& columnGroups)
 {
-    rows.reserve(rows.size() + size_t(results.size()));
+    const int columns = int(columnGroups.size());
+    TableRows rows(columns);
+    std::vector<QStringView> cells(size_t(std::max(columns, 1)));
     for (qsizetype i = 0; i < results.size(); ++i) {
-        const SearchDescriptor* result = results[i].get();
-        if (!result || !result->rxMatch)
-            throw NilObjectException(kNoMatchPrefix + QString::number(i + 1) + kNoMatchSuffix);
-        const int groups = result->rxMatch->groupCount();
-        const bool resolved = std::any_of(columnGroups.begin(), columnGroups.end(),
-                                          [groups](int group) { return group >= 0 && group < groups; });
+        const std::shared_ptr<SearchDescriptor> result = results.look(i);
+        const SearchMatch* match = result ? result->rxMatch.get() : nullptr;
+        if (!match)
+            continue;
+        const int groups = match->groupCount();
+        bool resolved = false;
+        for (int column = 0; column < columns; ++column) {
+            const int group = columnGroups[column];
+            const bool inRange = group >= 0 && group < groups;
+            resolved = resolved || inRange;
+            cells[size_t(column)] =
+                inRange && match->isSet(group)
+                    ? QStringView(match->subject())
+                          .mid(match->start(group), match->end(group) - match->start(group))
+                    : QStringView();
+        }
         if (resolved)
-            rows.push_back(result->rxMatch);
+            rows.appendRow(cells.data());
     }
+    return rows;
 }
 
 QStringList TableGeneration::generateTables(const QStringList& mappingTexts, const SearchResults& results,
@@ -33,20 +45,15 @@ QStringList TableGeneration::generateTables(const QStringList& mappingTexts, con
             messages.append(kProblemPrefix + kUnreadablePrefix + e.message() + QStringLiteral("): ") + text);
             continue;
         }
-        std::vector<ActionTableModel::Row> rows;
         QString failure;
         try {
-            collectRows(results, command.columnGroups, rows);
-        } catch (const RuntimeException& e) {
-            failure = e.message();
-        }
-        try {
+            TableRows rows = collectRows(results, command.columnGroups);
             if (sink)
                 sink(command, std::move(rows));
         } catch (const RuntimeException& e) {
-            failure = failure.isEmpty() ? e.message() : failure;
+            failure = e.message();
         } catch (const std::exception& e) {
-            failure = failure.isEmpty() ? QString::fromLocal8Bit(e.what()) : failure;
+            failure = QString::fromLocal8Bit(e.what());
         }
         if (!failure.isEmpty())
             messages.append(kProblemPrefix + failure + QStringLiteral(" (table \"") + command.name +

@@ -67,6 +67,15 @@ inline QStringList textsOf(const SearchResults& results)
     return out;
 }
 
+// The records of a list, to compare lists by the records they hold.
+inline QList<std::shared_ptr<SearchDescriptor>> recordsOf(const SearchResults& results)
+{
+    QList<std::shared_ptr<SearchDescriptor>> out;
+    for (const auto& r : results)
+        out.append(r);
+    return out;
+}
+
 inline std::shared_ptr<MyTreeViewNode> node(const QString& text, bool withSearch = true)
 {
     auto n = std::make_shared<MyTreeViewNode>(text);

@@ -44,15 +44,19 @@ protected:
 
 // The insertion that "byLines" stands for: each copy before the first line with a greater number,
 // every walk from the top.
-SearchResults oneByOne(SearchResults report, const SearchResults& given)
+SearchResults oneByOne(const SearchResults& old, const SearchResults& given)
 {
+    QList<std::shared_ptr<SearchDescriptor>> report = recordsOf(old);
     for (const auto& result : given) {
         qsizetype at = 0;
         while (at < report.size() && report[at]->lineDesc->lineNumber <= result->lineDesc->lineNumber)
             ++at;
         report.insert(at, result);
     }
-    return report;
+    SearchResults out;
+    for (const auto& r : report)
+        out.append(r);
+    return out;
 }
 
 } // namespace
@@ -154,8 +158,7 @@ TEST_F(ReportsTest, ByLinesPlacesCopiesByLineNumber)
         EXPECT_EQ(numbersOf(linesOf(alpha)), c.expected) << c.name;
         EXPECT_EQ(numbersOf(linesOf(alpha)), numbersOf(oneByOne(old, c.given))) << c.name;
         for (const auto& entry : linesOf(alpha))
-            EXPECT_TRUE(old.contains(entry) || !c.given.contains(entry))
-                << c.name << ": copies, not the results";
+            EXPECT_FALSE(recordsOf(c.given).contains(entry)) << c.name << ": copies, not the results";
     }
 }
 
@@ -163,7 +166,7 @@ TEST_F(ReportsTest, ByLinesIntoAnEmptyReportTakesTheResultsThemselves)
 {
     const SearchResults run = lines({30, 10});
     generate({report("Alpha::Head", "byLines")}, run);
-    EXPECT_EQ(linesOf(alpha), run) << "the very records, in run order, no heading";
+    EXPECT_EQ(recordsOf(linesOf(alpha)), recordsOf(run)) << "the very records, in run order, no heading";
     // Again without clearing: every line twice, each copy behind its equal.
     generate({report("Alpha", "byLines")}, lines({10, 30}));
     EXPECT_EQ(numbersOf(linesOf(alpha)), QList<qint64>({10, 30, 10, 30}));

@@ -108,7 +108,7 @@ TEST(SystemCommandGeneration, VariablesGoInAsOneWordToo)
 TEST(SystemCommandGeneration, ActionsRunInOrderOnWhatTheOneBeforeLeft)
 {
     SearchResults results = hits({"id=7"}, "id=(\\d)");
-    SearchResults* same = &results;
+    const SearchResults* same = &results;
     const QStringList messages = generate(
         {"$1", sysc("echo first $1"), "table(T,h,$1,-1)", "SYSC(" + sysc("echo second; echo third").mid(5)},
         results);
@@ -120,7 +120,7 @@ TEST(SystemCommandGeneration, ActionsRunInOrderOnWhatTheOneBeforeLeft)
     const auto first = untouched.first();
     EXPECT_TRUE(generate({"table(T,h,$1,-1)", "report(R,byLines,no,-1)"}, untouched).isEmpty());
     ASSERT_EQ(untouched.size(), 1);
-    EXPECT_EQ(untouched.first(), first);
+    EXPECT_EQ(untouched.first(), first) << "the same record, untouched";
 }
 
 TEST(SystemCommandGeneration, AFailedCommandIsReportedAndItsErrorLineHasALine)
@@ -141,15 +141,12 @@ TEST(SystemCommandGeneration, AFailedCommandIsReportedAndItsErrorLineHasALine)
 TEST(SystemCommandGeneration, ACommandThatCannotBeFormedLeavesTheResultsAndTheNextOneRuns)
 {
     SearchResults results = hits({"id=7"}, "id=(\\d)");
-    results.append(line(3));
-    const SearchResults before = results;
-    const QStringList messages = generate({sysc("echo $1"), "sysc(no separator)"}, results);
-    ASSERT_EQ(messages.size(), 2) << messages.join("\n").toStdString();
-    EXPECT_EQ(messages[0], SystemCommandGeneration::kFormingPrefix + SystemCommandGeneration::kNoMatchPrefix +
-                               "2" + SystemCommandGeneration::kNoMatchSuffix);
-    EXPECT_TRUE(messages[1].startsWith(SystemCommandGeneration::kFormingPrefix +
+    const auto before = recordsOf(results);
+    const QStringList messages = generate({"sysc(no separator)"}, results);
+    ASSERT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
+    EXPECT_TRUE(messages[0].startsWith(SystemCommandGeneration::kFormingPrefix +
                                        SystemCommandGeneration::kUnreadablePrefix));
-    EXPECT_EQ(results, before);
+    EXPECT_EQ(recordsOf(results), before);
 
     // Without a file the command is not run either; the next action still is.
     SearchResults plain;
@@ -160,6 +157,17 @@ TEST(SystemCommandGeneration, ACommandThatCannotBeFormedLeavesTheResultsAndTheNe
     ASSERT_EQ(noFile.size(), 2);
     EXPECT_EQ(noFile[0], SystemCommandGeneration::kFormingPrefix + "The analysis has no open log file");
     EXPECT_TRUE(plain.isEmpty());
+}
+
+TEST(SystemCommandGeneration, LinesWithoutAMatchGiveNoGroups)
+{
+    // A line a line window added has no match: the next result's group is taken instead.
+    SearchResults results = hits({"id=7"}, "id=(\\d)");
+    SearchResults mixed;
+    mixed.append(line(1));
+    mixed.append(results.first());
+    EXPECT_TRUE(generate({sysc("echo $1")}, mixed).isEmpty());
+    EXPECT_EQ(outputOf(mixed), QStringList({"7"}));
 }
 
 TEST(SystemCommandGeneration, AnEmptyCommandFailsInItsOwnErrorLine)

@@ -1,5 +1,6 @@
 #include "OutputFixtures.h"
 
+#include "logfile/DynamicBuffer.h"
 #include "outputs/ActionTableModel.h"
 #include "outputs/PostRunCommand.h"
 #include "outputs/TableCommand.h"
@@ -26,7 +27,7 @@ QString table(const QString& name, const QString& headers, const QString& argume
 struct Made
 {
     TableCommand command;
-    std::vector<ActionTableModel::Row> rows;
+    TableRows rows;
 };
 
 // Generates and keeps what each table was given.
@@ -39,8 +40,7 @@ QStringList generate(const QStringList& texts, const SearchResults& results, QLi
 
 void fill(ActionTableModel& model, const Made& made)
 {
-    model.setColumns(made.command.headers, made.command.columnGroups);
-    model.setRows(made.rows);
+    model.setTable(made.command.headers, made.rows);
 }
 
 QList<QStringList> cellsOf(const ActionTableModel& model)
@@ -59,10 +59,7 @@ QList<QStringList> cellsOf(const ActionTableModel& model)
 void fillWords(ActionTableModel& model, const QStringList& lines,
                const QStringList& headers = {"A", "B", "C"})
 {
-    model.setColumns(headers, {1, 2, 3});
-    std::vector<ActionTableModel::Row> rows;
-    TableGeneration::collectRows(hits(lines, kPattern), {1, 2, 3}, rows);
-    model.setRows(rows);
+    model.setTable(headers, TableGeneration::collectRows(hits(lines, kPattern), {1, 2, 3}));
 }
 
 // An RFC 4180 reader, the oracle of the export.
@@ -153,19 +150,20 @@ TEST(TableGeneration, ARowPerResultWithAGroupOfAColumn)
 
 TEST(TableGeneration, AFailureIsReportedForItsTableAndTheOthersGoOn)
 {
-    SearchResults results = hits({"1 a b", "2 c d", "3 e f"}, kPattern);
-    results.insert(2, line(9));
+    SearchResults results = hits({"1 a b", "2 c d"}, kPattern);
+    // A line a line window added has no match and gives no row.
+    results.append(line(9));
     QList<Made> made;
     const QStringList messages = generate(
         {table("bad,name", "h", "$1"), "table(unreadable)", table("T", "h", "$1"), table("U", "h", "$2")},
         results, made);
-    ASSERT_EQ(messages.size(), 4) << messages.join("\n").toStdString();
+    ASSERT_EQ(messages.size(), 2) << messages.join("\n").toStdString();
     for (const QString& m : messages)
         EXPECT_TRUE(m.startsWith(TableGeneration::kProblemPrefix)) << m.toStdString();
-    EXPECT_TRUE(
-        messages[2].contains(TableGeneration::kNoMatchPrefix + "3" + TableGeneration::kNoMatchSuffix));
-    ASSERT_EQ(made.size(), 2) << "both tables still shown";
-    EXPECT_EQ(made[0].rows.size(), 2u) << "the rows before the failure stay";
+    EXPECT_TRUE(messages[0].contains("bad,name"));
+    EXPECT_TRUE(messages[1].contains("table(unreadable)"));
+    ASSERT_EQ(made.size(), 2) << "both other tables still made";
+    EXPECT_EQ(made[0].rows.rowCount(), 2);
     EXPECT_EQ(made[1].command.name, "U");
 
     // A failure of the window that shows it is that table's too.
@@ -177,6 +175,25 @@ TEST(TableGeneration, AFailureIsReportedForItsTableAndTheOthersGoOn)
                                         });
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].contains("no window"));
+}
+
+TEST(TableGeneration, RowsLeaveNoRecordsOfTheHitsBehind)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("t.log"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1 a b\nnothing\n2 c d\n");
+    file.close();
+    DynamicBuffer buffer(QFileInfo(file.fileName()), 100);
+    const SearchResults results = buffer.doSearch(0, buffer.getMaxFileLine(), kPattern, QString());
+    const TableRows rows = TableGeneration::collectRows(results, {3, 1});
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(rows.cell(1, 0).toString(), "d");
+    EXPECT_EQ(rows.cell(1, 1).toString(), "2");
+    // Each look makes a record of its own until one is kept.
+    EXPECT_NE(results.look(1), results.look(1));
+    const auto kept = results.at(1);
+    EXPECT_EQ(results.look(1), kept);
 }
 
 TEST(ActionTableModel, SortsStablyAndKeepsEditsWithTheirRows)
@@ -232,16 +249,14 @@ TEST(ActionTableModel, SearchesLargeTablesOnSeveralThreadsInRowOrder)
 TEST(TableExport, CsvQuotesFieldsThatNeedItAndEveryFieldReadsBackWhole)
 {
     ActionTableModel model;
-    model.setColumns({"Name", "Count, total", "Note"}, {1, 2, 3});
     const QStringList texts = {"alpha",      "3", "plain", "with,comma", "say \"hi\"",
                                "two\nlines", "",  "\"",    "cr\rhere"};
-    // One row per three texts: a pattern over a line joined by tabs.
-    std::vector<ActionTableModel::Row> rows;
+    TableRows rows(3);
     for (int r = 0; r < 3; ++r) {
-        const QString lineText = texts[r * 3] + "\t" + texts[r * 3 + 1] + "\t" + texts[r * 3 + 2];
-        rows.push_back(hit(r, lineText, "^([^\\t]*)\\t([^\\t]*)\\t([^\\t]*)$")->rxMatch);
+        const QStringView cells[] = {texts[r * 3], texts[r * 3 + 1], texts[r * 3 + 2]};
+        rows.appendRow(cells);
     }
-    model.setRows(rows);
+    model.setTable({"Name", "Count, total", "Note"}, rows);
     const QString csv = QString::fromUtf8(TableExport::csvText(model));
     EXPECT_TRUE(csv.startsWith(",Name,\"Count, total\",Note\n,alpha,3,plain\n")) << csv.toStdString();
     EXPECT_TRUE(csv.endsWith("\n"));
@@ -253,7 +268,7 @@ TEST(TableExport, CsvQuotesFieldsThatNeedItAndEveryFieldReadsBackWhole)
 
     // A table with no rows is its header line; rows follow the order shown.
     ActionTableModel empty;
-    empty.setColumns({"A"}, {1});
+    empty.setTable({"A"}, TableRows(1));
     EXPECT_EQ(TableExport::csvText(empty), ",A\n");
     model.sort(0, Qt::DescendingOrder);
     EXPECT_EQ(readCsv(QString::fromUtf8(TableExport::csvText(model)))[1][1], "with,comma");
@@ -290,10 +305,8 @@ TEST(TableExport, SavingWritesTheWholeFileOrLeavesItAsItWas)
 TEST(TableExport, TheHtmlPageFollowsTheFormat)
 {
     ActionTableModel model;
-    model.setColumns({"A", "B"}, {1, 2});
-    std::vector<ActionTableModel::Row> rows;
-    TableGeneration::collectRows(hits({"x y"}, "^(\\S+) (\\S+)$"), {1, 2}, rows);
-    model.setRows(rows);
+    const TableRows rows = TableGeneration::collectRows(hits({"x y"}, "^(\\S+) (\\S+)$"), {1, 2});
+    model.setTable({"A", "B"}, rows);
     EXPECT_EQ(TableExport::generateHtmlString(model, "Table: T1", "*,*"),
               "<head><style>table, th, td {border: 1px solid black;border-collapse: collapse;}</style></head>"
               "<html><body><h2>Table: T1</h2><table style=\"width:100%\"><colgroup><col span=\"1\" "
@@ -301,7 +314,7 @@ TEST(TableExport, TheHtmlPageFollowsTheFormat)
               "style=\"width:50%\">A</th><th style=\"width:50%\">B</th></tr><tr><td>x</td><td>y</td></tr>"
               "</table></body></html>");
 
-    model.setColumns({"<a & \"b\">", "B"}, {1, 2});
+    model.setTable({"<a & \"b\">", "B"}, rows);
     const QString page = TableExport::generateHtmlString(model, "T & <u>", "*,*", 0);
     EXPECT_TRUE(page.contains("<h2>T &amp; &lt;u&gt;</h2>"));
     EXPECT_TRUE(page.contains(">&lt;a &amp; &quot;b&quot;&gt;</th>"));

@@ -90,7 +90,7 @@ void ActionTableWindow::createControls()
     auto* layout = new AnchorLayout(content, kDesignSize);
 
     mModel = new ActionTableModel(this);
-    mModel->setColumns({QString()}, {-1});
+    mModel->setTable({QString()}, TableRows(1));
     mResultsListBox = new QTableView(content);
     mResultsListBox->setObjectName(QStringLiteral("resultsListBox"));
     mResultsListBox->setModel(mModel);
@@ -205,7 +205,7 @@ void ActionTableWindow::AddMenuHandlers()
                              [this](qint64 index) { return _HelpMenu_Action(index); });
 }
 
-void ActionTableWindow::setTable(const TableCommand& command, std::vector<ActionTableModel::Row> rows)
+void ActionTableWindow::setTable(const TableCommand& command, TableRows rows)
 {
     QHeaderView* columns = mResultsListBox->horizontalHeader();
     columns->show();
@@ -214,8 +214,7 @@ void ActionTableWindow::setTable(const TableCommand& command, std::vector<Action
     mResultsListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mSortColumn = -1;
     clearSearch();
-    mModel->setColumns(command.headers, command.columnGroups);
-    mModel->setRows(std::move(rows));
+    mModel->setTable(command.headers, std::move(rows));
     QStringList shares;
     for (qsizetype i = 0; i < command.headers.size(); ++i)
         shares.append(QStringLiteral("*"));

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class ActionTableWindowMenuBar;
@@ -41,7 +42,7 @@ public:
 
     // Table generation: the command's columns (headers, one "*" width each) and the rows; the
     // search state is dropped, since its positions belong to the old rows.
-    void setTable(const TableCommand& command, std::vector<ActionTableModel::Row> rows);
+    void setTable(const TableCommand& command, TableRows rows);
     // The widths as the list reports them: the entries set ("*" for an equal share) until the user
     // resizes a column, then every column's width in pixels.
     QString ColumnWidths() const { return mColumnWidths; }

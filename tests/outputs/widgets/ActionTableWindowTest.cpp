@@ -45,9 +45,8 @@ protected:
         command.name = "T1";
         command.headers = headers;
         command.columnGroups = {1, 2, 3};
-        std::vector<ActionTableModel::Row> rows;
-        TableGeneration::collectRows(hits(lines, "^(\\S+) (\\S+) (\\S+)$"), command.columnGroups, rows);
-        window->setTable(command, rows);
+        window->setTable(command, TableGeneration::collectRows(hits(lines, "^(\\S+) (\\S+) (\\S+)$"),
+                                                               command.columnGroups));
     }
 
     void search(const QString& pattern, int presses = 1)

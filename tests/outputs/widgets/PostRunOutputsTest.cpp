@@ -92,12 +92,14 @@ TEST_F(PostRunTest, ProblemsAreShownOnceAfterTheOtherTablesAreMade)
     EXPECT_TRUE(details[0].startsWith(TableGeneration::kProblemPrefix));
     EXPECT_TRUE(modal->messages.isEmpty()) << "several problems, one dialog";
 
-    host.texts = {table("V", "h", "$1")};
+    // One problem alone is told in the message box.
+    host.texts = {table("V", "h", "$1"), "table(unreadable)"};
     SearchResults noMatch = {line(4)};
     PostRunOutputs::generateTables(host, noMatch);
     ASSERT_EQ(modal->messages.size(), 1);
     EXPECT_TRUE(modal->messages[0].message.startsWith(TableGeneration::kProblemPrefix));
-    ASSERT_NE(tableOf(host, "Table: V"), nullptr) << "the table is still shown, without rows";
+    ASSERT_NE(tableOf(host, "Table: V"), nullptr) << "a table of lines without groups: shown, without rows";
+    EXPECT_EQ(tableOf(host, "Table: V")->tableModel()->RowCount(), 0);
 }
 
 TEST_F(PostRunTest, AQuickSystemCommandShowsNoWindowAndReplacesTheResults)

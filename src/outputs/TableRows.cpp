@@ -1,0 +1,19 @@
+#include "outputs/TableRows.h"
+
+void TableRows::appendRow(const QStringView* cells)
+{
+    if (mColumns == 0) {
+        ++mRowsWithoutColumns;
+        return;
+    }
+    for (int column = 0; column < mColumns; ++column) {
+        const QStringView text = cells[column];
+        if (mBlocks.empty() || mBlocks.back().size() + text.size() > kBlockChars) {
+            mBlocks.emplace_back();
+            mBlocks.back().reserve(std::max(kBlockChars, text.size()));
+        }
+        QString& block = mBlocks.back();
+        mRefs.push_back({quint32(mBlocks.size() - 1), quint32(block.size()), quint32(text.size())});
+        block.append(text);
+    }
+}
