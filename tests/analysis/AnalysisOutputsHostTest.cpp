@@ -24,8 +24,9 @@ protected:
     void SetUp() override
     {
         modal->onShowModal = [](QWidget* shown) {
-            if (dynamic_cast<ResultsProgress*>(shown))
-                QTest::qWaitFor([shown] { return !shown->isVisible(); }, 60000);
+            if (dynamic_cast<ResultsProgress*>(shown)) {
+                EXPECT_TRUE(QTest::qWaitFor([shown] { return !shown->isVisible(); }, 60000));
+            }
         };
         log = folder.filePath(QStringLiteral("run.log"));
         QFile file(log);

@@ -59,8 +59,8 @@ QString lastSaveFolder;
 
 } // namespace
 
-ActionTableWindow::ActionTableWindow(OutputsHost* parentRegexWin, QWidget* parent)
-    : QMainWindow(parent), parentRegexWin(parentRegexWin), mHost(parentRegexWin)
+ActionTableWindow::ActionTableWindow(OutputsHost* owner, QWidget* parent)
+    : QMainWindow(parent), parentRegexWin(owner)
 {
     UIThread::check(QStringLiteral("ActionTableWindow"));
     setObjectName(QStringLiteral("ActionTableWindow"));
@@ -441,8 +441,8 @@ void ActionTableWindow::Event_Closing()
     if (mClosingReported)
         return;
     mClosingReported = true;
-    if (mHost)
-        mHost->closeActionTableWin(windowTitle());
+    if (parentRegexWin)
+        parentRegexWin->closeActionTableWin(windowTitle());
 }
 
 void ActionTableWindow::closeEvent(QCloseEvent* event)

@@ -37,7 +37,7 @@ public:
     // minutes); Save HTML writes every row.
     static constexpr qsizetype kHtmlViewRowLimit = 2000;
 
-    explicit ActionTableWindow(OutputsHost* parentRegexWin, QWidget* parent = nullptr);
+    explicit ActionTableWindow(OutputsHost* owner, QWidget* parent = nullptr);
     ~ActionTableWindow() override;
 
     // Table generation: the command's columns (headers, one "*" width each) and the rows; the
@@ -99,7 +99,6 @@ private:
     // Asks for a file and writes it; a failure is shown in the error dialog.
     void saveTo(const std::function<void(const QString& path)>& write);
 
-    OutputsHost* mHost;
     ActionTableWindowMenuBar* mMenuBar = nullptr;
     ActionTableModel* mModel = nullptr;
     QTableView* mResultsListBox = nullptr;

@@ -25,8 +25,8 @@ constexpr auto kRightBottom = AnchorLayout::Locks(AnchorLayout::LockRight | Anch
 
 } // namespace
 
-ReportEditorWindow::ReportEditorWindow(OutputsHost* parentRegexWin, QWidget* parent)
-    : QWidget(parent, Qt::Window), parentRegexWin(parentRegexWin)
+ReportEditorWindow::ReportEditorWindow(OutputsHost* owner, QWidget* parent)
+    : QWidget(parent, Qt::Window), parentRegexWin(owner)
 {
     UIThread::check(QStringLiteral("ReportEditorWindow"));
     setObjectName(QStringLiteral("ReportEditorWindow"));

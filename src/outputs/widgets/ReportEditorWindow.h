@@ -20,7 +20,7 @@ public:
     static inline const QString kExecuteCaption = QStringLiteral("Execute");
     static constexpr QSize kDesignSize{600, 400};
 
-    explicit ReportEditorWindow(OutputsHost* parentRegexWin, QWidget* parent = nullptr);
+    explicit ReportEditorWindow(OutputsHost* owner, QWidget* parent = nullptr);
     ~ReportEditorWindow() override;
 
     QTableWidget* availableReportListBox() const { return mAvailable; }
