@@ -172,13 +172,40 @@ void ActionTableModel::sort(int column, Qt::SortOrder order)
         mOrder.resize(size_t(RowCount()));
         std::iota(mOrder.begin(), mOrder.end(), 0);
     }
-    const auto less = [this, column](int a, int b) {
-        return sourceCellView(a, column).compare(sourceCellView(b, column)) < 0;
+    // Rows sort by their first eight characters, held in place, and only rows that share them
+    // compare their whole texts; equal texts keep the order they are shown in.
+    struct Key
+    {
+        quint64 high;
+        quint64 low;
+        int shown;
+        int row;
+        qsizetype length;
     };
-    if (order == Qt::AscendingOrder)
-        std::stable_sort(mOrder.begin(), mOrder.end(), less);
-    else
-        std::stable_sort(mOrder.begin(), mOrder.end(), [&less](int a, int b) { return less(b, a); });
+    constexpr qsizetype kKeyChars = 8;
+    std::vector<Key> keys(mOrder.size());
+    for (size_t shown = 0; shown < mOrder.size(); ++shown) {
+        const int row = mOrder[shown];
+        const QStringView text = sourceCellView(row, column);
+        quint64 words[2] = {0, 0};
+        for (qsizetype i = 0; i < std::min(text.size(), kKeyChars); ++i)
+            words[i / 4] |= quint64(text[i].unicode()) << (48 - 16 * (i % 4));
+        keys[shown] = {words[0], words[1], int(shown), row, text.size()};
+    }
+    const bool ascending = order == Qt::AscendingOrder;
+    std::sort(keys.begin(), keys.end(), [this, column, ascending](const Key& a, const Key& b) {
+        int c = a.high != b.high ? (a.high < b.high ? -1 : 1) : a.low != b.low ? (a.low < b.low ? -1 : 1) : 0;
+        // Texts the key holds whole differ at most in length (the shorter one is a prefix).
+        if (c == 0 && a.length <= kKeyChars && b.length <= kKeyChars)
+            c = a.length == b.length ? 0 : (a.length < b.length ? -1 : 1);
+        else if (c == 0)
+            c = sourceCellView(a.row, column).compare(sourceCellView(b.row, column));
+        if (c == 0)
+            return a.shown < b.shown;
+        return ascending ? c < 0 : c > 0;
+    });
+    for (size_t shown = 0; shown < keys.size(); ++shown)
+        mOrder[shown] = keys[shown].row;
     mMarked.clear();
     if (!before.isEmpty()) {
         // Keep the current cell and any open editor on the rows they were on.

@@ -37,6 +37,17 @@ public:
     QString CellTextAt(int row, int column) const { return cellView(row, column).toString(); }
     // The same without a copy; valid until the model next changes.
     QStringView cellView(int row, int column) const;
+    // Asks the memory for the texts of the row shown at row + ahead: callers that walk every row in
+    // the order shown call it as they go, so a sorted table reads as fast as an unsorted one.
+    void prefetchAhead(int row) const
+    {
+        constexpr int kCellsAhead = 32;
+        constexpr int kTextAhead = 16;
+        if (row + kCellsAhead < RowCount())
+            mRows.prefetchCells(sourceRow(row + kCellsAhead));
+        if (row + kTextAhead < RowCount())
+            mRows.prefetchText(sourceRow(row + kTextAhead));
+    }
     // A cell's new text, as an in-place edit leaves it.
     void setCellText(int row, int column, const QString& text);
 

@@ -2,6 +2,7 @@
 
 #include "outputs/ActionTableModel.h"
 #include "platform/Exceptions.h"
+#include "platform/ParallelFor.h"
 
 #include <QBuffer>
 #include <QSaveFile>
@@ -11,6 +12,7 @@ namespace {
 
 // Text is turned into UTF-8 a block at a time, not a cell at a time.
 constexpr qsizetype kChunkChars = qsizetype(1) << 20;
+constexpr int kRowsPerPart = 1 << 15;
 
 bool needsQuotes(QStringView field)
 {
@@ -21,25 +23,72 @@ bool needsQuotes(QStringView field)
     return false;
 }
 
-void appendField(QString& chunk, QStringView field)
+// Encodes fields straight into UTF-8, into a buffer of its own.
+class CsvWriter
 {
-    chunk += QLatin1Char(',');
-    if (!needsQuotes(field)) {
-        chunk += field;
-        return;
-    }
-    chunk += QLatin1Char('"');
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field[i] == QLatin1Char('"')) {
-            chunk += field.mid(from, i + 1 - from);
-            chunk += QLatin1Char('"');
-            from = i + 1;
+public:
+    void field(QStringView text)
+    {
+        // A UTF-16 unit takes at most three bytes, a doubled quote two; the separator and quotes three.
+        reserve(text.size() * 3 + 3);
+        char* at = mBuffer.data() + mSize;
+        *at++ = ',';
+        const bool quoted = needsQuotes(text);
+        if (quoted)
+            *at++ = '"';
+        const qsizetype n = text.size();
+        const char16_t* units = text.utf16();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = units[i];
+            if (c < 0x80) {
+                if (c == u'"')
+                    *at++ = '"';
+                *at++ = char(c);
+            } else if (c < 0x800) {
+                *at++ = char(0xC0 | (c >> 6));
+                *at++ = char(0x80 | (c & 0x3F));
+            } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
+                const char32_t code = QChar::surrogateToUcs4(c, units[++i]);
+                *at++ = char(0xF0 | (code >> 18));
+                *at++ = char(0x80 | ((code >> 12) & 0x3F));
+                *at++ = char(0x80 | ((code >> 6) & 0x3F));
+                *at++ = char(0x80 | (code & 0x3F));
+            } else {
+                // A lone surrogate cannot be written in UTF-8: the replacement character stands for it.
+                const char16_t unit = QChar::isSurrogate(c) ? char16_t(0xFFFD) : c;
+                *at++ = char(0xE0 | (unit >> 12));
+                *at++ = char(0x80 | ((unit >> 6) & 0x3F));
+                *at++ = char(0x80 | (unit & 0x3F));
+            }
         }
+        if (quoted)
+            *at++ = '"';
+        mSize = at - mBuffer.constData();
     }
-    chunk += field.mid(from);
-    chunk += QLatin1Char('"');
-}
+
+    void endLine()
+    {
+        reserve(1);
+        mBuffer.data()[mSize++] = '\n';
+    }
+
+    QByteArray take()
+    {
+        mBuffer.resize(mSize);
+        mSize = 0;
+        return std::move(mBuffer);
+    }
+
+private:
+    void reserve(qsizetype bytes)
+    {
+        if (mBuffer.size() - mSize < bytes)
+            mBuffer.resize(std::max(mBuffer.size() * 2, mSize + bytes + 4096));
+    }
+
+    QByteArray mBuffer;
+    qsizetype mSize = 0;
+};
 
 void writeOut(QIODevice& device, QString& chunk)
 {
@@ -68,23 +117,44 @@ void appendEscaped(QString& page, QStringView text)
     page += text.mid(from);
 }
 
+void writeBytes(QIODevice& device, const QByteArray& bytes)
+{
+    if (device.write(bytes) != bytes.size())
+        throw IOException(device.errorString());
+}
+
 void writeCsv(const ActionTableModel& model, QIODevice& device)
 {
-    QString chunk;
-    chunk.reserve(kChunkChars + 4096);
     const int columns = model.ColumnCount();
+    CsvWriter header;
     for (int column = 0; column < columns; ++column)
-        appendField(chunk, model.HeaderAt(column));
-    chunk += QLatin1Char('\n');
+        header.field(model.HeaderAt(column));
+    header.endLine();
+    writeBytes(device, header.take());
+
+    // Rows in the order shown lie anywhere in memory once sorted, so batches of rows are encoded
+    // on several threads at once, each part of a batch into its own buffer, and written in order.
     const int rows = model.RowCount();
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column)
-            appendField(chunk, model.cellView(row, column));
-        chunk += QLatin1Char('\n');
-        if (chunk.size() >= kChunkChars)
-            writeOut(device, chunk);
+    const int workers = rows >= 2 * kRowsPerPart ? scanWorkers() : 1;
+    const qint64 batch = qint64(kRowsPerPart) * workers;
+    std::vector<QByteArray> parts(static_cast<size_t>(workers));
+    for (qint64 first = 0; first < rows; first += batch) {
+        const qint64 count = std::min<qint64>(batch, rows - first);
+        parallelFor(count, workers, [&](qint64 begin, qint64 end, int worker) {
+            CsvWriter out;
+            for (qint64 row = first + begin; row < first + end; ++row) {
+                model.prefetchAhead(int(row));
+                for (int column = 0; column < columns; ++column)
+                    out.field(model.cellView(int(row), column));
+                out.endLine();
+            }
+            parts[size_t(worker)] = out.take();
+        });
+        for (QByteArray& part : parts) {
+            writeBytes(device, part);
+            part.clear();
+        }
     }
-    writeOut(device, chunk);
 }
 
 void commitFile(QSaveFile& file)
@@ -167,6 +237,7 @@ void TableExport::writeHtml(const ActionTableModel& model, const QString& title,
                 model.HeaderAt(column).toHtmlEscaped() + QStringLiteral("</th>");
     page += QStringLiteral("</tr>");
     for (int row = 0; row < shownRows; ++row) {
+        model.prefetchAhead(row);
         page += QStringLiteral("<tr>");
         for (int column = 0; column < columns; ++column) {
             page += QStringLiteral("<td>");

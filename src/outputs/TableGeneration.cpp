@@ -2,32 +2,43 @@
 
 #include "outputs/PostRunCommand.h"
 #include "platform/Exceptions.h"
+#include "platform/ParallelFor.h"
 
 TableRows TableGeneration::collectRows(const SearchResults& results, const QList<int>& columnGroups)
 {
     const int columns = int(columnGroups.size());
-    TableRows rows(columns);
-    std::vector<QStringView> cells(size_t(std::max(columns, 1)));
-    for (qsizetype i = 0; i < results.size(); ++i) {
-        const std::shared_ptr<SearchDescriptor> result = results.look(i);
-        const SearchMatch* match = result ? result->rxMatch.get() : nullptr;
-        if (!match)
-            continue;
-        const int groups = match->groupCount();
-        bool resolved = false;
-        for (int column = 0; column < columns; ++column) {
-            const int group = columnGroups[column];
-            const bool inRange = group >= 0 && group < groups;
-            resolved = resolved || inRange;
-            cells[size_t(column)] =
-                inRange && match->isSet(group)
-                    ? QStringView(match->subject())
-                          .mid(match->start(group), match->end(group) - match->start(group))
-                    : QStringView();
+    // Making a hit's record reads its line from the file, so the hits are shared out among threads
+    // in contiguous parts, and the parts' rows joined in order.
+    const qsizetype count = results.size();
+    const int workers = count >= 8192 ? scanWorkers() : 1;
+    std::vector<TableRows> parts(static_cast<size_t>(workers), TableRows(columns));
+    parallelFor(count, workers, [&](qint64 begin, qint64 end, int worker) {
+        TableRows& rows = parts[size_t(worker)];
+        std::vector<QStringView> cells(size_t(std::max(columns, 1)));
+        for (qint64 i = begin; i < end; ++i) {
+            const std::shared_ptr<SearchDescriptor> result = results.look(i);
+            const SearchMatch* match = result ? result->rxMatch.get() : nullptr;
+            if (!match)
+                continue;
+            const int groups = match->groupCount();
+            bool resolved = false;
+            for (int column = 0; column < columns; ++column) {
+                const int group = columnGroups[column];
+                const bool inRange = group >= 0 && group < groups;
+                resolved = resolved || inRange;
+                cells[size_t(column)] =
+                    inRange && match->isSet(group)
+                        ? QStringView(match->subject())
+                              .mid(match->start(group), match->end(group) - match->start(group))
+                        : QStringView();
+            }
+            if (resolved)
+                rows.appendRow(cells.data());
         }
-        if (resolved)
-            rows.appendRow(cells.data());
-    }
+    });
+    TableRows rows(columns);
+    for (TableRows& part : parts)
+        rows.append(std::move(part));
     return rows;
 }
 

@@ -17,3 +17,18 @@ void TableRows::appendRow(const QStringView* cells)
         block.append(text);
     }
 }
+
+void TableRows::append(TableRows&& other)
+{
+    mRowsWithoutColumns += other.mRowsWithoutColumns;
+    const auto shift = quint32(mBlocks.size());
+    mBlocks.reserve(mBlocks.size() + other.mBlocks.size());
+    for (QString& block : other.mBlocks)
+        mBlocks.push_back(std::move(block));
+    mRefs.reserve(mRefs.size() + other.mRefs.size());
+    for (const Ref& ref : other.mRefs)
+        mRefs.push_back({ref.block + shift, ref.offset, ref.length});
+    other.mBlocks.clear();
+    other.mRefs.clear();
+    other.mRowsWithoutColumns = 0;
+}

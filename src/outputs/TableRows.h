@@ -18,11 +18,28 @@ public:
     }
     // Appends one row of columnCount() cells.
     void appendRow(const QStringView* cells);
+    // Appends the rows of other (of as many columns), taking over its text.
+    void append(TableRows&& other);
     // The cell's text; valid while the rows live.
     QStringView cell(qsizetype row, int column) const
     {
         const Ref& ref = mRefs[size_t(row * mColumns + column)];
         return QStringView(mBlocks[ref.block]).mid(ref.offset, ref.length);
+    }
+
+    // Asks the memory for a row's cell records, then (once those have come) for its text: a walk in
+    // an order of its own stays ahead of its reads.
+    void prefetchCells(qsizetype row) const
+    {
+        if (mColumns > 0 && row >= 0 && row < rowCount())
+            __builtin_prefetch(&mRefs[size_t(row * mColumns)]);
+    }
+    void prefetchText(qsizetype row) const
+    {
+        if (mColumns > 0 && row >= 0 && row < rowCount()) {
+            const Ref& ref = mRefs[size_t(row * mColumns)];
+            __builtin_prefetch(mBlocks[ref.block].constData() + ref.offset);
+        }
     }
 
 private:
