@@ -142,8 +142,8 @@ SystemCallActionTreeNode::CallOutcome SystemCallActionTreeNode::runSystemCall(co
     CallOutcome outcome;
     SearchResults& results = outcome.lines;
     const auto fail = [&outcome](const QString& message) {
-        outcome.failure = message + kFailureSuffix;
-        outcome.lines.append(entry(outcome.lines.size() + 1, outcome.failure, true));
+        outcome.failure = message;
+        outcome.lines.append(entry(outcome.lines.size() + 1, message + kFailureSuffix, true));
     };
     try {
         const QString written = command.isEmpty() ? requireDescriptor("its command").amount : command;

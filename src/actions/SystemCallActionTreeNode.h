@@ -40,8 +40,8 @@ public:
     {
     }
 
-    // What one command gave: its entries (see doSystemCall) and, when it failed, the text of the
-    // error entry that ends them (empty when it succeeded).
+    // What one command gave: its entries (see doSystemCall) and, when it failed, why (the error
+    // entry's text without kFailureSuffix; empty when it succeeded).
     struct CallOutcome
     {
         SearchResults lines;

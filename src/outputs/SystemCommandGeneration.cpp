@@ -36,7 +36,7 @@ QStringList SystemCommandGeneration::generateSystemCmds(const QStringList& mappi
                 runner ? runner(command, path, inputs) : runHere(command, path, inputs);
             results = std::move(outcome.lines);
             if (!outcome.failure.isEmpty())
-                messages.append(kFailedPrefix + outcome.failure);
+                messages.append(kFailedMessage.arg(command, outcome.failure));
         } catch (const RuntimeException& e) {
             messages.append(kFormingPrefix + e.message());
         } catch (const std::exception& e) {

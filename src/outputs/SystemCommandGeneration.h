@@ -16,7 +16,9 @@ class SystemCommandGeneration
 {
 public:
     static inline const QString kFormingPrefix = QStringLiteral("Hit some problems forming system command: ");
-    static inline const QString kFailedPrefix = QStringLiteral("The system command did not succeed: ");
+    // The command as written, then why it failed.
+    static inline const QString kFailedMessage =
+        QStringLiteral("The system command \"%1\" did not succeed: %2");
     static inline const QString kUnreadablePrefix = QStringLiteral("the action text could not be read (");
 
     // Runs one formed command and returns what it gave; may block while the command runs.

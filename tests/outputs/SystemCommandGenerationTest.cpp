@@ -128,9 +128,8 @@ TEST(SystemCommandGeneration, AFailedCommandIsReportedAndItsErrorLineHasALine)
     SearchResults results = hits({"id=7"}, "id=(\\d)");
     const QStringList messages = generate({sysc("echo partial; exit 4")}, results);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], SystemCommandGeneration::kFailedPrefix +
-                               "The system command ended with exit status 4" +
-                               SystemCallActionTreeNode::kFailureSuffix);
+    EXPECT_EQ(messages[0], "The system command \"echo partial; exit 4\" did not succeed: "
+                           "The system command ended with exit status 4");
     ASSERT_EQ(results.size(), 3);
     EXPECT_EQ(results[0]->lineDesc->lineText, "partial");
     ASSERT_NE(results[2]->lineDesc, nullptr);

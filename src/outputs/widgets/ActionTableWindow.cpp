@@ -56,6 +56,7 @@ double weightOf(QString entry)
 }
 
 QString lastSaveFolder;
+const QString kTableStart = QStringLiteral("<table style=\"width:100%\">");
 
 } // namespace
 
@@ -349,9 +350,11 @@ void ActionTableWindow::nextSearch()
         clearSearch();
         return;
     }
+    // The cell is opened for editing without selecting its row, so the marks of the other found
+    // cells around it stay in sight.
     const QModelIndex index = mModel->index(cell.row, cell.column);
-    mResultsListBox->setCurrentIndex(index);
-    mResultsListBox->scrollTo(index);
+    mResultsListBox->selectionModel()->setCurrentIndex(index, QItemSelectionModel::Clear);
+    mResultsListBox->scrollTo(index, QAbstractItemView::PositionAtCenter);
     mResultsListBox->edit(index);
     mOverviewTextView->setPlainText(mModel->CellTextAt(cell.row, cell.column));
 }
@@ -395,7 +398,10 @@ bool ActionTableWindow::_GenerateHtmlMenuItem_Action()
     auto* window = new HtmlExperiment();
     window->setWindowTitle(windowTitle());
     window->show();
-    window->HTMLViewer1()->LoadPage(generateHtmlString(kHtmlViewRowLimit), QString());
+    // The viewer sizes a table by its attributes, not its style; the page saved keeps its form.
+    QString page = generateHtmlString(kHtmlViewRowLimit);
+    page.replace(kTableStart, kTableStart.chopped(1) + QStringLiteral(" width=\"100%\">"));
+    window->HTMLViewer1()->LoadPage(page, QString());
     return true;
 }
 

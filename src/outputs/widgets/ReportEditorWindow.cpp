@@ -62,6 +62,8 @@ QTableWidget* ReportEditorWindow::makeList(const char* name)
     list->setObjectName(QString::fromLatin1(name));
     list->setHorizontalHeaderLabels({QString()});
     list->verticalHeader()->hide();
+    list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
     list->horizontalHeader()->setStretchLastSection(true);
     list->horizontalHeader()->setSectionsClickable(false);
     list->setShowGrid(false);

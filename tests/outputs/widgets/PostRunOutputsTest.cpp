@@ -130,9 +130,8 @@ TEST_F(PostRunTest, AHangingSystemCommandIsCancelledFromItsWindow)
     // The second command ran on what the cancelled one left.
     EXPECT_EQ(textsOf(results), QStringList({"next", ""}));
     ASSERT_EQ(modal->messages.size(), 1);
-    EXPECT_EQ(modal->messages[0].message, SystemCommandGeneration::kFailedPrefix +
-                                              "The system command was cancelled" +
-                                              SystemCallActionTreeNode::kFailureSuffix);
+    EXPECT_EQ(modal->messages[0].message, SystemCommandGeneration::kFailedMessage.arg(
+                                              "echo started; sleep 60", "The system command was cancelled"));
 }
 
 TEST_F(PostRunTest, TheProgressWindowClosesWhenTheCommandEnds)
