@@ -3,6 +3,7 @@
 #include "analysis/RAWWestContainer.h"
 #include "analysis/RegexCmdTreeView.h"
 #include "analysis/RegexWindowFast.h"
+#include "analysis/mapping/MappingMenuBuilder.h"
 #include "analysis/regexSearchReplaceWestBottomContainer.h"
 #include "app/Pictures.h"
 #include "app/widgets/ButtonUtils.h"
@@ -22,18 +23,6 @@ namespace {
 
 constexpr Color kApplied{0x00, 0xFF, 0x00};
 constexpr Color kPending{0xFF, 0x00, 0x00};
-constexpr int kMenuIconSize = 32;
-
-// A menu icon: the resource picture drawn unscaled into a 32 x 32 picture from its top-left corner.
-QIcon menuIcon(const QPixmap& picture)
-{
-    QPixmap icon(kMenuIconSize, kMenuIconSize);
-    icon.fill(Qt::transparent);
-    QPainter painter(&icon);
-    painter.drawPixmap(0, 0, picture);
-    return QIcon(icon);
-}
-
 // The maximise button's icon: the named picture at the top-left of a picture of the button's size.
 QIcon buttonIcon(const QWidget& button, const QPixmap& picture)
 {
@@ -157,13 +146,13 @@ bool RAWWestTopContainer::RegexCmdTree_ConstructContextualMenu(QMenu* menu)
     TreeViewNode* selected = mTree->SelectedNode();
     if (!selected || !menu)
         return false;
-    menu->addAction(menuIcon(run_search_set()), kRunItem);
+    menu->addAction(MappingMenuBuilder::menuIcon(run_search_set()), kRunItem);
     menu->addSeparator();
-    menu->addAction(menuIcon(add_search_set()), kAddItem);
+    menu->addAction(MappingMenuBuilder::menuIcon(add_search_set()), kAddItem);
     menu->addSeparator();
     // The fixed nodes are the ones without a parent, whatever their text.
     if (selected->ParentNode())
-        menu->addAction(menuIcon(delete_search_set()), kDeleteItem);
+        menu->addAction(MappingMenuBuilder::menuIcon(delete_search_set()), kDeleteItem);
     return false;
 }
 
@@ -189,9 +178,15 @@ bool RAWWestTopContainer::RegexCmdTree_ContextualMenuItemSelected(QAction* item)
 
 void RAWWestTopContainer::ApplyButton_Pressed()
 {
-    if (RegexWindowFast* analysis = window())
-        analysis->applySearchToHierarchyTreeView();
-    setApplyPending(false);
+    RegexWindowFast* analysis = window();
+    if (!analysis) {
+        setApplyPending(false);
+        return;
+    }
+    analysis->applySearchToHierarchyTreeView();
+    // An Apply that was refused (a fixed node, a name taken, a text that cannot be saved) still
+    // leaves the edits waiting.
+    analysis->refreshApplyState();
 }
 
 void RAWWestTopContainer::ApplyButton_Opening()

@@ -1,8 +1,10 @@
 #include "analysis/RegexCmdTreeView.h"
 
+#include "app/MainWindowPreferencesState.h"
 #include "platform/Exceptions.h"
 #include "platform/widgets/DarkAppearance.h"
 #include "platform/widgets/EventGuard.h"
+#include "run/widgets/RunCommand.h"
 
 RegexCmdTreeView::RegexCmdTreeView(QWidget* parent) : DesktopTreeView(parent)
 {
@@ -21,6 +23,8 @@ RegexCmdTreeView::RegexCmdTreeView(QWidget* parent) : DesktopTreeView(parent)
         if (auto node = nodeOf(item))
             node->checked = item->Checked();
     });
+    // The tree leaves the list by itself when it is destroyed.
+    MainWindowPreferencesState::getInstance()->addListener(this);
 }
 
 void RegexCmdTreeView::setAnalysisTree(const AnalysisTree& tree, bool selectRootFile)
@@ -84,6 +88,18 @@ void RegexCmdTreeView::refresh()
     for (TreeViewNode* item : allNodes())
         if (const auto node = nodeOf(item))
             show(*item, *node);
+}
+
+void RegexCmdTreeView::processChange()
+{
+    for (TreeViewNode* item : allNodes()) {
+        const auto node = nodeOf(item);
+        if (!node || node->outcome == MyTreeViewNode::Outcome::None)
+            continue;
+        if (std::optional<Color> colour = RunCommand::preferenceColour(node->outcome))
+            node->textColor = colour;
+    }
+    refresh();
 }
 
 TreeViewNode* RegexCmdTreeView::makeItems(const std::shared_ptr<MyTreeViewNode>& node)

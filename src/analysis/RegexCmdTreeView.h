@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/AnalysisTreeConverter.h"
+#include "app/preferenceChangeListener.h"
 #include "model/MyTreeViewNode.h"
 #include "platform/widgets/DesktopTreeView.h"
 
@@ -14,8 +15,9 @@ class RegexWindowFast;
 // The analysis tree control. It shows an AnalysisTree and keeps it and the nodes on screen in
 // step: every node carries its MyTreeViewNode, structure changes go through the calls below, the
 // check boxes are copied into the nodes as the user sets them, and refresh() copies the nodes'
-// texts and outcome colours onto the screen (a run colours the nodes, never the widgets).
-class RegexCmdTreeView : public DesktopTreeView, public TreeViewRefresher
+// texts and outcome colours onto the screen (a run colours the nodes, never the widgets). Saved
+// preferences colour every node that has run again, by its outcome.
+class RegexCmdTreeView : public DesktopTreeView, public TreeViewRefresher, public preferenceChangeListener
 {
     Q_OBJECT
 public:
@@ -41,6 +43,8 @@ public:
 
     // Copies texts, outcome colours and check boxes of every node onto its item.
     void refresh() override;
+    // The outcome colours of the saved preferences go onto every node that has run.
+    void processChange() override;
 
 private:
     TreeViewNode* makeItems(const std::shared_ptr<MyTreeViewNode>& node);

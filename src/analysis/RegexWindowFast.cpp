@@ -3,6 +3,7 @@
 #include "analysis/AnalysisFile.h"
 #include "analysis/AnalysisOutputsHost.h"
 #include "analysis/AnalysisRunHost.h"
+#include "analysis/ApplyStateRule.h"
 #include "analysis/RAWEastContainerFast.h"
 #include "analysis/RAWMainMenuBar.h"
 #include "analysis/RAWSearchMappingContainer.h"
@@ -30,6 +31,7 @@
 #include "platform/widgets/DesktopTreeView.h"
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/ModalService.h"
+#include "platform/widgets/TreeViewViewDropTracking.h"
 #include "platform/widgets/WindowPlacement.h"
 #include "results/widgets/ResultsView.h"
 #include "run/CommandHandlers.h"
@@ -402,6 +404,7 @@ void RegexWindowFast::cmdTreeSelectionChanged()
         populateResultsListBox(ResultLines::none());
         showEditingControls(!isRootFile);
         types->setSelectedIndex(0);
+        refreshApplyState();
         return;
     }
     showEditingControls(true);
@@ -412,6 +415,8 @@ void RegexWindowFast::cmdTreeSelectionChanged()
     setRegexReplaceDetailsText(search->getReplaceDetails());
     setRegexSearchActionText(search->getActionDetails());
     populateResultsListBox(ResultLines::fromHits(search->getResults()));
+    // Filling the fields one by one passes through states of neither search; this is the last word.
+    refreshApplyState();
 }
 
 void RegexWindowFast::viewErrorsForSelectedNode()
@@ -533,6 +538,39 @@ void RegexWindowFast::undoActionTreeHistory()
         return;
     actionTreeHistory.removeLast();
     setRegexSearchActionText(actionTreeHistory.last());
+}
+
+void RegexWindowFast::mappingTreeChanged(bool undone)
+{
+    if (!undone)
+        storeActionTreeHistory();
+    refreshApplyState();
+}
+
+std::shared_ptr<SimpleActionNode> RegexWindowFast::shownMappingRecord() const
+{
+    TreeViewNode* root = getRegexSearchActionText()->RootNode(0);
+    if (!root)
+        return nullptr;
+    std::shared_ptr<ViewNode> view = TreeViewItems::toViewNode(*root);
+    return MappingTreeConverter::toSaved(*MappingTreeConverter::fromView(*view, commandHandlers));
+}
+
+void RegexWindowFast::refreshApplyState()
+{
+    RegexCmdTreeView* tree = getRegexCmdTree();
+    TreeViewNode* selected = tree ? tree->SelectedNode() : nullptr;
+    if (!selected || selected == tree->RootNode(0))
+        return;
+    const std::shared_ptr<MyTreeViewNode> node = tree->nodeOf(selected);
+    const std::shared_ptr<RegexDescriptor> stored = node ? node->getSearchDescriptor() : nullptr;
+    EditedSearch edited;
+    edited.summary = getRegexSearchSummaryText();
+    edited.pattern = getRegexSearchDetailsText();
+    edited.replacement = getRegexReplaceDetailsText();
+    edited.searchType = getRegexSearchType();
+    edited.mapping = shownMappingRecord();
+    mWest->RAWWestTopContainerInst()->setApplyPending(ApplyStateRule::isPending(stored.get(), edited));
 }
 
 // ---- the analysis tree's saved form

@@ -102,6 +102,12 @@ public:
     void clearActionHistory();
     void storeActionTreeHistory();
     void undoActionTreeHistory();
+    // The mapping editor's commit hook: the mapping tree changed (by Undo: undone), so the history
+    // gets the new state (not after Undo) and the Apply button is drawn again.
+    void mappingTreeChanged(bool undone);
+    // Shows on the Apply button whether the editing panes hold anything Apply would store for the
+    // selected search; leaves it as it is with no search selected or on "Root File".
+    void refreshApplyState();
     // Runs the selected node and everything below it on a worker behind the modal progress window,
     // then shows the outcome: colours, results, the panes and the Data Table window.
     void runCmdForSelectedNode();
@@ -205,6 +211,8 @@ private:
     QString unsavableTextOfEditedSearch() const;
     void swapInLoadedAnalysis(LoadedAnalysis& loaded);
     ActionTreeNode::Ptr convertMappingItem(const ViewNode& item) const;
+    // The mapping tree as shown, in its saved form, converted without a word to the user.
+    std::shared_ptr<SimpleActionNode> shownMappingRecord() const;
     static void reportUnknownMappingItem(const QString& text);
 
     RAWMainMenuBar* mMenuBar = nullptr;

@@ -9,13 +9,17 @@ class RAWSearchReplaceInputContainer;
 class Xojo_Splitter;
 
 // The lower-left pane: the summary, pattern, replacement, search type and mapping tree of the
-// selected search. Its apply-state tracking and the mapping editor's behaviour come with the
-// mapping editor; the analysis window reaches the controls through these accessors.
+// selected search. The bar between the inputs and the mapping tree raises the mapping tree over
+// the lower part of the inputs, and back down to where it started.
 class regexSearchReplaceWestBottomContainer : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr QSize kDesignSize{386, 436};
+    static inline const QString kSummaryTooltip =
+        QStringLiteral("Optionally enter summary of search and actions here.");
+    static inline const QString kSplitterTooltip = QStringLiteral("Mapping Window Slider");
+    static inline const QColor kSplitterColor = QColor(0xFF, 0x93, 0x00);
 
     explicit regexSearchReplaceWestBottomContainer(QWidget* parent = nullptr);
 
@@ -25,7 +29,13 @@ public:
     RAWSearchMappingContainer* RAWSearchMappingContainer1() const { return mMapping; }
     Xojo_Splitter* MappingSpliiter() const { return mSplitter; }
 
-    // Layout memory of the editor's own maximise and resize handling.
+    // The pane's handlers, callable directly.
+    void RegexSearchSummaryTextField_TextChanged();
+    void MappingSpliiter_Opening();
+    void MappingSpliiter_SplitterMoved();
+    void Event_Opening();
+
+    // Layout memory of an expanded mode the pane does not have; they keep their first values.
     qint64 detailMappingMaxButtonTop = 0;
     double originalWindowHeight = 0;
     double searchMappingTop = 0;

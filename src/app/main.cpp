@@ -7,6 +7,8 @@
 #include "platform/NativeFileName.h"
 #include "platform/widgets/GuardedApplication.h"
 #include "platform/widgets/ModalService.h"
+#include "settings/FontWindow.h"
+#include "settings/PreferencesWindow.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -31,6 +33,8 @@ int main(int argc, char** argv)
         about->activateWindow();
     };
     RegexWindowFast::installInMainWindow();
+    PreferencesWindow::installInMainWindow();
+    FontWindow::installInAnalysisWindow();
     RegexDesignerWindow::installInAnalysisWindows();
     app.Event_Opening();
 

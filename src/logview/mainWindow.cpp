@@ -8,7 +8,6 @@
 #include "logview/LogSummaryCanvas.h"
 #include "logview/LogSummaryCanvasOverlay.h"
 #include "logview/LogViewCanvas.h"
-#include "logview/LogViewOptionsDialog.h"
 #include "logview/LogViewPreferences.h"
 #include "logview/MainMenuBar.h"
 #include "logview/WholeFileSearch.h"
@@ -477,12 +476,9 @@ bool mainWindow::_HelpAbout_Action()
 
 bool mainWindow::_PreferencesEditMenuItem_Action()
 {
-    if (preferencesWindowHook) {
-        preferencesWindowHook(this);
-    } else {
-        LogViewOptionsDialog dialog(this);
-        ModalService::instance().showModal(&dialog);
-    }
+    if (!preferencesWindowHook)
+        throw UnsupportedOperationException(QStringLiteral("No preferences window is installed"));
+    preferencesWindowHook(this);
     return true;
 }
 
