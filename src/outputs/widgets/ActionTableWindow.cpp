@@ -13,6 +13,7 @@
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/DesktopHTMLViewer.h"
 #include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/ModalService.h"
 #include "platform/widgets/WindowPlacement.h"
 
@@ -141,11 +142,11 @@ void ActionTableWindow::createControls()
     QAction* recent = mSearchField->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                               QLineEdit::LeadingPosition);
     recent->setToolTip(kRecentSearches);
-    connect(recent, &QAction::triggered, this,
-            EventGuard::wrap(QStringLiteral("ActionTableWindow::recentSearches"), [this] {
-                fillRecentMenu();
-                mRecentMenu->popup(mSearchField->mapToGlobal(QPoint(0, mSearchField->height())));
-            }));
+    guardedConnect(recent, &QAction::triggered, this, QStringLiteral("ActionTableWindow::recentSearches"),
+                   [this] {
+                       fillRecentMenu();
+                       mRecentMenu->popup(mSearchField->mapToGlobal(QPoint(0, mSearchField->height())));
+                   });
     fillRecentMenu();
     layout->place(mSearchField, 112, 11, 396, 22, kLeftTopRight);
 
@@ -165,33 +166,30 @@ void ActionTableWindow::createControls()
     setTabOrder(mOverviewTextView, mSearchField);
     setTabOrder(mSearchField, mFindNextButton);
 
-    connect(mResultsListBox, &QTableView::pressed, this,
-            EventGuard::wrap(QStringLiteral("ActionTableWindow::resultsListBox_CellPressed"),
-                             [this](const QModelIndex& index) {
-                                 resultsListBox_CellPressed(index.row(), index.column());
-                             }));
-    connect(columns, &QHeaderView::sectionClicked, this,
-            EventGuard::wrap(QStringLiteral("ActionTableWindow::resultsListBox_ColumnSorted"),
-                             [this](int column) {
-                                 if (resultsListBox_ColumnSorted(column))
-                                     return;
-                                 mSortOrder = column == mSortColumn && mSortOrder == Qt::AscendingOrder
-                                                  ? Qt::DescendingOrder
-                                                  : Qt::AscendingOrder;
-                                 mSortColumn = column;
-                                 mResultsListBox->horizontalHeader()->setSortIndicatorShown(true);
-                                 mResultsListBox->horizontalHeader()->setSortIndicator(column, mSortOrder);
-                                 mModel->sort(column, mSortOrder);
-                             }));
-    connect(columns, &QHeaderView::sectionResized, this,
-            EventGuard::wrap(QStringLiteral("ActionTableWindow::columnResized"),
-                             [this] { userResizedColumn(); }));
-    connect(mSearchField, &QLineEdit::textChanged, this,
-            EventGuard::wrap(QStringLiteral("ActionTableWindow::SearchField1_TextChanged"),
-                             [this] { SearchField1_TextChanged(); }));
-    connect(mFindNextButton, &QPushButton::clicked, this,
-            EventGuard::wrap(QStringLiteral("ActionTableWindow::findNextButton_Pressed"),
-                             [this] { findNextButton_Pressed(); }));
+    guardedConnect(
+        mResultsListBox, &QTableView::pressed, this,
+        QStringLiteral("ActionTableWindow::resultsListBox_CellPressed"),
+        [this](const QModelIndex& index) { resultsListBox_CellPressed(index.row(), index.column()); });
+    guardedConnect(columns, &QHeaderView::sectionClicked, this,
+                   QStringLiteral("ActionTableWindow::resultsListBox_ColumnSorted"), [this](int column) {
+                       if (resultsListBox_ColumnSorted(column))
+                           return;
+                       mSortOrder = column == mSortColumn && mSortOrder == Qt::AscendingOrder
+                                        ? Qt::DescendingOrder
+                                        : Qt::AscendingOrder;
+                       mSortColumn = column;
+                       mResultsListBox->horizontalHeader()->setSortIndicatorShown(true);
+                       mResultsListBox->horizontalHeader()->setSortIndicator(column, mSortOrder);
+                       mModel->sort(column, mSortOrder);
+                   });
+    guardedConnect(columns, &QHeaderView::sectionResized, this,
+                   QStringLiteral("ActionTableWindow::columnResized"), [this] { userResizedColumn(); });
+    guardedConnect(mSearchField, &QLineEdit::textChanged, this,
+                   QStringLiteral("ActionTableWindow::SearchField1_TextChanged"),
+                   [this] { SearchField1_TextChanged(); });
+    guardedConnect(mFindNextButton, &QPushButton::clicked, this,
+                   QStringLiteral("ActionTableWindow::findNextButton_Pressed"),
+                   [this] { findNextButton_Pressed(); });
 }
 
 void ActionTableWindow::AddMenuHandlers()
@@ -374,18 +372,17 @@ void ActionTableWindow::fillRecentMenu()
     mRecentMenu->addSection(kRecentSearches);
     for (const QString& pattern : mRecent) {
         QAction* entry = mRecentMenu->addAction(pattern);
-        connect(entry, &QAction::triggered, this,
-                EventGuard::wrap(QStringLiteral("ActionTableWindow::recentSearch"),
-                                 [this, pattern] { mSearchField->setText(pattern); }));
+        guardedConnect(entry, &QAction::triggered, this, QStringLiteral("ActionTableWindow::recentSearch"),
+                       [this, pattern] { mSearchField->setText(pattern); });
     }
     mRecentMenu->addSeparator();
     QAction* clear = mRecentMenu->addAction(kClearRecent);
     clear->setObjectName(QStringLiteral("clearRecentSearches"));
-    connect(clear, &QAction::triggered, this,
-            EventGuard::wrap(QStringLiteral("ActionTableWindow::clearRecent"), [this] {
-                mRecent.clear();
-                fillRecentMenu();
-            }));
+    guardedConnect(clear, &QAction::triggered, this, QStringLiteral("ActionTableWindow::clearRecent"),
+                   [this] {
+                       mRecent.clear();
+                       fillRecentMenu();
+                   });
 }
 
 QString ActionTableWindow::generateHtmlString(qsizetype rowLimit) const

@@ -1,6 +1,6 @@
 #include "outputs/widgets/ActionTableWindowMenuBar.h"
 
-#include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 
 #include <QMenu>
 
@@ -27,9 +27,9 @@ ActionTableWindowMenuBar::ActionTableWindowMenuBar(QWidget* parent) : QMenuBar(p
             action = menu->menuAction();
         } else {
             action = menus.value(QString::fromLatin1(item.menu))->addAction(text);
-            connect(action, &QAction::triggered, this,
-                    EventGuard::wrap(QStringLiteral("ActionTableWindowMenuBar::") + name,
-                                     [this, name] { dispatch(name); }));
+            guardedConnect(action, &QAction::triggered, this,
+                           QStringLiteral("ActionTableWindowMenuBar::") + name,
+                           [this, name] { dispatch(name); });
         }
         action->setObjectName(name);
         action->setShortcut(QKeySequence());

@@ -7,6 +7,7 @@
 #include "platform/UIThread.h"
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/WindowPlacement.h"
 
 #include <QCloseEvent>
@@ -47,9 +48,9 @@ ReportEditorWindow::ReportEditorWindow(OutputsHost* owner, QWidget* parent)
     layout->place(mExecReportButton, 310, 356, 270, 24, kRightBottom);
     setTabOrder(mAvailable, mExecute);
     setTabOrder(mExecute, mExecReportButton);
-    connect(mExecReportButton, &QPushButton::clicked, this,
-            EventGuard::wrap(QStringLiteral("ReportEditorWindow::execReportButton_Pressed"),
-                             [this] { execReportButton_Pressed(); }));
+    guardedConnect(mExecReportButton, &QPushButton::clicked, this,
+                   QStringLiteral("ReportEditorWindow::execReportButton_Pressed"),
+                   [this] { execReportButton_Pressed(); });
     WindowPlacement::centerOnMainScreen(this);
     EventGuard::run(QStringLiteral("ReportEditorWindow::Event_Opening"), [this] { Event_Opening(); });
 }
@@ -128,10 +129,12 @@ void ReportEditorWindow::closeEvent(QCloseEvent* event)
 
 void ReportEditorWindow::keyPressEvent(QKeyEvent* event)
 {
-    // Return presses the default button from anywhere in the window, the lists included.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        mExecReportButton->click();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    guardedEvent("ReportEditorWindow::keyPressEvent", [&] {
+        // Return presses the default button from anywhere in the window, the lists included.
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            mExecReportButton->click();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    });
 }

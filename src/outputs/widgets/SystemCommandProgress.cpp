@@ -5,6 +5,7 @@
 #include "platform/UIThread.h"
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/ModalService.h"
 #include "platform/widgets/WindowPlacement.h"
 
@@ -59,9 +60,9 @@ SystemCommandProgress::SystemCommandProgress(const QString& command) : QWidget(n
     mCancelButton->setObjectName(QStringLiteral("cancelButton"));
     mCancelButton->setAutoDefault(false);
     layout->place(mCancelButton, 350, 86, 80, 22, AnchorLayout::kLeftTop);
-    connect(mCancelButton, &QPushButton::clicked, this,
-            EventGuard::wrap(QStringLiteral("SystemCommandProgress::cancelButton_Pressed"),
-                             [this] { cancelButton_Pressed(); }));
+    guardedConnect(mCancelButton, &QPushButton::clicked, this,
+                   QStringLiteral("SystemCommandProgress::cancelButton_Pressed"),
+                   [this] { cancelButton_Pressed(); });
     WindowPlacement::centerOnMainScreen(this);
 }
 
@@ -82,10 +83,12 @@ void SystemCommandProgress::commandFinished()
 
 void SystemCommandProgress::closeEvent(QCloseEvent* event)
 {
-    // However the window goes, the command stops with it.
-    if (!mFinished)
-        mCancelRequested = true;
-    QWidget::closeEvent(event);
+    guardedEvent("SystemCommandProgress::closeEvent", [&] {
+        // However the window goes, the command stops with it.
+        if (!mFinished)
+            mCancelRequested = true;
+        QWidget::closeEvent(event);
+    });
 }
 
 void SystemCommandProgress::keyPressEvent(QKeyEvent* event)

@@ -234,14 +234,21 @@ TEST_F(TableWindowTest, AFileThatCannotBeWrittenIsReportedAndTheWindowStays)
 TEST_F(TableWindowTest, GenerateHtmlOpensAPageOfTheTable)
 {
     fill({"a <b> c"});
-    const auto before = QApplication::topLevelWidgets().size();
+    // Windows on screen: an HTML window's Edit menu is a hidden top-level widget of its own.
+    auto shownWindows = [] {
+        qsizetype shown = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            shown += widget->isVisible() ? 1 : 0;
+        return shown;
+    };
+    const auto before = shownWindows();
     EXPECT_TRUE(window->_GenerateHtmlMenuItem_Action());
     HtmlExperiment* page = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* found = qobject_cast<HtmlExperiment*>(w); found && found->isVisible())
             page = found;
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(QApplication::topLevelWidgets().size(), before + 1);
+    EXPECT_EQ(shownWindows(), before + 1);
     EXPECT_EQ(page->windowTitle(), "Table: T1");
     EXPECT_TRUE(page->HTMLViewer1()->toPlainText().contains("<b>"));
     delete page;
