@@ -61,3 +61,18 @@ void AnalysisRunHost::refreshVarTable()
     if (mWindow.openVarTableWindow)
         mWindow.openVarTableWindow->refreshVarTable();
 }
+
+void AnalysisRunHost::generateSystemCmds(SearchResults& hits)
+{
+    mWindow.generateSystemCmds(hits);
+}
+
+void AnalysisRunHost::generateTables(SearchResults& hits)
+{
+    mWindow.generateTables(hits);
+}
+
+void AnalysisRunHost::generateReports(SearchResults& hits, bool autoOnly)
+{
+    mWindow.generateReports(hits, autoOnly);
+}

@@ -21,6 +21,9 @@ public:
                            const QString& actionOpsText) override;
     void refreshTree() override;
     void populateResultsListBox(const ResultLines& lines) override;
+    void generateSystemCmds(SearchResults& hits) override;
+    void generateTables(SearchResults& hits) override;
+    void generateReports(SearchResults& hits, bool autoOnly) override;
     void cmdTreeSelectionChanged() override;
     void refreshVarTable() override;
 

@@ -1,6 +1,7 @@
 #include "analysis/RegexWindowFast.h"
 
 #include "analysis/AnalysisFile.h"
+#include "analysis/AnalysisOutputsHost.h"
 #include "analysis/AnalysisRunHost.h"
 #include "analysis/ApplyStateRule.h"
 #include "analysis/RAWEastContainerFast.h"
@@ -21,6 +22,8 @@
 #include "logview/mainWindow.h"
 #include "model/MacroTableConverter.h"
 #include "model/MappingTreeConverter.h"
+#include "outputs/widgets/PostRunOutputs.h"
+#include "outputs/widgets/ReportEditorWindow.h"
 #include "platform/Exceptions.h"
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/DesktopBevelButton.h"
@@ -44,7 +47,9 @@
 #include <QScrollBar>
 
 RegexWindowFast::ChildWindowFactory RegexWindowFast::macroEditorWindowFactory;
-RegexWindowFast::ChildWindowFactory RegexWindowFast::reportEditorWindowFactory;
+RegexWindowFast::ChildWindowFactory RegexWindowFast::reportEditorWindowFactory = [](RegexWindowFast& window) {
+    return new ReportEditorWindow(&window.outputsHost());
+};
 std::function<bool(RegexWindowFast&, FormatDesc&)> RegexWindowFast::fontDialog;
 
 namespace {
@@ -95,7 +100,8 @@ private:
 } // namespace
 
 RegexWindowFast::RegexWindowFast(QWidget* parent)
-    : QMainWindow(parent), mRunHost(std::make_unique<AnalysisRunHost>(*this))
+    : QMainWindow(parent), mRunHost(std::make_unique<AnalysisRunHost>(*this)),
+      mOutputsHost(std::make_unique<AnalysisOutputsHost>(*this))
 {
     setObjectName(QStringLiteral("RegexWindowFast"));
     setWindowTitle(kTitle);
@@ -424,6 +430,21 @@ void RegexWindowFast::viewErrorsForSelectedNode()
 void RegexWindowFast::runCmdForSelectedNode()
 {
     RunCommand::runCmdForSelectedNode(*mRunHost);
+}
+
+void RegexWindowFast::generateSystemCmds(SearchResults& results)
+{
+    PostRunOutputs::generateSystemCmds(*mOutputsHost, results);
+}
+
+void RegexWindowFast::generateTables(SearchResults& results)
+{
+    PostRunOutputs::generateTables(*mOutputsHost, results);
+}
+
+void RegexWindowFast::generateReports(SearchResults& results, bool onlyAuto)
+{
+    PostRunOutputs::generateReports(*mOutputsHost, results, onlyAuto);
 }
 
 void RegexWindowFast::populateResultsListBox(const ResultLines& lines)

@@ -14,6 +14,7 @@
 #include <memory>
 
 class DesktopTreeView;
+class AnalysisOutputsHost;
 class AnalysisRunHost;
 class DynamicBuffer;
 class DynamicResultsViewer;
@@ -110,6 +111,14 @@ public:
     // Runs the selected node and everything below it on a worker behind the modal progress window,
     // then shows the outcome: colours, results, the panes and the Data Table window.
     void runCmdForSelectedNode();
+    // After a run, in this order, with the run's search's own results: the system commands (whose
+    // output lines take the results' place), the table windows and the reports of the mapping tree
+    // shown. Each reports its own problems and never throws.
+    void generateSystemCmds(SearchResults& results);
+    void generateTables(SearchResults& results);
+    void generateReports(SearchResults& results, bool onlyAuto);
+    // What the table windows, the report editor and the post-run passes see of the window.
+    AnalysisOutputsHost& outputsHost() const { return *mOutputsHost; }
     // Shows a list of result lines in the results pane; none empties it and keeps the count label.
     void populateResultsListBox(const ResultLines& lines);
     DynamicResultsViewer* getSearchResultsListBox() const;
@@ -218,5 +227,6 @@ private:
     RAWWestContainer* mWest = nullptr;
     Xojo_Splitter* mSplitter = nullptr;
     std::unique_ptr<AnalysisRunHost> mRunHost;
+    std::unique_ptr<AnalysisOutputsHost> mOutputsHost;
     bool mClosed = false;
 };

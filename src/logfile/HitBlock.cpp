@@ -262,6 +262,18 @@ std::shared_ptr<SearchDescriptor> HitBlock::hit(qsizetype k) const
     return slot;
 }
 
+std::shared_ptr<SearchDescriptor> HitBlock::look(qsizetype k) const
+{
+    if (mExplicit || mAnyKept.load(std::memory_order_acquire)) {
+        std::lock_guard lock(mKeptMutex);
+        if (mExplicit)
+            return mKept[size_t(k)];
+        if (!mKept.empty() && mKept[size_t(k)])
+            return mKept[size_t(k)];
+    }
+    return makeRecord(k);
+}
+
 std::shared_ptr<SearchDescriptor> HitBlock::makeRecord(qsizetype k) const
 {
     if (mExplicit) {

@@ -107,6 +107,9 @@ public:
     qint64 filePosition(qsizetype i) const;
     // A record of hit i that is not kept, for a look that changes nothing.
     value_type peek(qsizetype i) const;
+    // Hit i's kept record, or when it has none a new one that is not kept: reads every hit without
+    // leaving a record of each behind.
+    value_type look(qsizetype i) const;
 
     void append(value_type hit);
     void append(std::shared_ptr<const HitBlock> block);

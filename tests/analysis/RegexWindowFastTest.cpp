@@ -13,6 +13,8 @@
 #include "app/widgets/ErrorMsgDialog.h"
 #include "logfile/DynamicBuffer.h"
 #include "logview/mainWindow.h"
+#include "analysis/AnalysisOutputsHost.h"
+#include "outputs/widgets/ReportEditorWindow.h"
 #include "platform/widgets/DesktopBevelButton.h"
 #include "platform/widgets/DesktopRadioGroup.h"
 #include "platform/widgets/TestModalService.h"
@@ -529,8 +531,14 @@ TEST_F(RegexWindowFastTest, ChildWindowsOpenOnceAndCloseWithTheWindow)
 {
     auto* bar = window->menuBarOfWindow();
     EXPECT_TRUE(bar->Child(QStringLiteral("VariableTableMenuItem"))->isEnabled());
-    // A window that is not part of this build is offered disabled.
-    EXPECT_FALSE(bar->Child(QStringLiteral("ReportEditor"))->isEnabled());
+    EXPECT_TRUE(bar->Child(QStringLiteral("ReportEditor"))->isEnabled());
+    // The report editor opens once; the command shows the same one again.
+    EXPECT_TRUE(bar->dispatch(QStringLiteral("ReportEditor")));
+    QPointer<ReportEditorWindow> reportEditor = qobject_cast<ReportEditorWindow*>(window->openReportEditorWindow);
+    ASSERT_TRUE(reportEditor);
+    EXPECT_EQ(reportEditor->parentRegexWin, static_cast<OutputsHost*>(&window->outputsHost()));
+    EXPECT_TRUE(bar->dispatch(QStringLiteral("ReportEditor")));
+    EXPECT_EQ(window->openReportEditorWindow, reportEditor.data());
 
     window->varTable->setVariable(
         variable(QStringLiteral("$a"), QStringLiteral("1"), QStringLiteral("user")));
@@ -578,6 +586,7 @@ TEST_F(RegexWindowFastTest, ChildWindowsOpenOnceAndCloseWithTheWindow)
     EXPECT_FALSE(table);
     EXPECT_FALSE(editor);
     EXPECT_FALSE(tableGuard);
+    EXPECT_FALSE(reportEditor);
     EXPECT_TRUE(window->openActionTableWindows.isEmpty());
 }
 
