@@ -12,6 +12,7 @@
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/TreeViewViewDropTracking.h"
+#include "platform/widgets/WindowPlacement.h"
 #include "run/CommandHandlers.h"
 #include "vars/MacroTable.h"
 
@@ -69,10 +70,15 @@ macroEditorWindow::macroEditorWindow(std::shared_ptr<MacroTable> table, QWidget*
 {
     setObjectName(QStringLiteral("macroEditorWindow"));
     setWindowTitle(kTitle);
-    resize(kDesignSize);
-    setMinimumSize(64, 64);
-    setMaximumSize(32000, 32000);
+    WindowPlacement::setUpFrame(this,
+                                Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                    Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+                                    Qt::WindowMaximizeButtonHint,
+                                kDesignSize);
+    // The tree pane keeps its place and size, so a smaller window would lay the help text over it.
+    setMinimumSize(kDesignSize);
     createControls();
+    WindowPlacement::centerOnMainScreen(this);
     Event_Opening();
 }
 

@@ -266,6 +266,25 @@ TEST_F(MacroEditorTest, ACancelledAddLeavesTheMacroAsItWas)
     EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".d2h"}));
 }
 
+TEST_F(MacroEditorTest, ACommandStoresANewTreeAndLeavesTheOneARunMayHoldWhole)
+{
+    addMacro(QStringLiteral("m"));
+    modal->modalAnswers.push_back(answer({{"prependTextField", "a"}}));
+    choose(root(), QStringLiteral("Prefix"));
+    const ActionTreeNode::Ptr held = table().macros.value(QStringLiteral("m"))->node;
+    const QStringList heldLines = actionLines(*held);
+    const quint64 generation = table().macros.generation();
+
+    modal->modalAnswers.push_back(answer({{"prependTextField", "b"}}));
+    choose(root()->Node(0), QStringLiteral("Edit"));
+    choose(root(), QStringLiteral("Dec2Hex"));
+    EXPECT_EQ(actionLines(*held), heldLines) << "the stored tree is replaced, never changed in place";
+    EXPECT_NE(table().macros.value(QStringLiteral("m"))->node, held);
+    EXPECT_NE(table().macros.generation(), generation) << "so a macro action compiles it afresh";
+    EXPECT_EQ(stored(QStringLiteral("m")), (QStringList{"Mappings | MappingActionTreeNode | ",
+                                                        ".prfx(,b,,-1) | prfx | ,b,,-1", ".d2h | d2h | "}));
+}
+
 TEST_F(MacroEditorTest, EditingALoadedTableSystemCallOrWindowNodeGoesThroughItsOwnRecord)
 {
     struct Case

@@ -4,6 +4,8 @@
 #include "model/MappingActionTreeNode.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -15,6 +17,9 @@ TEST_F(MacroEditorTest, EachAnalysisWindowOpensOneEditorOnItsOwnTableAndClosesIt
     EXPECT_EQ(editor->parent, analysis.get());
     EXPECT_EQ(editor->macroTable, analysis->macroTable);
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("Macro Editor"));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((editor->frameGeometry().center() - screen.center()).manhattanLength(), 10)
+        << "opens centred on the main screen";
 
     // A second choice brings the same editor forward, unchanged.
     addMacro(QStringLiteral("tidy"));
@@ -75,6 +80,9 @@ TEST_F(MacroEditorTest, OpeningRegistersAllThirtyKindsAndListsTheNamesWithNothin
 TEST_F(MacroEditorTest, TheListGrowsInHeightTheHelpMovesDownAndWidensTheTreeStays)
 {
     EXPECT_EQ(editor->size(), QSize(600, 488));
+    // Smaller, the fixed tree pane would lie under the help text.
+    EXPECT_EQ(editor->minimumSize(), QSize(600, 488));
+    EXPECT_EQ(editor->maximumSize(), QSize(32000, 32000));
     editor->resize(700, 588);
     EXPECT_EQ(list()->geometry(), QRect(10, 20, 183, 409));
     EXPECT_EQ(editor->helpTextArea()->geometry(), QRect(10, 441, 683, 127));
