@@ -1,12 +1,21 @@
 #include "MacroEditorFixture.h"
 
 #include "analysis/RAWMainMenuBar.h"
+#include "analysis/RAWWestContainer.h"
+#include "analysis/RAWWestTopContainer.h"
+#include "analysis/RegexCmdTreeView.h"
+#include "logfile/DynamicBuffer.h"
 #include "model/MappingActionTreeNode.h"
+#include "model/MyTreeViewNode.h"
+#include "run/widgets/ResultsProgress.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
 
 namespace {
@@ -277,6 +286,70 @@ TEST_F(MacroEditorTest, LoadingAnAnalysisRefreshesTheOpenEditor)
     choose(root(), QStringLiteral("Lowercase"));
     EXPECT_EQ(stored(QStringLiteral("kept")), (QStringList{"Mappings | MappingActionTreeNode | ",
                                                            ".upp | upp | ,,,-1", ".low | low | ,,,-1"}));
+}
+
+TEST_F(MacroEditorTest, AMacroBuiltInTheEditorRunsUnderACaptureGroupOfASearch)
+{
+    QTemporaryDir folder;
+    const QString log = folder.filePath(QStringLiteral("run.log"));
+    {
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("io id=0x1f took=201ms\nauth id=0xff took=47ms\n");
+    }
+    bool progressClosed = false;
+    modal->onShowModal = [&](QWidget* shown) {
+        if (dynamic_cast<ResultsProgress*>(shown))
+            progressClosed = QTest::qWaitFor([shown] { return !shown->isVisible(); }, 60000);
+    };
+    analysis->setDynamicBuffer(std::make_shared<DynamicBuffer>(QFileInfo(log), 1000));
+
+    // The macro: three actions.
+    addMacro(QStringLiteral("tidy"));
+    choose(root(), QStringLiteral("Hex2Dec"));
+    modal->modalAnswers.push_back(answer({{"prependTextField", "#"}}));
+    choose(root(), QStringLiteral("Prefix"));
+    modal->modalAnswers.push_back(answer({{"appendTextField", "!"}}));
+    choose(root(), QStringLiteral("Postfix"));
+
+    // A search whose capture group runs it.
+    RegexCmdTreeView* searches = analysis->getRegexCmdTree();
+    searches->SelectNode(searches->RootNode(0));
+    analysis->addToHierarchyTreeView();
+    TreeViewNode* search = searches->SelectedNode();
+    analysis->setRegexSearchDetailsText(QStringLiteral("id=0x([0-9a-f]+)"));
+    DesktopTreeView* mapping = analysis->getRegexSearchActionText();
+    const auto chooseInMapping = [&](TreeViewNode* node, const QString& caption) {
+        mapping->SelectNode(node);
+        QMenu menu;
+        mapping->buildContextualMenu(menu, {});
+        QAction* item = findItem(menu, caption);
+        ASSERT_TRUE(item) << caption.toStdString();
+        mapping->chooseContextualMenuItem(item);
+    };
+    chooseInMapping(mapping->RootNode(0), QStringLiteral("$1 - ([0-9a-f]+)"));
+    modal->modalAnswers.push_back(answer({{"macroNameComboBox", "TIDY"}}));
+    chooseInMapping(mapping->RootNode(0)->Node(0), QStringLiteral("Macro"));
+    analysis->WestContainerInst()->RAWWestTopContainerInst()->ApplyButton_Pressed();
+
+    searches->SelectNode(searches->RootNode(0));
+    analysis->runCmdForSelectedNode();
+    ASSERT_TRUE(progressClosed);
+    const auto& results = searches->nodeOf(search)->getSearchDescriptor()->getResults();
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_EQ(results[0]->lineDesc->lineText, QStringLiteral("io id=0x#31! took=201ms"));
+    EXPECT_EQ(results[1]->lineDesc->lineText, QStringLiteral("auth id=0x#255! took=47ms"));
+
+    // Edited in the editor, the next run follows.
+    modal->modalAnswers.push_back(answer({{"prependTextField", "n="}}));
+    choose(root()->Node(1), QStringLiteral("Edit"));
+    searches->SelectNode(searches->RootNode(0));
+    progressClosed = false;
+    analysis->runCmdForSelectedNode();
+    ASSERT_TRUE(progressClosed);
+    const auto& again = searches->nodeOf(search)->getSearchDescriptor()->getResults();
+    ASSERT_EQ(again.size(), 2);
+    EXPECT_EQ(again[0]->lineDesc->lineText, QStringLiteral("io id=0xn=31! took=201ms"));
 }
 
 } // namespace
