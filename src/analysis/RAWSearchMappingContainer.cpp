@@ -121,16 +121,9 @@ void RAWSearchMappingContainer::deleteVar(TreeViewNode* node)
 {
     if (!node)
         throw NilObjectException(QStringLiteral("deleteVar was given no node"));
-    const QString name = MappingNodeData::assignedVariable(*node);
-    if (!name.isEmpty()) {
-        RegexWindowFast& analysis = analysisWindow();
-        if (analysis.varTable)
-            analysis.varTable->removeVariable(name);
-        if (analysis.openVarTableWindow)
-            analysis.openVarTableWindow->refreshVarTable();
-    }
-    for (qsizetype i = 0; i < node->NodeCount(); ++i)
-        deleteVar(node->Node(i));
+    const QStringList names = MappingNodeData::assignedVariables(*node);
+    if (!names.isEmpty())
+        analysisWindow().deleteMappingVariables(names);
 }
 
 ArgumentDialogContext RAWSearchMappingContainer::dialogContext() const

@@ -673,6 +673,7 @@ void RegexWindowFast::swapInLoadedAnalysis(LoadedAnalysis& loaded)
     // The file's macros join the window's; one of the same name is replaced.
     for (const auto& macro : loaded.macros)
         macroTable->storeMacro(macro);
+    emit macroTableLoaded();
     storeActionTreeHistory();
     followHierarchyScrollRange();
     if (openVarTableWindow)
@@ -770,6 +771,15 @@ bool RegexWindowFast::_VariableTableMenuItem_Action()
     openVarTableWindow = table;
     table->show();
     return true;
+}
+
+void RegexWindowFast::deleteMappingVariables(const QStringList& names)
+{
+    if (varTable)
+        for (const QString& name : names)
+            varTable->removeVariable(name);
+    if (openVarTableWindow)
+        openVarTableWindow->refreshVarTable();
 }
 
 void RegexWindowFast::closeActionTableWin(const QString& title)

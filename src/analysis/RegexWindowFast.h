@@ -169,6 +169,9 @@ public:
     void closeMacroEditorWindow() { openMacroEditorWindow = nullptr; }
     void closeReportEditorWindow() { openReportEditorWindow = nullptr; }
     void closeVariableTableWin() override { openVarTableWindow = nullptr; }
+    // Removes the variables of those names that mapping actions made (the others stay), then
+    // refills an open Data Table window.
+    void deleteMappingVariables(const QStringList& names);
     void registerCommandHandler(const ActionTreeNode::Ptr& handler);
 
     // Results viewer settings.
@@ -196,6 +199,10 @@ public:
     QPointer<DataTableWindow> openVarTableWindow;
     QString regexXmlFileName;
     std::shared_ptr<VariableTable> varTable;
+
+signals:
+    // A loaded analysis has put its macros into macroTable; an open macro editor shows them.
+    void macroTableLoaded();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

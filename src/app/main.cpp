@@ -6,6 +6,7 @@
 #include "designer/RegexDesignerWindow.h"
 #include "logfile/RipGrepEngine.h"
 #include "logview/mainWindow.h"
+#include "macroeditor/macroEditorWindow.h"
 #include "platform/BackgroundJob.h"
 #include "platform/NativeFileName.h"
 #include "platform/widgets/GuardedApplication.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
     PreferencesWindow::installInMainWindow();
     FontWindow::installInAnalysisWindow();
     RegexDesignerWindow::installInAnalysisWindows();
+    macroEditorWindow::installInAnalysisWindow();
     app.Event_Opening();
 
     // The default window; it stays open on its own and quits the program when it closes last.

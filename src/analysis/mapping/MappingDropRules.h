@@ -12,7 +12,8 @@ public:
         Refused,
         BeforeTarget, // in the target's parent, at the target's place
         AfterTarget,  // in the target's parent, just after the target
-        FirstChildOfTarget
+        FirstChildOfTarget,
+        SwapWithTarget // the dragged node and the target exchange places among their parent's children
     };
 
     // Whether a node may be dragged at all: never the root, never a table node.

@@ -92,4 +92,16 @@ QString assignedVariable(const TreeViewNode& node)
     return name.startsWith(u'$') ? name : QString();
 }
 
+QStringList assignedVariables(const TreeViewNode& node)
+{
+    QStringList names;
+    const QString own = assignedVariable(node);
+    if (!own.isEmpty())
+        names.append(own);
+    for (qsizetype i = 0; i < node.NodeCount(); ++i)
+        if (const TreeViewNode* child = node.Node(i))
+            names.append(assignedVariables(*child));
+    return names;
+}
+
 } // namespace MappingNodeData

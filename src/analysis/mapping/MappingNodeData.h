@@ -32,5 +32,7 @@ QStringList describe(const DesktopTreeView& tree);
 // The variable a variable-assignment node ("var(...)") assigns: the name field of its record (or
 // of its text, when it carries none) when that name begins with "$"; else empty.
 QString assignedVariable(const TreeViewNode& node);
+// The variables the assignment nodes of node's subtree (node included) assign, top to bottom.
+QStringList assignedVariables(const TreeViewNode& node);
 
 } // namespace MappingNodeData

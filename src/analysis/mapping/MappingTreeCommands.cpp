@@ -179,10 +179,42 @@ bool MappingTreeCommands::editRecord(const ArgumentDialogKind& kind, TreeViewNod
 bool MappingTreeCommands::deleteSelected()
 {
     TreeViewNode* node = mTree.SelectedNode();
-    if (!node || (!node->ParentNode() && !mRules.topLevelDeletable))
+    if (!node)
         return false;
+    if (!node->ParentNode()) {
+        switch (mRules.topLevelDelete) {
+        case TopLevelDelete::Refused:
+            return false;
+        case TopLevelDelete::ChildrenRemoved:
+            if (node->NodeCount() == 0)
+                return false;
+            mHost.forgetVariablesOf(*node);
+            while (node->NodeCount() > 0)
+                mTree.RemoveNode(node->Node(0));
+            return true;
+        case TopLevelDelete::Removed:
+            break;
+        }
+    }
     mHost.forgetVariablesOf(*node);
     mTree.RemoveNode(node);
+    return true;
+}
+
+bool MappingTreeCommands::swapSiblings(TreeViewNode* first, TreeViewNode* second)
+{
+    TreeViewNode* parent = first->ParentNode();
+    if (first == second || !parent || second->ParentNode() != parent)
+        return false;
+    qsizetype low = parent->indexOfChild(first);
+    qsizetype high = parent->indexOfChild(second);
+    if (low > high)
+        std::swap(low, high);
+    // The later one comes out first, so the earlier one's place stays where it was.
+    std::unique_ptr<TreeViewNode> later = parent->TakeChild(parent->Node(high));
+    std::unique_ptr<TreeViewNode> earlier = parent->TakeChild(parent->Node(low));
+    mTree.insertCopy(parent, low, later.release());
+    mTree.insertCopy(parent, high, earlier.release());
     return true;
 }
 
@@ -211,6 +243,10 @@ bool MappingTreeCommands::drop(TreeViewNode* target)
         break;
     case MappingDropRules::Outcome::FirstChildOfTarget:
         mTree.insertCopy(target, 0, mTree.cloneNode(dragged));
+        break;
+    case MappingDropRules::Outcome::SwapWithTarget:
+        if (!swapSiblings(dragged, target))
+            return false;
         break;
     }
     mHost.mappingTreeChanged(false);

@@ -37,10 +37,16 @@ public:
 class MappingTreeCommands
 {
 public:
+    // What "Delete" does to a top-level node.
+    enum class TopLevelDelete {
+        Refused,        // nothing (the mapping tree's root stays)
+        Removed,        // the node goes with everything below it
+        ChildrenRemoved // everything below it goes, the node stays (the macro tree keeps its root)
+    };
+
     struct Rules
     {
-        // Whether "Delete" takes a top-level node (the macro tree's root may go; the mapping's not).
-        bool topLevelDeletable = false;
+        TopLevelDelete topLevelDelete = TopLevelDelete::Refused;
         // Where a dropped copy goes.
         std::function<MappingDropRules::Outcome(const QString& dragged, const QString& target,
                                                 bool targetHasParent)>
@@ -64,8 +70,9 @@ public:
     bool deleteSelected();
 
     // A drop onto target (none: onto no node) of the tree's node in flight: its copy, with every
-    // node below it and records of their own, goes where the rules say. The node in flight is
-    // let go whatever the outcome. True (after the commit hook) when a copy went in.
+    // node below it and records of their own, goes where the rules say, or the two nodes exchange
+    // places when the rules say so and they are siblings. The node in flight is let go whatever
+    // the outcome. True (after the commit hook) when the tree changed.
     bool drop(TreeViewNode* target);
 
 private:
@@ -75,6 +82,8 @@ private:
     std::shared_ptr<OperationDescriptor> newRecordFor(const ArgumentDialogKind& kind) const;
     // The selected node again after a dialog, when it is still the one the command began on.
     TreeViewNode* stillSelected(const TreeViewNode* node) const;
+    // Exchanges two children of one parent; false (and nothing changes) for other nodes.
+    bool swapSiblings(TreeViewNode* first, TreeViewNode* second);
 
     TreeViewViewDropTracking& mTree;
     MappingEditHost& mHost;

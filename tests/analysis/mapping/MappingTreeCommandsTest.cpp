@@ -386,10 +386,25 @@ TEST_F(MappingTreeTest, DeleteForgetsTheSubtreesVariablesAndKeepsTheRoot)
     tree.SelectNode(nullptr);
     EXPECT_FALSE(commands.perform(QStringLiteral("Delete")));
 
-    // The macro tree's rules let its root go.
-    MappingTreeCommands macroCommands(tree, host, {.topLevelDeletable = true});
+    // Rules may let the root go, or empty it and keep it.
+    add(root, QStringLiteral("var(,$b,,-1)"));
+    MappingTreeCommands emptying(tree, host,
+                                 {.topLevelDelete = MappingTreeCommands::TopLevelDelete::ChildrenRemoved});
     tree.SelectNode(root);
-    EXPECT_TRUE(macroCommands.perform(QStringLiteral("Delete")));
+    host.forgotten.clear();
+    EXPECT_TRUE(emptying.perform(QStringLiteral("Delete")));
+    EXPECT_EQ(host.forgotten, (QStringList{"Mappings"}));
+    ASSERT_EQ(tree.RootNodeCount(), 1);
+    EXPECT_EQ(root->NodeCount(), 0);
+    // An empty root has nothing left to delete: no commit.
+    const int commitsBefore = host.commits;
+    EXPECT_FALSE(emptying.perform(QStringLiteral("Delete")));
+    EXPECT_EQ(host.commits, commitsBefore);
+
+    MappingTreeCommands removing(tree, host,
+                                 {.topLevelDelete = MappingTreeCommands::TopLevelDelete::Removed});
+    tree.SelectNode(root);
+    EXPECT_TRUE(removing.perform(QStringLiteral("Delete")));
     EXPECT_EQ(tree.RootNodeCount(), 0);
 }
 
@@ -462,6 +477,46 @@ TEST_F(MappingTreeTest, DropsFollowTheRulesAndARefusedDropChangesNothing)
     for (const Refusal& r : refusals) {
         tree.setInflightNode(r.dragged);
         EXPECT_FALSE(commands.drop(r.target));
+        EXPECT_EQ(tree.inflightNode(), nullptr);
+    }
+    EXPECT_EQ(shape(), before);
+    EXPECT_EQ(host.commits, 2);
+}
+
+TEST_F(MappingTreeTest, ASwapExchangesTwoSiblingsAndRefusesAnyOtherPair)
+{
+    TreeViewNode* d2h = add(group, QStringLiteral("d2h"));
+    TreeViewNode* second = add(root, QStringLiteral("$2"));
+    TreeViewNode* low = add(second, QStringLiteral("low"));
+    TreeViewNode* third = add(root, QStringLiteral("$3"));
+    MappingTreeCommands swapping(tree, host, {.dropOutcome = [](const QString&, const QString&, bool) {
+                                     return MappingDropRules::Outcome::SwapWithTarget;
+                                 }});
+
+    // Either way round, and across a node between them; children go with their node.
+    tree.setInflightNode(third);
+    EXPECT_TRUE(swapping.drop(group));
+    EXPECT_EQ(root->Node(0), third);
+    EXPECT_EQ(root->Node(1), second);
+    EXPECT_EQ(root->Node(2), group);
+    EXPECT_EQ(group->Node(0), d2h);
+    tree.setInflightNode(third);
+    EXPECT_TRUE(swapping.drop(second));
+    EXPECT_EQ(root->Node(0), second);
+    EXPECT_EQ(root->Node(1), third);
+    EXPECT_EQ(second->Node(0), low);
+    EXPECT_EQ(host.commits, 2);
+    EXPECT_TRUE(second->isExpanded()) << "a swapped node shows its children";
+
+    const QStringList before = shape();
+    struct Refusal
+    {
+        TreeViewNode* dragged;
+        TreeViewNode* target;
+    } refusals[] = {{third, third}, {low, third}, {third, low}, {root, group}, {low, d2h}};
+    for (const Refusal& r : refusals) {
+        tree.setInflightNode(r.dragged);
+        EXPECT_FALSE(swapping.drop(r.target));
         EXPECT_EQ(tree.inflightNode(), nullptr);
     }
     EXPECT_EQ(shape(), before);

@@ -1,0 +1,183 @@
+#include "macroeditor/MacroTreeContainer.h"
+
+#include "analysis/RegexWindowFast.h"
+#include "analysis/mapping/MappingMenuBuilder.h"
+#include "analysis/mapping/MappingNodeData.h"
+#include "dialogs/ArgumentDialogTable.h"
+#include "macroeditor/MacroTreeRules.h"
+#include "macroeditor/macroEditorWindow.h"
+#include "platform/Exceptions.h"
+#include "platform/widgets/AnchorLayout.h"
+#include "platform/widgets/EventGuard.h"
+#include "platform/widgets/TreeViewViewDropTracking.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+bool sameText(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+MacroTreeContainer::MacroTreeContainer(QWidget* parent)
+    : QWidget(parent), mTree(new TreeViewViewDropTracking(this))
+{
+    setObjectName(QStringLiteral("macroTreeContainerInst"));
+    mTree->setObjectName(QStringLiteral("regexActionDetailsTreeView"));
+    mTree->setToolTip(kTreeTooltip);
+    mTree->setHeaderHidden(true);
+    mTree->setSelectionMode(QAbstractItemView::SingleSelection);
+    QFont font(kTreeFontName);
+    font.setStyleHint(QFont::Monospace);
+    mTree->setFont(font);
+    mTree->setItemDataCopier(MappingNodeData::copyItemData);
+    auto* layout = new AnchorLayout(this, kDesignSize);
+    layout->place(mTree, 0, 0, kDesignSize.width(), kDesignSize.height(), AnchorLayout::kAllEdges);
+
+    MappingEditHost& host = *this;
+    MappingTreeCommands::Rules rules;
+    rules.topLevelDelete = MappingTreeCommands::TopLevelDelete::ChildrenRemoved;
+    rules.dropOutcome = MacroTreeRules::dropOutcome;
+    mCommands = std::make_unique<MappingTreeCommands>(*mTree, host, std::move(rules));
+
+    connect(mTree, &DesktopTreeView::ConstructContextualMenu, this,
+            EventGuard::wrap(
+                QStringLiteral("MacroTreeContainer::regexActionDetailsTreeView_ConstructContextualMenu"),
+                [this](QMenu* menu, const QPoint&) {
+                    if (!regexActionDetailsTreeView_ConstructContextualMenu(menu))
+                        menu->clear();
+                }));
+    connect(mTree, &DesktopTreeView::ContextualMenuItemSelected, this,
+            EventGuard::wrap(
+                QStringLiteral("MacroTreeContainer::regexActionDetailsTreeView_ContextualMenuItemSelected"),
+                [this](QAction* item) { regexActionDetailsTreeView_ContextualMenuItemSelected(item); }));
+    connect(mTree, &TreeViewViewDropTracking::BeginDragNode, this,
+            EventGuard::wrap(QStringLiteral("MacroTreeContainer::regexActionDetailsTreeView_BeginDragNode"),
+                             [this](TreeViewNode* node, int row, DragItem* item) {
+                                 regexActionDetailsTreeView_BeginDragNode(node, row, item);
+                             }));
+    connect(mTree, &TreeViewViewDropTracking::DropObject, this,
+            EventGuard::wrap(QStringLiteral("MacroTreeContainer::regexActionDetailsTreeView_DropObject"),
+                             [this](TreeViewNode* target, DragItem* item) {
+                                 regexActionDetailsTreeView_DropObject(target, item);
+                             }));
+    regexActionDetailsTreeView_Opening();
+}
+
+MacroTreeContainer::~MacroTreeContainer() = default;
+
+void MacroTreeContainer::regexActionDetailsTreeView_Opening()
+{
+    mTree->InsertNode(0, new TreeViewNode(MappingMenuBuilder::kRootText));
+    mTree->ExpandAll(true);
+}
+
+macroEditorWindow* MacroTreeContainer::editor() const
+{
+    return qobject_cast<macroEditorWindow*>(parentWidget());
+}
+
+bool MacroTreeContainer::regexActionDetailsTreeView_ConstructContextualMenu(QMenu* menu)
+{
+    if (!menu)
+        throw NilObjectException(QStringLiteral("The macro tree's menu is missing"));
+    const TreeViewNode* selected = mTree->SelectedNode();
+    if (!selected)
+        return true;
+    // The root holds the macro's actions whatever it is called, so it always offers the add menu.
+    if (!selected->ParentNode()) {
+        MappingMenuBuilder::appendEntries(*menu, MacroTreeRules::addMenuEntries(), false);
+        return true;
+    }
+    MappingMenuBuilder::appendActionNodeItems(*menu, selected->Text(), MacroTreeRules::offersItemsFor);
+    return true;
+}
+
+bool MacroTreeContainer::regexActionDetailsTreeView_ContextualMenuItemSelected(QAction* item)
+{
+    if (!item)
+        throw NilObjectException(QStringLiteral("No menu item was chosen"));
+    perform(item->text());
+    return false;
+}
+
+bool MacroTreeContainer::lacksItsRecord(const TreeViewNode& node)
+{
+    const ArgumentDialogKind* kind = actionKindForNodeText(node.Text());
+    if (!kind || (kind->form != NodeForm::Arguments && kind->form != NodeForm::ScriptName))
+        return false;
+    return !MappingNodeData::recordOf(node);
+}
+
+bool MacroTreeContainer::perform(const QString& caption)
+{
+    const TreeViewNode* selected = mTree->SelectedNode();
+    if (!selected || !MacroTreeRules::carriesOut(caption))
+        return false;
+    // Only what the selected node's menu offers: the add items and "Delete" on the root, the
+    // items of its kind on an action node, and never a dialog on a record the node does not carry.
+    const bool onRoot = !selected->ParentNode();
+    const bool edit = sameText(caption, MappingMenuBuilder::kEditItem);
+    if (edit || sameText(caption, MappingMenuBuilder::kDeleteItem)) {
+        if (!onRoot) {
+            const ArgumentDialogKind* kind = actionKindForNodeText(selected->Text());
+            if (!kind || !MacroTreeRules::offersItemsFor(*kind) || (edit && lacksItsRecord(*selected)))
+                return false;
+        } else if (edit) {
+            return false;
+        }
+    } else if (!onRoot) {
+        return false;
+    }
+    return mCommands->perform(caption);
+}
+
+void MacroTreeContainer::regexActionDetailsTreeView_BeginDragNode(TreeViewNode* node, int row, DragItem* item)
+{
+    if (!node || !item)
+        throw NilObjectException(QStringLiteral("A drag began on no node"));
+    if (!MacroTreeRules::canDrag(node->Text(), !node->ParentNode()))
+        return;
+    item->Text = QString::number(row);
+    mTree->setInflightNode(node);
+    item->Drag();
+}
+
+void MacroTreeContainer::regexActionDetailsTreeView_DropObject(TreeViewNode* target, DragItem*)
+{
+    mCommands->drop(target);
+}
+
+ArgumentDialogContext MacroTreeContainer::dialogContext() const
+{
+    ArgumentDialogContext context;
+    if (macroEditorWindow* window = editor())
+        context.macroTable = window->macroTable;
+    return context;
+}
+
+VariableTable* MacroTreeContainer::variableTable() const
+{
+    macroEditorWindow* window = editor();
+    return window && window->parent ? window->parent->varTable.get() : nullptr;
+}
+
+void MacroTreeContainer::mappingTreeChanged(bool)
+{
+    if (macroEditorWindow* window = editor())
+        window->storeSelectedMacroTree();
+}
+
+void MacroTreeContainer::forgetVariablesOf(TreeViewNode& node)
+{
+    macroEditorWindow* window = editor();
+    if (!window || !window->parent)
+        return;
+    const QStringList names = MappingNodeData::assignedVariables(node);
+    if (!names.isEmpty())
+        window->parent->deleteMappingVariables(names);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "analysis/mapping/MappingDropRules.h"
+#include "analysis/mapping/MappingMenuBuilder.h"
+
+#include <QString>
+#include <span>
+
+struct ArgumentDialogKind;
+
+// What sets the macro tree apart from the mapping tree: the kinds its menus offer, the captions it
+// carries out, and where a dropped node goes. Macros hold a sequence of actions right under their
+// root, so the add menu sits on the root and has no capture-group or colour level.
+namespace MacroTreeRules {
+
+// The root's menu, top to bottom: five submenus of kinds, "Script" and "Delete".
+std::span<const MappingMenuEntry> addMenuEntries();
+
+// Whether an action node of that kind gets "Edit"/"Delete" items: the value kinds, the variable
+// kinds, script, and the table, system-call and window kinds a loaded macro may hold.
+bool offersItemsFor(const ArgumentDialogKind& kind);
+
+// Whether a menu of the macro tree can deliver that caption (letter case ignored): an add item,
+// "Edit" or "Delete".
+bool carriesOut(const QString& caption);
+
+// A node may be dragged unless it is the root or a table node.
+bool canDrag(const QString& nodeText, bool isTopLevel);
+
+// Two capture groups exchange places; a capture group goes nowhere else; an action becomes the
+// first child of a capture group or of the root, or follows the action it was dropped on.
+MappingDropRules::Outcome dropOutcome(const QString& draggedText, const QString& targetText,
+                                      bool targetHasParent);
+
+} // namespace MacroTreeRules

@@ -1,0 +1,725 @@
+#include "MacroEditorFixture.h"
+
+#include "dialogs/ArgumentDialogTable.h"
+#include "model/ColorizeActionTreeNode.h"
+#include "model/SimpleActionNode.h"
+#include "vars/VarDescriptor.h"
+#include "vars/widgets/DataTableWindow.h"
+
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+const QStringList kAddMenu = {
+    "Convert > Dec2Hex, Dec2Bin, Hex2Dec, Hex2Bin, Bin2Dec, Bin2Hex",
+    "-",
+    "Bitwise Operations > Left Shift, Right Shift, Bitwise And, Bitwise Or",
+    "Math Operations > Equation",
+    "String Operations > Prefix, Postfix, Replace, Insert, SubStr, Lowercase, Uppercase",
+    "-",
+    "Variable Operations > Var Assign, Reset to Match",
+    "-",
+    "Script",
+    "-",
+    "Delete",
+};
+
+TEST_F(MacroEditorTest, TheRootOffersTheMacrosOwnAddMenuWithoutIcons)
+{
+    addMacro(QStringLiteral("m"));
+    EXPECT_EQ(menuOf(root()), kAddMenu);
+    tree()->SelectNode(root());
+    QMenu menu;
+    tree()->buildContextualMenu(menu, {});
+    for (QAction* action : menu.actions()) {
+        EXPECT_TRUE(action->icon().isNull()) << action->text().toStdString();
+        EXPECT_TRUE(action->isEnabled());
+    }
+    // Built afresh each time: no items pile up.
+    EXPECT_EQ(menuOf(root()), kAddMenu);
+    // A root of another name (as an old file may hold) is still the macro's root.
+    root()->setText(QStringLiteral("Empty"));
+    EXPECT_EQ(menuOf(root()), kAddMenu);
+    // Nothing selected: nothing offered.
+    EXPECT_TRUE(menuOf(nullptr).isEmpty());
+}
+
+TEST_F(MacroEditorTest, AnActionNodeOffersTheItemsOfItsKind)
+{
+    struct Case
+    {
+        const char* text;
+        QStringList items;
+    } cases[] = {
+        {"d2h", {"Delete"}},
+        {"D2H", {"Delete"}},
+        {"b2h", {"Delete"}},
+        {"d2hx", {}},
+        {"low", {"Delete"}},
+        {"uppercase", {"Delete"}},
+        {"rst", {"Delete"}},
+        {"lsft(1,d,d,-1)", {"Edit", "Delete"}},
+        {"OR(1,d,d,-1)", {"Edit", "Delete"}},
+        {"matheq(x,d,d,-1)", {"Edit", "Delete"}},
+        {"math", {}},
+        {"prfx(,a,,-1)", {"Edit", "Delete"}},
+        {"repl(,a,b,-1)", {"Edit", "Delete"}},
+        {"ins(1,-,Left,-1)", {"Edit", "Delete"}},
+        {"sub(0,2,Left,-1)", {"Edit", "Delete"}},
+        {"var(,$a,,-1)", {"Edit", "Delete"}},
+        {"TABLE(t,a,$1,-1)", {"Edit", "Delete"}},
+        {"tabl", {}},
+        {"sysc(ls,,,-1)", {"Edit", "Delete"}},
+        {"linew(1,2,,-1)", {"Edit", "Delete"}},
+        {"linep(3,,,-1)", {"Edit", "Delete"}},
+        {"anchw(^a,^b,,-1)", {"Edit", "Delete"}},
+        {"script(main)", {"Edit", "Delete"}},
+        // What a macro's own menus cannot make gets no items.
+        {"$0 - whole match", {}},
+        {"F-Color", {}},
+        {"B-Color", {}},
+        {"if(ERR,,,-1)", {}},
+        {"report(r,byLines::no_auto,no,-1)", {}},
+        {"ignore(errors,,,-1)", {}},
+        {"macro(other,,,-1)", {}},
+    };
+    addMacro(QStringLiteral("m"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto* node = new TreeViewNode(QString::fromUtf8(c.text));
+        root()->AppendNode(node);
+        EXPECT_EQ(menuOf(node), c.items);
+        EXPECT_EQ(menuOf(node), c.items) << "the same the second time";
+    }
+}
+
+// One add per item of the root's menu, answered as a user would, and an edit where the kind has one.
+struct KindCase
+{
+    const char* caption;
+    Fields addFields;
+    const char* addedText;
+    // The added node's record, field by field; nullptr: the node carries none.
+    const char* addedRecord;
+    Fields editFields;
+    const char* editedText;
+};
+
+const KindCase kKindCases[] = {
+    {"Dec2Hex", {}, "d2h", nullptr, {}, nullptr},
+    {"dec2bin", {}, "d2b", nullptr, {}, nullptr},
+    {"Hex2Dec", {}, "h2d", nullptr, {}, nullptr},
+    {"Hex2Bin", {}, "h2b", nullptr, {}, nullptr},
+    {"Bin2Dec", {}, "b2d", nullptr, {}, nullptr},
+    {"Bin2Hex", {}, "b2h", nullptr, {}, nullptr},
+    {"Lowercase", {}, "low", nullptr, {}, nullptr},
+    {"Uppercase", {}, "upp", nullptr, {}, nullptr},
+    {"Reset to Match", {}, "rst", nullptr, {}, nullptr},
+    {"Left Shift", {}, "lsft(1,d,d,-1)", "1|d|d||-1", {{"shiftAmountTextField", "4"}}, "lsft(4,d,d,-1)"},
+    {"Right Shift",
+     {{"truncationSizeTextField", "64"}},
+     "rsft(1,d,d,64)",
+     "1|d|d||64",
+     {{"truncationSizeTextField", "65"}},
+     "rsft(1,d,d,-1)"},
+    {"Bitwise And",
+     {{"shiftAmountTextField", "15"},
+      {"inputBaseComboBox", "Hex"},
+      {"outputBaseComboBox", "Binary"},
+      {"truncationSizeTextField", "8"}},
+     "and(15,h,b,8)",
+     "15|h|b||8",
+     {{"shiftAmountTextField", "255"}},
+     "and(255,h,b,8)"},
+    {"Bitwise Or", {}, "or(1,d,d,-1)", "1|d|d||-1", {{"inputBaseComboBox", "Binary"}}, "or(1,b,d,-1)"},
+    {"Equation",
+     {{"equationTextField", "$x/3"}, {"outputBaseComboBox", "Double"}},
+     "matheq($x/3,d,f,#.##)",
+     "$x/3|d|f|#.##|-1",
+     {{"equationTextField", "$x*2"}, {"outputBaseComboBox", "Hex"}},
+     "matheq($x*2,d,h,-1)"},
+    {"Prefix",
+     {{"prependTextField", "abc"}},
+     "prfx(,abc,,-1)",
+     "|abc|||-1",
+     {{"prependTextField", "a,b"}},
+     "prfx(,a\\,b,,-1)"},
+    {"Postfix",
+     {{"appendTextField", "!"}},
+     "pofx(,!,,-1)",
+     "|!|||-1",
+     {{"appendTextField", ""}},
+     "pofx(,,,-1)"},
+    {"Replace",
+     {{"toReplaceTextField", "x"}, {"replaceWithTextField", "f"}},
+     "repl(,x,f,)",
+     "|x|f||-1",
+     {{"replaceWithTextField", "y"}},
+     "repl(,x,y,-1)"},
+    {"Insert",
+     {{"everyNthPosTextField", "2"}, {"toInsertTextField", "-"}, {"startPosComboBox", "Left"}},
+     "ins(2,-,Left,-1)",
+     "2|-|Left||-1",
+     {{"everyNthPosTextField", ""}},
+     "ins(1,-,Left,-1)"},
+    {"SubStr",
+     {{"startPosTextField", "2"}, {"numCharTextField", "4"}, {"startPosComboBox", "Right"}},
+     "sub(2,4,Right,-1)",
+     "2|4|Right||-1",
+     {{"startPosTextField", ""}},
+     "sub(0,4,Right,-1)"},
+    {"Var Assign",
+     {{"varNameTextField", "$total"}},
+     "var(,$total,,-1)",
+     "|$total|||-1",
+     {{"varNameTextField", "$sum"}},
+     "var(,$sum,,-1)"},
+    {"Script",
+     {{"xojoScriptNameTextField", "main"}, {"ScintillaControl", "Print(\"a, (b)\")"}},
+     "script(main)",
+     "main|Print(\"a, (b)\")|||-1",
+     {{"xojoScriptNameTextField", "tidy"}},
+     "script(tidy)"},
+};
+
+QString fieldsOf(const OperationDescriptor& record)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(record.amount, record.inputBase, record.outputBase, record.outputFormat)
+        .arg(record.truncationSize);
+}
+
+TEST_F(MacroEditorTest, EachMenuCommandWritesItsNodeAndRecordIntoTheSelectedMacro)
+{
+    addMacro(QStringLiteral("m"));
+    QSet<QString> captions;
+    for (const KindCase& c : kKindCases) {
+        SCOPED_TRACE(c.caption);
+        captions.insert(QString::fromUtf8(c.caption).toLower());
+        const qsizetype before = root()->NodeCount();
+        const bool dialog = c.addedRecord != nullptr;
+        if (dialog)
+            modal->modalAnswers.push_back(answer(c.addFields));
+        tree()->SelectNode(root());
+        EXPECT_TRUE(editor->macroTreeContainerInst()->perform(QString::fromUtf8(c.caption)));
+        EXPECT_TRUE(modal->modalAnswers.empty());
+        ASSERT_EQ(root()->NodeCount(), before + 1);
+        TreeViewNode* added = root()->Node(before);
+        EXPECT_EQ(added->Text(), QString::fromUtf8(c.addedText));
+        EXPECT_EQ(tree()->SelectedNode(), root()) << "the root stays selected";
+        const auto record = MappingNodeData::recordOf(*added);
+        EXPECT_EQ(record != nullptr, dialog);
+        if (record) {
+            EXPECT_EQ(fieldsOf(*record), QString::fromUtf8(c.addedRecord));
+        }
+        // Written back at once: the macro's last action is the new node's.
+        const ActionTreeNode::Ptr macro = table().macros.value(QStringLiteral("m"))->node;
+        ASSERT_EQ(macro->getSubNodes().size(), before + 1);
+        const ActionTreeNode::Ptr action = macro->getSubNodes().last();
+        EXPECT_EQ(action->getName(), QString::fromUtf8(c.addedText));
+        EXPECT_EQ(action->getType(), QString::fromUtf8(c.addedText).section(u'(', 0, 0));
+        if (record) {
+            EXPECT_EQ(action->getValueAsString(), record->getAsString());
+        }
+
+        tree()->SelectNode(added);
+        if (!c.editedText)
+            continue;
+        const QStringList shown = shownTree();
+        modal->modalAnswers.push_back(answer(c.editFields, false));
+        EXPECT_FALSE(editor->macroTreeContainerInst()->perform(QStringLiteral("Edit")));
+        EXPECT_EQ(shownTree(), shown) << "Cancel changes nothing";
+        EXPECT_EQ(table().macros.value(QStringLiteral("m"))->node, macro) << "and stores nothing";
+
+        modal->modalAnswers.push_back(answer(c.editFields));
+        EXPECT_TRUE(editor->macroTreeContainerInst()->perform(QStringLiteral("Edit")));
+        EXPECT_EQ(root()->Node(before), added) << "edited in place";
+        EXPECT_EQ(added->Text(), QString::fromUtf8(c.editedText));
+        EXPECT_EQ(table().macros.value(QStringLiteral("m"))->node->getSubNodes().last()->getName(),
+                  QString::fromUtf8(c.editedText));
+    }
+    // Every item of the add menu has its case.
+    for (const QString& line : kAddMenu) {
+        const QString items = line.section(QStringLiteral(" > "), 1);
+        for (const QString& caption : items.isEmpty() ? QStringList{} : items.split(QStringLiteral(", ")))
+            EXPECT_TRUE(captions.contains(caption.toLower())) << caption.toStdString();
+    }
+}
+
+TEST_F(MacroEditorTest, ACancelledAddLeavesTheMacroAsItWas)
+{
+    addMacro(QStringLiteral("m"));
+    choose(root(), QStringLiteral("Dec2Hex"));
+    const ActionTreeNode::Ptr before = table().macros.value(QStringLiteral("m"))->node;
+    for (const char* caption : {"Left Shift", "Equation", "Prefix", "Var Assign", "Script"}) {
+        SCOPED_TRACE(caption);
+        modal->modalAnswers.push_back(answer({}, false));
+        choose(root(), QString::fromUtf8(caption));
+        EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".d2h"}));
+        EXPECT_EQ(table().macros.value(QStringLiteral("m"))->node, before);
+    }
+    // Captions the macro tree does not offer are not carried out.
+    for (const char* caption :
+         {"Conditional", "Table", "Macro", "F-Color", "$1", "Undo", "Ignore Map Errors"})
+        EXPECT_FALSE(editor->macroTreeContainerInst()->perform(QString::fromUtf8(caption))) << caption;
+    EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".d2h"}));
+}
+
+TEST_F(MacroEditorTest, ACommandStoresANewTreeAndLeavesTheOneARunMayHoldWhole)
+{
+    addMacro(QStringLiteral("m"));
+    modal->modalAnswers.push_back(answer({{"prependTextField", "a"}}));
+    choose(root(), QStringLiteral("Prefix"));
+    const ActionTreeNode::Ptr held = table().macros.value(QStringLiteral("m"))->node;
+    const QStringList heldLines = actionLines(*held);
+    const quint64 generation = table().macros.generation();
+
+    modal->modalAnswers.push_back(answer({{"prependTextField", "b"}}));
+    choose(root()->Node(0), QStringLiteral("Edit"));
+    choose(root(), QStringLiteral("Dec2Hex"));
+    EXPECT_EQ(actionLines(*held), heldLines) << "the stored tree is replaced, never changed in place";
+    EXPECT_NE(table().macros.value(QStringLiteral("m"))->node, held);
+    EXPECT_NE(table().macros.generation(), generation) << "so a macro action compiles it afresh";
+    EXPECT_EQ(stored(QStringLiteral("m")), (QStringList{"Mappings | MappingActionTreeNode | ",
+                                                        ".prfx(,b,,-1) | prfx | ,b,,-1", ".d2h | d2h | "}));
+}
+
+TEST_F(MacroEditorTest, EditingALoadedTableSystemCallOrWindowNodeGoesThroughItsOwnRecord)
+{
+    struct Case
+    {
+        std::shared_ptr<ViewNode> loaded;
+        Fields fields;
+        const char* editedText;
+    };
+    const Case cases[] = {
+        {item(QStringLiteral("table(errors,time;code,$1;$2,-1)"), QStringLiteral("errors"),
+              QStringLiteral("time;code"), QStringLiteral("$1;$2")),
+         {{"tableNameTextField", "faults"}},
+         "table(faults,time;code,$1;$2,-1)"},
+        {item(QStringLiteral("SYSC(ls,,,-1)"), QStringLiteral("ls")),
+         {{"commandTextField", "wc -l"}},
+         "sysc(wc -l,,,-1)"},
+        {item(QStringLiteral("linew(10,20,,-1)"), QStringLiteral("10"), QStringLiteral("20")),
+         {{"endLineNumTextField", ""}},
+         "linew(10,-1,,-1)"},
+        {item(QStringLiteral("linep(3,,,-1)"), QStringLiteral("3")),
+         {{"numExtraLinesTextField", "4"}},
+         "linep(4,,,-1)"},
+        {item(QStringLiteral("anchw(^B,^E,,-1)"), QStringLiteral("^B"), QStringLiteral("^E")),
+         {{"startLineRegexTextField", "^S"}},
+         "anchw(^S,^E,,-1)"},
+    };
+    auto rootItem = bare(QStringLiteral("Mappings"));
+    for (const Case& c : cases)
+        rootItem->appendChild(c.loaded);
+    storeAndSelect(QStringLiteral("loaded"), *rootItem);
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.editedText);
+        TreeViewNode* node = root()->Node(i);
+        QString shownOnOpening;
+        modal->modalAnswers.push_back(answer(c.fields, true, &shownOnOpening));
+        choose(node, QStringLiteral("Edit"));
+        EXPECT_TRUE(modal->modalAnswers.empty());
+        EXPECT_FALSE(shownOnOpening.isNull());
+        EXPECT_EQ(node->Text(), QString::fromUtf8(c.editedText));
+        EXPECT_EQ(table().macros.value(QStringLiteral("loaded"))->node->getSubNodes()[i]->getName(),
+                  QString::fromUtf8(c.editedText));
+    }
+    // The table dialog refuses commas in its lists and stays open; Cancel then changes nothing.
+    const QStringList shown = shownTree();
+    modal->modalAnswers.push_back([](QWidget* window) {
+        answer({{"colHeaderTextField", "time,code"}})(window);
+        ASSERT_TRUE(window->isVisible());
+        window->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    });
+    choose(root()->Node(0), QStringLiteral("Edit"));
+    EXPECT_EQ(shownTree(), shown);
+}
+
+TEST_F(MacroEditorTest, NoDialogOpensOnANodeWithoutItsRecord)
+{
+    addMacro(QStringLiteral("m"));
+    for (const char* text : {"sysc(ls,,,-1)", "prfx(,a,,-1)", "script(main)", "table(t,a,$1,-1)"}) {
+        SCOPED_TRACE(text);
+        auto* node = new TreeViewNode(QString::fromUtf8(text));
+        root()->AppendNode(node);
+        const qsizetype shown = modal->modalWindows.size();
+        choose(node, QStringLiteral("Edit"));
+        EXPECT_EQ(modal->modalWindows.size(), shown);
+        EXPECT_EQ(node->Text(), QString::fromUtf8(text));
+    }
+}
+
+TEST_F(MacroEditorTest, DeleteOnTheRootEmptiesItAndKeepsTheMacroEditable)
+{
+    addMacro(QStringLiteral("m"));
+    choose(root(), QStringLiteral("Dec2Hex"));
+    modal->modalAnswers.push_back(answer({{"prependTextField", ">"}}));
+    choose(root(), QStringLiteral("Prefix"));
+    choose(root(), QStringLiteral("Uppercase"));
+    choose(root()->Node(1), QStringLiteral("Delete"));
+    EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".d2h", ".upp"}));
+    EXPECT_EQ(stored(QStringLiteral("m")),
+              (QStringList{"Mappings | MappingActionTreeNode | ", ".d2h | d2h | ", ".upp | upp | ,,,-1"}));
+
+    choose(root(), QStringLiteral("Delete"));
+    EXPECT_EQ(shownTree(), QStringList{"Mappings"});
+    EXPECT_EQ(stored(QStringLiteral("m")), QStringList{"Mappings | MappingActionTreeNode | "});
+    EXPECT_EQ(menuOf(root()), kAddMenu);
+    choose(root(), QStringLiteral("Bin2Dec"));
+    EXPECT_EQ(stored(QStringLiteral("m")),
+              (QStringList{"Mappings | MappingActionTreeNode | ", ".b2d | b2d | "}));
+}
+
+TEST_F(MacroEditorTest, DeletingAnAssignmentForgetsOnlyTheVariableARunMade)
+{
+    auto variable = [](const char* name, const char* type) {
+        auto descriptor = std::make_shared<VarDescriptor>();
+        descriptor->name = QString::fromUtf8(name);
+        descriptor->value = QStringLiteral("1");
+        descriptor->type = QString::fromUtf8(type);
+        return descriptor;
+    };
+    analysis->varTable->setVariable(variable("$total", "mapping"));
+    analysis->varTable->setVariable(variable("$mine", "user"));
+    analysis->varTable->setVariable(variable("$other", "mapping"));
+    addMacro(QStringLiteral("m"));
+    // The dialog of a new assignment checks against the window's variables.
+    modal->modalAnswers.push_back([](QWidget* window) {
+        answer({{"varNameTextField", "$other"}})(window);
+        EXPECT_FALSE(window->findChild<QPushButton*>(QStringLiteral("okButton"))->isEnabled());
+        answer({{"varNameTextField", "$new"}})(window);
+    });
+    choose(root(), QStringLiteral("Var Assign"));
+    auto* total = new TreeViewNode(QStringLiteral("var(,$total,,-1)"));
+    root()->AppendNode(total);
+    auto* mine = new TreeViewNode(QStringLiteral("VAR(,$mine,,-1)"));
+    root()->AppendNode(mine);
+    analysis->_VariableTableMenuItem_Action();
+    ASSERT_TRUE(analysis->openVarTableWindow);
+    EXPECT_EQ(analysis->openVarTableWindow->VarTableListBox()->rowCount(), 3);
+
+    choose(total, QStringLiteral("Delete"));
+    EXPECT_FALSE(analysis->varTable->hasVar(QStringLiteral("$total")));
+    EXPECT_EQ(analysis->openVarTableWindow->VarTableListBox()->rowCount(), 2);
+    choose(mine, QStringLiteral("Delete"));
+    EXPECT_TRUE(analysis->varTable->hasVar(QStringLiteral("$mine")));
+    EXPECT_TRUE(analysis->varTable->hasVar(QStringLiteral("$other")));
+    EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".var(,$new,,-1)"}));
+}
+
+// Every one of the thirty kinds, with a group, colours and a condition holding actions, as a
+// saved analysis brings them.
+std::shared_ptr<ViewNode> everyKind()
+{
+    auto rootItem = bare(QStringLiteral("Mappings"));
+    for (const char* keyword : {"d2b", "d2h", "h2d", "h2b", "b2h", "b2d"})
+        rootItem->appendChild(bare(QString::fromUtf8(keyword)));
+    rootItem->appendChild(item(QStringLiteral("lsft(2,d,h,8)"), "2", "d", "h", 8));
+    rootItem->appendChild(item(QStringLiteral("rsft(1,b,d,-1)"), "1", "b", "d"));
+    rootItem->appendChild(item(QStringLiteral("and(15,h,b,4)"), "15", "h", "b", 4));
+    rootItem->appendChild(item(QStringLiteral("or(1,d,d,-1)"), "1", "d", "d"));
+    auto math = item(QStringLiteral("matheq($x/3,d,f,#.##)"), "$x/3", "d", "f");
+    math->itemData.value<std::shared_ptr<OperationDescriptor>>()->outputFormat = QStringLiteral("#.##");
+    rootItem->appendChild(math);
+    rootItem->appendChild(item(QStringLiteral("prfx(,a\\,b,,-1)"), "", "a,b"));
+    rootItem->appendChild(item(QStringLiteral("pofx(,!,,-1)"), "", "!"));
+    rootItem->appendChild(item(QStringLiteral("repl(,x,y,-1)"), "", "x", "y"));
+    rootItem->appendChild(item(QStringLiteral("ins(3,\\,,Right,-1)"), "3", ",", "Right"));
+    rootItem->appendChild(item(QStringLiteral("sub(2,4,Right,-1)"), "2", "4", "Right"));
+    auto condition = item(QStringLiteral("if(ERR\\d+,,,-1)"), "ERR\\d+");
+    condition->appendChild(bare(QStringLiteral("upp")));
+    condition->appendChild(item(QStringLiteral("var(,$hit,,-1)"), "", "$hit"));
+    rootItem->appendChild(condition);
+    rootItem->appendChild(item(QStringLiteral("var(,$total,,-1)"), "", "$total"));
+    rootItem->appendChild(bare(QStringLiteral("rst")));
+    rootItem->appendChild(bare(QStringLiteral("upp")));
+    rootItem->appendChild(bare(QStringLiteral("low")));
+    rootItem->appendChild(item(QStringLiteral("table(t,a;b,$1;$2,-1)"), "t", "a;b", "$1;$2"));
+    rootItem->appendChild(
+        item(QStringLiteral("report(daily,byLines::no_auto,no,-1)"), "daily", "byLines::no_auto", "no"));
+    rootItem->appendChild(item(QStringLiteral("ignore(errors,,,-1)"), "errors"));
+    rootItem->appendChild(item(QStringLiteral("sysc(wc -l $FILE,,,-1)"), "wc -l $FILE"));
+    rootItem->appendChild(item(QStringLiteral("linew(100,200,,-1)"), "100", "200"));
+    rootItem->appendChild(item(QStringLiteral("linep(5,,,-1)"), "5"));
+    rootItem->appendChild(item(QStringLiteral("anchw(^B,^E,,-1)"), "^B", "^E"));
+    rootItem->appendChild(item(QStringLiteral("script(main)"), "main", "Print(\"x\")"));
+    rootItem->appendChild(item(QStringLiteral("macro(other,,,-1)"), "other"));
+    auto group = bare(QStringLiteral("$1"));
+    auto fore = bare(QStringLiteral("F-Color"));
+    fore->itemData = QVariant::fromValue(Color(0x12, 0x34, 0x56));
+    group->appendChild(fore);
+    auto back = bare(QStringLiteral("b-color"));
+    back->itemData = QVariant::fromValue(Color(0xAB, 0xCD, 0xEF));
+    group->appendChild(back);
+    rootItem->appendChild(group);
+    return rootItem;
+}
+
+// A saved tree as lines: depth dots, name | kind | argument text. The root and the capture groups
+// have no kind of their own (a load reads them back as plain nodes), so only the action kinds count.
+QStringList savedLines(const SimpleActionNode& node, int depth = 0)
+{
+    const bool structural = node.type.isEmpty() || node.type == QStringLiteral("MappingActionTreeNode") ||
+                            node.type == QStringLiteral("GrpTreeViewNode");
+    QStringList lines{QString(depth, u'.') + node.name + QStringLiteral(" | ") +
+                      (structural ? QString() : node.type) + QStringLiteral(" | ") + node.value};
+    for (const auto& child : node.subNodes)
+        if (child)
+            lines.append(savedLines(*child, depth + 1));
+    return lines;
+}
+
+TEST_F(MacroEditorTest, ALoadedMacroHoldingEveryKindSurvivesTenCommandsUnchanged)
+{
+    // Saved by one window and loaded by this one, as a user's file would be.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("every-kind.xml"));
+    QStringList saved;
+    {
+        RegexWindowFast saver;
+        const ActionTreeNode::Ptr tree = MappingTreeConverter::fromView(*everyKind(), saver.commandHandlers);
+        saved = savedLines(*MappingTreeConverter::toSaved(*tree));
+        saver.macroTable->storeMacro(MacroTable::makeMacro(QStringLiteral("all"), tree));
+        ASSERT_TRUE(saver.saveXmlSearchFile(path));
+    }
+    ASSERT_EQ(saved.size(), 36);
+    QSet<QString> types;
+    for (const QString& line : saved)
+        types.insert(line.section(QStringLiteral(" | "), 1, 1));
+    for (const ActionTreeNode::Ptr& prototype : analysis->commandHandlers)
+        EXPECT_TRUE(types.contains(prototype->getType())) << prototype->getType().toStdString();
+
+    analysis->loadXmlSearchFile(path);
+    selectMacro(QStringLiteral("all"));
+    const auto storedSaved = [&] {
+        return savedLines(*MappingTreeConverter::toSaved(*table().macros.value(QStringLiteral("all"))->node));
+    };
+    ASSERT_EQ(storedSaved(), saved);
+    EXPECT_EQ(shownTree().size(), saved.size());
+    // Every node the view shows has its record or colour.
+    for (TreeViewNode* node : tree()->allNodes()) {
+        const ArgumentDialogKind* kind = actionKindForNodeText(node->Text());
+        if (kind && (kind->form == NodeForm::Arguments || kind->form == NodeForm::ScriptName)) {
+            EXPECT_TRUE(MappingNodeData::recordOf(*node)) << node->Text().toStdString();
+        }
+        if (kind && kind->form == NodeForm::Colour) {
+            EXPECT_TRUE(MappingNodeData::colourOf(*node)) << node->Text().toStdString();
+        }
+    }
+
+    auto nodeNamed = [&](const QString& text) -> TreeViewNode* {
+        for (TreeViewNode* node : tree()->allNodes())
+            if (node->Text() == text)
+                return node;
+        return nullptr;
+    };
+    const auto untouched = [&] {
+        // The loaded nodes are all still there, in order, whatever else the commands added.
+        const QStringList now = storedSaved();
+        qsizetype at = 0;
+        for (const QString& line : now)
+            if (at < saved.size() && line == saved[at])
+                ++at;
+        return at == saved.size();
+    };
+    // 1-2: two adds at the end.
+    choose(root(), QStringLiteral("Dec2Hex"));
+    ASSERT_TRUE(untouched());
+    modal->modalAnswers.push_back(answer({{"prependTextField", "new"}}));
+    choose(root(), QStringLiteral("Prefix"));
+    ASSERT_TRUE(untouched());
+    // 3: an edit of the new node.
+    modal->modalAnswers.push_back(answer({{"prependTextField", "newer"}}));
+    choose(nodeNamed(QStringLiteral("prfx(,new,,-1)")), QStringLiteral("Edit"));
+    ASSERT_TRUE(untouched());
+    // 4-5: edits of loaded nodes, cancelled and confirmed as they were.
+    modal->modalAnswers.push_back(answer({{"commandTextField", "rm -rf"}}, false));
+    choose(nodeNamed(QStringLiteral("sysc(wc -l $FILE,,,-1)")), QStringLiteral("Edit"));
+    ASSERT_TRUE(untouched());
+    modal->modalAnswers.push_back(answer({}));
+    choose(nodeNamed(QStringLiteral("table(t,a;b,$1;$2,-1)")), QStringLiteral("Edit"));
+    ASSERT_TRUE(untouched());
+    // 6: a drop of a copy after the last loaded node.
+    drag(nodeNamed(QStringLiteral("d2h")), nodeNamed(QStringLiteral("prfx(,newer,,-1)")));
+    ASSERT_TRUE(untouched());
+    // 7: Edit on the root changes nothing.
+    EXPECT_FALSE(editor->macroTreeContainerInst()->perform(QStringLiteral("Edit")));
+    ASSERT_TRUE(untouched());
+    // 8-10: the three added nodes deleted again.
+    choose(root()->Node(root()->NodeCount() - 1), QStringLiteral("Delete"));
+    ASSERT_TRUE(untouched());
+    choose(root()->Node(root()->NodeCount() - 1), QStringLiteral("Delete"));
+    ASSERT_TRUE(untouched());
+    choose(root()->Node(root()->NodeCount() - 1), QStringLiteral("Delete"));
+    EXPECT_EQ(storedSaved(), saved);
+
+    // And it saves as it loaded.
+    const QString again = folder.filePath(QStringLiteral("again.xml"));
+    ASSERT_TRUE(analysis->saveXmlSearchFile(again));
+    RegexWindowFast reader;
+    reader.loadXmlSearchFile(again);
+    ASSERT_TRUE(reader.macroTable->macros.value(QStringLiteral("all")));
+    EXPECT_EQ(savedLines(*MappingTreeConverter::toSaved(
+                  *reader.macroTable->macros.value(QStringLiteral("all"))->node)),
+              saved);
+}
+
+TEST_F(MacroEditorTest, AConditionDraggedWithGrandchildrenIsCopiedWholeAndStoredAtOnce)
+{
+    // Mappings / d2h, if(ERR) / { upp, if(WARN) / prfx }, low
+    auto rootItem = bare(QStringLiteral("Mappings"));
+    rootItem->appendChild(bare(QStringLiteral("d2h")));
+    auto outer = item(QStringLiteral("if(ERR,,,-1)"), QStringLiteral("ERR"));
+    outer->appendChild(bare(QStringLiteral("upp")));
+    auto inner = item(QStringLiteral("if(WARN,,,-1)"), QStringLiteral("WARN"));
+    inner->appendChild(item(QStringLiteral("prfx(,>,,-1)"), {}, QStringLiteral(">")));
+    outer->appendChild(inner);
+    rootItem->appendChild(outer);
+    rootItem->appendChild(bare(QStringLiteral("low")));
+    storeAndSelect(QStringLiteral("m"), *rootItem);
+
+    TreeViewNode* condition = root()->Node(1);
+    TreeViewNode* prefix = condition->Node(1)->Node(0);
+    drag(condition, root()->Node(2));
+    EXPECT_EQ(tree()->inflightNode(), nullptr);
+    EXPECT_EQ(shownTree(),
+              (QStringList{"Mappings", ".d2h", ".if(ERR,,,-1)", "..upp", "..if(WARN,,,-1)", "...prfx(,>,,-1)",
+                           ".low", ".if(ERR,,,-1)", "..upp", "..if(WARN,,,-1)", "...prfx(,>,,-1)"}));
+    EXPECT_EQ(root()->Node(1), condition) << "the dragged node stays where it was";
+    TreeViewNode* copiedPrefix = root()->Node(3)->Node(1)->Node(0);
+    ASSERT_TRUE(MappingNodeData::recordOf(*copiedPrefix));
+    EXPECT_NE(MappingNodeData::recordOf(*copiedPrefix), MappingNodeData::recordOf(*prefix));
+    EXPECT_NE(MappingNodeData::recordOf(*root()->Node(3)), MappingNodeData::recordOf(*condition));
+    // The drop is in the macro at once, like any command.
+    EXPECT_EQ(stored(QStringLiteral("m")),
+              (QStringList{"Mappings | MappingActionTreeNode | ", ".d2h | d2h | ",
+                           ".if(ERR,,,-1) | if | ERR,,,-1", "..upp | upp | ,,,-1",
+                           "..if(WARN,,,-1) | if | WARN,,,-1", "...prfx(,>,,-1) | prfx | ,>,,-1",
+                           ".low | low | ,,,-1", ".if(ERR,,,-1) | if | ERR,,,-1", "..upp | upp | ,,,-1",
+                           "..if(WARN,,,-1) | if | WARN,,,-1", "...prfx(,>,,-1) | prfx | ,>,,-1"}));
+    // The copy's records are its own, in the view and in the table.
+    MappingNodeData::recordOf(*copiedPrefix)->inputBase = QStringLiteral("changed");
+    EXPECT_EQ(MappingNodeData::recordOf(*prefix)->inputBase, QStringLiteral(">"));
+}
+
+TEST_F(MacroEditorTest, TwoGroupsSwapPlacesWithTheirChildren)
+{
+    auto rootItem = bare(QStringLiteral("Mappings"));
+    auto first = bare(QStringLiteral("$1"));
+    auto condition = item(QStringLiteral("if(x,,,-1)"), QStringLiteral("x"));
+    condition->appendChild(bare(QStringLiteral("d2h")));
+    first->appendChild(condition);
+    rootItem->appendChild(first);
+    rootItem->appendChild(bare(QStringLiteral("low")));
+    auto second = bare(QStringLiteral("$2"));
+    second->appendChild(bare(QStringLiteral("upp")));
+    rootItem->appendChild(second);
+    storeAndSelect(QStringLiteral("m"), *rootItem);
+
+    drag(root()->Node(2), root()->Node(0));
+    EXPECT_EQ(shownTree(),
+              (QStringList{"Mappings", ".$2", "..upp", ".low", ".$1", "..if(x,,,-1)", "...d2h"}));
+    EXPECT_EQ(stored(QStringLiteral("m")),
+              (QStringList{"Mappings | MappingActionTreeNode | ", ".$2 | GrpTreeViewNode | ",
+                           "..upp | upp | ,,,-1", ".low | low | ,,,-1", ".$1 | GrpTreeViewNode | ",
+                           "..if(x,,,-1) | if | x,,,-1", "...d2h | d2h | "}));
+}
+
+TEST_F(MacroEditorTest, ADropFollowsTheMacroTreesRules)
+{
+    // Mappings / { d2h, low, $1 / upp, table(t,a,$1,-1) }
+    auto rootItem = bare(QStringLiteral("Mappings"));
+    rootItem->appendChild(bare(QStringLiteral("d2h")));
+    rootItem->appendChild(bare(QStringLiteral("low")));
+    auto group = bare(QStringLiteral("$1"));
+    group->appendChild(bare(QStringLiteral("upp")));
+    rootItem->appendChild(group);
+    rootItem->appendChild(item(QStringLiteral("table(t,a,$1,-1)"), "t", "a", "$1"));
+    struct Case
+    {
+        int dragged; // index under the root; -1: the root itself
+        int target;  // index under the root; -1: the root; -2: no node
+        QStringList shown;
+    } cases[] = {
+        // An action follows the action it is dropped on, itself included.
+        {1, 0, {"Mappings", ".d2h", ".low", ".low", ".$1", "..upp", ".table(t,a,$1,-1)"}},
+        {0, 0, {"Mappings", ".d2h", ".d2h", ".low", ".$1", "..upp", ".table(t,a,$1,-1)"}},
+        // On a group or on the root it goes first.
+        {1, 2, {"Mappings", ".d2h", ".low", ".$1", "..low", "..upp", ".table(t,a,$1,-1)"}},
+        {1, -1, {"Mappings", ".low", ".d2h", ".low", ".$1", "..upp", ".table(t,a,$1,-1)"}},
+        // A table node counts as an action when dropped on.
+        {0, 3, {"Mappings", ".d2h", ".low", ".$1", "..upp", ".table(t,a,$1,-1)", ".d2h"}},
+        // Refused: a group onto an action, a table node or the root; onto no node.
+        {2, 0, {}},
+        {2, 3, {}},
+        {2, -1, {}},
+        {0, -2, {}},
+        // Not dragged at all: the root and table nodes.
+        {-1, 0, {}},
+        {3, 0, {}},
+    };
+    const QStringList loaded{"Mappings", ".d2h", ".low", ".$1", "..upp", ".table(t,a,$1,-1)"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dragged << " onto " << c.target);
+        storeAndSelect(QStringLiteral("m"), *rootItem);
+        ASSERT_EQ(shownTree(), loaded);
+        const ActionTreeNode::Ptr before = table().macros.value(QStringLiteral("m"))->node;
+        TreeViewNode* dragged = c.dragged < 0 ? root() : root()->Node(c.dragged);
+        TreeViewNode* target = c.target == -1 ? root() : c.target == -2 ? nullptr : root()->Node(c.target);
+        const QString row = QString::number(tree()->allNodes().indexOf(dragged));
+        bool started = false;
+        QString dragText;
+        TreeViewViewDropTracking::setDragRunner([&](TreeViewViewDropTracking& view, const QString& text) {
+            started = true;
+            dragText = text;
+            EXPECT_EQ(view.inflightNode(), dragged);
+            view.dropObject(target, text);
+        });
+        tree()->beginDragNode(dragged);
+        EXPECT_EQ(tree()->inflightNode(), nullptr);
+        const bool draggable = c.dragged >= 0 && c.dragged != 3;
+        EXPECT_EQ(started, draggable);
+        if (draggable) {
+            EXPECT_EQ(dragText, row);
+        }
+        const QStringList expected = c.shown.isEmpty() ? loaded : c.shown;
+        EXPECT_EQ(shownTree(), expected);
+        if (c.shown.isEmpty())
+            EXPECT_EQ(table().macros.value(QStringLiteral("m"))->node, before)
+                << "a refused drop stores nothing";
+        else
+            EXPECT_EQ(stored(QStringLiteral("m")).size(), expected.size());
+    }
+}
+
+TEST_F(MacroEditorTest, OnlyADragOfThisTreeIsDroppedAndANodeInFlightEndsWithItsDrag)
+{
+    addMacro(QStringLiteral("m"));
+    choose(root(), QStringLiteral("Dec2Hex"));
+    choose(root(), QStringLiteral("Lowercase"));
+    const QStringList shown = shownTree();
+    // Text from elsewhere, with no drag of this tree under way.
+    tree()->dropObject(root()->Node(0), QStringLiteral("0"));
+    EXPECT_EQ(shownTree(), shown);
+    // A drag that ends outside the tree leaves nothing in flight for a later drop.
+    drag(root()->Node(1), nullptr);
+    EXPECT_EQ(tree()->inflightNode(), nullptr);
+    tree()->dropObject(root()->Node(0), QStringLiteral("2"));
+    EXPECT_EQ(shownTree(), shown);
+    // A node dragged in the mapping tree of the analysis window is that tree's, not this one's.
+    TreeViewViewDropTracking other;
+    auto* foreign = new TreeViewNode(QStringLiteral("upp"));
+    other.AppendNode(foreign);
+    tree()->setInflightNode(foreign);
+    EXPECT_EQ(tree()->inflightNode(), nullptr);
+    tree()->dropObject(root()->Node(0), QStringLiteral("0"));
+    EXPECT_EQ(shownTree(), shown);
+    // The mouse press is answered and changes nothing.
+    EXPECT_TRUE(editor->macroTreeContainerInst()->regexActionDetailsTreeView_MouseDown());
+}
+
+} // namespace
