@@ -100,6 +100,12 @@ HitList::value_type HitList::at(qsizetype i) const
     return mBlocks[b]->hit(k);
 }
 
+SearchDescriptor* HitList::record(qsizetype i) const
+{
+    const auto [b, k] = locate(i);
+    return mBlocks[b]->record(k);
+}
+
 HitList::value_type HitList::peek(qsizetype i) const
 {
     const auto [b, k] = locate(i);

@@ -107,6 +107,9 @@ public:
     qint64 filePosition(qsizetype i) const;
     // A record of hit i that is not kept, for a look that changes nothing.
     value_type peek(qsizetype i) const;
+    // Hit i's kept record without a reference of its own, for walks over many hits: valid while the
+    // list holds the hit and the record is not replaced.
+    SearchDescriptor* record(qsizetype i) const;
 
     void append(value_type hit);
     void append(std::shared_ptr<const HitBlock> block);

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -164,7 +165,15 @@ private:
         block->capacity = capacity;
         if (mBlock) {
             T* to = reinterpret_cast<T*>(reinterpret_cast<char*>(block) + kItemsAt);
-            if constexpr (std::is_nothrow_move_constructible_v<T>) {
+            if constexpr (QTypeInfo<T>::isRelocatable) {
+                // Items that hold no pointer into themselves move as bytes.
+                if (size() > 0)
+                    std::memcpy(static_cast<void*>(to), static_cast<const void*>(items()),
+                                size_t(size()) * sizeof(T));
+                ::operator delete(mBlock);
+                mBlock = block;
+                return;
+            } else if constexpr (std::is_nothrow_move_constructible_v<T>) {
                 std::uninitialized_move(begin(), end(), to);
             } else {
                 try {
