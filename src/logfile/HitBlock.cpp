@@ -130,11 +130,43 @@ struct RunLine
     SearchMatch match;
 };
 
+// The lines of a run, and the room for their spans that a recording asks for, in one block for the
+// whole run. The lines go first: their span lists never free the room they were lent.
+struct RunLines
+{
+    explicit RunLines(qsizetype count) : lines(new RunLine[size_t(count)]), count(count) {}
+    ~RunLines()
+    {
+        lines.reset();
+        ::operator delete(spanRoom.load(std::memory_order_relaxed));
+    }
+    RunLines(const RunLines&) = delete;
+    RunLines& operator=(const RunLines&) = delete;
+
+    std::unique_ptr<RunLine[]> lines;
+    qsizetype count;
+    // Room for spansPerLine spans per line, made by the first recording that asks: how many per
+    // line first, then each line's room in turn.
+    std::atomic<void*> spanRoom{nullptr};
+
+    static constexpr size_t kRoomHeader = 16;
+    static size_t stride(qsizetype perLine)
+    {
+        return (PackedList<LineMetaData>::storageBytes(perLine) + 15) / 16 * 16;
+    }
+    static qsizetype perLineOf(const void* room) { return *static_cast<const qsizetype*>(room); }
+    static void* roomOf(void* room, qsizetype line)
+    {
+        return static_cast<char*>(room) + kRoomHeader + size_t(line) * stride(perLineOf(room));
+    }
+};
+
 } // namespace
 
 struct HitBlock::Run
 {
     std::vector<std::shared_ptr<SearchDescriptor>> kept;
+    std::shared_ptr<RunLines> lines;
 };
 
 struct HitBlock::RunTable
@@ -310,7 +342,7 @@ std::shared_ptr<HitBlock> HitBlock::copy() const
     other->mTable.store(table, std::memory_order_release);
     for (qsizetype k = 0; k < size(); k += kRunHits) {
         const Run* run = runOf(k);
-        table->runs[size_t(k / kRunHits)].store(new Run{run->kept}, std::memory_order_release);
+        table->runs[size_t(k / kRunHits)].store(new Run{run->kept, run->lines}, std::memory_order_release);
     }
     return other;
 }
@@ -354,6 +386,47 @@ qint64 HitBlock::filePosition(qsizetype k) const
         return hit && hit->lineDesc ? hit->lineDesc->filePosition : -1;
     }
     return mBaseOffset + mRecords[size_t(k)].offset;
+}
+
+void HitBlock::reserveSpans(qsizetype first, qsizetype end, qsizetype perLine) const
+{
+    if (perLine <= 0)
+        return;
+    const auto ownRoom = [perLine](SearchDescriptor* hit) {
+        if (hit && hit->lineDesc)
+            hit->lineDesc->metaData.reserve(hit->lineDesc->metaData.size() + perLine);
+    };
+    if (mExplicit) {
+        for (qsizetype k = first; k < end; ++k)
+            ownRoom(record(k));
+        return;
+    }
+    for (qsizetype k = first; k < end; ++k) {
+        Run* run = runOf(k);
+        RunLines& lines = *run->lines;
+        void* room = lines.spanRoom.load(std::memory_order_acquire);
+        if (!room) {
+            void* made =
+                ::operator new(RunLines::kRoomHeader + size_t(lines.count) * RunLines::stride(perLine));
+            *static_cast<qsizetype*>(made) = perLine;
+            // Should another thread have made it meanwhile, its room stays.
+            if (lines.spanRoom.compare_exchange_strong(room, made, std::memory_order_acq_rel,
+                                                       std::memory_order_acquire))
+                room = made;
+            else
+                ::operator delete(made);
+        }
+        const qsizetype j = k % kRunHits;
+        SearchDescriptor* hit = run->kept[size_t(j)].get();
+        LineDescriptor& line = lines.lines[size_t(j)].line;
+        // The room of line j is line j's alone; a line given another record, or one that has spans
+        // already, gets room of its own.
+        if (hit && hit->lineDesc.get() == &line && line.metaData.capacity() == 0 &&
+            RunLines::perLineOf(room) >= perLine)
+            line.metaData.useStorage(RunLines::roomOf(room, j), RunLines::perLineOf(room));
+        else
+            ownRoom(hit);
+    }
 }
 
 std::shared_ptr<SearchDescriptor> HitBlock::hit(qsizetype k) const
@@ -453,7 +526,8 @@ HitBlock::Run* HitBlock::makeRun(size_t r) const
     // The run's records, and its lines with their matches, in one block each; every record holds
     // its block, and a line's block is held by its record, never the other way round.
     std::shared_ptr<SearchDescriptor[]> records(new SearchDescriptor[size_t(count)]);
-    std::shared_ptr<RunLine[]> lines(new RunLine[size_t(count)]);
+    auto lines = std::make_shared<RunLines>(count);
+    run->lines = lines;
 
     // The run's bytes in one read when they lie close together.
     qint64 begin = std::numeric_limits<qint64>::max();
@@ -465,7 +539,7 @@ HitBlock::Run* HitBlock::makeRun(size_t r) const
             continue;
         begin = std::min(begin, mBaseOffset + record.offset);
         end = std::max(end, mBaseOffset + record.offset + record.length);
-        units += record.length;
+        units += record.length + 1;
     }
     const char* bytes = nullptr;
     qint64 got = 0;
@@ -475,8 +549,9 @@ HitBlock::Run* HitBlock::makeRun(size_t r) const
         got = std::max<qint64>(got, 0);
         bytes = into;
     }
-    // Every text of the run in one buffer: a line's text shares it until a mapping changes the line,
-    // which then gets a buffer of its own. UTF-8 never takes fewer bytes than UTF-16 units.
+    // Every text of the run in one buffer, each ending in a zero as any text does: a line's text
+    // shares it until a mapping changes the line, which then gets a buffer of its own. UTF-8 never
+    // takes fewer bytes than UTF-16 units.
     QString texts;
     char16_t* out = nullptr;
     QTypedArrayData<char16_t>* header = nullptr;
@@ -487,6 +562,7 @@ HitBlock::Run* HitBlock::makeRun(size_t r) const
     }
     qsizetype used = 0;
     const auto shared = [&](qsizetype at, qsizetype size) {
+        out[at + size] = u'\0';
         header->ref();
         return QString(QStringPrivate(header, out + at, size));
     };
@@ -495,7 +571,7 @@ HitBlock::Run* HitBlock::makeRun(size_t r) const
         const qint64 line = mFirstLine + record.line;
         const qint64 position = mBaseOffset + record.offset;
         const auto kind = Kind(record.info >> kIndexBits);
-        RunLine& made = lines[size_t(j)];
+        RunLine& made = lines->lines[size_t(j)];
         made.line.lineNumber = line;
         made.line.filePosition = position;
         SearchDescriptor& hit = records[size_t(j)];
@@ -520,14 +596,14 @@ HitBlock::Run* HitBlock::makeRun(size_t r) const
             made.line.lineText = QString::fromUtf8(data, 0);
         } else if (widenAscii(data, qsizetype(available), out + used)) {
             made.line.lineText = shared(used, qsizetype(available));
-            used += qsizetype(available);
+            used += qsizetype(available) + 1;
             ascii = true;
         } else {
             QString text = QString::fromUtf8(data, qsizetype(available));
             if (text.size() <= available) {
                 std::copy_n(reinterpret_cast<const char16_t*>(text.constData()), text.size(), out + used);
                 made.line.lineText = shared(used, text.size());
-                used += text.size();
+                used += text.size() + 1;
             } else {
                 made.line.lineText = std::move(text);
             }

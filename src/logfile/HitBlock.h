@@ -70,6 +70,10 @@ public:
     // The same record without a reference of its own, for walks over many hits: valid while the
     // block lives and the record is not replaced.
     SearchDescriptor* record(qsizetype k) const;
+    // Makes room for perLine more spans on the lines of hits first..end-1, for a recording about to
+    // record on them: the lines of a run share one block for it. A line given another record than
+    // the file's, or one that holds spans already, gets room of its own.
+    void reserveSpans(qsizetype first, qsizetype end, qsizetype perLine) const;
     // The place of the hit's kept record (made first when needed), for a list that owns the block
     // alone and gives the hit another record (while no other thread reads the block).
     std::shared_ptr<SearchDescriptor>& slot(qsizetype k);
@@ -100,7 +104,8 @@ private:
     // The kept records of file hits, kRunHits to a run.
     struct Run;
     struct RunTable;
-    static constexpr qsizetype kRunHits = 256;
+    // Small enough that a run's room for spans stays below the size the allocator maps on its own.
+    static constexpr qsizetype kRunHits = 128;
 
     void addRecordOf(Kind kind, qint64 lineNumber, qint64 offset, qint64 length, quint32 index);
     Run* runOf(qsizetype k) const;

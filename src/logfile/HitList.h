@@ -110,6 +110,8 @@ public:
     // Hit i's kept record without a reference of its own, for walks over many hits: valid while the
     // list holds the hit and the record is not replaced.
     SearchDescriptor* record(qsizetype i) const;
+    // Makes room for perLine more spans on the lines of hits first..end-1 (see HitBlock::reserveSpans).
+    void reserveSpans(qsizetype first, qsizetype end, qsizetype perLine) const;
 
     void append(value_type hit);
     void append(std::shared_ptr<const HitBlock> block);

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <new>
 #include <utility>
 
 // One recorded command on a span of a result line. The value is held by reference: an action's
@@ -12,7 +13,11 @@ class CmdDescriptor
 {
 public:
     CmdDescriptor() = default;
-    CmdDescriptor(QString keyword, QVariant argument) : cmd(std::move(keyword)), value(std::move(argument)) {}
+    CmdDescriptor(const QString& keyword, const QVariant& argument) : cmd(keyword), value(argument) {}
+    CmdDescriptor(QString&& keyword, QVariant&& argument)
+        : cmd(std::move(keyword)), value(std::move(argument))
+    {
+    }
 
     // A copy of its own that shares the value.
     CmdDescriptor clone() const { return *this; }
@@ -113,8 +118,9 @@ private:
     // The usual first command is given its fields where it stands.
     static void assignFrom(CmdDescriptor& to, const QString& cmd, const QVariant& value)
     {
-        to.cmd = cmd;
-        to.value = value;
+        // The command in place is an empty one: made anew from copies, not assigned field by field.
+        to.~CmdDescriptor();
+        new (&to) CmdDescriptor(cmd, value);
     }
     template <typename... Args> static void assignFrom(CmdDescriptor& to, Args&&... args)
     {

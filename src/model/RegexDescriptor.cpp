@@ -287,6 +287,8 @@ QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std
                     stats.incActionOps(ops);
             }
         } addAtEnd{stats, actionOps};
+        // The records of a run of hits go to one block of room, not one allocation per hit.
+        hits.reserveSpans(begin, end, recordsPerHit);
         for (qsizetype h = begin; h < end; ++h) {
             if (killFlag && killFlag->load(std::memory_order_relaxed) == 1)
                 return;

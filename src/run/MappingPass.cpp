@@ -5,6 +5,7 @@
 #include "logfile/searchStats.h"
 #include "platform/Exceptions.h"
 #include "platform/ParallelFor.h"
+#include "platform/TextBuffers.h"
 #include "vars/VariableTable.h"
 
 #include <algorithm>
@@ -29,20 +30,6 @@ bool hasCommand(const LineMetaData& span, QLatin1String keyword)
         if (QStringView(command.cmd).compare(keyword, Qt::CaseInsensitive) == 0)
             return true;
     return false;
-}
-
-// Characters [start, start + length) of text as a text of their own that shares text's buffer, so
-// cutting a span copies nothing. A text without a buffer of its own (a literal) is copied.
-QString partOf(const QString& text, qsizetype start, qsizetype length)
-{
-    if (length <= 0)
-        return QString();
-    auto& whole = const_cast<QString&>(text).data_ptr();
-    if (QTypedArrayData<char16_t>* header = whole.d_ptr()) {
-        header->ref();
-        return QString(QStringPrivate(header, whole.data() + start, length));
-    }
-    return QString(text.constData() + start, length);
 }
 
 // The cut of a span: its positions clamped to the text, so that the text before the span, the
@@ -123,7 +110,7 @@ const QString& MappingPass::MatchedText::text()
         const bool recorded = mSpan->origStartIdx != 0 || mSpan->origEndIdx != 0;
         const Cut before = recorded ? cut(mSpan->origStartIdx, mSpan->origEndIdx, mLine->size())
                                     : cut(mSpan->startIdx, mSpan->endIdx, mLine->size());
-        mText = partOf(*mLine, before.start, before.length);
+        mText = QString(mLine->constData() + before.start, before.length);
         mMade = true;
     }
     return mText;
@@ -159,33 +146,36 @@ void MappingPass::mapLine(LineDescriptor& line, QStringList& errors)
     auto& spans = line.metaData;
     if (spans.isEmpty())
         return;
-    // The line as it was before its first command: the line itself until its first change, which
-    // gives the line a buffer of its own.
-    QString unchanged;
-    bool ownCopy = false;
-    // One output buffer and one buffer for a span's text per thread, used again for every span. A
-    // span that covers the whole line is handed the line itself. A handler that keeps the text it
+    // Per thread, used again for every line: the output of a span's commands, a span's text, the
+    // line being changed (from its first change on), and the buffers the changed lines are kept in.
+    // A span that covers the whole line is handed the line itself. A handler that keeps the text it
     // was given shares that buffer; the next write to it then leaves the kept copy alone.
     thread_local QString output;
     thread_local QString spanBuffer;
+    thread_local QString working;
+    thread_local TextBuffers::Arena kept;
+    // The line as it was before its first command.
+    const QString& unchanged = line.lineText;
+    bool changed = false;
     for (qsizetype k = 0; k < spans.size(); ++k) {
         LineMetaData& span = spans[k];
         if (span.cmds.isEmpty())
             continue;
+        QString& text = changed ? working : line.lineText;
         const qint64 s = span.startIdx;
         const qint64 e = span.endIdx;
-        const Cut here = cut(s, e, line.lineText.size());
-        const bool whole = here.start == 0 && here.length == line.lineText.size();
+        const Cut here = cut(s, e, text.size());
+        const bool whole = here.start == 0 && here.length == text.size();
         if (!whole) {
-            spanBuffer.resize(here.length);
+            TextBuffers::setLength(spanBuffer, here.length);
             if (here.length > 0)
-                std::copy_n(line.lineText.constData() + here.start, here.length, spanBuffer.data());
+                std::copy_n(text.constData() + here.start, here.length, spanBuffer.data());
         }
-        const QString& spanText = whole ? line.lineText : spanBuffer;
-        MatchedText original(ownCopy ? unchanged : line.lineText, span);
+        const QString& spanText = whole ? text : spanBuffer;
+        MatchedText original(unchanged, span);
         if (!output.isEmpty()) {
             if (output.isDetached())
-                output.resize(0);
+                TextBuffers::setLength(output, 0);
             else
                 output = QString();
         }
@@ -204,7 +194,7 @@ void MappingPass::mapLine(LineDescriptor& line, QStringList& errors)
                 throw;
             } catch (const RuntimeException& failure) {
                 errors.append(mappingErrorLine(failure.message(), command.cmd, spanText, span.startIdx,
-                                               span.endIdx, line.lineText));
+                                               span.endIdx, text));
                 ActionTreeNode::writeOutput(output, spanText);
                 break;
             }
@@ -215,25 +205,25 @@ void MappingPass::mapLine(LineDescriptor& line, QStringList& errors)
         const qint64 delta = qint64(output.size()) - here.length;
         if (delta == 0 && QStringView(output) == QStringView(spanText))
             continue;
-        // The first change keeps the line as it was and makes the line's own copy, with room to grow.
-        if (!ownCopy) {
-            unchanged = line.lineText;
-            line.lineText.reserve(line.lineText.size() + std::max<qint64>(64, delta));
-            ownCopy = true;
+        // The first change copies the line into the working buffer; the line keeps its text until
+        // the last span is done.
+        if (!changed) {
+            TextBuffers::setLength(working, line.lineText.size());
+            std::copy_n(line.lineText.constData(), line.lineText.size(), working.data());
+            changed = true;
         }
-        if (delta == 0) {
-            std::copy(output.cbegin(), output.cend(), line.lineText.data() + here.start);
-            continue;
-        }
-        const qsizetype oldSize = line.lineText.size();
+        const qsizetype oldSize = working.size();
         if (delta > 0)
-            line.lineText.resize(oldSize + delta);
-        QChar* chars = line.lineText.data();
-        std::memmove(chars + here.start + output.size(), chars + here.start + here.length,
-                     size_t(oldSize - here.start - here.length) * sizeof(QChar));
+            TextBuffers::setLength(working, oldSize + delta);
+        QChar* chars = working.data();
+        if (delta != 0)
+            std::memmove(chars + here.start + output.size(), chars + here.start + here.length,
+                         size_t(oldSize - here.start - here.length) * sizeof(QChar));
         std::copy(output.cbegin(), output.cend(), chars + here.start);
         if (delta < 0)
-            line.lineText.resize(oldSize + delta);
+            TextBuffers::setLength(working, oldSize + delta);
+        if (delta == 0)
+            continue;
 
         span.endIdx = s + output.size() - 1;
         // Earlier spans of the same start, and earlier spans that enclose this one, keep covering
@@ -254,6 +244,8 @@ void MappingPass::mapLine(LineDescriptor& line, QStringList& errors)
             }
         }
     }
+    if (changed)
+        line.lineText = kept.keep(working);
 }
 
 QStringList MappingPass::processMappings(SearchResults& results, searchStats& stats)
