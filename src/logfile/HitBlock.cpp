@@ -296,7 +296,7 @@ void HitBlock::squeeze()
         mKept.shrink_to_fit();
 }
 
-HitBlock::Run* HitBlock::runOf(qsizetype k) const
+HitBlock::RunTable* HitBlock::table() const
 {
     RunTable* table = mTable.load(std::memory_order_acquire);
     if (!table) {
@@ -307,10 +307,36 @@ HitBlock::Run* HitBlock::runOf(qsizetype k) const
             mTable.store(table, std::memory_order_release);
         }
     }
+    return table;
+}
+
+HitBlock::Run* HitBlock::runOf(qsizetype k) const
+{
     const size_t r = size_t(k / kRunHits);
-    if (Run* run = table->runs[r].load(std::memory_order_acquire))
+    if (Run* run = table()->runs[r].load(std::memory_order_acquire))
         return run;
-    return makeRun(r);
+    return makeRun(r, Bytes());
+}
+
+void HitBlock::makeRecords(const char* bytes, qint64 base, qint64 size) const
+{
+    if (mExplicit || isEmpty())
+        return;
+    RunTable* runs = table();
+    for (size_t r = 0; r < runs->runs.size(); ++r)
+        if (!runs->runs[r].load(std::memory_order_acquire))
+            makeRun(r, Bytes{bytes, base, size});
+}
+
+bool HitBlock::recordsMade() const
+{
+    const RunTable* runs = mTable.load(std::memory_order_acquire);
+    if (!runs)
+        return false;
+    for (const auto& run : runs->runs)
+        if (!run.load(std::memory_order_acquire))
+            return false;
+    return true;
 }
 
 std::shared_ptr<SearchDescriptor>& HitBlock::slot(qsizetype k)
@@ -517,7 +543,7 @@ bool HitBlock::matchOf(const Record& record, const char* data, qint64 available,
     return false;
 }
 
-HitBlock::Run* HitBlock::makeRun(size_t r) const
+HitBlock::Run* HitBlock::makeRun(size_t r, const Bytes& given) const
 {
     const qsizetype first = qsizetype(r) * kRunHits;
     const qsizetype count = std::min<qsizetype>(kRunHits, size() - first);
@@ -543,7 +569,10 @@ HitBlock::Run* HitBlock::makeRun(size_t r) const
     }
     const char* bytes = nullptr;
     qint64 got = 0;
-    if (units > 0 && end - begin <= kRunReadLimit) {
+    if (units > 0 && given.data && begin >= given.base && end <= given.base + given.size) {
+        bytes = given.data + (begin - given.base);
+        got = end - begin;
+    } else if (units > 0 && end - begin <= kRunReadLimit) {
         char* into = tRunBytes.reserve(end - begin);
         got = mSource ? mSource->readInto(begin, end - begin, into) : -1;
         got = std::max<qint64>(got, 0);

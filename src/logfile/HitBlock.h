@@ -70,6 +70,11 @@ public:
     // The same record without a reference of its own, for walks over many hits: valid while the
     // block lives and the record is not replaced.
     SearchDescriptor* record(qsizetype k) const;
+    // Makes every hit's record now, from bytes (the file's bytes [base, base + size), a chunk of the
+    // scan still in memory) where they hold the hit's line, else from the file.
+    void makeRecords(const char* bytes, qint64 base, qint64 size) const;
+    // Whether the records of the block's file hits have been made.
+    bool recordsMade() const;
     // Makes room for perLine more spans on the lines of hits first..end-1, for a recording about to
     // record on them: the lines of a run share one block for it. A line given another record than
     // the file's, or one that holds spans already, gets room of its own.
@@ -109,7 +114,15 @@ private:
 
     void addRecordOf(Kind kind, qint64 lineNumber, qint64 offset, qint64 length, quint32 index);
     Run* runOf(qsizetype k) const;
-    Run* makeRun(size_t r) const;
+    // The bytes a run may be made from, when they are at hand.
+    struct Bytes
+    {
+        const char* data = nullptr;
+        qint64 base = 0;
+        qint64 size = 0;
+    };
+    Run* makeRun(size_t r, const Bytes& given) const;
+    RunTable* table() const;
     // A hit's bytes through this thread's window over the file; available: how many the file has.
     const char* windowBytes(qint64 position, qint64 length, qint64& available) const;
     // The hit's match on its decoded text; false when it has none. ascii: the bytes are all ASCII.

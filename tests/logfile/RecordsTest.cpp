@@ -93,6 +93,7 @@ TEST(SearchMatch, OffsetsSurviveEveryWayTheyAreHeld)
 {
     constexpr qsizetype k30 = (qsizetype(1) << 30) - 2;
     constexpr qsizetype k15 = (qsizetype(1) << 15) - 2;
+    constexpr qsizetype k10 = (qsizetype(1) << 10) - 2;
     constexpr qsizetype kBig = qsizetype(1) << 33;
     struct Case
     {
@@ -108,6 +109,9 @@ TEST(SearchMatch, OffsetsSurviveEveryWayTheyAreHeld)
         {"two groups at the widest short offset", {k15, k15, 0, k15}},
         {"two groups one past it", {0, k15 + 1, 1, 2}},
         {"three groups", {0, 9, 1, 3, 4, 9}},
+        {"three groups at the widest packed offset, one unset", {0, k10, -1, -1, k10, k10}},
+        {"three groups one past it", {0, k10 + 1, 1, 3, 4, 9}},
+        {"four groups", {0, 9, 1, 3, 4, 9, 5, 6}},
         {"offsets past 32 bits", {kBig, kBig + 4}},
         {"an odd offset count keeps the whole groups", {1, 4, 2}},
     };
