@@ -430,8 +430,9 @@ TEST(FileSearch, BothEnginesAgreeWithAPlainLineByLineOracle)
                 qint64 type;
                 bool recordsOnScan;
             };
-            for (const Engine engine : {Engine{FileSearchTarget::PCRE2, false}, Engine{FileSearchTarget::PCRE2, true},
-                                        Engine{FileSearchTarget::RP, false}, Engine{FileSearchTarget::RP_PCRE2, false}}) {
+            for (const Engine engine :
+                 {Engine{FileSearchTarget::PCRE2, false}, Engine{FileSearchTarget::PCRE2, true},
+                  Engine{FileSearchTarget::RP, false}, Engine{FileSearchTarget::RP_PCRE2, false}}) {
                 TestTarget target(engine.type);
                 target.recordsHits = engine.recordsOnScan;
                 run(buffer, {&target}, {pattern});
@@ -617,7 +618,8 @@ TEST(FileSearch, AnchorWindowsOverManyChunksAgreeWithALineByLineWalk)
         lines.append(line);
     }
     TestFiles files;
-    DynamicBuffer buffer(QFileInfo(files.write("windows.log", lines.join(QLatin1Char('\n')).toUtf8() + '\n')));
+    DynamicBuffer buffer(
+        QFileInfo(files.write("windows.log", lines.join(QLatin1Char('\n')).toUtf8() + '\n')));
     struct Case
     {
         const char* name;
