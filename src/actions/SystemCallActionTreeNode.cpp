@@ -64,6 +64,21 @@ QString SystemCallActionTreeNode::formCommand(const QString& command, const QStr
         return a.name.size() > b.name.size();
     });
     QHash<qint64, qsizetype> usedOfGroup;
+    const SearchResults* results = inputs.groups.isEmpty() ? inputs.results : nullptr;
+    const qsizetype resultCount = results ? results->size() : inputs.groups.size();
+    const auto matchOf = [results](qsizetype r) -> const SearchMatch* {
+        const SearchDescriptor* result = (*results)[r].get();
+        return result ? result->rxMatch.get() : nullptr;
+    };
+    const auto groupCountOf = [&](qsizetype r) -> qint64 {
+        if (!results)
+            return inputs.groups[r].size();
+        const SearchMatch* match = matchOf(r);
+        return match ? match->groupCount() : 0;
+    };
+    const auto groupOf = [&](qsizetype r, qint64 group) -> QString {
+        return results ? matchOf(r)->subString(int(group)) : inputs.groups[r][qsizetype(group)];
+    };
     bool fileDone = false;
 
     QString out;
@@ -105,10 +120,10 @@ QString SystemCallActionTreeNode::formCommand(const QString& command, const QStr
             // The next result, after those already used for this group, that has the group.
             qsizetype& used = usedOfGroup[group];
             qsizetype r = used;
-            while (r < inputs.groups.size() && inputs.groups[r].size() <= group)
+            while (r < resultCount && groupCountOf(r) <= group)
                 ++r;
-            if (r < inputs.groups.size()) {
-                out += shellQuote(inputs.groups[r][qsizetype(group)]);
+            if (r < resultCount) {
+                out += shellQuote(groupOf(r, group));
                 used = r + 1;
                 at += digits;
                 continue;
@@ -120,13 +135,15 @@ QString SystemCallActionTreeNode::formCommand(const QString& command, const QStr
     return out;
 }
 
-SearchResults SystemCallActionTreeNode::doSystemCall(const QString& filePath, const QString& command,
-                                                     const Inputs& inputs) const
+SystemCallActionTreeNode::CallOutcome SystemCallActionTreeNode::runSystemCall(const QString& filePath,
+                                                                              const QString& command,
+                                                                              const Inputs& inputs) const
 {
-    SearchResults results;
-    const auto fail = [&results](const QString& message) {
-        const QString text = message + kFailureSuffix;
-        results.append(entry(results.size() + 1, text, true));
+    CallOutcome outcome;
+    SearchResults& results = outcome.lines;
+    const auto fail = [&outcome](const QString& message) {
+        outcome.failure = message;
+        outcome.lines.append(entry(outcome.lines.size() + 1, message + kFailureSuffix, true));
     };
     try {
         const QString written = command.isEmpty() ? requireDescriptor("its command").amount : command;
@@ -142,7 +159,7 @@ SearchResults SystemCallActionTreeNode::doSystemCall(const QString& filePath, co
         process.start(kShell, {QStringLiteral("-c"), formed}, QIODevice::ReadOnly);
         if (!process.waitForStarted()) {
             fail(QStringLiteral("The system command could not be started (%1)").arg(process.errorString()));
-            return results;
+            return outcome;
         }
         QByteArray output;
         bool cancelled = false;
@@ -172,5 +189,5 @@ SearchResults SystemCallActionTreeNode::doSystemCall(const QString& filePath, co
     } catch (const std::exception& e) {
         fail(QString::fromLocal8Bit(e.what()));
     }
-    return results;
+    return outcome;
 }

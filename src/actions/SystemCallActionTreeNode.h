@@ -26,6 +26,10 @@ public:
         // group n of the k-th result that has one (the first "$1" the first result's group 1, the
         // second "$1" the second result's); "$n" with no value left stays as written.
         QList<QStringList> groups;
+        // Read like groups when groups is empty: the captured texts of each result's match (a
+        // result without one has none). Lets a command take groups of many results without a
+        // copy of all of them.
+        const SearchResults* results = nullptr;
         // The run's kill flag: 1 stops a running command. Unset, the variable table's is used.
         const std::atomic<qint64>* killFlag = nullptr;
     };
@@ -36,12 +40,25 @@ public:
     {
     }
 
+    // What one command gave: its entries (see doSystemCall) and, when it failed, why (the error
+    // entry's text without kFailureSuffix; empty when it succeeded).
+    struct CallOutcome
+    {
+        SearchResults lines;
+        QString failure;
+    };
+
     // Runs command, or the node's own amount when command is empty, with the first "$FILE" standing
     // for filePath. Returns one entry per output line (stdout and stderr together; numbered from 1;
     // a final line end gives a last, empty entry), then, when the command could not be started,
     // exited with a failure status, crashed or was cancelled, one error entry whose text ends with
     // kFailureSuffix. Every entry has a line record and an empty match record. Never throws.
-    SearchResults doSystemCall(const QString& filePath, const QString& command, const Inputs& inputs) const;
+    SearchResults doSystemCall(const QString& filePath, const QString& command, const Inputs& inputs) const
+    {
+        return runSystemCall(filePath, command, inputs).lines;
+    }
+    // doSystemCall that also tells whether the command failed.
+    CallOutcome runSystemCall(const QString& filePath, const QString& command, const Inputs& inputs) const;
     SearchResults doSystemCall(const QString& filePath, const QString& command) const
     {
         return doSystemCall(filePath, command, Inputs());

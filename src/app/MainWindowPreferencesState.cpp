@@ -1,6 +1,6 @@
 #include "app/MainWindowPreferencesState.h"
 
-#include "app/FontUtils.h"
+#include "app/PreferenceTable.h"
 #include "platform/Exceptions.h"
 #include "platform/widgets/DarkAppearance.h"
 
@@ -9,11 +9,6 @@
 #include <memory>
 
 std::atomic<MainWindowPreferencesState*> MainWindowPreferencesState::mInst{nullptr};
-
-namespace {
-constexpr Color kBlack{0x00, 0x00, 0x00};
-constexpr Color kWhite{0xFF, 0xFF, 0xFF};
-} // namespace
 
 namespace {
 // Every live preferences object (the shared one, and free-standing ones in tests), so a listener
@@ -32,11 +27,8 @@ preferenceChangeListener::~preferenceChangeListener()
 }
 
 MainWindowPreferencesState::MainWindowPreferencesState()
-    : logViewFontDMBColor(kBlack), logViewFontDMFColor(kWhite), logViewFontLMBColor(kWhite),
-      logViewFontLMFColor(kBlack), logViewFontName(FontUtils::getFixedSizeFont())
 {
-    // Both appearances get readable colours from the start, so switching the system appearance
-    // before the preferences were ever saved never shows black text on black.
+    PreferenceTable::applyDefaults(*this);
     liveObjects().append(this);
 }
 

@@ -12,32 +12,10 @@
 #include <QString>
 #include <atomic>
 
-// The preferences of the whole application: one shared object reached through getInstance.
-// The properties below are listed in the order the preferences file stores them; the meta-object
-// gives the file code that order, the names and the types.
+// The preferences of the whole application: one shared object reached through getInstance. Which
+// preferences are saved, their defaults and their ranges stand in one table (app/PreferenceTable.h).
 class MainWindowPreferencesState
 {
-    Q_GADGET
-    Q_PROPERTY(qint64 linuxTreeFontMult READ getLinuxTreeFontMult WRITE setLinuxTreeFontMult)
-    Q_PROPERTY(bool linuxTreeLinesEnable READ getLinuxTreeLinesEnable WRITE setLinuxTreeLinesEnable)
-    Q_PROPERTY(Color logViewFontDMBColor MEMBER logViewFontDMBColor)
-    Q_PROPERTY(Color logViewFontDMFColor MEMBER logViewFontDMFColor)
-    Q_PROPERTY(Color logViewFontLMBColor MEMBER logViewFontLMBColor)
-    Q_PROPERTY(Color logViewFontLMFColor MEMBER logViewFontLMFColor)
-    Q_PROPERTY(QString logViewFontName MEMBER logViewFontName)
-    Q_PROPERTY(qint64 logViewFontSize MEMBER logViewFontSize)
-    Q_PROPERTY(qint64 mBufferSize READ getBufferSize WRITE setBufferSize)
-    Q_PROPERTY(qint64 mEndThreshold READ getEndThreshold WRITE setEndThreshold)
-    Q_PROPERTY(qint64 mLogViewEllipsis READ getLogViewEllipsis WRITE setLogViewEllipsis)
-    Q_PROPERTY(qint64 mRegexEllipsis READ getRegexEllipsis WRITE setRegexEllipsis)
-    Q_PROPERTY(bool regexStatsEnabled READ getShowRegexStats WRITE setRegexStatsEnabled)
-    Q_PROPERTY(Color regexTreeErrorColor MEMBER regexTreeErrorColor)
-    Q_PROPERTY(Color regexTreeErrorColorDark MEMBER regexTreeErrorColorDark)
-    Q_PROPERTY(Color regexTreeGoodResultColor MEMBER regexTreeGoodResultColor)
-    Q_PROPERTY(Color regexTreeGoodResultColorDark MEMBER regexTreeGoodResultColorDark)
-    Q_PROPERTY(Color regexTreeNoResultColor MEMBER regexTreeNoResultColor)
-    Q_PROPERTY(Color regexTreeNoResultColorDark MEMBER regexTreeNoResultColorDark)
-
 public:
     static constexpr qint64 kDefaultLinuxTreeFontMult = 1;
     static constexpr bool kDefaultLinuxTreeLinesEnable = true;
@@ -75,7 +53,7 @@ public:
     // The shared object if it has been created, else nullptr; never creates it.
     static MainWindowPreferencesState* existingInstance();
 
-    // A free-standing object with the defaults; the application uses getInstance.
+    // A free-standing object with the table's defaults; the application uses getInstance.
     MainWindowPreferencesState();
     ~MainWindowPreferencesState();
     MainWindowPreferencesState(const MainWindowPreferencesState&) = delete;
@@ -98,6 +76,9 @@ public:
     static void setLoadErrorReporter(std::function<void(const QString&)> reporter);
     // Writes this object to the preferences file, then notifies the listeners.
     void savePrefs();
+    // Writes this object to the preferences file (a complete file or none) and tells no one; a
+    // failure raises IOException or SerializationException.
+    void writePrefs();
 
     qint64 getBufferSize() const { return mBufferSize.load(std::memory_order_relaxed); }
     void setBufferSize(qint64 value) { mBufferSize.store(value, std::memory_order_relaxed); }
@@ -137,12 +118,12 @@ public:
     qint64 logViewFontSize = 0;
 
     // The tree colours of each outcome, light and dark.
-    Color regexTreeErrorColor = kDefaultRegexTreeErrorColor;
-    Color regexTreeErrorColorDark = kDefaultRegexTreeErrorColorDark;
-    Color regexTreeGoodResultColor = kDefaultRegexTreeGoodResultColor;
-    Color regexTreeGoodResultColorDark = kDefaultRegexTreeGoodResultColorDark;
-    Color regexTreeNoResultColor = kDefaultRegexTreeNoResultColor;
-    Color regexTreeNoResultColorDark = kDefaultRegexTreeNoResultColorDark;
+    Color regexTreeErrorColor;
+    Color regexTreeErrorColorDark;
+    Color regexTreeGoodResultColor;
+    Color regexTreeGoodResultColorDark;
+    Color regexTreeNoResultColor;
+    Color regexTreeNoResultColorDark;
 
 private:
     struct ListenerEntry
@@ -160,13 +141,13 @@ private:
     void removeListener(preferenceChangeListener* listener);
     void compactListeners();
 
-    qint64 linuxTreeFontMult = kDefaultLinuxTreeFontMult;
-    bool linuxTreeLinesEnable = kDefaultLinuxTreeLinesEnable;
+    qint64 linuxTreeFontMult = 0;
+    bool linuxTreeLinesEnable = false;
     // Read by the analysis worker while a run goes on.
-    std::atomic<qint64> mBufferSize{kDefaultBufferSize};
-    qint64 mEndThreshold = kDefaultEndThreshold;
-    qint64 mLogViewEllipsis = kDefaultLogViewEllipsis;
-    qint64 mRegexEllipsis = kDefaultRegexEllipsis;
+    std::atomic<qint64> mBufferSize{0};
+    qint64 mEndThreshold = 0;
+    qint64 mLogViewEllipsis = 0;
+    qint64 mRegexEllipsis = 0;
     std::atomic<bool> regexStatsEnabled{false};
 
     QList<ListenerEntry> changeListeners;

@@ -1,6 +1,6 @@
 #include "app/MainWindowPreferencesState.h"
 
-#include "app/FontUtils.h"
+#include "app/PreferenceTable.h"
 #include "platform/MsgReport.h"
 #include "platform/Reflection.h"
 #include "xmlser/XmlSerializer.h"
@@ -10,130 +10,58 @@
 
 namespace {
 
-// The saved form of the preferences, one property per element in file order. Reading goes into
-// a copy of the current values, so a file that fails to read changes nothing.
+using PreferenceTable::Values;
+
+// The saved form of the preferences: one property per row of the preference table, in its order.
+// Reading goes into a copy of the current values, so a file that fails to read changes nothing.
 class PreferencesRecord : public Reflection::Reflectable
 {
 public:
-    qint64 linuxTreeFontMult = 0;
-    bool linuxTreeLinesEnable = false;
-    Color logViewFontDMBColor;
-    Color logViewFontDMFColor;
-    Color logViewFontLMBColor;
-    Color logViewFontLMFColor;
-    QString logViewFontName;
-    qint64 logViewFontSize = 0;
-    qint64 mBufferSize = 0;
-    qint64 mEndThreshold = 0;
-    qint64 mLogViewEllipsis = 0;
-    qint64 mRegexEllipsis = 0;
-    bool regexStatsEnabled = false;
-    Color regexTreeErrorColor;
-    Color regexTreeErrorColorDark;
-    Color regexTreeGoodResultColor;
-    Color regexTreeGoodResultColorDark;
-    Color regexTreeNoResultColor;
-    Color regexTreeNoResultColorDark;
+    Values values;
+
+    QVariant at(qsizetype index) const { return values.value(index); }
+    void put(qsizetype index, QVariant value)
+    {
+        if (index >= values.size())
+            values.resize(index + 1);
+        values[index] = std::move(value);
+    }
 };
+
+template <class V>
+void addProperty(Reflection::ClassBuilder<PreferencesRecord>& builder, const QString& name, qsizetype index)
+{
+    using R = PreferencesRecord;
+    builder.property<V>(
+        name, [index](const R& record) { return record.at(index).value<V>(); },
+        [index](R& record, V value) { record.put(index, QVariant::fromValue(std::move(value))); });
+}
 
 void registerPreferencesRecord()
 {
-    using R = PreferencesRecord;
-    static const auto registered =
-        Reflection::ClassBuilder<R>(QStringLiteral("MainWindowPreferencesState"))
-            .property(QStringLiteral("linuxTreeFontMult"), &R::linuxTreeFontMult)
-            .property(QStringLiteral("linuxTreeLinesEnable"), &R::linuxTreeLinesEnable)
-            .property(QStringLiteral("logViewFontDMBColor"), &R::logViewFontDMBColor)
-            .property(QStringLiteral("logViewFontDMFColor"), &R::logViewFontDMFColor)
-            .property(QStringLiteral("logViewFontLMBColor"), &R::logViewFontLMBColor)
-            .property(QStringLiteral("logViewFontLMFColor"), &R::logViewFontLMFColor)
-            .property(QStringLiteral("logViewFontName"), &R::logViewFontName)
-            .property(QStringLiteral("logViewFontSize"), &R::logViewFontSize)
-            .property(QStringLiteral("mBufferSize"), &R::mBufferSize)
-            .property(QStringLiteral("mEndThreshold"), &R::mEndThreshold)
-            .property(QStringLiteral("mLogViewEllipsis"), &R::mLogViewEllipsis)
-            .property(QStringLiteral("mRegexEllipsis"), &R::mRegexEllipsis)
-            .property(QStringLiteral("regexStatsEnabled"), &R::regexStatsEnabled)
-            .property(QStringLiteral("regexTreeErrorColor"), &R::regexTreeErrorColor)
-            .property(QStringLiteral("regexTreeErrorColorDark"), &R::regexTreeErrorColorDark)
-            .property(QStringLiteral("regexTreeGoodResultColor"), &R::regexTreeGoodResultColor)
-            .property(QStringLiteral("regexTreeGoodResultColorDark"), &R::regexTreeGoodResultColorDark)
-            .property(QStringLiteral("regexTreeNoResultColor"), &R::regexTreeNoResultColor)
-            .property(QStringLiteral("regexTreeNoResultColorDark"), &R::regexTreeNoResultColorDark)
-            .commit();
-    Q_UNUSED(registered);
-}
-
-PreferencesRecord recordOf(const MainWindowPreferencesState& prefs)
-{
-    PreferencesRecord r;
-    r.linuxTreeFontMult = prefs.getLinuxTreeFontMult();
-    r.linuxTreeLinesEnable = prefs.getLinuxTreeLinesEnable();
-    r.logViewFontDMBColor = prefs.logViewFontDMBColor;
-    r.logViewFontDMFColor = prefs.logViewFontDMFColor;
-    r.logViewFontLMBColor = prefs.logViewFontLMBColor;
-    r.logViewFontLMFColor = prefs.logViewFontLMFColor;
-    r.logViewFontName = prefs.logViewFontName;
-    r.logViewFontSize = prefs.logViewFontSize;
-    r.mBufferSize = prefs.getBufferSize();
-    r.mEndThreshold = prefs.getEndThreshold();
-    r.mLogViewEllipsis = prefs.getLogViewEllipsis();
-    r.mRegexEllipsis = prefs.getRegexEllipsis();
-    r.regexStatsEnabled = prefs.getShowRegexStats();
-    r.regexTreeErrorColor = prefs.regexTreeErrorColor;
-    r.regexTreeErrorColorDark = prefs.regexTreeErrorColorDark;
-    r.regexTreeGoodResultColor = prefs.regexTreeGoodResultColor;
-    r.regexTreeGoodResultColorDark = prefs.regexTreeGoodResultColorDark;
-    r.regexTreeNoResultColor = prefs.regexTreeNoResultColor;
-    r.regexTreeNoResultColorDark = prefs.regexTreeNoResultColorDark;
-    return r;
-}
-
-void adopt(const PreferencesRecord& r, MainWindowPreferencesState& prefs)
-{
-    prefs.setLinuxTreeFontMult(r.linuxTreeFontMult);
-    prefs.setLinuxTreeLinesEnable(r.linuxTreeLinesEnable);
-    prefs.logViewFontDMBColor = r.logViewFontDMBColor;
-    prefs.logViewFontDMFColor = r.logViewFontDMFColor;
-    prefs.logViewFontLMBColor = r.logViewFontLMBColor;
-    prefs.logViewFontLMFColor = r.logViewFontLMFColor;
-    prefs.logViewFontName = r.logViewFontName;
-    prefs.logViewFontSize = r.logViewFontSize;
-    prefs.setBufferSize(r.mBufferSize);
-    prefs.setEndThreshold(r.mEndThreshold);
-    prefs.setLogViewEllipsis(r.mLogViewEllipsis);
-    prefs.setRegexEllipsis(r.mRegexEllipsis);
-    prefs.setRegexStatsEnabled(r.regexStatsEnabled);
-    prefs.regexTreeErrorColor = r.regexTreeErrorColor;
-    prefs.regexTreeErrorColorDark = r.regexTreeErrorColorDark;
-    prefs.regexTreeGoodResultColor = r.regexTreeGoodResultColor;
-    prefs.regexTreeGoodResultColorDark = r.regexTreeGoodResultColorDark;
-    prefs.regexTreeNoResultColor = r.regexTreeNoResultColor;
-    prefs.regexTreeNoResultColorDark = r.regexTreeNoResultColorDark;
-}
-
-// A value no view can work with goes back to its default; returns whether anything changed.
-bool clampToDefaults(PreferencesRecord& r)
-{
-    using P = MainWindowPreferencesState;
-    bool changed = false;
-    auto clamp = [&changed](qint64& value, qint64 low, qint64 high, qint64 fallback) {
-        if (value < low || value > high) {
-            value = fallback;
-            changed = true;
+    static const auto registered = [] {
+        Reflection::ClassBuilder<PreferencesRecord> builder(QStringLiteral("MainWindowPreferencesState"));
+        const auto& table = PreferenceTable::fields();
+        for (size_t i = 0; i < table.size(); ++i) {
+            const PreferenceField& f = table[i];
+            switch (f.type) {
+            case PreferenceField::Type::Integer:
+                addProperty<qint64>(builder, f.name, qsizetype(i));
+                break;
+            case PreferenceField::Type::Boolean:
+                addProperty<bool>(builder, f.name, qsizetype(i));
+                break;
+            case PreferenceField::Type::Color:
+                addProperty<Color>(builder, f.name, qsizetype(i));
+                break;
+            case PreferenceField::Type::Text:
+                addProperty<QString>(builder, f.name, qsizetype(i));
+                break;
+            }
         }
-    };
-    clamp(r.linuxTreeFontMult, 1, 16, P::kDefaultLinuxTreeFontMult);
-    clamp(r.logViewFontSize, 0, 400, 0);
-    clamp(r.mBufferSize, 1000, 10'000'000, P::kDefaultBufferSize);
-    clamp(r.mEndThreshold, 0, 10'000'000, P::kDefaultEndThreshold);
-    clamp(r.mLogViewEllipsis, 1, 10'000'000, P::kDefaultLogViewEllipsis);
-    clamp(r.mRegexEllipsis, 1, 10'000'000, P::kDefaultRegexEllipsis);
-    if (r.logViewFontName.trimmed().isEmpty()) {
-        r.logViewFontName = FontUtils::getFixedSizeFont();
-        changed = true;
-    }
-    return changed;
+        return builder.commit();
+    }();
+    Q_UNUSED(registered);
 }
 
 std::function<void(const QString&)>& loadErrorReporter()
@@ -166,11 +94,12 @@ void MainWindowPreferencesState::loadPrefs()
     registerPreferencesRecord();
     try {
         const auto document = XmlSerialization::XmlDocument::loadFile(location.file);
-        PreferencesRecord record = recordOf(*this);
+        PreferencesRecord record;
+        record.values = PreferenceTable::valuesOf(*this);
         XmlSerialization::XmlSerializer serializer;
         serializer.DeSerialize(&record, kRootElementName, document.get());
-        clampToDefaults(record);
-        adopt(record, *this);
+        PreferenceTable::clampToDefaults(record.values);
+        PreferenceTable::apply(record.values, *this);
     } catch (const RuntimeException& e) {
         reportLoadError(kLoadErrorPrefix + e.message());
     } catch (const std::exception& e) {
@@ -180,15 +109,21 @@ void MainWindowPreferencesState::loadPrefs()
 
 void MainWindowPreferencesState::savePrefs()
 {
+    writePrefs();
+    triggerChange();
+}
+
+void MainWindowPreferencesState::writePrefs()
+{
     const Location location = preferencesLocation();
     registerPreferencesRecord();
-    PreferencesRecord record = recordOf(*this);
+    PreferencesRecord record;
+    record.values = PreferenceTable::valuesOf(*this);
     // What is written is what the program then runs with.
-    if (clampToDefaults(record))
-        adopt(record, *this);
+    if (PreferenceTable::clampToDefaults(record.values))
+        PreferenceTable::apply(record.values, *this);
     if (!QDir().mkpath(location.productFolder))
         throw IOException(QStringLiteral("Cannot create the preferences folder ") + location.productFolder);
     XmlSerialization::XmlSerializer serializer;
     serializer.Serialize(&record, kRootElementName)->saveFile(location.file);
-    triggerChange();
 }

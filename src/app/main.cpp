@@ -1,10 +1,14 @@
+#include "analysis/RegexWindowFast.h"
 #include "app/widgets/AboutWindow.h"
 #include "app/widgets/App.h"
+#include "designer/RegexDesignerWindow.h"
 #include "logview/mainWindow.h"
 #include "platform/BackgroundJob.h"
 #include "platform/NativeFileName.h"
 #include "platform/widgets/GuardedApplication.h"
 #include "platform/widgets/ModalService.h"
+#include "settings/FontWindow.h"
+#include "settings/PreferencesWindow.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -28,6 +32,10 @@ int main(int argc, char** argv)
         about->raise();
         about->activateWindow();
     };
+    RegexWindowFast::installInMainWindow();
+    PreferencesWindow::installInMainWindow();
+    FontWindow::installInAnalysisWindow();
+    RegexDesignerWindow::installInAnalysisWindows();
     app.Event_Opening();
 
     // The default window; it stays open on its own and quits the program when it closes last.

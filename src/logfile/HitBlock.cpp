@@ -650,6 +650,19 @@ HitBlock::Run* HitBlock::makeRun(size_t r, const Bytes& given) const
     return expected;
 }
 
+std::shared_ptr<SearchDescriptor> HitBlock::look(qsizetype k) const
+{
+    if (mExplicit) {
+        std::lock_guard lock(mKeptMutex);
+        return mKept[size_t(k)];
+    }
+    if (const RunTable* runs = mTable.load(std::memory_order_acquire))
+        if (const Run* run = runs->runs[size_t(k / kRunHits)].load(std::memory_order_acquire))
+            if (const auto& kept = run->kept[size_t(k % kRunHits)])
+                return kept;
+    return makeRecord(k);
+}
+
 std::shared_ptr<SearchDescriptor> HitBlock::makeRecord(qsizetype k) const
 {
     if (mExplicit) {

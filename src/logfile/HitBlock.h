@@ -87,6 +87,9 @@ public:
     void removeLast();
     // A new record of the hit, not kept (for a look that changes nothing).
     std::shared_ptr<SearchDescriptor> makeRecord(qsizetype k) const;
+    // The kept record when there is one, else a new one that is not kept: a read of many hits that
+    // leaves no records behind.
+    std::shared_ptr<SearchDescriptor> look(qsizetype k) const;
     // The memory the block takes, kept records not included.
     qint64 bytes() const;
     bool holdsRecords() const { return mExplicit; }

@@ -124,6 +124,12 @@ HitList::value_type HitList::peek(qsizetype i) const
     return mBlocks[b]->makeRecord(k);
 }
 
+HitList::value_type HitList::look(qsizetype i) const
+{
+    const auto [b, k] = locate(i);
+    return mBlocks[b]->look(k);
+}
+
 qint64 HitList::lineNumber(qsizetype i) const
 {
     const auto [b, k] = locate(i);

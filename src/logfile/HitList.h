@@ -112,6 +112,9 @@ public:
     SearchDescriptor* record(qsizetype i) const;
     // Makes room for perLine more spans on the lines of hits first..end-1 (see HitBlock::reserveSpans).
     void reserveSpans(qsizetype first, qsizetype end, qsizetype perLine) const;
+    // Hit i's kept record, or when it has none a new one that is not kept: reads every hit without
+    // leaving a record of each behind.
+    value_type look(qsizetype i) const;
 
     void append(value_type hit);
     void append(std::shared_ptr<const HitBlock> block);

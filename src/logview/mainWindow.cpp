@@ -8,7 +8,6 @@
 #include "logview/LogSummaryCanvas.h"
 #include "logview/LogSummaryCanvasOverlay.h"
 #include "logview/LogViewCanvas.h"
-#include "logview/LogViewOptionsDialog.h"
 #include "logview/LogViewPreferences.h"
 #include "logview/MainMenuBar.h"
 #include "logview/WholeFileSearch.h"
@@ -38,8 +37,6 @@
 
 const QString mainWindow::kNeedsFileMessage =
     QStringLiteral("Regex Analysis Needs a File to be Opened First");
-const QString mainWindow::kNoAnalysisWindowMessage =
-    QStringLiteral("The regex analysis window is not part of this build yet.");
 const QString mainWindow::kTitlePrefix = QStringLiteral("Skelvane : ");
 
 std::function<QWidget*(mainWindow&, const QString&)> mainWindow::openRegexWindowHook;
@@ -479,12 +476,9 @@ bool mainWindow::_HelpAbout_Action()
 
 bool mainWindow::_PreferencesEditMenuItem_Action()
 {
-    if (preferencesWindowHook) {
-        preferencesWindowHook(this);
-    } else {
-        LogViewOptionsDialog dialog(this);
-        ModalService::instance().showModal(&dialog);
-    }
+    if (!preferencesWindowHook)
+        throw UnsupportedOperationException(QStringLiteral("No preferences window is installed"));
+    preferencesWindowHook(this);
     return true;
 }
 
@@ -513,10 +507,8 @@ bool mainWindow::_reloadMenuItem_Action()
 
 void mainWindow::openRegexWin(const QString& path)
 {
-    if (!openRegexWindowHook) {
-        LogViewPreferences::showUserError(kNoAnalysisWindowMessage);
-        return;
-    }
+    if (!openRegexWindowHook)
+        throw UnsupportedOperationException(QStringLiteral("No analysis window is installed"));
     if (QWidget* window = openRegexWindowHook(*this, path))
         openRegexWindowList.append(window);
 }

@@ -45,7 +45,7 @@ public:
     static mainWindow* existingInstance();
 
     // Opens an analysis window on the given window's file, loading the analysis at the path when
-    // it is not empty. The analysis library sets it; returns the window it opened.
+    // it is not empty. Start-up installs the analysis window here; returns the window it opened.
     static std::function<QWidget*(mainWindow&, const QString&)> openRegexWindowHook;
 
     // Help ▸ About and Edit ▸ Preferences, set by start-up and by the library of each window.
@@ -53,7 +53,6 @@ public:
     static std::function<void(QWidget*)> preferencesWindowHook;
 
     static const QString kNeedsFileMessage;
-    static const QString kNoAnalysisWindowMessage;
     static const QString kTitlePrefix;
 
     // State the canvases read.

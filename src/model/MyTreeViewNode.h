@@ -31,6 +31,10 @@ public:
     // stays) or a missing view (after the text is set).
     void setSearchDescriptor(const std::shared_ptr<RegexDescriptor>& search, TreeViewRefresher* view);
 
+    // How the node's last run ended; its text colour is the preference of that outcome.
+    enum class Outcome { None, Error, NoResults, Results };
+    Outcome outcome = Outcome::None;
+
     bool checked = false;
     QStringList errList;
     std::weak_ptr<MyTreeViewNode> parent;

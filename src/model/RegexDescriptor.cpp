@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,10 +22,10 @@ RegexDescriptor::CompileErrorReporter& reporter()
 
 } // namespace
 
-void RegexDescriptor::setCompileErrorReporter(CompileErrorReporter newReporter)
+RegexDescriptor::CompileErrorReporter RegexDescriptor::setCompileErrorReporter(CompileErrorReporter newReporter)
 {
     std::lock_guard lock(reporterMutex);
-    reporter() = std::move(newReporter);
+    return std::exchange(reporter(), std::move(newReporter));
 }
 
 void RegexDescriptor::setRgxCompPattern(const QString& pattern)

@@ -22,7 +22,8 @@ public:
     // Receives the message of a failed compile on the user-interface thread (the window shows it
     // in its error box). A compile on a worker thread reports nothing: the run reads compileError.
     using CompileErrorReporter = std::function<void(const QString& message)>;
-    static void setCompileErrorReporter(CompileErrorReporter reporter);
+    // Returns the reporter it replaces.
+    static CompileErrorReporter setCompileErrorReporter(CompileErrorReporter reporter);
 
     RegexDescriptor() = default;
     virtual ~RegexDescriptor() = default;

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "model/SimpleActionNode.h"
+#include "platform/Reflection.h"
 
 #include <QList>
 #include <QString>
 #include <memory>
 
 // The saved form of one node of the analysis tree: a search with its mapping tree and sub-searches.
-class RegexTreeNode
+class RegexTreeNode : public Reflection::Reflectable
 {
 public:
     static inline const QString kUnsetText = QStringLiteral("\"\"");

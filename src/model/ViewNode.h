@@ -20,6 +20,11 @@ public:
 
     // Appends the child and makes this node its parent.
     void appendChild(const std::shared_ptr<ViewNode>& child);
+    // Puts the child at index (clamped to the children) and makes this node its parent.
+    void insertChild(qsizetype index, const std::shared_ptr<ViewNode>& child);
+    // Takes the child out; false when it is not a child of this node.
+    bool removeChild(const ViewNode* child);
+    qsizetype indexOf(const ViewNode* child) const;
     qsizetype childCount() const { return children.size(); }
     std::shared_ptr<ViewNode> child(qsizetype index) const
     {

@@ -30,8 +30,7 @@ std::shared_ptr<const Pcre2Regex> Pcre2Regex::compile(const QString& pattern, ui
     pcre2_code_16* code = pcre2_compile_16(units(pattern), PCRE2_SIZE(pattern.size()),
                                            kBaseOptions | extraOptions, &errorCode, &errorOffset, nullptr);
     if (!code)
-        throw RegexException(errorText(errorCode) + QStringLiteral(" at offset ") +
-                             QString::number(errorOffset));
+        throw Pcre2CompileError(errorText(errorCode), qsizetype(errorOffset));
     bool jitted = false;
     if (jit)
         jitted = pcre2_jit_compile_16(code, PCRE2_JIT_COMPLETE) == 0;
@@ -114,7 +113,17 @@ Pcre2Matcher::Pcre2Matcher(std::shared_ptr<const Pcre2Regex> regex) : mRegex(std
 
 Pcre2Matcher::~Pcre2Matcher()
 {
+    pcre2_match_context_free_16(mContext);
     pcre2_match_data_free_16(mData);
+}
+
+void Pcre2Matcher::setMatchLimit(uint32_t limit)
+{
+    if (!mContext)
+        mContext = pcre2_match_context_create_16(nullptr);
+    if (!mContext)
+        throw RegexException(QStringLiteral("no memory for a match context"));
+    pcre2_set_match_limit_16(mContext, limit);
 }
 
 bool Pcre2Matcher::match(QStringView subject, qsizetype startOffset, uint32_t options)
@@ -122,7 +131,7 @@ bool Pcre2Matcher::match(QStringView subject, qsizetype startOffset, uint32_t op
     if (startOffset < 0 || startOffset > subject.size())
         return false;
     const int rc = pcre2_match_16(mRegex->code(), units(subject), PCRE2_SIZE(subject.size()),
-                                  PCRE2_SIZE(startOffset), options, mData, nullptr);
+                                  PCRE2_SIZE(startOffset), options, mData, mContext);
     if (rc >= 0)
         return true;
     if (rc == PCRE2_ERROR_NOMATCH)

@@ -11,6 +11,24 @@
 #define PCRE2_CODE_UNIT_WIDTH 0
 #include <pcre2.h>
 
+// A pattern that does not compile: PCRE2's own message and the offset in the pattern (in QString
+// units) where PCRE2 stopped. The full message reads "<message> at offset <N>".
+class Pcre2CompileError : public RegexException
+{
+public:
+    Pcre2CompileError(QString pcreMessage, qsizetype errorOffset)
+        : RegexException(pcreMessage + QStringLiteral(" at offset ") + QString::number(errorOffset)),
+          mPcreMessage(std::move(pcreMessage)), mErrorOffset(errorOffset)
+    {
+    }
+    const QString& pcreMessage() const noexcept { return mPcreMessage; }
+    qsizetype errorOffset() const noexcept { return mErrorOffset; }
+
+private:
+    QString mPcreMessage;
+    qsizetype mErrorOffset;
+};
+
 // A pattern compiled by PCRE2's 16-bit library for matching QString text in memory.
 // Compiled once, immutable, and shared by every matcher that uses it.
 class Pcre2Regex
@@ -19,7 +37,7 @@ public:
     // Every in-memory pattern is UTF with invalid-UTF matching; extra options are added on top.
     static constexpr uint32_t kBaseOptions = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
 
-    // Throws RegexException with PCRE2's message and the offset of the fault.
+    // Throws Pcre2CompileError (a RegexException) with PCRE2's message and the offset of the fault.
     static std::shared_ptr<const Pcre2Regex> compile(const QString& pattern, uint32_t extraOptions = 0,
                                                      bool jit = false);
     // The compile error text ("message at offset N"), or an empty string when the pattern compiles.
@@ -80,6 +98,9 @@ public:
     // True on a match, false when there is none. A match error (match limit, depth limit...)
     // throws RegexException: it is never read as "no match".
     bool match(QStringView subject, qsizetype startOffset = 0, uint32_t options = 0);
+    // Bounds the work of every later match (PCRE2's match limit); a match that needs more fails
+    // with PCRE2's "match limit exceeded" instead of running on.
+    void setMatchLimit(uint32_t limit);
 
     const Pcre2Regex& regex() const { return *mRegex; }
     // Valid after a successful match.
@@ -93,4 +114,5 @@ public:
 private:
     std::shared_ptr<const Pcre2Regex> mRegex;
     pcre2_match_data_16* mData;
+    pcre2_match_context_16* mContext = nullptr;
 };

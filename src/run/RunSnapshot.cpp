@@ -82,8 +82,10 @@ void RunSnapshot::commit(const ColourOf& colourOf)
             node.original->setResults(node.search->getResults());
         if (node.outcome == RunNode::Outcome::None || !colourOf)
             return;
-        if (auto item = node.source.lock())
+        if (auto item = node.source.lock()) {
+            item->outcome = node.outcome;
             if (std::optional<Color> colour = colourOf(node.outcome))
                 item->textColor = colour;
+        }
     });
 }

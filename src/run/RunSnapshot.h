@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/MyTreeViewNode.h"
 #include "model/RegexDescriptor.h"
 #include "platform/Color.h"
 
@@ -10,15 +11,14 @@
 #include <optional>
 #include <vector>
 
-class MyTreeViewNode;
-
 // One node of the analysis tree as a run sees it. Taken on the UI thread before the run starts,
 // worked on by the worker alone, and written back on the UI thread when the run is over: the
 // worker never reads a tree item, and the tree's own searches change only in the commit.
 class RunNode
 {
 public:
-    enum class Outcome { None, Error, NoResults, Results };
+    // The same outcomes as a tree item's, so the tree can colour an item again later.
+    using Outcome = MyTreeViewNode::Outcome;
 
     RunNode() = default;
     RunNode(const RunNode&) = delete;
@@ -75,7 +75,7 @@ public:
     void forEach(const std::function<void(RunNode&)>& visit) const;
 
     // On the UI thread, after the run: every node the run worked on hands its hits to the tree's
-    // search, and every node the run coloured gets its colour on its tree item.
+    // search, and every node the run coloured gets its outcome and colour on its tree item.
     void commit(const ColourOf& colourOf);
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Color.h"
+#include "platform/widgets/DragItem.h"
 #include "scripteditor/ScintillaEvent.h"
 
 #include <QByteArray>
@@ -39,12 +40,6 @@ private:
     int mNumber;
 };
 
-// What a drag over the code editor carries.
-struct DragItem
-{
-    const QMimeData* mimeData = nullptr;
-    QPoint position;
-};
 
 // The code editor control: a Scintilla editor with the operations the script editor needs, the
 // events it raises (each to one attached handler), and an information bar under the text.

@@ -1,9 +1,9 @@
 #include "app/MainWindowPreferencesState.h"
 #include "app/FontUtils.h"
+#include "app/PreferenceTable.h"
 #include "platform/Exceptions.h"
 #include "platform/widgets/DarkAppearance.h"
 
-#include <QMetaProperty>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -100,7 +100,7 @@ TEST(MainWindowPreferencesState, TreeColourModesPickLightDarkOrCurrentAppearance
     }
 }
 
-TEST(MainWindowPreferencesState, PropertiesAreListedInFileOrder)
+TEST(MainWindowPreferencesState, PreferencesAreListedInFileOrder)
 {
     const QStringList expected = {"linuxTreeFontMult",
                                   "linuxTreeLinesEnable",
@@ -121,22 +121,20 @@ TEST(MainWindowPreferencesState, PropertiesAreListedInFileOrder)
                                   "regexTreeGoodResultColorDark",
                                   "regexTreeNoResultColor",
                                   "regexTreeNoResultColorDark"};
-    const QMetaObject& meta = MainWindowPreferencesState::staticMetaObject;
     QStringList names;
-    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
-        names << QString::fromLatin1(meta.property(i).name());
+    for (const PreferenceField& field : PreferenceTable::fields())
+        names << field.name;
     EXPECT_EQ(names, expected);
 
-    // Writing through the meta-object stores without notifying.
+    // Writing through the table stores without notifying.
     MainWindowPreferencesState prefs;
     CountingListener listener;
     prefs.addListener(&listener);
-    const QMetaProperty stats = meta.property(meta.indexOfProperty("regexStatsEnabled"));
-    stats.writeOnGadget(&prefs, true);
+    PreferenceTable::field(QStringLiteral("regexStatsEnabled")).write(prefs, true);
     EXPECT_TRUE(prefs.getShowRegexStats());
     EXPECT_EQ(listener.calls, 0);
-    const QMetaProperty colour = meta.property(meta.indexOfProperty("regexTreeNoResultColor"));
-    EXPECT_EQ(colour.readOnGadget(&prefs).value<Color>(), Color(0x1C, 0x36, 0x61));
+    EXPECT_EQ(PreferenceTable::field(QStringLiteral("regexTreeNoResultColor")).read(prefs).value<Color>(),
+              Color(0x1C, 0x36, 0x61));
 }
 
 TEST(MainWindowPreferencesState, ListenerAddedTwiceIsNotifiedOncePerChange)

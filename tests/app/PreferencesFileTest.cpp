@@ -1,10 +1,10 @@
 #include "app/MainWindowPreferencesState.h"
+#include "app/PreferenceTable.h"
 #include "platform/Exceptions.h"
 #include "platform/widgets/TestModalService.h"
 
 #include <QDir>
 #include <QFile>
-#include <QMetaProperty>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -133,9 +133,8 @@ TEST_F(PreferencesFileTest, EveryPropertyOfTheObjectIsSavedInItsOrder)
             --depth;
     }
     QStringList properties;
-    const QMetaObject& meta = MainWindowPreferencesState::staticMetaObject;
-    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
-        properties << QString::fromLatin1(meta.property(i).name());
+    for (const PreferenceField& field : PreferenceTable::fields())
+        properties << field.name;
     EXPECT_EQ(elements, properties);
 }
 

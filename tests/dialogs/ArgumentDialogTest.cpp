@@ -7,7 +7,11 @@
 #include "vars/MacroTable.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -345,4 +349,70 @@ TEST_F(ArgumentDialogFrame, OpensInItsFirstEntryEvenWhenTheHelpComesEarlierInThe
     TableOperationInputWindow table(newRecord());
     open(table);
     EXPECT_EQ(table.focusWidget(), table.colHeaderTextField());
+}
+
+TEST_F(ArgumentDialogFrame, TheTableTiesEachKindToOneCaptionOneKeywordAndItsDialog)
+{
+    QStringList captions;
+    for (const ArgumentDialogKind& kind : actionKinds()) {
+        SCOPED_TRACE(kind.keyword);
+        ASSERT_TRUE(kind.caption);
+        const QString caption = QString::fromUtf8(kind.caption).toLower();
+        EXPECT_FALSE(captions.contains(caption));
+        captions.append(caption);
+        EXPECT_EQ(actionKindForCaption(QString::fromUtf8(kind.caption)), &kind);
+
+        // A node of the kind, written as the editor writes it, is of that kind and of no other.
+        auto sample = record(QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("d"));
+        const QString text =
+            kind.form == NodeForm::CaptureGroup ? QStringLiteral("$3 - (a)") : nodeTextFor(kind, *sample);
+        int matching = 0;
+        for (const ArgumentDialogKind& other : actionKinds()) {
+            const bool match = other.match == NodeMatch::WholeText
+                                   ? text.compare(QLatin1String(other.keyword), Qt::CaseInsensitive) == 0
+                                   : text.startsWith(QLatin1String(other.keyword), Qt::CaseInsensitive);
+            matching += match ? 1 : 0;
+        }
+        EXPECT_EQ(matching, 1) << text.toStdString();
+        EXPECT_EQ(actionKindForNodeText(text), &kind);
+        EXPECT_EQ(actionKindForNodeText(text.toUpper()), &kind);
+
+        // Kinds with arguments are edited; an edit needs a dialog.
+        if (kind.editable) {
+            EXPECT_TRUE(kind.open || kind.run || kind.form == NodeForm::Colour);
+        }
+        const bool onTheFrame = std::find_if(argumentDialogKinds().begin(), argumentDialogKinds().end(),
+                                             [&](const ArgumentDialogKind& k) { return &k == &kind; }) !=
+                                argumentDialogKinds().end();
+        EXPECT_EQ(onTheFrame, kind.open != nullptr);
+    }
+    EXPECT_EQ(actionKindForCaption(u"$5 - (x)"), actionKindForCaption(u"$"));
+    EXPECT_EQ(actionKindForCaption(u"Substr")->keyword, std::string_view("sub"));
+    EXPECT_EQ(actionKindForCaption(u"no such item"), nullptr);
+    EXPECT_EQ(actionKindForNodeText(u"F-Color2"), nullptr);
+    EXPECT_EQ(actionKindForNodeText(u"d2h(x)"), nullptr);
+}
+
+TEST_F(ArgumentDialogFrame, TheScriptKindOpensTheScriptEditor)
+{
+    const ArgumentDialogKind* script = actionKindForCaption(u"Script");
+    ASSERT_TRUE(script);
+    auto edited = newRecord();
+    service->modalAnswers.push_back([](QWidget* window) {
+        window->findChild<QLineEdit*>(QStringLiteral("xojoScriptNameTextField"))
+            ->setText(QStringLiteral("tidy"));
+        window->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    });
+    EXPECT_TRUE(showArgumentDialog(*script, edited, {}));
+    EXPECT_EQ(edited->amount, QStringLiteral("tidy"));
+    EXPECT_EQ(nodeTextFor(*script, *edited), QStringLiteral("script(tidy)"));
+    service->modalAnswers.push_back([](QWidget* window) {
+        window->findChild<QLineEdit*>(QStringLiteral("xojoScriptNameTextField"))
+            ->setText(QStringLiteral("other"));
+        window->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    });
+    EXPECT_FALSE(showArgumentDialog(*script, edited, {}));
+    EXPECT_EQ(edited->amount, QStringLiteral("tidy"));
+    ASSERT_EQ(service->modalWindows.size(), 2);
+    EXPECT_EQ(service->modalWindows[0].title, QStringLiteral("Xojo Script Operation Arguments"));
 }

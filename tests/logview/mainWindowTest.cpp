@@ -548,8 +548,15 @@ TEST_F(MainWindowTest, AnAnalysisNeedsAFile)
     EXPECT_TRUE(window->_NewRegexMenuItem_Action());
     EXPECT_EQ(modal->messages.last().message, mainWindow::kNeedsFileMessage);
     open(QStringLiteral("/logs/a.log"), makeLines(3));
+    QStringList opened;
+    mainWindow::openRegexWindowHook = [&](mainWindow&, const QString& path) -> QWidget* {
+        opened.append(path);
+        return nullptr;
+    };
+    const qsizetype shown = modal->messages.size();
     window->_NewRegexMenuItem_Action();
-    EXPECT_EQ(modal->messages.last().message, mainWindow::kNoAnalysisWindowMessage);
+    EXPECT_EQ(opened, QStringList{QString()});
+    EXPECT_EQ(modal->messages.size(), shown);
 }
 
 TEST_F(MainWindowTest, FileMenuOpensTheChosenFileAndIgnoresACancel)

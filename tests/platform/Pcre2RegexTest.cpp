@@ -37,6 +37,41 @@ TEST(Pcre2Regex, SubstituteReportsMissingGroup)
     EXPECT_THROW(regex->substitute(QStringLiteral("a12"), QStringLiteral("$7")), RegexException);
 }
 
+TEST(Pcre2Regex, CompileErrorKeepsPcreMessageAndOffsetApart)
+{
+    try {
+        Pcre2Regex::compile(QStringLiteral("ab(c"));
+        FAIL() << "a pattern with an open group compiled";
+    } catch (const Pcre2CompileError& e) {
+        EXPECT_EQ(e.errorOffset(), 4);
+        EXPECT_EQ(e.pcreMessage(), QStringLiteral("missing closing parenthesis"));
+    }
+    // The offset counts QString units, also past characters outside ASCII.
+    try {
+        Pcre2Regex::compile(QStringLiteral("éé*+?"));
+        FAIL() << "a quantifier after a quantifier compiled";
+    } catch (const Pcre2CompileError& e) {
+        EXPECT_EQ(e.errorOffset(), 4);
+    }
+}
+
+TEST(Pcre2Regex, MatchLimitTurnsRunawayBacktrackingIntoAnError)
+{
+    auto regex = Pcre2Regex::compile(QStringLiteral("(a+)+$"));
+    const QString subject = QString(40, QLatin1Char('a')) + QLatin1Char('b');
+    Pcre2Matcher matcher(regex);
+    matcher.setMatchLimit(100000);
+    try {
+        matcher.match(subject);
+        FAIL() << "a runaway match ended within the limit";
+    } catch (const RegexException& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("match limit exceeded"));
+    }
+    // The limit does not touch matches that fit within it.
+    EXPECT_TRUE(matcher.match(QStringLiteral("aaa")));
+    EXPECT_FALSE(matcher.match(QStringLiteral("b")));
+}
+
 TEST(Pcre2Regex, NullTextsAreEmptyTexts)
 {
     // QString() carries no data pointer; it must read as "" for the pattern and for the subject.

@@ -161,11 +161,12 @@ QString QtModalService::getSaveFileName(QWidget* parent, const FileDialogRequest
     return QFileDialog::getSaveFileName(parent, request.caption, request.initialPath, request.filter);
 }
 
-bool QtModalService::selectColor(QWidget* parent, Color& color, const QString& prompt)
+bool QtModalService::selectColor(QWidget* parent, Color& color, const QString& prompt, bool withAlpha)
 {
     UIThread::check(QStringLiteral("The colour picker"));
     QColorDialog dialog(color.toQColor(), parent);
     dialog.setWindowTitle(prompt);
+    dialog.setOption(QColorDialog::ShowAlphaChannel, withAlpha);
     openColorDialog() = &dialog;
     const bool accepted = dialog.exec() == QDialog::Accepted;
     openColorDialog() = nullptr;

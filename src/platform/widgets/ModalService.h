@@ -52,7 +52,9 @@ public:
     virtual QString getOpenFileName(QWidget* parent, const FileDialogRequest& request) = 0;
     virtual QString getSaveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
     // Returns false when the user cancelled; color holds the starting colour and receives the choice.
-    virtual bool selectColor(QWidget* parent, Color& color, const QString& prompt) = 0;
+    // withAlpha offers a control for the colour's opacity.
+    virtual bool selectColor(QWidget* parent, Color& color, const QString& prompt,
+                             bool withAlpha = false) = 0;
     // Shows the window application-modal and returns when it has closed (or been hidden).
     virtual void showModal(QWidget* window) = 0;
     // Shows the window application-modal and returns at once; onClosed runs once, when the window
@@ -76,7 +78,7 @@ public:
     MessageDialogButton showMessage(const MessageDialogRequest& request) override;
     QString getOpenFileName(QWidget* parent, const FileDialogRequest& request) override;
     QString getSaveFileName(QWidget* parent, const FileDialogRequest& request) override;
-    bool selectColor(QWidget* parent, Color& color, const QString& prompt) override;
+    bool selectColor(QWidget* parent, Color& color, const QString& prompt, bool withAlpha = false) override;
     void showModal(QWidget* window) override;
     void openModal(QWidget* window, std::function<void()> onClosed) override;
     void closeColorPanel() override;

@@ -38,10 +38,11 @@ QString TestModalService::getSaveFileName(QWidget*, const FileDialogRequest& req
     return takeFront(saveFileAnswers, QString());
 }
 
-bool TestModalService::selectColor(QWidget*, Color& color, const QString& prompt)
+bool TestModalService::selectColor(QWidget*, Color& color, const QString& prompt, bool withAlpha)
 {
     UIThread::check(QStringLiteral("The colour picker"));
     colorPrompts.append(prompt);
+    colorAlphaOffered.append(withAlpha);
     const std::optional<Color> answer = takeFront(colorAnswers, std::optional<Color>());
     if (!answer)
         return false;

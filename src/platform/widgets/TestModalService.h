@@ -25,7 +25,7 @@ public:
     MessageDialogButton showMessage(const MessageDialogRequest& request) override;
     QString getOpenFileName(QWidget* parent, const FileDialogRequest& request) override;
     QString getSaveFileName(QWidget* parent, const FileDialogRequest& request) override;
-    bool selectColor(QWidget* parent, Color& color, const QString& prompt) override;
+    bool selectColor(QWidget* parent, Color& color, const QString& prompt, bool withAlpha = false) override;
     void showModal(QWidget* window) override;
     // Answers like showModal, then runs onClosed: the caller sees the window close at once.
     void openModal(QWidget* window, std::function<void()> onClosed) override;
@@ -49,6 +49,8 @@ public:
     QList<FileDialogRequest> openFileRequests;
     QList<FileDialogRequest> saveFileRequests;
     QStringList colorPrompts;
+    // Whether each colour request offered an opacity control.
+    QList<bool> colorAlphaOffered;
     QList<ShownWindow> modalWindows;
     QString clipboard;
     int colorPanelCloses = 0;

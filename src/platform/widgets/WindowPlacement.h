@@ -11,4 +11,4 @@ void centerOnMainScreen(QWidget* window);
 // Gives a window its frame: the flags, its first size, and the size limits every window shares
 // (64 by 64 up to 32000 by 32000).
 void setUpFrame(QWidget* window, Qt::WindowFlags flags, QSize size);
-}
+} // namespace WindowPlacement

@@ -94,6 +94,9 @@ TEST_F(RunCommandTest, ErrorsAndStatisticsAreShownWhenTheRunEnds)
     EXPECT_TRUE(user.errorText.contains("of pattern: (open"));
     EXPECT_EQ(bad->textColor, RunCommand::preferenceColour(RunNode::Outcome::Error));
     EXPECT_EQ(errors->textColor, RunCommand::preferenceColour(RunNode::Outcome::Results));
+    // The items keep their outcomes, so saved preferences can colour them again.
+    EXPECT_EQ(bad->outcome, MyTreeViewNode::Outcome::Error);
+    EXPECT_EQ(errors->outcome, MyTreeViewNode::Outcome::Results);
     ASSERT_EQ(host.statistics.size(), 3);
     EXPECT_TRUE(host.statistics[0].startsWith("Time:  0:"));
     EXPECT_EQ(host.statistics[1], "#Rgx Ops: 6") << "four lines for the search, its two hits for the child";

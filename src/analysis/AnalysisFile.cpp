@@ -1,0 +1,72 @@
+#include "analysis/AnalysisFile.h"
+
+#include "model/MappingTreeConverter.h"
+#include "platform/Exceptions.h"
+#include "vars/MacroTable.h"
+#include "xmlser/XmlDocument.h"
+#include "xmlser/XmlSerializer.h"
+
+using XmlSerialization::XmlDocument;
+using XmlSerialization::XmlSerializer;
+
+QByteArray AnalysisFile::toXml(const RegexWindowState& state)
+{
+    RegexWindowState::registerRecords();
+    XmlSerializer serializer;
+    return serializer.Serialize(&state, RegexWindowState::kRootName)->toXml();
+}
+
+void AnalysisFile::write(const RegexWindowState& state, const QString& path)
+{
+    RegexWindowState::registerRecords();
+    XmlSerializer serializer;
+    // The whole document exists before the file is opened, so a refused text writes nothing.
+    std::unique_ptr<XmlDocument> document = serializer.Serialize(&state, RegexWindowState::kRootName);
+    document->saveFile(path);
+}
+
+std::shared_ptr<RegexWindowState> AnalysisFile::read(const QString& path)
+{
+    std::unique_ptr<XmlDocument> document = XmlDocument::loadFile(path);
+    XmlSerializer serializer;
+    RegexWindowState::addKnownClasses(serializer);
+    return serializer.DeSerializeNew<RegexWindowState>(RegexWindowState::kRootName, document.get());
+}
+
+std::shared_ptr<RegexWindowState> AnalysisFile::parse(const QByteArray& text)
+{
+    std::unique_ptr<XmlDocument> document = XmlDocument::parse(text);
+    XmlSerializer serializer;
+    RegexWindowState::addKnownClasses(serializer);
+    return serializer.DeSerializeNew<RegexWindowState>(RegexWindowState::kRootName, document.get());
+}
+
+LoadedAnalysis AnalysisFile::build(const RegexWindowState& state, const ActionTreeNode::List& prototypes)
+{
+    LoadedAnalysis loaded;
+    loaded.tree =
+        AnalysisTreeConverter::fromRecords(state.regexState.get(), prototypes, &loaded.compileErrors);
+    if (!state.varTableState)
+        throw NilObjectException(
+            QStringLiteral("The file holds no variable list (its varTableState is empty)"));
+    // A fresh record read from the file: its descriptors belong to no table yet.
+    loaded.variables = state.varTableState;
+    if (state.macroState) {
+        for (const auto& macro : state.macroState->macros) {
+            if (!macro)
+                continue;
+            if (!macro->node)
+                throw NilObjectException(
+                    QStringLiteral("The macro \"%1\" has no action tree (its node is empty)")
+                        .arg(macro->name));
+            try {
+                loaded.macros.append(MacroTable::makeMacro(
+                    macro->name, MappingTreeConverter::fromSaved(*macro->node, prototypes)));
+            } catch (RuntimeException& e) {
+                e.prependContext(QStringLiteral("The macro \"%1\": ").arg(macro->name));
+                throw;
+            }
+        }
+    }
+    return loaded;
+}

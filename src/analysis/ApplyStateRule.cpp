@@ -1,0 +1,54 @@
+#include "analysis/ApplyStateRule.h"
+
+#include "model/MappingTreeConverter.h"
+#include "model/RegexDescriptor.h"
+
+namespace {
+
+qint64 normalisedType(qint64 type)
+{
+    return type == 1 || type == 2 ? type : 0;
+}
+
+bool sameNodes(const QList<std::shared_ptr<SimpleActionNode>>& a,
+               const QList<std::shared_ptr<SimpleActionNode>>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const SimpleActionNode* left = a[i].get();
+        const SimpleActionNode* right = b[i].get();
+        if (!left || !right) {
+            if (left != right)
+                return false;
+            continue;
+        }
+        if (left->name != right->name || left->type != right->type || left->value != right->value ||
+            !sameNodes(left->subNodes, right->subNodes))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ApplyStateRule::sameMapping(const SimpleActionNode* a, const SimpleActionNode* b)
+{
+    static const QList<std::shared_ptr<SimpleActionNode>> kNone;
+    return sameNodes(a ? a->subNodes : kNone, b ? b->subNodes : kNone);
+}
+
+bool ApplyStateRule::isPending(const RegexDescriptor* stored, const EditedSearch& edited)
+{
+    if (!stored)
+        return !edited.summary.isEmpty() || !edited.pattern.isEmpty() || !edited.replacement.isEmpty() ||
+               normalisedType(edited.searchType) != 0 || !sameMapping(edited.mapping.get(), nullptr);
+    if (edited.summary != stored->getSummary() || edited.pattern != stored->getSearchDetails() ||
+        edited.replacement != stored->getReplaceDetails() ||
+        normalisedType(edited.searchType) != normalisedType(stored->getSearchType()))
+        return true;
+    const ActionTreeNode::Ptr applied = stored->getActionDetails();
+    const std::shared_ptr<SimpleActionNode> appliedForm =
+        applied ? MappingTreeConverter::toSaved(*applied) : nullptr;
+    return !sameMapping(edited.mapping.get(), appliedForm.get());
+}

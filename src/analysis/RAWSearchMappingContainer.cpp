@@ -1,0 +1,160 @@
+#include "analysis/RAWSearchMappingContainer.h"
+
+#include "analysis/RAWSearchReplaceInputContainer.h"
+#include "analysis/RegexCmdTreeView.h"
+#include "analysis/RegexWindowFast.h"
+#include "analysis/mapping/MappingDropRules.h"
+#include "analysis/mapping/MappingMenuBuilder.h"
+#include "analysis/mapping/MappingNodeData.h"
+#include "analysis/regexSearchReplaceWestBottomContainer.h"
+#include "platform/Exceptions.h"
+#include "platform/widgets/AnchorLayout.h"
+#include "platform/widgets/EventGuard.h"
+#include "platform/widgets/TreeViewViewDropTracking.h"
+#include "vars/VariableTable.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPlainTextEdit>
+
+RAWSearchMappingContainer::RAWSearchMappingContainer(QWidget* parent)
+    : QWidget(parent), mTree(new TreeViewViewDropTracking(this))
+{
+    setObjectName(QStringLiteral("RAWSearchMappingContainer"));
+    setToolTip(kTooltip);
+    mTree->setObjectName(QStringLiteral("regexActionDetailsTreeView"));
+    mTree->setToolTip(kTreeTooltip);
+    QFont font(kTreeFontName);
+    font.setStyleHint(QFont::Monospace);
+    mTree->setFont(font);
+    mTree->setItemDataCopier(MappingNodeData::copyItemData);
+    auto* layout = new AnchorLayout(this, kDesignSize);
+    layout->place(mTree, 0, 0, 386, 244, AnchorLayout::kAllEdges);
+    MappingEditHost& host = *this;
+    mCommands = std::make_unique<MappingTreeCommands>(*mTree, host);
+
+    connect(
+        mTree, &DesktopTreeView::ConstructContextualMenu, this,
+        EventGuard::wrap(
+            QStringLiteral("RAWSearchMappingContainer::regexActionDetailsTreeView_ConstructContextualMenu"),
+            [this](QMenu* menu, const QPoint&) {
+                if (!regexActionDetailsTreeView_ConstructContextualMenu(menu))
+                    menu->clear();
+            }));
+    connect(mTree, &DesktopTreeView::ContextualMenuItemSelected, this,
+            EventGuard::wrap(
+                QStringLiteral(
+                    "RAWSearchMappingContainer::regexActionDetailsTreeView_ContextualMenuItemSelected"),
+                [this](QAction* item) { regexActionDetailsTreeView_ContextualMenuItemSelected(item); }));
+    connect(mTree, &TreeViewViewDropTracking::BeginDragNode, this,
+            EventGuard::wrap(
+                QStringLiteral("RAWSearchMappingContainer::regexActionDetailsTreeView_BeginDragNode"),
+                [this](TreeViewNode* node, int row, DragItem* item) {
+                    regexActionDetailsTreeView_BeginDragNode(node, row, item);
+                }));
+    connect(
+        mTree, &TreeViewViewDropTracking::DropObject, this,
+        EventGuard::wrap(QStringLiteral("RAWSearchMappingContainer::regexActionDetailsTreeView_DropObject"),
+                         [this](TreeViewNode* target, DragItem* item) {
+                             regexActionDetailsTreeView_DropObject(target, item);
+                         }));
+    regexActionDetailsTreeView_Opening();
+}
+
+RAWSearchMappingContainer::~RAWSearchMappingContainer() = default;
+
+void RAWSearchMappingContainer::regexActionDetailsTreeView_Opening()
+{
+    mTree->InsertNode(0, new TreeViewNode(MappingMenuBuilder::kRootText));
+    mTree->ExpandAll(true);
+}
+
+RegexWindowFast& RAWSearchMappingContainer::analysisWindow() const
+{
+    auto* analysis = qobject_cast<RegexWindowFast*>(window());
+    if (!analysis)
+        throw NilObjectException(QStringLiteral("The mapping pane is not in an analysis window"));
+    return *analysis;
+}
+
+bool RAWSearchMappingContainer::regexActionDetailsTreeView_ConstructContextualMenu(QMenu* menu)
+{
+    if (!menu)
+        throw NilObjectException(QStringLiteral("The mapping tree's menu is missing"));
+    MappingMenuBuilder::RootMenuState state;
+    if (auto* lower = qobject_cast<regexSearchReplaceWestBottomContainer*>(parentWidget()))
+        state.patternText =
+            lower->RAWSearchReplaceInputContainer1()->regexSearchDetailsTextArea()->toPlainText();
+    if (auto* analysis = qobject_cast<RegexWindowFast*>(window())) {
+        RegexCmdTreeView* searches = analysis->getRegexCmdTree();
+        TreeViewNode* search = searches ? searches->SelectedNode() : nullptr;
+        state.analysisNodeSelected = search != nullptr;
+        // Only the searches right below a fixed node search the file and take line windows.
+        state.searchesTheFile = search && search->Depth() == 1;
+        state.canUndo = analysis->actionTreeHistory.size() >= 2;
+    }
+    return MappingMenuBuilder::buildMappingMenu(*menu, mTree->SelectedNode(), state);
+}
+
+bool RAWSearchMappingContainer::regexActionDetailsTreeView_ContextualMenuItemSelected(QAction* item)
+{
+    if (!item)
+        throw NilObjectException(QStringLiteral("No menu item was chosen"));
+    mCommands->perform(item->text());
+    return false;
+}
+
+void RAWSearchMappingContainer::regexActionDetailsTreeView_BeginDragNode(TreeViewNode* node, int row,
+                                                                         DragItem* item)
+{
+    if (!node || !item)
+        throw NilObjectException(QStringLiteral("A drag began on no node"));
+    if (!MappingDropRules::canDrag(node->Text(), !node->ParentNode()))
+        return;
+    item->Text = QString::number(row);
+    mTree->setInflightNode(node);
+    item->Drag();
+}
+
+void RAWSearchMappingContainer::regexActionDetailsTreeView_DropObject(TreeViewNode* target, DragItem*)
+{
+    mCommands->drop(target);
+}
+
+void RAWSearchMappingContainer::deleteVar(TreeViewNode* node)
+{
+    if (!node)
+        throw NilObjectException(QStringLiteral("deleteVar was given no node"));
+    const QString name = MappingNodeData::assignedVariable(*node);
+    if (!name.isEmpty()) {
+        RegexWindowFast& analysis = analysisWindow();
+        if (analysis.varTable)
+            analysis.varTable->removeVariable(name);
+        if (analysis.openVarTableWindow)
+            analysis.openVarTableWindow->refreshVarTable();
+    }
+    for (qsizetype i = 0; i < node->NodeCount(); ++i)
+        deleteVar(node->Node(i));
+}
+
+ArgumentDialogContext RAWSearchMappingContainer::dialogContext() const
+{
+    ArgumentDialogContext context;
+    if (auto* lower = qobject_cast<regexSearchReplaceWestBottomContainer*>(parentWidget()))
+        context.patternText =
+            lower->RAWSearchReplaceInputContainer1()->regexSearchDetailsTextArea()->toPlainText();
+    if (auto* analysis = qobject_cast<RegexWindowFast*>(window()))
+        context.macroTable = analysis->macroTable;
+    return context;
+}
+
+void RAWSearchMappingContainer::mappingTreeChanged(bool undone)
+{
+    analysisWindow().mappingTreeChanged(undone);
+    update();
+}
+
+void RAWSearchMappingContainer::undoMappingTree()
+{
+    analysisWindow().undoActionTreeHistory();
+}

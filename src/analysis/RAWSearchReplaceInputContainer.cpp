@@ -1,0 +1,108 @@
+#include "analysis/RAWSearchReplaceInputContainer.h"
+
+#include "analysis/RAWSearchMappingContainer.h"
+#include "analysis/RegexWindowFast.h"
+#include "analysis/regexSearchReplaceWestBottomContainer.h"
+#include "app/widgets/Xojo_Splitter.h"
+#include "platform/widgets/AnchorLayout.h"
+#include "platform/widgets/DesktopRadioGroup.h"
+#include "platform/widgets/EventGuard.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+
+namespace {
+
+// The areas show black on white and the captions black, in the light and the dark appearance.
+void fixColours(QWidget* widget, QPalette::ColorRole background, QPalette::ColorRole text)
+{
+    QPalette palette = widget->palette();
+    if (background != QPalette::NoRole)
+        palette.setColor(background, Qt::white);
+    palette.setColor(text, Qt::black);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+RAWSearchReplaceInputContainer::RAWSearchReplaceInputContainer(QWidget* parent)
+    : QWidget(parent), mReplacement(new QPlainTextEdit(this)), mPattern(new QPlainTextEdit(this)),
+      mReplacementLabel(new QLabel(QStringLiteral("Replacements"), this)),
+      mPatternLabel(new QLabel(QStringLiteral("Regex command"), this)),
+      mSearchType(new DesktopRadioGroup(kSearchTypes, true, this))
+{
+    setObjectName(QStringLiteral("RAWSearchReplaceInputContainer"));
+    mReplacement->setObjectName(QStringLiteral("regexSearchReplacementTextArea"));
+    mReplacement->setToolTip(kReplacementTooltip);
+    mPattern->setObjectName(QStringLiteral("regexSearchDetailsTextArea"));
+    mPattern->setToolTip(kPatternTooltip);
+    for (QPlainTextEdit* area : {mReplacement, mPattern}) {
+        area->setTabChangesFocus(true);
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        fixColours(area, QPalette::Base, QPalette::Text);
+    }
+    mReplacementLabel->setObjectName(QStringLiteral("Label1"));
+    mPatternLabel->setObjectName(QStringLiteral("Label2"));
+    for (QLabel* label : {mReplacementLabel, mPatternLabel})
+        fixColours(label, QPalette::NoRole, QPalette::WindowText);
+    mSearchType->setObjectName(QStringLiteral("serachTypeRadioButtons"));
+    mSearchType->setToolTip(kSearchTypeTooltip);
+    mSearchType->setSelectedIndex(0);
+
+    auto* layout = new AnchorLayout(this, kDesignSize);
+    const auto leftTopRight =
+        AnchorLayout::Locks(AnchorLayout::LockLeft | AnchorLayout::LockTop | AnchorLayout::LockRight);
+    layout->place(mReplacement, 0, 107, 384, 78, leftTopRight);
+    layout->place(mPattern, 0, 20, 384, 67, leftTopRight);
+    layout->place(mReplacementLabel, 8, 88, 332, 19, AnchorLayout::kLeftTop);
+    // The caption stops where the search types begin, so the two do not overlap.
+    layout->place(mPatternLabel, 8, 0, 128, 17, AnchorLayout::kLeftTop);
+    layout->place(mSearchType, 136, 0, 248, 17, AnchorLayout::kLeftTop);
+    // The replacement area comes first in the tab order although it stands below the pattern.
+    setTabOrder(mReplacement, mPattern);
+    setTabOrder(mPattern, mSearchType);
+
+    connect(mPattern, &QPlainTextEdit::textChanged, this,
+            EventGuard::wrap(
+                QStringLiteral("RAWSearchReplaceInputContainer::regexSearchDetailsTextArea_TextChanged"),
+                [this] { regexSearchDetailsTextArea_TextChanged(); }));
+    connect(mReplacement, &QPlainTextEdit::textChanged, this,
+            EventGuard::wrap(
+                QStringLiteral("RAWSearchReplaceInputContainer::regexSearchReplacementTextArea_TextChanged"),
+                [this] { regexSearchReplacementTextArea_TextChanged(); }));
+    connect(mSearchType, &DesktopRadioGroup::SelectionChanged, this,
+            EventGuard::wrap(
+                QStringLiteral("RAWSearchReplaceInputContainer::serachTypeRadioButtons_SelectionChanged"),
+                [this] { serachTypeRadioButtons_SelectionChanged(); }));
+}
+
+RegexWindowFast* RAWSearchReplaceInputContainer::analysisWindow() const
+{
+    return qobject_cast<RegexWindowFast*>(window());
+}
+
+void RAWSearchReplaceInputContainer::regexSearchDetailsTextArea_TextChanged()
+{
+    if (RegexWindowFast* analysis = analysisWindow())
+        analysis->refreshApplyState();
+}
+
+void RAWSearchReplaceInputContainer::regexSearchReplacementTextArea_TextChanged()
+{
+    if (RegexWindowFast* analysis = analysisWindow())
+        analysis->refreshApplyState();
+    // A replacement takes the place of the mapping: the mapping shows only while there is none.
+    auto* lower = qobject_cast<regexSearchReplaceWestBottomContainer*>(parentWidget());
+    if (!lower)
+        return;
+    const bool mappingShown = mReplacement->toPlainText().isEmpty();
+    lower->RAWSearchMappingContainer1()->setVisible(mappingShown);
+    lower->MappingSpliiter()->setVisible(mappingShown);
+}
+
+void RAWSearchReplaceInputContainer::serachTypeRadioButtons_SelectionChanged()
+{
+    if (RegexWindowFast* analysis = analysisWindow())
+        analysis->refreshApplyState();
+}

@@ -1,0 +1,270 @@
+#include "analysis/RAWWestTopContainer.h"
+
+#include "analysis/RAWWestContainer.h"
+#include "analysis/RegexCmdTreeView.h"
+#include "analysis/RegexWindowFast.h"
+#include "analysis/mapping/MappingMenuBuilder.h"
+#include "analysis/regexSearchReplaceWestBottomContainer.h"
+#include "app/Pictures.h"
+#include "app/widgets/ButtonUtils.h"
+#include "platform/widgets/AnchorLayout.h"
+#include "platform/widgets/DesktopBevelButton.h"
+#include "platform/widgets/EventGuard.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+
+std::function<void()> RAWWestTopContainer::regexDesignerHook;
+
+namespace {
+
+constexpr Color kApplied{0x00, 0xFF, 0x00};
+constexpr Color kPending{0xFF, 0x00, 0x00};
+// The maximise button's icon: the named picture at the top-left of a picture of the button's size.
+QIcon buttonIcon(const QWidget& button, const QPixmap& picture)
+{
+    QPixmap icon(std::max(1, button.width()), std::max(1, button.height()));
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.drawPixmap(0, 0, picture);
+    return QIcon(icon);
+}
+
+bool sameText(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+RAWWestTopContainer::RAWWestTopContainer(QWidget* parent)
+    : QWidget(parent), mTree(new RegexCmdTreeView(this)), mLabel(new QLabel(kCaption, this)),
+      mApply(new DesktopBevelButton(this)), mMaximize(new DesktopBevelButton(this)),
+      mScrollBar(new QScrollBar(Qt::Vertical, this)), mDesigner(new DesktopBevelButton(this))
+{
+    setObjectName(QStringLiteral("RAWWestTopContainer"));
+    mLabel->setObjectName(QStringLiteral("Label1"));
+    mApply->setObjectName(QStringLiteral("ApplyButton"));
+    mApply->setFocusPolicy(Qt::ClickFocus);
+    mMaximize->setObjectName(QStringLiteral("regexSearchTreeMaxButton"));
+    mMaximize->setToolTip(kMaximizeTooltip);
+    mMaximize->setAutoRaise(true);
+    mMaximize->setIcon(QIcon(down_set()));
+    mMaximize->setIconSize(QSize(32, 32));
+    mScrollBar->setObjectName(QStringLiteral("regexHierVScrollbar"));
+    mScrollBar->setRange(0, 100);
+    mScrollBar->setSingleStep(1);
+    mScrollBar->setPageStep(20);
+    mDesigner->setObjectName(QStringLiteral("regexDesignerButton"));
+    mDesigner->setToolTip(kDesignerTooltip);
+    mDesigner->setIcon(QIcon(light_bulb_set()));
+    mDesigner->setIconSize(QSize(32, 32));
+    QPalette text = mLabel->palette();
+    text.setColor(QPalette::WindowText, Qt::black);
+    mLabel->setPalette(text);
+
+    auto* layout = new AnchorLayout(this, kDesignSize);
+    const auto leftRightBottom =
+        AnchorLayout::Locks(AnchorLayout::LockLeft | AnchorLayout::LockRight | AnchorLayout::LockBottom);
+    layout->place(mTree, 0, 20, 386, 146, AnchorLayout::kAllEdges);
+    layout->place(mLabel, 9, 0, 313, 17, AnchorLayout::kLeftTop);
+    layout->place(mApply, 37, 168, 315, 32, leftRightBottom);
+    layout->place(mMaximize, 0, 168, 32, 32,
+                  AnchorLayout::Locks(AnchorLayout::LockLeft | AnchorLayout::LockBottom));
+    layout->place(
+        mScrollBar, 371, 20, 15, 146,
+        AnchorLayout::Locks(AnchorLayout::LockTop | AnchorLayout::LockRight | AnchorLayout::LockBottom));
+    layout->place(mDesigner, 354, 168, 32, 32,
+                  AnchorLayout::Locks(AnchorLayout::LockRight | AnchorLayout::LockBottom));
+    setTabOrder(mTree, mMaximize);
+    setTabOrder(mMaximize, mDesigner);
+
+    connect(mTree, &DesktopTreeView::SelectionChanged, this,
+            EventGuard::wrap(QStringLiteral("RAWWestTopContainer::RegexCmdTree_SelectionChanged"),
+                             [this] { RegexCmdTree_SelectionChanged(); }));
+    connect(
+        mTree, &DesktopTreeView::ConstructContextualMenu, this,
+        EventGuard::wrap(QStringLiteral("RAWWestTopContainer::RegexCmdTree_ConstructContextualMenu"),
+                         [this](QMenu* menu, const QPoint&) { RegexCmdTree_ConstructContextualMenu(menu); }));
+    connect(mTree, &DesktopTreeView::ContextualMenuItemSelected, this,
+            EventGuard::wrap(QStringLiteral("RAWWestTopContainer::RegexCmdTree_ContextualMenuItemSelected"),
+                             [this](QAction* item) { RegexCmdTree_ContextualMenuItemSelected(item); }));
+    connect(mApply, &QToolButton::clicked, this,
+            EventGuard::wrap(QStringLiteral("RAWWestTopContainer::ApplyButton_Pressed"),
+                             [this] { ApplyButton_Pressed(); }));
+    connect(mMaximize, &QToolButton::clicked, this,
+            EventGuard::wrap(QStringLiteral("RAWWestTopContainer::regexSearchTreeMaxButton_Pressed"),
+                             [this] { regexSearchTreeMaxButton_Pressed(); }));
+    connect(mScrollBar, &QScrollBar::valueChanged, this,
+            EventGuard::wrap(QStringLiteral("RAWWestTopContainer::regexHierVScrollbar_ValueChanged"),
+                             [this] { regexHierVScrollbar_ValueChanged(); }));
+    connect(mDesigner, &QToolButton::clicked, this,
+            EventGuard::wrap(QStringLiteral("RAWWestTopContainer::regexDesignerButton_Pressed"),
+                             [this] { regexDesignerButton_Pressed(); }));
+
+    // The scroll bar only follows the tree; the tree's own scroll bar is the one the user sees.
+    mScrollBar->setVisible(false);
+    mDesigner->setEnabled(bool(regexDesignerHook));
+    ApplyButton_Opening();
+}
+
+RAWWestContainer* RAWWestTopContainer::column() const
+{
+    return qobject_cast<RAWWestContainer*>(parentWidget());
+}
+
+RegexWindowFast* RAWWestTopContainer::window() const
+{
+    return mTree->mainParent;
+}
+
+void RAWWestTopContainer::RegexCmdTree_Opening()
+{
+    for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
+        if (auto* analysis = qobject_cast<RegexWindowFast*>(above)) {
+            mTree->setMainParent(analysis);
+            break;
+        }
+    }
+    mTree->setAnalysisTree(AnalysisTreeConverter::makeFixedNodes(), false);
+}
+
+void RAWWestTopContainer::RegexCmdTree_SelectionChanged()
+{
+    RegexWindowFast* analysis = window();
+    if (!analysis)
+        return;
+    analysis->cmdTreeSelectionChanged();
+    analysis->clearActionHistory();
+}
+
+bool RAWWestTopContainer::RegexCmdTree_ConstructContextualMenu(QMenu* menu)
+{
+    TreeViewNode* selected = mTree->SelectedNode();
+    if (!selected || !menu)
+        return false;
+    menu->addAction(MappingMenuBuilder::menuIcon(run_search_set()), kRunItem);
+    menu->addSeparator();
+    menu->addAction(MappingMenuBuilder::menuIcon(add_search_set()), kAddItem);
+    menu->addSeparator();
+    // The fixed nodes are the ones without a parent, whatever their text.
+    if (selected->ParentNode())
+        menu->addAction(MappingMenuBuilder::menuIcon(delete_search_set()), kDeleteItem);
+    return false;
+}
+
+bool RAWWestTopContainer::RegexCmdTree_ContextualMenuItemSelected(QAction* item)
+{
+    if (!item)
+        return false;
+    RegexWindowFast* analysis = window();
+    if (!analysis)
+        throw NilObjectException(
+            QStringLiteral("The analysis tree has no window to carry out \"%1\"").arg(item->text()));
+    const QString caption = item->text();
+    if (sameText(caption, kRunItem)) {
+        analysis->runCmdForSelectedNode();
+    } else if (sameText(caption, kAddItem)) {
+        analysis->addToHierarchyTreeView();
+        analysis->focusRegexSearchTextArea();
+    } else if (sameText(caption, kDeleteItem)) {
+        analysis->delFromHierarchyTreeView();
+    }
+    return true;
+}
+
+void RAWWestTopContainer::ApplyButton_Pressed()
+{
+    RegexWindowFast* analysis = window();
+    if (!analysis) {
+        setApplyPending(false);
+        return;
+    }
+    analysis->applySearchToHierarchyTreeView();
+    // An Apply that was refused (a fixed node, a name taken, a text that cannot be saved) still
+    // leaves the edits waiting.
+    analysis->refreshApplyState();
+}
+
+void RAWWestTopContainer::ApplyButton_Opening()
+{
+    setApplyPending(false);
+}
+
+void RAWWestTopContainer::setApplyPending(bool pending)
+{
+    mApplyPending = pending;
+    ButtonUtils::setBevelButtonColor(mApply, pending ? kPending : kApplied,
+                                     pending ? kApplyCaption : QString());
+}
+
+void RAWWestTopContainer::regexSearchTreeMaxButton_Pressed()
+{
+    RAWWestContainer* west = column();
+    if (!west)
+        throw NilObjectException(QStringLiteral("The hierarchy pane is not in its column"));
+    regexSearchReplaceWestBottomContainer* lower = west->regexSearchReplaceWestBottomContainerInst();
+    if (!westTopContainerExpanded) {
+        originalWindowHeight = west->height();
+        westTopContainerDefaultHeight = height();
+        lower->setVisible(false);
+        lower->setEnabled(false);
+        west->placeHierarchyPane(true);
+        westTopContainerExpanded = true;
+        mMaximize->setIcon(buttonIcon(*mMaximize, up_set()));
+    } else {
+        // Back at its own place above the editing panes, which is always inside the column, however
+        // the column's height changed while the pane was maximised.
+        west->placeHierarchyPane(false);
+        westTopContainerDefaultHeight = height();
+        westTopContainerExpanded = false;
+        lower->setVisible(true);
+        lower->setEnabled(true);
+        mMaximize->setIcon(buttonIcon(*mMaximize, down_set()));
+    }
+    mMaximize->setIconSize(mMaximize->size());
+    followTree();
+    repaint();
+}
+
+void RAWWestTopContainer::followColumnHeight(double columnHeight)
+{
+    if (!westTopContainerExpanded)
+        return;
+    // Each resize adds only its own change, so a live resize does not add the same growth again.
+    westTopContainerDefaultHeight += columnHeight - originalWindowHeight;
+    originalWindowHeight = columnHeight;
+}
+
+void RAWWestTopContainer::regexHierVScrollbar_ValueChanged()
+{
+    mTree->setVerticalScrollbarValue(mScrollBar->value());
+}
+
+void RAWWestTopContainer::regexDesignerButton_Pressed()
+{
+    if (regexDesignerHook)
+        regexDesignerHook();
+}
+
+void RAWWestTopContainer::Closing()
+{
+    if (regexDesigner)
+        regexDesigner->close();
+    regexDesigner = nullptr;
+}
+
+void RAWWestTopContainer::followTree()
+{
+    mScrollBar->setMaximum(mTree->VerticalScrollbarMax());
+}
+
+void RAWWestTopContainer::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The swatch covers the button at its new width, in the look it had.
+    setApplyPending(mApplyPending);
+}

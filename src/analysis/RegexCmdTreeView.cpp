@@ -1,0 +1,137 @@
+#include "analysis/RegexCmdTreeView.h"
+
+#include "app/MainWindowPreferencesState.h"
+#include "platform/Exceptions.h"
+#include "platform/widgets/DarkAppearance.h"
+#include "platform/widgets/EventGuard.h"
+#include "run/widgets/RunCommand.h"
+
+RegexCmdTreeView::RegexCmdTreeView(QWidget* parent) : DesktopTreeView(parent)
+{
+    setObjectName(QStringLiteral("RegexCmdTree"));
+    setToolTip(QStringLiteral("Right click to add, del and run hierarchical regex searches."));
+    // The tree's own background: lavender, or dark grey with white text in the dark appearance.
+    QPalette colours = palette();
+    if (DarkAppearance::isDarkMode()) {
+        colours.setColor(QPalette::Base, QColor(0x2D, 0x2D, 0x2D));
+        colours.setColor(QPalette::Text, Qt::white);
+    } else {
+        colours.setColor(QPalette::Base, QColor(0xDF, 0xDE, 0xF5));
+    }
+    setPalette(colours);
+    connect(this, &DesktopTreeView::NodeCheckChanged, this, [this](TreeViewNode* item) {
+        if (auto node = nodeOf(item))
+            node->checked = item->Checked();
+    });
+    // The tree leaves the list by itself when it is destroyed.
+    MainWindowPreferencesState::getInstance()->addListener(this);
+}
+
+void RegexCmdTreeView::setAnalysisTree(const AnalysisTree& tree, bool selectRootFile)
+{
+    if (!tree.rootFile || !tree.reports)
+        throw NilObjectException(QStringLiteral("An analysis tree needs both of its fixed nodes"));
+    withSignalsHeld([&] {
+        clear();
+        mItems.clear();
+        TreeViewNode* rootFile = makeItems(tree.rootFile);
+        AppendNode(rootFile);
+        AppendNode(makeItems(tree.reports));
+        ExpandAll(true);
+        if (selectRootFile)
+            SelectNode(rootFile);
+    });
+}
+
+AnalysisTree RegexCmdTreeView::analysisTree() const
+{
+    return {nodeOf(RootNode(0)), nodeOf(RootNode(1))};
+}
+
+std::shared_ptr<MyTreeViewNode> RegexCmdTreeView::nodeOf(const TreeViewNode* item) const
+{
+    return item ? item->ItemData().value<std::shared_ptr<MyTreeViewNode>>() : nullptr;
+}
+
+TreeViewNode* RegexCmdTreeView::itemOf(const MyTreeViewNode* node) const
+{
+    return mItems.value(node, nullptr);
+}
+
+TreeViewNode* RegexCmdTreeView::appendSearchNode(TreeViewNode* parentItem,
+                                                 const std::shared_ptr<MyTreeViewNode>& child)
+{
+    const auto parent = nodeOf(parentItem);
+    if (!parent || parentItem->treeWidget() != this)
+        throw NilObjectException(QStringLiteral("A search can only be added under a node of the tree"));
+    AnalysisTreeConverter::attach(parent, child);
+    TreeViewNode* item = makeItems(child);
+    parentItem->AppendNode(item);
+    return item;
+}
+
+void RegexCmdTreeView::removeSearchNode(TreeViewNode* item)
+{
+    if (!item || item->treeWidget() != this)
+        return;
+    const auto node = nodeOf(item);
+    if (node) {
+        if (auto parent = node->getParent())
+            parent->removeChild(node.get());
+    }
+    forget(item);
+    RemoveNode(item);
+}
+
+void RegexCmdTreeView::refresh()
+{
+    for (TreeViewNode* item : allNodes())
+        if (const auto node = nodeOf(item))
+            show(*item, *node);
+}
+
+void RegexCmdTreeView::processChange()
+{
+    for (TreeViewNode* item : allNodes()) {
+        const auto node = nodeOf(item);
+        if (!node || node->outcome == MyTreeViewNode::Outcome::None)
+            continue;
+        if (std::optional<Color> colour = RunCommand::preferenceColour(node->outcome))
+            node->textColor = colour;
+    }
+    refresh();
+}
+
+TreeViewNode* RegexCmdTreeView::makeItems(const std::shared_ptr<MyTreeViewNode>& node)
+{
+    auto* item = new TreeViewNode(node->text, true);
+    item->setItemData(QVariant::fromValue(node));
+    show(*item, *node);
+    mItems.insert(node.get(), item);
+    for (qsizetype i = 0; i < node->childCount(); ++i)
+        if (auto child = AnalysisTreeConverter::childAt(*node, i))
+            item->AppendNode(makeItems(child));
+    return item;
+}
+
+void RegexCmdTreeView::forget(TreeViewNode* item)
+{
+    if (const auto node = nodeOf(item))
+        mItems.remove(node.get());
+    for (qsizetype i = 0; i < item->NodeCount(); ++i)
+        forget(item->Node(i));
+}
+
+void RegexCmdTreeView::show(TreeViewNode& item, const MyTreeViewNode& node)
+{
+    if (item.Text() != node.text)
+        item.setText(node.text);
+    if (node.textColor) {
+        if (!item.HasTextColor() || item.TextColor() != *node.textColor)
+            item.setTextColor(*node.textColor);
+    } else if (item.HasTextColor()) {
+        item.clearTextColor();
+    }
+    if (item.Checked() != node.checked)
+        item.setChecked(node.checked);
+}

@@ -1,0 +1,853 @@
+#include "analysis/RegexWindowFast.h"
+
+#include "analysis/AnalysisFile.h"
+#include "analysis/AnalysisOutputsHost.h"
+#include "analysis/AnalysisRunHost.h"
+#include "analysis/ApplyStateRule.h"
+#include "analysis/RAWEastContainerFast.h"
+#include "analysis/RAWMainMenuBar.h"
+#include "analysis/RAWSearchMappingContainer.h"
+#include "analysis/RAWSearchReplaceInputContainer.h"
+#include "analysis/RAWWestContainer.h"
+#include "analysis/RAWWestTopContainer.h"
+#include "analysis/RegexCmdTreeView.h"
+#include "analysis/TreeViewItems.h"
+#include "analysis/regexSearchReplaceWestBottomContainer.h"
+#include "app/FontUtils.h"
+#include "app/FormatDesc.h"
+#include "app/widgets/ErrorMsgDialog.h"
+#include "app/widgets/UserErrorMessageDialog.h"
+#include "app/widgets/Xojo_Splitter.h"
+#include "logfile/DynamicBuffer.h"
+#include "logview/mainWindow.h"
+#include "model/MacroTableConverter.h"
+#include "model/MappingTreeConverter.h"
+#include "outputs/widgets/PostRunOutputs.h"
+#include "outputs/widgets/ReportEditorWindow.h"
+#include "platform/Exceptions.h"
+#include "platform/widgets/AnchorLayout.h"
+#include "platform/widgets/DesktopBevelButton.h"
+#include "platform/widgets/DesktopRadioGroup.h"
+#include "platform/widgets/DesktopTreeView.h"
+#include "platform/widgets/EventGuard.h"
+#include "platform/widgets/ModalService.h"
+#include "platform/widgets/TreeViewViewDropTracking.h"
+#include "platform/widgets/WindowPlacement.h"
+#include "results/widgets/ResultsView.h"
+#include "run/CommandHandlers.h"
+#include "run/ResultLines.h"
+#include "run/widgets/RunCommand.h"
+#include "vars/MacroTable.h"
+#include "vars/VariableTable.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+RegexWindowFast::ChildWindowFactory RegexWindowFast::macroEditorWindowFactory;
+RegexWindowFast::ChildWindowFactory RegexWindowFast::reportEditorWindowFactory = [](RegexWindowFast& window) {
+    return new ReportEditorWindow(&window.outputsHost());
+};
+std::function<bool(RegexWindowFast&, FormatDesc&)> RegexWindowFast::fontDialog;
+
+namespace {
+
+void showErrorDialog(const QString& summary, const QStringList& details)
+{
+    ErrorMsgDialog dialog;
+    dialog.setSummary(summary);
+    dialog.setDetails(details);
+    dialog.init(details.size());
+    dialog.ShowModal();
+}
+
+// The same rule the file writer applies: what XML 1.0 cannot hold, not even as a reference.
+qsizetype firstUnsavableCharacter(const QString& text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < 0x20) {
+            if (c != 0x9 && c != 0xA && c != 0xD)
+                return i;
+        } else if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= n || !QChar::isLowSurrogate(text.at(i + 1).unicode()))
+                return i;
+            ++i;
+        } else if (QChar::isLowSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Every edit of the fields of a search compiles nothing until Apply, so Apply reports its own
+// compile failure once, in the window's message box.
+class QuietCompileErrors
+{
+public:
+    QuietCompileErrors() : mPrevious(RegexDescriptor::setCompileErrorReporter({})) {}
+    ~QuietCompileErrors() { RegexDescriptor::setCompileErrorReporter(std::move(mPrevious)); }
+    QuietCompileErrors(const QuietCompileErrors&) = delete;
+    QuietCompileErrors& operator=(const QuietCompileErrors&) = delete;
+
+private:
+    RegexDescriptor::CompileErrorReporter mPrevious;
+};
+
+} // namespace
+
+RegexWindowFast::RegexWindowFast(QWidget* parent)
+    : QMainWindow(parent), mRunHost(std::make_unique<AnalysisRunHost>(*this)),
+      mOutputsHost(std::make_unique<AnalysisOutputsHost>(*this))
+{
+    setObjectName(QStringLiteral("RegexWindowFast"));
+    setWindowTitle(kTitle);
+    createControls();
+    AddMenuHandlers();
+    Event_Opening();
+}
+
+RegexWindowFast::~RegexWindowFast()
+{
+    // A window destroyed without closing still lets its children go.
+    if (!mClosed)
+        Event_Closing();
+}
+
+void RegexWindowFast::installInMainWindow()
+{
+    mainWindow::openRegexWindowHook = [](mainWindow& owner, const QString& path) -> QWidget* {
+        return openOn(owner, path);
+    };
+}
+
+RegexWindowFast* RegexWindowFast::openOn(mainWindow& owner, const QString& path)
+{
+    auto* window = new RegexWindowFast();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setDynamicBuffer(owner.fileBuffer);
+    if (!path.isEmpty()) {
+        window->setRegexXmlFileName(path);
+        window->loadXmlSearchFile(path);
+    }
+    window->mainFileWindow = &owner;
+    // "Goto line in file view" of the results reaches the main window while it exists.
+    QPointer<mainWindow> main(&owner);
+    window->EastContainerInst()->resultsView()->setFileViewLink(
+        {[main] { return main && main->fileSource; },
+         [main](qint64 line) { return main && main->gotoLine(line); }});
+    WindowPlacement::centerOnMainScreen(window);
+    window->show();
+    return window;
+}
+
+void RegexWindowFast::createControls()
+{
+    mMenuBar = new RAWMainMenuBar(this);
+    setMenuBar(mMenuBar);
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("RegexWindowFastContent"));
+    setCentralWidget(content);
+    content->resize(kDesignSize);
+    resize(kDesignSize.width(), kDesignSize.height() + mMenuBar->sizeHint().height());
+    setMinimumSize(kMinimumSize);
+    setMaximumSize(32000, 32000);
+
+    mEast = new RAWEastContainerFast(content);
+    mEast->setObjectName(QStringLiteral("EastContainerInst"));
+    mWest = new RAWWestContainer(content);
+    mWest->setObjectName(QStringLiteral("WestContainerInst"));
+    mSplitter = new Xojo_Splitter(content);
+    mSplitter->setObjectName(QStringLiteral("regexWindowSplitterInst"));
+
+    auto* layout = new AnchorLayout(content, kDesignSize);
+    const auto topRightBottom =
+        AnchorLayout::Locks(AnchorLayout::LockTop | AnchorLayout::LockRight | AnchorLayout::LockBottom);
+    layout->place(mEast, 398, 0, 560, 640, topRightBottom);
+    layout->place(mWest, 0, 0, 386, 640, AnchorLayout::kAllEdges);
+    layout->place(mSplitter, 390, 20, 6, 600, topRightBottom);
+    setTabOrder(mWest, mEast);
+
+    // The editing pane before the bar and the results pane after it; the bar's own minimums stay.
+    mSplitter->AddControlBefore(mWest, 0);
+    mSplitter->AddControlAfter(mEast, 0);
+    connect(mSplitter, &Xojo_Splitter::SplitterMoved, this,
+            EventGuard::wrap(QStringLiteral("RegexWindowFast::regexWindowSplitterInst_SplitterMoved"),
+                             [this] { regexWindowSplitterInst_SplitterMoved(); }));
+}
+
+void RegexWindowFast::Event_Opening()
+{
+    // The macro prototype runs the macros of this window's own table.
+    macroTable = std::make_shared<MacroTable>();
+    const CommandHandlers handlers = CommandHandlers::standard(macroTable);
+    for (const ActionTreeNode::Ptr& prototype : handlers.commandHandlers())
+        registerCommandHandler(prototype);
+    varTable = std::make_shared<VariableTable>();
+    setFont(FontUtils::getFixedSizeFont(), 0);
+    showEditingControls(false);
+    mWest->regexSearchReplaceWestBottomContainerInst()->RAWSearchMappingContainer1()->setVariableTable(
+        varTable.get());
+    mWest->RAWWestTopContainerInst()->RegexCmdTree_Opening();
+    mWest->RAWWestTopContainerInst()->regexDesignerButton()->setEnabled(
+        bool(RAWWestTopContainer::regexDesignerHook));
+}
+
+void RegexWindowFast::registerCommandHandler(const ActionTreeNode::Ptr& handler)
+{
+    commandHandlers.append(handler);
+}
+
+void RegexWindowFast::setKillSearch(qint64 value)
+{
+    killSearch.store(value);
+    if (!fileBuffer)
+        throw NilObjectException(QStringLiteral("The analysis window has no log file to stop"));
+    fileBuffer->setKillSearch(value);
+}
+
+// ---- editing-pane access
+
+RegexCmdTreeView* RegexWindowFast::getRegexCmdTree() const
+{
+    return mWest->RAWWestTopContainerInst()->RegexCmdTree();
+}
+
+DesktopTreeView* RegexWindowFast::getRegexSearchActionText() const
+{
+    return mWest->regexSearchReplaceWestBottomContainerInst()
+        ->RAWSearchMappingContainer1()
+        ->regexActionDetailsTreeView();
+}
+
+QString RegexWindowFast::getRegexSearchDetailsText() const
+{
+    return mWest->regexSearchReplaceWestBottomContainerInst()
+        ->RAWSearchReplaceInputContainer1()
+        ->regexSearchDetailsTextArea()
+        ->toPlainText();
+}
+
+QString RegexWindowFast::getRegexReplaceDetailsText() const
+{
+    return mWest->regexSearchReplaceWestBottomContainerInst()
+        ->RAWSearchReplaceInputContainer1()
+        ->regexSearchReplacementTextArea()
+        ->toPlainText();
+}
+
+QString RegexWindowFast::getRegexSearchSummaryText() const
+{
+    return mWest->regexSearchReplaceWestBottomContainerInst()->RegexSearchSummaryTextField()->text();
+}
+
+RegexDescriptor::SearchTypeE RegexWindowFast::getRegexSearchType() const
+{
+    const int index = mWest->regexSearchReplaceWestBottomContainerInst()
+                          ->RAWSearchReplaceInputContainer1()
+                          ->serachTypeRadioButtons()
+                          ->SelectedIndex();
+    return index == 1 || index == 2 ? index : 0;
+}
+
+void RegexWindowFast::setRegexSearchDetailsText(const QString& text)
+{
+    mWest->regexSearchReplaceWestBottomContainerInst()
+        ->RAWSearchReplaceInputContainer1()
+        ->regexSearchDetailsTextArea()
+        ->setPlainText(text);
+}
+
+void RegexWindowFast::setRegexReplaceDetailsText(const QString& text)
+{
+    mWest->regexSearchReplaceWestBottomContainerInst()
+        ->RAWSearchReplaceInputContainer1()
+        ->regexSearchReplacementTextArea()
+        ->setPlainText(text);
+}
+
+void RegexWindowFast::setRegexSearchSummaryText(const QString& text)
+{
+    mWest->regexSearchReplaceWestBottomContainerInst()->RegexSearchSummaryTextField()->setText(text);
+}
+
+void RegexWindowFast::focusRegexSearchTextArea()
+{
+    mWest->regexSearchReplaceWestBottomContainerInst()
+        ->RAWSearchReplaceInputContainer1()
+        ->regexSearchDetailsTextArea()
+        ->setFocus(Qt::OtherFocusReason);
+}
+
+void RegexWindowFast::showEditingControls(bool visible)
+{
+    regexSearchReplaceWestBottomContainer* lower = mWest->regexSearchReplaceWestBottomContainerInst();
+    lower->RegexSearchSummaryTextField()->setVisible(visible);
+    lower->RAWSearchReplaceInputContainer1()->regexSearchDetailsTextArea()->setVisible(visible);
+    lower->RAWSearchReplaceInputContainer1()->regexSearchReplacementTextArea()->setVisible(visible);
+    lower->RAWSearchMappingContainer1()->regexActionDetailsTreeView()->setVisible(visible);
+}
+
+void RegexWindowFast::followHierarchyScrollRange()
+{
+    mWest->RAWWestTopContainerInst()->regexHierVScrollbar()->setMaximum(
+        getRegexCmdTree()->VerticalScrollbarMax());
+}
+
+// ---- the analysis tree editor
+
+void RegexWindowFast::addToHierarchyTreeView()
+{
+    RegexCmdTreeView* tree = getRegexCmdTree();
+    TreeViewNode* selected = tree->SelectedNode();
+    if (!selected)
+        return;
+    TreeViewNode* item =
+        tree->appendSearchNode(selected, std::make_shared<MyTreeViewNode>(AnalysisTreeConverter::kEmptyText));
+    tree->ExpandAncestorsOf(item, true);
+    tree->SelectNode(item);
+    followHierarchyScrollRange();
+}
+
+QString RegexWindowFast::unsavableTextOfEditedSearch() const
+{
+    const std::pair<QString, QString> fields[] = {
+        {QStringLiteral("summary"), getRegexSearchSummaryText()},
+        {QStringLiteral("pattern"), getRegexSearchDetailsText()},
+        {QStringLiteral("replacement"), getRegexReplaceDetailsText()},
+    };
+    for (const auto& [field, text] : fields) {
+        const qsizetype at = firstUnsavableCharacter(text);
+        if (at >= 0)
+            return QStringLiteral(
+                       "The %1 holds the character U+%2 at position %3, which a saved analysis cannot "
+                       "store. Remove it, then apply the search again.")
+                .arg(field)
+                .arg(text.at(at).unicode(), 4, 16, QLatin1Char('0'))
+                .arg(at + 1);
+    }
+    return {};
+}
+
+void RegexWindowFast::applySearchToHierarchyTreeView()
+{
+    RegexCmdTreeView* tree = getRegexCmdTree();
+    TreeViewNode* selected = tree->SelectedNode();
+    const std::shared_ptr<MyTreeViewNode> node = tree->nodeOf(selected);
+    if (node) {
+        const QString newText =
+            getRegexSearchSummaryText().isEmpty() ? getRegexSearchDetailsText() : getRegexSearchSummaryText();
+        // The fixed nodes hold no search, and no search may take their names.
+        if (!selected->ParentNode() || AnalysisTreeConverter::isFixedNodeText(selected->Text())) {
+            showErrorDialog(kApplyToRootSummary, {kApplyToRootDetail});
+        } else if (AnalysisTreeConverter::isFixedNodeText(newText)) {
+            showErrorDialog(kFixedNameSummary, {kFixedNameDetail});
+        } else if (const QString unsavable = unsavableTextOfEditedSearch(); !unsavable.isEmpty()) {
+            showErrorDialog(kUnsavableSummary, {unsavable});
+        } else {
+            auto search = std::make_shared<RegexDescriptor>();
+            search->setSummary(getRegexSearchSummaryText());
+            search->setSearchType(getRegexSearchType());
+            {
+                QuietCompileErrors quiet;
+                search->setSearchDetails(getRegexSearchDetailsText());
+            }
+            search->setReplaceDetails(getRegexReplaceDetailsText());
+            search->setActionDetails(generateActionTreeFromTreeView());
+            node->setSearchDescriptor(search, tree);
+            if (search->hasCompileError())
+                UserErrorMessageDialog(search->getCompileError());
+        }
+    }
+    repaint();
+}
+
+void RegexWindowFast::delFromHierarchyTreeView()
+{
+    RegexCmdTreeView* tree = getRegexCmdTree();
+    TreeViewNode* selected = tree->SelectedNode();
+    if (!selected)
+        return;
+    TreeViewNode* parent = selected->ParentNode();
+    if (!parent) {
+        UserErrorMessageDialog(selected == tree->RootNode(0) ? kRootNotRemovable : kReportsNotRemovable);
+        return;
+    }
+    tree->SelectNode(parent);
+    tree->removeSearchNode(selected);
+    followHierarchyScrollRange();
+}
+
+void RegexWindowFast::cmdTreeSelectionChanged()
+{
+    RegexCmdTreeView* tree = getRegexCmdTree();
+    TreeViewNode* selected = tree->SelectedNode();
+    if (!selected)
+        return;
+    const std::shared_ptr<MyTreeViewNode> node = tree->nodeOf(selected);
+    const std::shared_ptr<RegexDescriptor> search = node ? node->getSearchDescriptor() : nullptr;
+    // The fixed nodes are the two top-level nodes; only the searches right under "Root File" search
+    // the file, so only they choose how.
+    const bool isRootFile = selected == tree->RootNode(0);
+    DesktopRadioGroup* types = mWest->regexSearchReplaceWestBottomContainerInst()
+                                   ->RAWSearchReplaceInputContainer1()
+                                   ->serachTypeRadioButtons();
+    types->setEnabled(selected->ParentNode() && selected->ParentNode() == tree->RootNode(0));
+    if (!search || isRootFile) {
+        setRegexSearchSummaryText(QString());
+        setRegexSearchDetailsText(QString());
+        setRegexReplaceDetailsText(QString());
+        setRegexSearchActionText(nullptr);
+        populateResultsListBox(ResultLines::none());
+        showEditingControls(!isRootFile);
+        types->setSelectedIndex(0);
+        refreshApplyState();
+        return;
+    }
+    showEditingControls(true);
+    types->setSelectedIndex(
+        int(search->getSearchType() == 1 || search->getSearchType() == 2 ? search->getSearchType() : 0));
+    setRegexSearchSummaryText(search->getSummary());
+    setRegexSearchDetailsText(search->getSearchDetails());
+    setRegexReplaceDetailsText(search->getReplaceDetails());
+    setRegexSearchActionText(search->getActionDetails());
+    populateResultsListBox(ResultLines::fromHits(search->getResults()));
+    // Filling the fields one by one passes through states of neither search; this is the last word.
+    refreshApplyState();
+}
+
+void RegexWindowFast::viewErrorsForSelectedNode()
+{
+    const auto node = getRegexCmdTree()->selectedSearchNode();
+    if (!node)
+        return;
+    showErrorDialog(kErrorsOfNodeSummary, node->errList);
+}
+
+void RegexWindowFast::runCmdForSelectedNode()
+{
+    RunCommand::runCmdForSelectedNode(*mRunHost);
+}
+
+void RegexWindowFast::generateSystemCmds(SearchResults& results)
+{
+    PostRunOutputs::generateSystemCmds(*mOutputsHost, results);
+}
+
+void RegexWindowFast::generateTables(SearchResults& results)
+{
+    PostRunOutputs::generateTables(*mOutputsHost, results);
+}
+
+void RegexWindowFast::generateReports(SearchResults& results, bool onlyAuto)
+{
+    PostRunOutputs::generateReports(*mOutputsHost, results, onlyAuto);
+}
+
+void RegexWindowFast::populateResultsListBox(const ResultLines& lines)
+{
+    mEast->populateResults(lines);
+}
+
+DynamicResultsViewer* RegexWindowFast::getSearchResultsListBox() const
+{
+    return mEast->dynamicResultsViewerInst();
+}
+
+// ---- the mapping tree and its undo history
+
+ActionTreeNode::Ptr RegexWindowFast::populateMappingActionTree(const TreeViewNode& item)
+{
+    std::shared_ptr<ViewNode> view = TreeViewItems::toViewNode(item);
+    TreeViewItems::copyArgumentRecords(*view);
+    return convertMappingItem(*view);
+}
+
+ActionTreeNode::Ptr RegexWindowFast::convertMappingItem(const ViewNode& item) const
+{
+    ActionTreeNode::Ptr node =
+        MappingTreeConverter::nodeFromItem(item, commandHandlers, reportUnknownMappingItem);
+    for (const auto& child : item.children)
+        if (child)
+            node->addSubNode(convertMappingItem(*child));
+    return node;
+}
+
+void RegexWindowFast::reportUnknownMappingItem(const QString& text)
+{
+    ModalService::instance().messageBox(MappingTreeConverter::unknownItemMessage(text));
+}
+
+ActionTreeNode::Ptr RegexWindowFast::generateActionTreeFromTreeView()
+{
+    DesktopTreeView* view = getRegexSearchActionText();
+    TreeViewNode* root = view->RootNode(0);
+    std::shared_ptr<ViewNode> tree = root ? TreeViewItems::toViewNode(*root)
+                                          : std::make_shared<ViewNode>(AnalysisTreeConverter::kMappingsText);
+    // The applied tree and every snapshot keep argument records of their own.
+    TreeViewItems::copyArgumentRecords(*tree);
+    return MappingTreeConverter::fromView(*tree, commandHandlers, reportUnknownMappingItem);
+}
+
+TreeViewNode* RegexWindowFast::generateTreeViewTreeFromActionTree(const ActionTreeNode& root)
+{
+    std::shared_ptr<ViewNode> tree = MappingTreeConverter::toView(root, commandHandlers);
+    TreeViewItems::copyArgumentRecords(*tree);
+    return TreeViewItems::toItem(*tree);
+}
+
+TreeViewNode* RegexWindowFast::populateMappingTreeViewTree(const ActionTreeNode& node)
+{
+    return generateTreeViewTreeFromActionTree(node);
+}
+
+void RegexWindowFast::setRegexSearchActionText(const ActionTreeNode::Ptr& root)
+{
+    DesktopTreeView* view = getRegexSearchActionText();
+    view->withSignalsHeld([&] {
+        view->RemoveAllNodes();
+        TreeViewNode* shown = root ? generateTreeViewTreeFromActionTree(*root)
+                                   : new TreeViewNode(AnalysisTreeConverter::kMappingsText);
+        // A search loaded without a mapping tree has a nameless root; it shows as every root does.
+        if (shown->Text().isEmpty() || shown->Text() == ActionTreeNode::kUnsetName)
+            shown->setText(AnalysisTreeConverter::kMappingsText);
+        view->InsertNode(0, shown);
+        view->ExpandAll(true);
+    });
+}
+
+void RegexWindowFast::clearActionHistory()
+{
+    actionTreeHistory.clear();
+}
+
+void RegexWindowFast::storeActionTreeHistory()
+{
+    ActionTreeNode::Ptr snapshot = generateActionTreeFromTreeView();
+    while (actionTreeHistory.size() >= maxActionTreeHistory && !actionTreeHistory.isEmpty())
+        actionTreeHistory.removeFirst();
+    actionTreeHistory.append(snapshot);
+}
+
+void RegexWindowFast::undoActionTreeHistory()
+{
+    if (actionTreeHistory.size() < 2)
+        return;
+    actionTreeHistory.removeLast();
+    setRegexSearchActionText(actionTreeHistory.last());
+}
+
+void RegexWindowFast::mappingTreeChanged(bool undone)
+{
+    if (!undone)
+        storeActionTreeHistory();
+    refreshApplyState();
+}
+
+std::shared_ptr<SimpleActionNode> RegexWindowFast::shownMappingRecord() const
+{
+    TreeViewNode* root = getRegexSearchActionText()->RootNode(0);
+    if (!root)
+        return nullptr;
+    std::shared_ptr<ViewNode> view = TreeViewItems::toViewNode(*root);
+    return MappingTreeConverter::toSaved(*MappingTreeConverter::fromView(*view, commandHandlers));
+}
+
+void RegexWindowFast::refreshApplyState()
+{
+    RegexCmdTreeView* tree = getRegexCmdTree();
+    TreeViewNode* selected = tree ? tree->SelectedNode() : nullptr;
+    if (!selected || selected == tree->RootNode(0))
+        return;
+    const std::shared_ptr<MyTreeViewNode> node = tree->nodeOf(selected);
+    const std::shared_ptr<RegexDescriptor> stored = node ? node->getSearchDescriptor() : nullptr;
+    EditedSearch edited;
+    edited.summary = getRegexSearchSummaryText();
+    edited.pattern = getRegexSearchDetailsText();
+    edited.replacement = getRegexReplaceDetailsText();
+    edited.searchType = getRegexSearchType();
+    edited.mapping = shownMappingRecord();
+    mWest->RAWWestTopContainerInst()->setApplyPending(ApplyStateRule::isPending(stored.get(), edited));
+}
+
+// ---- the analysis tree's saved form
+
+std::shared_ptr<RegexTreeNode> RegexWindowFast::generateRegexTreeFromTreeView() const
+{
+    return AnalysisTreeConverter::toRecords(getRegexCmdTree()->analysisTree());
+}
+
+void RegexWindowFast::generateTreeViewFromRegexTree(const RegexTreeNode* root)
+{
+    QStringList compileErrors;
+    const AnalysisTree tree = AnalysisTreeConverter::fromRecords(root, commandHandlers, &compileErrors);
+    getRegexCmdTree()->setAnalysisTree(tree);
+    if (!compileErrors.isEmpty())
+        showErrorDialog(kCompileErrorsSummary, compileErrors);
+}
+
+std::shared_ptr<RegexTreeNode> RegexWindowFast::populateRegexTree(const TreeViewNode& item) const
+{
+    const auto node = getRegexCmdTree()->nodeOf(&item);
+    if (!node)
+        throw NilObjectException(QStringLiteral("The node \"%1\" carries no search node").arg(item.Text()));
+    return AnalysisTreeConverter::populateRegexTree(*node);
+}
+
+std::shared_ptr<MyTreeViewNode> RegexWindowFast::populateTreeViewFromRegexTree(const RegexTreeNode& record)
+{
+    return AnalysisTreeConverter::populateTreeViewFromRegexTree(record, commandHandlers, nullptr);
+}
+
+std::shared_ptr<SimpleActionNode> RegexWindowFast::populateSimpleActionTree(const ActionTreeNode& node) const
+{
+    return MappingTreeConverter::toSaved(node);
+}
+
+ActionTreeNode::Ptr
+RegexWindowFast::populateActionDetailsFromSimpleActions(const SimpleActionNode& record) const
+{
+    return MappingTreeConverter::fromSaved(record, commandHandlers);
+}
+
+// ---- saving and loading
+
+bool RegexWindowFast::_FileSaveSearch_Action()
+{
+    FileDialogRequest request;
+    request.caption = QStringLiteral("Save Search");
+    request.initialPath = AnalysisFile::kDefaultFileName;
+    const QString path = ModalService::instance().getSaveFileName(this, request);
+    if (!path.isEmpty())
+        saveXmlSearchFile(path);
+    return true;
+}
+
+bool RegexWindowFast::saveXmlSearchFile(const QString& path)
+{
+    try {
+        RegexWindowState state;
+        state.regexState = generateRegexTreeFromTreeView();
+        state.varTableState = varTable->generateStateRecord();
+        state.macroState = MacroTableConverter::generateMacroState(*macroTable);
+        AnalysisFile::write(state, path);
+        return true;
+    } catch (const RuntimeException& e) {
+        showErrorDialog(kSaveErrorSummary, {e.message()});
+    }
+    return false;
+}
+
+bool RegexWindowFast::_FileLoadSearch_Action()
+{
+    FileDialogRequest request;
+    request.caption = QStringLiteral("Load Search");
+    request.filter = kLoadFilter;
+    const QString path = ModalService::instance().getOpenFileName(this, request);
+    if (!path.isEmpty())
+        loadXmlSearchFile(path);
+    return true;
+}
+
+void RegexWindowFast::loadXmlSearchFile(const QString& path)
+{
+    LoadedAnalysis loaded;
+    try {
+        const std::shared_ptr<RegexWindowState> state = AnalysisFile::read(path);
+        loaded = AnalysisFile::build(*state, commandHandlers);
+    } catch (const RuntimeException& e) {
+        ModalService::instance().messageBox(kLoadErrorPrefix + e.message());
+        return;
+    }
+    swapInLoadedAnalysis(loaded);
+}
+
+void RegexWindowFast::swapInLoadedAnalysis(LoadedAnalysis& loaded)
+{
+    getRegexCmdTree()->setAnalysisTree(loaded.tree);
+    varTable->populateFromStateRecord(loaded.variables);
+    // The file's macros join the window's; one of the same name is replaced.
+    for (const auto& macro : loaded.macros)
+        macroTable->storeMacro(macro);
+    storeActionTreeHistory();
+    followHierarchyScrollRange();
+    if (openVarTableWindow)
+        openVarTableWindow->refreshVarTable();
+    if (!loaded.compileErrors.isEmpty())
+        showErrorDialog(kCompileErrorsSummary, loaded.compileErrors);
+}
+
+// ---- menu commands and child windows
+
+void RegexWindowFast::AddMenuHandlers()
+{
+    mMenuBar->AddMenuHandler(QStringLiteral("FileLoadSearch"),
+                             [this](qint64) { return _FileLoadSearch_Action(); });
+    mMenuBar->AddMenuHandler(QStringLiteral("FileQuit"), [this](qint64) { return _FileQuit_Action(); });
+    mMenuBar->AddMenuHandler(QStringLiteral("FileSaveSearch"),
+                             [this](qint64) { return _FileSaveSearch_Action(); });
+    mMenuBar->AddMenuHandler(QStringLiteral("FontMenuItem"),
+                             [this](qint64) { return _FontMenuItem_Action(); });
+    mMenuBar->AddMenuHandler(QStringLiteral("ReportEditor"),
+                             [this](qint64) { return _ReportEditor_Action(); });
+    mMenuBar->AddMenuHandler(QStringLiteral("VariablesMacroEditor"),
+                             [this](qint64 index) { return _VariablesMacroEditor_Action(index); });
+    mMenuBar->AddMenuHandler(QStringLiteral("VariableTableMenuItem"),
+                             [this](qint64) { return _VariableTableMenuItem_Action(); });
+    mMenuBar->setItemAvailable(QStringLiteral("FontMenuItem"), bool(fontDialog));
+    mMenuBar->setItemAvailable(QStringLiteral("ReportEditor"), bool(reportEditorWindowFactory));
+    mMenuBar->setItemAvailable(QStringLiteral("VariablesMacroEditor"), bool(macroEditorWindowFactory));
+}
+
+bool RegexWindowFast::showChildWindow(QPointer<QWidget>& slot, const ChildWindowFactory& factory)
+{
+    if (slot) {
+        slot->show();
+        slot->raise();
+        slot->activateWindow();
+        return true;
+    }
+    if (!factory)
+        return false;
+    QWidget* child = factory(*this);
+    if (!child)
+        return false;
+    // Forgotten as soon as it has closed, whichever way it closes.
+    child->setAttribute(Qt::WA_DeleteOnClose);
+    slot = child;
+    child->show();
+    child->raise();
+    return true;
+}
+
+bool RegexWindowFast::_FileQuit_Action()
+{
+    if (openVarTableWindow)
+        openVarTableWindow->close();
+    close();
+    return true;
+}
+
+bool RegexWindowFast::_FontMenuItem_Action()
+{
+    if (!fontDialog)
+        return true;
+    FormatDesc format;
+    if (fontDialog(*this, format)) {
+        setFont(format.fontName, format.fontSize);
+        setColor(format.fCol, format.bCol);
+    }
+    return true;
+}
+
+bool RegexWindowFast::_ReportEditor_Action()
+{
+    showChildWindow(openReportEditorWindow, reportEditorWindowFactory);
+    return true;
+}
+
+bool RegexWindowFast::_VariablesMacroEditor_Action(qint64)
+{
+    showChildWindow(openMacroEditorWindow, macroEditorWindowFactory);
+    return true;
+}
+
+bool RegexWindowFast::_VariableTableMenuItem_Action()
+{
+    if (openVarTableWindow) {
+        openVarTableWindow->show();
+        openVarTableWindow->raise();
+        openVarTableWindow->activateWindow();
+        return true;
+    }
+    auto* table = new DataTableWindow(this);
+    table->setAttribute(Qt::WA_DeleteOnClose);
+    table->setVarTable(varTable);
+    openVarTableWindow = table;
+    table->show();
+    return true;
+}
+
+void RegexWindowFast::closeActionTableWin(const QString& title)
+{
+    openActionTableWindows.remove(title);
+}
+
+// ---- results viewer settings
+
+void RegexWindowFast::scrollDownOne()
+{
+    QScrollBar* bar = mEast->vertScrollBar();
+    if (bar->value() < bar->maximum())
+        bar->setValue(bar->value() + 1);
+}
+
+void RegexWindowFast::scrollUpOne()
+{
+    QScrollBar* bar = mEast->vertScrollBar();
+    if (bar->minimum() < bar->value())
+        bar->setValue(bar->value() - 1);
+}
+
+void RegexWindowFast::setColor(const Color& fore, const Color& back)
+{
+    // The viewer shows them at its next paint.
+    getSearchResultsListBox()->setColor(fore, back);
+}
+
+void RegexWindowFast::setFont(const QString& name, qint64 size)
+{
+    mEast->resultsView()->setFont(name, size);
+}
+
+// ---- window events
+
+void RegexWindowFast::Event_Closing()
+{
+    mClosed = true;
+    if (openVarTableWindow)
+        openVarTableWindow->close();
+    // Each table window forgets itself while it closes, so the walk goes over a copy.
+    const QList<QPointer<QWidget>> tables = openActionTableWindows.values();
+    for (const QPointer<QWidget>& table : tables)
+        if (table)
+            table->close();
+    openActionTableWindows.clear();
+    if (openMacroEditorWindow)
+        openMacroEditorWindow->close();
+    if (openReportEditorWindow)
+        openReportEditorWindow->close();
+    mWest->RAWWestTopContainerInst()->Closing();
+    openVarTableWindow = nullptr;
+    openMacroEditorWindow = nullptr;
+    openReportEditorWindow = nullptr;
+    if (mainFileWindow)
+        mainFileWindow->openRegexWindowList.removeAll(QPointer<QWidget>(this));
+}
+
+void RegexWindowFast::closeEvent(QCloseEvent* event)
+{
+    if (!mClosed)
+        EventGuard::run(QStringLiteral("RegexWindowFast::Event_Closing"), [this] { Event_Closing(); });
+    event->accept();
+}
+
+void RegexWindowFast::Event_Resized()
+{
+    // The results pane and the hierarchy pane follow their own sizes; nothing is left to the window.
+}
+
+void RegexWindowFast::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    EventGuard::run(QStringLiteral("RegexWindowFast::Event_Resized"), [this] { Event_Resized(); });
+}
+
+void RegexWindowFast::regexWindowSplitterInst_SplitterMoved()
+{
+    mEast->doResize();
+    update();
+}

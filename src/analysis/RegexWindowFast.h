@@ -1,0 +1,225 @@
+#pragma once
+
+#include "analysis/AnalysisTreeConverter.h"
+#include "model/ActionTreeNode.h"
+#include "model/RegexDescriptor.h"
+#include "platform/Color.h"
+#include "vars/widgets/DataTableWindow.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class DesktopTreeView;
+class AnalysisOutputsHost;
+class AnalysisRunHost;
+class DynamicBuffer;
+class DynamicResultsViewer;
+class ResultLines;
+class MacroTable;
+class RAWEastContainerFast;
+class RAWMainMenuBar;
+class RAWWestContainer;
+class RegexCmdTreeView;
+class TreeViewNode;
+class VariableTable;
+class ViewNode;
+class Xojo_Splitter;
+class mainWindow;
+struct FormatDesc;
+struct LoadedAnalysis;
+
+// One analysis of the open log file: the tree of searches and the editing panes of the selected
+// search on the left, the results of the last run on the right, the analysis's variables, macros
+// and action prototypes behind them, and the child windows it has opened.
+class RegexWindowFast : public QMainWindow, public DataTableWindowOwner
+{
+    Q_OBJECT
+public:
+    static inline const QString kTitle = QStringLiteral("Regex Analysis");
+    static constexpr QSize kDesignSize{960, 640};
+    static constexpr QSize kMinimumSize{64, 48};
+    static constexpr qint64 kMaxActionTreeHistory = 10;
+
+    static inline const QString kApplyToRootSummary =
+        QStringLiteral("Regex commands can only be applied to sub-nodes of Root File");
+    static inline const QString kApplyToRootDetail = QStringLiteral(
+        "Regex commands cannot be applied to the root file, please add a subnode and apply the commands.");
+    static inline const QString kFixedNameSummary =
+        QStringLiteral("A search cannot be named \"Root File\" or \"Reports\"");
+    static inline const QString kFixedNameDetail =
+        QStringLiteral("Give the search a summary, or a pattern, of another text, then apply it again.");
+    static inline const QString kUnsavableSummary =
+        QStringLiteral("The search holds a character that cannot be saved");
+    static inline const QString kRootNotRemovable = QStringLiteral("The File Root Node Cannot be removed");
+    static inline const QString kReportsNotRemovable = QStringLiteral("The Reports Node Cannot be removed");
+    static inline const QString kErrorsOfNodeSummary = QStringLiteral("Errors found in regex: ");
+    static inline const QString kLoadErrorPrefix = QStringLiteral("error: ");
+    static inline const QString kSaveErrorSummary = QStringLiteral("The analysis could not be saved");
+    static inline const QString kCompileErrorsSummary =
+        QStringLiteral("These patterns did not compile; their searches find nothing until they are mended:");
+    static inline const QString kLoadFilter = QStringLiteral("XML files (*.xml);;All files (*)");
+
+    explicit RegexWindowFast(QWidget* parent = nullptr);
+    ~RegexWindowFast() override;
+
+    // Installs the analysis window as the one the main window opens for "New Regex Analysis" and
+    // "--rgx=".
+    static void installInMainWindow();
+    // What the main window does to open one: the window, its buffer, the analysis file when the
+    // path is not empty, then shown.
+    static RegexWindowFast* openOn(mainWindow& owner, const QString& path);
+
+    // Child windows that later parts of the program bring; without one the menu item is disabled.
+    using ChildWindowFactory = std::function<QWidget*(RegexWindowFast&)>;
+    static ChildWindowFactory macroEditorWindowFactory;
+    static ChildWindowFactory reportEditorWindowFactory;
+    // Shows the font dialog on the record; true when the user chose OK (only then is it filled).
+    static std::function<bool(RegexWindowFast&, FormatDesc&)> fontDialog;
+
+    // Panes.
+    RAWEastContainerFast* EastContainerInst() const { return mEast; }
+    RAWWestContainer* WestContainerInst() const { return mWest; }
+    Xojo_Splitter* regexWindowSplitterInst() const { return mSplitter; }
+    RAWMainMenuBar* menuBarOfWindow() const { return mMenuBar; }
+
+    // Hand-over from the main window.
+    void setDynamicBuffer(const std::shared_ptr<DynamicBuffer>& buffer) { fileBuffer = buffer; }
+    void setRegexXmlFileName(const QString& path) { regexXmlFileName = path; }
+    // Stores the kill flag and passes it to the buffer; NilObjectException without a buffer.
+    void setKillSearch(qint64 value);
+
+    // The analysis tree editor.
+    void addToHierarchyTreeView();
+    void applySearchToHierarchyTreeView();
+    void delFromHierarchyTreeView();
+    void cmdTreeSelectionChanged();
+    void focusRegexSearchTextArea();
+    void viewErrorsForSelectedNode();
+    void clearActionHistory();
+    void storeActionTreeHistory();
+    void undoActionTreeHistory();
+    // The mapping editor's commit hook: the mapping tree changed (by Undo: undone), so the history
+    // gets the new state (not after Undo) and the Apply button is drawn again.
+    void mappingTreeChanged(bool undone);
+    // Shows on the Apply button whether the editing panes hold anything Apply would store for the
+    // selected search; leaves it as it is with no search selected or on "Root File".
+    void refreshApplyState();
+    // Runs the selected node and everything below it on a worker behind the modal progress window,
+    // then shows the outcome: colours, results, the panes and the Data Table window.
+    void runCmdForSelectedNode();
+    // After a run, in this order, with the run's search's own results: the system commands (whose
+    // output lines take the results' place), the table windows and the reports of the mapping tree
+    // shown. Each reports its own problems and never throws.
+    void generateSystemCmds(SearchResults& results);
+    void generateTables(SearchResults& results);
+    void generateReports(SearchResults& results, bool onlyAuto);
+    // What the table windows, the report editor and the post-run passes see of the window.
+    AnalysisOutputsHost& outputsHost() const { return *mOutputsHost; }
+    // Shows a list of result lines in the results pane; none empties it and keeps the count label.
+    void populateResultsListBox(const ResultLines& lines);
+    DynamicResultsViewer* getSearchResultsListBox() const;
+
+    // The conversions of the mapping tree and of the analysis tree.
+    ActionTreeNode::Ptr generateActionTreeFromTreeView();
+    ActionTreeNode::Ptr populateMappingActionTree(const TreeViewNode& item);
+    TreeViewNode* generateTreeViewTreeFromActionTree(const ActionTreeNode& root);
+    TreeViewNode* populateMappingTreeViewTree(const ActionTreeNode& node);
+    void setRegexSearchActionText(const ActionTreeNode::Ptr& root);
+    std::shared_ptr<RegexTreeNode> generateRegexTreeFromTreeView() const;
+    // Shows a loaded tree; throws (leaving the tree as it was) when the records cannot be rebuilt.
+    void generateTreeViewFromRegexTree(const RegexTreeNode* root);
+    std::shared_ptr<RegexTreeNode> populateRegexTree(const TreeViewNode& item) const;
+    std::shared_ptr<MyTreeViewNode> populateTreeViewFromRegexTree(const RegexTreeNode& record);
+    std::shared_ptr<SimpleActionNode> populateSimpleActionTree(const ActionTreeNode& node) const;
+    ActionTreeNode::Ptr populateActionDetailsFromSimpleActions(const SimpleActionNode& record) const;
+
+    // Editing-pane access.
+    RegexCmdTreeView* getRegexCmdTree() const;
+    DesktopTreeView* getRegexSearchActionText() const;
+    QString getRegexSearchDetailsText() const;
+    QString getRegexReplaceDetailsText() const;
+    QString getRegexSearchSummaryText() const;
+    RegexDescriptor::SearchTypeE getRegexSearchType() const;
+    void setRegexSearchDetailsText(const QString& text);
+    void setRegexReplaceDetailsText(const QString& text);
+    void setRegexSearchSummaryText(const QString& text);
+
+    // Saved analyses.
+    bool _FileSaveSearch_Action();
+    bool _FileLoadSearch_Action();
+    // Reads the file into fresh objects and swaps them in only when all of it read cleanly; a
+    // failure is shown as "error: " and its reason and leaves the window as it was.
+    void loadXmlSearchFile(const QString& path);
+    // Writes the whole analysis to the file, or nothing; a failure is shown in the error dialog.
+    // Returns whether it was written.
+    bool saveXmlSearchFile(const QString& path);
+
+    // Menu commands and child windows.
+    void AddMenuHandlers();
+    bool _FileQuit_Action();
+    bool _FontMenuItem_Action();
+    bool _ReportEditor_Action();
+    bool _VariablesMacroEditor_Action(qint64 index);
+    bool _VariableTableMenuItem_Action();
+    void closeActionTableWin(const QString& title);
+    void closeMacroEditorWindow() { openMacroEditorWindow = nullptr; }
+    void closeReportEditorWindow() { openReportEditorWindow = nullptr; }
+    void closeVariableTableWin() override { openVarTableWindow = nullptr; }
+    void registerCommandHandler(const ActionTreeNode::Ptr& handler);
+
+    // Results viewer settings.
+    void scrollDownOne();
+    void scrollUpOne();
+    void setColor(const Color& fore, const Color& back);
+    void setFont(const QString& name, qint64 size);
+
+    // Window events.
+    void Event_Opening();
+    void Event_Closing();
+    void Event_Resized();
+    void regexWindowSplitterInst_SplitterMoved();
+
+    ActionTreeNode::List actionTreeHistory;
+    ActionTreeNode::List commandHandlers;
+    std::shared_ptr<DynamicBuffer> fileBuffer;
+    std::atomic<qint64> killSearch{0};
+    std::shared_ptr<MacroTable> macroTable;
+    QPointer<mainWindow> mainFileWindow;
+    qint64 maxActionTreeHistory = kMaxActionTreeHistory;
+    QHash<QString, QPointer<QWidget>> openActionTableWindows;
+    QPointer<QWidget> openMacroEditorWindow;
+    QPointer<QWidget> openReportEditorWindow;
+    QPointer<DataTableWindow> openVarTableWindow;
+    QString regexXmlFileName;
+    std::shared_ptr<VariableTable> varTable;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void createControls();
+    // Shows the child window held in slot, or makes it with factory; false when there is none.
+    bool showChildWindow(QPointer<QWidget>& slot, const ChildWindowFactory& factory);
+    void showEditingControls(bool visible);
+    void followHierarchyScrollRange();
+    // The first text of the search being applied that XML cannot carry, described; empty when none.
+    QString unsavableTextOfEditedSearch() const;
+    void swapInLoadedAnalysis(LoadedAnalysis& loaded);
+    ActionTreeNode::Ptr convertMappingItem(const ViewNode& item) const;
+    // The mapping tree as shown, in its saved form, converted without a word to the user.
+    std::shared_ptr<SimpleActionNode> shownMappingRecord() const;
+    static void reportUnknownMappingItem(const QString& text);
+
+    RAWMainMenuBar* mMenuBar = nullptr;
+    RAWEastContainerFast* mEast = nullptr;
+    RAWWestContainer* mWest = nullptr;
+    Xojo_Splitter* mSplitter = nullptr;
+    std::unique_ptr<AnalysisRunHost> mRunHost;
+    std::unique_ptr<AnalysisOutputsHost> mOutputsHost;
+    bool mClosed = false;
+};

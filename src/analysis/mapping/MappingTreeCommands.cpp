@@ -1,0 +1,218 @@
+#include "analysis/mapping/MappingTreeCommands.h"
+
+#include "analysis/mapping/MappingMenuBuilder.h"
+#include "analysis/mapping/MappingNodeData.h"
+#include "platform/widgets/ModalService.h"
+#include "platform/widgets/TreeViewViewDropTracking.h"
+
+namespace {
+
+bool sameText(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+Color presetColourOf(const ArgumentDialogKind& kind)
+{
+    return Color(std::uint8_t(kind.presetColour >> 16), std::uint8_t(kind.presetColour >> 8),
+                 std::uint8_t(kind.presetColour));
+}
+
+} // namespace
+
+MappingTreeCommands::MappingTreeCommands(TreeViewViewDropTracking& tree, MappingEditHost& host, Rules rules)
+    : mTree(tree), mHost(host), mRules(std::move(rules))
+{
+}
+
+bool MappingTreeCommands::perform(const QString& caption)
+{
+    const QStringList before = MappingNodeData::describe(mTree);
+    const bool undo = sameText(caption, MappingMenuBuilder::kUndoItem);
+    if (undo) {
+        mHost.undoMappingTree();
+    } else if (sameText(caption, MappingMenuBuilder::kEditItem)) {
+        editSelected();
+    } else if (sameText(caption, MappingMenuBuilder::kDeleteItem)) {
+        deleteSelected();
+    } else if (const ArgumentDialogKind* kind = actionKindForCaption(caption)) {
+        addNode(*kind, caption);
+    } else {
+        return false;
+    }
+    if (MappingNodeData::describe(mTree) == before)
+        return false;
+    mHost.mappingTreeChanged(undo);
+    return true;
+}
+
+std::shared_ptr<OperationDescriptor> MappingTreeCommands::newRecordFor(const ArgumentDialogKind& kind) const
+{
+    auto record = std::make_shared<OperationDescriptor>();
+    if (kind.presetAmount)
+        record->amount = QString::fromUtf8(kind.presetAmount);
+    if (kind.checksVariableNames)
+        record->setVariableTable(mHost.variableTable());
+    return record;
+}
+
+TreeViewNode* MappingTreeCommands::stillSelected(const TreeViewNode* node) const
+{
+    TreeViewNode* selected = mTree.SelectedNode();
+    return selected && selected == node ? selected : nullptr;
+}
+
+bool MappingTreeCommands::addNode(const ArgumentDialogKind& kind, const QString& caption)
+{
+    auto target = [&]() -> TreeViewNode* {
+        return kind.placement == NodePlacement::UnderFirstRoot ? mTree.RootNode(0) : mTree.SelectedNode();
+    };
+    if (!target())
+        return false;
+    std::unique_ptr<TreeViewNode> node;
+    switch (kind.form) {
+    case NodeForm::CaptureGroup:
+        node = std::make_unique<TreeViewNode>(caption);
+        break;
+    case NodeForm::Keyword:
+        node = std::make_unique<TreeViewNode>(QString::fromUtf8(kind.keyword));
+        break;
+    case NodeForm::Colour: {
+        Color colour = presetColourOf(kind);
+        if (!ModalService::instance().selectColor(mTree.window(), colour,
+                                                  QString::fromUtf8(kind.colourPrompt)))
+            return false;
+        node = std::make_unique<TreeViewNode>(QString::fromUtf8(kind.keyword));
+        node->setTextColor(colour);
+        node->setItemData(QVariant::fromValue(colour));
+        break;
+    }
+    case NodeForm::Arguments:
+    case NodeForm::ScriptName: {
+        const std::shared_ptr<OperationDescriptor> record = newRecordFor(kind);
+        if (!kind.presetAmount && !showArgumentDialog(kind, record, mHost.dialogContext()))
+            return false;
+        node = std::make_unique<TreeViewNode>(nodeTextFor(kind, *record));
+        node->setItemData(QVariant::fromValue(record));
+        break;
+    }
+    }
+    // Looked up again: a dialog may have taken its time.
+    TreeViewNode* parent = target();
+    if (!parent)
+        return false;
+    TreeViewNode* added = node.release();
+    parent->AppendNode(added);
+    mTree.ExpandAncestorsOf(added, true);
+    if (kind.form == NodeForm::CaptureGroup)
+        mTree.SelectNode(added);
+    return true;
+}
+
+bool MappingTreeCommands::editSelected()
+{
+    TreeViewNode* node = mTree.SelectedNode();
+    if (!node)
+        return false;
+    const ArgumentDialogKind* kind = actionKindForNodeText(node->Text());
+    if (!kind || !kind->editable)
+        return false;
+    switch (kind->form) {
+    case NodeForm::CaptureGroup:
+        return editCaptureGroup(*node);
+    case NodeForm::Colour:
+        return editColour(*kind, *node);
+    case NodeForm::Arguments:
+    case NodeForm::ScriptName:
+        return editRecord(*kind, *node);
+    case NodeForm::Keyword:
+        break;
+    }
+    return false;
+}
+
+bool MappingTreeCommands::editCaptureGroup(TreeViewNode& node)
+{
+    // The chooser offers the groups; it starts without a choice.
+    auto record = std::make_shared<OperationDescriptor>();
+    const ArgumentDialogKind* kind = actionKindForNodeText(node.Text());
+    if (!kind || !showArgumentDialog(*kind, record, mHost.dialogContext()))
+        return false;
+    TreeViewNode* edited = stillSelected(&node);
+    // Only a group reference keeps the node a capture group.
+    if (!edited || !record->amount.startsWith(u'$'))
+        return false;
+    edited->setText(record->amount);
+    return true;
+}
+
+bool MappingTreeCommands::editColour(const ArgumentDialogKind& kind, TreeViewNode& node)
+{
+    Color colour = MappingNodeData::colourOf(node).value_or(presetColourOf(kind));
+    if (!ModalService::instance().selectColor(mTree.window(), colour, QString::fromUtf8(kind.colourPrompt)))
+        return false;
+    TreeViewNode* edited = stillSelected(&node);
+    if (!edited)
+        return false;
+    edited->setTextColor(colour);
+    edited->setItemData(QVariant::fromValue(colour));
+    return true;
+}
+
+bool MappingTreeCommands::editRecord(const ArgumentDialogKind& kind, TreeViewNode& node)
+{
+    // The dialog works on a copy: the node, the applied search and the history keep theirs until OK.
+    const std::shared_ptr<OperationDescriptor> own = MappingNodeData::recordOf(node);
+    auto copy = own ? std::make_shared<OperationDescriptor>(*own) : std::make_shared<OperationDescriptor>();
+    if (kind.checksVariableNames && !copy->varTable)
+        copy->setVariableTable(mHost.variableTable());
+    if (!showArgumentDialog(kind, copy, mHost.dialogContext()))
+        return false;
+    TreeViewNode* edited = stillSelected(&node);
+    if (!edited)
+        return false;
+    edited->setItemData(QVariant::fromValue(copy));
+    edited->setText(nodeTextFor(kind, *copy));
+    return true;
+}
+
+bool MappingTreeCommands::deleteSelected()
+{
+    TreeViewNode* node = mTree.SelectedNode();
+    if (!node || (!node->ParentNode() && !mRules.topLevelDeletable))
+        return false;
+    mHost.forgetVariablesOf(*node);
+    mTree.RemoveNode(node);
+    return true;
+}
+
+bool MappingTreeCommands::drop(TreeViewNode* target)
+{
+    TreeViewNode* dragged = mTree.inflightNode();
+    mTree.setInflightNode(nullptr);
+    if (!dragged)
+        return false;
+    TreeViewNode* parent = target ? target->ParentNode() : nullptr;
+    const MappingDropRules::Outcome outcome =
+        target ? mRules.dropOutcome(dragged->Text(), target->Text(), parent != nullptr)
+               : MappingDropRules::Outcome::Refused;
+    switch (outcome) {
+    case MappingDropRules::Outcome::Refused:
+        return false;
+    case MappingDropRules::Outcome::BeforeTarget:
+        if (!parent)
+            return false;
+        mTree.insertCopy(parent, parent->indexOfChild(target), mTree.cloneNode(dragged));
+        break;
+    case MappingDropRules::Outcome::AfterTarget:
+        if (!parent)
+            return false;
+        mTree.insertCopy(parent, parent->indexOfChild(target) + 1, mTree.cloneNode(dragged));
+        break;
+    case MappingDropRules::Outcome::FirstChildOfTarget:
+        mTree.insertCopy(target, 0, mTree.cloneNode(dragged));
+        break;
+    }
+    mHost.mappingTreeChanged(false);
+    return true;
+}

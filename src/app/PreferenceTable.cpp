@@ -1,0 +1,232 @@
+#include "app/PreferenceTable.h"
+
+#include "app/FontUtils.h"
+#include "app/MainWindowPreferencesState.h"
+#include "platform/Color.h"
+#include "platform/Exceptions.h"
+
+namespace {
+
+using P = MainWindowPreferencesState;
+using Field = PreferenceField;
+
+// Pages of lines and character counts beyond this help no one and only cost memory.
+constexpr qint64 kLargestCount = 10'000'000;
+
+Field wholeNumber(const char* name, const char* caption, qint64 fallback, qint64 minimum, qint64 maximum,
+                  qint64 (P::*getter)() const, void (P::*setter)(qint64))
+{
+    Field f;
+    f.name = QString::fromLatin1(name);
+    f.caption = QString::fromLatin1(caption);
+    f.type = Field::Type::Integer;
+    f.minimum = minimum;
+    f.maximum = maximum;
+    f.defaultValue = [fallback] { return QVariant::fromValue(fallback); };
+    f.read = [getter](const P& prefs) { return QVariant::fromValue((prefs.*getter)()); };
+    f.write = [setter](P& prefs, const QVariant& value) { (prefs.*setter)(value.value<qint64>()); };
+    return f;
+}
+
+Field wholeNumberMember(const char* name, const char* caption, qint64 fallback, qint64 minimum,
+                        qint64 maximum, qint64 P::*member)
+{
+    Field f;
+    f.name = QString::fromLatin1(name);
+    f.caption = QString::fromLatin1(caption);
+    f.type = Field::Type::Integer;
+    f.minimum = minimum;
+    f.maximum = maximum;
+    f.defaultValue = [fallback] { return QVariant::fromValue(fallback); };
+    f.read = [member](const P& prefs) { return QVariant::fromValue(prefs.*member); };
+    f.write = [member](P& prefs, const QVariant& value) { prefs.*member = value.value<qint64>(); };
+    return f;
+}
+
+Field boolean(const char* name, const char* caption, bool fallback, bool (P::*getter)() const,
+              void (P::*setter)(bool))
+{
+    Field f;
+    f.name = QString::fromLatin1(name);
+    f.caption = QString::fromLatin1(caption);
+    f.type = Field::Type::Boolean;
+    f.defaultValue = [fallback] { return QVariant::fromValue(fallback); };
+    f.read = [getter](const P& prefs) { return QVariant::fromValue((prefs.*getter)()); };
+    f.write = [setter](P& prefs, const QVariant& value) { (prefs.*setter)(value.value<bool>()); };
+    return f;
+}
+
+Field colour(const char* name, const char* caption, Color fallback, Color P::*member)
+{
+    Field f;
+    f.name = QString::fromLatin1(name);
+    f.caption = QString::fromLatin1(caption);
+    f.type = Field::Type::Color;
+    f.defaultValue = [fallback] { return QVariant::fromValue(fallback); };
+    f.read = [member](const P& prefs) { return QVariant::fromValue(prefs.*member); };
+    f.write = [member](P& prefs, const QVariant& value) { prefs.*member = value.value<Color>(); };
+    return f;
+}
+
+Field text(const char* name, const char* caption, std::function<QString()> fallback, QString P::*member)
+{
+    Field f;
+    f.name = QString::fromLatin1(name);
+    f.caption = QString::fromLatin1(caption);
+    f.type = Field::Type::Text;
+    f.defaultValue = [fallback] { return QVariant::fromValue(fallback()); };
+    f.read = [member](const P& prefs) { return QVariant::fromValue(prefs.*member); };
+    f.write = [member](P& prefs, const QVariant& value) { prefs.*member = value.toString(); };
+    return f;
+}
+
+constexpr Color kBlack{0x00, 0x00, 0x00};
+constexpr Color kWhite{0xFF, 0xFF, 0xFF};
+
+std::vector<Field> makeFields()
+{
+    // Both appearances get readable log-view colours from the start, so switching the system
+    // appearance before the preferences were ever saved never shows black text on black.
+    return {
+        wholeNumber("linuxTreeFontMult", "Tree Font Multiplier", P::kDefaultLinuxTreeFontMult, 1, 16,
+                    &P::getLinuxTreeFontMult, &P::setLinuxTreeFontMult),
+        boolean("linuxTreeLinesEnable", "Enable Tree Lines", P::kDefaultLinuxTreeLinesEnable,
+                &P::getLinuxTreeLinesEnable, &P::setLinuxTreeLinesEnable),
+        colour("logViewFontDMBColor", "Dark Mode Background", kBlack, &P::logViewFontDMBColor),
+        colour("logViewFontDMFColor", "Dark Mode Foreground", kWhite, &P::logViewFontDMFColor),
+        colour("logViewFontLMBColor", "Light Mode Background", kWhite, &P::logViewFontLMBColor),
+        colour("logViewFontLMFColor", "Light Mode Foreground", kBlack, &P::logViewFontLMFColor),
+        text(
+            "logViewFontName", "Font", [] { return FontUtils::getFixedSizeFont(); }, &P::logViewFontName),
+        wholeNumberMember("logViewFontSize", "Size", 0, 0, 400, &P::logViewFontSize),
+        wholeNumber("mBufferSize", "Buffer Size", P::kDefaultBufferSize, 1000, kLargestCount,
+                    &P::getBufferSize, &P::setBufferSize),
+        wholeNumber("mEndThreshold", "End Threshold", P::kDefaultEndThreshold, 0, kLargestCount,
+                    &P::getEndThreshold, &P::setEndThreshold),
+        wholeNumber("mLogViewEllipsis", "Ellipsis", P::kDefaultLogViewEllipsis, 1, kLargestCount,
+                    &P::getLogViewEllipsis, &P::setLogViewEllipsis),
+        wholeNumber("mRegexEllipsis", "Ellipsis", P::kDefaultRegexEllipsis, 1, kLargestCount,
+                    &P::getRegexEllipsis, &P::setRegexEllipsis),
+        // Stored without the notification of setShowRegexStats: listeners hear of a saved change.
+        boolean("regexStatsEnabled", "Show Stats", false, &P::getShowRegexStats, &P::setRegexStatsEnabled),
+        colour("regexTreeErrorColor", "Light Mode Error Result", P::kDefaultRegexTreeErrorColor,
+               &P::regexTreeErrorColor),
+        colour("regexTreeErrorColorDark", "Dark Mode Error Result", P::kDefaultRegexTreeErrorColorDark,
+               &P::regexTreeErrorColorDark),
+        colour("regexTreeGoodResultColor", "Light Mode Good Result", P::kDefaultRegexTreeGoodResultColor,
+               &P::regexTreeGoodResultColor),
+        colour("regexTreeGoodResultColorDark", "Dark Mode Good Result",
+               P::kDefaultRegexTreeGoodResultColorDark, &P::regexTreeGoodResultColorDark),
+        colour("regexTreeNoResultColor", "Light Mode No Result", P::kDefaultRegexTreeNoResultColor,
+               &P::regexTreeNoResultColor),
+        colour("regexTreeNoResultColorDark", "Dark Mode No Result", P::kDefaultRegexTreeNoResultColorDark,
+               &P::regexTreeNoResultColorDark),
+    };
+}
+
+} // namespace
+
+bool PreferenceField::accepts(const QVariant& value) const
+{
+    switch (type) {
+    case Type::Integer: {
+        const qint64 number = value.value<qint64>();
+        return number >= minimum && number <= maximum;
+    }
+    case Type::Text:
+        return !value.toString().trimmed().isEmpty();
+    case Type::Boolean:
+    case Type::Color:
+        return true;
+    }
+    return true;
+}
+
+namespace PreferenceTable {
+
+const std::vector<PreferenceField>& fields()
+{
+    static const std::vector<PreferenceField> table = makeFields();
+    return table;
+}
+
+qsizetype indexOf(const QString& name)
+{
+    const auto& table = fields();
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (table[i].name == name)
+            return qsizetype(i);
+    }
+    return -1;
+}
+
+const PreferenceField& field(const QString& name)
+{
+    const qsizetype index = indexOf(name);
+    if (index < 0)
+        throw NilObjectException(QStringLiteral("There is no preference named ") + name);
+    return fields()[size_t(index)];
+}
+
+Values valuesOf(const MainWindowPreferencesState& prefs)
+{
+    Values values;
+    values.reserve(qsizetype(fields().size()));
+    for (const PreferenceField& f : fields())
+        values.append(f.read(prefs));
+    return values;
+}
+
+void apply(const Values& values, MainWindowPreferencesState& prefs)
+{
+    const auto& table = fields();
+    if (values.size() != qsizetype(table.size()))
+        throw OutOfBoundsException(
+            QStringLiteral("%1 preference values for %2 preferences").arg(values.size()).arg(table.size()));
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i].write(prefs, values[qsizetype(i)]);
+}
+
+void applyDefaults(MainWindowPreferencesState& prefs)
+{
+    for (const PreferenceField& f : fields())
+        f.write(prefs, f.defaultValue());
+}
+
+bool clampToDefaults(Values& values)
+{
+    const auto& table = fields();
+    bool changed = false;
+    for (size_t i = 0; i < table.size() && qsizetype(i) < values.size(); ++i) {
+        if (!table[i].accepts(values[qsizetype(i)])) {
+            values[qsizetype(i)] = table[i].defaultValue();
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+std::optional<qint64> parseWholeNumber(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    qsizetype digitsFrom = 0;
+    if (trimmed.front() == QLatin1Char('+') || trimmed.front() == QLatin1Char('-'))
+        digitsFrom = 1;
+    if (digitsFrom == trimmed.size())
+        return std::nullopt;
+    for (qsizetype i = digitsFrom; i < trimmed.size(); ++i) {
+        // Only the ASCII digits: toLongLong would take other scripts' digits too.
+        const char16_t c = trimmed.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 value = trimmed.toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace PreferenceTable

@@ -1,0 +1,245 @@
+#include "designer/RegexResultTextAreaCanvas.h"
+
+#include "designer/RegexEvaluation.h"
+#include "designer/TextMeasurer.h"
+#include "platform/Exceptions.h"
+#include "platform/MsgReport.h"
+#include "platform/widgets/DarkAppearance.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QWheelEvent>
+#include <cmath>
+
+namespace {
+
+constexpr double kBoxArc = 5.0; // arcs 10 wide and high
+constexpr Color kOutlineLight{0x00, 0x00, 0x00};
+constexpr Color kOutlineDark{0xFF, 0xFF, 0xFF};
+
+// Relative luminance of a colour, 0 for black to 1 for white.
+double luminance(const QColor& color)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+} // namespace
+
+QColor RegexResultTextAreaCanvas::readableTextColor(Color groupColor, bool darkBackground)
+{
+    const QColor color = groupColor.toQColor();
+    const double light = luminance(color);
+    if (!darkBackground && light > 0.5)
+        return color.darker(170);
+    if (darkBackground && light < 0.1 && color.hslHue() >= 0)
+        return QColor::fromHsl(color.hslHue(), color.hslSaturation(), 160);
+    return color;
+}
+
+RegexResultTextAreaCanvas::RegexResultTextAreaCanvas(QWidget* parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    captureMarkers = std::make_unique<ListOfCaptureMarkers>();
+    groupColors.append(kGroupColors);
+    recalcWidth(width());
+    update();
+}
+
+RegexResultTextAreaCanvas::~RegexResultTextAreaCanvas() = default;
+
+void RegexResultTextAreaCanvas::setPatternArea(QPlainTextEdit* area)
+{
+    mPatternArea = area;
+}
+
+void RegexResultTextAreaCanvas::setScrollBar(QScrollBar* scrollBar)
+{
+    mScrollBar = scrollBar;
+}
+
+void RegexResultTextAreaCanvas::regexTextChanged(const QString& pattern, const QString& example,
+                                                 QString& errorText)
+{
+    errorText.clear();
+    if (!captureMarkers)
+        throw NilObjectException(QStringLiteral("RegexResultTextAreaCanvas::regexTextChanged: not opened"));
+    captureMarkers->markers.clear();
+    clearRegexMarkup();
+    ++mEvaluationCount;
+
+    RegexEvaluation::Options options;
+    options.darkAppearance = DarkAppearance::isDarkMode();
+    options.groupColors = groupColors;
+    RegexEvaluation::Result result = RegexEvaluation::evaluate(pattern, example, options);
+    rgxComp = result.regex;
+    // Without a match the previous result goes: what stays on the canvas always belongs to the
+    // texts as they are now.
+    clearMarks();
+    for (const RegexMatchMarkerPtr& mark : result.marks)
+        addMark(mark);
+
+    if (!result.errorText.isEmpty()) {
+        errorText = result.errorText;
+        clearRegexMarkup();
+        relayout();
+        update();
+        return;
+    }
+    for (const auto& span : result.captureSpans)
+        captureMarkers->addMarker(span);
+    relayout();
+    doRegexMarkup();
+    update();
+}
+
+void RegexResultTextAreaCanvas::clearRegexMarkup()
+{
+    mColouredSpans.clear();
+    applyColouredSpans();
+}
+
+void RegexResultTextAreaCanvas::doRegexMarkup()
+{
+    if (drawnMarkers.isEmpty())
+        return;
+    if (!captureMarkers)
+        throw NilObjectException(
+            QStringLiteral("RegexResultTextAreaCanvas::doRegexMarkup: no capture markers"));
+    mColouredSpans.clear();
+    // The pieces of one wrapped group follow each other and carry the same colour: one pass each.
+    qint64 lastGroup = -1;
+    for (const RegexMatchMarkerPtr& drawn : drawnMarkers) {
+        if (drawn->matchGroupNum() == lastGroup)
+            continue;
+        lastGroup = drawn->matchGroupNum();
+        for (const auto& capture : captureMarkers->markers) {
+            if (!capture)
+                throw NilObjectException(
+                    QStringLiteral("RegexResultTextAreaCanvas::doRegexMarkup: empty entry"));
+            if (capture->matchGroupNum != drawn->matchGroupNum())
+                continue;
+            const qint64 length = capture->matchPatternEndPos - capture->matchPatternStartPos;
+            if (length > 0 && capture->matchPatternStartPos >= 0)
+                mColouredSpans.append(
+                    {qsizetype(capture->matchPatternStartPos), qsizetype(length), drawn->matchGroupColor()});
+        }
+    }
+    applyColouredSpans();
+}
+
+void RegexResultTextAreaCanvas::applyColouredSpans()
+{
+    if (!mPatternArea)
+        return;
+    // Extra selections colour the view, not the document: no undo step, no text-changed signal,
+    // so colouring can never start another evaluation.
+    QList<QTextEdit::ExtraSelection> selections;
+    const bool dark = mPatternArea->palette().color(QPalette::Base).lightness() < 128;
+    const int documentEnd = mPatternArea->document()->characterCount() - 1;
+    for (const ColouredSpan& span : mColouredSpans) {
+        const int start = int(std::min<qsizetype>(span.start, documentEnd));
+        const int end = int(std::min<qsizetype>(span.start + span.length, documentEnd));
+        if (end <= start)
+            continue;
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = QTextCursor(mPatternArea->document());
+        selection.cursor.setPosition(start);
+        selection.cursor.setPosition(end, QTextCursor::KeepAnchor);
+        selection.format.setForeground(readableTextColor(span.color, dark));
+        selections.append(selection);
+    }
+    mPatternArea->setExtraSelections(selections);
+}
+
+void RegexResultTextAreaCanvas::relayout()
+{
+    if (marks.isEmpty()) {
+        // Nothing is drawn, so no group of the pattern is shown in colour; the scroll range stays.
+        mLayout.build({}, 0.0, borderWidth, FontTextMeasurer(font()));
+        drawnMarkers.clear();
+        return;
+    }
+    maxWidth = width() - 2.0 * borderWidth;
+    mLayout.build(marks, maxWidth, borderWidth, FontTextMeasurer(font()));
+    drawnMarkers = mLayout.drawnMarkers();
+    if (mScrollBar) {
+        const double content = mLayout.contentHeight();
+        mScrollBar->setMaximum(content > height() ? int(std::trunc(content - height())) : 0);
+    }
+}
+
+void RegexResultTextAreaCanvas::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void RegexResultTextAreaCanvas::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        relayout();
+}
+
+void RegexResultTextAreaCanvas::wheelEvent(QWheelEvent* event)
+{
+    // The bar lies over the canvas's edge; the wheel anywhere on the drawing scrolls it too.
+    if (mScrollBar)
+        QCoreApplication::sendEvent(mScrollBar, event);
+    else
+        QWidget::wheelEvent(event);
+}
+
+void RegexResultTextAreaCanvas::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    try {
+        paintContent(painter);
+    } catch (const std::exception& e) {
+        // A paint must never take the event loop down; what went wrong goes to the log.
+        MsgReport::note(QStringLiteral("RegexResultTextAreaCanvas"), QStringLiteral("Event_Paint"),
+                        QString::fromUtf8(e.what()));
+    }
+}
+
+void RegexResultTextAreaCanvas::paintContent(QPainter& painter)
+{
+    const bool dark = DarkAppearance::isDarkMode();
+    painter.setPen((dark ? kOutlineDark : kOutlineLight).toQColor());
+    painter.drawRect(QRectF(0.5, 0.5, width() - 1.0, height() - 1.0));
+    if (mLayout.isEmpty())
+        return;
+
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const double offset = double(mCurrentScrollValue);
+    const double textHeight = FontTextMeasurer(font()).textHeight();
+    // Only lines that reach into view are drawn; the boxes of the others keep their last place.
+    const double top = offset - 2.0 * textHeight;
+    const double bottom = offset + height() + 2.0 * textHeight;
+    for (const MatchLayout::Item& item : mLayout.items()) {
+        if (item.baseline < top || item.baseline - textHeight > bottom)
+            continue;
+        const RegexMatchMarkerPtr& marker = item.marker;
+        const QColor text = readableTextColor(marker->matchGroupColor(), dark);
+        painter.setPen(text);
+        painter.drawText(QPointF(item.x, item.baseline - offset), marker->matchText());
+        if (!marker->isGroup())
+            continue;
+        const QRectF box = item.box.translated(0.0, -offset);
+        painter.setPen(marker->matchGroupColor().toQColor());
+        painter.drawRoundedRect(box, kBoxArc, kBoxArc);
+        painter.setPen(text);
+        painter.drawText(item.labelSpot - QPointF(0.0, offset), item.label);
+        marker->setTextAreaTopLeftX(box.left());
+        marker->setTextAreaTopLeftY(box.top());
+        marker->setTextAreaBottomRightX(box.right());
+        marker->setTextAreaBottomRightY(box.bottom());
+    }
+}

@@ -1,0 +1,222 @@
+#include "outputs/ActionTableModel.h"
+
+#include "platform/ParallelFor.h"
+#include "platform/Pcre2Regex.h"
+
+#include <QColor>
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+// The mark of a found cell.
+const QColor kMarkColour(255, 255, 0);
+
+} // namespace
+
+ActionTableModel::ActionTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void ActionTableModel::setTable(const QStringList& headers, TableRows rows)
+{
+    beginResetModel();
+    mHeaders = headers;
+    mRows = std::move(rows);
+    mOrder.clear();
+    mEdits.clear();
+    mMarked.clear();
+    endResetModel();
+}
+
+QString ActionTableModel::HeaderAt(int column) const
+{
+    return column >= 0 && column < mHeaders.size() ? mHeaders[column] : QString();
+}
+
+QStringView ActionTableModel::sourceCellView(int source, int column) const
+{
+    if (!mEdits.isEmpty()) {
+        const auto edited = mEdits.constFind(keyOf(source, column));
+        if (edited != mEdits.constEnd())
+            return *edited;
+    }
+    if (column >= mRows.columnCount())
+        return {};
+    return mRows.cell(source, column);
+}
+
+QStringView ActionTableModel::cellView(int row, int column) const
+{
+    if (row < 0 || row >= RowCount() || column < 0 || column >= ColumnCount())
+        return {};
+    return sourceCellView(sourceRow(row), column);
+}
+
+void ActionTableModel::setCellText(int row, int column, const QString& text)
+{
+    if (row < 0 || row >= RowCount() || column < 0 || column >= ColumnCount())
+        return;
+    mEdits.insert(keyOf(sourceRow(row), column), text);
+    const QModelIndex changed = index(row, column);
+    emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::EditRole});
+}
+
+std::vector<ActionTableModel::Cell>
+ActionTableModel::findCells(const std::shared_ptr<const Pcre2Regex>& pattern) const
+{
+    const int rows = RowCount();
+    const int columns = ColumnCount();
+    const int workers = rows >= 4096 ? scanWorkers() : 1;
+    std::vector<std::vector<Cell>> parts(size_t(std::max(workers, 1)));
+    parallelFor(rows, workers, [&](qint64 begin, qint64 end, int worker) {
+        Pcre2Matcher matcher(pattern);
+        std::vector<Cell>& found = parts[size_t(worker)];
+        for (qint64 row = begin; row < end; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                bool hit = false;
+                try {
+                    hit = matcher.match(cellView(int(row), column));
+                } catch (const RegexException&) {
+                    hit = false;
+                }
+                if (hit)
+                    found.push_back({int(row), column});
+            }
+        }
+    });
+    std::vector<Cell> cells;
+    size_t total = 0;
+    for (const auto& part : parts)
+        total += part.size();
+    cells.reserve(total);
+    for (const auto& part : parts)
+        cells.insert(cells.end(), part.begin(), part.end());
+    return cells;
+}
+
+void ActionTableModel::setMarkedCells(const std::vector<Cell>& cells)
+{
+    mMarked.clear();
+    mMarked.reserve(cells.size());
+    for (const Cell& cell : cells)
+        mMarked.push_back(keyOf(cell.row, cell.column));
+    std::sort(mMarked.begin(), mMarked.end());
+    if (RowCount() > 0 && ColumnCount() > 0)
+        emit dataChanged(index(0, 0), index(RowCount() - 1, ColumnCount() - 1), {Qt::BackgroundRole});
+}
+
+bool ActionTableModel::isMarked(int row, int column) const
+{
+    return std::binary_search(mMarked.begin(), mMarked.end(), keyOf(row, column));
+}
+
+int ActionTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : RowCount();
+}
+
+int ActionTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount();
+}
+
+QVariant ActionTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return cellView(index.row(), index.column()).toString();
+    case Qt::BackgroundRole:
+        return isMarked(index.row(), index.column()) ? QVariant(kMarkColour) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QVariant ActionTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return HeaderAt(section);
+}
+
+Qt::ItemFlags ActionTableModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+bool ActionTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    setCellText(index.row(), index.column(), value.toString());
+    return true;
+}
+
+void ActionTableModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= ColumnCount())
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> shownAt;
+    if (!before.isEmpty()) {
+        shownAt.reserve(size_t(before.size()));
+        for (const QModelIndex& index : before)
+            shownAt.push_back(sourceRow(index.row()));
+    }
+    if (mOrder.empty()) {
+        mOrder.resize(size_t(RowCount()));
+        std::iota(mOrder.begin(), mOrder.end(), 0);
+    }
+    // Rows sort by their first eight characters, held in place, and only rows that share them
+    // compare their whole texts; equal texts keep the order they are shown in.
+    struct Key
+    {
+        quint64 high;
+        quint64 low;
+        int shown;
+        int row;
+        qsizetype length;
+    };
+    constexpr qsizetype kKeyChars = 8;
+    std::vector<Key> keys(mOrder.size());
+    for (size_t shown = 0; shown < mOrder.size(); ++shown) {
+        const int row = mOrder[shown];
+        const QStringView text = sourceCellView(row, column);
+        quint64 words[2] = {0, 0};
+        for (qsizetype i = 0; i < std::min(text.size(), kKeyChars); ++i)
+            words[i / 4] |= quint64(text[i].unicode()) << (48 - 16 * (i % 4));
+        keys[shown] = {words[0], words[1], int(shown), row, text.size()};
+    }
+    const bool ascending = order == Qt::AscendingOrder;
+    std::sort(keys.begin(), keys.end(), [this, column, ascending](const Key& a, const Key& b) {
+        int c = a.high != b.high ? (a.high < b.high ? -1 : 1) : a.low != b.low ? (a.low < b.low ? -1 : 1) : 0;
+        // Texts the key holds whole differ at most in length (the shorter one is a prefix).
+        if (c == 0 && a.length <= kKeyChars && b.length <= kKeyChars)
+            c = a.length == b.length ? 0 : (a.length < b.length ? -1 : 1);
+        else if (c == 0)
+            c = sourceCellView(a.row, column).compare(sourceCellView(b.row, column));
+        if (c == 0)
+            return a.shown < b.shown;
+        return ascending ? c < 0 : c > 0;
+    });
+    for (size_t shown = 0; shown < keys.size(); ++shown)
+        mOrder[shown] = keys[shown].row;
+    mMarked.clear();
+    if (!before.isEmpty()) {
+        // Keep the current cell and any open editor on the rows they were on.
+        std::vector<int> rowOf(static_cast<size_t>(RowCount()));
+        for (size_t shown = 0; shown < mOrder.size(); ++shown)
+            rowOf[size_t(mOrder[shown])] = int(shown);
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (qsizetype i = 0; i < before.size(); ++i)
+            after.append(index(rowOf[size_t(shownAt[size_t(i)])], before[i].column()));
+        changePersistentIndexList(before, after);
+    }
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}

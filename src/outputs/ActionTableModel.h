@@ -1,0 +1,84 @@
+#pragma once
+
+#include "outputs/TableRows.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class Pcre2Regex;
+
+// The table of one table window over its rows' cell texts. Rows are shown in an order of their own
+// (sorting moves no text), a cell edited by the user keeps its new text beside the rows, and the
+// cells a search found are marked.
+class ActionTableModel : public QAbstractTableModel
+{
+public:
+    // A cell by its place on screen: row (in the order shown) and column.
+    struct Cell
+    {
+        int row;
+        int column;
+        bool operator==(const Cell&) const = default;
+    };
+    explicit ActionTableModel(QObject* parent = nullptr);
+
+    // One column per header over the rows (a row with fewer cells shows the rest empty); edits,
+    // order and marks go with the old rows.
+    void setTable(const QStringList& headers, TableRows rows);
+    void removeAllRows() { setTable(mHeaders, TableRows(int(mHeaders.size()))); }
+
+    int RowCount() const { return int(mRows.rowCount()); }
+    int ColumnCount() const { return int(mHeaders.size()); }
+    QString HeaderAt(int column) const;
+    // The text of a cell; empty outside the table.
+    QString CellTextAt(int row, int column) const { return cellView(row, column).toString(); }
+    // The same without a copy; valid until the model next changes.
+    QStringView cellView(int row, int column) const;
+    // Asks the memory for the texts of the row shown at row + ahead: callers that walk every row in
+    // the order shown call it as they go, so a sorted table reads as fast as an unsorted one.
+    void prefetchAhead(int row) const
+    {
+        constexpr int kCellsAhead = 32;
+        constexpr int kTextAhead = 16;
+        if (row + kCellsAhead < RowCount())
+            mRows.prefetchCells(sourceRow(row + kCellsAhead));
+        if (row + kTextAhead < RowCount())
+            mRows.prefetchText(sourceRow(row + kTextAhead));
+    }
+    // A cell's new text, as an in-place edit leaves it.
+    void setCellText(int row, int column, const QString& text);
+
+    // Every cell the pattern matches, each matched on its own from its start, row by row from the
+    // top and left to right within a row. A cell whose match fails (a match limit) is no hit.
+    std::vector<Cell> findCells(const std::shared_ptr<const Pcre2Regex>& pattern) const;
+    // The cells shown marked; none after setRows or a sort.
+    void setMarkedCells(const std::vector<Cell>& cells);
+    bool isMarked(int row, int column) const;
+    qsizetype markedCount() const { return qsizetype(mMarked.size()); }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    // Orders the rows by the texts of one column, stably; the marks go.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+private:
+    int sourceRow(int row) const { return mOrder.empty() ? row : mOrder[size_t(row)]; }
+    QStringView sourceCellView(int source, int column) const;
+    static quint64 keyOf(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
+
+    QStringList mHeaders;
+    TableRows mRows;
+    // Shown row -> recorded row; empty while the rows stand as recorded.
+    std::vector<int> mOrder;
+    // Edited cells by recorded row and column.
+    QHash<quint64, QString> mEdits;
+    // Marked cells by shown row and column, ascending.
+    std::vector<quint64> mMarked;
+};

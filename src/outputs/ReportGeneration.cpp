@@ -1,0 +1,236 @@
+#include "outputs/ReportGeneration.h"
+
+#include "model/MyTreeViewNode.h"
+#include "model/OperationDescriptor.h"
+#include "model/RegexDescriptor.h"
+#include "outputs/PostRunCommand.h"
+#include "platform/Exceptions.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace {
+
+const QString kReportType = QStringLiteral("report");
+
+bool hasLine(const std::shared_ptr<SearchDescriptor>& entry)
+{
+    return entry && entry->lineDesc;
+}
+
+void appendBlock(SearchResults& report, const ReportCommand& command, const SearchResults& given,
+                 bool prepend)
+{
+    SearchResults block;
+    block.reserve(given.size() + 1);
+    for (const auto& result : given) {
+        if (!hasLine(result))
+            continue;
+        if (block.isEmpty() && !command.heading.isEmpty())
+            block.append(ReportGeneration::headingEntry(*result, command.heading));
+        block.append(ReportGeneration::copiedEntry(*result));
+    }
+    if (prepend) {
+        SearchResults joined = std::move(block);
+        joined.append(report);
+        report = std::move(joined);
+    } else {
+        report.append(block);
+    }
+}
+
+QString linelessMessage(qsizetype count, const QString& name)
+{
+    return QString::number(count) + ReportGeneration::kLinelessSuffix + QStringLiteral(" of the report \"") +
+           name + QStringLiteral("\"");
+}
+
+} // namespace
+
+std::shared_ptr<SearchDescriptor> ReportGeneration::copiedEntry(const SearchDescriptor& result)
+{
+    auto entry = std::make_shared<SearchDescriptor>();
+    if (!result.lineDesc)
+        throw NilObjectException(QStringLiteral("A result without a line cannot be copied into a report"));
+    entry->lineDesc = result.lineDesc->clone(true);
+    return entry;
+}
+
+std::shared_ptr<SearchDescriptor> ReportGeneration::headingEntry(const SearchDescriptor& first,
+                                                                 const QString& heading)
+{
+    auto entry = std::make_shared<SearchDescriptor>();
+    if (!first.lineDesc)
+        throw NilObjectException(QStringLiteral("A result without a line cannot head a report"));
+    entry->lineDesc = first.lineDesc->clone(false);
+    entry->lineDesc->lineText = heading;
+    return entry;
+}
+
+void ReportGeneration::mergeByLines(SearchResults& report, const SearchResults& given)
+{
+    // A copy goes before the first report line greater than its own number: the first place
+    // where the running maximum of the report's numbers passes it. Copies bound for the same place
+    // stand in order of number, ties in order of arrival, exactly as one-by-one insertion would
+    // leave them, since every copy placed earlier in that gap is smaller or equal.
+    const qsizetype reportSize = report.size();
+    std::vector<qint64> runningMax(static_cast<size_t>(reportSize));
+    qint64 highest = std::numeric_limits<qint64>::min();
+    for (qsizetype i = 0; i < reportSize; ++i) {
+        highest = std::max(highest, report.lineNumber(i));
+        runningMax[size_t(i)] = highest;
+    }
+
+    struct Placed
+    {
+        qsizetype gap;
+        qint64 number;
+        std::shared_ptr<SearchDescriptor> entry;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(size_t(given.size()));
+    bool ordered = true;
+    for (const auto& result : given) {
+        if (!hasLine(result))
+            continue;
+        const qint64 number = result->lineDesc->lineNumber;
+        const qsizetype gap =
+            std::upper_bound(runningMax.begin(), runningMax.end(), number) - runningMax.begin();
+        if (!placed.empty() && number < placed.back().number)
+            ordered = false;
+        placed.push_back({gap, number, copiedEntry(*result)});
+    }
+    // Hits come in line order, so the sort is almost never needed; the gaps follow the numbers.
+    if (!ordered)
+        std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+            return a.gap != b.gap ? a.gap < b.gap : a.number < b.number;
+        });
+
+    SearchResults merged;
+    merged.reserve(reportSize + qsizetype(placed.size()));
+    size_t next = 0;
+    for (qsizetype i = 0; i <= reportSize; ++i) {
+        while (next < placed.size() && placed[next].gap == i)
+            merged.append(std::move(placed[next++].entry));
+        if (i < reportSize)
+            merged.append(report.at(i));
+    }
+    report = std::move(merged);
+}
+
+void ReportGeneration::fillReport(SearchResults& report, const ReportCommand& command,
+                                  const SearchResults& given, QStringList& messages)
+{
+    if (command.clearsFirst())
+        report.clear();
+    const qsizetype lineless =
+        std::count_if(given.begin(), given.end(), [](const auto& r) { return !hasLine(r); });
+    switch (command.modeKind()) {
+    case ReportCommand::Mode::ByCmdsAppend:
+        appendBlock(report, command, given, false);
+        break;
+    case ReportCommand::Mode::ByCmdsPrepend:
+        appendBlock(report, command, given, true);
+        break;
+    case ReportCommand::Mode::ByLines:
+        if (report.isEmpty()) {
+            // An empty report takes the results themselves, in their own order.
+            report.reserve(given.size());
+            for (const auto& result : given)
+                if (hasLine(result))
+                    report.append(result);
+        } else {
+            mergeByLines(report, given);
+        }
+        break;
+    case ReportCommand::Mode::None:
+        return;
+    }
+    if (lineless > 0)
+        messages.append(linelessMessage(lineless, command.name));
+}
+
+void ReportGeneration::fillReports(const MyTreeViewNode* reports, const ReportCommand& command,
+                                   const SearchResults& given, QStringList& messages)
+{
+    if (!reports)
+        return;
+    for (const auto& child : reports->children) {
+        const auto node = std::dynamic_pointer_cast<MyTreeViewNode>(child);
+        if (!node || node->text.compare(command.name, Qt::CaseInsensitive) != 0)
+            continue;
+        const std::shared_ptr<RegexDescriptor> search = node->getSearchDescriptor();
+        if (!search) {
+            messages.append(kNoSearchPrefix + node->text + kNoSearchSuffix);
+            continue;
+        }
+        fillReport(search->getResults(), command, given, messages);
+    }
+}
+
+QStringList ReportGeneration::generateReports(const QStringList& mappingTexts, const MyTreeViewNode* reports,
+                                              const SearchResults& results, bool onlyAuto)
+{
+    QStringList messages;
+    const SearchResults given = results;
+    for (const QString& text : mappingTexts) {
+        if (!PostRunCommand::isCommand(text, PostRunCommand::kReportPrefix))
+            continue;
+        ReportCommand command;
+        try {
+            command = ReportCommand::fromArguments(PostRunCommand::readReport(text));
+        } catch (const RuntimeException& e) {
+            messages.append(kUnreadablePrefix + e.message() + QStringLiteral("): ") + text);
+            continue;
+        }
+        if (onlyAuto && !command.isAuto())
+            continue;
+        if (command.name.isEmpty()) {
+            messages.append(kNoNameMessage + text);
+            continue;
+        }
+        fillReports(reports, command, given, messages);
+    }
+    return messages;
+}
+
+QStringList ReportGeneration::forcedReportGeneration(const ActionTreeNode& action, const SearchResults& given,
+                                                     const MyTreeViewNode* reports)
+{
+    QStringList messages;
+    const std::shared_ptr<OperationDescriptor> arguments = action.getArguments();
+    if (!arguments) {
+        messages.append(kNoArgumentsPrefix + action.getName());
+        return messages;
+    }
+    const ReportCommand command = ReportCommand::fromArguments(*arguments);
+    if (command.name.isEmpty()) {
+        messages.append(kNoNameMessage + action.getName());
+        return messages;
+    }
+    const SearchResults snapshot = given;
+    fillReports(reports, command, snapshot, messages);
+    return messages;
+}
+
+QList<ReportGeneration::ReportActionPair> ReportGeneration::findReportActions(const MyTreeViewNode& node)
+{
+    QList<ReportActionPair> found;
+    const auto collect = [&found](const MyTreeViewNode& from, const auto& self) -> void {
+        if (const std::shared_ptr<RegexDescriptor> search = from.getSearchDescriptor()) {
+            if (const ActionTreeNode::Ptr root = search->getActionDetails()) {
+                if (root->getType().compare(kReportType, Qt::CaseInsensitive) == 0)
+                    found.append({root, search});
+                for (const ActionTreeNode::Ptr& sub : root->getSubNodes())
+                    if (sub && sub->getType().compare(kReportType, Qt::CaseInsensitive) == 0)
+                        found.append({sub, search});
+            }
+        }
+        for (const auto& child : from.children)
+            if (const auto* next = dynamic_cast<const MyTreeViewNode*>(child.get()))
+                self(*next, self);
+    };
+    collect(node, collect);
+    return found;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "logfile/SearchDescriptor.h"
+#include "model/ActionTreeNode.h"
+#include "outputs/ReportCommand.h"
+
+#include <QList>
+#include <QStringList>
+#include <memory>
+#include <utility>
+
+class MyTreeViewNode;
+class RegexDescriptor;
+
+// Reports: the children of the analysis tree's "Reports" node, whose searches hold the report's
+// lines. After a run, and on demand from the report editor, the report actions copy a search's
+// results into the reports they name. Nothing here shows anything: each pass returns the messages
+// of what it had to leave out, and goes on with the rest.
+class ReportGeneration
+{
+public:
+    static inline const QString kUnreadablePrefix = QStringLiteral("A report action could not be read (");
+    static inline const QString kNoNameMessage =
+        QStringLiteral("A report action names no report; give it a report name in its dialog: ");
+    static inline const QString kNoSearchPrefix = QStringLiteral("The report \"");
+    static inline const QString kNoSearchSuffix =
+        QStringLiteral("\" cannot hold lines until it has been applied in the analysis tree");
+    static inline const QString kNoArgumentsPrefix = QStringLiteral("The report action has no arguments: ");
+    static inline const QString kLinelessSuffix = QStringLiteral(" result(s) without a line were left out");
+
+    // A report action and the search whose mapping tree holds it.
+    using ReportActionPair = std::pair<ActionTreeNode::Ptr, std::shared_ptr<RegexDescriptor>>;
+
+    // After a run: every report action among mappingTexts (the texts of the direct children of the
+    // root nodes of the mapping tree shown, in order) fills the children of reports it names, from
+    // results. onlyAuto takes only the actions whose auto flag is "auto". results is read from a
+    // snapshot taken first, so a report whose list is results itself never feeds on its own lines.
+    static QStringList generateReports(const QStringList& mappingTexts, const MyTreeViewNode* reports,
+                                       const SearchResults& results, bool onlyAuto);
+    // On demand: the report action's report from given, whatever its auto flag.
+    static QStringList forcedReportGeneration(const ActionTreeNode& action, const SearchResults& given,
+                                              const MyTreeViewNode* reports);
+    // Every child of reports whose text is the command's name (letter case ignored) is filled.
+    static void fillReports(const MyTreeViewNode* reports, const ReportCommand& command,
+                            const SearchResults& given, QStringList& messages);
+    // One report's list: emptied first when the command says so, then filled by its mode.
+    static void fillReport(SearchResults& report, const ReportCommand& command, const SearchResults& given,
+                           QStringList& messages);
+
+    // Every report action below node (its own search's first, then each child's subtree in turn),
+    // each with its search: the root of an action tree and its direct sub-nodes, no deeper.
+    static QList<ReportActionPair> findReportActions(const MyTreeViewNode& node);
+
+    // A new entry with a deep copy of the result's line, no match and no sub-hits.
+    static std::shared_ptr<SearchDescriptor> copiedEntry(const SearchDescriptor& result);
+    // A new entry with the first result's line fields, the heading as text and no spans.
+    static std::shared_ptr<SearchDescriptor> headingEntry(const SearchDescriptor& first,
+                                                          const QString& heading);
+    // "byLines" into a report that has lines: a copy of each given result goes before the first line
+    // of the report (or of the copies placed before it) whose number is greater, in one merge.
+    static void mergeByLines(SearchResults& report, const SearchResults& given);
+};

@@ -1,0 +1,477 @@
+#include "outputs/widgets/ActionTableWindow.h"
+
+#include "app/widgets/ErrorMsgDialog.h"
+#include "app/widgets/HtmlExperiment.h"
+#include "app/widgets/UserErrorMessageDialog.h"
+#include "outputs/TableCommand.h"
+#include "outputs/TableExport.h"
+#include "outputs/widgets/ActionTableWindowMenuBar.h"
+#include "outputs/widgets/OutputsHost.h"
+#include "platform/Exceptions.h"
+#include "platform/Pcre2Regex.h"
+#include "platform/UIThread.h"
+#include "platform/widgets/AnchorLayout.h"
+#include "platform/widgets/DesktopHTMLViewer.h"
+#include "platform/widgets/EventGuard.h"
+#include "platform/widgets/ModalService.h"
+#include "platform/widgets/WindowPlacement.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QTextEdit>
+
+namespace {
+
+constexpr auto kLeftTopRight =
+    AnchorLayout::Locks(AnchorLayout::LockLeft | AnchorLayout::LockTop | AnchorLayout::LockRight);
+constexpr auto kLeftRightBottom =
+    AnchorLayout::Locks(AnchorLayout::LockLeft | AnchorLayout::LockRight | AnchorLayout::LockBottom);
+constexpr auto kTopRight = AnchorLayout::Locks(AnchorLayout::LockTop | AnchorLayout::LockRight);
+// Room a row needs beyond the font's height.
+constexpr int kRowPadding = 6;
+
+// A width entry that asks for a share ("*", "n*", or nothing) rather than pixels.
+bool isShare(const QString& entry)
+{
+    return entry.isEmpty() || entry.contains(QLatin1Char('*'));
+}
+
+double weightOf(QString entry)
+{
+    const qsizetype star = entry.indexOf(QLatin1Char('*'));
+    if (star >= 0)
+        entry.remove(star, 1);
+    bool ok = false;
+    const double weight = entry.isEmpty() ? 1.0 : entry.toDouble(&ok);
+    return entry.isEmpty() || (ok && weight >= 0) ? weight : 1.0;
+}
+
+QString lastSaveFolder;
+const QString kTableStart = QStringLiteral("<table style=\"width:100%\">");
+
+} // namespace
+
+ActionTableWindow::ActionTableWindow(OutputsHost* owner, QWidget* parent)
+    : QMainWindow(parent), parentRegexWin(owner)
+{
+    UIThread::check(QStringLiteral("ActionTableWindow"));
+    setObjectName(QStringLiteral("ActionTableWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+    setWindowTitle(kTitle);
+    createControls();
+    AddMenuHandlers();
+    WindowPlacement::centerOnMainScreen(this);
+    show();
+}
+
+ActionTableWindow::~ActionTableWindow() = default;
+
+void ActionTableWindow::createControls()
+{
+    mMenuBar = new ActionTableWindowMenuBar(this);
+    setMenuBar(mMenuBar);
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("ActionTableWindowContent"));
+    setCentralWidget(content);
+    content->resize(kDesignSize);
+    resize(kDesignSize.width(), kDesignSize.height() + mMenuBar->sizeHint().height());
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    auto* layout = new AnchorLayout(content, kDesignSize);
+
+    mModel = new ActionTableModel(this);
+    mModel->setTable({QString()}, TableRows(1));
+    mResultsListBox = new QTableView(content);
+    mResultsListBox->setObjectName(QStringLiteral("resultsListBox"));
+    mResultsListBox->setModel(mModel);
+    mResultsListBox->setShowGrid(false);
+    mResultsListBox->setWordWrap(false);
+    mResultsListBox->setSelectionBehavior(QAbstractItemView::SelectRows);
+    mResultsListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A cell is opened for editing only by the search's steps.
+    mResultsListBox->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    mResultsListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mResultsListBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mResultsListBox->setDragEnabled(false);
+    // Rows of one height, so a million of them cost nothing to lay out.
+    QHeaderView* rows = mResultsListBox->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(mResultsListBox->fontMetrics().height() + kRowPadding);
+    QHeaderView* columns = mResultsListBox->horizontalHeader();
+    columns->hide();
+    columns->setSectionResizeMode(QHeaderView::Fixed);
+    columns->setStretchLastSection(false);
+    columns->setHighlightSections(false);
+    columns->setSectionsMovable(false);
+    columns->setSectionsClickable(true);
+    columns->setSortIndicatorShown(false);
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    mResultsListBox->viewport()->installEventFilter(this);
+    layout->place(mResultsListBox, 20, 35, 560, 232, AnchorLayout::kAllEdges);
+
+    mOverviewTextView = new QTextEdit(content);
+    mOverviewTextView->setObjectName(QStringLiteral("overviewTextView"));
+    mOverviewTextView->setAcceptRichText(false);
+    mOverviewTextView->setTabChangesFocus(true);
+    mOverviewTextView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette textPalette = mOverviewTextView->palette();
+    textPalette.setColor(QPalette::Base, Qt::white);
+    textPalette.setColor(QPalette::Text, Qt::black);
+    mOverviewTextView->setPalette(textPalette);
+    layout->place(mOverviewTextView, 20, 279, 560, 100, kLeftRightBottom);
+
+    mSearchField = new QLineEdit(content);
+    mSearchField->setObjectName(QStringLiteral("SearchField1"));
+    mSearchField->setClearButtonEnabled(true);
+    mSearchField->installEventFilter(this);
+    mRecentMenu = new QMenu(mSearchField);
+    mRecentMenu->setObjectName(QStringLiteral("recentSearchesMenu"));
+    QAction* recent = mSearchField->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                              QLineEdit::LeadingPosition);
+    recent->setToolTip(kRecentSearches);
+    connect(recent, &QAction::triggered, this,
+            EventGuard::wrap(QStringLiteral("ActionTableWindow::recentSearches"), [this] {
+                fillRecentMenu();
+                mRecentMenu->popup(mSearchField->mapToGlobal(QPoint(0, mSearchField->height())));
+            }));
+    fillRecentMenu();
+    layout->place(mSearchField, 112, 11, 396, 22, kLeftTopRight);
+
+    mSearchLabel = new QLabel(kSearchCaption, content);
+    mSearchLabel->setObjectName(QStringLiteral("searchLabel"));
+    QPalette labelPalette = mSearchLabel->palette();
+    labelPalette.setColor(QPalette::WindowText, Qt::black);
+    mSearchLabel->setPalette(labelPalette);
+    layout->place(mSearchLabel, 20, 11, 80, 20, AnchorLayout::kLeftTop);
+
+    mFindNextButton = new QPushButton(kNextCaption, content);
+    mFindNextButton->setObjectName(QStringLiteral("findNextButton"));
+    mFindNextButton->setAutoDefault(false);
+    layout->place(mFindNextButton, 520, 11, 60, 22, kTopRight);
+
+    setTabOrder(mResultsListBox, mOverviewTextView);
+    setTabOrder(mOverviewTextView, mSearchField);
+    setTabOrder(mSearchField, mFindNextButton);
+
+    connect(mResultsListBox, &QTableView::pressed, this,
+            EventGuard::wrap(QStringLiteral("ActionTableWindow::resultsListBox_CellPressed"),
+                             [this](const QModelIndex& index) {
+                                 resultsListBox_CellPressed(index.row(), index.column());
+                             }));
+    connect(columns, &QHeaderView::sectionClicked, this,
+            EventGuard::wrap(QStringLiteral("ActionTableWindow::resultsListBox_ColumnSorted"),
+                             [this](int column) {
+                                 if (resultsListBox_ColumnSorted(column))
+                                     return;
+                                 mSortOrder = column == mSortColumn && mSortOrder == Qt::AscendingOrder
+                                                  ? Qt::DescendingOrder
+                                                  : Qt::AscendingOrder;
+                                 mSortColumn = column;
+                                 mResultsListBox->horizontalHeader()->setSortIndicatorShown(true);
+                                 mResultsListBox->horizontalHeader()->setSortIndicator(column, mSortOrder);
+                                 mModel->sort(column, mSortOrder);
+                             }));
+    connect(columns, &QHeaderView::sectionResized, this,
+            EventGuard::wrap(QStringLiteral("ActionTableWindow::columnResized"),
+                             [this] { userResizedColumn(); }));
+    connect(mSearchField, &QLineEdit::textChanged, this,
+            EventGuard::wrap(QStringLiteral("ActionTableWindow::SearchField1_TextChanged"),
+                             [this] { SearchField1_TextChanged(); }));
+    connect(mFindNextButton, &QPushButton::clicked, this,
+            EventGuard::wrap(QStringLiteral("ActionTableWindow::findNextButton_Pressed"),
+                             [this] { findNextButton_Pressed(); }));
+}
+
+void ActionTableWindow::AddMenuHandlers()
+{
+    mMenuBar->AddMenuHandler(QStringLiteral("FileSaveHTML"),
+                             [this](qint64) { return _FileSaveHTML_Action(); });
+    mMenuBar->AddMenuHandler(QStringLiteral("GenerateCSVMenuItem1"),
+                             [this](qint64) { return _GenerateCSVMenuItem1_Action(); });
+    mMenuBar->AddMenuHandler(QStringLiteral("GenerateHtmlMenuItem"),
+                             [this](qint64) { return _GenerateHtmlMenuItem_Action(); });
+    mMenuBar->AddMenuHandler(QStringLiteral("HelpMenu"),
+                             [this](qint64 index) { return _HelpMenu_Action(index); });
+}
+
+void ActionTableWindow::setTable(const TableCommand& command, TableRows rows)
+{
+    QHeaderView* columns = mResultsListBox->horizontalHeader();
+    columns->show();
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+    columns->setSortIndicatorShown(false);
+    mResultsListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mSortColumn = -1;
+    clearSearch();
+    mModel->setTable(command.headers, std::move(rows));
+    QStringList shares;
+    for (qsizetype i = 0; i < command.headers.size(); ++i)
+        shares.append(QStringLiteral("*"));
+    setColumnWidths(shares.join(QLatin1Char(',')));
+}
+
+void ActionTableWindow::setColumnWidths(const QString& widths)
+{
+    mColumnWidths = widths;
+    applyColumnWidths();
+}
+
+void ActionTableWindow::applyColumnWidths()
+{
+    const int columns = mModel->ColumnCount();
+    if (columns == 0)
+        return;
+    QStringList entries = mColumnWidths.split(QLatin1Char(','));
+    // Fewer entries than columns: the columns left over take a share each.
+    while (entries.size() < columns)
+        entries.append(QString());
+    const int available = std::max(mResultsListBox->viewport()->width(), columns);
+    double fixed = 0;
+    double weights = 0;
+    for (int column = 0; column < columns; ++column) {
+        if (isShare(entries[column]))
+            weights += weightOf(entries[column]);
+        else
+            fixed += weightOf(entries[column]);
+    }
+    const double rest = std::max(0.0, available - fixed);
+    mApplyingWidths = true;
+    QHeaderView* header = mResultsListBox->horizontalHeader();
+    int placed = 0;
+    for (int column = 0; column < columns; ++column) {
+        const QString& entry = entries[column];
+        int width =
+            isShare(entry) ? int(weights > 0 ? rest * weightOf(entry) / weights : 0) : int(weightOf(entry));
+        // The last share takes what rounding left over, so the columns fill the list exactly.
+        if (isShare(entry) && column == columns - 1 && fixed == 0)
+            width = available - placed;
+        header->resizeSection(column, std::max(width, header->minimumSectionSize()));
+        placed += width;
+    }
+    mApplyingWidths = false;
+}
+
+void ActionTableWindow::userResizedColumn()
+{
+    if (mApplyingWidths)
+        return;
+    QStringList pixels;
+    const QHeaderView* header = mResultsListBox->horizontalHeader();
+    for (int column = 0; column < mModel->ColumnCount(); ++column)
+        pixels.append(QString::number(header->sectionSize(column)));
+    mColumnWidths = pixels.join(QLatin1Char(','));
+}
+
+bool ActionTableWindow::resultsListBox_CellPressed(int row, int column)
+{
+    mOverviewTextView->setPlainText(mModel->CellTextAt(row, column));
+    return false;
+}
+
+bool ActionTableWindow::resultsListBox_ColumnSorted(int column)
+{
+    Q_UNUSED(column);
+    clearSearch();
+    currentSearchIdx = -1;
+    update();
+    mResultsListBox->viewport()->update();
+    return false;
+}
+
+void ActionTableWindow::clearSearch()
+{
+    mSearchResults.clear();
+    mModel->setMarkedCells({});
+}
+
+void ActionTableWindow::SearchField1_TextChanged()
+{
+    clearSearch();
+}
+
+bool ActionTableWindow::SearchField1_KeyDown(int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    searchRequest();
+    return true;
+}
+
+void ActionTableWindow::findNextButton_Pressed()
+{
+    searchRequest();
+}
+
+void ActionTableWindow::searchRequest()
+{
+    if (mSearchResults.empty())
+        populateSearchResults();
+    nextSearch();
+}
+
+void ActionTableWindow::populateSearchResults()
+{
+    const QString pattern = mSearchField->text();
+    std::shared_ptr<const Pcre2Regex> compiled;
+    try {
+        compiled = Pcre2Regex::compile(pattern, 0, true);
+    } catch (const RegexException& e) {
+        UserErrorMessageDialog message(kBadPatternPrefix + e.message());
+        return;
+    }
+    mSearchResults = mModel->findCells(compiled);
+    currentSearchIdx = -1;
+    mModel->setMarkedCells(mSearchResults);
+    rememberSearch(pattern);
+}
+
+void ActionTableWindow::nextSearch()
+{
+    if (mSearchResults.empty())
+        return;
+    ++currentSearchIdx;
+    if (currentSearchIdx < 0 || currentSearchIdx >= qint64(mSearchResults.size()))
+        currentSearchIdx = 0;
+    const ActionTableModel::Cell cell = mSearchResults[size_t(currentSearchIdx)];
+    if (cell.row >= mModel->RowCount() || cell.column >= mModel->ColumnCount()) {
+        // Found in rows that have since gone: the next request searches again.
+        clearSearch();
+        return;
+    }
+    // The cell is opened for editing without selecting its row, so the marks of the other found
+    // cells around it stay in sight.
+    const QModelIndex index = mModel->index(cell.row, cell.column);
+    mResultsListBox->selectionModel()->setCurrentIndex(index, QItemSelectionModel::Clear);
+    mResultsListBox->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    mResultsListBox->edit(index);
+    mOverviewTextView->setPlainText(mModel->CellTextAt(cell.row, cell.column));
+}
+
+void ActionTableWindow::rememberSearch(const QString& pattern)
+{
+    mRecent.removeAll(pattern);
+    mRecent.prepend(pattern);
+    while (mRecent.size() > kRecentSearchCount)
+        mRecent.removeLast();
+    fillRecentMenu();
+}
+
+void ActionTableWindow::fillRecentMenu()
+{
+    mRecentMenu->clear();
+    mRecentMenu->addSection(kRecentSearches);
+    for (const QString& pattern : mRecent) {
+        QAction* entry = mRecentMenu->addAction(pattern);
+        connect(entry, &QAction::triggered, this,
+                EventGuard::wrap(QStringLiteral("ActionTableWindow::recentSearch"),
+                                 [this, pattern] { mSearchField->setText(pattern); }));
+    }
+    mRecentMenu->addSeparator();
+    QAction* clear = mRecentMenu->addAction(kClearRecent);
+    clear->setObjectName(QStringLiteral("clearRecentSearches"));
+    connect(clear, &QAction::triggered, this,
+            EventGuard::wrap(QStringLiteral("ActionTableWindow::clearRecent"), [this] {
+                mRecent.clear();
+                fillRecentMenu();
+            }));
+}
+
+QString ActionTableWindow::generateHtmlString(qsizetype rowLimit) const
+{
+    return TableExport::generateHtmlString(*mModel, windowTitle(), mColumnWidths, rowLimit);
+}
+
+bool ActionTableWindow::_GenerateHtmlMenuItem_Action()
+{
+    auto* window = new HtmlExperiment();
+    window->setWindowTitle(windowTitle());
+    window->show();
+    // The viewer sizes a table by its attributes, not its style; the page saved keeps its form.
+    QString page = generateHtmlString(kHtmlViewRowLimit);
+    page.replace(kTableStart, kTableStart.chopped(1) + QStringLiteral(" width=\"100%\">"));
+    window->HTMLViewer1()->LoadPage(page, QString());
+    return true;
+}
+
+void ActionTableWindow::saveTo(const std::function<void(const QString& path)>& write)
+{
+    const QString folder = lastSaveFolder.isEmpty() ? QDir::homePath() : lastSaveFolder;
+    const QString path = ModalService::instance().getSaveFileName(
+        this, {QString(), QDir(folder).filePath(kSaveProposal), QString()});
+    if (path.isEmpty())
+        return;
+    lastSaveFolder = QFileInfo(path).absolutePath();
+    try {
+        write(path);
+    } catch (const IOException& e) {
+        ErrorMsgDialog dialog;
+        dialog.setSummary(TableExport::kSaveErrorPrefix + e.message());
+        dialog.init(0);
+        dialog.ShowModal();
+    }
+}
+
+bool ActionTableWindow::_GenerateCSVMenuItem1_Action()
+{
+    saveTo([this](const QString& path) { TableExport::saveCsv(*mModel, path); });
+    return true;
+}
+
+bool ActionTableWindow::_FileSaveHTML_Action()
+{
+    saveTo(
+        [this](const QString& path) { TableExport::saveHtml(*mModel, windowTitle(), mColumnWidths, path); });
+    return true;
+}
+
+bool ActionTableWindow::_HelpMenu_Action(qint64 index)
+{
+    Q_UNUSED(index);
+    return true;
+}
+
+void ActionTableWindow::Event_Closing()
+{
+    if (mClosingReported)
+        return;
+    mClosingReported = true;
+    if (parentRegexWin)
+        parentRegexWin->closeActionTableWin(windowTitle());
+}
+
+void ActionTableWindow::closeEvent(QCloseEvent* event)
+{
+    EventGuard::run(QStringLiteral("ActionTableWindow::Event_Closing"), [this] { Event_Closing(); });
+    QMainWindow::closeEvent(event);
+}
+
+bool ActionTableWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == mSearchField && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        bool handled = false;
+        EventGuard::run(QStringLiteral("ActionTableWindow::SearchField1_KeyDown"),
+                        [&] { handled = SearchField1_KeyDown(key); });
+        return handled;
+    }
+    if (watched == mResultsListBox->viewport() && event->type() == QEvent::Resize) {
+        const QStringList entries = mColumnWidths.split(QLatin1Char(','));
+        // Shares follow the list's width; pixel widths the user chose stay.
+        if (std::any_of(entries.begin(), entries.end(), isShare))
+            EventGuard::run(QStringLiteral("ActionTableWindow::applyColumnWidths"),
+                            [this] { applyColumnWidths(); });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

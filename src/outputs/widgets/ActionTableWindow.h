@@ -1,0 +1,117 @@
+#pragma once
+
+#include "outputs/ActionTableModel.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class ActionTableWindowMenuBar;
+class OutputsHost;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+class QTextEdit;
+class TableCommand;
+
+// The window of one table: the rows in a list, the whole text of a pressed cell below it, a cell
+// search above it, and a File menu that shows the table as an HTML page or saves it as CSV or HTML.
+// Its analysis window keeps it under its title ("Table: " + the table's name) until it closes.
+class ActionTableWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    static inline const QString kTitle = QStringLiteral("Table");
+    static inline const QString kSearchCaption = QStringLiteral("Search");
+    static inline const QString kNextCaption = QStringLiteral("Next");
+    static inline const QString kSaveProposal = QStringLiteral("tableCsv.txt");
+    static inline const QString kRecentSearches = QStringLiteral("Recent Searches");
+    static inline const QString kClearRecent = QStringLiteral("Clear");
+    static inline const QString kBadPatternPrefix = QStringLiteral("The search pattern does not compile: ");
+    static constexpr QSize kDesignSize{600, 400};
+    static constexpr int kRecentSearchCount = 5;
+    // The HTML view shows at most this many rows (a text view of a million rows would take
+    // minutes); Save HTML writes every row.
+    static constexpr qsizetype kHtmlViewRowLimit = 2000;
+
+    explicit ActionTableWindow(OutputsHost* owner, QWidget* parent = nullptr);
+    ~ActionTableWindow() override;
+
+    // Table generation: the command's columns (headers, one "*" width each) and the rows; the
+    // search state is dropped, since its positions belong to the old rows.
+    void setTable(const TableCommand& command, TableRows rows);
+    // The widths as the list reports them: the entries set ("*" for an equal share) until the user
+    // resizes a column, then every column's width in pixels.
+    QString ColumnWidths() const { return mColumnWidths; }
+    void setColumnWidths(const QString& widths);
+
+    QTableView* resultsListBox() const { return mResultsListBox; }
+    ActionTableModel* tableModel() const { return mModel; }
+    QTextEdit* overviewTextView() const { return mOverviewTextView; }
+    QLineEdit* SearchField1() const { return mSearchField; }
+    QLabel* searchLabel() const { return mSearchLabel; }
+    QPushButton* findNextButton() const { return mFindNextButton; }
+    ActionTableWindowMenuBar* menuBarOfWindow() const { return mMenuBar; }
+    QMenu* recentSearchesMenu() const { return mRecentMenu; }
+    QStringList recentSearches() const { return mRecent; }
+
+    // Control events.
+    bool resultsListBox_CellPressed(int row, int column);
+    // The positions found belong to the old order: the search state goes before the rows move.
+    bool resultsListBox_ColumnSorted(int column);
+    void SearchField1_TextChanged();
+    // Return searches (and steps); true when the key was handled here.
+    bool SearchField1_KeyDown(int key);
+    void findNextButton_Pressed();
+    // The cells whose text the search field's pattern matches, in row order; a pattern that does
+    // not compile says so and leaves everything as it was.
+    void populateSearchResults();
+    // Opens the next found cell for editing and shows its text below, wrapping after the last.
+    void nextSearch();
+
+    QString generateHtmlString(qsizetype rowLimit = -1) const;
+    bool _GenerateHtmlMenuItem_Action();
+    bool _GenerateCSVMenuItem1_Action();
+    bool _FileSaveHTML_Action();
+    bool _HelpMenu_Action(qint64 index);
+    void Event_Closing();
+
+    const std::vector<ActionTableModel::Cell>& searchResults() const { return mSearchResults; }
+    qint64 currentSearchIdx = -1;
+    OutputsHost* parentRegexWin;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void AddMenuHandlers();
+    void searchRequest();
+    void clearSearch();
+    void rememberSearch(const QString& pattern);
+    void fillRecentMenu();
+    void applyColumnWidths();
+    void userResizedColumn();
+    // Asks for a file and writes it; a failure is shown in the error dialog.
+    void saveTo(const std::function<void(const QString& path)>& write);
+
+    ActionTableWindowMenuBar* mMenuBar = nullptr;
+    ActionTableModel* mModel = nullptr;
+    QTableView* mResultsListBox = nullptr;
+    QTextEdit* mOverviewTextView = nullptr;
+    QLineEdit* mSearchField = nullptr;
+    QLabel* mSearchLabel = nullptr;
+    QPushButton* mFindNextButton = nullptr;
+    QMenu* mRecentMenu = nullptr;
+    QStringList mRecent;
+    std::vector<ActionTableModel::Cell> mSearchResults;
+    QString mColumnWidths;
+    int mSortColumn = -1;
+    Qt::SortOrder mSortOrder = Qt::AscendingOrder;
+    bool mApplyingWidths = false;
+    bool mClosingReported = false;
+};

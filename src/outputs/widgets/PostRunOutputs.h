@@ -1,0 +1,32 @@
+#pragma once
+
+#include "logfile/SearchDescriptor.h"
+
+#include <QStringList>
+
+class ActionTableWindow;
+class OutputsHost;
+class TableCommand;
+
+// What an analysis window makes of a run once its progress window has closed, in this order:
+// the system commands, the table windows and the reports, each from the mapping tree shown and
+// the run's results. Whatever one action cannot do is told once the pass is over, in one dialog,
+// and the other actions still run; nothing of it leaves these calls.
+class PostRunOutputs
+{
+public:
+    static inline const QString kSeveralProblems =
+        QStringLiteral("Some outputs of the run could not be made:");
+
+    // The results become the output lines of the last command that ran.
+    static void generateSystemCmds(OutputsHost& host, SearchResults& results);
+    // Opens, or empties and refills, the table window of every table action, and shows it.
+    static void generateTables(OutputsHost& host, const SearchResults& results);
+    // Fills the reports that the report actions name.
+    static void generateReports(OutputsHost& host, const SearchResults& results, bool onlyAuto);
+
+    // The table window of a table command: the registered one, or a new one that is registered.
+    static ActionTableWindow* tableWindowFor(OutputsHost& host, const TableCommand& command);
+    // One message in the "Uh-oh!" box; several listed in the error dialog.
+    static void showMessages(const QStringList& messages);
+};

@@ -1,0 +1,210 @@
+#include "platform/widgets/DesktopTreeView.h"
+
+#include "platform/widgets/EventGuard.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QScrollBar>
+#include <algorithm>
+
+DesktopTreeView::DesktopTreeView(QWidget* parent) : QTreeWidget(parent)
+{
+    setColumnCount(1);
+    setHeaderHidden(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setRootIsDecorated(true);
+    setUniformRowHeights(true);
+    // Drag and drop is the business of the trees that want it; they install their own handlers.
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    header()->setStretchLastSection(true);
+    connect(this, &QTreeWidget::itemSelectionChanged, this,
+            EventGuard::wrap(QStringLiteral("DesktopTreeView::SelectionChanged"),
+                             [this] { selectionMayHaveChanged(); }));
+    connect(this, &QTreeWidget::itemChanged, this,
+            EventGuard::wrap(QStringLiteral("DesktopTreeView::NodeCheckChanged"),
+                             [this](QTreeWidgetItem* item, int) { itemMayHaveChanged(item); }));
+}
+
+DesktopTreeView::~DesktopTreeView()
+{
+    // Deleting the nodes must not call handlers of an owner that is going away.
+    blockSignals(true);
+}
+
+TreeViewNode* DesktopTreeView::RootNode(qsizetype index) const
+{
+    if (index < 0 || index >= topLevelItemCount())
+        return nullptr;
+    return TreeViewNode::from(topLevelItem(int(index)));
+}
+
+void DesktopTreeView::AppendNode(TreeViewNode* node)
+{
+    InsertNode(topLevelItemCount(), node);
+}
+
+void DesktopTreeView::InsertNode(qsizetype index, TreeViewNode* node)
+{
+    if (!node)
+        return;
+    if (QTreeWidgetItem* above = node->parent())
+        above->removeChild(node);
+    else if (QTreeWidget* tree = node->treeWidget())
+        tree->takeTopLevelItem(tree->indexOfTopLevelItem(node));
+    insertTopLevelItem(int(std::clamp<qsizetype>(index, 0, topLevelItemCount())), node);
+}
+
+void DesktopTreeView::RemoveAllNodes()
+{
+    withSignalsHeld([this] { clear(); });
+}
+
+void DesktopTreeView::RemoveNode(TreeViewNode* node)
+{
+    if (!node || node->treeWidget() != this)
+        return;
+    delete node;
+}
+
+TreeViewNode* DesktopTreeView::SelectedNode() const
+{
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? nullptr : TreeViewNode::from(selected.first());
+}
+
+bool DesktopTreeView::SelectNode(TreeViewNode* node)
+{
+    if (!node) {
+        clearSelection();
+        return true;
+    }
+    if (node->treeWidget() != this)
+        return false;
+    // One step, so the change is reported once.
+    selectionModel()->setCurrentIndex(indexFromItem(node),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    return true;
+}
+
+void DesktopTreeView::ExpandAll(bool expand)
+{
+    if (expand)
+        expandAll();
+    else
+        collapseAll();
+}
+
+void DesktopTreeView::ExpandAncestorsOf(TreeViewNode* node, bool expand)
+{
+    if (!node)
+        return;
+    for (QTreeWidgetItem* above = node->parent(); above; above = above->parent())
+        above->setExpanded(expand);
+}
+
+int DesktopTreeView::VerticalScrollbarMax() const
+{
+    return verticalScrollBar()->maximum();
+}
+
+int DesktopTreeView::VerticalScrollbarValue() const
+{
+    return verticalScrollBar()->value();
+}
+
+void DesktopTreeView::setVerticalScrollbarValue(int value)
+{
+    verticalScrollBar()->setValue(value);
+}
+
+void DesktopTreeView::buildContextualMenu(QMenu& menu, const QPoint& pos)
+{
+    emit ConstructContextualMenu(&menu, pos);
+}
+
+void DesktopTreeView::chooseContextualMenuItem(QAction* item)
+{
+    emit ContextualMenuItemSelected(item);
+}
+
+QList<TreeViewNode*> DesktopTreeView::allNodes() const
+{
+    QList<TreeViewNode*> nodes;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+        if (TreeViewNode* node = TreeViewNode::from(item))
+            nodes.append(node);
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i));
+    };
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        walk(topLevelItem(i));
+    return nodes;
+}
+
+void DesktopTreeView::withSignalsHeld(const std::function<void()>& body)
+{
+    ++mHold;
+    try {
+        body();
+    } catch (...) {
+        --mHold;
+        throw;
+    }
+    if (--mHold > 0)
+        return;
+    if (std::exchange(mHeldChecks, false)) {
+        for (TreeViewNode* node : allNodes())
+            if (node->takeCheckChange())
+                emit NodeCheckChanged(node);
+    }
+    if (std::exchange(mHeldSelection, false))
+        selectionMayHaveChanged();
+}
+
+void DesktopTreeView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    buildContextualMenu(menu, viewport()->mapFrom(this, event->pos()));
+    if (menu.isEmpty())
+        return;
+    if (QAction* chosen = menu.exec(event->globalPos()))
+        chooseContextualMenuItem(chosen);
+}
+
+void DesktopTreeView::selectionMayHaveChanged()
+{
+    if (mHold > 0) {
+        mHeldSelection = true;
+        return;
+    }
+    // A handler that changes the selection again gets the news after it has returned.
+    if (mDispatchingSelection) {
+        mSelectionPending = true;
+        return;
+    }
+    mDispatchingSelection = true;
+    try {
+        do {
+            mSelectionPending = false;
+            emit SelectionChanged();
+        } while (mSelectionPending);
+    } catch (...) {
+        mDispatchingSelection = false;
+        mSelectionPending = false;
+        throw;
+    }
+    mDispatchingSelection = false;
+}
+
+void DesktopTreeView::itemMayHaveChanged(QTreeWidgetItem* item)
+{
+    if (mHold > 0) {
+        mHeldChecks = true;
+        return;
+    }
+    TreeViewNode* node = TreeViewNode::from(item);
+    if (node && node->HasCheckbox() && node->takeCheckChange())
+        emit NodeCheckChanged(node);
+}

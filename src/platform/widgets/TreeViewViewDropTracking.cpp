@@ -1,0 +1,164 @@
+#include "platform/widgets/TreeViewViewDropTracking.h"
+
+#include "platform/Exceptions.h"
+#include "platform/widgets/EventGuard.h"
+
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPointer>
+
+namespace {
+
+void runRealDrag(TreeViewViewDropTracking& tree, const QString& text)
+{
+    // QDrag lets itself go once the drag is over; the tree as its parent covers the rest.
+    QPointer<QDrag> drag = new QDrag(&tree);
+    auto* data = new QMimeData;
+    data->setText(text);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+}
+
+TreeViewViewDropTracking::DragRunner& dragRunner()
+{
+    static TreeViewViewDropTracking::DragRunner runner = runRealDrag;
+    return runner;
+}
+
+} // namespace
+
+TreeViewViewDropTracking::TreeViewViewDropTracking(QWidget* parent) : DesktopTreeView(parent)
+{
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::CopyAction);
+}
+
+TreeViewViewDropTracking::DragRunner TreeViewViewDropTracking::setDragRunner(DragRunner runner)
+{
+    DragRunner previous = std::move(dragRunner());
+    dragRunner() = runner ? std::move(runner) : DragRunner(runRealDrag);
+    return previous;
+}
+
+TreeViewNode* TreeViewViewDropTracking::inflightNode() const
+{
+    if (!mInflight)
+        return nullptr;
+    // The pointer is only compared: the node may have been deleted with its subtree meanwhile.
+    for (TreeViewNode* node : allNodes())
+        if (node == mInflight)
+            return node;
+    return nullptr;
+}
+
+void TreeViewViewDropTracking::setInflightNode(TreeViewNode* node)
+{
+    mInflight = node && node->treeWidget() == this ? node : nullptr;
+}
+
+TreeViewNode* TreeViewViewDropTracking::cloneNode(const TreeViewNode* node) const
+{
+    if (!node)
+        throw NilObjectException(QStringLiteral("TreeViewViewDropTracking::cloneNode was given no node"));
+    return cloneInto(*node);
+}
+
+TreeViewNode* TreeViewViewDropTracking::cloneInto(const TreeViewNode& node) const
+{
+    auto copy = std::make_unique<TreeViewNode>(node.Text());
+    copy->setItemData(mCopier ? mCopier(node.ItemData()) : node.ItemData());
+    if (node.HasTextColor())
+        copy->setTextColor(node.TextColor());
+    for (qsizetype i = 0; i < node.NodeCount(); ++i)
+        if (const TreeViewNode* child = node.Node(i))
+            copy->AppendNode(cloneInto(*child));
+    return copy.release();
+}
+
+void TreeViewViewDropTracking::insertCopy(TreeViewNode* parent, qsizetype index, TreeViewNode* copy)
+{
+    if (!copy)
+        throw NilObjectException(QStringLiteral("TreeViewViewDropTracking::insertCopy was given no node"));
+    if (parent)
+        parent->InsertNode(index, copy);
+    else
+        InsertNode(index, copy);
+    QList<QTreeWidgetItem*> open{copy};
+    while (!open.isEmpty()) {
+        QTreeWidgetItem* item = open.takeLast();
+        item->setExpanded(true);
+        for (int i = 0; i < item->childCount(); ++i)
+            open.append(item->child(i));
+    }
+}
+
+void TreeViewViewDropTracking::beginDragNode(TreeViewNode* node)
+{
+    if (!node)
+        throw NilObjectException(QStringLiteral("A drag began on no node"));
+    DragItem item;
+    emit BeginDragNode(node, int(allNodes().indexOf(node)), &item);
+    if (item.dragRequested)
+        dragRunner()(*this, item.Text);
+    // However the drag ended (on this tree, on another window, on nothing), it is over now.
+    mInflight = nullptr;
+}
+
+void TreeViewViewDropTracking::dropObject(TreeViewNode* target, const QString& text)
+{
+    DragItem item;
+    item.Text = text;
+    emit DropObject(target && target->treeWidget() == this ? target : nullptr, &item);
+}
+
+void TreeViewViewDropTracking::startDrag(Qt::DropActions)
+{
+    TreeViewNode* node = TreeViewNode::from(currentItem());
+    if (!node)
+        return;
+    EventGuard::run(QStringLiteral("TreeViewViewDropTracking::BeginDragNode"), [&] { beginDragNode(node); });
+}
+
+void TreeViewViewDropTracking::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!event->mimeData() || !event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void TreeViewViewDropTracking::dragMoveEvent(QDragMoveEvent* event)
+{
+    // The base view scrolls near the edges and tracks the hovered row; it refuses text itself.
+    DesktopTreeView::dragMoveEvent(event);
+    if (!event->mimeData() || !event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void TreeViewViewDropTracking::dropEvent(QDropEvent* event)
+{
+    if (!event->mimeData() || !event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    TreeViewNode* target = TreeViewNode::from(itemAt(event->position().toPoint()));
+    const QString text = event->mimeData()->text();
+    EventGuard::run(QStringLiteral("TreeViewViewDropTracking::DropObject"),
+                    [&] { dropObject(target, text); });
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    stopAutoScroll();
+    setState(NoState);
+    viewport()->update();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/widgets/DesktopTreeView.h"
+#include "platform/widgets/DragItem.h"
+
+#include <functional>
+
+// A tree whose own nodes can be dragged onto its own nodes. The owner decides: its BeginDragNode
+// handler records the node in flight and starts the drag, its DropObject handler inserts a copy
+// made by cloneNode (or does something else, or nothing). The tree only keeps the node in flight
+// honest: it is cleared as soon as the drag ends, wherever it ends, and a node that has left the
+// tree is never handed out again.
+class TreeViewViewDropTracking : public DesktopTreeView
+{
+    Q_OBJECT
+public:
+    // How an item's data value is copied into a clone. The default copies the value as it is;
+    // an owner whose values are shared records installs a copier that gives each clone its own.
+    using ItemDataCopier = std::function<QVariant(const QVariant&)>;
+    // Runs the drag that a handler asked for and returns when it has ended. The default runs a
+    // real QDrag; tests install one that drops somewhere, or nowhere, without a drag loop.
+    using DragRunner = std::function<void(TreeViewViewDropTracking& tree, const QString& text)>;
+
+    explicit TreeViewViewDropTracking(QWidget* parent = nullptr);
+
+    // The node whose drag is under way, or none; a node no longer in this tree counts as none.
+    TreeViewNode* inflightNode() const;
+    void setInflightNode(TreeViewNode* node);
+
+    // A copy of node with its whole subtree: texts, text colours and data values (through the
+    // copier), in the same order. It belongs to no tree; insert it with insertCopy to see it
+    // expanded. Throws NilObjectException for no node.
+    virtual TreeViewNode* cloneNode(const TreeViewNode* node) const;
+    // Inserts a clone as the index-th child of parent and expands it with everything below it.
+    void insertCopy(TreeViewNode* parent, qsizetype index, TreeViewNode* copy);
+
+    void setItemDataCopier(ItemDataCopier copier) { mCopier = std::move(copier); }
+    static DragRunner setDragRunner(DragRunner runner);
+
+    // What the mouse does, callable directly: a drag of node from this tree (handlers, then the
+    // drag if one was asked for, then the node in flight is cleared), and a drop of text onto
+    // target (none: onto no node).
+    void beginDragNode(TreeViewNode* node);
+    void dropObject(TreeViewNode* target, const QString& text);
+
+signals:
+    // row is the node's place among all nodes shown, top to bottom.
+    void BeginDragNode(TreeViewNode* node, int row, DragItem* item);
+    void DropObject(TreeViewNode* target, DragItem* item);
+
+protected:
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    TreeViewNode* cloneInto(const TreeViewNode& node) const;
+
+    // Compared with the tree's nodes before use, never dereferenced while it may have gone.
+    TreeViewNode* mInflight = nullptr;
+    ItemDataCopier mCopier;
+};

@@ -1,0 +1,105 @@
+#include "settings/SettingsLook.h"
+
+#include "app/PreferenceTable.h"
+#include "platform/widgets/DarkAppearance.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+namespace {
+// Small enough that the longest caption, "Foreground", ends before the swatch beside it.
+constexpr int kHeadingPixelSize = 13;
+
+// A fixed colour for a role that still greys out while the control is disabled.
+void setFixedColour(QPalette& palette, QPalette::ColorRole role, const QColor& colour, const QColor& behind)
+{
+    palette.setColor(QPalette::Active, role, colour);
+    palette.setColor(QPalette::Inactive, role, colour);
+    palette.setColor(QPalette::Disabled, role,
+                     QColor((colour.red() + 2 * behind.red()) / 3, (colour.green() + 2 * behind.green()) / 3,
+                            (colour.blue() + 2 * behind.blue()) / 3));
+}
+} // namespace
+
+namespace SettingsLook {
+
+QComboBox* makeComboBox(QWidget* parent, const QString& name)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setCompleter(nullptr);
+    box->setMaxVisibleItems(20);
+    return box;
+}
+
+QLabel* makeHeading(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPixelSize(kHeadingPixelSize);
+    label->setFont(font);
+    // Black on a dark window could not be read; there the label keeps the window's text colour.
+    if (!DarkAppearance::isDarkMode()) {
+        QPalette palette = label->palette();
+        setFixedColour(palette, QPalette::WindowText, Qt::black, palette.color(QPalette::Window));
+        label->setPalette(palette);
+    }
+    return label;
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QColor textColor)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    QPalette palette = label->palette();
+    setFixedColour(palette, QPalette::WindowText, textColor, palette.color(QPalette::Window));
+    label->setPalette(palette);
+    return label;
+}
+
+QLineEdit* makeTextField(QWidget* parent, const QString& name)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(name);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    setFixedColour(palette, QPalette::Text, Qt::black, Qt::white);
+    field->setPalette(palette);
+    return field;
+}
+
+void fillComboBox(QComboBox* box, const QStringList& rows, const QString& text)
+{
+    const QSignalBlocker quiet(box);
+    box->addItems(rows);
+    box->setCurrentIndex(-1);
+    box->setEditText(text);
+}
+
+QStringList sizeRows(const QString& defaultRow, int largest)
+{
+    QStringList rows{defaultRow};
+    for (int size = 1; size <= largest; ++size)
+        rows.append(QString::number(size));
+    return rows;
+}
+
+float sizeOfRow(const QString& row, const QString& defaultRow)
+{
+    if (row.compare(defaultRow, Qt::CaseInsensitive) == 0)
+        return 0;
+    return float(PreferenceTable::parseWholeNumber(row).value_or(0));
+}
+
+int fittedHeight(const QLabel* label, int designHeight)
+{
+    return qMax(designHeight, label->fontMetrics().height());
+}
+
+} // namespace SettingsLook

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+// The controls the two settings windows share, made and filled alike.
+namespace SettingsLook {
+
+// A combo box whose text can be typed but is never completed or added as a row.
+QComboBox* makeComboBox(QWidget* parent, const QString& name);
+// A bold caption, black where the window is light.
+QLabel* makeHeading(QWidget* parent, const QString& name, const QString& text);
+// A label in the window's standard font with a fixed text colour.
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QColor textColor);
+// A one-line field, black on white in either appearance.
+QLineEdit* makeTextField(QWidget* parent, const QString& name);
+
+// Fills the rows, selects none and shows text; raises no selection change.
+void fillComboBox(QComboBox* box, const QStringList& rows, const QString& text);
+// "default", then "1" to largest.
+QStringList sizeRows(const QString& defaultRow, int largest);
+// The size a row of the size list stands for: 0 for the default row (letter case ignored).
+float sizeOfRow(const QString& row, const QString& defaultRow);
+
+// A label's height: its design height, or its text's height where that is more.
+int fittedHeight(const QLabel* label, int designHeight);
+
+} // namespace SettingsLook

@@ -1,0 +1,279 @@
+#include "analysis/AnalysisFile.h"
+#include "AnalysisFixtures.h"
+#include "model/MacroTableConverter.h"
+#include "model/MappingTreeConverter.h"
+#include "platform/Exceptions.h"
+#include "vars/MacroTable.h"
+#include "vars/VariableTable.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace fixtures;
+
+namespace {
+
+const QByteArray kValidFile = R"(<?xml version="1.0"?>
+<RegexWindowState>
+  <macroState><macros/></macroState>
+  <regexState>
+    <subExpressions>
+      <RegexTreeNode>
+        <summary>Root File</summary>
+        <subExpressions>
+          <RegexTreeNode>
+            <actionDetails><name>Mappings</name><type>MappingActionTreeNode</type><value/>
+              <subNodes><Value><name>$1</name><type>GrpTreeViewNode</type><value/>
+                <subNodes><Value><name>prfx(x)</name><type>prfx</type><value>PREFIX_VALUE</value></Value></subNodes>
+              </Value></subNodes>
+            </actionDetails>
+            <replaceDetails/>
+            <searchDetails>a(b)</searchDetails>
+            <searchType>SEARCH_TYPE</searchType>
+            <summary>s</summary>
+          </RegexTreeNode>
+        </subExpressions>
+      </RegexTreeNode>
+      <RegexTreeNode><summary>Reports</summary></RegexTreeNode>
+    </subExpressions>
+  </regexState>
+  <totalActionOps>0</totalActionOps>
+  <totalRegexOps>0</totalRegexOps>
+  <varTableState><varList><Value><name>$v</name><scope>g</scope><type>user</type><value>1</value></Value></varList></varTableState>
+</RegexWindowState>
+)";
+
+QByteArray validFile(const QByteArray& prefixValue = "x,,,-1", const QByteArray& searchType = "0")
+{
+    QByteArray text = kValidFile;
+    return text.replace("PREFIX_VALUE", prefixValue).replace("SEARCH_TYPE", searchType);
+}
+
+QByteArray without(QByteArray text, const QByteArray& piece)
+{
+    const qsizetype at = text.indexOf(piece);
+    EXPECT_GE(at, 0) << piece.constData();
+    return text.remove(at, piece.size());
+}
+
+QByteArray replaced(QByteArray text, const QByteArray& from, const QByteArray& to)
+{
+    EXPECT_TRUE(text.contains(from)) << from.constData();
+    return text.replace(from, to);
+}
+
+LoadedAnalysis load(const QByteArray& text)
+{
+    return AnalysisFile::build(*AnalysisFile::parse(text), prototypes());
+}
+
+RegexWindowState stateOf(const AnalysisTree& tree, std::shared_ptr<VarTableState> variables,
+                         std::shared_ptr<MacroTableState> macros = nullptr)
+{
+    RegexWindowState state;
+    state.regexState = AnalysisTreeConverter::toRecords(tree);
+    state.varTableState = variables ? std::move(variables) : std::make_shared<VarTableState>();
+    state.macroState = macros ? std::move(macros) : std::make_shared<MacroTableState>();
+    return state;
+}
+
+// The mapping tree's root and group nodes come back as plain nodes, as the saved form has always
+// read them; their names, children and every action keep their place.
+QStringList comparable(QStringList lines)
+{
+    for (QString& line : lines)
+        line.replace(QStringLiteral(":MappingActionTreeNode:"), QStringLiteral("::"))
+            .replace(QStringLiteral(":GrpTreeViewNode:"), QStringLiteral("::"));
+    return lines;
+}
+
+} // namespace
+
+TEST(AnalysisFile, ARoundTripKeepsEverySearchAndVariableFieldByField)
+{
+    const auto kinds = prototypes();
+    const AnalysisTree tree = sampleTree(kinds);
+    VariableTable variables;
+    variables.setVariable(variable(QStringLiteral("$user"), QStringLiteral("&h1F"), QStringLiteral("user")));
+    variables.setVariable(variable(QStringLiteral("$script"), QStringLiteral(" "), QStringLiteral("script")));
+    variables.setVariable(variable(QStringLiteral("$run"), QStringLiteral("7"), QStringLiteral("mapping")));
+
+    MacroTable macros;
+    macros.storeMacro(MacroTable::makeMacro(QStringLiteral("Hex"), mappingTree(QStringLiteral("h>"), kinds)));
+    macros.storeMacro(
+        MacroTable::makeMacro(QStringLiteral("Empty"), std::make_shared<ActionTreeNode>(QString())));
+
+    const QByteArray text = AnalysisFile::toXml(
+        stateOf(tree, variables.generateStateRecord(), MacroTableConverter::generateMacroState(macros)));
+    const LoadedAnalysis loaded = load(text);
+
+    QStringList expected = comparable(describe(tree));
+    // A node never applied comes back as a node without a search, not as an empty pattern.
+    EXPECT_TRUE(expected.contains(QStringLiteral("...<<Empty>> | no search")));
+    EXPECT_EQ(comparable(describe(loaded.tree)), expected);
+    EXPECT_TRUE(loaded.compileErrors.isEmpty());
+
+    QStringList saved;
+    for (const auto& v : loaded.variables->varList)
+        saved.append(QStringList{v->name, v->scope, v->type, v->value}.join(u'|'));
+    saved.sort();
+    // A variable a run assigned is not part of the analysis.
+    EXPECT_EQ(saved, (QStringList{"$script|global|script| ", "$user|global|user|&h1F"}));
+
+    ASSERT_EQ(loaded.macros.size(), 2);
+    QStringList savedMacros;
+    for (const auto& macro : loaded.macros)
+        savedMacros.append(macro->name + QStringLiteral(" = ") +
+                           MappingTreeConverter::toSaved(*macro->node)->name + QStringLiteral("/") +
+                           QString::number(macro->node->getSubNodes().size()));
+    savedMacros.sort();
+    EXPECT_EQ(savedMacros, (QStringList{"Empty = /0", "Hex = Mappings/2"}));
+    const auto hex = loaded.macros[0]->name == QStringLiteral("Hex") ? loaded.macros[0] : loaded.macros[1];
+    EXPECT_EQ(hex->node->getSubNode(0)->getSubNode(0)->getValueAsString(),
+              record(QStringLiteral("h>"))->getAsString());
+}
+
+TEST(AnalysisFile, TheWrittenFileHasTheElementsOfASavedAnalysis)
+{
+    AnalysisTree tree = AnalysisTreeConverter::makeFixedNodes();
+    const QByteArray text = AnalysisFile::toXml(stateOf(tree, nullptr));
+    for (const char* piece :
+         {"<RegexWindowState>", "<summary>Root File</summary>", "<summary>Reports</summary>",
+          "<searchDetails>&quot;&quot;</searchDetails>", "<totalActionOps>0</totalActionOps>",
+          "<totalRegexOps>0</totalRegexOps>", "<varTableState>"})
+        EXPECT_TRUE(text.contains(piece)) << piece;
+    const LoadedAnalysis loaded = load(text);
+    EXPECT_EQ(describe(loaded.tree), (QStringList{"Root File | no search", "Reports | no search"}));
+}
+
+TEST(AnalysisFile, LoadingKeepsWhatTheRecordsSay)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray text;
+        QString expectedSearchLine;
+    } cases[] = {
+        {"plain", validFile(), "s | s | a(b) |  | 0 [0:Mappings:: [1:$1:: [2:prfx(x):prfx:x,,,-1]]]"},
+        {"search type 2", validFile("x,,,-1", "2"),
+         "s | s | a(b) |  | 2 [0:Mappings:: [1:$1:: [2:prfx(x):prfx:x,,,-1]]]"},
+        {"unknown search type", validFile("x,,,-1", "7"),
+         "s | s | a(b) |  | 0 [0:Mappings:: [1:$1:: [2:prfx(x):prfx:x,,,-1]]]"},
+        {"no summary element", without(validFile(), "<summary>s</summary>"),
+         "\"\" | \"\" | a(b) |  | 0 [0:Mappings:: [1:$1:: [2:prfx(x):prfx:x,,,-1]]]"},
+        {"empty summary shows the pattern", replaced(validFile(), "<summary>s</summary>", "<summary/>"),
+         "a(b) |  | a(b) |  | 0 [0:Mappings:: [1:$1:: [2:prfx(x):prfx:x,,,-1]]]"},
+        {"a search named like a fixed node is loaded",
+         replaced(validFile(), "<summary>s</summary>", "<summary>Reports</summary>"),
+         "Reports | Reports | a(b) |  | 0 [0:Mappings:: [1:$1:: [2:prfx(x):prfx:x,,,-1]]]"},
+        {"root element in other letters",
+         replaced(replaced(validFile(), "<RegexWindowState>", "<regexwindowstate>"), "</RegexWindowState>",
+                  "</regexwindowstate>"),
+         "s | s | a(b) |  | 0 [0:Mappings:: [1:$1:: [2:prfx(x):prfx:x,,,-1]]]"},
+        {"no macros", without(validFile(), "<macroState><macros/></macroState>"),
+         "s | s | a(b) |  | 0 [0:Mappings:: [1:$1:: [2:prfx(x):prfx:x,,,-1]]]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadedAnalysis loaded;
+        ASSERT_NO_THROW(loaded = load(c.text));
+        const QStringList lines = describe(loaded.tree);
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_EQ(lines[0], QStringLiteral("Root File | no search"));
+        EXPECT_EQ(lines[1], QStringLiteral(".") + c.expectedSearchLine);
+        EXPECT_EQ(lines[2], QStringLiteral("Reports | no search"));
+        ASSERT_EQ(loaded.variables->varList.size(), 1);
+        EXPECT_EQ(loaded.variables->varList[0]->name, QStringLiteral("$v"));
+    }
+}
+
+TEST(AnalysisFile, AMalformedFileIsRefusedWithItsReason)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray text;
+        const char* reasonPart;
+    } cases[] = {
+        {"not XML", "this is not xml", ""},
+        {"empty", "", ""},
+        {"cut short", validFile().left(300), ""},
+        {"another root", "<Preferences><regexState/></Preferences>", "Expected different XML root"},
+        {"a document type", "<!DOCTYPE x [<!ENTITY e \"e\">]><RegexWindowState/>", ""},
+        {"no regexState",
+         without(validFile(), validFile().mid(validFile().indexOf("<regexState>"),
+                                              validFile().indexOf("</regexState>") + 13 -
+                                                  validFile().indexOf("<regexState>"))),
+         "regexState"},
+        {"no varTableState",
+         replaced(validFile(),
+                  validFile().mid(validFile().indexOf("<varTableState>"),
+                                  validFile().indexOf("</varTableState>") + 16 -
+                                      validFile().indexOf("<varTableState>")),
+                  "<varTableState/>"),
+         "varTableState"},
+        {"a search without its mapping tree",
+         replaced(validFile(),
+                  validFile().mid(validFile().indexOf("<actionDetails>"),
+                                  validFile().indexOf("</actionDetails>") + 16 -
+                                      validFile().indexOf("<actionDetails>")),
+                  ""),
+         "The search \"s\""},
+        {"an action whose arguments do not read", validFile("no separator"), "The search \"s\""},
+        {"a search type that is no number", validFile("x,,,-1", "two"), ""},
+        {"a macro without its tree",
+         replaced(validFile(), "<macros/>", "<macros><Value><name>m1</name></Value></macros>"),
+         "The macro \"m1\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            load(c.text);
+            ADD_FAILURE() << "loaded";
+        } catch (const RuntimeException& e) {
+            EXPECT_FALSE(e.message().isEmpty());
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.reasonPart))) << e.message().toStdString();
+        }
+    }
+}
+
+TEST(AnalysisFile, ATextXmlCannotHoldIsRefusedAndAnOldFileStaysWhole)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("kept.xml"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old content");
+    }
+    const auto kinds = prototypes();
+    AnalysisTree tree = AnalysisTreeConverter::makeFixedNodes();
+    AnalysisTreeConverter::attach(tree.rootFile,
+                                  search(QStringLiteral("bell"), QStringLiteral("a\x07z"), 0, kinds));
+    EXPECT_THROW(AnalysisFile::write(stateOf(tree, nullptr), path), SerializationException);
+    EXPECT_THROW(AnalysisFile::write(stateOf(AnalysisTreeConverter::makeFixedNodes(), nullptr),
+                                     folder.filePath(QStringLiteral("no/such/folder/x.xml"))),
+                 IOException);
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old content"));
+}
+
+TEST(AnalysisFile, TextsThatLookLikeMarkupOrSpaceComeBackExactly)
+{
+    const auto kinds = prototypes();
+    const QStringList patterns = {QStringLiteral(" "), QStringLiteral("a<b>&amp;]]>"),
+                                  QStringLiteral("x\r\ny\tz"), QStringLiteral("ünï©ødé 😀"),
+                                  QStringLiteral("\\,\\")};
+    AnalysisTree tree = AnalysisTreeConverter::makeFixedNodes();
+    for (const QString& pattern : patterns)
+        AnalysisTreeConverter::attach(tree.rootFile, search(pattern, pattern, 0, kinds));
+    const LoadedAnalysis loaded = load(AnalysisFile::toXml(stateOf(tree, nullptr)));
+    ASSERT_EQ(loaded.tree.rootFile->childCount(), patterns.size());
+    for (qsizetype i = 0; i < patterns.size(); ++i) {
+        const auto node = AnalysisTreeConverter::childAt(*loaded.tree.rootFile, i);
+        EXPECT_EQ(node->getSearchDescriptor()->getSearchDetails(), patterns[i]);
+        EXPECT_EQ(node->getSearchDescriptor()->getSummary(), patterns[i]);
+    }
+}

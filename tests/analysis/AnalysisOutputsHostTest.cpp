@@ -1,0 +1,140 @@
+#include "analysis/AnalysisOutputsHost.h"
+#include "analysis/AnalysisTreeConverter.h"
+#include "analysis/RegexCmdTreeView.h"
+#include "analysis/RegexWindowFast.h"
+#include "logfile/DynamicBuffer.h"
+#include "model/OperationDescriptor.h"
+#include "outputs/widgets/ActionTableWindow.h"
+#include "platform/widgets/DesktopTreeView.h"
+#include "platform/widgets/TestModalService.h"
+#include "run/widgets/ResultsProgress.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A run in an analysis window whose mapping tree holds post-run actions: the tables, reports and
+// commands come out of the run as a user would see them.
+class RunOutputsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        modal->onShowModal = [](QWidget* shown) {
+            if (dynamic_cast<ResultsProgress*>(shown)) {
+                EXPECT_TRUE(QTest::qWaitFor([shown] { return !shown->isVisible(); }, 60000));
+            }
+        };
+        log = folder.filePath(QStringLiteral("run.log"));
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("id=7 user=ann\nnoise\nid=9 user=bob\nid=12 user=cy\n");
+        file.close();
+        window = std::make_unique<RegexWindowFast>();
+        window->setDynamicBuffer(std::make_shared<DynamicBuffer>(QFileInfo(log), 1000));
+        window->show();
+    }
+
+    RegexCmdTreeView* tree() const { return window->getRegexCmdTree(); }
+
+    static TreeViewNode* actionItem(const QString& keyword, const QString& amount, const QString& inputBase,
+                                    const QString& outputBase)
+    {
+        auto args = std::make_shared<OperationDescriptor>();
+        args->amount = amount;
+        args->inputBase = inputBase;
+        args->outputBase = outputBase;
+        auto* item = new TreeViewNode(keyword + QLatin1Char('(') + args->getAsString() + QLatin1Char(')'));
+        item->setItemData(QVariant::fromValue(args));
+        return item;
+    }
+
+    // Adds a search under the item with the mapping tree Mappings / actions, applies it and
+    // leaves it selected.
+    TreeViewNode* addSearch(TreeViewNode* under, const QString& summary, const QString& pattern,
+                            const QList<TreeViewNode*>& actions)
+    {
+        tree()->SelectNode(under);
+        window->addToHierarchyTreeView();
+        window->setRegexSearchSummaryText(summary);
+        window->setRegexSearchDetailsText(pattern);
+        window->setRegexReplaceDetailsText(QString());
+        DesktopTreeView* mapping = window->getRegexSearchActionText();
+        mapping->RemoveAllNodes();
+        auto* root = new TreeViewNode(AnalysisTreeConverter::kMappingsText);
+        for (TreeViewNode* action : actions)
+            root->AppendNode(action);
+        mapping->AppendNode(root);
+        window->applySearchToHierarchyTreeView();
+        return tree()->SelectedNode();
+    }
+
+    SearchResults& resultsOf(TreeViewNode* item) const
+    {
+        return tree()->nodeOf(item)->getSearchDescriptor()->getResults();
+    }
+
+    ScopedModalService modal;
+    QTemporaryDir folder;
+    QString log;
+    std::unique_ptr<RegexWindowFast> window;
+};
+
+QStringList textsOf(const SearchResults& results)
+{
+    QStringList out;
+    for (const auto& r : results)
+        out.append(r->lineDesc->lineText);
+    return out;
+}
+
+} // namespace
+
+TEST_F(RunOutputsTest, ARunOpensItsTableAndFillsItsReport)
+{
+    TreeViewNode* report = addSearch(tree()->RootNode(1), "Users", "r", {});
+    TreeViewNode* ids = addSearch(tree()->RootNode(0), "ids", "id=(\\d+) user=(\\w+)",
+                                  {actionItem("table", "T", "user;id", "$2;$1"),
+                                   actionItem("report", "users::From ids", "byCmdsAppend::no_auto", "yes")});
+    window->runCmdForSelectedNode();
+    ASSERT_TRUE(window->openActionTableWindows.contains("Table: T"));
+    auto* table = qobject_cast<ActionTableWindow*>(window->openActionTableWindows.value("Table: T").data());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->parentRegexWin, static_cast<OutputsHost*>(&window->outputsHost()));
+    ASSERT_EQ(table->tableModel()->RowCount(), 3);
+    EXPECT_EQ(table->tableModel()->CellTextAt(2, 0), "cy");
+    EXPECT_EQ(table->tableModel()->CellTextAt(2, 1), "12");
+    EXPECT_EQ(textsOf(resultsOf(report)),
+              QStringList({"From ids", "id=7 user=ann", "id=9 user=bob", "id=12 user=cy"}));
+    EXPECT_TRUE(modal->messages.isEmpty());
+
+    // A second run refills the same window; closing the analysis window closes it.
+    tree()->SelectNode(ids);
+    window->runCmdForSelectedNode();
+    EXPECT_EQ(window->openActionTableWindows.size(), 1);
+    EXPECT_EQ(window->openActionTableWindows.value("Table: T").data(), table);
+    QPointer<ActionTableWindow> guard(table);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(guard);
+}
+
+TEST_F(RunOutputsTest, APostRunCommandWritesTheMatchedIdsToAFile)
+{
+    const QString out = folder.filePath("ids out.txt");
+    TreeViewNode* ids = addSearch(
+        tree()->RootNode(0), "ids", "id=(\\d+)",
+        {actionItem("sysc",
+                    "printf '%s\\n' $1 $1 $1 > " + QString(out).replace(' ', "\\ ") + "; wc -l < $FILE", "",
+                    "")});
+    window->runCmdForSelectedNode();
+    QFile written(out);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), "7\n9\n12\n");
+    EXPECT_EQ(textsOf(resultsOf(ids)), QStringList({"4", ""}))
+        << "the command's output is the search's results";
+    EXPECT_TRUE(modal->messages.isEmpty());
+}

@@ -1,0 +1,765 @@
+#include "analysis/RegexWindowFast.h"
+#include "AnalysisFixtures.h"
+#include "analysis/RAWEastContainerFast.h"
+#include "analysis/RAWMainMenuBar.h"
+#include "analysis/RAWSearchMappingContainer.h"
+#include "analysis/RAWSearchReplaceInputContainer.h"
+#include "analysis/RAWWestContainer.h"
+#include "analysis/RAWWestTopContainer.h"
+#include "analysis/RegexCmdTreeView.h"
+#include "analysis/regexSearchReplaceWestBottomContainer.h"
+#include "app/FormatDesc.h"
+#include "app/MainWindowPreferencesState.h"
+#include "app/widgets/ErrorMsgDialog.h"
+#include "logfile/DynamicBuffer.h"
+#include "logview/mainWindow.h"
+#include "analysis/AnalysisOutputsHost.h"
+#include "outputs/widgets/ReportEditorWindow.h"
+#include "platform/widgets/DesktopBevelButton.h"
+#include "platform/widgets/DesktopRadioGroup.h"
+#include "platform/widgets/TestModalService.h"
+#include "results/widgets/DynamicResultsViewer.h"
+#include "results/widgets/ResultsView.h"
+#include "run/widgets/ResultsProgress.h"
+#include "vars/MacroTable.h"
+#include "vars/VariableTable.h"
+#include "vars/widgets/DataTableWindow.h"
+
+#include <QLabel>
+#include <QTableWidget>
+
+#include "actions/MacroActionTreeNode.h"
+#include "actions/ValueActionTreeNode.h"
+#include <QAction>
+#include <QCheckBox>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace fixtures;
+
+namespace {
+
+class RegexWindowFastTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        modal->onShowModal = [this](QWidget* shown) {
+            if (auto* dialog = qobject_cast<ErrorMsgDialog*>(shown))
+                errorDialogs.append(dialog->DetailsTextArea()->toPlainText());
+            // A run's progress window closes itself once the run is done.
+            if (dynamic_cast<ResultsProgress*>(shown))
+                progressClosedByRun = QTest::qWaitFor([shown] { return !shown->isVisible(); }, 60000);
+        };
+        window = std::make_unique<RegexWindowFast>();
+        window->show();
+    }
+
+    RegexCmdTreeView* tree() const { return window->getRegexCmdTree(); }
+    TreeViewNode* rootFile() const { return tree()->RootNode(0); }
+    TreeViewNode* reports() const { return tree()->RootNode(1); }
+    regexSearchReplaceWestBottomContainer* lower() const
+    {
+        return window->WestContainerInst()->regexSearchReplaceWestBottomContainerInst();
+    }
+    DesktopRadioGroup* types() const
+    {
+        return lower()->RAWSearchReplaceInputContainer1()->serachTypeRadioButtons();
+    }
+    RAWWestTopContainer* top() const { return window->WestContainerInst()->RAWWestTopContainerInst(); }
+
+    // Types a search into the editing panes: its fields and a mapping tree $1 / prfx(prefix).
+    void edit(const QString& summary, const QString& pattern, const QString& replacement = {}, int type = 0,
+              const QString& prefix = QStringLiteral(">"))
+    {
+        window->setRegexSearchSummaryText(summary);
+        window->setRegexSearchDetailsText(pattern);
+        window->setRegexReplaceDetailsText(replacement);
+        types()->setSelectedIndex(type);
+        setMapping(prefix);
+    }
+    void setMapping(const QString& prefix)
+    {
+        DesktopTreeView* view = window->getRegexSearchActionText();
+        view->RemoveAllNodes();
+        auto* root = new TreeViewNode(AnalysisTreeConverter::kMappingsText);
+        auto* group = new TreeViewNode(QStringLiteral("$1"));
+        auto* action = new TreeViewNode(QStringLiteral("prfx(") + prefix + QStringLiteral(")"));
+        action->setItemData(QVariant::fromValue(record(prefix)));
+        group->AppendNode(action);
+        root->AppendNode(group);
+        view->AppendNode(root);
+    }
+    std::shared_ptr<OperationDescriptor> shownRecord() const
+    {
+        TreeViewNode* action = window->getRegexSearchActionText()->RootNode(0)->Node(0)->Node(0);
+        return action->ItemData().value<std::shared_ptr<OperationDescriptor>>();
+    }
+    TreeViewNode* addAndApply(TreeViewNode* under, const QString& summary, const QString& pattern,
+                              int type = 0)
+    {
+        tree()->SelectNode(under);
+        window->addToHierarchyTreeView();
+        edit(summary, pattern, QString(), type, summary + QStringLiteral(">"));
+        window->applySearchToHierarchyTreeView();
+        return tree()->SelectedNode();
+    }
+    QStringList shownTree() const
+    {
+        QStringList out;
+        for (TreeViewNode* node : tree()->allNodes())
+            out.append(QString(node->Depth(), u'.') + node->Text());
+        return out;
+    }
+    bool editorsVisible() const { return lower()->RegexSearchSummaryTextField()->isVisibleTo(window.get()); }
+
+    ScopedModalService modal;
+    QStringList errorDialogs;
+    bool progressClosedByRun = false;
+    std::unique_ptr<RegexWindowFast> window;
+};
+
+} // namespace
+
+TEST_F(RegexWindowFastTest, OpensWithTheFixedNodesAndTheEditorsHidden)
+{
+    EXPECT_EQ(window->windowTitle(), RegexWindowFast::kTitle);
+    EXPECT_EQ(window->centralWidget()->size(), RegexWindowFast::kDesignSize);
+    EXPECT_EQ(shownTree(), (QStringList{"Root File", "Reports"}));
+    EXPECT_EQ(tree()->SelectedNode(), nullptr);
+    EXPECT_FALSE(editorsVisible());
+    EXPECT_EQ(tree()->mainParent, window.get());
+    for (TreeViewNode* fixed : {rootFile(), reports()}) {
+        const auto node = tree()->nodeOf(fixed);
+        ASSERT_TRUE(node);
+        EXPECT_FALSE(node->getSearchDescriptor());
+        EXPECT_FALSE(node->getParent());
+    }
+    QStringList kinds;
+    for (const auto& handler : window->commandHandlers)
+        kinds.append(handler->getType());
+    EXPECT_EQ(kinds, (QStringList{"d2b",  "d2h",   "h2d",    "h2b",   "b2h",    "b2d",   "lsft",   "rsft",
+                                  "and",  "or",    "matheq", "prfx",  "pofx",   "repl",  "ins",    "sub",
+                                  "if",   "var",   "rst",    "upp",   "low",    "table", "report", "ignore",
+                                  "sysc", "linew", "linep",  "anchw", "script", "macro"}));
+    const auto macro = std::dynamic_pointer_cast<MacroActionTreeNode>(window->commandHandlers.last());
+    ASSERT_TRUE(macro);
+    EXPECT_EQ(macro->macroTable, window->macroTable);
+    RegexWindowFast second;
+    EXPECT_NE(second.macroTable, window->macroTable);
+    EXPECT_NE(second.varTable, window->varTable);
+    EXPECT_EQ(lower()->RAWSearchMappingContainer1()->varTable, window->varTable.get());
+    EXPECT_EQ(window->maxActionTreeHistory, 10);
+    EXPECT_FALSE(top()->regexHierVScrollbar()->isVisibleTo(window.get()));
+
+    // The panes of a 960 x 640 window.
+    EXPECT_EQ(window->WestContainerInst()->geometry(), QRect(0, 0, 386, 640));
+    EXPECT_EQ(window->EastContainerInst()->geometry(), QRect(398, 0, 560, 640));
+    EXPECT_EQ(top()->geometry(), QRect(0, 0, 386, 200));
+    EXPECT_EQ(lower()->geometry(), QRect(0, 204, 386, 436));
+}
+
+TEST_F(RegexWindowFastTest, AddApplySelectAndDeleteSearches)
+{
+    tree()->SelectNode(rootFile());
+    EXPECT_FALSE(editorsVisible());
+    window->addToHierarchyTreeView();
+    TreeViewNode* added = tree()->SelectedNode();
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->Text(), AnalysisTreeConverter::kEmptyText);
+    EXPECT_EQ(added->ParentNode(), rootFile());
+    EXPECT_EQ(tree()->nodeOf(added)->getParent(), tree()->nodeOf(rootFile()));
+    EXPECT_TRUE(editorsVisible());
+    EXPECT_TRUE(types()->isEnabled());
+
+    edit(QStringLiteral("errors"), QStringLiteral("ERROR (\\d+)"), QStringLiteral("E$1"), 2);
+    window->applySearchToHierarchyTreeView();
+    EXPECT_EQ(added->Text(), QStringLiteral("errors"));
+    const auto search = tree()->nodeOf(added)->getSearchDescriptor();
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->getSummary(), QStringLiteral("errors"));
+    EXPECT_EQ(search->getSearchDetails(), QStringLiteral("ERROR (\\d+)"));
+    EXPECT_EQ(search->getReplaceDetails(), QStringLiteral("E$1"));
+    EXPECT_EQ(search->getSearchType(), 2);
+    EXPECT_TRUE(search->getRgxCode());
+    ASSERT_EQ(search->getActionDetails()->getSubNodes().size(), 1);
+    EXPECT_EQ(search->getActionDetails()->getSubNode(0)->getSubNode(0)->getName(), QStringLiteral("prfx(>)"));
+
+    // A child of a search searches its parent's hits and takes its pattern as its name.
+    window->addToHierarchyTreeView();
+    TreeViewNode* child = tree()->SelectedNode();
+    EXPECT_FALSE(types()->isEnabled());
+    edit(QString(), QStringLiteral("(\\d)"));
+    window->applySearchToHierarchyTreeView();
+    EXPECT_EQ(shownTree(), (QStringList{"Root File", ".errors", "..(\\d)", "Reports"}));
+
+    // Selecting loads a search into the panes; "Root File" clears and hides them.
+    tree()->SelectNode(added);
+    EXPECT_EQ(window->getRegexSearchSummaryText(), QStringLiteral("errors"));
+    EXPECT_EQ(window->getRegexSearchDetailsText(), QStringLiteral("ERROR (\\d+)"));
+    EXPECT_EQ(window->getRegexReplaceDetailsText(), QStringLiteral("E$1"));
+    EXPECT_EQ(window->getRegexSearchType(), 2);
+    EXPECT_EQ(window->getRegexSearchActionText()->RootNode(0)->Node(0)->Node(0)->Text(),
+              QStringLiteral("prfx(>)"));
+    tree()->SelectNode(rootFile());
+    EXPECT_FALSE(editorsVisible());
+    EXPECT_EQ(window->getRegexSearchDetailsText(), QString());
+    EXPECT_EQ(window->getRegexSearchActionText()->RootNode(0)->Text(), QStringLiteral("Mappings"));
+    EXPECT_EQ(window->getRegexSearchActionText()->RootNode(0)->NodeCount(), 0);
+    tree()->SelectNode(reports());
+    EXPECT_TRUE(editorsVisible());
+    EXPECT_FALSE(types()->isEnabled());
+
+    // Deleting a search takes its sub-searches with it and selects its parent.
+    tree()->SelectNode(added);
+    window->delFromHierarchyTreeView();
+    EXPECT_EQ(tree()->SelectedNode(), rootFile());
+    EXPECT_EQ(shownTree(), (QStringList{"Root File", "Reports"}));
+    EXPECT_EQ(tree()->nodeOf(rootFile())->childCount(), 0);
+    EXPECT_EQ(tree()->itemOf(tree()->nodeOf(rootFile()).get()), rootFile());
+    Q_UNUSED(child);
+
+    // A mapping tree whose root has no name (a search saved without one) shows as "Mappings".
+    for (const QString& name : {QString(), ActionTreeNode::kUnsetName}) {
+        window->setRegexSearchActionText(std::make_shared<ActionTreeNode>(name));
+        ASSERT_EQ(window->getRegexSearchActionText()->RootNodeCount(), 1);
+        EXPECT_EQ(window->getRegexSearchActionText()->RootNode(0)->Text(), QStringLiteral("Mappings"));
+    }
+}
+
+TEST_F(RegexWindowFastTest, TheFixedNodesKeepTheirPlace)
+{
+    TreeViewNode* search = addAndApply(rootFile(), QStringLiteral("s"), QStringLiteral("a"));
+    struct Case
+    {
+        const char* name;
+        TreeViewNode* selected;
+        QString summary;
+        QString pattern;
+        QString dialogPart;
+    } cases[] = {
+        {"apply on Root File", rootFile(), QStringLiteral("x"), QStringLiteral("x"),
+         RegexWindowFast::kApplyToRootSummary},
+        {"apply on Reports", reports(), QStringLiteral("x"), QStringLiteral("x"),
+         RegexWindowFast::kApplyToRootSummary},
+        {"a summary naming Root File", search, QStringLiteral("root FILE"), QStringLiteral("x"),
+         RegexWindowFast::kFixedNameSummary},
+        {"a pattern naming Reports", search, QString(), QStringLiteral("REPORTS"),
+         RegexWindowFast::kFixedNameSummary},
+        {"a bell in the pattern", search, QStringLiteral("ok"), QStringLiteral("a\x07"),
+         RegexWindowFast::kUnsavableSummary},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errorDialogs.clear();
+        tree()->SelectNode(c.selected);
+        edit(c.summary, c.pattern);
+        const auto before = tree()->nodeOf(c.selected)->getSearchDescriptor();
+        window->applySearchToHierarchyTreeView();
+        ASSERT_EQ(errorDialogs.size(), 1);
+        EXPECT_TRUE(errorDialogs[0].startsWith(c.dialogPart));
+        EXPECT_EQ(tree()->nodeOf(c.selected)->getSearchDescriptor(), before);
+        EXPECT_EQ(shownTree(), (QStringList{"Root File", ".s", "Reports"}));
+    }
+
+    for (TreeViewNode* fixed : {rootFile(), reports()}) {
+        tree()->SelectNode(fixed);
+        modal->messages.clear();
+        window->delFromHierarchyTreeView();
+        ASSERT_EQ(modal->messages.size(), 1);
+        EXPECT_EQ(shownTree(), (QStringList{"Root File", ".s", "Reports"}));
+        QMenu menu;
+        tree()->buildContextualMenu(menu, {});
+        QStringList items;
+        for (QAction* item : menu.actions())
+            items.append(item->isSeparator() ? QStringLiteral("-") : item->text());
+        EXPECT_EQ(items, (QStringList{"Run", "-", "Add", "-"}));
+    }
+    EXPECT_EQ(modal->messages.last().message, RegexWindowFast::kReportsNotRemovable);
+
+    tree()->SelectNode(search);
+    QMenu menu;
+    tree()->buildContextualMenu(menu, {});
+    EXPECT_EQ(menu.actions().size(), 5);
+    EXPECT_EQ(menu.actions().last()->text(), QStringLiteral("Delete"));
+    tree()->SelectNode(nullptr);
+    QMenu none;
+    tree()->buildContextualMenu(none, {});
+    EXPECT_TRUE(none.isEmpty());
+}
+
+TEST_F(RegexWindowFastTest, TheContextualMenuAddsAndDeletes)
+{
+    tree()->SelectNode(reports());
+    QMenu menu;
+    tree()->buildContextualMenu(menu, {});
+    tree()->chooseContextualMenuItem(menu.actions().at(2));
+    EXPECT_EQ(shownTree(), (QStringList{"Root File", "Reports", ".<<Empty>>"}));
+    EXPECT_TRUE(lower()->RAWSearchReplaceInputContainer1()->regexSearchDetailsTextArea()->hasFocus() ||
+                !window->isActiveWindow());
+    QMenu second;
+    tree()->buildContextualMenu(second, {});
+    tree()->chooseContextualMenuItem(second.actions().last());
+    EXPECT_EQ(shownTree(), (QStringList{"Root File", "Reports"}));
+}
+
+TEST_F(RegexWindowFastTest, APatternThatDoesNotCompileIsStoredAndReported)
+{
+    addAndApply(rootFile(), QStringLiteral("bad"), QStringLiteral("(unclosed"));
+    const auto search = tree()->selectedSearchNode()->getSearchDescriptor();
+    ASSERT_TRUE(search);
+    EXPECT_FALSE(search->getRgxCode());
+    ASSERT_EQ(modal->messages.size(), 1);
+    EXPECT_TRUE(modal->messages[0].message.contains(QStringLiteral("of pattern: (unclosed")));
+}
+
+TEST_F(RegexWindowFastTest, UndoStepsBackThroughCopiesOfTheMappingTree)
+{
+    addAndApply(rootFile(), QStringLiteral("s"), QStringLiteral("a"));
+    const auto applied = tree()->selectedSearchNode()->getSearchDescriptor();
+    const auto appliedRecord = std::dynamic_pointer_cast<ValueActionTreeNode>(
+        applied->getActionDetails()->getSubNode(0)->getSubNode(0));
+    ASSERT_TRUE(appliedRecord);
+
+    // An edit of the record shown never reaches the applied search.
+    shownRecord()->amount = QStringLiteral("edited");
+    EXPECT_EQ(appliedRecord->getDescriptor()->amount, QStringLiteral("s>"));
+
+    for (int i = 0; i < 12; ++i) {
+        setMapping(QString::number(i));
+        window->storeActionTreeHistory();
+    }
+    EXPECT_EQ(window->actionTreeHistory.size(), 10);
+    // A later edit of the view does not change the snapshot it came from.
+    shownRecord()->amount = QStringLiteral("changed after the snapshot");
+    window->undoActionTreeHistory();
+    EXPECT_EQ(shownRecord()->amount, QStringLiteral("10"));
+    EXPECT_EQ(window->actionTreeHistory.size(), 9);
+    shownRecord()->amount = QStringLiteral("edited again");
+    window->undoActionTreeHistory();
+    window->undoActionTreeHistory();
+    EXPECT_EQ(shownRecord()->amount, QStringLiteral("8"));
+    while (window->actionTreeHistory.size() > 1)
+        window->undoActionTreeHistory();
+    EXPECT_EQ(shownRecord()->amount, QStringLiteral("2"));
+    window->undoActionTreeHistory();
+    EXPECT_EQ(shownRecord()->amount, QStringLiteral("2"));
+    EXPECT_EQ(appliedRecord->getDescriptor()->amount, QStringLiteral("s>"));
+
+    // Selecting another node starts a new history.
+    tree()->SelectNode(rootFile());
+    EXPECT_TRUE(window->actionTreeHistory.isEmpty());
+}
+
+TEST_F(RegexWindowFastTest, SavingAndLoadingGiveBackTheSameAnalysis)
+{
+    TreeViewNode* errors =
+        addAndApply(rootFile(), QStringLiteral("errors"), QStringLiteral("ERROR (\\d+)"), 1);
+    TreeViewNode* codes = addAndApply(errors, QStringLiteral("codes"), QStringLiteral("(\\d)(\\d)"));
+    tree()->SelectNode(codes);
+    window->addToHierarchyTreeView();
+    addAndApply(rootFile(), QString(), QStringLiteral("warn"), 2);
+    addAndApply(reports(), QStringLiteral("report one"), QStringLiteral("r"));
+    window->varTable->setVariable(
+        variable(QStringLiteral("$limit"), QStringLiteral("&h10"), QStringLiteral("user")));
+    window->varTable->setVariable(
+        variable(QStringLiteral("$seen"), QStringLiteral("3"), QStringLiteral("mapping")));
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("analysis.xml"));
+    modal->saveFileAnswers.push_back(path);
+    EXPECT_TRUE(window->_FileSaveSearch_Action());
+    EXPECT_EQ(modal->saveFileRequests.last().initialPath, QStringLiteral("searchdetails.xml"));
+    ASSERT_TRUE(QFile::exists(path));
+
+    window->macroTable->storeMacro(MacroTable::makeMacro(
+        QStringLiteral("shared"), mappingTree(QStringLiteral("new"), window->commandHandlers)));
+    window->macroTable->storeMacro(MacroTable::makeMacro(
+        QStringLiteral("only in file"), mappingTree(QStringLiteral("f"), window->commandHandlers)));
+    ASSERT_TRUE(window->saveXmlSearchFile(path));
+
+    RegexWindowFast other;
+    other.varTable->setVariable(
+        variable(QStringLiteral("$old"), QStringLiteral("1"), QStringLiteral("user")));
+    other.macroTable->storeMacro(MacroTable::makeMacro(
+        QStringLiteral("Shared"), mappingTree(QStringLiteral("old"), other.commandHandlers)));
+    other.macroTable->storeMacro(MacroTable::makeMacro(
+        QStringLiteral("only in window"), mappingTree(QStringLiteral("w"), other.commandHandlers)));
+    other._VariableTableMenuItem_Action();
+    ASSERT_TRUE(other.openVarTableWindow);
+    modal->openFileAnswers.push_back(path);
+    EXPECT_TRUE(other._FileLoadSearch_Action());
+    EXPECT_TRUE(modal->messages.isEmpty());
+    EXPECT_EQ(describe(other.getRegexCmdTree()->analysisTree()).size(),
+              describe(tree()->analysisTree()).size());
+    QStringList expected = describe(tree()->analysisTree());
+    QStringList loaded = describe(other.getRegexCmdTree()->analysisTree());
+    for (QStringList* lines : {&expected, &loaded})
+        for (QString& line : *lines)
+            line.replace(QStringLiteral(":MappingActionTreeNode:"), QStringLiteral("::"))
+                .replace(QStringLiteral(":GrpTreeViewNode:"), QStringLiteral("::"));
+    EXPECT_EQ(loaded, expected);
+    EXPECT_EQ(other.getRegexCmdTree()->SelectedNode(), other.getRegexCmdTree()->RootNode(0));
+    EXPECT_TRUE(other.getRegexCmdTree()->RootNode(0)->isExpanded());
+    EXPECT_TRUE(other.varTable->hasVar(QStringLiteral("$limit")));
+    EXPECT_FALSE(other.varTable->hasVar(QStringLiteral("$seen")));
+    EXPECT_FALSE(other.varTable->hasVar(QStringLiteral("$old")));
+    EXPECT_EQ(other.actionTreeHistory.size(), 1);
+    // An open Data Table window shows the loaded variables at once.
+    EXPECT_EQ(other.openVarTableWindow->VarTableListBox()->rowCount(), 1);
+
+    // The file's macros join the window's; the one of the same name is replaced.
+    QStringList macros;
+    for (const auto& macro : other.macroTable->macros.values())
+        macros.append(macro->name + QStringLiteral(":") +
+                      macro->node->getSubNode(0)->getSubNode(0)->getName());
+    macros.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(macros, (QStringList{"only in file:prfx(f)", "only in window:prfx(w)", "shared:prfx(new)"}));
+    other.openVarTableWindow->close();
+}
+
+TEST_F(RegexWindowFastTest, AMalformedFileLeavesTheWindowAsItWas)
+{
+    addAndApply(rootFile(), QStringLiteral("kept"), QStringLiteral("k+"));
+    window->varTable->setVariable(
+        variable(QStringLiteral("$kept"), QStringLiteral("1"), QStringLiteral("user")));
+    window->storeActionTreeHistory();
+    const QStringList treeBefore = describe(tree()->analysisTree());
+    const QStringList shownBefore = shownTree();
+
+    QTemporaryDir folder;
+    struct Case
+    {
+        const char* name;
+        QByteArray text;
+    } cases[] = {
+        {"not XML", "nothing like xml"},
+        {"another root", "<Other/>"},
+        {"no analysis tree",
+         "<RegexWindowState><varTableState><varList/></varTableState></RegexWindowState>"},
+        {"no variables",
+         "<RegexWindowState><regexState><subExpressions><RegexTreeNode><summary>Root File</summary>"
+         "</RegexTreeNode></subExpressions></regexState></RegexWindowState>"},
+        {"a search without its mapping tree",
+         "<RegexWindowState><regexState><subExpressions><RegexTreeNode><summary>Root "
+         "File</summary><subExpressions>"
+         "<RegexTreeNode><summary>bad</summary><searchDetails>b</searchDetails></RegexTreeNode>"
+         "</subExpressions></RegexTreeNode></subExpressions></regexState>"
+         "<varTableState><varList/></varTableState></RegexWindowState>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath(QString::fromLatin1(c.name) + QStringLiteral(".xml"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.text);
+        file.close();
+        modal->messages.clear();
+        window->loadXmlSearchFile(path);
+        ASSERT_EQ(modal->messages.size(), 1);
+        EXPECT_TRUE(modal->messages[0].message.startsWith(RegexWindowFast::kLoadErrorPrefix));
+        EXPECT_EQ(describe(tree()->analysisTree()), treeBefore);
+        EXPECT_EQ(shownTree(), shownBefore);
+        EXPECT_TRUE(window->varTable->hasVar(QStringLiteral("$kept")));
+        EXPECT_EQ(window->actionTreeHistory.size(), 1);
+    }
+    modal->messages.clear();
+    window->loadXmlSearchFile(folder.filePath(QStringLiteral("missing.xml")));
+    EXPECT_EQ(modal->messages.size(), 1);
+    EXPECT_EQ(shownTree(), shownBefore);
+}
+
+TEST_F(RegexWindowFastTest, AFailedSaveIsShownAndKeepsTheOldFile)
+{
+    addAndApply(rootFile(), QStringLiteral("s"), QStringLiteral("a"));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("old.xml"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("<old/>");
+    }
+    // A variable a script set may hold anything; a file that could not be read back is not written.
+    window->varTable->setVariable(
+        variable(QStringLiteral("$raw"), QStringLiteral("a\x01"), QStringLiteral("script")));
+    EXPECT_FALSE(window->saveXmlSearchFile(path));
+    ASSERT_EQ(errorDialogs.size(), 1);
+    EXPECT_TRUE(errorDialogs[0].startsWith(RegexWindowFast::kSaveErrorSummary));
+    window->varTable->removeVariable(QStringLiteral("$raw"));
+    window->varTable->populateFromStateRecord(std::make_shared<VarTableState>());
+
+    EXPECT_FALSE(window->saveXmlSearchFile(folder.filePath(QStringLiteral("missing/folder/a.xml"))));
+    EXPECT_EQ(errorDialogs.size(), 2);
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("<old/>"));
+
+    // A cancelled dialog saves nothing and still counts as handled.
+    EXPECT_TRUE(window->_FileSaveSearch_Action());
+    EXPECT_EQ(errorDialogs.size(), 2);
+}
+
+TEST_F(RegexWindowFastTest, TheMaximisedHierarchyRestoresInsideItsColumn)
+{
+    RAWWestContainer* west = window->WestContainerInst();
+    top()->regexSearchTreeMaxButton_Pressed();
+    EXPECT_TRUE(top()->westTopContainerExpanded);
+    EXPECT_EQ(top()->height(), west->height());
+    EXPECT_FALSE(lower()->isVisibleTo(window.get()));
+    const int chrome = window->height() - west->height();
+    // A live resize raises many resize events.
+    for (int height : {700, 720, 760, 800, 650, 900})
+        window->resize(window->width(), height + chrome);
+    top()->regexSearchTreeMaxButton_Pressed();
+    EXPECT_FALSE(top()->westTopContainerExpanded);
+    EXPECT_EQ(west->height(), 900);
+    EXPECT_EQ(top()->height(), 900 - 440);
+    EXPECT_TRUE(lower()->isVisibleTo(window.get()));
+    EXPECT_EQ(lower()->geometry().top(), 900 - 436);
+    window->resize(window->width(), 640 + chrome);
+    EXPECT_EQ(top()->height(), 200);
+}
+
+TEST_F(RegexWindowFastTest, ChildWindowsOpenOnceAndCloseWithTheWindow)
+{
+    auto* bar = window->menuBarOfWindow();
+    EXPECT_TRUE(bar->Child(QStringLiteral("VariableTableMenuItem"))->isEnabled());
+    EXPECT_TRUE(bar->Child(QStringLiteral("ReportEditor"))->isEnabled());
+    // The report editor opens once; the command shows the same one again.
+    EXPECT_TRUE(bar->dispatch(QStringLiteral("ReportEditor")));
+    QPointer<ReportEditorWindow> reportEditor = qobject_cast<ReportEditorWindow*>(window->openReportEditorWindow);
+    ASSERT_TRUE(reportEditor);
+    EXPECT_EQ(reportEditor->parentRegexWin, static_cast<OutputsHost*>(&window->outputsHost()));
+    EXPECT_TRUE(bar->dispatch(QStringLiteral("ReportEditor")));
+    EXPECT_EQ(window->openReportEditorWindow, reportEditor.data());
+
+    window->varTable->setVariable(
+        variable(QStringLiteral("$a"), QStringLiteral("1"), QStringLiteral("user")));
+    EXPECT_TRUE(bar->dispatch(QStringLiteral("VariableTableMenuItem")));
+    QPointer<DataTableWindow> table = window->openVarTableWindow;
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->varTable(), window->varTable);
+    EXPECT_EQ(table->VarTableListBox()->rowCount(), 1);
+    // The second choice brings the same window to the front and does not refill it.
+    window->varTable->setVariable(
+        variable(QStringLiteral("$b"), QStringLiteral("2"), QStringLiteral("user")));
+    EXPECT_TRUE(bar->dispatch(QStringLiteral("VariableTableMenuItem")));
+    EXPECT_EQ(window->openVarTableWindow, table);
+    EXPECT_EQ(table->VarTableListBox()->rowCount(), 1);
+    table->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(table);
+    EXPECT_FALSE(window->openVarTableWindow);
+    window->_VariableTableMenuItem_Action();
+    table = window->openVarTableWindow;
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->VarTableListBox()->rowCount(), 2);
+
+    int made = 0;
+    RegexWindowFast::macroEditorWindowFactory = [&](RegexWindowFast&) -> QWidget* {
+        ++made;
+        return new QWidget(nullptr, Qt::Window);
+    };
+    auto restore = qScopeGuard([] { RegexWindowFast::macroEditorWindowFactory = {}; });
+    window->AddMenuHandlers();
+    EXPECT_TRUE(bar->Child(QStringLiteral("VariablesMacroEditor"))->isEnabled());
+    window->_VariablesMacroEditor_Action(1);
+    window->_VariablesMacroEditor_Action(7);
+    EXPECT_EQ(made, 1);
+    QPointer<QWidget> editor = window->openMacroEditorWindow;
+
+    auto* tableWindow = new QWidget(nullptr, Qt::Window);
+    tableWindow->setAttribute(Qt::WA_DeleteOnClose);
+    window->openActionTableWindows.insert(QStringLiteral("Table: t"), tableWindow);
+    window->closeActionTableWin(QStringLiteral("Table: other"));
+    EXPECT_EQ(window->openActionTableWindows.size(), 1);
+    QPointer<QWidget> tableGuard(tableWindow);
+    window->_FileQuit_Action();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(table);
+    EXPECT_FALSE(editor);
+    EXPECT_FALSE(tableGuard);
+    EXPECT_FALSE(reportEditor);
+    EXPECT_TRUE(window->openActionTableWindows.isEmpty());
+}
+
+TEST_F(RegexWindowFastTest, TheMenuBarHasItsFiveMenus)
+{
+    auto* bar = window->menuBarOfWindow();
+    QStringList menus;
+    for (QAction* menu : bar->actions())
+        menus.append(menu->text());
+    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "Format", "Variables", "&Help"}));
+    QStringList file;
+    for (QAction* item : bar->Child(QStringLiteral("FileMenu"))->menu()->actions())
+        file.append(item->isSeparator() ? QStringLiteral("-") : item->text());
+    EXPECT_EQ(file, (QStringList{"Load Search", "Save Search", "-", "Close"}));
+    EXPECT_EQ(bar->Child(QStringLiteral("VariablesMacroEditor"), 1)->text(), QStringLiteral("Macro Editor"));
+    EXPECT_EQ(bar->Child(QStringLiteral("VariablesMacroEditor"), 0), nullptr);
+    EXPECT_EQ(bar->Child(QStringLiteral("EditSelectAll"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+    EXPECT_TRUE(bar->Child(QStringLiteral("HelpMenu"))->menu()->actions().isEmpty());
+
+    // Edit items act on the focused text control.
+    QLineEdit* summary = lower()->RegexSearchSummaryTextField();
+    tree()->SelectNode(reports());
+    summary->setText(QStringLiteral("abc"));
+    summary->setFocus();
+    QApplication::setActiveWindow(window.get());
+    if (QApplication::focusWidget() == summary) {
+        EXPECT_TRUE(bar->dispatch(QStringLiteral("EditSelectAll")));
+        EXPECT_EQ(summary->selectedText(), QStringLiteral("abc"));
+    }
+}
+
+TEST_F(RegexWindowFastTest, TheMainWindowOpensAnalysesAndForgetsThemWhenTheyClose)
+{
+    addAndApply(rootFile(), QStringLiteral("from the file"), QStringLiteral("f+"));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("a.xml"));
+    ASSERT_TRUE(window->saveXmlSearchFile(path));
+
+    mainWindow owner;
+    const qsizetype listeners = MainWindowPreferencesState::getInstance()->listenerCount();
+    RegexWindowFast::installInMainWindow();
+    auto restore = qScopeGuard([] { mainWindow::openRegexWindowHook = {}; });
+    owner.openRegexWin(path);
+    ASSERT_EQ(owner.openRegexWindowList.size(), 1);
+    QPointer<RegexWindowFast> opened = qobject_cast<RegexWindowFast*>(owner.openRegexWindowList.first());
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->regexXmlFileName, path);
+    EXPECT_EQ(opened->mainFileWindow, &owner);
+    EXPECT_EQ(opened->getRegexCmdTree()->RootNode(0)->Node(0)->Text(), QStringLiteral("from the file"));
+    EXPECT_GT(MainWindowPreferencesState::getInstance()->listenerCount(), listeners);
+
+    opened->_FileQuit_Action();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(owner.openRegexWindowList.isEmpty());
+    EXPECT_EQ(MainWindowPreferencesState::getInstance()->listenerCount(), listeners);
+}
+
+TEST_F(RegexWindowFastTest, TheStatisticsFollowThePreference)
+{
+    auto* prefs = MainWindowPreferencesState::getInstance();
+    const bool before = prefs->getShowRegexStats();
+    auto restore = qScopeGuard([&] { prefs->setShowRegexStats(before); });
+    RegexWindowFast second;
+    for (bool show : {true, false, true}) {
+        prefs->setShowRegexStats(show);
+        for (RegexWindowFast* each : {window.get(), &second}) {
+            RAWEastContainerFast* east = each->EastContainerInst();
+            EXPECT_EQ(east->totalRegexOpsLabel()->isVisibleTo(east), show);
+            EXPECT_EQ(east->totalActionsOpsLabel()->isVisibleTo(east), show);
+            EXPECT_EQ(east->deltaTimeLabel()->isVisibleTo(east), show);
+            EXPECT_TRUE(east->ResultsLabel()->isVisibleTo(east));
+        }
+    }
+}
+
+TEST_F(RegexWindowFastTest, ATinyWindowGivesNoPaneANegativeSize)
+{
+    window->resize(RegexWindowFast::kMinimumSize);
+    top()->regexSearchTreeMaxButton_Pressed();
+    top()->regexSearchTreeMaxButton_Pressed();
+    for (QWidget* pane : window->centralWidget()->findChildren<QWidget*>()) {
+        EXPECT_GE(pane->width(), 0) << pane->objectName().toStdString();
+        EXPECT_GE(pane->height(), 0) << pane->objectName().toStdString();
+    }
+    window->resize(RegexWindowFast::kDesignSize.width(),
+                   RegexWindowFast::kDesignSize.height() + window->menuBar()->height());
+    EXPECT_EQ(top()->height(), 200);
+    EXPECT_EQ(lower()->geometry(), QRect(0, 204, 386, 436));
+}
+
+TEST_F(RegexWindowFastTest, ARunColoursTheTreeAndShowsTheSelectedSearchsHits)
+{
+    QTemporaryDir folder;
+    const QString log = folder.filePath(QStringLiteral("run.log"));
+    {
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("ERROR 12 disk\nINFO 3 ok\nERROR 45 net\nWARN 7\n");
+    }
+    window->setDynamicBuffer(std::make_shared<DynamicBuffer>(QFileInfo(log), 1000));
+    TreeViewNode* errors = addAndApply(rootFile(), QStringLiteral("errors"), QStringLiteral("ERROR (\\d+)"));
+    TreeViewNode* none = addAndApply(rootFile(), QStringLiteral("none"), QStringLiteral("FATAL"));
+    TreeViewNode* digits = addAndApply(errors, QStringLiteral("fours"), QStringLiteral("4(\\d)"));
+
+    tree()->SelectNode(rootFile());
+    window->runCmdForSelectedNode();
+    EXPECT_TRUE(progressClosedByRun);
+    auto* prefs = MainWindowPreferencesState::getInstance();
+    // The colours of the outcomes are on the screen, not only on the nodes.
+    ASSERT_TRUE(errors->HasTextColor());
+    EXPECT_EQ(errors->TextColor(), prefs->getRegexTreeGoodResultsColor(-1));
+    EXPECT_EQ(digits->TextColor(), prefs->getRegexTreeGoodResultsColor(-1));
+    ASSERT_TRUE(none->HasTextColor());
+    EXPECT_EQ(none->TextColor(), prefs->getRegexTreeNoResultsColor(-1));
+    EXPECT_EQ(tree()->nodeOf(errors)->getSearchDescriptor()->getResults().size(), 2);
+    // The mapping of the search ran: a prefix before the first group.
+    EXPECT_EQ(tree()->nodeOf(errors)->getSearchDescriptor()->getResults()[1]->lineDesc->lineText,
+              QStringLiteral("ERROR errors>45 net"));
+    EXPECT_EQ(tree()->nodeOf(digits)->getSearchDescriptor()->getResults().size(), 1);
+
+    // Selecting a search shows its hits; "Root File" keeps the count of the last list shown.
+    tree()->SelectNode(errors);
+    EXPECT_EQ(window->EastContainerInst()->ResultsLabel()->text(), QStringLiteral("Results: 2"));
+    tree()->SelectNode(rootFile());
+    EXPECT_EQ(window->EastContainerInst()->ResultsLabel()->text(), QStringLiteral("Results: 2"));
+    tree()->SelectNode(digits);
+    EXPECT_EQ(window->EastContainerInst()->ResultsLabel()->text(), QStringLiteral("Results: 1"));
+
+    // The viewer holds the selected search's lines; Wrap lays them out again.
+    RAWEastContainerFast* east = window->EastContainerInst();
+    tree()->SelectNode(errors);
+    EXPECT_EQ(east->resultsView()->resultCount(), 2);
+    east->wrapCheckBox()->setChecked(true);
+    EXPECT_TRUE(east->resultsView()->wrap());
+    EXPECT_EQ(east->vertScrollBar()->value(), 0);
+
+    // A checked search is left out of the next run.
+    digits->setCheckState(0, Qt::Checked);
+    EXPECT_TRUE(tree()->nodeOf(digits)->checked);
+}
+
+TEST_F(RegexWindowFastTest, WithoutResultsTheArrowKeysMoveNothing)
+{
+    RAWEastContainerFast* east = window->EastContainerInst();
+    const int horizontal = east->horzScrollBar()->value();
+    for (int key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up})
+        EXPECT_TRUE(east->Event_KeyDown(key));
+    EXPECT_EQ(east->horzScrollBar()->value(), horizontal);
+    EXPECT_EQ(east->vertScrollBar()->value(), 0);
+    EXPECT_FALSE(east->Event_KeyDown(Qt::Key_PageDown));
+}
+
+TEST_F(RegexWindowFastTest, TheFontDialogAppliesOnlyWhatOkChose)
+{
+    DynamicResultsViewer* viewer = window->getSearchResultsListBox();
+    const QString before = viewer->getFontName();
+    bool answer = false;
+    RegexWindowFast::fontDialog = [&](RegexWindowFast&, FormatDesc& format) {
+        format.fontName = QStringLiteral("Chosen Mono");
+        format.fontSize = 17;
+        format.fCol = Color(1, 2, 3);
+        format.bCol = Color(4, 5, 6);
+        return answer;
+    };
+    auto restore = qScopeGuard([] { RegexWindowFast::fontDialog = {}; });
+    window->AddMenuHandlers();
+    EXPECT_TRUE(window->menuBarOfWindow()->Child(QStringLiteral("FontMenuItem"))->isEnabled());
+    EXPECT_TRUE(window->_FontMenuItem_Action());
+    EXPECT_EQ(viewer->getFontName(), before);
+    answer = true;
+    window->_FontMenuItem_Action();
+    EXPECT_EQ(viewer->getFontName(), QStringLiteral("Chosen Mono"));
+    EXPECT_EQ(viewer->foreColor, Color(1, 2, 3));
+    EXPECT_EQ(viewer->backColor, Color(4, 5, 6));
+}

@@ -1,0 +1,516 @@
+#include "MappingTestSupport.h"
+
+#include "dialogs/ArgumentDialogTable.h"
+#include "vars/VarDescriptor.h"
+
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The test double, also noting the colour the picker was started at.
+class ColourPickerRecorder : public TestModalService
+{
+public:
+    bool selectColor(QWidget* parent, Color& color, const QString& prompt, bool withAlpha = false) override
+    {
+        starts.append(color);
+        return TestModalService::selectColor(parent, color, prompt, withAlpha);
+    }
+    QList<Color> starts;
+};
+
+TreeViewNode* lastChild(TreeViewNode* node)
+{
+    return node->Node(node->NodeCount() - 1);
+}
+
+// One add and one edit per kind of the action table, answered as a user would.
+struct KindCase
+{
+    const char* caption;
+    Fields addFields;
+    const char* addedText;
+    // Empty when the kind takes no edit.
+    Fields editFields;
+    const char* editedText;
+};
+
+const KindCase kKindCases[] = {
+    {"$2 - (\\w+)", {}, "$2 - (\\w+)", {{"mappingArgComboBox", "$2"}}, "$2"},
+    {"Dec2Hex", {}, "d2h", {}, nullptr},
+    {"Dec2Bin", {}, "d2b", {}, nullptr},
+    {"Hex2Dec", {}, "h2d", {}, nullptr},
+    {"Hex2Bin", {}, "h2b", {}, nullptr},
+    {"Bin2Dec", {}, "b2d", {}, nullptr},
+    {"Bin2Hex", {}, "b2h", {}, nullptr},
+    {"Lowercase", {}, "low", {}, nullptr},
+    {"Uppercase", {}, "upp", {}, nullptr},
+    {"Reset to Match", {}, "rst", {}, nullptr},
+    {"Ignore Map Errors", {}, "ignore(errors,,,-1)", {}, nullptr},
+    {"Left Shift",
+     {{"shiftAmountTextField", "3"}},
+     "lsft(3,d,d,-1)",
+     {{"truncationSizeTextField", "8"}},
+     "lsft(3,d,d,8)"},
+    {"Right Shift",
+     {{"shiftAmountTextField", "3"}},
+     "rsft(3,d,d,-1)",
+     {{"shiftAmountTextField", "4"}},
+     "rsft(4,d,d,-1)"},
+    {"Bitwise And",
+     {{"shiftAmountTextField", "12"}},
+     "and(12,d,d,-1)",
+     {{"outputBaseComboBox", "Hex"}},
+     "and(12,d,h,-1)"},
+    {"Bitwise Or",
+     {{"shiftAmountTextField", "1"}},
+     "or(1,d,d,-1)",
+     {{"inputBaseComboBox", "Binary"}},
+     "or(1,b,d,-1)"},
+    {"Equation",
+     {{"equationTextField", "x*2"}},
+     "matheq(x*2,d,d,-1)",
+     {{"equationTextField", "x+1"}},
+     "matheq(x+1,d,d,-1)"},
+    {"Prefix",
+     {{"prependTextField", ">"}},
+     "prfx(,>,,-1)",
+     {{"prependTextField", "a,b"}},
+     "prfx(,a\\,b,,-1)"},
+    {"Postfix", {{"appendTextField", "<"}}, "pofx(,<,,-1)", {{"appendTextField", "!"}}, "pofx(,!,,-1)"},
+    {"Replace",
+     {{"toReplaceTextField", "a"}, {"replaceWithTextField", "b"}},
+     "repl(,a,b,-1)",
+     {{"replaceWithTextField", "c"}},
+     "repl(,a,c,-1)"},
+    {"Insert",
+     {{"everyNthPosTextField", "2"}, {"toInsertTextField", "-"}, {"startPosComboBox", "Right"}},
+     "ins(2,-,Right,-1)",
+     {{"everyNthPosTextField", "3"}},
+     "ins(3,-,Right,-1)"},
+    {"SubStr",
+     {{"startPosTextField", "1"}, {"numCharTextField", "4"}, {"startPosComboBox", "Left"}},
+     "sub(1,4,Left,-1)",
+     {{"numCharTextField", "2"}},
+     "sub(1,2,Left,-1)"},
+    {"Conditional",
+     {{"conditionalTextField", "ERR"}},
+     "if(ERR,,,-1)",
+     {{"conditionalTextField", "WARN"}},
+     "if(WARN,,,-1)"},
+    {"Var Assign",
+     {{"varNameTextField", "$count"}},
+     "var(,$count,,-1)",
+     {{"varNameTextField", "$total"}},
+     "var(,$total,,-1)"},
+    {"Macro",
+     {{"macroNameComboBox", "tidy"}},
+     "macro(tidy,,,-1)",
+     {{"macroNameComboBox", "clean"}},
+     "macro(clean,,,-1)"},
+    {"Table",
+     {{"tableNameTextField", "t"}, {"colHeaderTextField", "a;b"}, {"colArgTextField", "$1;$2"}},
+     "table(t,a;b,$1;$2,-1)",
+     {{"tableNameTextField", "u"}},
+     "table(u,a;b,$1;$2,-1)"},
+    {"Report",
+     {{"reportNameTextField", "daily"}},
+     "report(daily,byLines::no_auto,no,-1)",
+     {{"reportNameTextField", "weekly"}},
+     "report(weekly,byLines::no_auto,no,-1)"},
+    {"System Call",
+     {{"commandTextField", "wc -l $FILE"}},
+     "sysc(wc -l $FILE,,,-1)",
+     {{"commandTextField", "ls"}},
+     "sysc(ls,,,-1)"},
+    {"Line Window",
+     {{"startLineNumTextField", "100"}},
+     "linew(100,-1,,-1)",
+     {{"endLineNumTextField", "200"}},
+     "linew(100,200,,-1)"},
+    {"Extra Lines",
+     {{"numExtraLinesTextField", "5"}},
+     "linep(5,,,-1)",
+     {{"numExtraLinesTextField", "6"}},
+     "linep(6,,,-1)"},
+    {"Anchor Window",
+     {{"startLineRegexTextField", "^B"}, {"endLineRegexTextField", "^E"}},
+     "anchw(^B,^E,,-1)",
+     {{"endLineRegexTextField", "^F"}},
+     "anchw(^B,^F,,-1)"},
+    {"Script",
+     {{"xojoScriptNameTextField", "main"}, {"ScintillaControl", "Print(\"a\")"}},
+     "script(main)",
+     {{"xojoScriptNameTextField", "tidy"}},
+     "script(tidy)"},
+};
+
+} // namespace
+
+TEST_F(MappingTreeTest, EveryKindOfTheTableIsAddedAndEditedThroughItsDialog)
+{
+    QSet<QString> covered;
+    for (const KindCase& c : kKindCases) {
+        SCOPED_TRACE(c.caption);
+        const ArgumentDialogKind* kind = actionKindForCaption(QString::fromUtf8(c.caption));
+        ASSERT_TRUE(kind);
+        covered.insert(QLatin1String(kind->keyword));
+        // Capture groups are added on the root; everything else on the selected group.
+        tree.SelectNode(kind->form == NodeForm::CaptureGroup ? root : group);
+        TreeViewNode* parent = kind->placement == NodePlacement::UnderFirstRoot ? root
+                               : kind->form == NodeForm::CaptureGroup           ? root
+                                                                                : group;
+        const qsizetype childrenBefore = parent->NodeCount();
+        const int commitsBefore = host.commits;
+        const bool hasDialog = kind->open || kind->run;
+        const bool dialogForAdd = hasDialog && kind->form != NodeForm::CaptureGroup && !kind->presetAmount;
+        if (dialogForAdd)
+            modal->modalAnswers.push_back(answer(c.addFields));
+        ASSERT_TRUE(commands.perform(QString::fromUtf8(c.caption)));
+        EXPECT_TRUE(modal->modalAnswers.empty());
+        ASSERT_EQ(parent->NodeCount(), childrenBefore + 1);
+        TreeViewNode* added = lastChild(parent);
+        EXPECT_EQ(added->Text(), QString::fromUtf8(c.addedText));
+        EXPECT_EQ(host.commits, commitsBefore + 1);
+        EXPECT_EQ(MappingNodeData::recordOf(*added) != nullptr,
+                  kind->form == NodeForm::Arguments || kind->form == NodeForm::ScriptName);
+
+        // Edit, through the same kind's dialog.
+        tree.SelectNode(added);
+        if (!c.editedText) {
+            EXPECT_FALSE(kind->editable);
+            EXPECT_FALSE(commands.perform(QStringLiteral("Edit")));
+            EXPECT_EQ(added->Text(), QString::fromUtf8(c.addedText));
+            continue;
+        }
+        const auto before = MappingNodeData::recordOf(*added);
+        modal->modalAnswers.push_back(answer(c.editFields));
+        EXPECT_TRUE(commands.perform(QStringLiteral("edit")));
+        EXPECT_TRUE(modal->modalAnswers.empty());
+        EXPECT_EQ(added->Text(), QString::fromUtf8(c.editedText));
+        EXPECT_EQ(host.commits, commitsBefore + 2);
+        if (before) {
+            // The node holds the dialog's copy; the record it had still reads as before.
+            EXPECT_NE(MappingNodeData::recordOf(*added), before);
+            EXPECT_EQ(nodeTextFor(*kind, *before), QString::fromUtf8(c.addedText));
+        }
+        // Cancel changes nothing and commits nothing.
+        const QStringList shown = shape();
+        modal->modalAnswers.push_back(answer(c.addFields, false));
+        EXPECT_FALSE(commands.perform(QStringLiteral("Edit")));
+        EXPECT_EQ(shape(), shown);
+        EXPECT_EQ(host.commits, commitsBefore + 2);
+    }
+    // Colours have their own test; every other kind of the table has a case here.
+    for (const ArgumentDialogKind& kind : actionKinds()) {
+        if (kind.form != NodeForm::Colour) {
+            EXPECT_TRUE(covered.contains(QLatin1String(kind.keyword))) << kind.keyword;
+        }
+    }
+}
+
+TEST_F(MappingTreeTest, CancelInAnAddDialogAddsNothing)
+{
+    for (const char* caption : {"Left Shift", "Prefix", "Conditional", "Table", "Script", "Macro"}) {
+        SCOPED_TRACE(caption);
+        tree.SelectNode(group);
+        const QStringList before = shape();
+        modal->modalAnswers.push_back(answer({}, false));
+        EXPECT_FALSE(commands.perform(QString::fromUtf8(caption)));
+        EXPECT_EQ(shape(), before);
+    }
+    EXPECT_EQ(host.commits, 0);
+    EXPECT_FALSE(commands.perform(QStringLiteral("No Such Item")));
+}
+
+TEST_F(MappingTreeTest, ColoursStartFromTheNodesOwnColourAndCancelChangesNothing)
+{
+    auto picker = std::make_shared<ColourPickerRecorder>();
+    ScopedModalService installed(picker);
+    const Color red(0xFF, 0x00, 0x00);
+    const Color yellow(0xFF, 0xFF, 0x00);
+    const Color green(0x00, 0x80, 0x00);
+    const Color blue(0x00, 0x00, 0xFF);
+
+    // A new colour starts at its preset; Cancel adds no node.
+    picker->colorAnswers.push_back(std::nullopt);
+    EXPECT_FALSE(commands.perform(QStringLiteral("F-Color")));
+    EXPECT_EQ(group->NodeCount(), 0);
+    picker->colorAnswers.push_back(green);
+    EXPECT_TRUE(commands.perform(QStringLiteral("f-color")));
+    ASSERT_EQ(group->NodeCount(), 1);
+    TreeViewNode* colour = group->Node(0);
+    EXPECT_EQ(colour->Text(), QStringLiteral("F-Color"));
+    EXPECT_EQ(MappingNodeData::colourOf(*colour), green);
+    EXPECT_EQ(colour->TextColor(), green);
+    EXPECT_EQ(tree.SelectedNode(), group);
+
+    // Edit opens on the node's colour; Cancel leaves it.
+    tree.SelectNode(colour);
+    picker->colorAnswers.push_back(std::nullopt);
+    EXPECT_FALSE(commands.perform(QStringLiteral("Edit")));
+    EXPECT_EQ(MappingNodeData::colourOf(*colour), green);
+    picker->colorAnswers.push_back(blue);
+    EXPECT_TRUE(commands.perform(QStringLiteral("Edit")));
+    EXPECT_EQ(MappingNodeData::colourOf(*colour), blue);
+    EXPECT_EQ(colour->TextColor(), blue);
+    EXPECT_EQ(host.commits, 2);
+
+    tree.SelectNode(group);
+    picker->colorAnswers.push_back(std::nullopt);
+    EXPECT_FALSE(commands.perform(QStringLiteral("B-Color")));
+    EXPECT_EQ(picker->starts, (QList<Color>{red, red, green, green, yellow}));
+    EXPECT_EQ(picker->colorPrompts,
+              (QStringList{"Select a Foreground Color for group", "Select a Foreground Color for group",
+                           "Select a Foreground Color for group", "Select a Foreground Color for group",
+                           "Select a Background Color for group"}));
+}
+
+TEST_F(MappingTreeTest, EditingAConditionOpensOnItsOwnCondition)
+{
+    auto record = std::make_shared<OperationDescriptor>();
+    record->amount = QStringLiteral("ERR.*");
+    TreeViewNode* condition = add(group, QStringLiteral("if(ERR.*,,,-1)"), record);
+    add(condition, QStringLiteral("upp"));
+    tree.SelectNode(condition);
+    QString shown;
+    // OK without a change keeps the condition, the children and the record's fields.
+    modal->modalAnswers.push_back(answer({{"conditionalTextField", "ERR.*"}}, true, &shown));
+    EXPECT_FALSE(commands.perform(QStringLiteral("Edit")));
+    EXPECT_EQ(shown, QStringLiteral("ERR.*"));
+    EXPECT_EQ(condition->Text(), QStringLiteral("if(ERR.*,,,-1)"));
+    EXPECT_EQ(MappingNodeData::recordOf(*condition)->amount, QStringLiteral("ERR.*"));
+    EXPECT_EQ(condition->NodeCount(), 1);
+    EXPECT_EQ(host.commits, 0) << "an edit that changes nothing is no change";
+}
+
+TEST_F(MappingTreeTest, TheVariableDialogAcceptsTheNodesOwnNameOnEdit)
+{
+    variables.setUserVariable(QStringLiteral("$count"), QStringLiteral("1"));
+    variables.setUserVariable(QStringLiteral("$other"), QStringLiteral("2"));
+    auto record = std::make_shared<OperationDescriptor>();
+    record->inputBase = QStringLiteral("$count");
+    TreeViewNode* assign = add(group, QStringLiteral("var(,$count,,-1)"), record);
+    tree.SelectNode(assign);
+
+    // Another name in use is refused: OK stays disabled, so the answer's click does nothing.
+    bool okEnabled = true;
+    modal->modalAnswers.push_back([&](QWidget* window) {
+        window->findChild<QLineEdit*>(QStringLiteral("varNameTextField"))->setText(QStringLiteral("$other"));
+        okEnabled = window->findChild<QPushButton*>(QStringLiteral("okButton"))->isEnabled();
+    });
+    EXPECT_FALSE(commands.perform(QStringLiteral("Edit")));
+    EXPECT_FALSE(okEnabled);
+
+    // Its own name, retyped in another case, is accepted.
+    modal->modalAnswers.push_back([&](QWidget* window) {
+        window->findChild<QLineEdit*>(QStringLiteral("varNameTextField"))->setText(QStringLiteral("$COUNT"));
+        okEnabled = window->findChild<QPushButton*>(QStringLiteral("okButton"))->isEnabled();
+        window->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    });
+    EXPECT_TRUE(commands.perform(QStringLiteral("Edit")));
+    EXPECT_TRUE(okEnabled);
+    EXPECT_EQ(assign->Text(), QStringLiteral("var(,$COUNT,,-1)"));
+    // The record of a new assignment checks against the window's variables.
+    tree.SelectNode(group);
+    modal->modalAnswers.push_back([&](QWidget* window) {
+        window->findChild<QLineEdit*>(QStringLiteral("varNameTextField"))->setText(QStringLiteral("$other"));
+        okEnabled = window->findChild<QPushButton*>(QStringLiteral("okButton"))->isEnabled();
+    });
+    EXPECT_FALSE(commands.perform(QStringLiteral("Var Assign")));
+    EXPECT_FALSE(okEnabled);
+}
+
+TEST_F(MappingTreeTest, AnEditWorksOnACopyOfTheRecord)
+{
+    auto record = std::make_shared<OperationDescriptor>();
+    record->inputBase = QStringLiteral(">");
+    TreeViewNode* prefix = add(group, QStringLiteral("prfx(,>,,-1)"), record);
+    tree.SelectNode(prefix);
+    // While the dialog is open the node still holds its own record, untouched.
+    std::shared_ptr<OperationDescriptor> heldDuringDialog;
+    modal->modalAnswers.push_back([&](QWidget* window) {
+        window->findChild<QLineEdit*>(QStringLiteral("prependTextField"))->setText(QStringLiteral("#"));
+        window->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        heldDuringDialog = MappingNodeData::recordOf(*prefix);
+    });
+    EXPECT_TRUE(commands.perform(QStringLiteral("Edit")));
+    EXPECT_EQ(heldDuringDialog, record);
+    EXPECT_EQ(record->inputBase, QStringLiteral(">"));
+    EXPECT_EQ(MappingNodeData::recordOf(*prefix)->inputBase, QStringLiteral("#"));
+    EXPECT_EQ(prefix->Text(), QStringLiteral("prfx(,#,,-1)"));
+}
+
+TEST_F(MappingTreeTest, ACaptureGroupEditKeepsTheNodeAGroup)
+{
+    add(group, QStringLiteral("d2h"));
+    // Adding a group selects it.
+    tree.SelectNode(root);
+    EXPECT_TRUE(commands.perform(QStringLiteral("$0 - whole match")));
+    TreeViewNode* whole = lastChild(root);
+    EXPECT_EQ(tree.SelectedNode(), whole);
+    // The chooser offers the pattern's groups; a text that is no group reference is not taken.
+    tree.SelectNode(group);
+    QStringList offered;
+    modal->modalAnswers.push_back([&](QWidget* window) {
+        auto* box = window->findChild<QComboBox*>(QStringLiteral("mappingArgComboBox"));
+        for (int i = 0; i < box->count(); ++i)
+            offered.append(box->itemText(i));
+        box->setEditText(QStringLiteral("oops"));
+        window->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    });
+    EXPECT_FALSE(commands.perform(QStringLiteral("Edit")));
+    EXPECT_EQ(offered, (QStringList{"$1", "$2"}));
+    EXPECT_EQ(group->Text(), QStringLiteral("$1 - (\\d+)"));
+    // A real renumbering is a change like any other.
+    const int commits = host.commits;
+    modal->modalAnswers.push_back(answer({{"mappingArgComboBox", "$2"}}));
+    EXPECT_TRUE(commands.perform(QStringLiteral("Edit")));
+    EXPECT_EQ(group->Text(), QStringLiteral("$2"));
+    EXPECT_EQ(group->NodeCount(), 1);
+    EXPECT_EQ(host.commits, commits + 1);
+}
+
+TEST_F(MappingTreeTest, DeleteForgetsTheSubtreesVariablesAndKeepsTheRoot)
+{
+    add(group, QStringLiteral("var(,$a,,-1)"));
+    tree.SelectNode(group);
+    EXPECT_TRUE(commands.perform(QStringLiteral("Delete")));
+    EXPECT_EQ(host.forgotten, (QStringList{"$1 - (\\d+)"}));
+    EXPECT_EQ(root->NodeCount(), 0);
+    EXPECT_EQ(host.commits, 1);
+    tree.SelectNode(root);
+    EXPECT_FALSE(commands.perform(QStringLiteral("Delete")));
+    EXPECT_EQ(tree.RootNodeCount(), 1);
+    tree.SelectNode(nullptr);
+    EXPECT_FALSE(commands.perform(QStringLiteral("Delete")));
+
+    // The macro tree's rules let its root go.
+    MappingTreeCommands macroCommands(tree, host, {.topLevelDeletable = true});
+    tree.SelectNode(root);
+    EXPECT_TRUE(macroCommands.perform(QStringLiteral("Delete")));
+    EXPECT_EQ(tree.RootNodeCount(), 0);
+}
+
+TEST_F(MappingTreeTest, UndoCommitsOnlyWhatItChanged)
+{
+    // Nothing to go back to: no commit.
+    EXPECT_FALSE(commands.perform(QStringLiteral("Undo")));
+    EXPECT_EQ(host.undoneCommits, 0);
+    host.onUndo = [&] { root->RemoveChild(group); };
+    EXPECT_TRUE(commands.perform(QStringLiteral("UNDO")));
+    EXPECT_EQ(host.undoneCommits, 1);
+    EXPECT_EQ(host.commits, 0);
+}
+
+TEST_F(MappingTreeTest, AGroupDraggedWithGrandchildrenIsCopiedWholeWithRecordsOfItsOwn)
+{
+    auto conditionRecord = std::make_shared<OperationDescriptor>();
+    conditionRecord->amount = QStringLiteral("x");
+    TreeViewNode* condition = add(group, QStringLiteral("if(x,,,-1)"), conditionRecord);
+    auto prefixRecord = std::make_shared<OperationDescriptor>();
+    prefixRecord->inputBase = QStringLiteral(">");
+    TreeViewNode* prefix = add(condition, QStringLiteral("prfx(,>,,-1)"), prefixRecord);
+    TreeViewNode* second = add(root, QStringLiteral("$2"));
+
+    tree.setInflightNode(group);
+    EXPECT_TRUE(commands.drop(second));
+    EXPECT_EQ(tree.inflightNode(), nullptr);
+    EXPECT_EQ(host.commits, 1);
+    ASSERT_EQ(root->NodeCount(), 3);
+    TreeViewNode* copy = root->Node(1);
+    EXPECT_EQ(root->Node(0), group);
+    EXPECT_EQ(root->Node(2), second);
+    ASSERT_EQ(copy->NodeCount(), 1);
+    ASSERT_EQ(copy->Node(0)->NodeCount(), 1);
+    TreeViewNode* copiedPrefix = copy->Node(0)->Node(0);
+    EXPECT_EQ(copiedPrefix->Text(), QStringLiteral("prfx(,>,,-1)"));
+    ASSERT_TRUE(MappingNodeData::recordOf(*copiedPrefix));
+    EXPECT_NE(MappingNodeData::recordOf(*copiedPrefix), prefixRecord);
+    EXPECT_NE(MappingNodeData::recordOf(*copy->Node(0)), MappingNodeData::recordOf(*condition));
+    MappingNodeData::recordOf(*copiedPrefix)->inputBase = QStringLiteral("changed");
+    EXPECT_EQ(prefixRecord->inputBase, QStringLiteral(">"));
+    EXPECT_EQ(prefix->ParentNode(), condition);
+}
+
+TEST_F(MappingTreeTest, DropsFollowTheRulesAndARefusedDropChangesNothing)
+{
+    TreeViewNode* d2h = add(group, QStringLiteral("d2h"));
+    TreeViewNode* low = add(group, QStringLiteral("low"));
+    TreeViewNode* second = add(root, QStringLiteral("$2"));
+    TreeViewNode* upp = add(second, QStringLiteral("upp"));
+
+    // An action dropped on an action goes right after it; on a group, first in it.
+    tree.setInflightNode(low);
+    EXPECT_TRUE(commands.drop(upp));
+    EXPECT_EQ(second->Node(1)->Text(), QStringLiteral("low"));
+    tree.setInflightNode(low);
+    EXPECT_TRUE(commands.drop(second));
+    EXPECT_EQ(second->Node(0)->Text(), QStringLiteral("low"));
+    EXPECT_EQ(group->Node(1), low) << "the dragged node stays where it was";
+    EXPECT_EQ(host.commits, 2);
+
+    // Refused: no change, no commit, and the node in flight is let go.
+    const QStringList before = shape();
+    struct Refusal
+    {
+        TreeViewNode* dragged;
+        TreeViewNode* target;
+    } refusals[] = {{d2h, root},   {d2h, nullptr},   {group, d2h},
+                    {group, root}, {group, nullptr}, {nullptr, d2h}};
+    for (const Refusal& r : refusals) {
+        tree.setInflightNode(r.dragged);
+        EXPECT_FALSE(commands.drop(r.target));
+        EXPECT_EQ(tree.inflightNode(), nullptr);
+    }
+    EXPECT_EQ(shape(), before);
+    EXPECT_EQ(host.commits, 2);
+}
+
+TEST_F(MappingTreeTest, ANodeDeletedWhileInFlightIsNeverCopied)
+{
+    TreeViewNode* d2h = add(group, QStringLiteral("d2h"));
+    tree.setInflightNode(d2h);
+    tree.SelectNode(d2h);
+    EXPECT_TRUE(commands.perform(QStringLiteral("Delete")));
+    const int commits = host.commits;
+    EXPECT_FALSE(commands.drop(group));
+    EXPECT_EQ(group->NodeCount(), 0);
+    EXPECT_EQ(host.commits, commits);
+}
+
+TEST(MappingNodeDataTest, AnAssignmentNamesOneVariableItsNameField)
+{
+    struct Case
+    {
+        const char* text;
+        const char* amount;
+        const char* inputBase;
+        bool withRecord;
+        const char* variable;
+    } cases[] = {
+        {"var(,$count,,-1)", "", "$count", true, "$count"},
+        // The name field decides, not the first field that begins with "$".
+        {"var($x,$y,,-1)", "$x", "$y", true, "$y"},
+        {"var(,undef,,-1)", "", "undef", true, ""},
+        {"VAR(,$n,,-1)", "", "$n", true, "$n"},
+        {"var(,$a b,,-1)", "", "$a b", true, "$a b"},
+        // Without a record the text's name field is read.
+        {"var(,$n,,-1)", nullptr, nullptr, false, "$n"},
+        {"var(,$a\\,b,,-1)", nullptr, nullptr, false, "$a,b"},
+        {"var", nullptr, nullptr, false, ""},
+        {"var()", nullptr, nullptr, false, ""},
+        {"prfx(,$n,,-1)", "", "$n", true, ""},
+    };
+    for (const Case& c : cases) {
+        TreeViewNode node(QString::fromUtf8(c.text));
+        if (c.withRecord) {
+            auto record = std::make_shared<OperationDescriptor>();
+            record->amount = QString::fromUtf8(c.amount);
+            record->inputBase = QString::fromUtf8(c.inputBase);
+            node.setItemData(QVariant::fromValue(record));
+        }
+        EXPECT_EQ(MappingNodeData::assignedVariable(node), QString::fromUtf8(c.variable)) << c.text;
+    }
+}

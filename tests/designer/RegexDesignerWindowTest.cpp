@@ -1,0 +1,328 @@
+#include "designer/RegexDesignerWindow.h"
+#include "designer/CheatSheetWindow.h"
+#include "designer/ExampleTextArea.h"
+#include "designer/RegexResultTextAreaCanvas.h"
+#include "platform/widgets/DarkAppearance.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Closes whatever a test left open and lets the deferred deletes run, so every test starts
+// without a designer.
+void closeAll()
+{
+    QApplication::closeAllWindows();
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible())
+            widget->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class RegexDesignerWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { closeAll(); }
+    void TearDown() override
+    {
+        closeAll();
+        DarkAppearance::setOverride(std::nullopt);
+    }
+
+    static void type(QPlainTextEdit* area, const QString& text) { area->setPlainText(text); }
+};
+
+} // namespace
+
+TEST_F(RegexDesignerWindowTest, OneDesignerForTheWholeApplicationAndAFreshOneAfterClosing)
+{
+    RegexDesignerWindow* designer = RegexDesignerWindow::instance();
+    ASSERT_TRUE(designer);
+    EXPECT_TRUE(designer->isVisible());
+    EXPECT_EQ(RegexDesignerWindow::instance(), designer);
+    type(designer->inputTextArea(), QStringLiteral("(a"));
+    EXPECT_FALSE(designer->compErrorLabel()->text().isEmpty());
+
+    QPointer<RegexDesignerWindow> closed = designer;
+    designer->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull());
+    EXPECT_EQ(RegexDesignerWindow::existingInstance(), nullptr);
+
+    RegexDesignerWindow* fresh = RegexDesignerWindow::instance();
+    EXPECT_TRUE(fresh->inputTextArea()->toPlainText().isEmpty());
+    EXPECT_TRUE(fresh->exampleTextArea()->toPlainText().isEmpty());
+    EXPECT_TRUE(fresh->compErrorLabel()->text().isEmpty());
+    EXPECT_EQ(fresh->cheatSheetWindow(), nullptr);
+}
+
+TEST_F(RegexDesignerWindowTest, OpensWithItsControlsInPlaceAndNothingEvaluated)
+{
+    RegexDesignerWindow* designer = RegexDesignerWindow::instance();
+    EXPECT_EQ(designer->windowTitle(), QStringLiteral("Regex Designer"));
+    EXPECT_EQ(designer->size(), QSize(600, 529));
+    EXPECT_EQ(designer->minimumSize(), QSize(64, 64));
+    EXPECT_EQ(designer->Label1()->text(), QStringLiteral("Example Text"));
+    EXPECT_EQ(designer->Label2()->text(), QStringLiteral("Matched Result"));
+    EXPECT_EQ(designer->Label3()->text(), QStringLiteral("Regex"));
+    EXPECT_EQ(designer->cheatSheetButton()->text(), QStringLiteral("Cheat Sheet"));
+    EXPECT_EQ(designer->inputTextArea()->geometry(), QRect(20, 385, 560, 98));
+    EXPECT_EQ(designer->exampleTextArea()->geometry(), QRect(20, 33, 560, 110));
+    EXPECT_EQ(designer->compErrorLabel()->geometry(), QRect(20, 322, 560, 32));
+    EXPECT_EQ(designer->RegexResultTextAreaCanvas1()->geometry(), QRect(20, 177, 560, 133));
+    EXPECT_EQ(designer->RegexResultCanvasScrollbar()->geometry(), QRect(565, 177, 15, 133));
+    EXPECT_EQ(designer->cheatSheetButton()->geometry(), QRect(490, 495, 90, 20));
+    EXPECT_EQ(designer->RegexResultCanvasScrollbar()->maximum(), 100);
+    EXPECT_EQ(designer->RegexResultCanvasScrollbar()->pageStep(), 20);
+    EXPECT_EQ(designer->RegexResultTextAreaCanvas1()->evaluationCount(), 0);
+    EXPECT_EQ(designer->RegexResultTextAreaCanvas1()->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(designer->compErrorLabel()->text().isEmpty());
+}
+
+TEST_F(RegexDesignerWindowTest, ResizingStretchesTheAreasAndKeepsTheErrorLineOffThePattern)
+{
+    RegexDesignerWindow* designer = RegexDesignerWindow::instance();
+    designer->resize(800, 729);
+    EXPECT_EQ(designer->exampleTextArea()->geometry(), QRect(20, 33, 760, 110));
+    EXPECT_EQ(designer->RegexResultTextAreaCanvas1()->geometry(), QRect(20, 177, 760, 133));
+    EXPECT_EQ(designer->RegexResultCanvasScrollbar()->geometry(), QRect(765, 177, 15, 133));
+    EXPECT_EQ(designer->inputTextArea()->geometry(), QRect(20, 385, 760, 298));
+    EXPECT_EQ(designer->cheatSheetButton()->geometry(), QRect(690, 695, 90, 20));
+    const QRect error = designer->compErrorLabel()->geometry();
+    EXPECT_EQ(error, QRect(20, 322, 760, 32));
+    EXPECT_FALSE(error.intersects(designer->inputTextArea()->geometry()));
+    EXPECT_FALSE(error.intersects(designer->Label3()->geometry()));
+}
+
+TEST_F(RegexDesignerWindowTest, EveryEditEvaluatesOnceAndShowsTheErrorOrClearsIt)
+{
+    RegexDesignerWindow* designer = RegexDesignerWindow::instance();
+    RegexResultTextAreaCanvas* canvas = designer->RegexResultTextAreaCanvas1();
+    type(designer->exampleTextArea(), QStringLiteral("2024-05-17 ERROR"));
+    EXPECT_EQ(canvas->evaluationCount(), 1);
+
+    type(designer->inputTextArea(), QStringLiteral("(\\d+"));
+    EXPECT_EQ(canvas->evaluationCount(), 2);
+    EXPECT_EQ(designer->compErrorLabel()->text(), QStringLiteral("4 --  missing closing parenthesis"));
+    EXPECT_TRUE(canvas->marks.isEmpty());
+    // The example changing while the pattern is broken shows the same error again.
+    type(designer->exampleTextArea(), QStringLiteral("2024-05-18 ERROR"));
+    EXPECT_EQ(designer->compErrorLabel()->text(), QStringLiteral("4 --  missing closing parenthesis"));
+
+    type(designer->inputTextArea(), QStringLiteral("(\\d+)-(\\d+)"));
+    EXPECT_TRUE(designer->compErrorLabel()->text().isEmpty());
+    ASSERT_EQ(canvas->marks.size(), 3);
+    EXPECT_EQ(canvas->marks[0]->matchText(), QStringLiteral("2024"));
+
+    // No match clears the old result.
+    type(designer->inputTextArea(), QStringLiteral("zz"));
+    EXPECT_TRUE(canvas->marks.isEmpty());
+    EXPECT_TRUE(designer->compErrorLabel()->text().isEmpty());
+
+    // A runaway pattern stops at the match limit and says so.
+    type(designer->exampleTextArea(), QString(40, QLatin1Char('a')) + QLatin1Char('b'));
+    type(designer->inputTextArea(), QStringLiteral("(a+)+$"));
+    EXPECT_EQ(designer->compErrorLabel()->text(), QStringLiteral("match limit exceeded"));
+}
+
+TEST_F(RegexDesignerWindowTest, TypingColoursTheGroupsWithoutAnUndoStepOrASecondEvaluation)
+{
+    RegexDesignerWindow* designer = RegexDesignerWindow::instance();
+    RegexResultTextAreaCanvas* canvas = designer->RegexResultTextAreaCanvas1();
+    QPlainTextEdit* pattern = designer->inputTextArea();
+    type(designer->exampleTextArea(), QStringLiteral("ab"));
+    const qint64 before = canvas->evaluationCount();
+
+    pattern->setFocus();
+    QTest::keyClicks(pattern, QStringLiteral("(a)(b)"));
+    EXPECT_EQ(canvas->evaluationCount(), before + 6) << "one evaluation per keystroke";
+    ASSERT_EQ(canvas->colouredSpans().size(), 2);
+    EXPECT_EQ(canvas->colouredSpans()[0].start, 0);
+    EXPECT_EQ(canvas->colouredSpans()[0].length, 3);
+    EXPECT_EQ(canvas->colouredSpans()[0].color, Color(0xFF, 0x00, 0x00));
+    EXPECT_EQ(canvas->colouredSpans()[1].start, 3);
+    EXPECT_EQ(canvas->colouredSpans()[1].color, Color(0x00, 0x00, 0xFF));
+    EXPECT_EQ(pattern->extraSelections().size(), 2);
+
+    // The colours are no edit: one undo takes the typing back, and nothing is left to undo.
+    const qint64 afterTyping = canvas->evaluationCount();
+    pattern->undo();
+    EXPECT_TRUE(pattern->toPlainText().isEmpty());
+    EXPECT_FALSE(pattern->document()->isUndoAvailable());
+    EXPECT_EQ(canvas->evaluationCount(), afterTyping + 1);
+    EXPECT_TRUE(canvas->colouredSpans().isEmpty());
+}
+
+TEST_F(RegexDesignerWindowTest, GroupsThatDidNotTakePartStayPlainInThePattern)
+{
+    RegexDesignerWindow* designer = RegexDesignerWindow::instance();
+    type(designer->exampleTextArea(), QStringLiteral("b"));
+    type(designer->inputTextArea(), QStringLiteral("(a)|(b)"));
+    const auto& spans = designer->RegexResultTextAreaCanvas1()->colouredSpans();
+    ASSERT_EQ(spans.size(), 1);
+    EXPECT_EQ(spans[0].start, 4);
+    EXPECT_EQ(spans[0].color, Color(0x00, 0x00, 0xFF));
+}
+
+TEST_F(RegexDesignerWindowTest, TheScrollBarFollowsTheContentAndMovesTheDrawing)
+{
+    RegexDesignerWindow* designer = RegexDesignerWindow::instance();
+    RegexResultTextAreaCanvas* canvas = designer->RegexResultTextAreaCanvas1();
+    QScrollBar* bar = designer->RegexResultCanvasScrollbar();
+    type(designer->exampleTextArea(), QStringLiteral("short"));
+    type(designer->inputTextArea(), QStringLiteral("(\\w+)"));
+    EXPECT_EQ(bar->maximum(), 0) << "a result that fits cannot scroll";
+
+    QString words;
+    for (int i = 0; i < 200; ++i)
+        words += QStringLiteral("word%1 ").arg(i);
+    type(designer->exampleTextArea(), words);
+    type(designer->inputTextArea(), QStringLiteral("(.+)"));
+    const double content = canvas->matchLayout().contentHeight();
+    ASSERT_GT(content, canvas->height());
+    EXPECT_EQ(bar->maximum(), int(content - canvas->height()));
+
+    canvas->grab();
+    ASSERT_FALSE(canvas->drawnMarkers.isEmpty());
+    const double unscrolledTop = canvas->drawnMarkers[0]->textAreaTopLeftY();
+    bar->setValue(20);
+    EXPECT_EQ(canvas->currentScrollValue(), 20);
+    // The next paint draws everything 20 higher; the box it records shows where.
+    canvas->grab();
+    EXPECT_EQ(canvas->drawnMarkers[0]->textAreaTopLeftY(), unscrolledTop - 20.0);
+    EXPECT_EQ(canvas->drawnMarkers[0]->textAreaTopLeftY(), canvas->matchLayout().items()[0].box.top() - 20.0);
+    // An edit keeps the offset; a narrower window wraps into more lines, a longer range.
+    type(designer->inputTextArea(), QStringLiteral("(.+) "));
+    EXPECT_EQ(canvas->currentScrollValue(), 20);
+    const int wideMaximum = bar->maximum();
+    designer->resize(400, 529);
+    EXPECT_GT(bar->maximum(), wideMaximum);
+    EXPECT_EQ(canvas->currentScrollValue(), 20);
+}
+
+TEST_F(RegexDesignerWindowTest, ANarrowWindowStillLaysTheMatchOut)
+{
+    RegexDesignerWindow* designer = RegexDesignerWindow::instance();
+    designer->resize(64, 64);
+    type(designer->exampleTextArea(), QString(200, QLatin1Char('x')));
+    type(designer->inputTextArea(), QStringLiteral("(x+)"));
+    designer->RegexResultTextAreaCanvas1()->grab();
+    EXPECT_EQ(designer->RegexResultTextAreaCanvas1()->matchLayout().lines().size(), 200);
+}
+
+TEST_F(RegexDesignerWindowTest, AreasTakeTheirColoursFromTheAppearanceAtOpening)
+{
+    for (bool dark : {false, true}) {
+        closeAll();
+        DarkAppearance::setOverride(dark);
+        RegexDesignerWindow* designer = RegexDesignerWindow::instance();
+        for (QPlainTextEdit* area :
+             {designer->inputTextArea(), static_cast<QPlainTextEdit*>(designer->exampleTextArea())}) {
+            EXPECT_EQ(area->palette().color(QPalette::Base), dark ? QColor(Qt::black) : QColor(Qt::white));
+            EXPECT_EQ(area->palette().color(QPalette::Text), dark ? QColor(Qt::white) : QColor(Qt::black));
+        }
+        EXPECT_EQ(designer->compErrorLabel()->palette().color(QPalette::WindowText),
+                  QColor(0xFF, 0x26, 0x00));
+        type(designer->exampleTextArea(), QStringLiteral("a-b"));
+        type(designer->inputTextArea(), QStringLiteral("(a)-"));
+        const auto& marks = designer->RegexResultTextAreaCanvas1()->marks;
+        ASSERT_EQ(marks.size(), 2);
+        EXPECT_EQ(marks[1]->matchGroupColor(), dark ? Color(0xFF, 0xFF, 0xFF) : Color(0x00, 0x00, 0x00));
+    }
+}
+
+TEST_F(RegexDesignerWindowTest, TabMovesFromThePatternToTheExample)
+{
+    RegexDesignerWindow* designer = RegexDesignerWindow::instance();
+    designer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(designer));
+    designer->inputTextArea()->setFocus();
+    QTest::keyClick(designer->inputTextArea(), Qt::Key_Tab);
+    EXPECT_TRUE(designer->exampleTextArea()->hasFocus());
+    EXPECT_TRUE(designer->inputTextArea()->toPlainText().isEmpty());
+}
+
+TEST_F(RegexDesignerWindowTest, TheCheatSheetOpensOnceAndIsForgottenWhenItCloses)
+{
+    RegexDesignerWindow* designer = RegexDesignerWindow::instance();
+    designer->cheatSheetButton()->click();
+    QPointer<CheatSheetWindow> sheet = designer->cheatSheetWindow();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->parentWindow, designer);
+
+    sheet->showMinimized();
+    designer->cheatSheetButton()->click();
+    EXPECT_EQ(designer->cheatSheetWindow(), sheet) << "no second cheat sheet";
+    EXPECT_FALSE(sheet->isMinimized());
+
+    sheet->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sheet.isNull());
+    EXPECT_EQ(designer->cheatSheetWindow(), nullptr);
+    designer->destroyCheatSheetWindow();
+    EXPECT_EQ(designer->cheatSheetWindow(), nullptr);
+
+    designer->cheatSheetButton()->click();
+    EXPECT_TRUE(designer->cheatSheetWindow());
+    EXPECT_NE(designer->cheatSheetWindow(), sheet.data());
+}
+
+TEST_F(RegexDesignerWindowTest, ClosingEitherFirstOrBothAtOnceIsSafe)
+{
+    // The designer first: it closes its cheat sheet.
+    RegexDesignerWindow* designer = RegexDesignerWindow::instance();
+    designer->cheatSheetButton()->click();
+    QPointer<CheatSheetWindow> sheet = designer->cheatSheetWindow();
+    designer->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sheet.isNull());
+
+    // The cheat sheet first, then the designer.
+    designer = RegexDesignerWindow::instance();
+    designer->cheatSheetButton()->click();
+    designer->cheatSheetWindow()->close();
+    designer->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(RegexDesignerWindow::existingInstance(), nullptr);
+
+    // Both at once, as when the application quits.
+    designer = RegexDesignerWindow::instance();
+    designer->cheatSheetButton()->click();
+    sheet = designer->cheatSheetWindow();
+    QApplication::closeAllWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sheet.isNull());
+    EXPECT_EQ(RegexDesignerWindow::existingInstance(), nullptr);
+
+    // A designer destroyed outright takes its cheat sheet along, and a sheet whose designer is
+    // gone closes without calling it.
+    designer = RegexDesignerWindow::instance();
+    designer->cheatSheetButton()->click();
+    sheet = designer->cheatSheetWindow();
+    delete designer;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sheet.isNull());
+}
+
+TEST_F(RegexDesignerWindowTest, ClosingTheDesignerClosesTheSuggestionsPopup)
+{
+    RegexDesignerWindow* designer = RegexDesignerWindow::instance();
+    ExampleTextArea* area = designer->exampleTextArea();
+    QPointer<regexSuggestionsPopup> popup = new regexSuggestionsPopup();
+    popup->show();
+    area->regexSuggestionsPopup = popup;
+    designer->Event_Closing();
+    EXPECT_EQ(area->regexSuggestionsPopup, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(popup.isNull());
+    // Without a popup or a cheat sheet closing changes nothing.
+    designer->Event_Closing();
+    EXPECT_EQ(area->regexSuggestionsPopup, nullptr);
+}

@@ -1,0 +1,179 @@
+#include "OutputFixtures.h"
+
+#include "outputs/SystemCommandGeneration.h"
+#include "platform/Exceptions.h"
+#include "vars/VariableTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace OutputFixtures;
+
+namespace {
+
+QString sysc(const QString& command)
+{
+    return actionText("sysc", command, "", "");
+}
+
+QStringList generate(const QStringList& texts, SearchResults& results, const QString& path = "/var/log/x.log",
+                     const VariableTable* variables = nullptr)
+{
+    return SystemCommandGeneration::generateSystemCmds(
+        texts, results, [path] { return path; }, variables, SystemCommandGeneration::runHere);
+}
+
+// The output lines without the empty one after the last line end.
+QStringList outputOf(const SearchResults& results)
+{
+    QStringList texts = textsOf(results);
+    if (!texts.isEmpty() && texts.last().isEmpty())
+        texts.removeLast();
+    return texts;
+}
+
+} // namespace
+
+TEST(SystemCommandGeneration, LogTextReachesTheCommandAsTextAndRunsNothing)
+{
+    QTemporaryDir dir;
+    const QString owned = dir.filePath("owned");
+    const QStringList hostile = {
+        "; touch " + owned,          "$(touch " + owned + ")",
+        "`touch " + owned + "`",     "it's \"quoted\" \\ $HOME && touch " + owned + " | cat",
+        "'; touch " + owned + "; '",
+    };
+    SearchResults results;
+    for (qsizetype i = 0; i < hostile.size(); ++i)
+        results.append(hit(i, "id=" + hostile[i], "^id=(.*)$"));
+    // printf prints each argument on a line of its own, exactly as the shell passed it.
+    const QStringList messages = generate({sysc("printf '%s\\n' $1 $1 $1 $1 $1")}, results);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    EXPECT_EQ(outputOf(results), hostile);
+    EXPECT_FALSE(QFile::exists(owned));
+}
+
+TEST(SystemCommandGeneration, TheFilePathReachesFileWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("my log 'quoted' \"twice\" $(x).txt");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("one\ntwo\n");
+    file.close();
+    SearchResults results;
+    generate({sysc("printf '%s\\n' $FILE")}, results, path);
+    EXPECT_EQ(outputOf(results), QStringList({path}));
+    generate({sysc("wc -l < $FILE")}, results, path);
+    EXPECT_EQ(outputOf(results), QStringList({"2"}));
+}
+
+TEST(SystemCommandGeneration, EachPlaceholderTakesTheNextResultsGroup)
+{
+    struct Case
+    {
+        QString command;
+        QStringList output;
+    } cases[] = {
+        {"echo $1 $1 $1", {"a b c"}},
+        {"echo $1", {"a"}},
+        // A placeholder left over stays as written, for the shell to read.
+        {"echo $1 $1 $1 $1", {"a b c"}},
+        {"echo $0 $2", {"id=a x=1 1"}},
+        {"echo \\$9", {"$9"}},
+    };
+    for (const Case& c : cases) {
+        SearchResults results = hits({"id=a x=1", "id=b x=2", "id=c x=3"}, "id=(\\w) x=(\\d)");
+        generate({sysc(c.command)}, results);
+        EXPECT_EQ(outputOf(results), c.output) << c.command.toStdString();
+        EXPECT_EQ(results.first()->lineDesc->lineNumber, 1);
+    }
+    // An empty list runs the command as written; a comma is part of the command.
+    SearchResults none;
+    generate({sysc("echo '$1',done | tr , :")}, none);
+    EXPECT_EQ(outputOf(none), QStringList({"$1:done"}));
+}
+
+TEST(SystemCommandGeneration, VariablesGoInAsOneWordToo)
+{
+    VariableTable variables;
+    variables.setUserVariable("$who", "x; touch /tmp/never-made-by-a-test");
+    SearchResults results;
+    generate({sysc("printf '%s\\n' $who")}, results, "/log", &variables);
+    EXPECT_EQ(outputOf(results), QStringList({"x; touch /tmp/never-made-by-a-test"}));
+}
+
+TEST(SystemCommandGeneration, ActionsRunInOrderOnWhatTheOneBeforeLeft)
+{
+    SearchResults results = hits({"id=7"}, "id=(\\d)");
+    const SearchResults* same = &results;
+    const QStringList messages = generate(
+        {"$1", sysc("echo first $1"), "table(T,h,$1,-1)", "SYSC(" + sysc("echo second; echo third").mid(5)},
+        results);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(same, &results);
+    EXPECT_EQ(outputOf(results), QStringList({"second", "third"}));
+
+    SearchResults untouched = hits({"id=7"}, "id=(\\d)");
+    const auto first = untouched.first();
+    EXPECT_TRUE(generate({"table(T,h,$1,-1)", "report(R,byLines,no,-1)"}, untouched).isEmpty());
+    ASSERT_EQ(untouched.size(), 1);
+    EXPECT_EQ(untouched.first(), first) << "the same record, untouched";
+}
+
+TEST(SystemCommandGeneration, AFailedCommandIsReportedAndItsErrorLineHasALine)
+{
+    SearchResults results = hits({"id=7"}, "id=(\\d)");
+    const QStringList messages = generate({sysc("echo partial; exit 4")}, results);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], "The system command \"echo partial; exit 4\" did not succeed: "
+                           "The system command ended with exit status 4");
+    ASSERT_EQ(results.size(), 3);
+    EXPECT_EQ(results[0]->lineDesc->lineText, "partial");
+    ASSERT_NE(results[2]->lineDesc, nullptr);
+    EXPECT_EQ(results[2]->lineDesc->lineNumber, 3);
+    EXPECT_TRUE(results[2]->lineDesc->lineText.endsWith(SystemCallActionTreeNode::kFailureSuffix));
+}
+
+TEST(SystemCommandGeneration, ACommandThatCannotBeFormedLeavesTheResultsAndTheNextOneRuns)
+{
+    SearchResults results = hits({"id=7"}, "id=(\\d)");
+    const auto before = recordsOf(results);
+    const QStringList messages = generate({"sysc(no separator)"}, results);
+    ASSERT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
+    EXPECT_TRUE(messages[0].startsWith(SystemCommandGeneration::kFormingPrefix +
+                                       SystemCommandGeneration::kUnreadablePrefix));
+    EXPECT_EQ(recordsOf(results), before);
+
+    // Without a file the command is not run either; the next action still is.
+    SearchResults plain;
+    const QStringList noFile = SystemCommandGeneration::generateSystemCmds(
+        {sysc("echo a"), sysc("echo b")}, plain,
+        []() -> QString { throw NilObjectException("The analysis has no open log file"); }, nullptr,
+        SystemCommandGeneration::runHere);
+    ASSERT_EQ(noFile.size(), 2);
+    EXPECT_EQ(noFile[0], SystemCommandGeneration::kFormingPrefix + "The analysis has no open log file");
+    EXPECT_TRUE(plain.isEmpty());
+}
+
+TEST(SystemCommandGeneration, LinesWithoutAMatchGiveNoGroups)
+{
+    // A line a line window added has no match: the next result's group is taken instead.
+    SearchResults results = hits({"id=7"}, "id=(\\d)");
+    SearchResults mixed;
+    mixed.append(line(1));
+    mixed.append(results.first());
+    EXPECT_TRUE(generate({sysc("echo $1")}, mixed).isEmpty());
+    EXPECT_EQ(outputOf(mixed), QStringList({"7"}));
+}
+
+TEST(SystemCommandGeneration, AnEmptyCommandFailsInItsOwnErrorLine)
+{
+    SearchResults results = hits({"id=7"}, "id=(\\d)");
+    const QStringList messages = generate({sysc("")}, results);
+    ASSERT_EQ(messages.size(), 1);
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_TRUE(results[0]->lineDesc->lineText.endsWith(SystemCallActionTreeNode::kFailureSuffix));
+}

@@ -1,0 +1,342 @@
+#include "OutputFixtures.h"
+
+#include "logfile/DynamicBuffer.h"
+#include "outputs/ActionTableModel.h"
+#include "outputs/PostRunCommand.h"
+#include "outputs/TableCommand.h"
+#include "outputs/TableExport.h"
+#include "outputs/TableGeneration.h"
+#include "platform/Exceptions.h"
+
+#include <QColor>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace OutputFixtures;
+
+namespace {
+
+const QString kPattern = QStringLiteral("^(\\S+) (\\S+) (\\S+)$");
+
+QString table(const QString& name, const QString& headers, const QString& arguments)
+{
+    return actionText("table", name, headers, arguments);
+}
+
+struct Made
+{
+    TableCommand command;
+    TableRows rows;
+};
+
+// Generates and keeps what each table was given.
+QStringList generate(const QStringList& texts, const SearchResults& results, QList<Made>& made)
+{
+    return TableGeneration::generateTables(texts, results, [&made](const TableCommand& c, auto rows) {
+        made.append({c, std::move(rows)});
+    });
+}
+
+void fill(ActionTableModel& model, const Made& made)
+{
+    model.setTable(made.command.headers, made.rows);
+}
+
+QList<QStringList> cellsOf(const ActionTableModel& model)
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < model.RowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < model.ColumnCount(); ++c)
+            row.append(model.CellTextAt(r, c));
+        rows.append(row);
+    }
+    return rows;
+}
+
+// A model over lines of "a b c" words.
+void fillWords(ActionTableModel& model, const QStringList& lines,
+               const QStringList& headers = {"A", "B", "C"})
+{
+    model.setTable(headers, TableGeneration::collectRows(hits(lines, kPattern), {1, 2, 3}));
+}
+
+// An RFC 4180 reader, the oracle of the export.
+QList<QStringList> readCsv(const QString& text)
+{
+    QList<QStringList> records;
+    QStringList record;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            record.append(field);
+            field.clear();
+        } else if (c == '\n') {
+            record.append(field);
+            records.append(record);
+            record.clear();
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    return records;
+}
+
+} // namespace
+
+TEST(TableCommand, NameHeadersAndGroupsComeFromTheRecord)
+{
+    const TableCommand command = TableCommand::fromArguments(
+        PostRunCommand::readTable(table("T1", "time;item type;item value;extra", "$1;$3;$$2")));
+    EXPECT_EQ(command.name, "T1");
+    EXPECT_EQ(command.title(), "Table: T1");
+    EXPECT_EQ(command.headers, QStringList({"time", "item type", "item value", "extra"}));
+    EXPECT_EQ(command.columnGroups, QList<int>({1, 3, 2, -1})) << "fewer arguments than headers";
+
+    struct Refused
+    {
+        QString text;
+        QString startsWith;
+    } refused[] = {
+        {table("a,b", "h", "$1"), TableCommand::kNameCommaMessage},
+        {table("T", "h;i", "$1;$x"), TableCommand::kBadArgumentPrefix + "$x"},
+        {table("T", "h", "-1"), TableCommand::kBadArgumentPrefix + "-1"},
+    };
+    for (const Refused& r : refused) {
+        try {
+            TableCommand::fromArguments(PostRunCommand::readTable(r.text));
+            ADD_FAILURE() << r.text.toStdString();
+        } catch (const InvalidArgumentException& e) {
+            EXPECT_TRUE(e.message().startsWith(r.startsWith)) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(
+        TableCommand::fromArguments(PostRunCommand::readTable(table("T", "a;b;c", "0;;$2"))).columnGroups,
+        QList<int>({0, -1, 2}));
+}
+
+TEST(TableGeneration, ARowPerResultWithAGroupOfAColumn)
+{
+    const SearchResults results = hits({"1 x y", "no match here!", "2 p q"}, "^(\\d) (\\w)(?: (\\w))?");
+    QList<Made> made;
+    EXPECT_TRUE(generate({table("T1", "first;third;second;none", "$1;$3;$2;$5"), "$1",
+                          "TABLE(" + table("T2", "only", "$9").mid(6)},
+                         results, made)
+                    .isEmpty());
+    ASSERT_EQ(made.size(), 2);
+    ActionTableModel model;
+    fill(model, made[0]);
+    EXPECT_EQ(made[0].command.title(), "Table: T1");
+    EXPECT_EQ(cellsOf(model), QList<QStringList>({{"1", "y", "x", ""}, {"2", "q", "p", ""}}));
+    fill(model, made[1]);
+    EXPECT_EQ(model.RowCount(), 0) << "no result has group 9";
+    EXPECT_EQ(model.ColumnCount(), 1);
+}
+
+TEST(TableGeneration, AFailureIsReportedForItsTableAndTheOthersGoOn)
+{
+    SearchResults results = hits({"1 a b", "2 c d"}, kPattern);
+    // A line a line window added has no match and gives no row.
+    results.append(line(9));
+    QList<Made> made;
+    const QStringList messages = generate(
+        {table("bad,name", "h", "$1"), "table(unreadable)", table("T", "h", "$1"), table("U", "h", "$2")},
+        results, made);
+    ASSERT_EQ(messages.size(), 2) << messages.join("\n").toStdString();
+    for (const QString& m : messages)
+        EXPECT_TRUE(m.startsWith(TableGeneration::kProblemPrefix)) << m.toStdString();
+    EXPECT_TRUE(messages[0].contains("bad,name"));
+    EXPECT_TRUE(messages[1].contains("table(unreadable)"));
+    ASSERT_EQ(made.size(), 2) << "both other tables still made";
+    EXPECT_EQ(made[0].rows.rowCount(), 2);
+    EXPECT_EQ(made[1].command.name, "U");
+
+    // A failure of the window that shows it is that table's too.
+    const QStringList shown =
+        TableGeneration::generateTables({table("T", "h", "$1"), table("U", "h", "$1")},
+                                        hits({"1 a b"}, kPattern), [](const TableCommand& c, auto) {
+                                            if (c.name == "T")
+                                                throw IOException("no window");
+                                        });
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains("no window"));
+}
+
+TEST(TableGeneration, RowsLeaveNoRecordsOfTheHitsBehind)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("t.log"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1 a b\nnothing\n2 c d\n");
+    file.close();
+    DynamicBuffer buffer(QFileInfo(file.fileName()), 100);
+    const SearchResults results = buffer.doSearch(0, buffer.getMaxFileLine(), kPattern, QString());
+    const TableRows rows = TableGeneration::collectRows(results, {3, 1});
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(rows.cell(1, 0).toString(), "d");
+    EXPECT_EQ(rows.cell(1, 1).toString(), "2");
+    // Each look makes a record of its own until one is kept.
+    EXPECT_NE(results.look(1), results.look(1));
+    const auto kept = results.at(1);
+    EXPECT_EQ(results.look(1), kept);
+}
+
+TEST(ActionTableModel, SortsStablyAndKeepsEditsWithTheirRows)
+{
+    ActionTableModel model;
+    fillWords(model, {"b 1 x", "a 2 y", "b 0 z", "a 3 w"});
+    model.setCellText(2, 2, "edited");
+    model.sort(0, Qt::AscendingOrder);
+    EXPECT_EQ(cellsOf(model),
+              QList<QStringList>({{"a", "2", "y"}, {"a", "3", "w"}, {"b", "1", "x"}, {"b", "0", "edited"}}));
+    model.sort(1, Qt::DescendingOrder);
+    EXPECT_EQ(cellsOf(model),
+              QList<QStringList>({{"a", "3", "w"}, {"a", "2", "y"}, {"b", "1", "x"}, {"b", "0", "edited"}}));
+    // Out of range is empty, never a failure.
+    EXPECT_EQ(model.CellTextAt(9, 0), "");
+    EXPECT_EQ(model.CellTextAt(0, 7), "");
+    model.sort(7);
+}
+
+TEST(ActionTableModel, FindsCellsRowByRowAndMarksThemUntilASort)
+{
+    ActionTableModel model;
+    fillWords(model, {"x y abcabcabc", "abc q r", "ABC s t"});
+    const std::vector<ActionTableModel::Cell> cells = model.findCells(Pcre2Regex::compile("abc"));
+    EXPECT_EQ(cells, (std::vector<ActionTableModel::Cell>{{0, 2}, {1, 0}})) << "one hit a cell, case kept";
+    EXPECT_TRUE(model.findCells(Pcre2Regex::compile("y x")).empty()) << "a pattern never spans cells";
+    EXPECT_EQ(model.findCells(Pcre2Regex::compile("")).size(), 9u) << "the empty pattern matches every cell";
+    EXPECT_TRUE(model.findCells(Pcre2Regex::compile("^A$|^q$")).size() == 1)
+        << "each cell is its own subject";
+
+    model.setMarkedCells(cells);
+    EXPECT_TRUE(model.isMarked(0, 2));
+    EXPECT_FALSE(model.isMarked(0, 1));
+    EXPECT_EQ(model.data(model.index(1, 0), Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 0));
+    EXPECT_FALSE(model.data(model.index(1, 1), Qt::BackgroundRole).isValid());
+    model.sort(0);
+    EXPECT_EQ(model.markedCount(), 0);
+}
+
+TEST(ActionTableModel, SearchesLargeTablesOnSeveralThreadsInRowOrder)
+{
+    QStringList lines;
+    for (int i = 0; i < 20000; ++i)
+        lines.append(QStringLiteral("r%1 %2 c").arg(i).arg(i % 7 == 0 ? "hit" : "miss"));
+    ActionTableModel model;
+    fillWords(model, lines);
+    const auto cells = model.findCells(Pcre2Regex::compile("^hit$"));
+    ASSERT_EQ(cells.size(), size_t((20000 + 6) / 7));
+    for (size_t i = 0; i < cells.size(); ++i)
+        ASSERT_EQ(cells[i], (ActionTableModel::Cell{int(i * 7), 1}));
+}
+
+TEST(TableExport, CsvQuotesFieldsThatNeedItAndEveryFieldReadsBackWhole)
+{
+    ActionTableModel model;
+    const QStringList texts = {"alpha",      "3", "plain", "with,comma", "say \"hi\"",
+                               "two\nlines", "",  "\"",    "cr\rhere"};
+    TableRows rows(3);
+    for (int r = 0; r < 3; ++r) {
+        const QStringView cells[] = {texts[r * 3], texts[r * 3 + 1], texts[r * 3 + 2]};
+        rows.appendRow(cells);
+    }
+    model.setTable({"Name", "Count, total", "Note"}, rows);
+    const QString csv = QString::fromUtf8(TableExport::csvText(model));
+    EXPECT_TRUE(csv.startsWith(",Name,\"Count, total\",Note\n,alpha,3,plain\n")) << csv.toStdString();
+    EXPECT_TRUE(csv.endsWith("\n"));
+    const QList<QStringList> read = readCsv(csv);
+    ASSERT_EQ(read.size(), 4);
+    EXPECT_EQ(read[0], QStringList({"", "Name", "Count, total", "Note"}));
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(read[r + 1], QStringList({"", texts[r * 3], texts[r * 3 + 1], texts[r * 3 + 2]})) << r;
+
+    // A table with no rows is its header line; rows follow the order shown.
+    ActionTableModel empty;
+    empty.setTable({"A"}, TableRows(1));
+    EXPECT_EQ(TableExport::csvText(empty), ",A\n");
+    model.sort(0, Qt::DescendingOrder);
+    EXPECT_EQ(readCsv(QString::fromUtf8(TableExport::csvText(model)))[1][1], "with,comma");
+}
+
+TEST(TableExport, SavingWritesTheWholeFileOrLeavesItAsItWas)
+{
+    QTemporaryDir dir;
+    ActionTableModel model;
+    fillWords(model, {"a b c"});
+    const QString path = dir.filePath("tableCsv.txt");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older, longer content\nwith two lines\n");
+    old.close();
+    TableExport::saveCsv(model, path);
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), ",A,B,C\n,a,b,c\n");
+
+    try {
+        TableExport::saveCsv(model, dir.filePath("no/such/folder/t.csv"));
+        ADD_FAILURE() << "saving into a missing folder succeeded";
+    } catch (const IOException& e) {
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+    TableExport::saveHtml(model, "Table: T", "*,*,*", path);
+    saved.close();
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()),
+              TableExport::generateHtmlString(model, "Table: T", "*,*,*") + "\n");
+}
+
+TEST(TableExport, TheHtmlPageFollowsTheFormat)
+{
+    ActionTableModel model;
+    const TableRows rows = TableGeneration::collectRows(hits({"x y"}, "^(\\S+) (\\S+)$"), {1, 2});
+    model.setTable({"A", "B"}, rows);
+    EXPECT_EQ(TableExport::generateHtmlString(model, "Table: T1", "*,*"),
+              "<head><style>table, th, td {border: 1px solid black;border-collapse: collapse;}</style></head>"
+              "<html><body><h2>Table: T1</h2><table style=\"width:100%\"><colgroup><col span=\"1\" "
+              "style=\"width: 50%;\"><col span=\"1\" style=\"width: 50%;\"></colgroup><tr><th "
+              "style=\"width:50%\">A</th><th style=\"width:50%\">B</th></tr><tr><td>x</td><td>y</td></tr>"
+              "</table></body></html>");
+
+    model.setTable({"<a & \"b\">", "B"}, rows);
+    const QString page = TableExport::generateHtmlString(model, "T & <u>", "*,*", 0);
+    EXPECT_TRUE(page.contains("<h2>T &amp; &lt;u&gt;</h2>"));
+    EXPECT_TRUE(page.contains(">&lt;a &amp; &quot;b&quot;&gt;</th>"));
+    EXPECT_TRUE(page.contains("Showing the first 0 of 1 rows")) << "a limited page says so";
+}
+
+TEST(TableExport, ColumnSharesFollowTheWidthEntries)
+{
+    struct Case
+    {
+        QString widths;
+        int columns;
+        QStringList expected;
+    } cases[] = {
+        {"*,*,*", 3, {"33.3333%", "33.3333%", "33.3333%"}},
+        {"1*,3", 2, {"25%", "75%"}},
+        {"*,,2", 3, {"25%", "25%", "50%"}},
+        {"*,*,*,*", 2, {"25%", "25%"}},
+        {"0,0", 2, {"NaN%", "NaN%"}},
+        {"*", 3, {"33.3333%", "33.3333%", "33.3333%"}},
+        {"1,junk%", 2, {"50%", "50%"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TableExport::widthTexts(c.widths, c.columns), c.expected) << c.widths.toStdString();
+}

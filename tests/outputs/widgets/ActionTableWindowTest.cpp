@@ -1,0 +1,300 @@
+#include "OutputsWidgetsSupport.h"
+
+#include "app/widgets/ErrorMsgDialog.h"
+#include "app/widgets/HtmlExperiment.h"
+#include "outputs/TableCommand.h"
+#include "outputs/TableExport.h"
+#include "outputs/TableGeneration.h"
+#include "outputs/widgets/ActionTableWindow.h"
+#include "outputs/widgets/ActionTableWindowMenuBar.h"
+#include "platform/widgets/DesktopHTMLViewer.h"
+#include "platform/widgets/TestModalService.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+using namespace OutputFixtures;
+
+namespace {
+
+// A table window of three columns over "word word word" lines.
+class TableWindowTest : public ::testing::Test
+{
+protected:
+    TableWindowTest() : window(new ActionTableWindow(&host))
+    {
+        window->setWindowTitle("Table: T1");
+        host.tables.insert(window->windowTitle(), window.data());
+    }
+    ~TableWindowTest() override { delete window.data(); }
+
+    void fill(const QStringList& lines, const QStringList& headers = {"A", "B", "C"})
+    {
+        TableCommand command;
+        command.name = "T1";
+        command.headers = headers;
+        command.columnGroups = {1, 2, 3};
+        window->setTable(command, TableGeneration::collectRows(hits(lines, "^(\\S+) (\\S+) (\\S+)$"),
+                                                               command.columnGroups));
+    }
+
+    void search(const QString& pattern, int presses = 1)
+    {
+        window->SearchField1()->setText(pattern);
+        for (int i = 0; i < presses; ++i)
+            QTest::keyClick(window->SearchField1(), Qt::Key_Return);
+    }
+
+    QModelIndex current() const { return window->resultsListBox()->currentIndex(); }
+
+    ScopedModalService modal;
+    TestOutputsHost host;
+    QPointer<ActionTableWindow> window;
+};
+
+} // namespace
+
+TEST_F(TableWindowTest, ANewWindowIsEmptyAndKnowsItsAnalysisWindow)
+{
+    ActionTableWindow fresh(&host);
+    EXPECT_EQ(fresh.windowTitle(), "Table");
+    EXPECT_EQ(fresh.currentSearchIdx, -1);
+    EXPECT_TRUE(fresh.searchResults().empty());
+    EXPECT_EQ(fresh.parentRegexWin, &host);
+    EXPECT_TRUE(fresh.isVisible()) << "shown as it is made";
+    EXPECT_TRUE(fresh.resultsListBox()->horizontalHeader()->isHidden());
+    EXPECT_EQ(fresh.searchLabel()->text(), "Search");
+    EXPECT_EQ(fresh.findNextButton()->text(), "Next");
+}
+
+TEST_F(TableWindowTest, FillingShowsHeadersAndEqualColumns)
+{
+    fill({"a b c", "d e f"});
+    QTableView* list = window->resultsListBox();
+    EXPECT_FALSE(list->horizontalHeader()->isHidden());
+    EXPECT_EQ(window->tableModel()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "C");
+    EXPECT_EQ(window->ColumnWidths(), "*,*,*");
+    const int width = list->viewport()->width();
+    int total = 0;
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(list->horizontalHeader()->sectionSize(c), width / 3, 2) << c;
+        total += list->horizontalHeader()->sectionSize(c);
+    }
+    EXPECT_EQ(total, width);
+    // A column the user drags is reported in pixels from then on.
+    list->horizontalHeader()->resizeSection(0, 150);
+    EXPECT_TRUE(window->ColumnWidths().startsWith("150,")) << window->ColumnWidths().toStdString();
+    // Fewer widths than columns: the rest take shares; the page still has a width for each.
+    window->setColumnWidths("120");
+    EXPECT_EQ(list->horizontalHeader()->sectionSize(0), 120);
+    EXPECT_EQ(window->generateHtmlString().count("<col span"), 3);
+}
+
+TEST_F(TableWindowTest, PressingACellShowsItsWholeText)
+{
+    fill({"a long-long-long-text c"});
+    window->overviewTextView()->setPlainText("typed");
+    QTableView* list = window->resultsListBox();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(window->tableModel()->index(0, 1)).center());
+    EXPECT_EQ(window->overviewTextView()->toPlainText(), "long-long-long-text");
+    EXPECT_EQ(list->currentIndex().row(), 0);
+}
+
+TEST_F(TableWindowTest, ReturnSearchesThenStepsThroughTheHitsAndWraps)
+{
+    fill({"x y hit", "hit q r", "s t u"});
+    search("hit");
+    ASSERT_EQ(window->searchResults().size(), 2u);
+    EXPECT_EQ(window->currentSearchIdx, 0);
+    EXPECT_EQ(current(), window->tableModel()->index(0, 2));
+    EXPECT_EQ(window->overviewTextView()->toPlainText(), "hit");
+    EXPECT_TRUE(window->tableModel()->isMarked(1, 0));
+    window->findNextButton()->click();
+    EXPECT_EQ(current(), window->tableModel()->index(1, 0));
+    window->findNextButton()->click();
+    EXPECT_EQ(current(), window->tableModel()->index(0, 2)) << "after the last hit, the first";
+    EXPECT_EQ(window->recentSearches(), QStringList({"hit"}));
+
+    // Typing drops the hits (the index waits for the next search); the next Return searches again.
+    window->SearchField1()->setText("q");
+    EXPECT_TRUE(window->searchResults().empty());
+    EXPECT_EQ(window->tableModel()->markedCount(), 0);
+    QTest::keyClick(window->SearchField1(), Qt::Key_Return);
+    EXPECT_EQ(current(), window->tableModel()->index(1, 1));
+    EXPECT_FALSE(window->SearchField1_KeyDown(Qt::Key_A));
+}
+
+TEST_F(TableWindowTest, APatternThatDoesNotCompileSaysSoAndChangesNothing)
+{
+    fill({"a b c"});
+    window->overviewTextView()->setPlainText("kept");
+    search("(open");
+    ASSERT_EQ(modal->messages.size(), 1);
+    EXPECT_TRUE(modal->messages[0].message.startsWith(ActionTableWindow::kBadPatternPrefix));
+    EXPECT_TRUE(window->searchResults().empty());
+    EXPECT_EQ(window->currentSearchIdx, -1);
+    EXPECT_EQ(window->overviewTextView()->toPlainText(), "kept");
+    EXPECT_TRUE(window->recentSearches().isEmpty());
+    // A pattern that finds nothing shows nothing and asks again next time.
+    search("zzz", 2);
+    EXPECT_EQ(modal->messages.size(), 1);
+    EXPECT_EQ(window->overviewTextView()->toPlainText(), "kept");
+}
+
+TEST_F(TableWindowTest, SortingDropsTheSearchAndOrdersTheRows)
+{
+    fill({"b 2 x", "a 1 y", "c 3 z"});
+    search("y");
+    ASSERT_EQ(window->searchResults().size(), 1u);
+    QHeaderView* header = window->resultsListBox()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 5, 5));
+    EXPECT_TRUE(window->searchResults().empty());
+    EXPECT_EQ(window->currentSearchIdx, -1);
+    EXPECT_EQ(window->tableModel()->CellTextAt(0, 0), "a");
+    EXPECT_EQ(window->tableModel()->CellTextAt(2, 0), "c");
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 5, 5));
+    EXPECT_EQ(window->tableModel()->CellTextAt(0, 0), "c") << "a second click sorts the other way";
+    // The next search finds the cells where they now stand.
+    QTest::keyClick(window->SearchField1(), Qt::Key_Return);
+    EXPECT_EQ(current(), window->tableModel()->index(2, 2));
+}
+
+TEST_F(TableWindowTest, TheEmptyPatternVisitsEveryCell)
+{
+    fill({"a b c", "d e f"});
+    search("", 7);
+    EXPECT_EQ(window->searchResults().size(), 6u);
+    EXPECT_EQ(current(), window->tableModel()->index(0, 0)) << "seven steps over six cells";
+}
+
+TEST_F(TableWindowTest, RefillingDropsTheSearchOfTheOldRows)
+{
+    fill({"a b c", "hit e f"});
+    search("hit");
+    fill({"x y z"});
+    EXPECT_TRUE(window->searchResults().empty());
+    window->findNextButton()->click();
+    EXPECT_EQ(window->tableModel()->RowCount(), 1);
+}
+
+TEST_F(TableWindowTest, SaveCsvAndSaveHtmlWriteWhatTheDialogNames)
+{
+    fill({"a,1 b\"2 c", "d e f"});
+    QTemporaryDir dir;
+    const QString csvPath = dir.filePath("out.csv");
+    const QString htmlPath = dir.filePath("page.html");
+    modal->saveFileAnswers = {csvPath, htmlPath, QString()};
+    ActionTableWindowMenuBar* bar = window->menuBarOfWindow();
+    bar->Child("GenerateCSVMenuItem1")->trigger();
+    bar->Child("FileSaveHTML")->trigger();
+    EXPECT_TRUE(window->menuBarOfWindow()->dispatch("GenerateCSVMenuItem1"))
+        << "a cancelled dialog is handled";
+    ASSERT_EQ(modal->saveFileRequests.size(), 3);
+    EXPECT_TRUE(modal->saveFileRequests[0].initialPath.endsWith("/tableCsv.txt"));
+    EXPECT_TRUE(modal->saveFileRequests[1].initialPath.endsWith("/tableCsv.txt"));
+    QFile csv(csvPath);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll(), ",A,B,C\n,\"a,1\",\"b\"\"2\",c\n,d,e,f\n");
+    QFile html(htmlPath);
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(html.readAll()), window->generateHtmlString() + "\n");
+    EXPECT_TRUE(modal->messages.isEmpty());
+    EXPECT_TRUE(modal->modalWindows.isEmpty());
+}
+
+TEST_F(TableWindowTest, AFileThatCannotBeWrittenIsReportedAndTheWindowStays)
+{
+    fill({"a b c"});
+    QString shown;
+    modal->onShowModal = [&shown](QWidget* w) {
+        if (auto* dialog = qobject_cast<ErrorMsgDialog*>(w))
+            shown = dialog->DetailsTextArea()->toPlainText();
+    };
+    modal->saveFileAnswers = {"/no/such/folder/tableCsv.txt"};
+    EXPECT_TRUE(window->_GenerateCSVMenuItem1_Action());
+    EXPECT_TRUE(shown.startsWith(TableExport::kSaveErrorPrefix)) << shown.toStdString();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(QFile::exists("/no/such/folder/tableCsv.txt"));
+}
+
+TEST_F(TableWindowTest, GenerateHtmlOpensAPageOfTheTable)
+{
+    fill({"a <b> c"});
+    const auto before = QApplication::topLevelWidgets().size();
+    EXPECT_TRUE(window->_GenerateHtmlMenuItem_Action());
+    HtmlExperiment* page = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<HtmlExperiment*>(w); found && found->isVisible())
+            page = found;
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), before + 1);
+    EXPECT_EQ(page->windowTitle(), "Table: T1");
+    EXPECT_TRUE(page->HTMLViewer1()->toPlainText().contains("<b>"));
+    delete page;
+}
+
+TEST_F(TableWindowTest, TheMenusAreFileAndAnEmptyHelpWithoutShortcuts)
+{
+    ActionTableWindowMenuBar* bar = window->menuBarOfWindow();
+    const QList<QAction*> menus = bar->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[0]->text(), "&File");
+    EXPECT_EQ(menus[1]->text(), "&Help");
+    QStringList items;
+    for (QAction* item : menus[0]->menu()->actions()) {
+        items.append(item->text());
+        EXPECT_TRUE(item->shortcut().isEmpty());
+    }
+    EXPECT_EQ(items, QStringList({"Generate HTML", "Save CSV", "Save HTML"}));
+    EXPECT_TRUE(menus[1]->menu()->actions().isEmpty());
+    EXPECT_TRUE(bar->dispatch("HelpMenu"));
+    EXPECT_FALSE(bar->dispatch("FileMenu"));
+
+    // Each window's items act on that window.
+    ActionTableWindow other(&host);
+    QTemporaryDir dir;
+    modal->saveFileAnswers = {dir.filePath("other.csv")};
+    other.menuBarOfWindow()->Child("GenerateCSVMenuItem1")->trigger();
+    QFile csv(dir.filePath("other.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll(), ",\n") << "the empty new window, not the filled one";
+}
+
+TEST_F(TableWindowTest, ClosingLeavesTheRegisterOnce)
+{
+    ActionTableWindow* second = new ActionTableWindow(&host);
+    second->setWindowTitle("Table: T2");
+    host.tables.insert("Table: T2", second);
+    window->close();
+    EXPECT_EQ(host.closedTables, QStringList({"Table: T1"}));
+    EXPECT_FALSE(host.tables.contains("Table: T1"));
+    EXPECT_TRUE(host.tables.contains("Table: T2"));
+}
+
+TEST_F(TableWindowTest, TheLayoutKeepsItsEdgesWhenResized)
+{
+    window->resize(900, 700);
+    QApplication::processEvents();
+    QWidget* content = window->centralWidget();
+    const QRect list = window->resultsListBox()->geometry();
+    const QRect text = window->overviewTextView()->geometry();
+    EXPECT_EQ(content->width() - list.right() - 1, 20);
+    EXPECT_EQ(text.height(), 100);
+    EXPECT_EQ(content->height() - text.bottom() - 1, 21);
+    EXPECT_EQ(content->width() - window->findNextButton()->geometry().right() - 1, 20);
+    EXPECT_EQ(window->searchLabel()->geometry().topLeft(), QPoint(20, 11));
+}

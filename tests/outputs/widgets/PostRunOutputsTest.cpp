@@ -1,0 +1,205 @@
+#include "OutputsWidgetsSupport.h"
+
+#include "actions/ReportActionTreeNode.h"
+#include "app/widgets/ErrorMsgDialog.h"
+#include "model/MappingActionTreeNode.h"
+#include "outputs/PostRunCommand.h"
+#include "outputs/SystemCommandGeneration.h"
+#include "outputs/TableGeneration.h"
+#include "outputs/widgets/ActionTableWindow.h"
+#include "outputs/widgets/PostRunOutputs.h"
+#include "outputs/widgets/ReportEditorWindow.h"
+#include "outputs/widgets/SystemCommandProgress.h"
+#include "platform/widgets/TestModalService.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+using namespace OutputFixtures;
+
+namespace {
+
+QString table(const QString& name, const QString& headers, const QString& arguments)
+{
+    return actionText("table", name, headers, arguments);
+}
+
+QString sysc(const QString& command)
+{
+    return actionText("sysc", command, "", "");
+}
+
+ActionTableWindow* tableOf(TestOutputsHost& host, const QString& title)
+{
+    return qobject_cast<ActionTableWindow*>(host.tables.value(title).data());
+}
+
+class PostRunTest : public ::testing::Test
+{
+protected:
+    ScopedModalService modal;
+    TestOutputsHost host;
+};
+
+} // namespace
+
+TEST_F(PostRunTest, TablesOpenOncePerNameAndARunRefillsTheOpenWindow)
+{
+    host.texts = {table("T1", "time;item", "$1;$2"), "$1", table("T2", "all", "$0")};
+    PostRunOutputs::generateTables(host, hits({"10 a", "11 b"}, "^(\\d+) (\\w)"));
+    ActionTableWindow* t1 = tableOf(host, "Table: T1");
+    ASSERT_NE(t1, nullptr);
+    ASSERT_NE(tableOf(host, "Table: T2"), nullptr);
+    EXPECT_EQ(host.tables.size(), 2);
+    EXPECT_TRUE(t1->isVisible());
+    EXPECT_EQ(t1->tableModel()->RowCount(), 2);
+    EXPECT_EQ(t1->tableModel()->CellTextAt(1, 1), "b");
+
+    t1->resultsListBox()->horizontalHeader()->resizeSection(0, 77);
+    host.texts = {table("T1", "only", "$2")};
+    PostRunOutputs::generateTables(host, hits({"12 c"}, "^(\\d+) (\\w)"));
+    EXPECT_EQ(tableOf(host, "Table: T1"), t1) << "the open window is reused";
+    EXPECT_EQ(t1->tableModel()->ColumnCount(), 1);
+    EXPECT_EQ(t1->tableModel()->CellTextAt(0, 0), "c");
+    EXPECT_EQ(t1->ColumnWidths(), "*") << "widths the user set return to equal shares";
+
+    t1->close();
+    PostRunOutputs::generateTables(host, hits({"12 c"}, "^(\\d+) (\\w)"));
+    ActionTableWindow* reopened = tableOf(host, "Table: T1");
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_NE(reopened, t1);
+    EXPECT_TRUE(modal->messages.isEmpty());
+}
+
+TEST_F(PostRunTest, ProblemsAreShownOnceAfterTheOtherTablesAreMade)
+{
+    host.texts = {table("bad,name", "h", "$1"), table("T", "h", "$1"), table("U", "h", "$x")};
+    QStringList details;
+    modal->onShowModal = [&details](QWidget* w) {
+        if (auto* dialog = qobject_cast<ErrorMsgDialog*>(w))
+            details = dialog->details();
+    };
+    PostRunOutputs::generateTables(host, hits({"1 a"}, "^(\\d) (\\w)"));
+    ASSERT_NE(tableOf(host, "Table: T"), nullptr);
+    EXPECT_EQ(host.tables.size(), 1);
+    ASSERT_EQ(details.size(), 2);
+    EXPECT_TRUE(details[0].startsWith(TableGeneration::kProblemPrefix));
+    EXPECT_TRUE(modal->messages.isEmpty()) << "several problems, one dialog";
+
+    // One problem alone is told in the message box.
+    host.texts = {table("V", "h", "$1"), "table(unreadable)"};
+    SearchResults noMatch = {line(4)};
+    PostRunOutputs::generateTables(host, noMatch);
+    ASSERT_EQ(modal->messages.size(), 1);
+    EXPECT_TRUE(modal->messages[0].message.startsWith(TableGeneration::kProblemPrefix));
+    ASSERT_NE(tableOf(host, "Table: V"), nullptr) << "a table of lines without groups: shown, without rows";
+    EXPECT_EQ(tableOf(host, "Table: V")->tableModel()->RowCount(), 0);
+}
+
+TEST_F(PostRunTest, AQuickSystemCommandShowsNoWindowAndReplacesTheResults)
+{
+    host.texts = {sysc("echo $1")};
+    SearchResults results = hits({"id=42"}, "id=(\\d+)");
+    PostRunOutputs::generateSystemCmds(host, results);
+    EXPECT_TRUE(modal->modalWindows.isEmpty());
+    EXPECT_EQ(textsOf(results), QStringList({"42", ""}));
+    EXPECT_TRUE(modal->messages.isEmpty());
+}
+
+TEST_F(PostRunTest, AHangingSystemCommandIsCancelledFromItsWindow)
+{
+    host.texts = {sysc("echo started; sleep 60"), sysc("echo next")};
+    bool shown = false;
+    modal->onShowModal = [&shown](QWidget* w) {
+        auto* progress = qobject_cast<SystemCommandProgress*>(w);
+        if (!progress)
+            return;
+        shown = true;
+        EXPECT_EQ(progress->commandTextField()->text(), "echo started; sleep 60");
+        progress->cancelButton()->click();
+    };
+    SearchResults results = hits({"id=42"}, "id=(\\d+)");
+    PostRunOutputs::generateSystemCmds(host, results);
+    EXPECT_TRUE(shown);
+    // The second command ran on what the cancelled one left.
+    EXPECT_EQ(textsOf(results), QStringList({"next", ""}));
+    ASSERT_EQ(modal->messages.size(), 1);
+    EXPECT_EQ(modal->messages[0].message, SystemCommandGeneration::kFailedMessage.arg(
+                                              "echo started; sleep 60", "The system command was cancelled"));
+}
+
+TEST_F(PostRunTest, TheProgressWindowClosesWhenTheCommandEnds)
+{
+    bool closedByCommand = false;
+    modal->onShowModal = [&closedByCommand](QWidget* w) {
+        closedByCommand = QTest::qWaitFor([w] { return !w->isVisible(); }, 30000);
+    };
+    SystemCallActionTreeNode::Inputs inputs;
+    const auto outcome = SystemCommandProgress::runCommand("sleep 0.6; echo late", "/log", inputs);
+    EXPECT_TRUE(closedByCommand);
+    EXPECT_TRUE(outcome.failure.isEmpty());
+    EXPECT_EQ(textsOf(outcome.lines), QStringList({"late", ""}));
+}
+
+TEST_F(PostRunTest, ReportsGatherFromTheMappingTreeShown)
+{
+    auto alpha = addChild(host.reports, node("Alpha"));
+    host.texts = {actionText("report", "Alpha", "byLines", "no")};
+    // Two runs of two searches gather in line order.
+    PostRunOutputs::generateReports(host, lines({1, 5}), false);
+    PostRunOutputs::generateReports(host, lines({3, 7}), false);
+    EXPECT_EQ(numbersOf(alpha->getSearchDescriptor()->getResults()), QList<qint64>({1, 3, 5, 7}));
+    host.texts = {actionText("report", "", "byLines", "no")};
+    PostRunOutputs::generateReports(host, lines({3}), false);
+    ASSERT_EQ(modal->messages.size(), 1);
+}
+
+TEST_F(PostRunTest, TheReportEditorListsTheActionsAndExecuteRegeneratesThem)
+{
+    auto alpha = addChild(host.reports, node("Alpha"));
+    auto first = addChild(host.rootFile, node("first"));
+    auto second = addChild(first, node("second"));
+    const auto withReports = [](const std::shared_ptr<MyTreeViewNode>& n, const QStringList& texts) {
+        auto root = std::make_shared<MappingActionTreeNode>(QStringLiteral("Mappings"));
+        for (const QString& text : texts) {
+            auto action = std::make_shared<ReportActionTreeNode>(text);
+            action->setValueFromString(PostRunCommand::readReport(text).getAsString());
+            root->addSubNode(action);
+        }
+        n->getSearchDescriptor()->setActionDetails(root);
+    };
+    const QString append = actionText("report", "Alpha::From first", "byCmdsAppend::no_auto", "no");
+    const QString lines2 = actionText("report", "Alpha", "byLines::auto", "no");
+    withReports(first, {append});
+    withReports(second, {lines2});
+    first->getSearchDescriptor()->getResults() = lines({10});
+    second->getSearchDescriptor()->getResults() = lines({4});
+
+    auto* editor = new ReportEditorWindow(&host);
+    EXPECT_EQ(editor->windowTitle(), "Report Editor");
+    QTableWidget* list = editor->availableReportListBox();
+    ASSERT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(list->item(0, 0)->text(), append);
+    EXPECT_EQ(list->item(1, 0)->text(), lines2);
+    EXPECT_EQ(editor->executeReportListBox()->rowCount(), 0);
+
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The block, then line 4 before the first line numbered above it (the heading carries 10).
+    EXPECT_EQ(textsOf(alpha->getSearchDescriptor()->getResults()), QStringList({"L4", "From first", "L10"}));
+    // The list is what stood at opening; Execute again adds again.
+    withReports(first, {});
+    editor->execReportButton()->click();
+    EXPECT_EQ(textsOf(alpha->getSearchDescriptor()->getResults()),
+              QStringList({"L4", "L4", "From first", "L10", "From first", "L10"}));
+    EXPECT_EQ(editor->executeReportListBox()->rowCount(), 0);
+
+    editor->close();
+    EXPECT_EQ(host.reportEditorCloses, 1);
+    delete editor;
+}

@@ -1,0 +1,177 @@
+#include "platform/widgets/TreeViewViewDropTracking.h"
+
+#include "platform/Exceptions.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// A record shared by reference, as node data; the copier gives each clone its own.
+struct Record
+{
+    QString value;
+};
+using RecordPtr = std::shared_ptr<Record>;
+
+QVariant recordData(const QString& value)
+{
+    return QVariant::fromValue(std::make_shared<Record>(Record{value}));
+}
+
+RecordPtr recordOf(const TreeViewNode* node)
+{
+    return node->ItemData().value<RecordPtr>();
+}
+
+QStringList texts(const DesktopTreeView& tree)
+{
+    QStringList out;
+    for (TreeViewNode* node : tree.allNodes())
+        out.append(QString(node->Depth(), u'.') + node->Text());
+    return out;
+}
+
+// root / group { a { a1 { a11 } }, b (coloured) }
+struct Fixture
+{
+    Fixture()
+    {
+        tree.AppendNode(root);
+        root->AppendNode(group);
+        group->AppendNode(a);
+        group->AppendNode(b);
+        a->AppendNode(a1);
+        a1->AppendNode(a11);
+        for (TreeViewNode* node : {group, a, a1, a11, b})
+            node->setItemData(recordData(node->Text()));
+        b->setTextColor(Color(0x12, 0x34, 0x56));
+        tree.setItemDataCopier([](const QVariant& data) {
+            const RecordPtr record = data.value<RecordPtr>();
+            return record ? QVariant::fromValue(std::make_shared<Record>(*record)) : data;
+        });
+    }
+    ~Fixture() { TreeViewViewDropTracking::setDragRunner({}); }
+
+    TreeViewViewDropTracking tree;
+    TreeViewNode* root = new TreeViewNode(QStringLiteral("root"));
+    TreeViewNode* group = new TreeViewNode(QStringLiteral("group"));
+    TreeViewNode* a = new TreeViewNode(QStringLiteral("a"));
+    TreeViewNode* b = new TreeViewNode(QStringLiteral("b"));
+    TreeViewNode* a1 = new TreeViewNode(QStringLiteral("a1"));
+    TreeViewNode* a11 = new TreeViewNode(QStringLiteral("a11"));
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(RecordPtr)
+
+TEST(TreeViewViewDropTrackingTest, ACloneCopiesTheWholeSubtreeWithDataOfItsOwn)
+{
+    Fixture f;
+    std::unique_ptr<TreeViewNode> copy(f.tree.cloneNode(f.group));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->TreeView(), nullptr);
+    EXPECT_EQ(copy->ParentNode(), nullptr);
+    ASSERT_EQ(copy->NodeCount(), 2);
+    const TreeViewNode* a = copy->Node(0);
+    ASSERT_EQ(a->NodeCount(), 1);
+    ASSERT_EQ(a->Node(0)->NodeCount(), 1);
+    EXPECT_EQ(a->Node(0)->Node(0)->Text(), QStringLiteral("a11"));
+    EXPECT_TRUE(copy->Node(1)->HasTextColor());
+    EXPECT_EQ(copy->Node(1)->TextColor(), Color(0x12, 0x34, 0x56));
+    EXPECT_FALSE(a->HasTextColor());
+
+    // Every level has a record of its own with the same value.
+    const TreeViewNode* originals[] = {f.group, f.a, f.a1, f.a11, f.b};
+    const TreeViewNode* copies[] = {copy.get(), a, a->Node(0), a->Node(0)->Node(0), copy->Node(1)};
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(recordOf(copies[i])) << i;
+        EXPECT_NE(recordOf(copies[i]), recordOf(originals[i])) << i;
+        EXPECT_EQ(recordOf(copies[i])->value, recordOf(originals[i])->value) << i;
+    }
+    recordOf(a->Node(0)->Node(0))->value = QStringLiteral("changed");
+    EXPECT_EQ(recordOf(f.a11)->value, QStringLiteral("a11"));
+    EXPECT_EQ(texts(f.tree), (QStringList{"root", ".group", "..a", "...a1", "....a11", "..b"}));
+
+    // Inserted, the copy shows with everything below it open.
+    f.tree.insertCopy(f.root, 0, copy.release());
+    TreeViewNode* inserted = f.root->Node(0);
+    EXPECT_TRUE(inserted->isExpanded());
+    EXPECT_TRUE(inserted->Node(0)->isExpanded());
+    EXPECT_TRUE(inserted->Node(0)->Node(0)->isExpanded());
+
+    EXPECT_THROW(f.tree.cloneNode(nullptr), NilObjectException);
+}
+
+TEST(TreeViewViewDropTrackingTest, WithoutACopierTheCloneSharesTheData)
+{
+    TreeViewViewDropTracking tree;
+    auto* node = new TreeViewNode(QStringLiteral("n"));
+    node->setItemData(recordData(QStringLiteral("v")));
+    tree.AppendNode(node);
+    std::unique_ptr<TreeViewNode> copy(tree.cloneNode(node));
+    EXPECT_EQ(recordOf(copy.get()), recordOf(node));
+}
+
+TEST(TreeViewViewDropTrackingTest, TheNodeInFlightIsClearedWhereverTheDragEnds)
+{
+    Fixture f;
+    QObject::connect(&f.tree, &TreeViewViewDropTracking::BeginDragNode,
+                     [&](TreeViewNode* node, int row, DragItem* item) {
+                         item->Text = QString::number(row);
+                         f.tree.setInflightNode(node);
+                         item->Drag();
+                     });
+    QList<TreeViewNode*> seenAtDrop;
+    QObject::connect(&f.tree, &TreeViewViewDropTracking::DropObject,
+                     [&](TreeViewNode*, DragItem*) { seenAtDrop.append(f.tree.inflightNode()); });
+
+    // A drag that ends on another window: no drop here, and the node is let go all the same.
+    QString carried;
+    TreeViewNode* inFlightDuringDrag = nullptr;
+    TreeViewViewDropTracking::setDragRunner([&](TreeViewViewDropTracking& tree, const QString& text) {
+        carried = text;
+        inFlightDuringDrag = tree.inflightNode();
+    });
+    f.tree.beginDragNode(f.a1);
+    EXPECT_EQ(carried, QStringLiteral("3"));
+    EXPECT_EQ(inFlightDuringDrag, f.a1);
+    EXPECT_EQ(f.tree.inflightNode(), nullptr);
+
+    // A later drop of text from elsewhere finds no node in flight.
+    f.tree.dropObject(f.b, QStringLiteral("from outside"));
+    ASSERT_EQ(seenAtDrop.size(), 1);
+    EXPECT_EQ(seenAtDrop[0], nullptr);
+
+    // A drag that ends on the tree sees its node at the drop.
+    TreeViewViewDropTracking::setDragRunner(
+        [&](TreeViewViewDropTracking& tree, const QString& text) { tree.dropObject(f.b, text); });
+    f.tree.beginDragNode(f.a);
+    ASSERT_EQ(seenAtDrop.size(), 2);
+    EXPECT_EQ(seenAtDrop[1], f.a);
+    EXPECT_EQ(f.tree.inflightNode(), nullptr);
+}
+
+TEST(TreeViewViewDropTrackingTest, ANodeThatLeftTheTreeIsNeverHandedOut)
+{
+    Fixture f;
+    f.tree.setInflightNode(f.a1);
+    EXPECT_EQ(f.tree.inflightNode(), f.a1);
+    f.group->RemoveChild(f.a);
+    EXPECT_EQ(f.tree.inflightNode(), nullptr);
+
+    // A node of another tree is not taken.
+    TreeViewViewDropTracking other;
+    auto* foreign = new TreeViewNode(QStringLiteral("foreign"));
+    other.AppendNode(foreign);
+    f.tree.setInflightNode(foreign);
+    EXPECT_EQ(f.tree.inflightNode(), nullptr);
+
+    // A refused drag (the handler asks for none) runs no drag.
+    bool ran = false;
+    TreeViewViewDropTracking::setDragRunner([&](TreeViewViewDropTracking&, const QString&) { ran = true; });
+    f.tree.beginDragNode(f.b);
+    EXPECT_FALSE(ran);
+    EXPECT_THROW(f.tree.beginDragNode(nullptr), NilObjectException);
+}

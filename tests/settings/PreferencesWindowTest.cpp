@@ -1,0 +1,516 @@
+#include "SettingsTestSupport.h"
+
+#include "analysis/RegexCmdTreeView.h"
+#include "analysis/RegexWindowFast.h"
+#include "app/FontUtils.h"
+#include "logview/LogViewCanvas.h"
+#include "logview/mainWindow.h"
+#include "platform/Exceptions.h"
+#include "platform/widgets/DesktopRectangle.h"
+#include "results/widgets/DynamicResultsViewer.h"
+#include "results/widgets/ResultsView.h"
+#include "run/widgets/RunCommand.h"
+#include "settings/PreferencesWindow.h"
+#include "settings/SampleTextField.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+class PreferencesWindowTest : public SettingsTest
+{
+protected:
+    static void choose(QComboBox* box, const QString& row)
+    {
+        const int index = box->findText(row);
+        ASSERT_GE(index, 0) << row.toStdString();
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+
+    // Every field of every page changed, and every colour picked, without pressing OK.
+    void changeEverything(PreferencesWindow& window)
+    {
+        window.BufferSizeTextField()->setText(QStringLiteral("40000"));
+        window.EndThresholdTextField()->setText(QStringLiteral("12"));
+        window.LinuxTreeFontMultTextField()->setText(QStringLiteral("3"));
+        window.showRegexStatsCheckbox()->setChecked(!prefs().getShowRegexStats());
+        window.LinuxTreeLinesEnableCheckBox()->setChecked(!prefs().getLinuxTreeLinesEnable());
+        choose(window.sizeMenu(), QStringLiteral("23"));
+        choose(window.fontMenu(), window.fontMenu()->itemText(0));
+        for (int i = 0; i < 10; ++i)
+            modal->colorAnswers.push_back(Color(std::uint8_t(i), 0x40, 0x80));
+        for (QToolButton* swatch : swatches(window))
+            swatch->click();
+    }
+
+    static QList<QToolButton*> swatches(const PreferencesWindow& window)
+    {
+        return {window.lightModeNoResultButton(),    window.lightModeGoodResultButton(),
+                window.lightModeErrorResultButton(), window.darkModeNoResultButton(),
+                window.darkModeGoodResultButton(),   window.darkModeErrorResultButton(),
+                window.lmForeColorButton(),          window.lmBackColorButton(),
+                window.dmForeColorButton(),          window.dmBackColorButton()};
+    }
+};
+
+} // namespace
+
+TEST_F(PreferencesWindowTest, OpensFilledFromThePreferences)
+{
+    prefs().logViewFontName = QStringLiteral("Courier New");
+    prefs().logViewFontSize = 12;
+    prefs().setEndThreshold(-5);
+    PreferencesWindow window;
+    window.show();
+
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Preferences"));
+    EXPECT_EQ(window.size(), QSize(600, 400));
+    EXPECT_EQ(window.maximumSize(), QSize(600, 400));
+    EXPECT_EQ(window.minimumSize(), QSize(64, 64));
+    QTabWidget* panel = window.PreferencesTabPanel();
+    ASSERT_EQ(panel->count(), 3);
+    EXPECT_EQ(panel->tabText(0), QStringLiteral("Viewer"));
+    EXPECT_EQ(panel->tabText(1), QStringLiteral("Regex"));
+    EXPECT_EQ(panel->tabText(2), QStringLiteral("Font"));
+    EXPECT_EQ(panel->currentIndex(), 0);
+
+    EXPECT_EQ(window.BufferSizeTextField()->text(), QStringLiteral("20000"));
+    EXPECT_EQ(window.EndThresholdTextField()->text(), QStringLiteral("-5"));
+    EXPECT_EQ(window.ViewerEllipsisTextField()->text(), QStringLiteral("5000"));
+    EXPECT_EQ(window.RegexEllipsisTextField()->text(), QStringLiteral("5000"));
+    EXPECT_EQ(window.LinuxTreeFontMultTextField()->text(), QStringLiteral("1"));
+    EXPECT_FALSE(window.showRegexStatsCheckbox()->isChecked());
+    EXPECT_TRUE(window.LinuxTreeLinesEnableCheckBox()->isChecked());
+    EXPECT_FALSE(window.ViewerEllipsisTextField()->isEnabled());
+    EXPECT_FALSE(window.RegexEllipsisTextField()->isEnabled());
+    EXPECT_EQ(window.BufferSizeTextField()->toolTip().size(), 341);
+    EXPECT_EQ(window.EndThresholdTextField()->toolTip(), window.BufferSizeTextField()->toolTip());
+
+    EXPECT_EQ(window.fontMenu()->currentText(), QStringLiteral("Courier New"));
+    EXPECT_EQ(window.fontMenu()->count(), FontUtils::installedFamilies().size());
+    EXPECT_EQ(window.sizeMenu()->currentText(), QStringLiteral("12"));
+    EXPECT_EQ(window.sizeMenu()->count(), 41);
+    EXPECT_EQ(window.exampleText()->FontName(), QStringLiteral("Courier New"));
+    EXPECT_EQ(window.exampleText()->FontSize(), 12.0f);
+    EXPECT_EQ(window.exampleText()->text(), QStringLiteral("Hello there"));
+
+    // Each column shows its own appearance's colours, whatever the appearance in force.
+    struct Swatch
+    {
+        QToolButton* button;
+        Color colour;
+    };
+    const Swatch shown[] = {
+        {window.lightModeNoResultButton(), Color(0x1C, 0x36, 0x61)},
+        {window.lightModeGoodResultButton(), Color(0x0E, 0x45, 0x1C)},
+        {window.lightModeErrorResultButton(), Color(0xFF, 0x00, 0x00)},
+        {window.darkModeNoResultButton(), Color(0x41, 0xFD, 0xFE)},
+        {window.darkModeGoodResultButton(), Color(0xAA, 0xFF, 0x00)},
+        {window.darkModeErrorResultButton(), Color(0xFF, 0x00, 0x00)},
+        {window.lmForeColorButton(), prefs().logViewFontLMFColor},
+        {window.lmBackColorButton(), prefs().logViewFontLMBColor},
+        {window.dmForeColorButton(), prefs().logViewFontDMFColor},
+        {window.dmBackColorButton(), prefs().logViewFontDMBColor},
+    };
+    for (const Swatch& s : shown) {
+        EXPECT_EQ(swatchColour(s.button), s.colour) << s.button->objectName().toStdString();
+        EXPECT_TRUE(s.button->text().isEmpty());
+    }
+    EXPECT_EQ(window.pendingColor(QStringLiteral("LogVDMBack")), prefs().logViewFontDMBColor);
+    EXPECT_TRUE(window.colorPickers.empty());
+}
+
+TEST_F(PreferencesWindowTest, OnlyThePagesOwnControlsShowAndButtonsKeepToTheCorner)
+{
+    PreferencesWindow window;
+    window.show();
+    EXPECT_TRUE(window.BufferSizeTextField()->isVisible());
+    EXPECT_FALSE(window.RegexEllipsisTextField()->isVisible());
+    EXPECT_FALSE(window.fontMenu()->isVisible());
+    window.PreferencesTabPanel()->setCurrentIndex(1);
+    EXPECT_FALSE(window.BufferSizeTextField()->isVisible());
+    EXPECT_TRUE(window.RegexEllipsisTextField()->isVisible());
+    EXPECT_TRUE(window.Rectangle1()->isVisible());
+    EXPECT_TRUE(window.LinuxTreeLinesEnableCheckBox()->isVisible());
+    EXPECT_FALSE(window.lmForeColorButton()->isVisible());
+    window.PreferencesTabPanel()->setCurrentIndex(2);
+    EXPECT_TRUE(window.exampleText()->isVisible());
+    EXPECT_FALSE(window.darkModeGoodResultButton()->isVisible());
+
+    EXPECT_EQ(window.okButton()->geometry(), QRect(417, 355, 80, 22));
+    EXPECT_EQ(window.cancelButton()->geometry(), QRect(509, 355, 80, 22));
+    window.resize(500, 300);
+    EXPECT_EQ(window.width() - window.cancelButton()->geometry().right() - 1, 11);
+    EXPECT_EQ(window.height() - window.okButton()->geometry().bottom() - 1, 23);
+    EXPECT_EQ(window.height() - window.PreferencesTabPanel()->geometry().bottom() - 1, 56);
+    EXPECT_EQ(window.control<QLabel>(QStringLiteral("backColorLable1"))->text(),
+              QStringLiteral("Background"));
+    EXPECT_THROW(window.control<QLabel>(QStringLiteral("backColorLabel1")), NilObjectException);
+}
+
+TEST_F(PreferencesWindowTest, OkRefusesANumberItCannotUseAndStoresNothing)
+{
+    struct Case
+    {
+        const char* field;
+        const char* text;
+        bool accepted;
+        const char* preference;
+        qint64 stored;
+    };
+    const Case cases[] = {
+        {"BufferSizeTextField", "0", false, "mBufferSize", 0},
+        {"BufferSizeTextField", "-1", false, "mBufferSize", 0},
+        {"BufferSizeTextField", "lots", false, "mBufferSize", 0},
+        {"BufferSizeTextField", "", false, "mBufferSize", 0},
+        {"BufferSizeTextField", "12.5", false, "mBufferSize", 0},
+        {"BufferSizeTextField", "99999999999999999999", false, "mBufferSize", 0},
+        {"BufferSizeTextField", "999", false, "mBufferSize", 0},
+        {"BufferSizeTextField", "1000", true, "mBufferSize", 1000},
+        {"BufferSizeTextField", "10000000", true, "mBufferSize", 10000000},
+        {"BufferSizeTextField", "10000001", false, "mBufferSize", 0},
+        {"BufferSizeTextField", " 25000 ", true, "mBufferSize", 25000},
+        {"EndThresholdTextField", "-1", false, "mEndThreshold", 0},
+        {"EndThresholdTextField", "0", true, "mEndThreshold", 0},
+        {"EndThresholdTextField", "abc", false, "mEndThreshold", 0},
+        {"LinuxTreeFontMultTextField", "0", false, "linuxTreeFontMult", 0},
+        {"LinuxTreeFontMultTextField", "16", true, "linuxTreeFontMult", 16},
+        {"LinuxTreeFontMultTextField", "17", false, "linuxTreeFontMult", 0},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(prefsFile());
+        modal->messages.clear();
+        const PreferenceTable::Values before = PreferenceTable::valuesOf(prefs());
+        CountingListener listener;
+        prefs().addListener(&listener);
+        PreferencesWindow window;
+        window.show();
+        // A good change elsewhere must not be stored when one field is refused.
+        choose(window.sizeMenu(), QStringLiteral("19"));
+        window.control<QLineEdit>(QLatin1String(c.field))->setText(QString::fromUtf8(c.text));
+        window.okButton()->click();
+        EXPECT_TRUE(guardReports.isEmpty()) << c.field << " " << c.text;
+        if (c.accepted) {
+            EXPECT_TRUE(modal->messages.isEmpty()) << c.field << " " << c.text;
+            EXPECT_TRUE(window.saved()) << c.field << " " << c.text;
+            EXPECT_FALSE(window.isVisible()) << c.field << " " << c.text;
+            EXPECT_EQ(PreferenceTable::field(QLatin1String(c.preference)).read(prefs()).value<qint64>(),
+                      c.stored);
+            EXPECT_EQ(prefs().logViewFontSize, 19);
+            EXPECT_TRUE(QFileInfo::exists(prefsFile()));
+            EXPECT_EQ(listener.calls, 1);
+        } else {
+            ASSERT_EQ(modal->messages.size(), 1) << c.field << " " << c.text;
+            const PreferenceField& field = PreferenceTable::field(QLatin1String(c.preference));
+            const QString shown = modal->messages.first().message;
+            EXPECT_TRUE(shown.startsWith(field.caption)) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QString::number(field.minimum))) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QString::number(field.maximum))) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QLatin1String(c.text))) << shown.toStdString();
+            EXPECT_EQ(modal->messages.first().title, QStringLiteral("Uh-oh!"));
+            EXPECT_FALSE(window.saved());
+            EXPECT_TRUE(window.isVisible()) << "the window stays open";
+            EXPECT_EQ(PreferenceTable::valuesOf(prefs()), before) << c.field << " " << c.text;
+            EXPECT_FALSE(QFileInfo::exists(prefsFile())) << c.field << " " << c.text;
+            EXPECT_EQ(listener.calls, 0);
+            const int page = window.control<QWidget>(QLatin1String(c.field))->property("page").toInt();
+            EXPECT_EQ(window.PreferencesTabPanel()->currentIndex(), page - 1);
+        }
+        prefs().delListener(&listener);
+        PreferenceTable::apply(before, prefs());
+    }
+}
+
+TEST_F(PreferencesWindowTest, CancelEscapeAndTheCloseBoxLeaveThePreferencesAndTheFileUntouched)
+{
+    prefs().savePrefs();
+    const QByteArray savedFile = fileBytes();
+    ASSERT_FALSE(savedFile.isEmpty());
+    const std::function<void(PreferencesWindow&)> endings[] = {
+        [](PreferencesWindow& window) { window.cancelButton()->click(); },
+        [](PreferencesWindow& window) { QTest::keyClick(&window, Qt::Key_Escape); },
+        [](PreferencesWindow& window) { window.close(); },
+    };
+    for (const auto& end : endings) {
+        const PreferenceTable::Values before = PreferenceTable::valuesOf(prefs());
+        CountingListener listener;
+        prefs().addListener(&listener);
+        PreferencesWindow window;
+        window.show();
+        changeEverything(window);
+        EXPECT_EQ(window.colorPickers.size(), 10u);
+        const int closesBefore = modal->colorPanelCloses;
+        end(window);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_FALSE(window.saved());
+        EXPECT_EQ(PreferenceTable::valuesOf(prefs()), before);
+        EXPECT_EQ(fileBytes(), savedFile);
+        EXPECT_EQ(listener.calls, 0);
+        EXPECT_GE(modal->colorPanelCloses - closesBefore, 10) << "every listed picker's panel is closed";
+        prefs().delListener(&listener);
+    }
+    EXPECT_TRUE(guardReports.isEmpty()) << guardReports.join('\n').toStdString();
+}
+
+TEST_F(PreferencesWindowTest, OkStoresEverythingSavesItAndTellsTheListenersOnceWhenAllIsNew)
+{
+    CountingListener listener;
+    QStringList seen;
+    listener.onChange = [&seen] {
+        seen << QString::number(prefs().getBufferSize()) << QString::number(prefs().logViewFontSize)
+             << prefs().regexTreeNoResultColor.toHexString() << prefs().logViewFontDMBColor.toHexString()
+             << QString::number(prefs().getLinuxTreeFontMult())
+             << QString::fromLatin1(QFileInfo::exists(prefsFile()) ? "file" : "none");
+    };
+    prefs().addListener(&listener);
+    PreferencesWindow window;
+    window.show();
+    const QString font = window.fontMenu()->itemText(0);
+    changeEverything(window);
+    window.okButton()->click();
+    EXPECT_TRUE(guardReports.isEmpty()) << guardReports.join('\n').toStdString();
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_EQ(listener.calls, 1);
+    EXPECT_EQ(seen, (QStringList{"40000", "23", Color(0, 0x40, 0x80).toHexString(),
+                                 Color(9, 0x40, 0x80).toHexString(), "3", "file"}));
+    prefs().delListener(&listener);
+
+    EXPECT_EQ(prefs().getEndThreshold(), 12);
+    EXPECT_EQ(prefs().logViewFontName, font);
+    EXPECT_EQ(prefs().regexTreeErrorColorDark, Color(5, 0x40, 0x80));
+    EXPECT_EQ(prefs().logViewFontLMFColor, Color(6, 0x40, 0x80));
+
+    // The next start reads the same values back.
+    MainWindowPreferencesState nextStart;
+    nextStart.loadPrefs();
+    EXPECT_EQ(PreferenceTable::valuesOf(nextStart), PreferenceTable::valuesOf(prefs()));
+}
+
+TEST_F(PreferencesWindowTest, OkWithoutChangesWritesTheSameValuesBack)
+{
+    prefs().logViewFontName = QStringLiteral("No Such Font");
+    prefs().logViewFontSize = 72;
+    const PreferenceTable::Values before = PreferenceTable::valuesOf(prefs());
+    PreferencesWindow window;
+    window.show();
+    EXPECT_EQ(window.sizeMenu()->currentText(), QStringLiteral("72"));
+    window.okButton()->click();
+    EXPECT_TRUE(window.saved());
+    EXPECT_EQ(PreferenceTable::valuesOf(prefs()), before);
+}
+
+TEST_F(PreferencesWindowTest, AFailedSaveIsShownKeepsTheWindowOpenAndChangesNothing)
+{
+    const MainWindowPreferencesState::Location location = MainWindowPreferencesState::preferencesLocation();
+    // A file where the preferences folder should be: the folder cannot be made.
+    ASSERT_TRUE(QDir().mkpath(location.makerFolder));
+    QFile blocker(location.productFolder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const PreferenceTable::Values before = PreferenceTable::valuesOf(prefs());
+    CountingListener listener;
+    prefs().addListener(&listener);
+
+    PreferencesWindow window;
+    window.show();
+    window.BufferSizeTextField()->setText(QStringLiteral("30000"));
+    window.okButton()->click();
+    ASSERT_EQ(modal->messages.size(), 1);
+    EXPECT_TRUE(modal->messages[0].message.startsWith(PreferencesWindow::kSaveFailedMessage));
+    EXPECT_TRUE(modal->messages[0].message.contains(QStringLiteral("Cannot create the preferences folder")));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.saved());
+    EXPECT_EQ(PreferenceTable::valuesOf(prefs()), before);
+    EXPECT_EQ(listener.calls, 0);
+    prefs().delListener(&listener);
+}
+
+TEST_F(PreferencesWindowTest, APickedColourGoesToItsKeysPendingColourAndSwatchOnly)
+{
+    PreferencesWindow window;
+    window.show();
+    const QStringList keys = {"DMNoRes",    "DMGoodRes",  "DMErrorRes", "LMNoRes",    "LMGoodRes",
+                              "LMErrorRes", "LogVLMFore", "LogVDMFore", "LogVLMBack", "LogVDMBack"};
+    const QList<QToolButton*> byKey = {
+        window.darkModeNoResultButton(),    window.darkModeGoodResultButton(),
+        window.darkModeErrorResultButton(), window.lightModeNoResultButton(),
+        window.lightModeGoodResultButton(), window.lightModeErrorResultButton(),
+        window.lmForeColorButton(),         window.dmForeColorButton(),
+        window.lmBackColorButton(),         window.dmBackColorButton()};
+    const PreferenceTable::Values stored = PreferenceTable::valuesOf(prefs());
+    for (qsizetype k = 0; k < keys.size(); ++k) {
+        QMap<QString, Color> pendingBefore;
+        QList<Color> swatchesBefore;
+        for (qsizetype j = 0; j < keys.size(); ++j) {
+            pendingBefore[keys[j]] = window.pendingColor(keys[j]);
+            swatchesBefore << swatchColour(byKey[j]);
+        }
+        const Color picked(0x10, std::uint8_t(k), 0x30);
+        // Keys are matched whatever their letter case.
+        window.handleColorSelection(picked, keys[k].toLower());
+        for (qsizetype j = 0; j < keys.size(); ++j) {
+            EXPECT_EQ(window.pendingColor(keys[j]), j == k ? picked : pendingBefore[keys[j]])
+                << keys[j].toStdString();
+            EXPECT_EQ(swatchColour(byKey[j]), j == k ? picked : swatchesBefore[j]) << keys[j].toStdString();
+        }
+    }
+    window.handleColorSelection(Color(1, 1, 1), QStringLiteral("LMNoResult"));
+    window.handleColorSelection(Color(1, 1, 1), QString());
+    EXPECT_EQ(window.pendingColor(QStringLiteral("LMNoRes")), Color(0x10, 3, 0x30));
+    EXPECT_EQ(PreferenceTable::valuesOf(prefs()), stored) << "nothing reaches the preferences before OK";
+}
+
+TEST_F(PreferencesWindowTest, EachPressMakesAPickerThatStartsOnThePendingColour)
+{
+    PreferencesWindow window;
+    window.show();
+    modal->colorAnswers = {Color(1, 2, 3), std::nullopt, Color(4, 5, 6)};
+    window.dmForeColorButton()->click();
+    window.dmForeColorButton()->click();
+    window.lightModeGoodResultButton()->click();
+    ASSERT_EQ(window.colorPickers.size(), 3u);
+    EXPECT_EQ(window.colorPickers[0]->colorType, QStringLiteral("LogVDMFore"));
+    EXPECT_EQ(window.colorPickers[1]->colorType, QStringLiteral("LogVDMFore"));
+    EXPECT_NE(window.colorPickers[0], window.colorPickers[1]);
+    EXPECT_EQ(window.colorPickers[2]->colorType, QStringLiteral("LMGoodRes"));
+    EXPECT_EQ(window.colorPickers[2]->parent, &window);
+    EXPECT_EQ(modal->startColors,
+              (QList<Color>{prefs().logViewFontDMFColor, Color(1, 2, 3), Color(0x0E, 0x45, 0x1C)}));
+    EXPECT_EQ(modal->colorPrompts,
+              (QStringList{"Select dark mode foreground text color", "Select dark mode foreground text color",
+                           "Choose Regex Tree Light Mode Good Results Color"}));
+    EXPECT_EQ(window.pendingColor(QStringLiteral("LogVDMFore")), Color(1, 2, 3))
+        << "a cancelled panel keeps it";
+    EXPECT_EQ(window.pendingColor(QStringLiteral("LMGoodRes")), Color(4, 5, 6));
+
+    const int closes = modal->colorPanelCloses;
+    window.PreferencesTabPanel()->setCurrentIndex(2);
+    EXPECT_EQ(modal->colorPanelCloses - closes, 3);
+    EXPECT_EQ(window.colorPickers.size(), 3u) << "no picker leaves the list";
+}
+
+TEST_F(PreferencesWindowTest, APickerNeverReachesAWindowThatHasGone)
+{
+    std::shared_ptr<ButtonAssocColorPicker> kept;
+    {
+        auto window = std::make_unique<PreferencesWindow>();
+        window->show();
+        // The window goes while its colour panel is open.
+        PreferencesWindow* raw = window.get();
+        modal->whilePicking = [&window] { window.reset(); };
+        modal->colorAnswers = {Color(2, 2, 2)};
+        EXPECT_NO_THROW(raw->swatch_Pressed(QStringLiteral("LMNoRes")));
+        EXPECT_EQ(window, nullptr);
+        modal->whilePicking = nullptr;
+    }
+    {
+        PreferencesWindow window;
+        window.show();
+        kept = window.createColorPicker(QStringLiteral("DMErrorRes"));
+    }
+    EXPECT_EQ(kept->parent, nullptr);
+    modal->colorAnswers = {Color(3, 3, 3)};
+    EXPECT_NO_THROW(kept->Show(Color(), QStringLiteral("late"), 0, 0, 230, 415));
+    EXPECT_TRUE(guardReports.isEmpty()) << guardReports.join('\n').toStdString();
+}
+
+TEST_F(PreferencesWindowTest, TheFontPageShowsDefaultButNeverStoresIt)
+{
+    prefs().logViewFontName = QString();
+    prefs().logViewFontSize = 0;
+    PreferencesWindow window;
+    window.show();
+    EXPECT_EQ(window.fontMenu()->currentText(), QStringLiteral("default"));
+    EXPECT_EQ(window.sizeMenu()->currentText(), QStringLiteral("default"));
+    EXPECT_EQ(window.fontMenu()->findText(QStringLiteral("default")), -1);
+    EXPECT_EQ(window.sizeMenu()->findText(QStringLiteral("0")), -1);
+    choose(window.sizeMenu(), QStringLiteral("14"));
+    EXPECT_EQ(window.exampleText()->FontSize(), 14.0f);
+    choose(window.sizeMenu(), QStringLiteral("default"));
+    EXPECT_EQ(window.exampleText()->FontSize(), 0.0f);
+    EXPECT_EQ(window.exampleText()->text(), QStringLiteral("Hello there"));
+    window.okButton()->click();
+    EXPECT_TRUE(window.saved());
+    EXPECT_EQ(prefs().logViewFontSize, 0);
+    EXPECT_NE(prefs().logViewFontName, QStringLiteral("default"));
+    EXPECT_FALSE(prefs().logViewFontName.trimmed().isEmpty()) << "a blank font is saved as the fixed font";
+}
+
+TEST_F(PreferencesWindowTest, EditPreferencesOpensItAndTheOpenViewsFollowOk)
+{
+    PreferencesWindow::installInMainWindow();
+    mainWindow window;
+    LogViewCanvas* view = window.LogViewCanvas1();
+    ResultsView results;
+    results.show();
+    // A format chosen in the font dialog holds until the preferences change.
+    results.applyFormat(QStringLiteral("Serif"), 9, Color(1, 1, 1), Color(2, 2, 2));
+    const QString font = FontUtils::installedFamilies().value(0);
+    modal->modalAnswers.push_back([&](QWidget* shown) {
+        auto* preferences = qobject_cast<PreferencesWindow*>(shown);
+        ASSERT_NE(preferences, nullptr);
+        choose(preferences->fontMenu(), font);
+        choose(preferences->sizeMenu(), QStringLiteral("17"));
+        modal->colorAnswers = {Color(0x10, 0x20, 0x30), Color(0xF0, 0xE0, 0xD0)};
+        preferences->lmForeColorButton()->click();
+        preferences->lmBackColorButton()->click();
+        preferences->okButton()->click();
+    });
+    EXPECT_TRUE(window._PreferencesEditMenuItem_Action());
+    ASSERT_EQ(modal->modalWindows.size(), 1);
+    EXPECT_EQ(modal->modalWindows[0].title, QStringLiteral("Preferences"));
+    EXPECT_TRUE(guardReports.isEmpty()) << guardReports.join('\n').toStdString();
+    EXPECT_EQ(view->getFontSize(), 17);
+    EXPECT_EQ(window.getFontName(), font);
+    EXPECT_EQ(window.getForeColor(), Color(0x10, 0x20, 0x30));
+    EXPECT_EQ(window.getBackColor(), Color(0xF0, 0xE0, 0xD0));
+    EXPECT_EQ(results.viewer()->getFontName(), font);
+    EXPECT_EQ(results.viewer()->getFontSize(), 17);
+    EXPECT_EQ(results.viewer()->getForeColor(), Color(0x10, 0x20, 0x30));
+    EXPECT_EQ(results.viewer()->getBackColor(), Color(0xF0, 0xE0, 0xD0));
+
+    // A restart reads them back from the file.
+    MainWindowPreferencesState restarted;
+    restarted.loadPrefs();
+    EXPECT_EQ(restarted.logViewFontSize, 17);
+    EXPECT_EQ(restarted.logViewFontName, font);
+    EXPECT_EQ(restarted.logViewFontLMFColor, Color(0x10, 0x20, 0x30));
+    mainWindow::preferencesWindowHook = nullptr;
+}
+
+TEST_F(PreferencesWindowTest, AnAnalysisWindowsTreeColoursAndResultsFollowOk)
+{
+    RegexWindowFast analysis;
+    analysis.show();
+    RegexCmdTreeView* tree = analysis.getRegexCmdTree();
+    // As a run leaves them: Root File found results; Reports has not run.
+    const auto ran = tree->nodeOf(tree->RootNode(0));
+    ran->outcome = MyTreeViewNode::Outcome::Results;
+    ran->textColor = RunCommand::preferenceColour(ran->outcome);
+    tree->refresh();
+    ASSERT_EQ(tree->RootNode(0)->TextColor(), Color(0x0E, 0x45, 0x1C));
+
+    PreferencesWindow window;
+    window.show();
+    const Color good(0xFF, 0x88, 0x00);
+    window.handleColorSelection(good, QStringLiteral("LMGoodRes"));
+    EXPECT_EQ(tree->RootNode(0)->TextColor(), Color(0x0E, 0x45, 0x1C)) << "nothing changes before OK";
+    choose(window.sizeMenu(), QStringLiteral("21"));
+    window.okButton()->click();
+    EXPECT_TRUE(guardReports.isEmpty()) << guardReports.join('\n').toStdString();
+    EXPECT_EQ(tree->RootNode(0)->TextColor(), good);
+    EXPECT_FALSE(tree->RootNode(1)->HasTextColor());
+    EXPECT_EQ(analysis.getSearchResultsListBox()->getFontSize(), 21);
+
+    // In the dark appearance the same node takes the dark colour of its outcome.
+    DarkAppearance::setOverride(true);
+    prefs().savePrefs();
+    EXPECT_EQ(tree->RootNode(0)->TextColor(), Color(0xAA, 0xFF, 0x00));
+}
