@@ -40,21 +40,30 @@ void CaseActionTreeNode::asciiOr(const QString& value, char16_t from, char16_t t
     char16_t* out = reinterpret_cast<char16_t*>(outputRoom(output, size, held, text));
     qsizetype k = 0;
 #if defined(__SSE2__)
+    // Maps eight characters at a time and checks them all once at the end: a character past ASCII
+    // (rare in a log line) sends the whole text to the Unicode mapping instead.
     const __m128i nonAscii = _mm_set1_epi16(short(0xFF80));
-    const __m128i zero = _mm_setzero_si128();
     const __m128i below = _mm_set1_epi16(short(from - 1));
     const __m128i above = _mm_set1_epi16(short(to + 1));
     const __m128i step = _mm_set1_epi16(short(shift));
-    for (; k + 8 <= size; k += 8) {
-        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(chars, nonAscii), zero)) != 0xFFFF) {
-            output = (text.toString().*unicode)();
-            return;
-        }
-        // Every lane is below 128 here, so the signed comparisons order them as characters.
+    __m128i seen = _mm_setzero_si128();
+    const auto map8 = [&](qsizetype at) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+        seen = _mm_or_si128(seen, chars);
+        // Lanes below 128 compare as characters; a lane past it fails the check below anyway.
         const __m128i inRange = _mm_and_si128(_mm_cmpgt_epi16(chars, below), _mm_cmplt_epi16(chars, above));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at),
                          _mm_add_epi16(chars, _mm_and_si128(inRange, step)));
+    };
+    if (size >= 8) {
+        for (; k + 8 <= size; k += 8)
+            map8(k);
+        // The last few characters as one more group of eight, ending at the text's end.
+        if (k < size)
+            map8(size - 8);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(seen, nonAscii), _mm_setzero_si128())) != 0xFFFF)
+            output = (text.toString().*unicode)();
+        return;
     }
 #endif
     const char16_t span = char16_t(to - from);

@@ -27,6 +27,7 @@ public:
     // Answers an "if" command: the text passes through unchanged (inside a macro too).
     bool handleCmd(const CmdDescriptor& command, const QString& value, QString& output,
                    VariableTable* variables, const QString& matchedText) const override;
+    bool readsMatchedText() const override { return false; }
 
     bool getCondState() const override { return condState.load(std::memory_order_relaxed); }
     // Compiles the pattern when it is new or has changed: RegexException naming the pattern, with

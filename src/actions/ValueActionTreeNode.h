@@ -9,6 +9,7 @@ class ValueActionTreeNode : public ArgumentActionTreeNode
 public:
     bool usesGroupText() const final { return false; }
     QString doStringAction(const QString& value) final { return value; }
+    bool readsMatchedText() const override { return false; }
 
 protected:
     using ArgumentActionTreeNode::ArgumentActionTreeNode;

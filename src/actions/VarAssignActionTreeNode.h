@@ -15,5 +15,6 @@ public:
     // NilObjectException without a table; the name is used as written, "$" or not.
     bool handleCmd(const CmdDescriptor& command, const QString& value, QString& output,
                    VariableTable* variables, const QString& matchedText) const override;
+    bool readsMatchedText() const override { return false; }
     int variableUse() const override { return WritesVariables; }
 };

@@ -12,6 +12,7 @@ public:
     bool isSafeForParallelHits() const override { return true; }
     bool usesGroupText() const final { return false; }
     QString doStringAction(const QString& value) final { return value; }
+    bool readsMatchedText() const override { return false; }
     // Parses the value in the kind's input radix and writes it in its output radix. A value that
     // does not parse raises InvalidArgumentException, its message extended by
     // " encountered while trying to convert: " + value + the kind's suffix.

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -31,17 +32,42 @@ struct WalkNode
     qint64 amount = -1;
     std::unique_ptr<Pcre2BytesMatcher> startAnchor;
     std::unique_ptr<Pcre2BytesMatcher> endAnchor;
+    // The anchor patterns, for the workers' own matchers: line by line, and over a whole chunk
+    // (null where that could miss a line).
+    std::shared_ptr<const Pcre2Bytes> startRegex;
+    std::shared_ptr<const Pcre2Bytes> endRegex;
+    std::shared_ptr<const Pcre2Bytes> startChunkRegex;
+    std::shared_ptr<const Pcre2Bytes> endChunkRegex;
 };
 
 namespace {
 
 constexpr qint64 kPage = 4096;
 
-// The match data one thread uses for one search.
+// The match data one thread uses for one pattern.
 struct Matchers
 {
     std::unique_ptr<Pcre2BytesMatcher> line;
     std::unique_ptr<Pcre2BytesMatcher> chunk;
+
+    static Matchers of(const std::shared_ptr<const Pcre2Bytes>& line,
+                       const std::shared_ptr<const Pcre2Bytes>& chunk)
+    {
+        Matchers matchers;
+        if (line)
+            matchers.line = std::make_unique<Pcre2BytesMatcher>(line);
+        if (chunk)
+            matchers.chunk = std::make_unique<Pcre2BytesMatcher>(chunk);
+        return matchers;
+    }
+};
+
+// The match data one thread uses for one search: its pattern's, and each anchor window's two.
+struct SearchMatchers
+{
+    Matchers pattern;
+    std::vector<Matchers> starts;
+    std::vector<Matchers> ends;
 };
 
 // Page-aligned memory for a chunk's bytes, kept from chunk to chunk: the kernel copies out of the
@@ -88,6 +114,11 @@ struct Found
     std::shared_ptr<const HitBlock> block;
     QString matchError;
     QString replaceError;
+    // For a search of anchor windows, per anchor node the lines its start and its end pattern
+    // match; walkFailed when a match failed, so the chunk is walked line by line instead.
+    std::vector<std::vector<qint64>> starts;
+    std::vector<std::vector<qint64>> ends;
+    bool walkFailed = false;
 
     void clear()
     {
@@ -96,6 +127,11 @@ struct Found
         block.reset();
         matchError.clear();
         replaceError.clear();
+        for (auto& lines : starts)
+            lines.clear();
+        for (auto& lines : ends)
+            lines.clear();
+        walkFailed = false;
     }
 };
 
@@ -116,11 +152,18 @@ struct FileSearch::Search
     int groupCount = 1;
     Matchers own; // for the window walk, which runs on the calling thread
     std::vector<WalkNode> nodes;
-    bool windowed = false;  // has a line or anchor window: every line goes through the walk
-    qint64 fixedExtra = -1; // the extra-lines amount when no walk is needed
+    bool windowed = false; // has a line or anchor window: every line goes through the walk
+    // Anchor windows and no line window: the workers match the pattern and the anchors on every
+    // line, and the calling thread walks only the lines where one of them matched.
+    bool anchorsOnly = false;
+    std::vector<size_t> anchorNodes; // indices into nodes
+    qint64 walkExtra = -1;           // the amount of the last extra-lines node
+    qint64 fixedExtra = -1;          // the extra-lines amount when no walk is needed
     qint64 extraRemaining = 0;
     qint64 extraNext = 0;
     bool failed = false;
+    // The target reads every hit soon: the records are made while the chunk is at hand.
+    bool records = false;
     QString matchError;
     bool replaceErrorReported = false;
     // Few hits of consecutive chunks gather here before they go out as one block.
@@ -132,6 +175,12 @@ struct FileSearch::Search
         constexpr qsizetype kGatherBelow = 256;
         if (!block || block->isEmpty())
             return;
+        // A block whose records are made keeps them: it goes out as it is.
+        if (records) {
+            flush();
+            target->appendFileSearchHits(std::move(block));
+            return;
+        }
         if (gathered && gathered->canTake(*block) && gathered->size() + block->size() <= kGatherBelow) {
             gathered->take(*block);
             return;
@@ -157,12 +206,18 @@ struct FileSearch::Search
     // Whether the hits must be put in order with other records on the calling thread.
     bool ordered() const { return windowed || (replacement.isEmpty() && fixedExtra > 0); }
 
-    Matchers makeMatchers() const
+    Matchers makeMatchers() const { return Matchers::of(lineRegex, chunkRegex); }
+    // A worker's match data; none for a search whose lines all go through the calling thread's walk.
+    SearchMatchers makeWorkerMatchers() const
     {
-        Matchers matchers;
-        matchers.line = std::make_unique<Pcre2BytesMatcher>(lineRegex);
-        if (chunkRegex)
-            matchers.chunk = std::make_unique<Pcre2BytesMatcher>(chunkRegex);
+        SearchMatchers matchers;
+        if (windowed && !anchorsOnly)
+            return matchers;
+        matchers.pattern = makeMatchers();
+        for (size_t n : anchorNodes) {
+            matchers.starts.push_back(Matchers::of(nodes[n].startRegex, nodes[n].startChunkRegex));
+            matchers.ends.push_back(Matchers::of(nodes[n].endRegex, nodes[n].endChunkRegex));
+        }
         return matchers;
     }
     std::shared_ptr<HitBlock> newBlock(const std::shared_ptr<const LineIndex>& index,
@@ -256,6 +311,7 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
     auto search = std::make_unique<Search>();
     search->target = target;
     try {
+        search->records = target->fileSearchRecordsHits();
         search->replacement = target->fileSearchReplacement();
         search->lineRegex = Pcre2Bytes::compile(pattern);
         search->groupCount = search->lineRegex->captureCount() + 1;
@@ -277,20 +333,35 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
             } else if (type == QLatin1String("anchw")) {
                 walk.kind = NodeKind::AnchorWindow;
                 try {
-                    walk.startAnchor =
-                        std::make_unique<Pcre2BytesMatcher>(Pcre2Bytes::compile(node->fileSearchAmount()));
-                    if (!node->fileSearchInputBase().isEmpty())
-                        walk.endAnchor = std::make_unique<Pcre2BytesMatcher>(
-                            Pcre2Bytes::compile(node->fileSearchInputBase()));
+                    const QString start = node->fileSearchAmount();
+                    const QString end = node->fileSearchInputBase();
+                    walk.startRegex = Pcre2Bytes::compile(start);
+                    walk.startAnchor = std::make_unique<Pcre2BytesMatcher>(walk.startRegex);
+                    if (chunkScanIsSafe(start))
+                        walk.startChunkRegex = Pcre2Bytes::compile(start, PCRE2_MULTILINE);
+                    if (!end.isEmpty()) {
+                        walk.endRegex = Pcre2Bytes::compile(end);
+                        walk.endAnchor = std::make_unique<Pcre2BytesMatcher>(walk.endRegex);
+                        if (chunkScanIsSafe(end))
+                            walk.endChunkRegex = Pcre2Bytes::compile(end, PCRE2_MULTILINE);
+                    }
                 } catch (RegexException& e) {
                     e.prependContext(QStringLiteral("Anchor window pattern does not compile: "));
                     throw;
                 }
                 search->windowed = true;
+                search->anchorNodes.push_back(search->nodes.size());
             }
             search->nodes.push_back(std::move(walk));
         }
-        if (!search->windowed && chunkScanIsSafe(pattern))
+        bool lineWindows = false;
+        for (const WalkNode& walk : search->nodes) {
+            lineWindows = lineWindows || walk.kind == NodeKind::LineWindow;
+            if (walk.kind == NodeKind::ExtraLines)
+                search->walkExtra = walk.amount;
+        }
+        search->anchorsOnly = search->windowed && !lineWindows;
+        if ((!search->windowed || search->anchorsOnly) && chunkScanIsSafe(pattern))
             search->chunkRegex = Pcre2Bytes::compile(pattern, PCRE2_MULTILINE);
         search->own = search->makeMatchers();
     } catch (const RuntimeException& e) {
@@ -303,45 +374,79 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
 
 namespace {
 
+// Calls take(k) for each line k of the chunk that the matchers match, in order: over the whole
+// chunk at once where there is a chunk matcher (each candidate checked on its own line), else line
+// by line. A match error throws, k then being the line it happened on.
+template <typename Take>
+void forEachMatchingLine(Matchers& matchers, const FileSearch::Chunk& chunk, qint64& k, Take&& take)
+{
+    const qint64 count = chunk.lineCount();
+    k = 0;
+    if (matchers.chunk) {
+        const size_t size = size_t(chunk.size);
+        size_t position = 0;
+        try {
+            while (position < size && matchers.chunk->match(chunk.data, size, position)) {
+                const qint64 at = qint64(matchers.chunk->matchStart());
+                const auto next = std::upper_bound(chunk.starts.begin() + k, chunk.starts.end(), at);
+                k = qint64(next - chunk.starts.begin()) - 1;
+                if (k >= count)
+                    return;
+                if (matchers.line->match(chunk.lineData(k), size_t(chunk.lineLength(k))))
+                    take(k);
+                ++k;
+                position = size_t(chunk.starts[size_t(k)]);
+            }
+            return;
+        } catch (const RegexException&) {
+            // A limit reached over the whole chunk: go on line by line, which names the line.
+        }
+    }
+    for (; k < count; ++k)
+        if (matchers.line->match(chunk.lineData(k), size_t(chunk.lineLength(k))))
+            take(k);
+}
+
 // The lines of one chunk that match one search, found without the window walk; safe on any thread.
 // A match error ends the search of the chunk with the line it happened on.
 void findHits(const FileSearch::Search& search, Matchers& matchers, const FileSearch::Chunk& chunk,
               Found& out)
 {
-    const qint64 count = chunk.lineCount();
-    const auto take = [&](qint64 k) {
-        out.hits.push_back({k, out.groups.size()});
-        const size_t* ovector = matchers.line->ovector();
-        out.groups.insert(out.groups.end(), ovector, ovector + 2 * search.groupCount);
-    };
     qint64 k = 0;
     try {
-        if (matchers.chunk) {
-            const size_t size = size_t(chunk.size);
-            size_t position = 0;
-            try {
-                while (position < size && matchers.chunk->match(chunk.data, size, position)) {
-                    const qint64 at = qint64(matchers.chunk->matchStart());
-                    const auto next = std::upper_bound(chunk.starts.begin() + k, chunk.starts.end(), at);
-                    k = qint64(next - chunk.starts.begin()) - 1;
-                    if (k >= count)
-                        return;
-                    if (matchers.line->match(chunk.lineData(k), size_t(chunk.lineLength(k))))
-                        take(k);
-                    ++k;
-                    position = size_t(chunk.starts[size_t(k)]);
-                }
-                return;
-            } catch (const RegexException&) {
-                // A limit reached over the whole chunk: go on line by line, which names the line.
-            }
-        }
-        for (; k < count; ++k)
-            if (matchers.line->match(chunk.lineData(k), size_t(chunk.lineLength(k))))
-                take(k);
+        forEachMatchingLine(matchers, chunk, k, [&](qint64 line) {
+            out.hits.push_back({line, out.groups.size()});
+            const size_t* ovector = matchers.line->ovector();
+            out.groups.insert(out.groups.end(), ovector, ovector + 2 * search.groupCount);
+        });
     } catch (const RuntimeException& e) {
         out.matchError = matchFailure(e.message(), chunk.firstLine + k);
     }
+}
+
+// For a search of anchor windows without line windows: the pattern's hits on every line and the
+// lines each anchor pattern matches, on a worker. Any match error leaves the chunk to the line by
+// line walk, which reports it where the walk meets it.
+void findWindowLines(const FileSearch::Search& search, SearchMatchers& matchers,
+                     const FileSearch::Chunk& chunk, Found& out)
+{
+    findHits(search, matchers.pattern, chunk, out);
+    out.starts.resize(matchers.starts.size());
+    out.ends.resize(matchers.ends.size());
+    qint64 k = 0;
+    try {
+        for (size_t n = 0; n < matchers.starts.size() && out.matchError.isEmpty(); ++n) {
+            forEachMatchingLine(matchers.starts[n], chunk, k,
+                                [&](qint64 line) { out.starts[n].push_back(line); });
+            if (matchers.ends[n].line)
+                forEachMatchingLine(matchers.ends[n], chunk, k,
+                                    [&](qint64 line) { out.ends[n].push_back(line); });
+        }
+    } catch (const RuntimeException&) {
+        out.walkFailed = true;
+    }
+    if (!out.matchError.isEmpty())
+        out.walkFailed = true;
 }
 
 // The block of the hits found, for a search whose hits need no ordering with other records.
@@ -487,6 +592,18 @@ void scanChunk(FileSearch::Search& search, const std::shared_ptr<const LineIndex
     auto block = search.newBlock(index, chunk);
     QString replaceError;
     qint64 k = 0;
+    // Counted here and added once per chunk.
+    qint64 tried = 0;
+    struct AddTried
+    {
+        searchStats* stats;
+        const qint64& tried;
+        ~AddTried()
+        {
+            if (stats && tried)
+                stats->incRgxOps(tried);
+        }
+    } addTried{counting ? stats : nullptr, tried};
     try {
         for (; k < count; ++k) {
             emitExtrasThrough(search, chunk, k, *block);
@@ -495,8 +612,7 @@ void scanChunk(FileSearch::Search& search, const std::shared_ptr<const LineIndex
             const WalkResult walk = walkLine(search.nodes, chunk.firstLine + k, data, length);
             if (!walk.tried)
                 continue;
-            if (counting)
-                stats->incRgxOps(-1);
+            ++tried;
             if (search.own.line->match(data, length))
                 deliverHit(search, chunk, k, search.own.line->ovector(), walk.extra, *block, replaceError);
         }
@@ -508,8 +624,79 @@ void scanChunk(FileSearch::Search& search, const std::shared_ptr<const LineIndex
         return;
     }
     block->squeeze();
+    if (search.records)
+        block->makeRecords(chunk.data, chunk.baseOffset, chunk.size);
     search.deliver(std::move(block));
     search.reportReplaceError(replaceError);
+}
+
+// The walk of a search of anchor windows over one chunk whose lines the workers matched: only the
+// lines where the pattern or an anchor pattern matched are visited, since the windows change only
+// there; the result is the line by line walk's (walkLine). On the calling thread, in line order.
+void walkMatchedLines(FileSearch::Search& search, const std::shared_ptr<const LineIndex>& index,
+                      const FileSearch::Chunk& chunk, Found& found, searchStats* stats)
+{
+    const qint64 count = chunk.lineCount();
+    auto block = search.newBlock(index, chunk);
+    const size_t anchors = search.anchorNodes.size();
+    std::vector<size_t> nextStart(anchors, 0);
+    std::vector<size_t> nextEnd(anchors, 0);
+    size_t nextHit = 0;
+    // Whether the lines since the last visited one lie in a window: the last anchor node decides.
+    FileSearchNode* lastAnchor = search.nodes[search.anchorNodes.back()].node;
+    bool inside = lastAnchor->fileSearchInAnchorWindow();
+    qint64 tried = 0;
+    qint64 last = -1;
+    QString replaceError;
+    constexpr qint64 kNone = std::numeric_limits<qint64>::max();
+    const auto at = [](const std::vector<qint64>& lines, size_t next) {
+        return next < lines.size() ? lines[next] : kNone;
+    };
+    for (;;) {
+        qint64 line = nextHit < found.hits.size() ? found.hits[nextHit].k : kNone;
+        for (size_t n = 0; n < anchors; ++n)
+            line = std::min({line, at(found.starts[n], nextStart[n]), at(found.ends[n], nextEnd[n])});
+        if (line == kNone)
+            break;
+        if (inside)
+            tried += line - last - 1;
+        for (size_t n = 0; n < anchors; ++n) {
+            const WalkNode& node = search.nodes[search.anchorNodes[n]];
+            const bool opens = at(found.starts[n], nextStart[n]) == line;
+            const bool closes = node.endAnchor && at(found.ends[n], nextEnd[n]) == line;
+            nextStart[n] += opens;
+            nextEnd[n] += at(found.ends[n], nextEnd[n]) == line;
+            if (node.node->fileSearchInAnchorWindow()) {
+                if (closes)
+                    node.node->setFileSearchInAnchorWindow(false);
+                inside = !closes;
+            } else {
+                if (opens)
+                    node.node->setFileSearchInAnchorWindow(true);
+                inside = opens;
+            }
+        }
+        tried += inside;
+        if (nextHit < found.hits.size() && found.hits[nextHit].k == line) {
+            if (inside) {
+                emitExtrasThrough(search, chunk, line, *block);
+                deliverHit(search, chunk, line, found.groups.data() + found.hits[nextHit].groups,
+                           search.walkExtra, *block, replaceError);
+            }
+            ++nextHit;
+        }
+        last = line;
+    }
+    if (inside)
+        tried += count - 1 - last;
+    emitExtrasThrough(search, chunk, count - 1, *block);
+    block->squeeze();
+    if (search.records)
+        block->makeRecords(chunk.data, chunk.baseOffset, chunk.size);
+    search.deliver(std::move(block));
+    search.reportReplaceError(replaceError);
+    if (stats && stats->enabled && tried)
+        stats->incRgxOps(tried);
 }
 
 } // namespace
@@ -550,7 +737,7 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
     for (ChunkWork& work : wave)
         work.found.resize(mSearches.size());
     // Each worker keeps its match data and, when no chunk is needed after it, its chunk memory.
-    std::vector<std::vector<Matchers>> matchers(static_cast<size_t>(workers));
+    std::vector<std::vector<SearchMatchers>> matchers(static_cast<size_t>(workers));
     std::vector<ChunkMemory> workerMemory(static_cast<size_t>(workers));
 
     for (qint64 waveStart = 0; waveStart < totalChunks; waveStart += waveChunks) {
@@ -561,10 +748,10 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
         // Reading and the searches without windows run on the workers, taking chunks in turn; the
         // hand-over, the extra lines and the window walks follow in line order on this thread.
         parallelFor(workers, workers, [&](qint64, qint64, int worker) {
-            std::vector<Matchers>& own = matchers[size_t(worker)];
+            std::vector<SearchMatchers>& own = matchers[size_t(worker)];
             if (own.empty())
                 for (const auto& search : mSearches)
-                    own.push_back(search->windowed ? Matchers() : search->makeMatchers());
+                    own.push_back(search->makeWorkerMatchers());
             for (qint64 c = nextChunk++; c < chunksInWave; c = nextChunk++) {
                 ChunkWork& work = wave[size_t(c)];
                 for (Found& found : work.found)
@@ -581,12 +768,19 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                 const qint64 lines = work.chunk.lineCount();
                 for (size_t s = 0; s < mSearches.size(); ++s) {
                     const Search& search = *mSearches[s];
-                    if (search.failed || search.windowed)
+                    if (search.failed || (search.windowed && !search.anchorsOnly))
                         continue;
                     Found& found = work.found[s];
-                    findHits(search, own[s], work.chunk, found);
-                    if (!search.ordered())
+                    if (search.windowed) {
+                        findWindowLines(search, own[s], work.chunk, found);
+                        continue;
+                    }
+                    findHits(search, own[s].pattern, work.chunk, found);
+                    if (!search.ordered()) {
                         found.block = blockOf(search, mIndex, work.chunk, found);
+                        if (search.records && found.block)
+                            found.block->makeRecords(work.chunk.data, work.chunk.baseOffset, work.chunk.size);
+                    }
                     if (stats && stats->enabled)
                         stats->incRgxOps(lines);
                 }
@@ -619,7 +813,10 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                 anyActive = true;
                 Found& found = work.found[s];
                 if (search.windowed) {
-                    scanChunk(search, mIndex, work.chunk, stats);
+                    if (search.anchorsOnly && !found.walkFailed)
+                        walkMatchedLines(search, mIndex, work.chunk, found, stats);
+                    else
+                        scanChunk(search, mIndex, work.chunk, stats);
                     continue;
                 }
                 if (search.ordered()) {
@@ -629,6 +826,8 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                                    search.fixedExtra, *block, found.replaceError);
                     emitExtrasThrough(search, work.chunk, work.chunk.lineCount() - 1, *block);
                     block->squeeze();
+                    if (search.records)
+                        block->makeRecords(work.chunk.data, work.chunk.baseOffset, work.chunk.size);
                     found.block = std::move(block);
                 }
                 search.deliver(std::move(found.block));

@@ -44,6 +44,10 @@ public:
     virtual QList<FileSearchNode*> fileSearchNodes() const = 0;
     virtual void appendFileSearchHits(std::shared_ptr<const HitBlock> hits) = 0;
     virtual void addFileSearchError(const QString& message) = 0;
+    // Whether every hit's record will be read soon (a mapping, a search over the hits follows):
+    // the in-process scan then makes the records while a chunk's bytes are at hand, instead of
+    // reading the lines from the file again later. Such blocks are handed over one per chunk.
+    virtual bool fileSearchRecordsHits() const { return false; }
     // Called once per search run after its last hit was handed over, also when the run stopped or
     // failed part way. A target that keeps its hits in a growing list drops the list's growth
     // reserve here.

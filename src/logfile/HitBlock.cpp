@@ -5,8 +5,15 @@
 #include "platform/Pcre2Regex.h"
 
 #include <QByteArrayView>
+#include <QString>
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -71,7 +78,110 @@ qsizetype unitsOf(const char* data, qsizetype length)
     return units;
 }
 
+// ASCII bytes widened to UTF-16 units, sixteen at a time where the processor allows; false (with
+// `to` partly written) as soon as a byte is not ASCII.
+bool widenAscii(const char* from, qsizetype length, char16_t* to)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= length; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        if (_mm_movemask_epi8(bytes) != 0)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+#endif
+    for (; i < length; ++i) {
+        const auto byte = quint8(from[i]);
+        if (byte >= 0x80)
+            return false;
+        to[i] = byte;
+    }
+    return true;
+}
+
+// The bytes of a run of hits on this thread, read at once.
+struct RunBytes
+{
+    std::unique_ptr<char[]> data;
+    qint64 capacity = 0;
+
+    char* reserve(qint64 size)
+    {
+        if (size > capacity) {
+            capacity = std::max<qint64>(size, 64 << 10);
+            data.reset(new char[size_t(capacity)]);
+        }
+        return data.get();
+    }
+};
+
+thread_local RunBytes tRunBytes;
+
+// A run of hits whose bytes lie further apart than this is read hit by hit through the window.
+constexpr qint64 kRunReadLimit = 8 << 20;
+
+// A hit's line and match, side by side in the run's one block of lines.
+struct RunLine
+{
+    LineDescriptor line;
+    SearchMatch match;
+};
+
+// The lines of a run, and the room for their spans that a recording asks for, in one block for the
+// whole run. The lines go first: their span lists never free the room they were lent.
+struct RunLines
+{
+    explicit RunLines(qsizetype count) : lines(new RunLine[size_t(count)]), count(count) {}
+    ~RunLines()
+    {
+        lines.reset();
+        ::operator delete(spanRoom.load(std::memory_order_relaxed));
+    }
+    RunLines(const RunLines&) = delete;
+    RunLines& operator=(const RunLines&) = delete;
+
+    std::unique_ptr<RunLine[]> lines;
+    qsizetype count;
+    // Room for spansPerLine spans per line, made by the first recording that asks: how many per
+    // line first, then each line's room in turn.
+    std::atomic<void*> spanRoom{nullptr};
+
+    static constexpr size_t kRoomHeader = 16;
+    static size_t stride(qsizetype perLine)
+    {
+        return (PackedList<LineMetaData>::storageBytes(perLine) + 15) / 16 * 16;
+    }
+    static qsizetype perLineOf(const void* room) { return *static_cast<const qsizetype*>(room); }
+    static void* roomOf(void* room, qsizetype line)
+    {
+        return static_cast<char*>(room) + kRoomHeader + size_t(line) * stride(perLineOf(room));
+    }
+};
+
 } // namespace
+
+struct HitBlock::Run
+{
+    std::vector<std::shared_ptr<SearchDescriptor>> kept;
+    std::shared_ptr<RunLines> lines;
+};
+
+struct HitBlock::RunTable
+{
+    explicit RunTable(size_t count) : runs(count) {}
+    ~RunTable()
+    {
+        for (auto& run : runs)
+            delete run.load(std::memory_order_relaxed);
+    }
+    RunTable(const RunTable&) = delete;
+    RunTable& operator=(const RunTable&) = delete;
+
+    std::vector<std::atomic<Run*>> runs;
+};
 
 HitBlock::HitBlock(std::shared_ptr<const LineIndex> source, qint64 firstLine, qint64 baseOffset,
                    int groupCount, std::shared_ptr<const Pcre2Regex> rematch)
@@ -82,7 +192,10 @@ HitBlock::HitBlock(std::shared_ptr<const LineIndex> source, qint64 firstLine, qi
 
 HitBlock::HitBlock() : mExplicit(true) {}
 
-HitBlock::~HitBlock() = default;
+HitBlock::~HitBlock()
+{
+    delete mTable.load(std::memory_order_relaxed);
+}
 
 bool HitBlock::fits(qint64 lineNumber, qint64 offset, qint64 length) const
 {
@@ -98,6 +211,9 @@ void HitBlock::addRecordOf(Kind kind, qint64 lineNumber, qint64 offset, qint64 l
     if (!fits(lineNumber, offset, length))
         throw OutOfBoundsException(
             QStringLiteral("HitBlock -- line %1 does not fit the block").arg(lineNumber));
+    if (mTable.load(std::memory_order_relaxed))
+        throw IllegalCastException(
+            QStringLiteral("HitBlock -- a block whose records were made takes no hits"));
     mRecords.push_back(Record{quint32(lineNumber - mFirstLine), quint32(offset - mBaseOffset),
                               quint32(length), (quint32(kind) << kIndexBits) | index});
 }
@@ -180,27 +296,80 @@ void HitBlock::squeeze()
         mKept.shrink_to_fit();
 }
 
+HitBlock::RunTable* HitBlock::table() const
+{
+    RunTable* table = mTable.load(std::memory_order_acquire);
+    if (!table) {
+        std::lock_guard lock(mKeptMutex);
+        table = mTable.load(std::memory_order_relaxed);
+        if (!table) {
+            table = new RunTable(size_t((size() + kRunHits - 1) / kRunHits));
+            mTable.store(table, std::memory_order_release);
+        }
+    }
+    return table;
+}
+
+HitBlock::Run* HitBlock::runOf(qsizetype k) const
+{
+    const size_t r = size_t(k / kRunHits);
+    if (Run* run = table()->runs[r].load(std::memory_order_acquire))
+        return run;
+    return makeRun(r, Bytes());
+}
+
+void HitBlock::makeRecords(const char* bytes, qint64 base, qint64 size) const
+{
+    if (mExplicit || isEmpty())
+        return;
+    RunTable* runs = table();
+    for (size_t r = 0; r < runs->runs.size(); ++r)
+        if (!runs->runs[r].load(std::memory_order_acquire))
+            makeRun(r, Bytes{bytes, base, size});
+}
+
+bool HitBlock::recordsMade() const
+{
+    const RunTable* runs = mTable.load(std::memory_order_acquire);
+    if (!runs)
+        return false;
+    for (const auto& run : runs->runs)
+        if (!run.load(std::memory_order_acquire))
+            return false;
+    return true;
+}
+
 std::shared_ptr<SearchDescriptor>& HitBlock::slot(qsizetype k)
 {
-    hit(k);
-    std::lock_guard lock(mKeptMutex);
-    return mKept[size_t(k)];
+    if (mExplicit) {
+        std::lock_guard lock(mKeptMutex);
+        return mKept[size_t(k)];
+    }
+    return runOf(k)->kept[size_t(k % kRunHits)];
 }
 
 std::shared_ptr<HitBlock> HitBlock::copy() const
 {
-    // Both blocks hold the same records from here on, as two lists of shared records do.
-    for (qsizetype k = 0; k < size(); ++k)
-        hit(k);
     auto other = mExplicit
                      ? std::make_shared<HitBlock>()
                      : std::make_shared<HitBlock>(mSource, mFirstLine, mBaseOffset, mGroupCount, mRematch);
     other->mRecords = mRecords;
     other->mGroups = mGroups;
     other->mReplaced = mReplaced;
-    std::lock_guard lock(mKeptMutex);
-    other->mKept = mKept;
-    other->mAnyKept.store(!mKept.empty());
+    if (mExplicit) {
+        std::lock_guard lock(mKeptMutex);
+        other->mKept = mKept;
+        return other;
+    }
+    // Both blocks hold the same records from here on, as two lists of shared records do.
+    if (isEmpty())
+        return other;
+    auto* table = new RunTable(size_t((size() + kRunHits - 1) / kRunHits));
+    other->mTable.store(table, std::memory_order_release);
+    for (qsizetype k = 0; k < size(); k += kRunHits) {
+        const Run* run = runOf(k);
+        table->runs[size_t(k / kRunHits)].store(new Run{run->kept, run->lines}, std::memory_order_release);
+    }
     return other;
 }
 
@@ -211,66 +380,286 @@ void HitBlock::removeLast()
         mKept.pop_back();
         return;
     }
+    const qsizetype k = size() - 1;
     mRecords.pop_back();
-    if (!mKept.empty())
-        mKept.pop_back();
+    if (RunTable* table = mTable.load(std::memory_order_relaxed))
+        if (Run* run = table->runs[size_t(k / kRunHits)].load(std::memory_order_relaxed))
+            run->kept.pop_back();
 }
 
 qint64 HitBlock::lineNumber(qsizetype k) const
 {
-    if (!mExplicit && mAnyKept.load(std::memory_order_acquire)) {
-        // A record given in place of the file's keeps its own number.
-        std::lock_guard lock(mKeptMutex);
-        if (mKept[size_t(k)] && mKept[size_t(k)]->lineDesc)
-            return mKept[size_t(k)]->lineDesc->lineNumber;
-    }
     if (mExplicit) {
+        std::lock_guard lock(mKeptMutex);
         const auto& hit = mKept[size_t(k)];
         return hit && hit->lineDesc ? hit->lineDesc->lineNumber : -1;
     }
+    // A record given in place of the file's keeps its own number.
+    if (const RunTable* table = mTable.load(std::memory_order_acquire))
+        if (const Run* run = table->runs[size_t(k / kRunHits)].load(std::memory_order_acquire)) {
+            const auto& hit = run->kept[size_t(k % kRunHits)];
+            if (hit && hit->lineDesc)
+                return hit->lineDesc->lineNumber;
+        }
     return mFirstLine + mRecords[size_t(k)].line;
 }
 
 qint64 HitBlock::filePosition(qsizetype k) const
 {
     if (mExplicit) {
+        std::lock_guard lock(mKeptMutex);
         const auto& hit = mKept[size_t(k)];
         return hit && hit->lineDesc ? hit->lineDesc->filePosition : -1;
     }
     return mBaseOffset + mRecords[size_t(k)].offset;
 }
 
+void HitBlock::reserveSpans(qsizetype first, qsizetype end, qsizetype perLine) const
+{
+    if (perLine <= 0)
+        return;
+    const auto ownRoom = [perLine](SearchDescriptor* hit) {
+        if (hit && hit->lineDesc)
+            hit->lineDesc->metaData.reserve(hit->lineDesc->metaData.size() + perLine);
+    };
+    if (mExplicit) {
+        for (qsizetype k = first; k < end; ++k)
+            ownRoom(record(k));
+        return;
+    }
+    for (qsizetype k = first; k < end; ++k) {
+        Run* run = runOf(k);
+        RunLines& lines = *run->lines;
+        void* room = lines.spanRoom.load(std::memory_order_acquire);
+        if (!room) {
+            void* made =
+                ::operator new(RunLines::kRoomHeader + size_t(lines.count) * RunLines::stride(perLine));
+            *static_cast<qsizetype*>(made) = perLine;
+            // Should another thread have made it meanwhile, its room stays.
+            if (lines.spanRoom.compare_exchange_strong(room, made, std::memory_order_acq_rel,
+                                                       std::memory_order_acquire))
+                room = made;
+            else
+                ::operator delete(made);
+        }
+        const qsizetype j = k % kRunHits;
+        SearchDescriptor* hit = run->kept[size_t(j)].get();
+        LineDescriptor& line = lines.lines[size_t(j)].line;
+        // The room of line j is line j's alone; a line given another record, or one that has spans
+        // already, gets room of its own.
+        if (hit && hit->lineDesc.get() == &line && line.metaData.capacity() == 0 &&
+            RunLines::perLineOf(room) >= perLine)
+            line.metaData.useStorage(RunLines::roomOf(room, j), RunLines::perLineOf(room));
+        else
+            ownRoom(hit);
+    }
+}
+
 std::shared_ptr<SearchDescriptor> HitBlock::hit(qsizetype k) const
 {
-    {
+    if (mExplicit) {
         std::lock_guard lock(mKeptMutex);
-        if (mExplicit)
-            return mKept[size_t(k)];
-        if (!mKept.empty() && mKept[size_t(k)])
-            return mKept[size_t(k)];
+        return mKept[size_t(k)];
     }
-    // Made outside the lock; should another thread make the same record meanwhile, the first kept wins.
-    std::shared_ptr<SearchDescriptor> made = makeRecord(k);
-    std::lock_guard lock(mKeptMutex);
-    if (mKept.empty()) {
-        mKept.resize(mRecords.size());
-        mAnyKept.store(true, std::memory_order_release);
+    return runOf(k)->kept[size_t(k % kRunHits)];
+}
+
+SearchDescriptor* HitBlock::record(qsizetype k) const
+{
+    if (mExplicit) {
+        std::lock_guard lock(mKeptMutex);
+        return mKept[size_t(k)].get();
     }
-    auto& slot = mKept[size_t(k)];
-    if (!slot)
-        slot = std::move(made);
-    return slot;
+    return runOf(k)->kept[size_t(k % kRunHits)].get();
+}
+
+const char* HitBlock::windowBytes(qint64 position, qint64 length, qint64& available) const
+{
+    ReadWindow& window = tWindow;
+    const quint64 id = mSource ? mSource->id() : 0;
+    if (window.source != mSource.get() || window.sourceId != id || position < window.begin ||
+        position + length > window.begin + window.size) {
+        const Record& last = mRecords.back();
+        const qint64 blockEnd = mBaseOffset + last.offset + last.length;
+        const qint64 want = std::max(length, std::min(kWindow, blockEnd - position));
+        window.bytes.resize(size_t(std::max<qint64>(want, 1)));
+        const qint64 got = mSource ? mSource->readInto(position, want, window.bytes.data()) : -1;
+        window.source = mSource.get();
+        window.sourceId = id;
+        window.begin = position;
+        window.size = std::max<qint64>(got, 0);
+    }
+    available = std::clamp<qint64>(window.begin + window.size - position, 0, length);
+    return window.bytes.data() + (position - window.begin);
+}
+
+bool HitBlock::matchOf(const Record& record, const char* data, qint64 available, bool ascii,
+                       const QString& text, SearchMatch& match) const
+{
+    const auto kind = Kind(record.info >> kIndexBits);
+    const quint32 index = record.info & ((1u << kIndexBits) - 1);
+    const qint64 length = record.length;
+    // A file cut short since the search gives the text it still has, and no groups that would
+    // point past it.
+    if (kind == Kind::Plain || kind == Kind::Replaced || available < length)
+        return false;
+    constexpr int kInlineGroups = 8;
+    qsizetype inlineOffsets[2 * kInlineGroups];
+    std::vector<qsizetype> spilled;
+    qsizetype* offsets = inlineOffsets;
+    if (mGroupCount > kInlineGroups) {
+        spilled.resize(size_t(2 * mGroupCount));
+        offsets = spilled.data();
+    }
+    // ASCII text has as many characters as bytes.
+    if (kind == Kind::Matched && ascii) {
+        for (int i = 0; i < 2 * mGroupCount; ++i) {
+            const quint32 at = mGroups[index + quint32(i)];
+            offsets[i] = at == kUnset ? -1 : qsizetype(at);
+        }
+        match = SearchMatch(text, offsets, mGroupCount);
+        return true;
+    }
+    if (kind == Kind::Matched && QByteArrayView(data, qsizetype(length)).isValidUtf8()) {
+        for (int i = 0; i < 2 * mGroupCount; ++i) {
+            const quint32 at = mGroups[index + quint32(i)];
+            offsets[i] = at == kUnset ? -1 : unitsOf(data, qsizetype(at));
+        }
+        match = SearchMatch(text, offsets, mGroupCount);
+        return true;
+    }
+    // Byte offsets into invalid UTF-8 do not map to characters one for one: match the text.
+    if (!mRematch)
+        return false;
+    try {
+        Pcre2Matcher& matcher = matcherFor(mRematch);
+        if (matcher.match(text)) {
+            match = SearchMatch(text, matcher.groups());
+            return true;
+        }
+    } catch (const RegexException&) {
+        // A line the scan found is a hit, with or without its groups.
+    }
+    return false;
+}
+
+HitBlock::Run* HitBlock::makeRun(size_t r, const Bytes& given) const
+{
+    const qsizetype first = qsizetype(r) * kRunHits;
+    const qsizetype count = std::min<qsizetype>(kRunHits, size() - first);
+    auto run = std::make_unique<Run>();
+    run->kept.resize(size_t(count));
+    // The run's records, and its lines with their matches, in one block each; every record holds
+    // its block, and a line's block is held by its record, never the other way round.
+    std::shared_ptr<SearchDescriptor[]> records(new SearchDescriptor[size_t(count)]);
+    auto lines = std::make_shared<RunLines>(count);
+    run->lines = lines;
+
+    // The run's bytes in one read when they lie close together.
+    qint64 begin = std::numeric_limits<qint64>::max();
+    qint64 end = 0;
+    qint64 units = 0;
+    for (qsizetype j = 0; j < count; ++j) {
+        const Record& record = mRecords[size_t(first + j)];
+        if (Kind(record.info >> kIndexBits) == Kind::Replaced)
+            continue;
+        begin = std::min(begin, mBaseOffset + record.offset);
+        end = std::max(end, mBaseOffset + record.offset + record.length);
+        units += record.length + 1;
+    }
+    const char* bytes = nullptr;
+    qint64 got = 0;
+    if (units > 0 && given.data && begin >= given.base && end <= given.base + given.size) {
+        bytes = given.data + (begin - given.base);
+        got = end - begin;
+    } else if (units > 0 && end - begin <= kRunReadLimit) {
+        char* into = tRunBytes.reserve(end - begin);
+        got = mSource ? mSource->readInto(begin, end - begin, into) : -1;
+        got = std::max<qint64>(got, 0);
+        bytes = into;
+    }
+    // Every text of the run in one buffer, each ending in a zero as any text does: a line's text
+    // shares it until a mapping changes the line, which then gets a buffer of its own. UTF-8 never
+    // takes fewer bytes than UTF-16 units.
+    QString texts;
+    char16_t* out = nullptr;
+    QTypedArrayData<char16_t>* header = nullptr;
+    if (units > 0) {
+        texts = QString(qsizetype(units), Qt::Uninitialized);
+        out = reinterpret_cast<char16_t*>(texts.data());
+        header = texts.data_ptr().d_ptr();
+    }
+    qsizetype used = 0;
+    const auto shared = [&](qsizetype at, qsizetype size) {
+        out[at + size] = u'\0';
+        header->ref();
+        return QString(QStringPrivate(header, out + at, size));
+    };
+    for (qsizetype j = 0; j < count; ++j) {
+        const Record& record = mRecords[size_t(first + j)];
+        const qint64 line = mFirstLine + record.line;
+        const qint64 position = mBaseOffset + record.offset;
+        const auto kind = Kind(record.info >> kIndexBits);
+        RunLine& made = lines->lines[size_t(j)];
+        made.line.lineNumber = line;
+        made.line.filePosition = position;
+        SearchDescriptor& hit = records[size_t(j)];
+        hit.lineDesc = std::shared_ptr<LineDescriptor>(lines, &made.line);
+        run->kept[size_t(j)] = std::shared_ptr<SearchDescriptor>(records, &hit);
+        if (kind == Kind::Replaced) {
+            const quint32 index = record.info & ((1u << kIndexBits) - 1);
+            made.line.lineText = mReplaced.mid(mGroups[index], mGroups[index + 1]);
+            continue;
+        }
+        const qint64 length = record.length;
+        qint64 available = 0;
+        bool ascii = false;
+        const char* data = nullptr;
+        if (bytes) {
+            data = bytes + (position - begin);
+            available = std::clamp<qint64>(got - (position - begin), 0, length);
+        } else {
+            data = windowBytes(position, length, available);
+        }
+        if (available == 0) {
+            made.line.lineText = QString::fromUtf8(data, 0);
+        } else if (widenAscii(data, qsizetype(available), out + used)) {
+            made.line.lineText = shared(used, qsizetype(available));
+            used += qsizetype(available) + 1;
+            ascii = true;
+        } else {
+            QString text = QString::fromUtf8(data, qsizetype(available));
+            if (text.size() <= available) {
+                std::copy_n(reinterpret_cast<const char16_t*>(text.constData()), text.size(), out + used);
+                made.line.lineText = shared(used, text.size());
+                used += text.size() + 1;
+            } else {
+                made.line.lineText = std::move(text);
+            }
+        }
+        if (matchOf(record, data, available, ascii, made.line.lineText, made.match))
+            hit.rxMatch = std::shared_ptr<const SearchMatch>(lines, &made.match);
+    }
+
+    RunTable* table = mTable.load(std::memory_order_acquire);
+    Run* expected = nullptr;
+    // Should another thread have made the same run meanwhile, the first one made stays.
+    if (table->runs[r].compare_exchange_strong(expected, run.get(), std::memory_order_acq_rel,
+                                               std::memory_order_acquire))
+        return run.release();
+    return expected;
 }
 
 std::shared_ptr<SearchDescriptor> HitBlock::look(qsizetype k) const
 {
-    if (mExplicit || mAnyKept.load(std::memory_order_acquire)) {
+    if (mExplicit) {
         std::lock_guard lock(mKeptMutex);
-        if (mExplicit)
-            return mKept[size_t(k)];
-        if (!mKept.empty() && mKept[size_t(k)])
-            return mKept[size_t(k)];
+        return mKept[size_t(k)];
     }
+    if (const RunTable* runs = mTable.load(std::memory_order_acquire))
+        if (const Run* run = runs->runs[size_t(k / kRunHits)].load(std::memory_order_acquire))
+            if (const auto& kept = run->kept[size_t(k % kRunHits)])
+                return kept;
     return makeRecord(k);
 }
 
@@ -287,76 +676,27 @@ std::shared_ptr<SearchDescriptor> HitBlock::makeRecord(qsizetype k) const
     const quint32 index = record.info & ((1u << kIndexBits) - 1);
     if (kind == Kind::Replaced)
         return SearchDescriptor::makeHit(line, position, mReplaced.mid(mGroups[index], mGroups[index + 1]));
-
-    // The line's bytes, through this thread's window over the file.
-    const qint64 length = record.length;
-    ReadWindow& window = tWindow;
-    const quint64 id = mSource ? mSource->id() : 0;
-    if (window.source != mSource.get() || window.sourceId != id || position < window.begin ||
-        position + length > window.begin + window.size) {
-        const Record& last = mRecords.back();
-        const qint64 blockEnd = mBaseOffset + last.offset + last.length;
-        const qint64 want = std::max(length, std::min(kWindow, blockEnd - position));
-        window.bytes.resize(size_t(std::max<qint64>(want, 1)));
-        const qint64 got = mSource ? mSource->readInto(position, want, window.bytes.data()) : -1;
-        window.source = mSource.get();
-        window.sourceId = id;
-        window.begin = position;
-        window.size = std::max<qint64>(got, 0);
-    }
-    const char* data = window.bytes.data() + (position - window.begin);
-    const qint64 available = std::clamp<qint64>(window.begin + window.size - position, 0, length);
+    qint64 available = 0;
+    const char* data = windowBytes(position, record.length, available);
     QString text = QString::fromUtf8(data, qsizetype(available));
-    // A file cut short since the search gives the text it still has, and no groups that would
-    // point past it.
-    if (kind == Kind::Plain || available < length)
+    SearchMatch match;
+    if (!matchOf(record, data, available, isAscii(data, qsizetype(available)), text, match))
         return SearchDescriptor::makeHit(line, position, std::move(text));
-
-    constexpr int kInlineGroups = 8;
-    qsizetype inlineOffsets[2 * kInlineGroups];
-    std::vector<qsizetype> spilled;
-    if (kind == Kind::Matched && isAscii(data, qsizetype(length))) {
-        qsizetype* offsets = inlineOffsets;
-        if (mGroupCount > kInlineGroups) {
-            spilled.resize(size_t(2 * mGroupCount));
-            offsets = spilled.data();
-        }
-        for (int i = 0; i < 2 * mGroupCount; ++i) {
-            const quint32 at = mGroups[index + quint32(i)];
-            offsets[i] = at == kUnset ? -1 : qsizetype(at);
-        }
-        return SearchDescriptor::makeHit(line, position, std::move(text), offsets, mGroupCount);
-    }
-    if (kind == Kind::Matched && QByteArrayView(data, qsizetype(length)).isValidUtf8()) {
-        qsizetype* offsets = inlineOffsets;
-        if (mGroupCount > kInlineGroups) {
-            spilled.resize(size_t(2 * mGroupCount));
-            offsets = spilled.data();
-        }
-        for (int i = 0; i < 2 * mGroupCount; ++i) {
-            const quint32 at = mGroups[index + quint32(i)];
-            offsets[i] = at == kUnset ? -1 : unitsOf(data, qsizetype(at));
-        }
-        return SearchDescriptor::makeHit(line, position, std::move(text), offsets, mGroupCount);
-    }
-    // Byte offsets into invalid UTF-8 do not map to characters one for one: match the text.
-    if (!mRematch)
-        return SearchDescriptor::makeHit(line, position, std::move(text));
-    try {
-        Pcre2Matcher& matcher = matcherFor(mRematch);
-        if (matcher.match(text)) {
-            const MatchGroups groups = matcher.groups();
-            return SearchDescriptor::makeHit(line, position, std::move(text), &groups);
-        }
-    } catch (const RegexException&) {
-        // A line the scan found is a hit, with or without its groups.
-    }
-    return SearchDescriptor::makeHit(line, position, std::move(text));
+    auto hit = SearchDescriptor::makeHit(line, position, std::move(text));
+    hit->rxMatch = std::make_shared<const SearchMatch>(std::move(match));
+    return hit;
 }
 
 qint64 HitBlock::bytes() const
 {
+    qint64 kept = qint64(mKept.capacity() * sizeof(mKept[0]));
+    if (const RunTable* table = mTable.load(std::memory_order_acquire)) {
+        kept += qint64(sizeof(RunTable) + table->runs.size() * sizeof(table->runs[0]));
+        for (const auto& cell : table->runs)
+            if (const Run* run = cell.load(std::memory_order_acquire))
+                kept += qint64(sizeof(Run) + run->kept.capacity() * sizeof(run->kept[0]));
+    }
     return qint64(sizeof(HitBlock) + mRecords.capacity() * sizeof(Record) +
-                  mGroups.capacity() * sizeof(quint32) + size_t(mReplaced.capacity()) * sizeof(QChar) +
-                  mKept.capacity() * sizeof(mKept[0]));
+                  mGroups.capacity() * sizeof(quint32) + size_t(mReplaced.capacity()) * sizeof(QChar)) +
+           kept;
 }

@@ -14,8 +14,10 @@ class Pcre2Regex;
 // The hits of one chunk of a file search, in one block: per hit its line number, byte offset and
 // length and its match's group offsets, all small numbers relative to the block. A hit's text is
 // read from the file and decoded when the hit is first asked for; that record is then kept, so
-// whatever a mapping records on the line stays. A block of records made elsewhere (a test, a
-// caller's own list) holds them as they are.
+// whatever a mapping records on the line stays. Records are made a run of hits at a time, with one
+// read for the run's bytes, the run's records, lines and texts each in one allocation, and no lock
+// to read them once made. A block of records made elsewhere (a test, a caller's own list) holds
+// them as they are.
 class HitBlock
 {
 public:
@@ -65,8 +67,20 @@ public:
     qint64 filePosition(qsizetype k) const;
     // The hit's record, made on first use and kept. Safe on several threads at once.
     std::shared_ptr<SearchDescriptor> hit(qsizetype k) const;
+    // The same record without a reference of its own, for walks over many hits: valid while the
+    // block lives and the record is not replaced.
+    SearchDescriptor* record(qsizetype k) const;
+    // Makes every hit's record now, from bytes (the file's bytes [base, base + size), a chunk of the
+    // scan still in memory) where they hold the hit's line, else from the file.
+    void makeRecords(const char* bytes, qint64 base, qint64 size) const;
+    // Whether the records of the block's file hits have been made.
+    bool recordsMade() const;
+    // Makes room for perLine more spans on the lines of hits first..end-1, for a recording about to
+    // record on them: the lines of a run share one block for it. A line given another record than
+    // the file's, or one that holds spans already, gets room of its own.
+    void reserveSpans(qsizetype first, qsizetype end, qsizetype perLine) const;
     // The place of the hit's kept record (made first when needed), for a list that owns the block
-    // alone and gives the hit another record.
+    // alone and gives the hit another record (while no other thread reads the block).
     std::shared_ptr<SearchDescriptor>& slot(qsizetype k);
     // A block of the same hits and records, for a list that must change them on its own.
     std::shared_ptr<HitBlock> copy() const;
@@ -95,7 +109,28 @@ private:
     static constexpr quint32 kIndexBits = 30;
     static constexpr quint32 kUnset = 0xFFFFFFFFu;
 
+    // The kept records of file hits, kRunHits to a run.
+    struct Run;
+    struct RunTable;
+    // Small enough that a run's room for spans stays below the size the allocator maps on its own.
+    static constexpr qsizetype kRunHits = 128;
+
     void addRecordOf(Kind kind, qint64 lineNumber, qint64 offset, qint64 length, quint32 index);
+    Run* runOf(qsizetype k) const;
+    // The bytes a run may be made from, when they are at hand.
+    struct Bytes
+    {
+        const char* data = nullptr;
+        qint64 base = 0;
+        qint64 size = 0;
+    };
+    Run* makeRun(size_t r, const Bytes& given) const;
+    RunTable* table() const;
+    // A hit's bytes through this thread's window over the file; available: how many the file has.
+    const char* windowBytes(qint64 position, qint64 length, qint64& available) const;
+    // The hit's match on its decoded text; false when it has none. ascii: the bytes are all ASCII.
+    bool matchOf(const Record& record, const char* data, qint64 available, bool ascii, const QString& text,
+                 SearchMatch& match) const;
 
     std::shared_ptr<const LineIndex> mSource;
     std::shared_ptr<const Pcre2Regex> mRematch;
@@ -108,7 +143,8 @@ private:
     std::vector<quint32> mGroups;
     QString mReplaced;
     mutable std::mutex mKeptMutex;
+    // The records of a block of records made elsewhere.
     mutable std::vector<std::shared_ptr<SearchDescriptor>> mKept;
-    // Set once a file hit has a kept record, so reading numbers needs no lock before.
-    mutable std::atomic<bool> mAnyKept{false};
+    // The runs of a block of file hits, made once the first record is asked for.
+    mutable std::atomic<RunTable*> mTable{nullptr};
 };

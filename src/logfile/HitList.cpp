@@ -100,6 +100,24 @@ HitList::value_type HitList::at(qsizetype i) const
     return mBlocks[b]->hit(k);
 }
 
+SearchDescriptor* HitList::record(qsizetype i) const
+{
+    const auto [b, k] = locate(i);
+    return mBlocks[b]->record(k);
+}
+
+void HitList::reserveSpans(qsizetype first, qsizetype end, qsizetype perLine) const
+{
+    if (first >= end)
+        return;
+    auto [b, k] = locate(first);
+    for (qsizetype left = end - first; left > 0 && b < mBlocks.size(); ++b, k = 0) {
+        const qsizetype take = std::min(left, mBlocks[b]->size() - k);
+        mBlocks[b]->reserveSpans(k, k + take, perLine);
+        left -= take;
+    }
+}
+
 HitList::value_type HitList::peek(qsizetype i) const
 {
     const auto [b, k] = locate(i);

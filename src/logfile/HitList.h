@@ -107,6 +107,11 @@ public:
     qint64 filePosition(qsizetype i) const;
     // A record of hit i that is not kept, for a look that changes nothing.
     value_type peek(qsizetype i) const;
+    // Hit i's kept record without a reference of its own, for walks over many hits: valid while the
+    // list holds the hit and the record is not replaced.
+    SearchDescriptor* record(qsizetype i) const;
+    // Makes room for perLine more spans on the lines of hits first..end-1 (see HitBlock::reserveSpans).
+    void reserveSpans(qsizetype first, qsizetype end, qsizetype perLine) const;
     // Hit i's kept record, or when it has none a new one that is not kept: reads every hit without
     // leaving a record of each behind.
     value_type look(qsizetype i) const;

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -10,7 +11,9 @@
 // A list that keeps its items in place, in one block behind one pointer: nothing while it is empty,
 // and one allocation for all the items a reserve made room for. A mapped hit's spans and their
 // commands are millions of small records read again right after they are written; in one block each
-// hit's spans cost one allocation and sit side by side.
+// hit's spans cost one allocation and sit side by side. The block may also be lent by the list's
+// owner (useStorage), when many lists get their blocks from one allocation; the list then never
+// frees it, and never hands it to another list.
 template <typename T> class PackedList
 {
     static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "items must fit the default alignment");
@@ -30,7 +33,13 @@ public:
         std::uninitialized_copy(other.begin(), other.end(), items());
         mBlock->size = other.size();
     }
-    PackedList(PackedList&& other) noexcept : mBlock(std::exchange(other.mBlock, nullptr)) {}
+    PackedList(PackedList&& other) noexcept
+    {
+        if (other.mBlock && other.mBlock->lent)
+            takeItemsOf(other);
+        else
+            mBlock = std::exchange(other.mBlock, nullptr);
+    }
     PackedList& operator=(const PackedList& other)
     {
         if (this != &other)
@@ -44,7 +53,21 @@ public:
     }
     ~PackedList() { clear(); }
 
-    void swap(PackedList& other) noexcept { std::swap(mBlock, other.mBlock); }
+    // Gives an empty list without a block of its own `capacity` items of room in memory that the
+    // caller owns: storageBytes(capacity) bytes, aligned for T, that outlive the list. Growing past
+    // them moves the items to a block of the list's own.
+    void useStorage(void* memory, qsizetype capacity)
+    {
+        Q_ASSERT(!mBlock);
+        mBlock = static_cast<Block*>(memory);
+        mBlock->size = 0;
+        mBlock->capacity = capacity;
+        mBlock->lent = true;
+    }
+    static constexpr size_t storageBytes(qsizetype capacity)
+    {
+        return kItemsAt + size_t(capacity) * sizeof(T);
+    }
 
     qsizetype size() const { return mBlock ? mBlock->size : 0; }
     qsizetype count() const { return size(); }
@@ -143,7 +166,8 @@ public:
         if (!mBlock)
             return;
         std::destroy(begin(), end());
-        ::operator delete(mBlock);
+        if (!mBlock->lent)
+            ::operator delete(mBlock);
         mBlock = nullptr;
     }
 
@@ -152,7 +176,28 @@ private:
     {
         qsizetype size;
         qsizetype capacity;
+        bool lent;
     };
+
+    // Exchanges blocks, lent ones too: only for a list about to be dropped.
+    void swap(PackedList& other) noexcept { std::swap(mBlock, other.mBlock); }
+    // Moves other's items into a block of this (empty) list's own; other keeps its lent block.
+    void takeItemsOf(PackedList& other)
+    {
+        if (other.isEmpty())
+            return;
+        reallocate(other.size());
+        if constexpr (QTypeInfo<T>::isRelocatable) {
+            if (other.size() > 0)
+                std::memcpy(static_cast<void*>(items()), static_cast<const void*>(other.items()),
+                            size_t(other.size()) * sizeof(T));
+        } else {
+            std::uninitialized_move(other.begin(), other.end(), items());
+            std::destroy(other.begin(), other.end());
+        }
+        mBlock->size = other.size();
+        other.mBlock->size = 0;
+    }
     static constexpr size_t kItemsAt = (sizeof(Block) + alignof(T) - 1) / alignof(T) * alignof(T);
 
     T* items() const { return reinterpret_cast<T*>(reinterpret_cast<char*>(mBlock) + kItemsAt); }
@@ -162,10 +207,17 @@ private:
         auto* block = static_cast<Block*>(::operator new(kItemsAt + size_t(capacity) * sizeof(T)));
         block->size = size();
         block->capacity = capacity;
+        block->lent = false;
         if (mBlock) {
             T* to = reinterpret_cast<T*>(reinterpret_cast<char*>(block) + kItemsAt);
-            if constexpr (std::is_nothrow_move_constructible_v<T>) {
+            if constexpr (QTypeInfo<T>::isRelocatable) {
+                // Items that hold no pointer into themselves move as bytes.
+                if (size() > 0)
+                    std::memcpy(static_cast<void*>(to), static_cast<const void*>(items()),
+                                size_t(size()) * sizeof(T));
+            } else if constexpr (std::is_nothrow_move_constructible_v<T>) {
                 std::uninitialized_move(begin(), end(), to);
+                std::destroy(begin(), end());
             } else {
                 try {
                     std::uninitialized_copy(begin(), end(), to);
@@ -173,9 +225,10 @@ private:
                     ::operator delete(block);
                     throw;
                 }
+                std::destroy(begin(), end());
             }
-            std::destroy(begin(), end());
-            ::operator delete(mBlock);
+            if (!mBlock->lent)
+                ::operator delete(mBlock);
         }
         mBlock = block;
     }

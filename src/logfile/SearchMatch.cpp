@@ -12,9 +12,9 @@ quint64 pack(const qsizetype* offsets, int count)
 {
     if (count == 0)
         return kPacked;
-    if (count > 2)
+    if (count > 3)
         return 0;
-    const int bits = count == 1 ? 30 : 15;
+    const int bits = SearchMatch::kPackedBits[count];
     const qsizetype limit = (qsizetype(1) << bits) - 2;
     quint64 word = kPacked | (quint64(count) << 1);
     for (int i = 0; i < count * 2; ++i) {

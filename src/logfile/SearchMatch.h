@@ -41,13 +41,15 @@ public:
 
     // Bit 0 of the group word: the offsets are packed in it (see mGroups).
     static constexpr quint64 kPacked = 1;
+    // The bits of each packed offset, by group count.
+    static constexpr int kPackedBits[4] = {0, 30, 15, 10};
 
 private:
     qsizetype offset(int index) const
     {
         if (!(mGroups & kPacked))
             return spilled()[index + 1];
-        const int bits = groupCount() == 1 ? 30 : 15;
+        const int bits = kPackedBits[groupCount()];
         return qsizetype((mGroups >> (3 + index * bits)) & ((quint64(1) << bits) - 1)) - 1;
     }
     const qsizetype* spilled() const { return reinterpret_cast<const qsizetype*>(quintptr(mGroups)); }
@@ -55,7 +57,8 @@ private:
 
     QString mSubject;
     // Every hit has one, so the usual offsets are packed into one word: bit 0 set, the group count
-    // (0 to 2) in bits 1-2, then each offset + 1 in 30 bits (one group) or 15 bits (two groups).
+    // (0 to 3) in bits 1-2, then each offset + 1 in 30 bits (one group), 15 bits (two groups) or
+    // 10 bits (three: the whole match and two captures, on a line of up to 1022 characters).
     // More groups, or offsets too large to pack, spill to an owned array {count, offsets...}, and
     // the word holds its address (bit 0 clear).
     quint64 mGroups = 1;

@@ -3,6 +3,7 @@
 #include "model/OperationDescriptor.h"
 #include "model/SimpleActionNode.h"
 #include "platform/Exceptions.h"
+#include "platform/TextBuffers.h"
 
 #include <algorithm>
 
@@ -106,7 +107,7 @@ QChar* ActionTreeNode::outputRoom(QString& output, qsizetype size, QString& held
     // A shared or too small buffer is not copied first: all of it is written anew.
     if (!output.isDetached() || output.capacity() < size)
         output = QString();
-    output.resize(size);
+    TextBuffers::setLength(output, size);
     return output.data();
 }
 
@@ -118,7 +119,7 @@ void ActionTreeNode::writeOutput(QString& output, QStringView text, QStringView 
     const Buffer buffer(output);
     if (output.isDetached() && buffer.end - buffer.begin >= size && !buffer.holds(text) &&
         !buffer.holds(second)) {
-        output.resize(size);
+        TextBuffers::setLength(output, size);
         copyChars(second, copyChars(text, output.data()));
         return;
     }

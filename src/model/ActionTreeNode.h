@@ -63,6 +63,9 @@ public:
     // output. Answers false, leaving output alone, for a command of another kind.
     virtual bool handleCmd(const CmdDescriptor& command, const QString& value, QString& output,
                            VariableTable* variables, const QString& matchedText) const;
+    // Whether handleCmd reads matchedText; a mapping pass cuts that text out of the line only for
+    // the commands of kinds that read it (and hands the others an empty one).
+    virtual bool readsMatchedText() const { return true; }
     // Writes text (then second, when given) into output as a handler's result. A pass that executes
     // many commands hands them one output buffer; it is filled in place when it is output's own and
     // large enough, so a command costs no allocation. Either text may be part of output itself.

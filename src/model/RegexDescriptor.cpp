@@ -171,7 +171,9 @@ bool safeForParallelHits(const ActionTreeNode& node)
     return true;
 }
 
-void applyGroup(SearchDescriptor& hit, const PlannedGroup& group, searchStats& stats)
+// actionOps counts the actions applied, when counting: one counter per walk, added to the
+// statistics once, since a shared counter bumped per action from every thread is a contended line.
+void applyGroup(SearchDescriptor& hit, const PlannedGroup& group, qint64* actionOps)
 {
     LineDescriptor& line = *hit.lineDesc;
     qint64 start = 0;
@@ -201,13 +203,12 @@ void applyGroup(SearchDescriptor& hit, const PlannedGroup& group, searchStats& s
             value = line.lineText;
         }
     }
-    const bool counting = stats.enabled.load(std::memory_order_relaxed);
     const auto apply = [&](ActionTreeNode& action, bool takesText) {
         if (takesText)
             value = action.doStringAction(value);
         action.doMetaAction(hit, start, end);
-        if (counting)
-            stats.incActionOps(-1);
+        if (actionOps)
+            ++*actionOps;
     };
     for (const auto& action : group.actions) {
         // A conditional takes the text through its test, not through doStringAction.
@@ -272,12 +273,27 @@ QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std
 
     // A const view: indexing a shared list through a non-const one would detach it on every thread.
     const SearchResults& hits = resultsList;
+    const bool counting = stats.enabled.load(std::memory_order_relaxed);
     const auto walk = [&](qsizetype begin, qsizetype end, QStringList& partErrors) {
         const HitRecording::Session session;
+        qint64 actionOps = 0;
+        qint64* const counter = counting ? &actionOps : nullptr;
+        struct AddAtEnd
+        {
+            searchStats& stats;
+            const qint64& ops;
+            ~AddAtEnd()
+            {
+                if (ops)
+                    stats.incActionOps(ops);
+            }
+        } addAtEnd{stats, actionOps};
+        // The records of a run of hits go to one block of room, not one allocation per hit.
+        hits.reserveSpans(begin, end, recordsPerHit);
         for (qsizetype h = begin; h < end; ++h) {
             if (killFlag && killFlag->load(std::memory_order_relaxed) == 1)
                 return;
-            const auto& hit = hits[h];
+            SearchDescriptor* const hit = hits.record(h);
             if (!hit || !hit->lineDesc)
                 throw NilObjectException(
                     QStringLiteral("Result %1 of search %2 has no line").arg(h).arg(searchDetails));
@@ -285,13 +301,13 @@ QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std
             hit->lineDesc->metaData.reserve(hit->lineDesc->metaData.size() + recordsPerHit);
             for (const PlannedGroup& group : groups) {
                 if (group.group == 0) {
-                    applyGroup(*hit, group, stats);
+                    applyGroup(*hit, group, counter);
                     continue;
                 }
                 if (!hit->rxMatch)
                     continue;
                 try {
-                    applyGroup(*hit, group, stats);
+                    applyGroup(*hit, group, counter);
                 } catch (RegexException& e) {
                     const QString message =
                         QStringLiteral("Encountered regex argument issue with expression: ") +

@@ -74,6 +74,10 @@ public:
     void appendFileSearchHits(std::shared_ptr<const HitBlock> hits) override;
     void addFileSearchError(const QString& message) override;
     void fileSearchFinished() override { resultsList.squeeze(); }
+    bool fileSearchRecordsHits() const override { return recordsOnScan; }
+    // Whether the next file search makes the records of its hits as it finds them (see
+    // FileSearchTarget::fileSearchRecordsHits); a run sets it for the searches it goes on to map.
+    void setRecordsOnScan(bool value) { recordsOnScan = value; }
     // The errors the file search reported for this search.
     const QStringList& getFileSearchErrors() const { return fileSearchErrors; }
     void clearFileSearchErrors() { fileSearchErrors.clear(); }
@@ -88,6 +92,7 @@ public:
     QString summary = kUnsetText;
 
 private:
+    bool recordsOnScan = false;
     QString compilerPattern;
     QStringList fileSearchErrors;
     QString compileError;

@@ -288,6 +288,11 @@ void AnalysisRun::doRegexParallelFileSearch(const QList<RunNode*>& searches, sea
         search.clearFileSearchErrors();
         search.setResults({});
         node->ownHits = true;
+        // Hits that are mapped, searched again or handed to the viewer next are read in full:
+        // their records are made while the scan has their lines in memory.
+        const ActionTreeNode::Ptr mapping = search.getActionDetails();
+        search.setRecordsOnScan((mapping && !mapping->getSubNodes().isEmpty()) || node->childCount() > 0 ||
+                                node == mTree->selected());
         // The library search reads its own syntax; every other search is compiled once for this
         // run, and a pattern that does not compile fails only its own search.
         if (search.getSearchType() != FileSearchTarget::RP) {

@@ -5,11 +5,12 @@
 #include "logfile/searchStats.h"
 #include "platform/Exceptions.h"
 #include "platform/ParallelFor.h"
+#include "platform/TextBuffers.h"
 #include "vars/VariableTable.h"
 
 #include <algorithm>
-#include <optional>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -29,16 +30,6 @@ bool hasCommand(const LineMetaData& span, QLatin1String keyword)
         if (QStringView(command.cmd).compare(keyword, Qt::CaseInsensitive) == 0)
             return true;
     return false;
-}
-
-// Fills text with `length` characters from `from`, in its own buffer when nobody else holds it.
-// A handler that keeps the text it was given (a variable assignment does) shares that buffer;
-// the next fill then leaves the kept copy alone and writes a new one.
-void fill(QString& text, const QChar* from, qsizetype length)
-{
-    text.resize(length);
-    if (length > 0)
-        std::copy_n(from, length, text.data());
 }
 
 // The cut of a span: its positions clamped to the text, so that the text before the span, the
@@ -92,25 +83,47 @@ QString MappingPass::mappingErrorLine(const QString& message, const QString& key
 void MappingPass::orderSpans(LineDescriptor& line)
 {
     auto& spans = line.metaData;
+    static_assert(QTypeInfo<LineMetaData>::isRelocatable, "spans are moved as bytes");
     // Spans mostly arrive in order; an insertion sort is stable and places a straggler in a few
-    // steps from the back.
+    // steps from the back. A span holds no pointer into itself, so the spans move as bytes.
     for (qsizetype i = 1; i < spans.size(); ++i) {
-        if (spans[i - 1].startIdx <= spans[i].startIdx)
+        const qint64 start = spans[i].startIdx;
+        if (spans[i - 1].startIdx <= start)
             continue;
-        LineMetaData moving = std::move(spans[i]);
-        qsizetype at = i;
-        for (; at > 0 && spans[at - 1].startIdx > moving.startIdx; --at)
-            spans[at] = std::move(spans[at - 1]);
-        spans[at] = std::move(moving);
+        qsizetype at = i - 1;
+        while (at > 0 && spans[at - 1].startIdx > start)
+            --at;
+        alignas(LineMetaData) unsigned char moving[sizeof(LineMetaData)];
+        LineMetaData* items = spans.data();
+        std::memcpy(moving, static_cast<void*>(items + i), sizeof(LineMetaData));
+        std::memmove(static_cast<void*>(items + at + 1), static_cast<void*>(items + at),
+                     size_t(i - at) * sizeof(LineMetaData));
+        std::memcpy(static_cast<void*>(items + at), moving, sizeof(LineMetaData));
     }
 }
 
-bool MappingPass::offer(const CmdDescriptor& command, const QString& value, QString& output,
-                        const QString& original)
+const QString& MappingPass::MatchedText::text()
 {
+    if (!mMade) {
+        // The line as it was, at the span's recorded positions (a span made without them is read
+        // at its present ones).
+        const bool recorded = mSpan->origStartIdx != 0 || mSpan->origEndIdx != 0;
+        const Cut before = recorded ? cut(mSpan->origStartIdx, mSpan->origEndIdx, mLine->size())
+                                    : cut(mSpan->startIdx, mSpan->endIdx, mLine->size());
+        mText = QString(mLine->constData() + before.start, before.length);
+        mMade = true;
+    }
+    return mText;
+}
+
+bool MappingPass::offer(const CmdDescriptor& command, const QString& value, QString& output,
+                        MatchedText& original)
+{
+    static const QString kNotRead;
     for (const Known& known : mKnown)
         if (sameKeyword(known.keyword, command.cmd)) {
-            if (mHandlers[known.handler]->handleCmd(command, value, output, mVariables, original))
+            if (mHandlers[known.handler]->handleCmd(command, value, output, mVariables,
+                                                    known.readsMatchedText ? original.text() : kNotRead))
                 return true;
             break;
         }
@@ -118,9 +131,9 @@ bool MappingPass::offer(const CmdDescriptor& command, const QString& value, QStr
         const ActionTreeNode::Ptr& handler = mHandlers[i];
         if (!handler)
             throw NilObjectException(QStringLiteral("Command handler %1 is missing").arg(i));
-        if (handler->handleCmd(command, value, output, mVariables, original)) {
+        if (handler->handleCmd(command, value, output, mVariables, original.text())) {
             if (mKnown.size() < 16)
-                mKnown.append({command.cmd, i});
+                mKnown.append({command.cmd, i, handler->readsMatchedText()});
             return true;
         }
     }
@@ -133,37 +146,45 @@ void MappingPass::mapLine(LineDescriptor& line, QStringList& errors)
     auto& spans = line.metaData;
     if (spans.isEmpty())
         return;
-    // The line as it was before its first command; shares the text until the line changes.
-    const QString unchanged = line.lineText;
-    bool ownCopy = false;
-    // One set of buffers per thread, used again for every span.
+    // Per thread, used again for every line: the output of a span's commands, a span's text, the
+    // line being changed (from its first change on), and the buffers the changed lines are kept in.
+    // A span that covers the whole line is handed the line itself. A handler that keeps the text it
+    // was given shares that buffer; the next write to it then leaves the kept copy alone.
     thread_local QString output;
-    thread_local QString spanText;
-    thread_local QString originalText;
+    thread_local QString spanBuffer;
+    thread_local QString working;
+    thread_local TextBuffers::Arena kept;
+    // The line as it was before its first command.
+    const QString& unchanged = line.lineText;
+    bool changed = false;
     for (qsizetype k = 0; k < spans.size(); ++k) {
         LineMetaData& span = spans[k];
         if (span.cmds.isEmpty())
             continue;
+        QString& text = changed ? working : line.lineText;
         const qint64 s = span.startIdx;
         const qint64 e = span.endIdx;
-        const Cut here = cut(s, e, line.lineText.size());
-        fill(spanText, line.lineText.constData() + here.start, here.length);
-        // The text the action was recorded on: the line as it was, at the span's recorded
-        // positions (a span made without them is read at its present ones).
-        const bool recorded = span.origStartIdx != 0 || span.origEndIdx != 0;
-        const Cut before = recorded ? cut(span.origStartIdx, span.origEndIdx, unchanged.size())
-                                    : cut(s, e, unchanged.size());
-        fill(originalText, unchanged.constData() + before.start, before.length);
-        if (output.isDetached())
-            output.resize(0);
-        else
-            output = QString();
+        const Cut here = cut(s, e, text.size());
+        const bool whole = here.start == 0 && here.length == text.size();
+        if (!whole) {
+            TextBuffers::setLength(spanBuffer, here.length);
+            if (here.length > 0)
+                std::copy_n(text.constData() + here.start, here.length, spanBuffer.data());
+        }
+        const QString& spanText = whole ? text : spanBuffer;
+        MatchedText original(unchanged, span);
+        if (!output.isEmpty()) {
+            if (output.isDetached())
+                TextBuffers::setLength(output, 0);
+            else
+                output = QString();
+        }
 
         // Each command is given the span's text; the last one's output replaces it.
         for (const CmdDescriptor& command : span.cmds) {
             bool accepted = false;
             try {
-                accepted = offer(command, spanText, output, originalText);
+                accepted = offer(command, spanText, output, original);
             } catch (const CancelledException&) {
                 // A script or command stopped by the run's Cancel is no failure of the mapping.
                 if (mKillFlag && mKillFlag->load(std::memory_order_relaxed) == 1) {
@@ -173,7 +194,7 @@ void MappingPass::mapLine(LineDescriptor& line, QStringList& errors)
                 throw;
             } catch (const RuntimeException& failure) {
                 errors.append(mappingErrorLine(failure.message(), command.cmd, spanText, span.startIdx,
-                                               span.endIdx, line.lineText));
+                                               span.endIdx, text));
                 ActionTreeNode::writeOutput(output, spanText);
                 break;
             }
@@ -184,24 +205,25 @@ void MappingPass::mapLine(LineDescriptor& line, QStringList& errors)
         const qint64 delta = qint64(output.size()) - here.length;
         if (delta == 0 && QStringView(output) == QStringView(spanText))
             continue;
-        // The first change makes the line's own copy, with room to grow.
-        if (!ownCopy) {
-            line.lineText.reserve(line.lineText.size() + std::max<qint64>(64, delta));
-            ownCopy = true;
+        // The first change copies the line into the working buffer; the line keeps its text until
+        // the last span is done.
+        if (!changed) {
+            TextBuffers::setLength(working, line.lineText.size());
+            std::copy_n(line.lineText.constData(), line.lineText.size(), working.data());
+            changed = true;
         }
-        if (delta == 0) {
-            std::copy(output.cbegin(), output.cend(), line.lineText.data() + here.start);
-            continue;
-        }
-        const qsizetype oldSize = line.lineText.size();
+        const qsizetype oldSize = working.size();
         if (delta > 0)
-            line.lineText.resize(oldSize + delta);
-        QChar* chars = line.lineText.data();
-        std::memmove(chars + here.start + output.size(), chars + here.start + here.length,
-                     size_t(oldSize - here.start - here.length) * sizeof(QChar));
+            TextBuffers::setLength(working, oldSize + delta);
+        QChar* chars = working.data();
+        if (delta != 0)
+            std::memmove(chars + here.start + output.size(), chars + here.start + here.length,
+                         size_t(oldSize - here.start - here.length) * sizeof(QChar));
         std::copy(output.cbegin(), output.cend(), chars + here.start);
         if (delta < 0)
-            line.lineText.resize(oldSize + delta);
+            TextBuffers::setLength(working, oldSize + delta);
+        if (delta == 0)
+            continue;
 
         span.endIdx = s + output.size() - 1;
         // Earlier spans of the same start, and earlier spans that enclose this one, keep covering
@@ -222,6 +244,8 @@ void MappingPass::mapLine(LineDescriptor& line, QStringList& errors)
             }
         }
     }
+    if (changed)
+        line.lineText = kept.keep(working);
 }
 
 QStringList MappingPass::processMappings(SearchResults& results, searchStats& stats)

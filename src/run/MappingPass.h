@@ -61,8 +61,23 @@ public:
                                     qint64 startIdx, qint64 endIdx, const QString& lineText);
 
 private:
+    // The text a span's commands were recorded on, cut out of the line as it was when a handler
+    // first reads it.
+    class MatchedText
+    {
+    public:
+        MatchedText(const QString& line, const LineMetaData& span) : mLine(&line), mSpan(&span) {}
+        const QString& text();
+
+    private:
+        const QString* mLine;
+        const LineMetaData* mSpan;
+        QString mText;
+        bool mMade = false;
+    };
+
     // Offers one command to the handlers; true when one accepted it.
-    bool offer(const CmdDescriptor& command, const QString& value, QString& output, const QString& original);
+    bool offer(const CmdDescriptor& command, const QString& value, QString& output, MatchedText& original);
 
     // Which handler took a keyword: a handler refuses every keyword but its own whatever the
     // command's record, so the first taker of a keyword stays the first taker, and a command can
@@ -71,6 +86,7 @@ private:
     {
         QString keyword;
         qsizetype handler;
+        bool readsMatchedText;
     };
 
     const ActionTreeNode::List mHandlers;

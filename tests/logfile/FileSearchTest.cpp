@@ -425,18 +425,37 @@ TEST(FileSearch, BothEnginesAgreeWithAPlainLineByLineOracle)
         for (const QString& pattern : patterns) {
             const QList<OracleLine> expected = oracle(bytes, pattern);
             ASSERT_FALSE(expected.isEmpty()) << qPrintable(pattern);
-            for (qint64 type : {qint64(FileSearchTarget::PCRE2), qint64(FileSearchTarget::RP),
-                                qint64(FileSearchTarget::RP_PCRE2)}) {
-                TestTarget target(type);
+            // The in-process scan twice: records made later from the file, and made from the chunk
+            // while the scan has it.
+            struct Engine
+            {
+                qint64 type;
+                bool recordsOnScan;
+            };
+            for (const Engine engine :
+                 {Engine{FileSearchTarget::PCRE2, false}, Engine{FileSearchTarget::PCRE2, true},
+                  Engine{FileSearchTarget::RP, false}, Engine{FileSearchTarget::RP_PCRE2, false}}) {
+                TestTarget target(engine.type);
+                target.recordsHits = engine.recordsOnScan;
                 run(buffer, {&target}, {pattern});
-                const QString where =
-                    QStringLiteral("%1 engine %2 last CR %3").arg(pattern).arg(type).arg(lastCr);
+                const QString where = QStringLiteral("%1 engine %2 records on scan %3 last CR %4")
+                                          .arg(pattern)
+                                          .arg(engine.type)
+                                          .arg(engine.recordsOnScan)
+                                          .arg(lastCr);
+                if (engine.recordsOnScan) {
+                    for (qsizetype b = 0; b < target.results.blockCount(); ++b)
+                        ASSERT_TRUE(target.results.block(b).recordsMade()) << qPrintable(where);
+                }
                 EXPECT_TRUE(target.errors.isEmpty()) << qPrintable(where);
                 ASSERT_EQ(target.results.size(), expected.size()) << qPrintable(where);
                 for (qsizetype i = 0; i < expected.size(); ++i) {
                     const auto hit = target.results[i];
                     ASSERT_EQ(hit->lineDesc->lineNumber, expected[i].number) << qPrintable(where);
                     ASSERT_EQ(hit->lineDesc->lineText, expected[i].text) << qPrintable(where);
+                    // Texts that share a buffer still end in a zero, as every text does.
+                    const QString& text = hit->lineDesc->lineText;
+                    ASSERT_EQ(text.utf16()[text.size()], 0) << qPrintable(where);
                     ASSERT_TRUE(hit->rxMatch) << qPrintable(where);
                     ASSERT_EQ(hit->rxMatch->subString(1), expected[i].group1) << qPrintable(where);
                 }
@@ -524,4 +543,162 @@ TEST(FileSearch, RareHitsOfManyChunksShareABlock)
               (QList<qint64>{1, 10001, 20001, 30001, 40001, 50001, 60001, 70001, 80001, 90001}));
     EXPECT_EQ(target.results.blockCount(), 1);
     EXPECT_EQ(target.results[9]->rxMatch->subString(1), QStringLiteral("90001"));
+}
+
+namespace {
+
+// The window walk as the rules read, line by line: each anchor node opens at a line holding its
+// start text and closes at one holding its end text (an empty end never closes), evaluated once
+// per line in node order; the last anchor node decides whether the line is searched; the extra
+// lines follow each hit.
+struct WindowOracle
+{
+    struct Anchor
+    {
+        QString start;
+        QString end;
+        bool open = false;
+    };
+    QList<Anchor> anchors;
+    qint64 extra = -1;
+
+    QList<qint64> hits(const QStringList& lines, const QString& pattern, qint64* tried)
+    {
+        QList<qint64> found;
+        qint64 extraNext = 0;
+        qint64 extraLeft = 0;
+        for (qint64 k = 0; k < lines.size(); ++k) {
+            for (; extraLeft > 0 && extraNext <= k; ++extraNext, --extraLeft)
+                found.append(extraNext);
+            bool inside = false;
+            for (Anchor& anchor : anchors) {
+                if (anchor.open) {
+                    const bool closes = !anchor.end.isEmpty() && lines[k].contains(anchor.end);
+                    anchor.open = !closes;
+                    inside = !closes;
+                } else {
+                    anchor.open = lines[k].contains(anchor.start);
+                    inside = anchor.open;
+                }
+            }
+            if (!inside)
+                continue;
+            ++*tried;
+            if (!lines[k].contains(pattern))
+                continue;
+            found.append(k);
+            if (extra > 0) {
+                extraLeft = extra;
+                extraNext = k + 1;
+            }
+        }
+        for (; extraLeft > 0 && extraNext < lines.size(); ++extraNext, --extraLeft)
+            found.append(extraNext);
+        return found;
+    }
+};
+
+} // namespace
+
+TEST(FileSearch, AnchorWindowsOverManyChunksAgreeWithALineByLineWalk)
+{
+    // Windows that open and close in one chunk and across chunks, lines that both open and close
+    // one, a second anchor node with its own windows, an anchor that never closes.
+    QStringList lines;
+    for (int i = 0; i < 23000; ++i) {
+        QString line = QStringLiteral("line %1").arg(i);
+        if (i % 997 == 5)
+            line += QStringLiteral(" BEGIN");
+        if (i % 1201 == 7 || i % 4999 == 0)
+            line += QStringLiteral(" END");
+        if (i % 3011 == 1)
+            line += QStringLiteral(" OPEN2");
+        if (i % 2503 == 2)
+            line += QStringLiteral(" SHUT2");
+        if (i % 3 == 0)
+            line += QStringLiteral(" hit");
+        lines.append(line);
+    }
+    TestFiles files;
+    DynamicBuffer buffer(
+        QFileInfo(files.write("windows.log", lines.join(QLatin1Char('\n')).toUtf8() + '\n')));
+    struct Case
+    {
+        const char* name;
+        QList<WindowOracle::Anchor> anchors;
+        qint64 extra;
+    };
+    const Case cases[] = {
+        {"one anchor", {{"BEGIN", "END"}}, -1},
+        {"two anchors, the last decides", {{"BEGIN", "END"}, {"OPEN2", "SHUT2"}}, -1},
+        {"never closes", {{"OPEN2", ""}}, -1},
+        {"extra lines after hits in windows", {{"BEGIN", "END"}}, 2},
+    };
+    for (const Case& c : cases) {
+        WindowOracle oracle{c.anchors, c.extra};
+        qint64 tried = 0;
+        const QList<qint64> expected = oracle.hits(lines, QStringLiteral("hit"), &tried);
+        ASSERT_FALSE(expected.isEmpty()) << c.name;
+        TestTarget target;
+        for (const WindowOracle::Anchor& anchor : c.anchors)
+            target.add(QStringLiteral("anchw"), anchor.start, anchor.end);
+        if (c.extra >= 0)
+            target.add(QStringLiteral("linep"), QString::number(c.extra));
+        searchStats stats;
+        stats.enabled = true;
+        run(buffer, {&target}, {QStringLiteral("hit")}, &stats);
+        EXPECT_TRUE(target.errors.isEmpty()) << c.name;
+        EXPECT_EQ(target.lineNumbers(), expected) << c.name;
+        // The pattern counts as tried on each line inside a window, as in the walk.
+        EXPECT_EQ(stats.totalRegexOps, tried) << c.name;
+        for (const auto& node : target.nodes)
+            EXPECT_FALSE(node->inAnchorWindow) << c.name;
+    }
+}
+
+TEST(FileSearch, AMatchFailureInsideAWindowStopsTheSearchOneOutsideIsNeverTried)
+{
+    TestFiles files;
+    QByteArray bytes;
+    for (int i = 0; i < 12000; ++i) {
+        bytes += "line " + QByteArray::number(i);
+        if (i == 100 || i == 9000)
+            bytes += " aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaac";
+        if (i == 8000)
+            bytes += " BEGIN";
+        bytes += '\n';
+    }
+    DynamicBuffer buffer(QFileInfo(files.write("limit.log", bytes)));
+    TestTarget target;
+    target.add(QStringLiteral("anchw"), QStringLiteral("BEGIN"), QStringLiteral("END"));
+    run(buffer, {&target}, {QStringLiteral("(*LIMIT_MATCH=5)(*NO_START_OPT)(a+)+b|line 80\\d\\d$")});
+    // Line 100 lies before the window opens; line 9000 inside it stops the search there.
+    ASSERT_EQ(target.errors.size(), 1);
+    EXPECT_TRUE(target.errors[0].contains(QStringLiteral("line 9001"))) << qPrintable(target.errors[0]);
+    EXPECT_EQ(target.lineNumbers(), range(8001, 8099));
+}
+
+TEST(FileSearch, RecordsMadeOnTheScanComeOneBlockPerChunk)
+{
+    TestFiles files;
+    QByteArray bytes;
+    for (int i = 0; i < 100000; ++i)
+        bytes += (i % 10000 == 1 ? "rare " : "line ") + QByteArray::number(i) + '\n';
+    DynamicBuffer buffer(QFileInfo(files.write("rare.log", bytes)));
+    TestTarget target;
+    target.recordsHits = true;
+    TestTarget windowed;
+    windowed.recordsHits = true;
+    windowed.add(QStringLiteral("anchw"), QStringLiteral("rare"), QStringLiteral("^line \\d*5$"));
+    run(buffer, {&target, &windowed}, {QStringLiteral("^rare (\\d+)"), QStringLiteral("^\\w+ \\d*[13]$")});
+    ASSERT_EQ(target.results.size(), 10);
+    EXPECT_EQ(target.results.blockCount(), 10);
+    QList<qint64> inWindows;
+    for (qint64 rare = 1; rare < 100000; rare += 10000)
+        inWindows << rare << rare + 2;
+    EXPECT_EQ(windowed.lineNumbers(), inWindows);
+    for (qsizetype b = 0; b < target.results.blockCount(); ++b)
+        EXPECT_TRUE(target.results.block(b).recordsMade()) << b;
+    EXPECT_EQ(target.results[9]->rxMatch->subString(1), QStringLiteral("90001"));
+    EXPECT_EQ(windowed.texts()[3], QStringLiteral("line 10003"));
 }

@@ -59,3 +59,61 @@ TEST(HitList, ReadsLikeAListOfSharedRecordsAndCopiesKeepWhatTheyHad)
     EXPECT_EQ(joined[1002].get(), copy[0].get());
     EXPECT_THROW(SearchResults().removeLast(), OutOfBoundsException);
 }
+
+TEST(HitBlock, RecordsOfARunShareATextBufferThatAChangeLeaves)
+{
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.numbered("f.log", 600)));
+    SearchResults hits = buffer.doSearch(0, 599, QStringLiteral("line (\\d+)"), {});
+    ASSERT_EQ(hits.size(), 600);
+    const QString kept = hits[5]->lineDesc->lineText;
+    hits[4]->lineDesc->lineText.append(QStringLiteral(" changed"));
+    hits[6]->lineDesc->lineText.truncate(2);
+    EXPECT_EQ(hits[4]->lineDesc->lineText, QStringLiteral("line 4 changed"));
+    EXPECT_EQ(hits[5]->lineDesc->lineText, QStringLiteral("line 5"));
+    EXPECT_EQ(hits[6]->lineDesc->lineText, QStringLiteral("li"));
+    EXPECT_EQ(hits[7]->lineDesc->lineText, QStringLiteral("line 7"));
+    // The match keeps the text it was made on.
+    EXPECT_EQ(hits[4]->rxMatch->subString(1), QStringLiteral("4"));
+    EXPECT_EQ(hits[6]->rxMatch->subject(), QStringLiteral("line 6"));
+    const std::shared_ptr<LineDescriptor> line = hits[599]->lineDesc;
+    hits.clear();
+    // What was taken from the hits outlives them.
+    EXPECT_EQ(kept, QStringLiteral("line 5"));
+    EXPECT_EQ(line->lineText, QStringLiteral("line 599"));
+    line->lineText += QStringLiteral("!");
+    EXPECT_EQ(line->lineText, QStringLiteral("line 599!"));
+}
+
+TEST(HitBlock, RoomForSpansIsLentToTheRunsOwnLinesOnly)
+{
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.numbered("f.log", 300)));
+    SearchResults hits = buffer.doSearch(0, 299, QStringLiteral("line"), {});
+    ASSERT_EQ(hits.size(), 300);
+    // Hit 7 gets another record before the room is asked for: its line gets room of its own.
+    hits[7] = record(7, QStringLiteral("given"));
+    hits.reserveSpans(0, 300, 2);
+    for (qsizetype i = 0; i < hits.size(); ++i) {
+        LineDescriptor& line = *hits.record(i)->lineDesc;
+        EXPECT_GE(line.metaData.capacity(), 2) << i;
+        line.metaData.emplaceBack(0, 3, QStringLiteral("upp"), QVariant(int(i)));
+        line.metaData.emplaceBack(5, 6, QStringLiteral("low"), QVariant());
+    }
+    // Past its room a line moves its spans to a block of its own; its neighbours keep theirs.
+    LineDescriptor& grown = *hits[20]->lineDesc;
+    grown.metaData.emplaceBack(1, 1, QStringLiteral("rst"), QVariant());
+    EXPECT_EQ(grown.metaData.size(), 3);
+    EXPECT_EQ(grown.metaData[0].cmds[0].value.toInt(), 20);
+    EXPECT_EQ(hits[21]->lineDesc->metaData[0].cmds[0].value.toInt(), 21);
+    // Spans moved off a line go to a list of their own, so they outlive the room.
+    PackedList<LineMetaData> moved = std::move(hits[30]->lineDesc->metaData);
+    EXPECT_TRUE(hits[30]->lineDesc->metaData.isEmpty());
+    const std::shared_ptr<LineDescriptor> kept = hits[40]->lineDesc->clone(true);
+    hits.clear();
+    ASSERT_EQ(moved.size(), 2);
+    EXPECT_EQ(moved[0].cmds[0].value.toInt(), 30);
+    EXPECT_EQ(moved[1].cmds[0].cmd, QStringLiteral("low"));
+    ASSERT_EQ(kept->metaData.size(), 2);
+    EXPECT_EQ(kept->metaData[0].cmds[0].value.toInt(), 40);
+}

@@ -93,6 +93,7 @@ TEST(SearchMatch, OffsetsSurviveEveryWayTheyAreHeld)
 {
     constexpr qsizetype k30 = (qsizetype(1) << 30) - 2;
     constexpr qsizetype k15 = (qsizetype(1) << 15) - 2;
+    constexpr qsizetype k10 = (qsizetype(1) << 10) - 2;
     constexpr qsizetype kBig = qsizetype(1) << 33;
     struct Case
     {
@@ -108,6 +109,9 @@ TEST(SearchMatch, OffsetsSurviveEveryWayTheyAreHeld)
         {"two groups at the widest short offset", {k15, k15, 0, k15}},
         {"two groups one past it", {0, k15 + 1, 1, 2}},
         {"three groups", {0, 9, 1, 3, 4, 9}},
+        {"three groups at the widest packed offset, one unset", {0, k10, -1, -1, k10, k10}},
+        {"three groups one past it", {0, k10 + 1, 1, 3, 4, 9}},
+        {"four groups", {0, 9, 1, 3, 4, 9, 5, 6}},
         {"offsets past 32 bits", {kBig, kBig + 4}},
         {"an odd offset count keeps the whole groups", {1, 4, 2}},
     };
@@ -293,4 +297,82 @@ TEST(RipGrepSearchResult, NewRecordIsEmpty)
     RipGrepSearchResult result;
     EXPECT_EQ(result.lineNumber, 0);
     EXPECT_TRUE(result.lineContent.isEmpty());
+}
+
+TEST(PackedList, LentRoomIsNeverFreedNorHandedToAnotherList)
+{
+    alignas(LineMetaData) unsigned char room[PackedList<LineMetaData>::storageBytes(2)];
+    {
+        PackedList<LineMetaData> lent;
+        lent.useStorage(room, 2);
+        EXPECT_EQ(lent.capacity(), 2);
+        lent.emplaceBack(1, 2, QStringLiteral("upp"), QVariant(1));
+        lent.emplaceBack(3, 4, QStringLiteral("low"), QVariant(2));
+        // A copy and a moved-to list get blocks of their own; the moved-from list keeps the room.
+        PackedList<LineMetaData> copy = lent;
+        PackedList<LineMetaData> moved = std::move(lent);
+        EXPECT_TRUE(lent.isEmpty());
+        EXPECT_EQ(lent.capacity(), 2);
+        ASSERT_EQ(moved.size(), 2);
+        EXPECT_EQ(moved[1].cmds[0].value.toInt(), 2);
+        EXPECT_EQ(copy[0].cmds[0].cmd, QStringLiteral("upp"));
+        // The room is used again, and left when the list outgrows it.
+        lent.emplaceBack(5, 6, QStringLiteral("d2h"), QVariant(3));
+        lent.emplaceBack(7, 8);
+        lent.emplaceBack(9, 10);
+        EXPECT_GT(lent.capacity(), 2);
+        EXPECT_EQ(lent[0].cmds[0].value.toInt(), 3);
+        EXPECT_EQ(lent.last().startIdx, 9);
+        moved = std::move(copy);
+        EXPECT_EQ(moved.size(), 2);
+    }
+    // Leaving the scope freed none of the room (the lists above would have crashed doing so).
+    SUCCEED();
+}
+
+TEST(CmdList, OneCommandInPlaceMoreInOneBlock)
+{
+    CmdList cmds;
+    EXPECT_TRUE(cmds.isEmpty());
+    EXPECT_EQ(cmds.begin(), cmds.end());
+    cmds.emplace_back(QStringLiteral("upp"), QVariant(1));
+    ASSERT_EQ(cmds.size(), 1);
+    EXPECT_EQ(cmds.first().cmd, QStringLiteral("upp"));
+    // The second command may be the first itself.
+    cmds.append(cmds[0]);
+    cmds.push_back(CmdDescriptor(QStringLiteral("low"), QVariant(3)));
+    ASSERT_EQ(cmds.size(), 3);
+    QStringList keywords;
+    for (const CmdDescriptor& command : cmds)
+        keywords.append(command.cmd);
+    EXPECT_EQ(keywords, QStringList({"upp", "upp", "low"}));
+    EXPECT_EQ(cmds.last().value.toInt(), 3);
+
+    CmdList copy = cmds;
+    CmdList moved = std::move(cmds);
+    EXPECT_TRUE(cmds.isEmpty());
+    EXPECT_EQ(moved.size(), 3);
+    EXPECT_EQ(copy.size(), 3);
+    copy.clear();
+    EXPECT_TRUE(copy.isEmpty());
+    CmdList single;
+    single.emplace_back(QStringLiteral("rst"), QVariant());
+    moved = std::move(single);
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_EQ(moved[0].cmd, QStringLiteral("rst"));
+    EXPECT_TRUE(single.isEmpty());
+}
+
+TEST(LineMetaData, SpansMoveAsBytes)
+{
+    // A span's commands hold no pointer into the span, so lists may move spans by their bytes.
+    EXPECT_TRUE(QTypeInfo<LineMetaData>::isRelocatable);
+    PackedList<LineMetaData> spans;
+    for (int i = 0; i < 40; ++i)
+        spans.emplaceBack(i, i, QStringLiteral("k%1").arg(i), QVariant(i));
+    spans[3].cmds.append(CmdDescriptor(QStringLiteral("second"), QVariant()));
+    ASSERT_EQ(spans.size(), 40);
+    EXPECT_EQ(spans[39].cmds[0].cmd, QStringLiteral("k39"));
+    EXPECT_EQ(spans[3].cmds[1].cmd, QStringLiteral("second"));
+    EXPECT_EQ(spans[0].cmds[0].value.toInt(), 0);
 }

@@ -57,6 +57,7 @@ public:
         results.append(std::move(hits));
     }
     void addFileSearchError(const QString& message) override { errors.append(message); }
+    bool fileSearchRecordsHits() const override { return recordsHits; }
     void fileSearchFinished() override
     {
         ++finished;
@@ -82,6 +83,8 @@ public:
     SearchResults results;
     QStringList errors;
     int finished = 0;
+    // Asks the scan to make each hit's record while the chunk is in memory.
+    bool recordsHits = false;
 
 private:
     qint64 mType;

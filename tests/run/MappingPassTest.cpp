@@ -215,6 +215,17 @@ TEST(MappingPass, AHandlerThatKeepsItsTextKeepsItUnchanged)
     EXPECT_EQ(line->lineText, "abcabcdefgefghijij");
 }
 
+TEST(MappingPass, AHandlerThatKeepsTheWholeLineKeepsItWhileLaterSpansChangeTheLine)
+{
+    QStringList kept;
+    // The second span covers the whole line as the first left it.
+    auto line = lineWith("abcdefghij", {{0, 9, "plus1"}, {0, 9, "keep"}, {5, 5, "wrap"}});
+    mapOne(*line, testHandlers(&kept));
+    EXPECT_EQ(kept, QStringList({"abcdefghij+"}));
+    EXPECT_EQ(line->lineText, "abcdefghij+abcdef[g]hij+");
+    EXPECT_EQ(rangesOf(*line), (Ranges{{0, 23}, {0, 23}, {17, 19}}));
+}
+
 TEST(MappingPass, ResultsAreMappedInOrderAndTheirSubHitsAreNot)
 {
     SearchResults results;
@@ -389,6 +400,37 @@ TEST(MappingPass, LinesMappedOnSeveralThreadsComeOutAsOnOne)
     EXPECT_TRUE(pass.processMappings(stopped, stats, 4).isEmpty());
     EXPECT_TRUE(pass.wasStopped());
     EXPECT_EQ(stopped[0]->lineDesc->lineText, "line 0");
+}
+
+TEST(MappingPass, MappedHitsOfAFileSearchKeepTheirTextsAfterTheHitsGo)
+{
+    // Records made from the file share text buffers, and mapped lines are kept in shared buffers
+    // of their own: every line still reads right, on its own, once the hits are gone.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lines.log");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 30000; ++i)
+            file.write("line " + QByteArray::number(i) + (i % 5 == 0 ? "\r\n" : "\n"));
+    }
+    DynamicBuffer buffer{QFileInfo(path)};
+    SearchResults hits = buffer.doSearch(0, 29999, QStringLiteral("line (\\d+)"), {});
+    ASSERT_EQ(hits.size(), 30000);
+    for (qsizetype i = 0; i < hits.size(); i += 2)
+        hits.record(i)->lineDesc->metaData.append(LineMetaData(0, 3, "wrap", QVariant()));
+    searchStats stats;
+    EXPECT_TRUE(MappingPass(testHandlers(), nullptr).processMappings(hits, stats, 4).isEmpty());
+    QStringList texts;
+    for (const auto& hit : hits)
+        texts.append(hit->lineDesc->lineText);
+    hits.clear();
+    for (int i = 0; i < 30000; ++i) {
+        const QString expected =
+            i % 2 == 0 ? QStringLiteral("[line] %1").arg(i) : QStringLiteral("line %1").arg(i);
+        ASSERT_EQ(texts[i], expected);
+        ASSERT_EQ(texts[i].utf16()[texts[i].size()], 0) << i;
+    }
 }
 
 TEST(MappingPass, MappingsThatBothWriteAndReadVariablesRunOnOneThread)

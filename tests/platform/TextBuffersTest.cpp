@@ -1,0 +1,63 @@
+#include "platform/TextBuffers.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+TEST(TextBuffers, LengthsChangeInPlaceOnlyInATextsOwnBuffer)
+{
+    QString text(QStringLiteral("abcdef"));
+    text.reserve(64);
+    const QChar* before = text.constData();
+    TextBuffers::setLength(text, 3);
+    EXPECT_EQ(text, QStringLiteral("abc"));
+    EXPECT_EQ(text.constData(), before);
+    EXPECT_EQ(text.utf16()[3], 0);
+    TextBuffers::setLength(text, 5);
+    EXPECT_EQ(text.size(), 5);
+    EXPECT_EQ(text.left(3), QStringLiteral("abc"));
+    // A shared text is left to its other holder.
+    const QString other = text;
+    TextBuffers::setLength(text, 2);
+    EXPECT_EQ(text, QStringLiteral("ab"));
+    EXPECT_EQ(other.size(), 5);
+    // Beyond the room, and for a text without a buffer, it is a plain resize.
+    TextBuffers::setLength(text, 200);
+    EXPECT_EQ(text.size(), 200);
+    QString literal = QStringLiteral("literal");
+    TextBuffers::setLength(literal, 3);
+    EXPECT_EQ(literal, QStringLiteral("lit"));
+}
+
+TEST(TextBuffers, APartSharesTheBufferAndCopiesOnWrite)
+{
+    const QString line = QString::fromLatin1("0123456789");
+    QString part = TextBuffers::sharedPart(line, 2, 3);
+    EXPECT_EQ(part, QStringLiteral("234"));
+    EXPECT_EQ(part.constData(), line.constData() + 2);
+    part.append(QLatin1Char('x'));
+    EXPECT_EQ(part, QStringLiteral("234x"));
+    EXPECT_EQ(line, QStringLiteral("0123456789"));
+    EXPECT_TRUE(TextBuffers::sharedPart(line, 4, 0).isEmpty());
+    EXPECT_EQ(TextBuffers::sharedPart(QStringLiteral("literal"), 1, 3), QStringLiteral("ite"));
+}
+
+TEST(TextBuffers, AnArenaKeepsTextsThatEndInAZeroAndOutliveIt)
+{
+    QStringList kept;
+    {
+        TextBuffers::Arena arena;
+        for (int i = 0; i < 5000; ++i)
+            kept.append(arena.keep(QStringLiteral("text number %1").arg(i)));
+        kept.append(arena.keep(QString(TextBuffers::Arena::kChunkChars, QLatin1Char('w'))));
+        EXPECT_TRUE(arena.keep(QString()).isEmpty());
+    }
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_EQ(kept[i], QStringLiteral("text number %1").arg(i));
+        ASSERT_EQ(kept[i].utf16()[kept[i].size()], 0) << i;
+    }
+    EXPECT_EQ(kept.last().size(), TextBuffers::Arena::kChunkChars);
+    // A kept text changes like any other: on its own copy.
+    kept[1] += QStringLiteral("!");
+    EXPECT_EQ(kept[1], QStringLiteral("text number 1!"));
+    EXPECT_EQ(kept[2], QStringLiteral("text number 2"));
+}
