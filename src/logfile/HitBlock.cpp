@@ -134,7 +134,7 @@ struct RunLine
 // whole run. The lines go first: their span lists never free the room they were lent.
 struct RunLines
 {
-    explicit RunLines(qsizetype count) : lines(new RunLine[size_t(count)]), count(count) {}
+    explicit RunLines(qsizetype lineCount) : lines(new RunLine[size_t(lineCount)]), count(lineCount) {}
     ~RunLines()
     {
         lines.reset();

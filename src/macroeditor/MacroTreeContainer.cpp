@@ -8,7 +8,7 @@
 #include "macroeditor/macroEditorWindow.h"
 #include "platform/Exceptions.h"
 #include "platform/widgets/AnchorLayout.h"
-#include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/TreeViewViewDropTracking.h"
 
 #include <QAction>
@@ -44,27 +44,27 @@ MacroTreeContainer::MacroTreeContainer(QWidget* parent)
     rules.dropOutcome = MacroTreeRules::dropOutcome;
     mCommands = std::make_unique<MappingTreeCommands>(*mTree, host, std::move(rules));
 
-    connect(mTree, &DesktopTreeView::ConstructContextualMenu, this,
-            EventGuard::wrap(
+    guardedConnect(mTree, &DesktopTreeView::ConstructContextualMenu, this,
+            
                 QStringLiteral("MacroTreeContainer::regexActionDetailsTreeView_ConstructContextualMenu"),
                 [this](QMenu* menu, const QPoint&) {
                     if (!regexActionDetailsTreeView_ConstructContextualMenu(menu))
                         menu->clear();
-                }));
-    connect(mTree, &DesktopTreeView::ContextualMenuItemSelected, this,
-            EventGuard::wrap(
+                });
+    guardedConnect(mTree, &DesktopTreeView::ContextualMenuItemSelected, this,
+            
                 QStringLiteral("MacroTreeContainer::regexActionDetailsTreeView_ContextualMenuItemSelected"),
-                [this](QAction* item) { regexActionDetailsTreeView_ContextualMenuItemSelected(item); }));
-    connect(mTree, &TreeViewViewDropTracking::BeginDragNode, this,
-            EventGuard::wrap(QStringLiteral("MacroTreeContainer::regexActionDetailsTreeView_BeginDragNode"),
+                [this](QAction* item) { regexActionDetailsTreeView_ContextualMenuItemSelected(item); });
+    guardedConnect(mTree, &TreeViewViewDropTracking::BeginDragNode, this,
+            QStringLiteral("MacroTreeContainer::regexActionDetailsTreeView_BeginDragNode"),
                              [this](TreeViewNode* node, int row, DragItem* item) {
                                  regexActionDetailsTreeView_BeginDragNode(node, row, item);
-                             }));
-    connect(mTree, &TreeViewViewDropTracking::DropObject, this,
-            EventGuard::wrap(QStringLiteral("MacroTreeContainer::regexActionDetailsTreeView_DropObject"),
+                             });
+    guardedConnect(mTree, &TreeViewViewDropTracking::DropObject, this,
+            QStringLiteral("MacroTreeContainer::regexActionDetailsTreeView_DropObject"),
                              [this](TreeViewNode* target, DragItem* item) {
                                  regexActionDetailsTreeView_DropObject(target, item);
-                             }));
+                             });
     regexActionDetailsTreeView_Opening();
 }
 

@@ -10,7 +10,7 @@
 #include "model/MappingTreeConverter.h"
 #include "platform/Exceptions.h"
 #include "platform/widgets/AnchorLayout.h"
-#include "platform/widgets/EventGuard.h"
+#include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/TreeViewViewDropTracking.h"
 #include "platform/widgets/WindowPlacement.h"
 #include "run/CommandHandlers.h"
@@ -95,9 +95,9 @@ macroEditorWindow* macroEditorWindow::openFor(RegexWindowFast& analysis)
 {
     auto* editor = new macroEditorWindow(analysis.macroTable, &analysis);
     editor->parent = &analysis;
-    connect(&analysis, &RegexWindowFast::macroTableLoaded, editor,
-            EventGuard::wrap(QStringLiteral("macroEditorWindow::refreshMacroList"),
-                             [editor] { editor->refreshMacroList(); }));
+    guardedConnect(&analysis, &RegexWindowFast::macroTableLoaded, editor,
+            QStringLiteral("macroEditorWindow::refreshMacroList"),
+                             [editor] { editor->refreshMacroList(); });
     return editor;
 }
 
@@ -134,17 +134,17 @@ void macroEditorWindow::createControls()
                   kTreePaneRect.height(), AnchorLayout::kLeftTop);
     setTabOrder(mList, mHelp);
 
-    connect(mList, &QWidget::customContextMenuRequested, this,
-            EventGuard::wrap(QStringLiteral("macroEditorWindow::macroEditorListBox_ConstructContextualMenu"),
+    guardedConnect(mList, &QWidget::customContextMenuRequested, this,
+            QStringLiteral("macroEditorWindow::macroEditorListBox_ConstructContextualMenu"),
                              [this](const QPoint& at) {
                                  QMenu menu(this);
                                  macroEditorListBox_ConstructContextualMenu(&menu);
                                  if (QAction* chosen = menu.exec(mList->viewport()->mapToGlobal(at)))
                                      macroEditorListBox_ContextualMenuItemSelected(chosen);
-                             }));
-    connect(mList, &QListWidget::itemSelectionChanged, this,
-            EventGuard::wrap(QStringLiteral("macroEditorWindow::macroEditorListBox_SelectionChanged"),
-                             [this] { macroEditorListBox_SelectionChanged(); }));
+                             });
+    guardedConnect(mList, &QListWidget::itemSelectionChanged, this,
+            QStringLiteral("macroEditorWindow::macroEditorListBox_SelectionChanged"),
+                             [this] { macroEditorListBox_SelectionChanged(); });
 }
 
 void macroEditorWindow::registerCommandHandler(const ActionTreeNode::Ptr& handler)
