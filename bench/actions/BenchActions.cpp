@@ -1,6 +1,6 @@
 // Times two mappings over the hits of the analysis run's file search, each next to that search:
 // five value actions, and a conditional, a variable assignment and a macro of three value actions.
-// Usage: bench_actions [LOGFILE] [--lines=N] [--threads=N for the executing phase] [--runs=N passes]
+// Usage: bench_actions [LOGFILE] [--lines=N] [--threads=N for the mapping] [--runs=N passes]
 //        [--case=value|control] (without a file, skelvane_loggen writes one; without a case, both run)
 #include "actions/ActionTestSupport.h"
 #include "actions/ControlActions.h"
@@ -180,17 +180,15 @@ int main(int argc, char** argv)
     struct Pass
     {
         qint64 searchNs = 0;
-        qint64 recordNs = 0;
-        qint64 executeNs = 0;
+        qint64 mapNs = 0;
         Usage searchUse;
-        Usage recordUse;
-        Usage executeUse;
+        Usage mapUse;
         qint64 hits = 0;
         qint64 errors = 0;
         QString sample;
+        bool oneWalk = false;
 
-        qint64 mapNs() const { return recordNs + executeNs; }
-        double ratio() const { return searchNs > 0 ? double(mapNs()) / double(searchNs) : 0.0; }
+        double ratio() const { return searchNs > 0 ? double(mapNs) / double(searchNs) : 0.0; }
     };
     // The lines of a pass may run on several threads unless its commands both write and read
     // variables; writes then keep the last line's value through the table's ordered writes.
@@ -210,37 +208,17 @@ int main(int argc, char** argv)
             search.clearFileSearchErrors();
             const SearchResults batch = search.getResults();
 
+            // The analysis run's own step: the recording, then the mapping, or both in one walk
+            // over the hits when both may go on several threads.
             before = Usage::now();
             timer.start();
-            pass.errors += search.applyActionsToResults(stats).size();
-            pass.recordNs += timer.nsecsElapsed();
-            pass.recordUse += Usage::now() - before;
-
-            // The handlers are const prototypes, so lines can be executed on several threads at once.
-            before = Usage::now();
-            timer.start();
-            std::atomic<qint64> failed{0};
-            // Small pieces taken in turn, as the recording walk does.
-            constexpr qint64 kPiece = 2048;
-            std::atomic<qint64> next{0};
-            const quint64 orderedPass = VariableTable::beginOrderedPass();
-            const int executing = inLineOrder ? 1 : workers;
-            parallelFor(executing, executing, [&](qint64, qint64, int) {
-                MappingPass mapping(handlers, &variables);
-                VariableTable::OrderedWriter writer(variables, orderedPass);
-                QStringList errors;
-                for (qint64 begin = next.fetch_add(kPiece); begin < batch.size();
-                     begin = next.fetch_add(kPiece))
-                    for (qint64 i = begin; i < std::min<qint64>(batch.size(), begin + kPiece); ++i) {
-                        writer.setLine(first + i);
-                        mapping.mapLine(*batch[i]->lineDesc, errors);
-                    }
-                // Counted here and added once: a shared counter per hit would be a contended line.
-                failed += errors.size();
-            });
-            pass.errors += failed;
-            pass.executeNs += timer.nsecsElapsed();
-            pass.executeUse += Usage::now() - before;
+            MappingPass mapping(handlers, &variables);
+            pass.oneWalk = !inLineOrder && workers > 1 && search.recordsInParallel();
+            const MappingPass::Outcome outcome =
+                mapping.recordAndMap(search, stats, inLineOrder ? 1 : workers);
+            pass.mapNs += timer.nsecsElapsed();
+            pass.mapUse += Usage::now() - before;
+            pass.errors += outcome.recordingErrors.size() + outcome.mappingErrors.size();
             if (pass.sample.isEmpty() && !batch.isEmpty())
                 pass.sample = batch.first()->lineDesc->lineText;
             pass.hits += batch.size();
@@ -284,13 +262,13 @@ int main(int argc, char** argv)
         };
         std::printf("file search (DynamicBuffer::doParallelSearch):       %9.1f ms", median.searchNs / 1e6);
         usage(median.searchUse);
-        std::printf("mapping, recording phase (%-24s): %9.1f ms", c.actions, median.recordNs / 1e6);
-        usage(median.recordUse);
-        std::printf("mapping, executing phase (%-24s): %9.1f ms (%d threads)", c.commands,
-                    median.executeNs / 1e6, inLineOrder ? 1 : workers);
-        usage(median.executeUse);
+        std::printf("mapping (recording: %s; executing: %s)\n", c.actions, c.commands);
+        std::printf("  recording and executing, %-25s: %9.1f ms (%d threads)",
+                    median.oneWalk ? "in one walk" : "one after the other", median.mapNs / 1e6,
+                    inLineOrder ? 1 : workers);
+        usage(median.mapUse);
         std::printf("mapping total:                                       %9.1f ms (%.2f x the search)\n",
-                    median.mapNs() / 1e6, median.ratio());
+                    median.mapNs / 1e6, median.ratio());
         std::printf("ratio over the passes:                               %.2f .. %.2f\n",
                     byRatio.front().ratio(), byRatio.back().ratio());
     }

@@ -22,7 +22,8 @@ RegexDescriptor::CompileErrorReporter& reporter()
 
 } // namespace
 
-RegexDescriptor::CompileErrorReporter RegexDescriptor::setCompileErrorReporter(CompileErrorReporter newReporter)
+RegexDescriptor::CompileErrorReporter
+RegexDescriptor::setCompileErrorReporter(CompileErrorReporter newReporter)
 {
     std::lock_guard lock(reporterMutex);
     return std::exchange(reporter(), std::move(newReporter));
@@ -238,9 +239,24 @@ void applyGroup(SearchDescriptor& hit, const PlannedGroup& group, qint64* action
 
 QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std::atomic<qint64>* killFlag)
 {
-    QStringList errors;
+    return walkActions(stats, killFlag, nullptr).errors;
+}
+
+RegexDescriptor::FollowedRecording RegexDescriptor::applyActionsToResults(searchStats& stats,
+                                                                          const std::atomic<qint64>* killFlag,
+                                                                          RecordingFollower& follower)
+{
+    return walkActions(stats, killFlag, &follower);
+}
+
+RegexDescriptor::FollowedRecording RegexDescriptor::walkActions(searchStats& stats,
+                                                                const std::atomic<qint64>* killFlag,
+                                                                RecordingFollower* follower)
+{
+    FollowedRecording outcome;
+    QStringList& errors = outcome.errors;
     if (!actionDetails)
-        return errors;
+        return outcome;
     bool ignore = false;
     for (const auto& top : actionDetails->getSubNodes())
         if (top && startsWithNoCase(top->getType(), QLatin1String("ignore")))
@@ -274,7 +290,8 @@ QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std
     // A const view: indexing a shared list through a non-const one would detach it on every thread.
     const SearchResults& hits = resultsList;
     const bool counting = stats.enabled.load(std::memory_order_relaxed);
-    const auto walk = [&](qsizetype begin, qsizetype end, QStringList& partErrors) {
+    const auto walk = [&](qsizetype begin, qsizetype end, QStringList& partErrors,
+                          RecordingFollower::Worker* following, QStringList* followErrors) {
         const HitRecording::Session session;
         qint64 actionOps = 0;
         qint64* const counter = counting ? &actionOps : nullptr;
@@ -289,10 +306,22 @@ QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std
             }
         } addAtEnd{stats, actionOps};
         // The records of a run of hits go to one block of room, not one allocation per hit.
-        hits.reserveSpans(begin, end, recordsPerHit);
+        if (!following)
+            hits.reserveSpans(begin, end, recordsPerHit);
+        // A follower takes the hits a few at a time, while what was just written is in the cache.
+        constexpr qsizetype kFollowStep = 128;
+        qsizetype stepBegin = begin;
+        qsizetype stepEnd = begin;
         for (qsizetype h = begin; h < end; ++h) {
             if (killFlag && killFlag->load(std::memory_order_relaxed) == 1)
                 return;
+            if (following && h == stepEnd) {
+                if (h > stepBegin)
+                    following->follow(stepBegin, h, *followErrors);
+                stepBegin = h;
+                stepEnd = std::min(end, h + kFollowStep);
+                hits.reserveSpans(h, stepEnd, recordsPerHit);
+            }
             SearchDescriptor* const hit = hits.record(h);
             if (!hit || !hit->lineDesc)
                 throw NilObjectException(
@@ -318,28 +347,44 @@ QStringList RegexDescriptor::applyActionsToResults(searchStats& stats, const std
                 }
             }
         }
+        if (following && stepEnd > stepBegin)
+            following->follow(stepBegin, stepEnd, *followErrors);
     };
 
     // Hits are independent: when no node keeps state between hits (no conditional, say), parts of
     // the list are walked on several threads; the error lines still come out in hit order.
     const qsizetype count = hits.size();
     const int workers = scanWorkers();
-    if (count < 20000 || workers < 2 || !safeForParallelHits(*actionDetails)) {
-        walk(0, count, errors);
-        return errors;
+    if (!recordsInParallel()) {
+        const std::unique_ptr<RecordingFollower::Worker> following =
+            follower ? follower->startWorker() : nullptr;
+        walk(0, count, errors, following.get(), &outcome.followerErrors);
+        return outcome;
     }
     // Small pieces taken in turn keep every thread busy to the end on a loaded machine, where a
     // fixed share per thread waits for the slowest.
     constexpr qsizetype kPiece = 2048;
     const qsizetype pieces = (count + kPiece - 1) / kPiece;
     std::vector<QStringList> partErrors(static_cast<size_t>(pieces));
+    std::vector<QStringList> followErrors(follower ? static_cast<size_t>(pieces) : 0);
     std::atomic<qsizetype> next{0};
     parallelFor(workers, workers, [&](qint64, qint64, int) {
+        const std::unique_ptr<RecordingFollower::Worker> following =
+            follower ? follower->startWorker() : nullptr;
         for (qsizetype piece = next++; piece < pieces; piece = next++)
             walk(piece * kPiece, std::min(count, (piece + 1) * kPiece),
-                 partErrors[static_cast<size_t>(piece)]);
+                 partErrors[static_cast<size_t>(piece)], following.get(),
+                 following ? &followErrors[static_cast<size_t>(piece)] : nullptr);
     });
     for (const QStringList& part : partErrors)
         errors += part;
-    return errors;
+    for (const QStringList& part : followErrors)
+        outcome.followerErrors += part;
+    return outcome;
+}
+
+bool RegexDescriptor::recordsInParallel() const
+{
+    return actionDetails && resultsList.size() >= 20000 && scanWorkers() >= 2 &&
+           safeForParallelHits(*actionDetails);
 }

@@ -12,6 +12,25 @@
 
 class searchStats;
 
+// Work that follows the recording of a search's hits on the thread that recorded them, a few hits
+// at a time, while their lines and records are still in the processor's cache (a run maps them).
+class RecordingFollower
+{
+public:
+    virtual ~RecordingFollower() = default;
+
+    class Worker
+    {
+    public:
+        virtual ~Worker() = default;
+        // Hits begin..end-1 of the search's results have just been recorded; their error lines go
+        // to errors, in hit order.
+        virtual void follow(qsizetype begin, qsizetype end, QStringList& errors) = 0;
+    };
+    // One worker for each thread that walks hits.
+    virtual std::unique_ptr<Worker> startWorker() = 0;
+};
+
 // One search of an analysis: its pattern and compiled form, replacement, summary, search type,
 // mapping tree and the hits of its last run.
 class RegexDescriptor : public FileSearchTarget
@@ -33,6 +52,18 @@ public:
     // reads 1.
     virtual QStringList applyActionsToResults(searchStats& stats,
                                               const std::atomic<qint64>* killFlag = nullptr);
+    // The same walk, with follower's workers taking each few hits right after their records (one
+    // worker per thread of the walk). The follower's error lines come apart from the recording's,
+    // each in hit order.
+    struct FollowedRecording
+    {
+        QStringList errors;
+        QStringList followerErrors;
+    };
+    FollowedRecording applyActionsToResults(searchStats& stats, const std::atomic<qint64>* killFlag,
+                                            RecordingFollower& follower);
+    // Whether applyActionsToResults walks the present hits on several threads.
+    bool recordsInParallel() const;
 
     // Matches text with the compiled pattern from position 0: the number of groups on a match,
     // 0 when there is none, -1 when no pattern has compiled.
@@ -92,6 +123,9 @@ public:
     QString summary = kUnsetText;
 
 private:
+    FollowedRecording walkActions(searchStats& stats, const std::atomic<qint64>* killFlag,
+                                  RecordingFollower* follower);
+
     bool recordsOnScan = false;
     QString compilerPattern;
     QStringList fileSearchErrors;

@@ -178,13 +178,10 @@ QStringList AnalysisRun::runSearchNode(RunNode& node, searchStats& stats, qint64
         takeOwnHits(node);
         guarded(errors, [&] {
             setPhase(ProgressMsgDesc::Phase::Recording);
-            appendAll(errors, node.search->applyActionsToResults(stats, &mKillSearch));
+            const MappingPass::Outcome outcome = recordAndMapHits(*node.search, stats);
+            appendAll(errors, outcome.recordingErrors);
+            appendAll(errors, outcome.mappingErrors);
         });
-        if (!killed())
-            guarded(errors, [&] {
-                setPhase(ProgressMsgDesc::Phase::Mapping);
-                appendAll(errors, mapHits(*node.search, stats));
-            });
     }
     appendAll(errors, runChildren(node, stats, 0));
     return errors;
@@ -411,12 +408,12 @@ void AnalysisRun::doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescriptor
         std::rethrow_exception(failure);
 }
 
-QStringList AnalysisRun::mapHits(RegexDescriptor& search, searchStats& stats)
+MappingPass::Outcome AnalysisRun::recordAndMapHits(RegexDescriptor& search, searchStats& stats)
 {
     const ActionTreeNode::Ptr root = search.getActionDetails();
     const int workers = root && MappingPass::isSafeInParallel(*root, mMacros.get()) ? scanWorkers() : 1;
     MappingPass pass(mHandlers, mVariables.get(), &mKillSearch);
-    return pass.processMappings(search.getResults(), stats, workers);
+    return pass.recordAndMap(search, stats, workers, [this] { setPhase(ProgressMsgDesc::Phase::Mapping); });
 }
 
 QStringList AnalysisRun::processMappings(SearchResults& results, searchStats& stats)

@@ -2,6 +2,7 @@
 
 #include "logfile/SearchDescriptor.h"
 #include "model/ActionTreeNode.h"
+#include "run/MappingPass.h"
 #include "run/ProgressMsgDesc.h"
 #include "run/ResultLines.h"
 #include "run/RunSnapshot.h"
@@ -121,8 +122,8 @@ private:
     // Before the run changes hits it did not make, it takes copies of them: the tree's own hits,
     // which a viewer may be showing, are never written by the worker.
     static void takeOwnHits(RunNode& node);
-    // The node's mapping pass, shared out among threads when its mapping allows it.
-    QStringList mapHits(RegexDescriptor& search, searchStats& stats);
+    // The node's recording and mapping passes, shared out among threads when its mapping allows it.
+    MappingPass::Outcome recordAndMapHits(RegexDescriptor& search, searchStats& stats);
     SearchResults runSystemCall(const ActionTreeNode& action);
 
     std::unique_ptr<RunSnapshot> mTree;

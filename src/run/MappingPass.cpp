@@ -3,6 +3,7 @@
 #include "actions/MacroActionTreeNode.h"
 #include "logfile/LineDescriptor.h"
 #include "logfile/searchStats.h"
+#include "model/RegexDescriptor.h"
 #include "platform/Exceptions.h"
 #include "platform/ParallelFor.h"
 #include "platform/TextBuffers.h"
@@ -297,10 +298,11 @@ QStringList MappingPass::processMappings(SearchResults& results, searchStats& st
                     stopped = true;
                     return;
                 }
-                if (hits[i]->lineDesc) {
+                // The record without a reference of its own: a count per hit would be an atomic step.
+                if (SearchDescriptor* hit = hits.record(i); hit->lineDesc) {
                     if (writer)
                         writer->setLine(i);
-                    own.mapLine(*hits[i]->lineDesc, errors);
+                    own.mapLine(*hit->lineDesc, errors);
                 }
             }
         }
@@ -310,4 +312,84 @@ QStringList MappingPass::processMappings(SearchResults& results, searchStats& st
     for (QStringList& part : pieceErrors)
         errors += part;
     return errors;
+}
+
+// Maps the hits a recording walk has just recorded, on the walk's own threads.
+class MappingPass::Follower : public RecordingFollower
+{
+public:
+    Follower(const MappingPass& pass, const SearchResults& hits)
+        : mPass(pass), mHits(hits), mOrderedPass(VariableTable::beginOrderedPass())
+    {
+    }
+
+    std::unique_ptr<Worker> startWorker() override { return std::make_unique<Mapper>(*this); }
+    bool stopped() const { return mStopped.load(std::memory_order_relaxed); }
+
+private:
+    class Mapper : public Worker
+    {
+    public:
+        explicit Mapper(Follower& owner)
+            : mOwner(owner), mOwn(owner.mPass.mHandlers, owner.mPass.mVariables, owner.mPass.mKillFlag)
+        {
+            if (owner.mPass.mVariables)
+                mWriter.emplace(*owner.mPass.mVariables, owner.mOrderedPass);
+        }
+
+        void follow(qsizetype begin, qsizetype end, QStringList& errors) override
+        {
+            const std::atomic<qint64>* kill = mOwner.mPass.mKillFlag;
+            for (qsizetype i = begin; i < end; ++i) {
+                if (kill && kill->load(std::memory_order_relaxed) == 1) {
+                    mOwner.mStopped.store(true, std::memory_order_relaxed);
+                    return;
+                }
+                SearchDescriptor* hit = mOwner.mHits.record(i);
+                if (!hit || !hit->lineDesc)
+                    continue;
+                if (mWriter)
+                    mWriter->setLine(i);
+                mOwn.mapLine(*hit->lineDesc, errors);
+            }
+        }
+
+    private:
+        Follower& mOwner;
+        MappingPass mOwn;
+        std::optional<VariableTable::OrderedWriter> mWriter;
+    };
+
+    const MappingPass& mPass;
+    const SearchResults& mHits;
+    const quint64 mOrderedPass;
+    std::atomic<bool> mStopped{false};
+};
+
+MappingPass::Outcome MappingPass::recordAndMap(RegexDescriptor& search, searchStats& stats, int workers,
+                                               const std::function<void()>& mappingBegins)
+{
+    Outcome outcome;
+    mStopped = false;
+    const auto killed = [this] { return mKillFlag && mKillFlag->load(std::memory_order_relaxed) == 1; };
+    const auto mapAfterwards = [&] {
+        if (killed())
+            return;
+        if (mappingBegins)
+            mappingBegins();
+        outcome.mappingErrors = processMappings(search.getResults(), stats, workers);
+    };
+    if (workers < 2 || !search.recordsInParallel()) {
+        outcome.recordingErrors = search.applyActionsToResults(stats, mKillFlag);
+        mapAfterwards();
+        return outcome;
+    }
+    if (mappingBegins)
+        mappingBegins();
+    Follower follower(*this, search.getResults());
+    RegexDescriptor::FollowedRecording recorded = search.applyActionsToResults(stats, mKillFlag, follower);
+    outcome.recordingErrors = std::move(recorded.errors);
+    outcome.mappingErrors = std::move(recorded.followerErrors);
+    mStopped = follower.stopped() || killed();
+    return outcome;
 }

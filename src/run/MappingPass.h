@@ -6,10 +6,12 @@
 #include <QStringList>
 #include <QVarLengthArray>
 #include <atomic>
+#include <functional>
 
 class LineDescriptor;
 class LineMetaData;
 class MacroTable;
+class RegexDescriptor;
 class searchStats;
 class VariableTable;
 
@@ -40,6 +42,20 @@ public:
     QStringList processMappings(SearchResults& results, searchStats& stats, int workers);
     // Maps one line, appending its error lines.
     void mapLine(LineDescriptor& line, QStringList& errors);
+
+    // Records the search's actions on its hits (RegexDescriptor::applyActionsToResults) and maps
+    // them on up to `workers` threads. When both go on several threads they go in one walk, each few
+    // hits mapped right after their records are made: recording reads nothing that a mapping writes,
+    // so the lines, spans, variables and error lines are those of the two passes one after the other.
+    // A kill flag that stops the recording leaves the lines it did not reach unmapped. mappingBegins,
+    // when given, is called as the mapping begins: after the recording, or before the one walk.
+    struct Outcome
+    {
+        QStringList recordingErrors;
+        QStringList mappingErrors;
+    };
+    Outcome recordAndMap(RegexDescriptor& search, searchStats& stats, int workers,
+                         const std::function<void()>& mappingBegins = {});
     // True when the kill flag stopped the last processMappings before its end.
     bool wasStopped() const { return mStopped; }
 
@@ -61,6 +77,8 @@ public:
                                     qint64 startIdx, qint64 endIdx, const QString& lineText);
 
 private:
+    class Follower;
+
     // The text a span's commands were recorded on, cut out of the line as it was when a handler
     // first reads it.
     class MatchedText

@@ -3,6 +3,7 @@
 #include "logfile/searchStats.h"
 #include "model/HitRecording.h"
 #include "run/MappingPass.h"
+#include "vars/VariableTable.h"
 
 #include <stdexcept>
 
@@ -456,6 +457,100 @@ TEST(MappingPass, MappingsThatBothWriteAndReadVariablesRunOnOneThread)
     };
     for (const Case& c : cases)
         EXPECT_EQ(MappingPass::isSafeInParallel(*tree(c.actions), nullptr), c.parallel) << c.name;
+}
+
+} // namespace
+
+namespace {
+
+// What a mapped hit came to: its text, then each span's range and commands.
+QStringList outcomeOf(const SearchResults& hits)
+{
+    QStringList lines;
+    for (const auto& hit : hits) {
+        QString line = hit->lineDesc->lineText;
+        for (const LineMetaData& span : hit->lineDesc->metaData) {
+            line += QStringLiteral(" |%1:%2").arg(span.startIdx).arg(span.endIdx);
+            for (const CmdDescriptor& command : span.cmds)
+                line += QLatin1Char(' ') + command.cmd;
+        }
+        lines.append(line);
+    }
+    return lines;
+}
+
+TEST(MappingPass, RecordingAndMappingInOneWalkGiveWhatTheTwoPassesGive)
+{
+    // Enough hits for the recording to go on several threads; ids that are not hex fail "h2d",
+    // lines without a time leave group 2 out, and non-ASCII text takes the slow case paths.
+    QStringList lines;
+    for (int i = 0; i < 24000; ++i) {
+        const QString id = i % 997 == 5 ? QStringLiteral("zz%1").arg(i) : QString::number(i * 7919, 16);
+        const QString took = i % 13 == 0 ? QString() : QStringLiteral(" took=%1ms").arg(i % 5000);
+        lines.append(QStringLiteral("%1 id=%2%3 %4").arg(i).arg(id, took, i % 11 == 0 ? "ünïcode" : "plain"));
+    }
+    TestLog log(lines);
+    auto macros = std::make_shared<MacroTable>();
+    const auto kinds = prototypes(macros);
+    macros->storeMacro(
+        MacroTable::makeMacro("took", mapping({viewItem("lsft(2,d,h,8)", operation("2", "d", "h")),
+                                               viewItem("prfx(,0x,,-1)", operation("", "0x"))},
+                                              kinds)));
+    struct Case
+    {
+        const char* name;
+        QList<std::shared_ptr<ViewNode>> groups;
+        qsizetype mappingErrors;
+    };
+    const Case cases[] = {
+        {"value actions",
+         {group("$1", {viewItem("h2d"), viewItem("ins(3,\\,,Right,-1)", operation("3", ",", "Right"))}),
+          group("$2", {viewItem("lsft(2,d,h,8)", operation("2", "d", "h")),
+                       viewItem("prfx(,0x,,-1)", operation("", "0x"))}),
+          group("$0", {viewItem("upp")})},
+         25},
+        {"a conditional gating a variable, and a macro",
+         {group("$1", {[] {
+                    auto gate = viewItem("if(^[0-7],,,-1)", operation("^[0-7]"));
+                    gate->appendChild(viewItem("var(,$lastId,,-1)", operation("", "$lastId")));
+                    return gate;
+                }()}),
+          group("$2", {viewItem("macro(took,,,-1)", operation("took"))})},
+         0},
+    };
+    for (const Case& c : cases) {
+        const auto searched = [&] {
+            auto search = std::make_unique<RegexDescriptor>();
+            search->setSearchDetails(QStringLiteral("id=(\\w+)(?: took=(\\d+)ms)?"));
+            search->setActionDetails(mapping(c.groups, kinds));
+            search->setResults(log.buffer->doSearch(0, lines.size() - 1, search->getSearchDetails(), {}));
+            return search;
+        };
+        searchStats stats;
+        auto apart = searched();
+        VariableTable apartVariables;
+        const QStringList recordingErrors = apart->applyActionsToResults(stats);
+        const QStringList mappingErrors =
+            MappingPass(kinds, &apartVariables).processMappings(apart->getResults(), stats, 4);
+
+        auto together = searched();
+        VariableTable togetherVariables;
+        bool mappingBegan = false;
+        const MappingPass::Outcome outcome =
+            MappingPass(kinds, &togetherVariables).recordAndMap(*together, stats, 4, [&] {
+                mappingBegan = true;
+            });
+        EXPECT_TRUE(mappingBegan) << c.name;
+        EXPECT_EQ(mappingErrors.size(), c.mappingErrors) << c.name;
+        EXPECT_EQ(outcome.recordingErrors, recordingErrors) << c.name;
+        EXPECT_EQ(outcome.mappingErrors, mappingErrors) << c.name;
+        EXPECT_EQ(outcomeOf(together->getResults()), outcomeOf(apart->getResults())) << c.name;
+        ASSERT_EQ(togetherVariables.hasVar("$lastId"), apartVariables.hasVar("$lastId")) << c.name;
+        if (apartVariables.hasVar("$lastId")) {
+            EXPECT_EQ(togetherVariables.checkForVar("$lastId"), apartVariables.checkForVar("$lastId"))
+                << c.name;
+        }
+    }
 }
 
 } // namespace
