@@ -13,7 +13,7 @@ class CmdDescriptor
 {
 public:
     CmdDescriptor() = default;
-    CmdDescriptor(const QString& keyword, const QVariant& argument) : cmd(keyword), value(argument) {}
+    CmdDescriptor(const QString& keyword, const QVariant& argument) : cmd(keyword) { shareValue(argument); }
     CmdDescriptor(QString&& keyword, QVariant&& argument)
         : cmd(std::move(keyword)), value(std::move(argument))
     {
@@ -24,6 +24,21 @@ public:
 
     QString cmd;
     QVariant value;
+
+private:
+    // Every recorded command holds its action's value, mostly an argument record in a block of its
+    // own: that is shared by counting, as the variant's copy would, without a call into the library
+    // per command.
+    void shareValue(const QVariant& argument)
+    {
+        const QVariant::Private& from = argument.data_ptr();
+        if (from.is_shared) {
+            from.data.shared->ref.ref();
+            value.data_ptr() = from;
+        } else {
+            value = argument;
+        }
+    }
 };
 Q_DECLARE_TYPEINFO(CmdDescriptor, Q_RELOCATABLE_TYPE);
 
@@ -38,6 +53,8 @@ public:
     using const_iterator = const CmdDescriptor*;
 
     CmdList() = default;
+    // A list of the one command, made in place.
+    CmdList(const QString& keyword, const QVariant& argument) : mOne(keyword, argument), mHasOne(true) {}
     CmdList(const CmdList&) = default;
     CmdList(CmdList&& other) noexcept
         : mOne(std::move(other.mOne)), mMany(std::move(other.mMany)),
@@ -142,9 +159,16 @@ public:
     LineMetaData() = default;
     LineMetaData(qint64 start, qint64 end) : startIdx(start), endIdx(end) {}
     LineMetaData(qint64 start, qint64 end, const QString& keyword, const QVariant& commandValue)
-        : startIdx(start), endIdx(end)
+        : startIdx(start), endIdx(end), cmds(keyword, commandValue)
     {
-        cmds.emplace_back(keyword, commandValue);
+    }
+    // A span as an action records it: where it stood in the line as matched is where it stands.
+    struct Recorded
+    {
+    };
+    LineMetaData(Recorded, qint64 start, qint64 end, const QString& keyword, const QVariant& commandValue)
+        : startIdx(start), endIdx(end), origStartIdx(start), origEndIdx(end), cmds(keyword, commandValue)
+    {
     }
 
     LineMetaData Clone() const { return *this; }

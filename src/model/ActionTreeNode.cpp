@@ -111,21 +111,6 @@ QChar* ActionTreeNode::outputRoom(QString& output, qsizetype size, QString& held
     return output.data();
 }
 
-void ActionTreeNode::writeOutput(QString& output, QStringView text, QStringView second)
-{
-    const qsizetype size = text.size() + second.size();
-    // The usual case, output's own buffer with room and apart from both texts, costs no more than
-    // the copy; everything else goes through outputRoom.
-    const Buffer buffer(output);
-    if (output.isDetached() && buffer.end - buffer.begin >= size && !buffer.holds(text) &&
-        !buffer.holds(second)) {
-        TextBuffers::setLength(output, size);
-        copyChars(second, copyChars(text, output.data()));
-        return;
-    }
-    writeOutputAnew(output, text, second);
-}
-
 void ActionTreeNode::writeOutputAnew(QString& output, QStringView text, QStringView second)
 {
     QString held;

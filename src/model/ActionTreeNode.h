@@ -69,7 +69,25 @@ public:
     // Writes text (then second, when given) into output as a handler's result. A pass that executes
     // many commands hands them one output buffer; it is filled in place when it is output's own and
     // large enough, so a command costs no allocation. Either text may be part of output itself.
-    static void writeOutput(QString& output, QStringView text, QStringView second = {});
+    static void writeOutput(QString& output, QStringView text, QStringView second = {})
+    {
+        const qsizetype size = text.size() + second.size();
+        // The usual case, output's own buffer with room and apart from both texts, costs no more
+        // than the copy; everything else goes through outputRoom.
+        const QChar* begin = output.constData();
+        const QChar* end = begin + output.capacity();
+        const auto apart = [begin, end](QStringView part) {
+            return part.isEmpty() || part.data() >= end || part.data() + part.size() <= begin;
+        };
+        if (output.isDetached() && end - begin >= size && apart(text) && apart(second)) {
+            QStringPrivate& d = output.data_ptr();
+            d.size = size;
+            QChar* to = copyChars(text, output.data());
+            copyChars(second, to)->unicode() = u'\0';
+            return;
+        }
+        writeOutputAnew(output, text, second);
+    }
     // Makes output `size` characters long in a buffer of its own that holds neither source (the texts
     // the new one is made from) and returns its characters, for a handler to write in place. When a
     // source lies in output's old buffer (the value may be the output itself), `held` keeps that buffer

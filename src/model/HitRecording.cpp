@@ -38,9 +38,7 @@ void HitRecording::record(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx,
 {
     if (!hit.lineDesc)
         throw NilObjectException(QStringLiteral("The hit has no line to record the %1 command on").arg(cmd));
-    LineMetaData& span = hit.lineDesc->metaData.emplaceBack(startIdx, endIdx, cmd, value);
-    // Where the span stood in the line as matched: the mapping pass reads the matched text there,
-    // whatever earlier commands do to the positions.
-    span.origStartIdx = startIdx;
-    span.origEndIdx = endIdx;
+    // Where the span stood in the line as matched is kept too: the mapping pass reads the matched
+    // text there, whatever earlier commands do to the positions.
+    hit.lineDesc->metaData.emplaceBack(LineMetaData::Recorded(), startIdx, endIdx, cmd, value);
 }

@@ -25,6 +25,14 @@ bool sameKeyword(const QString& a, const QString& b)
     return std::equal(a.cbegin(), a.cend(), b.cbegin());
 }
 
+// Whether two texts of one length hold the same characters; a command that hands its text on
+// mostly hands on the very buffer.
+bool sameChars(const QString& a, const QString& b)
+{
+    return a.constData() == b.constData() ||
+           std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0;
+}
+
 bool hasCommand(const LineMetaData& span, QLatin1String keyword)
 {
     for (const CmdDescriptor& command : span.cmds)
@@ -204,29 +212,36 @@ void MappingPass::mapLine(LineDescriptor& line, QStringList& errors)
         }
 
         const qint64 delta = qint64(output.size()) - here.length;
-        if (delta == 0 && QStringView(output) == QStringView(spanText))
+        if (delta == 0 && sameChars(output, spanText))
             continue;
-        // The first change copies the line into the working buffer; the line keeps its text until
-        // the last span is done.
-        if (!changed) {
-            TextBuffers::setLength(working, line.lineText.size());
-            std::copy_n(line.lineText.constData(), line.lineText.size(), working.data());
+        const qsizetype newLength = output.size();
+        if (whole) {
+            // The output is the whole new line: it becomes the working buffer as it stands, and the
+            // old buffer takes the next output. The line keeps its text until the last span is done.
+            working.swap(output);
             changed = true;
+        } else {
+            // The first change copies the line into the working buffer.
+            if (!changed) {
+                TextBuffers::setLength(working, line.lineText.size());
+                std::copy_n(line.lineText.constData(), line.lineText.size(), working.data());
+                changed = true;
+            }
+            const qsizetype oldSize = working.size();
+            if (delta > 0)
+                TextBuffers::setLength(working, oldSize + delta);
+            QChar* chars = working.data();
+            if (delta != 0)
+                std::memmove(chars + here.start + newLength, chars + here.start + here.length,
+                             size_t(oldSize - here.start - here.length) * sizeof(QChar));
+            std::copy(output.cbegin(), output.cend(), chars + here.start);
+            if (delta < 0)
+                TextBuffers::setLength(working, oldSize + delta);
         }
-        const qsizetype oldSize = working.size();
-        if (delta > 0)
-            TextBuffers::setLength(working, oldSize + delta);
-        QChar* chars = working.data();
-        if (delta != 0)
-            std::memmove(chars + here.start + output.size(), chars + here.start + here.length,
-                         size_t(oldSize - here.start - here.length) * sizeof(QChar));
-        std::copy(output.cbegin(), output.cend(), chars + here.start);
-        if (delta < 0)
-            TextBuffers::setLength(working, oldSize + delta);
         if (delta == 0)
             continue;
 
-        span.endIdx = s + output.size() - 1;
+        span.endIdx = s + newLength - 1;
         // Earlier spans of the same start, and earlier spans that enclose this one, keep covering
         // the same text: they grow or shrink with it.
         for (qsizetype p = k - 1; p >= 0; --p) {
@@ -238,7 +253,7 @@ void MappingPass::mapLine(LineDescriptor& line, QStringList& errors)
         for (qsizetype q = k + 1; q < spans.size(); ++q) {
             LineMetaData& later = spans[q];
             if (later.startIdx == s) {
-                later.endIdx = later.startIdx + output.size() - 1;
+                later.endIdx = later.startIdx + newLength - 1;
             } else {
                 later.startIdx += delta;
                 later.endIdx += delta;
