@@ -13,7 +13,11 @@ class CmdDescriptor
 {
 public:
     CmdDescriptor() = default;
-    CmdDescriptor(const QString& keyword, const QVariant& argument) : cmd(keyword) { shareValue(argument); }
+    CmdDescriptor(const QString& keyword, const QVariant& argument)
+        : cmd(keyword), value(argument.data_ptr().is_shared ? QVariant() : argument)
+    {
+        shareValue(argument);
+    }
     CmdDescriptor(QString&& keyword, QVariant&& argument)
         : cmd(std::move(keyword)), value(std::move(argument))
     {
@@ -35,8 +39,6 @@ private:
         if (from.is_shared) {
             from.data.shared->ref.ref();
             value.data_ptr() = from;
-        } else {
-            value = argument;
         }
     }
 };
