@@ -342,7 +342,6 @@ bool HitBlock::recordsMade() const
 std::shared_ptr<SearchDescriptor>& HitBlock::slot(qsizetype k)
 {
     if (mExplicit) {
-        std::lock_guard lock(mKeptMutex);
         return mKept[size_t(k)];
     }
     return runOf(k)->kept[size_t(k % kRunHits)];
@@ -390,7 +389,6 @@ void HitBlock::removeLast()
 qint64 HitBlock::lineNumber(qsizetype k) const
 {
     if (mExplicit) {
-        std::lock_guard lock(mKeptMutex);
         const auto& hit = mKept[size_t(k)];
         return hit && hit->lineDesc ? hit->lineDesc->lineNumber : -1;
     }
@@ -407,7 +405,6 @@ qint64 HitBlock::lineNumber(qsizetype k) const
 qint64 HitBlock::filePosition(qsizetype k) const
 {
     if (mExplicit) {
-        std::lock_guard lock(mKeptMutex);
         const auto& hit = mKept[size_t(k)];
         return hit && hit->lineDesc ? hit->lineDesc->filePosition : -1;
     }
@@ -458,7 +455,6 @@ void HitBlock::reserveSpans(qsizetype first, qsizetype end, qsizetype perLine) c
 std::shared_ptr<SearchDescriptor> HitBlock::hit(qsizetype k) const
 {
     if (mExplicit) {
-        std::lock_guard lock(mKeptMutex);
         return mKept[size_t(k)];
     }
     return runOf(k)->kept[size_t(k % kRunHits)];
@@ -467,7 +463,6 @@ std::shared_ptr<SearchDescriptor> HitBlock::hit(qsizetype k) const
 SearchDescriptor* HitBlock::record(qsizetype k) const
 {
     if (mExplicit) {
-        std::lock_guard lock(mKeptMutex);
         return mKept[size_t(k)].get();
     }
     return runOf(k)->kept[size_t(k % kRunHits)].get();
@@ -653,7 +648,6 @@ HitBlock::Run* HitBlock::makeRun(size_t r, const Bytes& given) const
 std::shared_ptr<SearchDescriptor> HitBlock::look(qsizetype k) const
 {
     if (mExplicit) {
-        std::lock_guard lock(mKeptMutex);
         return mKept[size_t(k)];
     }
     if (const RunTable* runs = mTable.load(std::memory_order_acquire))
@@ -666,7 +660,6 @@ std::shared_ptr<SearchDescriptor> HitBlock::look(qsizetype k) const
 std::shared_ptr<SearchDescriptor> HitBlock::makeRecord(qsizetype k) const
 {
     if (mExplicit) {
-        std::lock_guard lock(mKeptMutex);
         return mKept[size_t(k)];
     }
     const Record& record = mRecords[size_t(k)];
