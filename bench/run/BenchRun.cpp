@@ -407,11 +407,18 @@ int main(int argc, char** argv)
           ProgressMsgDesc::Phase::Mapping, ProgressMsgDesc::Phase::NodeSearch}) {
         for (const auto& node : {literal, groups, windowed, child})
             node->getSearchDescriptor()->setResults({});
-        const RunFigures cancelled =
-            runOnce(host, phase, phase == ProgressMsgDesc::Phase::FileSearch ? 100 : 5);
-        std::printf("Cancel during %-12s: the window closed %lld ms after Cancel (run ended after %lld ms)\n",
-                    phaseName(cancelled.cancelledIn), static_cast<long long>(cancelled.cancelToCloseMs),
-                    static_cast<long long>(cancelled.wholeMs));
+        const qint64 into = phase == ProgressMsgDesc::Phase::FileSearch ? 100 : 5;
+        const RunFigures cancelled = runOnce(host, phase, into);
+        // A search mapped in one walk with its recording is in the mapping phase only as that walk ends.
+        if (cancelled.cancelledIn == ProgressMsgDesc::Phase::Waiting)
+            std::printf(
+                "Cancel during %-12s: no Cancel, the run was never %lld ms in it (it ended after %lld ms)\n",
+                phaseName(phase), static_cast<long long>(into), static_cast<long long>(cancelled.wholeMs));
+        else
+            std::printf(
+                "Cancel during %-12s: the window closed %lld ms after Cancel (run ended after %lld ms)\n",
+                phaseName(cancelled.cancelledIn), static_cast<long long>(cancelled.cancelToCloseMs),
+                static_cast<long long>(cancelled.wholeMs));
     }
     return 0;
 }

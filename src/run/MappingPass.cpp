@@ -399,12 +399,13 @@ MappingPass::Outcome MappingPass::recordAndMap(RegexDescriptor& search, searchSt
         mapAfterwards();
         return outcome;
     }
-    if (mappingBegins)
-        mappingBegins();
     Follower follower(*this, search.getResults());
     RegexDescriptor::FollowedRecording recorded = search.applyActionsToResults(stats, mKillFlag, follower);
     outcome.recordingErrors = std::move(recorded.errors);
     outcome.mappingErrors = std::move(recorded.followerErrors);
     mStopped = follower.stopped() || killed();
+    // The walk counts as the recording; what is left of the mapping is its error lines.
+    if (mappingBegins && !killed())
+        mappingBegins();
     return outcome;
 }

@@ -48,7 +48,8 @@ public:
     // hits mapped right after their records are made: recording reads nothing that a mapping writes,
     // so the lines, spans, variables and error lines are those of the two passes one after the other.
     // A kill flag that stops the recording leaves the lines it did not reach unmapped. mappingBegins,
-    // when given, is called as the mapping begins: after the recording, or before the one walk.
+    // when given, is called as the mapping pass begins after the recording, or as the one walk ends
+    // (a progress display shows that walk as the recording).
     struct Outcome
     {
         QStringList recordingErrors;
