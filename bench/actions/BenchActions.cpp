@@ -1,5 +1,8 @@
 // Times two mappings over the hits of the analysis run's file search, each next to that search:
 // five value actions, and a conditional, a variable assignment and a macro of three value actions.
+// The mapping is the run's own step after the search: the recording and the executing of the
+// commands, in one walk over the hits when both may go on several threads (the walk then runs on
+// the recording's threads, the search's worker count). The search is the plain one, without records.
 // Usage: bench_actions [LOGFILE] [--lines=N] [--threads=N for the mapping] [--runs=N passes]
 //        [--case=value|control] (without a file, skelvane_loggen writes one; without a case, both run)
 #include "actions/ActionTestSupport.h"
@@ -265,7 +268,9 @@ int main(int argc, char** argv)
         std::printf("mapping (recording: %s; executing: %s)\n", c.actions, c.commands);
         std::printf("  recording and executing, %-25s: %9.1f ms (%d threads)",
                     median.oneWalk ? "in one walk" : "one after the other", median.mapNs / 1e6,
-                    inLineOrder ? 1 : workers);
+                    median.oneWalk ? scanWorkers()
+                    : inLineOrder  ? 1
+                                   : workers);
         usage(median.mapUse);
         std::printf("mapping total:                                       %9.1f ms (%.2f x the search)\n",
                     median.mapNs / 1e6, median.ratio());
