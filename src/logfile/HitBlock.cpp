@@ -488,8 +488,8 @@ const char* HitBlock::windowBytes(qint64 position, qint64 length, qint64& availa
     return window.bytes.data() + (position - window.begin);
 }
 
-bool HitBlock::matchOf(const Record& record, const char* data, qint64 available, bool ascii,
-                       const QString& text, SearchMatch& match) const
+bool HitBlock::matchOf(const Record& record, const char* data, qint64 available, bool ascii, QString text,
+                       SearchMatch& match) const
 {
     const auto kind = Kind(record.info >> kIndexBits);
     const quint32 index = record.info & ((1u << kIndexBits) - 1);
@@ -512,7 +512,7 @@ bool HitBlock::matchOf(const Record& record, const char* data, qint64 available,
             const quint32 at = mGroups[index + quint32(i)];
             offsets[i] = at == kUnset ? -1 : qsizetype(at);
         }
-        match = SearchMatch(text, offsets, mGroupCount);
+        match = SearchMatch(std::move(text), offsets, mGroupCount);
         return true;
     }
     if (kind == Kind::Matched && QByteArrayView(data, qsizetype(length)).isValidUtf8()) {
@@ -520,7 +520,7 @@ bool HitBlock::matchOf(const Record& record, const char* data, qint64 available,
             const quint32 at = mGroups[index + quint32(i)];
             offsets[i] = at == kUnset ? -1 : unitsOf(data, qsizetype(at));
         }
-        match = SearchMatch(text, offsets, mGroupCount);
+        match = SearchMatch(std::move(text), offsets, mGroupCount);
         return true;
     }
     // Byte offsets into invalid UTF-8 do not map to characters one for one: match the text.
@@ -529,7 +529,7 @@ bool HitBlock::matchOf(const Record& record, const char* data, qint64 available,
     try {
         Pcre2Matcher& matcher = matcherFor(mRematch);
         if (matcher.match(text)) {
-            match = SearchMatch(text, matcher.groups());
+            match = SearchMatch(std::move(text), matcher.groups());
             return true;
         }
     } catch (const RegexException&) {
@@ -585,10 +585,38 @@ HitBlock::Run* HitBlock::makeRun(size_t r, const Bytes& given) const
         header = texts.data_ptr().d_ptr();
     }
     qsizetype used = 0;
+    // Each line's text and its match's subject hold the buffer: their references are counted at
+    // once, not one atomic step each, and the ones not handed out are given back however the loop
+    // ends (the buffer's own reference keeps it alive till then).
+    struct CountedAhead
+    {
+        QTypedArrayData<char16_t>* header = nullptr;
+        int left = 0;
+        ~CountedAhead()
+        {
+            if (header && left > 0)
+                header->ref_.fetchAndSubOrdered(left);
+        }
+    } ahead;
+    if (header) {
+        ahead.header = header;
+        ahead.left = int(2 * count);
+        header->ref_.fetchAndAddRelaxed(ahead.left);
+    }
+    const auto counted = [&](const char16_t* at, qsizetype size) {
+        Q_ASSERT(ahead.left > 0);
+        --ahead.left;
+        return QString(QStringPrivate(header, const_cast<char16_t*>(at), size));
+    };
     const auto shared = [&](qsizetype at, qsizetype size) {
         out[at + size] = u'\0';
-        header->ref();
-        return QString(QStringPrivate(header, out + at, size));
+        return counted(out + at, size);
+    };
+    const auto subjectOf = [&](const QString& text) {
+        QString& own = const_cast<QString&>(text);
+        if (header && own.data_ptr().d_ptr() == header)
+            return counted(reinterpret_cast<const char16_t*>(text.constData()), text.size());
+        return text;
     };
     for (qsizetype j = 0; j < count; ++j) {
         const Record& record = mRecords[size_t(first + j)];
@@ -632,7 +660,8 @@ HitBlock::Run* HitBlock::makeRun(size_t r, const Bytes& given) const
                 made.line.lineText = std::move(text);
             }
         }
-        if (matchOf(record, data, available, ascii, made.line.lineText, made.match))
+        if (kind != Kind::Plain &&
+            matchOf(record, data, available, ascii, subjectOf(made.line.lineText), made.match))
             hit.rxMatch = std::shared_ptr<const SearchMatch>(lines, &made.match);
     }
 

@@ -129,7 +129,7 @@ private:
     // A hit's bytes through this thread's window over the file; available: how many the file has.
     const char* windowBytes(qint64 position, qint64 length, qint64& available) const;
     // The hit's match on its decoded text; false when it has none. ascii: the bytes are all ASCII.
-    bool matchOf(const Record& record, const char* data, qint64 available, bool ascii, const QString& text,
+    bool matchOf(const Record& record, const char* data, qint64 available, bool ascii, QString text,
                  SearchMatch& match) const;
 
     std::shared_ptr<const LineIndex> mSource;

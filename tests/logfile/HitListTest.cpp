@@ -85,6 +85,33 @@ TEST(HitBlock, RecordsOfARunShareATextBufferThatAChangeLeaves)
     EXPECT_EQ(line->lineText, QStringLiteral("line 599!"));
 }
 
+TEST(HitBlock, ARunsTextBufferIsHeldOnceByEachTextThatSharesIt)
+{
+    // ASCII, other UTF-8 and invalid UTF-8 lines all decode into the run's buffer; every line's
+    // text and its match's subject hold it once, so it goes with the last of them.
+    QByteArray bytes;
+    for (int i = 0; i < 300; ++i)
+        bytes += (i % 3 == 0   ? QByteArray("line ")
+                  : i % 3 == 1 ? QByteArray("l\xc3\xafne ")
+                               : QByteArray("l\xffne ")) +
+                 QByteArray::number(i) + '\n';
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("mixed.log", bytes)));
+    SearchResults hits = buffer.doSearch(0, 299, QStringLiteral("(\\d+)$"), {});
+    ASSERT_EQ(hits.size(), 300);
+    const QString first = hits[0]->lineDesc->lineText;
+    const auto holders = [](const QString& text) {
+        return const_cast<QString&>(text).data_ptr().d_ptr()->ref_.loadRelaxed();
+    };
+    // The first run's 128 lines and matches, and the copy taken here.
+    EXPECT_EQ(holders(first), 2 * 128 + 1);
+    EXPECT_EQ(hits[1]->lineDesc->lineText, QString::fromUtf8("l\xc3\xafne 1"));
+    EXPECT_EQ(hits[2]->rxMatch->subString(1), QStringLiteral("2"));
+    hits.clear();
+    EXPECT_EQ(holders(first), 1);
+    EXPECT_EQ(first, QStringLiteral("line 0"));
+}
+
 TEST(HitBlock, RoomForSpansIsLentToTheRunsOwnLinesOnly)
 {
     TestFiles files;
