@@ -68,7 +68,8 @@ TEST(PopulateResultsThread, ItKeepsTheSelectedNodesHitsAndTheRunsErrorLines)
     single.runToTheEnd();
     EXPECT_EQ(textsOf(single.thread->searchResults), QStringList({"alpha one", "alpha three"}));
     // The thread's list shares the records of the search's own.
-    EXPECT_EQ(single.thread->searchResults.constFirst().get(), single.run->selectedHits()->constFirst().get());
+    EXPECT_EQ(single.thread->searchResults.constFirst().get(),
+              single.run->selectedHits()->constFirst().get());
 }
 
 TEST(PopulateResultsThread, AWorkerFailurePublishesDoneWithTheFailure)
