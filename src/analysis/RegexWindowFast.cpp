@@ -27,11 +27,11 @@
 #include "platform/Exceptions.h"
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/DesktopBevelButton.h"
-#include "platform/widgets/DesktopRadioGroup.h"
 #include "platform/widgets/DesktopTreeView.h"
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/ModalService.h"
+#include "platform/widgets/RadioGroup.h"
 #include "platform/widgets/TreeViewViewDropTracking.h"
 #include "platform/widgets/WindowPlacement.h"
 #include "results/widgets/ResultsView.h"
@@ -250,7 +250,7 @@ RegexDescriptor::SearchTypeE RegexWindowFast::getRegexSearchType() const
     const int index = mWest->regexSearchReplaceWestBottomContainerInst()
                           ->RAWSearchReplaceInputContainer1()
                           ->serachTypeRadioButtons()
-                          ->SelectedIndex();
+                          ->selectedIndex();
     return index == 1 || index == 2 ? index : 0;
 }
 
@@ -393,9 +393,9 @@ void RegexWindowFast::cmdTreeSelectionChanged()
     // The fixed nodes are the two top-level nodes; only the searches right under "Root File" search
     // the file, so only they choose how.
     const bool isRootFile = selected == tree->RootNode(0);
-    DesktopRadioGroup* types = mWest->regexSearchReplaceWestBottomContainerInst()
-                                   ->RAWSearchReplaceInputContainer1()
-                                   ->serachTypeRadioButtons();
+    RadioGroup* types = mWest->regexSearchReplaceWestBottomContainerInst()
+                            ->RAWSearchReplaceInputContainer1()
+                            ->serachTypeRadioButtons();
     types->setEnabled(selected->ParentNode() && selected->ParentNode() == tree->RootNode(0));
     if (!search || isRootFile) {
         setRegexSearchSummaryText(QString());

@@ -10,7 +10,7 @@
 #include "logfile/DynamicBuffer.h"
 #include "model/MappingTreeConverter.h"
 #include "platform/widgets/DesktopBevelButton.h"
-#include "platform/widgets/DesktopRadioGroup.h"
+#include "platform/widgets/RadioGroup.h"
 #include "platform/widgets/TestModalService.h"
 #include "platform/widgets/TreeViewViewDropTracking.h"
 #include "run/widgets/ResultsProgress.h"

@@ -1,5 +1,6 @@
 #include "analysis/RegexWindowFast.h"
 #include "AnalysisFixtures.h"
+#include "analysis/AnalysisOutputsHost.h"
 #include "analysis/RAWEastContainerFast.h"
 #include "analysis/RAWMainMenuBar.h"
 #include "analysis/RAWSearchMappingContainer.h"
@@ -13,10 +14,9 @@
 #include "app/widgets/ErrorMsgDialog.h"
 #include "logfile/DynamicBuffer.h"
 #include "logview/mainWindow.h"
-#include "analysis/AnalysisOutputsHost.h"
 #include "outputs/widgets/ReportEditorWindow.h"
 #include "platform/widgets/DesktopBevelButton.h"
-#include "platform/widgets/DesktopRadioGroup.h"
+#include "platform/widgets/RadioGroup.h"
 #include "platform/widgets/TestModalService.h"
 #include "results/widgets/DynamicResultsViewer.h"
 #include "results/widgets/ResultsView.h"
@@ -31,8 +31,8 @@
 #include "actions/MacroActionTreeNode.h"
 #include "actions/ValueActionTreeNode.h"
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -69,10 +69,7 @@ protected:
     {
         return window->WestContainerInst()->regexSearchReplaceWestBottomContainerInst();
     }
-    DesktopRadioGroup* types() const
-    {
-        return lower()->RAWSearchReplaceInputContainer1()->serachTypeRadioButtons();
-    }
+    RadioGroup* types() const { return lower()->RAWSearchReplaceInputContainer1()->serachTypeRadioButtons(); }
     RAWWestTopContainer* top() const { return window->WestContainerInst()->RAWWestTopContainerInst(); }
 
     // Types a search into the editing panes: its fields and a mapping tree $1 / prfx(prefix).
@@ -534,7 +531,8 @@ TEST_F(RegexWindowFastTest, ChildWindowsOpenOnceAndCloseWithTheWindow)
     EXPECT_TRUE(bar->Child(QStringLiteral("ReportEditor"))->isEnabled());
     // The report editor opens once; the command shows the same one again.
     EXPECT_TRUE(bar->dispatch(QStringLiteral("ReportEditor")));
-    QPointer<ReportEditorWindow> reportEditor = qobject_cast<ReportEditorWindow*>(window->openReportEditorWindow);
+    QPointer<ReportEditorWindow> reportEditor =
+        qobject_cast<ReportEditorWindow*>(window->openReportEditorWindow);
     ASSERT_TRUE(reportEditor);
     EXPECT_EQ(reportEditor->parentRegexWin, static_cast<OutputsHost*>(&window->outputsHost()));
     EXPECT_TRUE(bar->dispatch(QStringLiteral("ReportEditor")));
