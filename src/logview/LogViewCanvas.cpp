@@ -1,10 +1,12 @@
 #include "logview/LogViewCanvas.h"
 
+#include "app/FontUtils.h"
 #include "logview/GotoLineWindow.h"
 #include "logview/LogViewPreferences.h"
 #include "logview/ZoomCanvas.h"
 #include "logview/mainWindow.h"
 #include "platform/Exceptions.h"
+#include "platform/widgets/ContextMenuPopup.h"
 #include "platform/widgets/GuardedConnect.h"
 
 #include <QAction>
@@ -93,20 +95,14 @@ void LogViewCanvas::processChange()
 
 QFont LogViewCanvas::viewFont() const
 {
-    QFont font = QWidget::font();
-    if (!fontName.isEmpty())
-        font.setFamily(fontName);
-    if (fontSize > 0)
-        font.setPointSizeF(double(fontSize));
-    font.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
-    return font;
+    return FontUtils::lineViewFont(QWidget::font(), fontName, fontSize);
 }
 
 void LogViewCanvas::recalculatePaintProperties()
 {
-    const QFontMetricsF metrics(viewFont());
-    lineHeight = metrics.height() + double(lineSpacing);
-    textWidth = metrics.horizontalAdvance(QStringLiteral("A"));
+    const FontUtils::LineCell cell = FontUtils::lineCell(viewFont(), lineSpacing);
+    lineHeight = cell.height;
+    textWidth = cell.width;
     // Called for every new or reread file: the lengths of the old text no longer hold.
     mExpandedLengths.clear();
 }
@@ -363,15 +359,10 @@ bool LogViewCanvas::Event_ContextualMenuItemSelected(QAction* item)
 void LogViewCanvas::contextMenuEvent(QContextMenuEvent* event)
 {
     guardedEvent("LogViewCanvas::contextMenuEvent", [&] {
-        // A popup, not exec(): the menu never runs a nested event loop.
-        auto* menu = new QMenu(this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        if (!Event_ConstructContextualMenu(menu, event->pos().x(), event->pos().y())) {
-            delete menu;
-            return;
-        }
-        guardedConnect(menu, &QMenu::triggered, this, &LogViewCanvas::Event_ContextualMenuItemSelected,
-                       QStringLiteral("LogViewCanvas::Event_ContextualMenuItemSelected"));
-        menu->popup(event->globalPos());
+        ContextMenuPopup::show(
+            this, event,
+            [this](QMenu* menu, qint64 x, qint64 y) { return Event_ConstructContextualMenu(menu, x, y); },
+            [this](QAction* action) { Event_ContextualMenuItemSelected(action); },
+            QStringLiteral("LogViewCanvas::Event_ContextualMenuItemSelected"));
     });
 }
