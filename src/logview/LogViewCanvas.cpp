@@ -359,10 +359,7 @@ bool LogViewCanvas::Event_ContextualMenuItemSelected(QAction* item)
 void LogViewCanvas::contextMenuEvent(QContextMenuEvent* event)
 {
     guardedEvent("LogViewCanvas::contextMenuEvent", [&] {
-        ContextMenuPopup::show(
-            this, event,
-            [this](QMenu* menu, qint64 x, qint64 y) { return Event_ConstructContextualMenu(menu, x, y); },
-            [this](QAction* action) { Event_ContextualMenuItemSelected(action); },
-            QStringLiteral("LogViewCanvas::Event_ContextualMenuItemSelected"));
+        ContextMenuPopup::showFor(this, event,
+                                  QStringLiteral("LogViewCanvas::Event_ContextualMenuItemSelected"));
     });
 }

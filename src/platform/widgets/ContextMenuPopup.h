@@ -17,4 +17,14 @@ void show(QWidget* owner, const QContextMenuEvent* event,
           const std::function<bool(QMenu*, qint64 x, qint64 y)>& construct,
           std::function<void(QAction*)> chosen, const QString& where);
 
+// The same for an owner whose own Event_ConstructContextualMenu and Event_ContextualMenuItemSelected
+// build the menu and act on the item.
+template <typename Owner> void showFor(Owner* owner, const QContextMenuEvent* event, const QString& where)
+{
+    show(
+        owner, event,
+        [owner](QMenu* menu, qint64 x, qint64 y) { return owner->Event_ConstructContextualMenu(menu, x, y); },
+        [owner](QAction* action) { owner->Event_ContextualMenuItemSelected(action); }, where);
+}
+
 } // namespace ContextMenuPopup

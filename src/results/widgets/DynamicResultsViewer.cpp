@@ -318,11 +318,8 @@ bool DynamicResultsViewer::Event_ContextualMenuItemSelected(QAction* item)
 void DynamicResultsViewer::contextMenuEvent(QContextMenuEvent* event)
 {
     guardedEvent("DynamicResultsViewer::contextMenuEvent", [&] {
-        ContextMenuPopup::show(
-            this, event,
-            [this](QMenu* menu, qint64 x, qint64 y) { return Event_ConstructContextualMenu(menu, x, y); },
-            [this](QAction* action) { Event_ContextualMenuItemSelected(action); },
-            QStringLiteral("DynamicResultsViewer::Event_ContextualMenuItemSelected"));
+        ContextMenuPopup::showFor(this, event,
+                                  QStringLiteral("DynamicResultsViewer::Event_ContextualMenuItemSelected"));
     });
 }
 
