@@ -26,10 +26,7 @@ HtmlExperiment::HtmlExperiment(QWidget* parent) : QMainWindow(parent)
 {
     UIThread::check(QStringLiteral("HtmlExperiment"));
     setWindowTitle(kDefaultTitle);
-    WindowPlacement::setUpFrame(this,
-                                Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint,
-                                kContentSize);
+    WindowPlacement::setUpFrame(this, WindowPlacement::kWindowFlags, kContentSize);
     setAttribute(Qt::WA_DeleteOnClose);
 
     mContent = new QWidget(this);
