@@ -408,13 +408,7 @@ TEST_F(MappingEditorTest, TheBarRaisesTheMappingOverTheInputsAndNoLowerThanItSta
 TEST_F(MappingEditorTest, AMappingBuiltInTheEditorChangesTheResultLines)
 {
     QTemporaryDir folder;
-    const QString log = folder.filePath(QStringLiteral("run.log"));
-    {
-        QFile file(log);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("io id=0x1f took=201ms\nauth id=0xff took=47ms\n");
-    }
-    window->setDynamicBuffer(std::make_shared<DynamicBuffer>(QFileInfo(log), 1000));
+    window->setDynamicBuffer(logBuffer(folder, "io id=0x1f took=201ms\nauth id=0xff took=47ms\n"));
     tree()->SelectNode(rootFile());
     window->addToHierarchyTreeView();
     TreeViewNode* search = tree()->SelectedNode();

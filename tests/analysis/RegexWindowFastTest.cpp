@@ -679,13 +679,7 @@ TEST_F(RegexWindowFastTest, ATinyWindowGivesNoPaneANegativeSize)
 TEST_F(RegexWindowFastTest, ARunColoursTheTreeAndShowsTheSelectedSearchsHits)
 {
     QTemporaryDir folder;
-    const QString log = folder.filePath(QStringLiteral("run.log"));
-    {
-        QFile file(log);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("ERROR 12 disk\nINFO 3 ok\nERROR 45 net\nWARN 7\n");
-    }
-    window->setDynamicBuffer(std::make_shared<DynamicBuffer>(QFileInfo(log), 1000));
+    window->setDynamicBuffer(logBuffer(folder, "ERROR 12 disk\nINFO 3 ok\nERROR 45 net\nWARN 7\n"));
     TreeViewNode* errors = addAndApply(rootFile(), QStringLiteral("errors"), QStringLiteral("ERROR (\\d+)"));
     TreeViewNode* none = addAndApply(rootFile(), QStringLiteral("none"), QStringLiteral("FATAL"));
     TreeViewNode* digits = addAndApply(errors, QStringLiteral("fours"), QStringLiteral("4(\\d)"));
