@@ -1,13 +1,24 @@
 #pragma once
 
+#include "actions/ControlActions.h"
 #include "actions/ValueActionTreeNode.h"
+#include "actions/ValueActions.h"
 #include "logfile/LineMetaData.h"
+#include "model/ActionRegistry.h"
 #include "model/ModelTestSupport.h"
 #include "model/OperationDescriptor.h"
 #include "model/ViewNode.h"
 #include "vars/VariableTable.h"
 
 #include <memory>
+
+// The thirty prototypes an analysis window registers, the macro prototype holding macros.
+inline ActionTreeNode::List allPrototypes(const std::shared_ptr<MacroTable>& macros = nullptr)
+{
+    ValueActions::ensureRegistered();
+    ControlActions::ensureRegistered();
+    return ActionRegistry::instance().createPrototypes(macros);
+}
 
 inline CmdDescriptor command(const QString& keyword, const std::shared_ptr<OperationDescriptor>& record)
 {

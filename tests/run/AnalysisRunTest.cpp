@@ -54,7 +54,7 @@ ActionTreeNode::Ptr failing(const QString& keyword = "fail")
 class RunFixture : public ::testing::Test
 {
 protected:
-    RunFixture() : log(kLog), kinds(prototypes())
+    RunFixture() : log(kLog), kinds(allPrototypes())
     {
         handlers = kinds;
         handlers.append(failing());

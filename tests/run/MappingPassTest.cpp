@@ -275,7 +275,7 @@ TEST(MappingPass, TheKillFlagStopsBetweenLines)
 
 TEST(MappingPass, RecordedValueActionsChainAcrossTheSpansOfAGroup)
 {
-    const auto kinds = prototypes();
+    const auto kinds = allPrototypes();
     RegexDescriptor search;
     search.setSearchDetails("v=(\\d+) n=(\\w+)");
     search.setActionDetails(mapping({group("$1", {item("d2h"), item("prfx(,0x,,-1)", args("", "0x"))}),
@@ -298,7 +298,7 @@ TEST(MappingPass, RecordedValueActionsChainAcrossTheSpansOfAGroup)
 
 TEST(MappingPass, RealHandlersAnswerInRegistrationOrder)
 {
-    const auto kinds = prototypes();
+    const auto kinds = allPrototypes();
     struct Case
     {
         QString text;
@@ -434,7 +434,7 @@ TEST(MappingPass, MappedHitsOfAFileSearchKeepTheirTextsAfterTheHitsGo)
 
 TEST(MappingPass, MappingsThatBothWriteAndReadVariablesRunOnOneThread)
 {
-    const auto kinds = prototypes();
+    const auto kinds = allPrototypes();
     const auto tree = [&kinds](const QList<std::shared_ptr<ViewNode>>& actions) {
         return mapping({group("$1", actions)}, kinds);
     };

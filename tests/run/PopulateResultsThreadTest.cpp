@@ -12,7 +12,7 @@ namespace {
 
 struct Worker
 {
-    explicit Worker(std::unique_ptr<RunSnapshot> tree, const ActionTreeNode::List& handlers = prototypes())
+    explicit Worker(std::unique_ptr<RunSnapshot> tree, const ActionTreeNode::List& handlers = allPrototypes())
     {
         AnalysisRun::Setup setup;
         setup.tree = std::move(tree);

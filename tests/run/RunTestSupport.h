@@ -1,5 +1,6 @@
 #pragma once
 
+#include "actions/ActionTestSupport.h"
 #include "actions/ControlActions.h"
 #include "actions/ValueActions.h"
 #include "logfile/DynamicBuffer.h"
@@ -103,14 +104,6 @@ inline QList<QPair<qint64, qint64>> rangesOf(const LineDescriptor& line)
     for (const LineMetaData& span : line.metaData)
         ranges.append({span.startIdx, span.endIdx});
     return ranges;
-}
-
-// The thirty prototypes of the shared registry, in slot order.
-inline ActionTreeNode::List prototypes(const std::shared_ptr<MacroTable>& macros = nullptr)
-{
-    ValueActions::ensureRegistered();
-    ControlActions::ensureRegistered();
-    return ActionRegistry::instance().createPrototypes(macros);
 }
 
 // A mapping tree: group items ("$1") each with their action items.
