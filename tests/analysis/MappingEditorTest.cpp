@@ -1,4 +1,5 @@
 #include "AnalysisFixtures.h"
+#include "AnalysisWindowFixture.h"
 #include "analysis/RAWSearchMappingContainer.h"
 #include "analysis/RAWSearchReplaceInputContainer.h"
 #include "analysis/RAWWestContainer.h"
@@ -68,27 +69,10 @@ QAction* findItem(QMenu& menu, const QString& caption)
     return nullptr;
 }
 
-class MappingEditorTest : public ::testing::Test
+class MappingEditorTest : public AnalysisWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        modal->onShowModal = [this](QWidget* shown) {
-            if (dynamic_cast<ResultsProgress*>(shown))
-                progressClosedByRun = QTest::qWaitFor([shown] { return !shown->isVisible(); }, 60000);
-        };
-        window = std::make_unique<RegexWindowFast>();
-        window->show();
-    }
-
-    RegexCmdTreeView* tree() const { return window->getRegexCmdTree(); }
-    TreeViewNode* rootFile() const { return tree()->RootNode(0); }
-    regexSearchReplaceWestBottomContainer* lower() const
-    {
-        return window->WestContainerInst()->regexSearchReplaceWestBottomContainerInst();
-    }
     RAWSearchReplaceInputContainer* input() const { return lower()->RAWSearchReplaceInputContainer1(); }
-    RAWWestTopContainer* top() const { return window->WestContainerInst()->RAWWestTopContainerInst(); }
     TreeViewViewDropTracking* mapping() const
     {
         return lower()->RAWSearchMappingContainer1()->regexActionDetailsTreeView();
@@ -141,10 +125,6 @@ protected:
     {
         return node->ItemData().value<std::shared_ptr<OperationDescriptor>>();
     }
-
-    ScopedModalService modal;
-    bool progressClosedByRun = false;
-    std::unique_ptr<RegexWindowFast> window;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "analysis/RegexWindowFast.h"
 #include "AnalysisFixtures.h"
+#include "AnalysisWindowFixture.h"
 #include "analysis/AnalysisOutputsHost.h"
 #include "analysis/RAWEastContainerFast.h"
 #include "analysis/RAWMainMenuBar.h"
@@ -46,31 +47,17 @@ using namespace fixtures;
 
 namespace {
 
-class RegexWindowFastTest : public ::testing::Test
+class RegexWindowFastTest : public AnalysisWindowFixture
 {
 protected:
-    void SetUp() override
+    void onShown(QWidget* shown) override
     {
-        modal->onShowModal = [this](QWidget* shown) {
-            if (auto* dialog = qobject_cast<ErrorMsgDialog*>(shown))
-                errorDialogs.append(dialog->DetailsTextArea()->toPlainText());
-            // A run's progress window closes itself once the run is done.
-            if (dynamic_cast<ResultsProgress*>(shown))
-                progressClosedByRun = QTest::qWaitFor([shown] { return !shown->isVisible(); }, 60000);
-        };
-        window = std::make_unique<RegexWindowFast>();
-        window->show();
+        if (auto* dialog = qobject_cast<ErrorMsgDialog*>(shown))
+            errorDialogs.append(dialog->DetailsTextArea()->toPlainText());
     }
 
-    RegexCmdTreeView* tree() const { return window->getRegexCmdTree(); }
-    TreeViewNode* rootFile() const { return tree()->RootNode(0); }
     TreeViewNode* reports() const { return tree()->RootNode(1); }
-    regexSearchReplaceWestBottomContainer* lower() const
-    {
-        return window->WestContainerInst()->regexSearchReplaceWestBottomContainerInst();
-    }
     RadioGroup* types() const { return lower()->RAWSearchReplaceInputContainer1()->serachTypeRadioButtons(); }
-    RAWWestTopContainer* top() const { return window->WestContainerInst()->RAWWestTopContainerInst(); }
 
     // Types a search into the editing panes: its fields and a mapping tree $1 / prfx(prefix).
     void edit(const QString& summary, const QString& pattern, const QString& replacement = {}, int type = 0,
@@ -117,10 +104,7 @@ protected:
     }
     bool editorsVisible() const { return lower()->RegexSearchSummaryTextField()->isVisibleTo(window.get()); }
 
-    ScopedModalService modal;
     QStringList errorDialogs;
-    bool progressClosedByRun = false;
-    std::unique_ptr<RegexWindowFast> window;
 };
 
 } // namespace
