@@ -329,7 +329,6 @@ bool HitBlock::recordsMade() const
 std::shared_ptr<SearchDescriptor>& HitBlock::slot(qsizetype k)
 {
     if (mExplicit) {
-        std::lock_guard lock(mKeptMutex);
         return mKept[size_t(k)];
     }
     return runOf(k)->kept[size_t(k % kRunHits)];
@@ -377,7 +376,6 @@ void HitBlock::removeLast()
 qint64 HitBlock::lineNumber(qsizetype k) const
 {
     if (mExplicit) {
-        std::lock_guard lock(mKeptMutex);
         const auto& hit = mKept[size_t(k)];
         return hit && hit->lineDesc ? hit->lineDesc->lineNumber : -1;
     }
@@ -394,7 +392,6 @@ qint64 HitBlock::lineNumber(qsizetype k) const
 qint64 HitBlock::filePosition(qsizetype k) const
 {
     if (mExplicit) {
-        std::lock_guard lock(mKeptMutex);
         const auto& hit = mKept[size_t(k)];
         return hit && hit->lineDesc ? hit->lineDesc->filePosition : -1;
     }
@@ -445,7 +442,6 @@ void HitBlock::reserveSpans(qsizetype first, qsizetype end, qsizetype perLine) c
 std::shared_ptr<SearchDescriptor> HitBlock::hit(qsizetype k) const
 {
     if (mExplicit) {
-        std::lock_guard lock(mKeptMutex);
         return mKept[size_t(k)];
     }
     return runOf(k)->kept[size_t(k % kRunHits)];
@@ -454,7 +450,6 @@ std::shared_ptr<SearchDescriptor> HitBlock::hit(qsizetype k) const
 SearchDescriptor* HitBlock::record(qsizetype k) const
 {
     if (mExplicit) {
-        std::lock_guard lock(mKeptMutex);
         return mKept[size_t(k)].get();
     }
     return runOf(k)->kept[size_t(k % kRunHits)].get();
@@ -640,7 +635,6 @@ HitBlock::Run* HitBlock::makeRun(size_t r, const Bytes& given) const
 std::shared_ptr<SearchDescriptor> HitBlock::look(qsizetype k) const
 {
     if (mExplicit) {
-        std::lock_guard lock(mKeptMutex);
         return mKept[size_t(k)];
     }
     if (const RunTable* runs = mTable.load(std::memory_order_acquire))
@@ -653,7 +647,6 @@ std::shared_ptr<SearchDescriptor> HitBlock::look(qsizetype k) const
 std::shared_ptr<SearchDescriptor> HitBlock::makeRecord(qsizetype k) const
 {
     if (mExplicit) {
-        std::lock_guard lock(mKeptMutex);
         return mKept[size_t(k)];
     }
     const Record& record = mRecords[size_t(k)];

@@ -143,7 +143,8 @@ private:
     std::vector<quint32> mGroups;
     QString mReplaced;
     mutable std::mutex mKeptMutex;
-    // The records of a block of records made elsewhere.
+    // The records of a block of records made elsewhere. Read without a lock by any number of
+    // threads: a shared block is copied before it is changed, so no one writes while others read.
     mutable std::vector<std::shared_ptr<SearchDescriptor>> mKept;
     // The runs of a block of file hits, made once the first record is asked for.
     mutable std::atomic<RunTable*> mTable{nullptr};

@@ -154,6 +154,12 @@ ActionTreeNode::Ptr MappingTreeConverter::nodeFromRecord(const SimpleActionNode&
         if (prototype && prototype->handlePopulateActionFromSimpleActions(saved, action) && action)
             return action;
     }
+    // Roots and capture groups keep their classes, so a loaded tree compares equal to the same tree
+    // made in the editor and is saved again with the types it was loaded with.
+    if (sameText(saved.type, QStringLiteral("MappingActionTreeNode")))
+        return std::make_shared<MappingActionTreeNode>(saved.name);
+    if (sameText(saved.type, QStringLiteral("GrpTreeViewNode")))
+        return std::make_shared<GrpTreeViewNode>(saved.name);
     return std::make_shared<ActionTreeNode>(saved.name);
 }
 

@@ -51,6 +51,16 @@ void describe(const ViewNode& node, int depth, QStringList& out)
         describe(*child, depth + 1, out);
 }
 
+// Every record's name, type and value, by depth.
+QStringList describeSaved(const SimpleActionNode& node, int depth = 0)
+{
+    QStringList out{QString(depth, QLatin1Char(' ')) + node.name + QLatin1Char('|') + node.type +
+                    QLatin1Char('|') + node.value};
+    for (const auto& child : node.subNodes)
+        out += describeSaved(*child, depth + 1);
+    return out;
+}
+
 QStringList describe(const ViewNode& root)
 {
     QStringList out;
@@ -200,10 +210,12 @@ TEST(MappingTreeConverter, ViewToActionsToRecordsAndBackIsUnchanged)
     EXPECT_EQ(saved->subNodes[0]->subNodes[5]->value, ",,,-1");
 
     const auto loaded = MappingTreeConverter::fromSaved(*saved, kinds);
-    // Saved roots and group nodes come back as plain nodes with their names.
-    EXPECT_EQ(loaded->getType(), "");
-    EXPECT_EQ(loaded->getSubNode(0)->getType(), "");
+    // Saved roots and group nodes come back with their classes and names, so the loaded tree is the
+    // tree that was saved and saves the same again.
+    EXPECT_EQ(loaded->getType(), "MappingActionTreeNode");
+    EXPECT_EQ(loaded->getSubNode(0)->getType(), "GrpTreeViewNode");
     EXPECT_EQ(loaded->getSubNode(0)->getName(), "$1 - id");
+    EXPECT_EQ(describeSaved(*MappingTreeConverter::toSaved(*loaded)), describeSaved(*saved));
 
     const auto view = MappingTreeConverter::toView(*loaded, kinds);
     EXPECT_EQ(describe(*view), describe(*root));

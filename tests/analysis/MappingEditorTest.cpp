@@ -445,3 +445,34 @@ TEST_F(MappingEditorTest, AMappingBuiltInTheEditorChangesTheResultLines)
     EXPECT_EQ(results[0]->lineDesc->lineText, QStringLiteral("io id=0xn=31 took=201!ms"));
     EXPECT_EQ(results[1]->lineDesc->lineText, QStringLiteral("auth id=0xn=255 took=47!ms"));
 }
+
+TEST_F(MappingEditorTest, ASavedSearchWithACaptureGroupIsNotPendingAfterLoading)
+{
+    TreeViewNode* search = addSearch(rootFile(), QStringLiteral("sum"), QStringLiteral("ab(c)"));
+    choose(mappings(), QStringLiteral("$1 - (c)"));
+    choose(mappings()->Node(0), QStringLiteral("Dec2Hex"));
+    top()->ApplyButton_Pressed();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.xml"));
+    ASSERT_TRUE(window->saveXmlSearchFile(path));
+    const QByteArray written = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    auto reloaded = std::make_unique<RegexWindowFast>();
+    reloaded->show();
+    reloaded->loadXmlSearchFile(path);
+    window = std::move(reloaded);
+    search = rootFile()->Node(0);
+    ASSERT_TRUE(search);
+    tree()->SelectNode(search);
+    EXPECT_EQ(shownMapping(), QStringList({"Mappings", ".$1 - (c)", "..d2h"}));
+    EXPECT_FALSE(pending()) << "nothing was changed since loading";
+
+    // Saved again untouched, the file says what it said.
+    ASSERT_TRUE(window->saveXmlSearchFile(path));
+    QFile again(path);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), written);
+}

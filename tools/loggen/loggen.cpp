@@ -86,7 +86,8 @@ void writeLine(std::string& out, Random& random, uint64_t lineIndex)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
+    // An option in the output's place is a mistake, not a file to write a log into.
+    if (argc < 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: %s OUTPUT [--bytes=N | --lines=N] [--seed=N]\n", argv[0]);
         return 2;
     }
