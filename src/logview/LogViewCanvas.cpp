@@ -2,6 +2,7 @@
 
 #include "app/FontUtils.h"
 #include "logview/GotoLineWindow.h"
+#include "logview/LogViewFramePainter.h"
 #include "logview/LogViewPreferences.h"
 #include "logview/ZoomCanvas.h"
 #include "logview/mainWindow.h"
@@ -217,15 +218,7 @@ void LogViewCanvas::paintEvent(QPaintEvent*)
         painter.setFont(viewFont());
         painter.fillRect(rect(), getBackColor().toQColor());
         const QColor text = getForeColor().toQColor();
-        painter.setPen(text);
-        for (const LogViewRow& row : mFrame.rows) {
-            if (!row.number.isEmpty())
-                painter.drawText(QPointF(0, row.baseline), row.number);
-            if (!row.text.isEmpty())
-                painter.drawText(QPointF(double(mFrame.lineNumberWidth), row.baseline), row.text);
-        }
-        for (const QRectF& band : mFrame.hitBands)
-            painter.fillRect(band, kHitBandColor);
+        LogViewFramePainter::paint(painter, mFrame, text, text);
     });
 }
 
@@ -314,12 +307,7 @@ bool LogViewCanvas::Event_ConstructContextualMenu(QMenu* base, qint64 x, qint64 
 {
     if (!mOwner->fileSource)
         return false;
-    for (const QString& caption : contextualMenuCaptions()) {
-        if (caption == QLatin1String("-"))
-            base->addSeparator();
-        else
-            base->addAction(caption);
-    }
+    ContextMenuPopup::addItems(base, contextualMenuCaptions());
     contextualMenuX = x;
     contextualMenuY = y;
     return true;

@@ -7,6 +7,16 @@
 
 namespace ContextMenuPopup {
 
+void addItems(QMenu* menu, const QStringList& captions)
+{
+    for (const QString& caption : captions) {
+        if (caption == QLatin1String("-"))
+            menu->addSeparator();
+        else
+            menu->addAction(caption);
+    }
+}
+
 void show(QWidget* owner, const QContextMenuEvent* event,
           const std::function<bool(QMenu*, qint64 x, qint64 y)>& construct,
           std::function<void(QAction*)> chosen, const QString& where)

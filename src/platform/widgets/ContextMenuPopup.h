@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QAction;
@@ -9,6 +10,9 @@ class QMenu;
 class QWidget;
 
 namespace ContextMenuPopup {
+
+// Adds an item per caption to the menu, a separator for a caption "-".
+void addItems(QMenu* menu, const QStringList& captions);
 
 // Builds a menu for a right click on owner and pops it up: construct fills it at the click's
 // place in owner and answers whether there is anything to show; chosen runs, under the guard

@@ -223,12 +223,7 @@ bool DynamicResultsViewer::Event_ConstructContextualMenu(QMenu* base, qint64 x, 
 {
     if (!mFileView.fileOpen || !mFileView.fileOpen())
         return false;
-    for (const QString& caption : contextualMenuCaptions()) {
-        if (caption == kSeparator)
-            base->addSeparator();
-        else
-            base->addAction(caption);
-    }
+    ContextMenuPopup::addItems(base, contextualMenuCaptions());
     contextualMenuX = x;
     contextualMenuY = y;
     return true;
