@@ -214,6 +214,15 @@ const ColorKey* colorKey(const QString& key)
     return nullptr;
 }
 
+// The row of a key that must be one of the ten.
+const ColorKey& knownColorKey(const QString& key)
+{
+    const ColorKey* row = colorKey(key);
+    if (!row)
+        throw NilObjectException(QStringLiteral("There is no colour key ") + key);
+    return *row;
+}
+
 const ColorKey* colorKeyOfSwatch(const char* swatch)
 {
     for (const ColorKey& row : kColorKeys) {
@@ -561,18 +570,14 @@ QCheckBox* PreferencesWindow::LinuxTreeLinesEnableCheckBox() const
 
 Color PreferencesWindow::pendingColor(const QString& key) const
 {
-    const ColorKey* row = colorKey(key);
-    if (!row)
-        throw NilObjectException(QStringLiteral("There is no colour key ") + key);
-    return mPendingColors.value(name(row->key));
+    const ColorKey& row = knownColorKey(key);
+    return mPendingColors.value(name(row.key));
 }
 
 QWidget* PreferencesWindow::swatchOf(const QString& key) const
 {
-    const ColorKey* row = colorKey(key);
-    if (!row)
-        throw NilObjectException(QStringLiteral("There is no colour key ") + key);
-    return control<QToolButton>(name(row->swatch));
+    const ColorKey& row = knownColorKey(key);
+    return control<QToolButton>(name(row.swatch));
 }
 
 bool PreferencesWindow::checkNumberFields()
@@ -678,20 +683,16 @@ void PreferencesWindow::done(int result)
 
 void PreferencesWindow::swatch_Opening(const QString& key)
 {
-    const ColorKey* row = colorKey(key);
-    if (!row)
-        throw NilObjectException(QStringLiteral("There is no colour key ") + key);
-    const Color stored = PreferenceTable::field(name(row->preference)).read(prefs()).value<Color>();
-    ButtonUtils::setBevelButtonColor(control<QToolButton>(name(row->swatch)), stored, QString());
+    const ColorKey& row = knownColorKey(key);
+    const Color stored = PreferenceTable::field(name(row.preference)).read(prefs()).value<Color>();
+    ButtonUtils::setBevelButtonColor(control<QToolButton>(name(row.swatch)), stored, QString());
 }
 
 void PreferencesWindow::swatch_Pressed(const QString& key)
 {
-    const ColorKey* row = colorKey(key);
-    if (!row)
-        throw NilObjectException(QStringLiteral("There is no colour key ") + key);
-    std::shared_ptr<ButtonAssocColorPicker> picker = createColorPicker(name(row->key));
-    SettingsLook::showColorPanel(*picker, pendingColor(key), QString::fromUtf8(row->title));
+    const ColorKey& row = knownColorKey(key);
+    std::shared_ptr<ButtonAssocColorPicker> picker = createColorPicker(name(row.key));
+    SettingsLook::showColorPanel(*picker, pendingColor(key), QString::fromUtf8(row.title));
 }
 
 std::shared_ptr<ButtonAssocColorPicker> PreferencesWindow::createColorPicker(const QString& key)
