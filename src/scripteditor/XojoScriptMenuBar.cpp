@@ -4,12 +4,10 @@
 #include "platform/UIThread.h"
 #include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/MenuHandlers.h"
-#include "platform/widgets/ModalService.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -37,34 +35,6 @@ QKeySequence keysFor(const QString& shortcutText)
     else if (!keys.contains(QLatin1Char('+')))
         keys = QStringLiteral("Ctrl+") + keys;
     return QKeySequence(keys);
-}
-
-// The standard editing of a text field for the Edit items no control handled.
-bool editTextField(const QString& itemName)
-{
-    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    if (!field)
-        return false;
-    if (itemName == QLatin1String("EditUndo")) {
-        field->undo();
-    } else if (itemName == QLatin1String("EditCut")) {
-        if (field->hasSelectedText()) {
-            ModalService::instance().setClipboardText(field->selectedText());
-            field->del();
-        }
-    } else if (itemName == QLatin1String("EditCopy")) {
-        if (field->hasSelectedText())
-            ModalService::instance().setClipboardText(field->selectedText());
-    } else if (itemName == QLatin1String("EditPaste")) {
-        field->insert(ModalService::instance().clipboardText());
-    } else if (itemName == QLatin1String("EditClear")) {
-        field->del();
-    } else if (itemName == QLatin1String("EditSelectAll")) {
-        field->selectAll();
-    } else {
-        return false;
-    }
-    return true;
 }
 } // namespace
 
@@ -204,7 +174,6 @@ QMenuBar* XojoScriptMenuBar::installInto(QMainWindow* window)
 
 bool XojoScriptMenuBar::dispatch(const QString& itemName)
 {
-    if (MenuHandlers::dispatch(itemName))
-        return true;
-    return editTextField(itemName);
+    // The Edit items no control handles act on the focused text control, as in every window.
+    return MenuHandlers::dispatch(itemName);
 }
