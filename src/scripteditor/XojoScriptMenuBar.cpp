@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/UIThread.h"
+#include "platform/widgets/EditCommands.h"
 #include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/MenuHandlers.h"
 
@@ -71,14 +72,11 @@ void XojoScriptMenuBar::EditMenu()
 {
     const QString menu = QStringLiteral("EditMenu");
     addMenu(menu, QStringLiteral("&Edit"), -1);
-    addItem(menu, QStringLiteral("EditUndo"), QStringLiteral("&Undo"), QStringLiteral("Cmd+Z"));
-    addItem(menu, QStringLiteral("EditSeparator1"), QStringLiteral("-"), {});
-    addItem(menu, QStringLiteral("EditCut"), QStringLiteral("Cu&t"), QStringLiteral("Cmd+X"));
-    addItem(menu, QStringLiteral("EditCopy"), QStringLiteral("&Copy"), QStringLiteral("Cmd+C"));
-    addItem(menu, QStringLiteral("EditPaste"), QStringLiteral("&Paste"), QStringLiteral("Cmd+V"));
-    addItem(menu, QStringLiteral("EditClear"), QStringLiteral("&Delete"), {});
-    addItem(menu, QStringLiteral("EditSeparator2"), QStringLiteral("-"), {});
-    addItem(menu, QStringLiteral("EditSelectAll"), QStringLiteral("Select &All"), QStringLiteral("Cmd+A"));
+    for (const EditCommands::MenuElement& element : EditCommands::standardMenu())
+        addItem(menu, QString::fromLatin1(element.name), QString::fromUtf8(element.caption),
+                element.shortcutKey == Qt::Key_unknown
+                    ? QString()
+                    : QStringLiteral("Cmd+") + QChar(char16_t(element.shortcutKey)));
 }
 
 void XojoScriptMenuBar::HelpMenu()

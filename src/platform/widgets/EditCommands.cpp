@@ -90,6 +90,13 @@ const struct
     {"EditPaste", Command::Paste}, {"EditClear", Command::Clear}, {"EditSelectAll", Command::SelectAll},
 };
 
+const MenuElement kStandardMenu[] = {
+    {"EditUndo", "&Undo", Qt::Key_Z},         {"EditSeparator1", "-", Qt::Key_unknown},
+    {"EditCut", "Cu&t", Qt::Key_X},           {"EditCopy", "&Copy", Qt::Key_C},
+    {"EditPaste", "&Paste", Qt::Key_V},       {"EditClear", "&Delete", Qt::Key_unknown},
+    {"EditSeparator2", "-", Qt::Key_unknown}, {"EditSelectAll", "Select &All", Qt::Key_A},
+};
+
 // The widget whose commands a menu's items act on: the focus of the window the menu belongs to.
 QWidget* focusFor(QMenu* menu)
 {
@@ -100,6 +107,11 @@ QWidget* focusFor(QMenu* menu)
 }
 
 } // namespace
+
+std::span<const MenuElement> standardMenu()
+{
+    return kStandardMenu;
+}
 
 std::optional<Command> commandOf(const QString& itemName)
 {

@@ -85,14 +85,14 @@ QAction* NamedMenuBar::addItem(QMenu* menu, const QString& name, const QString& 
 QMenu* NamedMenuBar::addStandardEditMenu()
 {
     QMenu* edit = addNamedMenu(QStringLiteral("EditMenu"), QStringLiteral("&Edit"));
-    addItem(edit, QStringLiteral("EditUndo"), QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    edit->addSeparator()->setObjectName(QStringLiteral("EditSeparator1"));
-    addItem(edit, QStringLiteral("EditCut"), QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X));
-    addItem(edit, QStringLiteral("EditCopy"), QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    addItem(edit, QStringLiteral("EditPaste"), QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
-    addItem(edit, QStringLiteral("EditClear"), QStringLiteral("&Delete"));
-    edit->addSeparator()->setObjectName(QStringLiteral("EditSeparator2"));
-    addItem(edit, QStringLiteral("EditSelectAll"), QStringLiteral("Select &All"),
-            QKeySequence(Qt::CTRL | Qt::Key_A));
+    for (const EditCommands::MenuElement& element : EditCommands::standardMenu()) {
+        const QString name = QString::fromLatin1(element.name);
+        if (element.isSeparator())
+            edit->addSeparator()->setObjectName(name);
+        else
+            addItem(edit, name, QString::fromUtf8(element.caption),
+                    element.shortcutKey == Qt::Key_unknown ? QKeySequence()
+                                                           : QKeySequence(Qt::CTRL | element.shortcutKey));
+    }
     return edit;
 }
