@@ -14,7 +14,9 @@ extern "C" __attribute__((used)) const char* __asan_default_options()
 #if defined(__SANITIZE_THREAD__)
 extern "C" __attribute__((used)) const char* __tsan_default_options()
 {
-    return "second_deadlock_stack=1";
+    // A shell started through QProcess runs in a child of a process with many threads; the
+    // sanitizer's runtime in that child must not end it before it has executed the shell.
+    return "second_deadlock_stack=1:die_after_fork=0";
 }
 // Qt and the line-search library are not built with the sanitizer, so the locking inside them
 // (Qt's event queue, its thread pool, the threads it joins) is invisible: the memory copies,
@@ -31,6 +33,11 @@ extern "C" __attribute__((used)) const char* __tsan_default_suppressions()
            "called_from_lib:libpcre2-8.so.0\n"
            // glibc guards its time-zone state, and the loader the thread-local storage of a
            // library opened at run time, with locks of their own, also unseen.
+           // A QProcess started on a worker thread spawns the shell in a way the sanitizer cannot
+           // follow: from then on that thread's releases are lost, so the hand-over of a post-run
+           // command's inputs and outcome (behind the job's own mutex) is reported as a race.
+           "race:SystemCommandProgress::runCommand\n"
+           "race:SystemCommandGeneration::generateSystemCmds\n"
            "race:tzset_internal\n"
            "race:_dl_deallocate_tls\n"
            "race:allocate_dtv_entry\n";
