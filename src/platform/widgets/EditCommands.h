@@ -18,15 +18,17 @@ namespace EditCommands {
 
 enum class Command { Undo, Cut, Copy, Paste, Clear, SelectAll };
 
-// One element of the standard Edit menu, in menu order: an item with its caption and the letter of
-// its command-key shortcut (none: Qt::Key_unknown), or a separator (caption "-").
+// One element of the standard Edit menu, in menu order: an item with its caption, the letter of
+// its command-key shortcut (none: Qt::Key_unknown) and its command, or a separator (caption "-",
+// no command).
 struct MenuElement
 {
     const char* name;
     const char* caption;
     Qt::Key shortcutKey;
+    std::optional<Command> command;
 
-    bool isSeparator() const { return caption[0] == '-' && caption[1] == '\0'; }
+    bool isSeparator() const { return !command; }
 };
 // Undo, a separator, Cut, Copy, Paste, Delete, a separator, Select All.
 std::span<const MenuElement> standardMenu();
