@@ -2,6 +2,7 @@
 // 5 000 mapping nodes (the file is built here). Each figure is the median of several passes, printed
 // next to a reference of the same run: a token pass of Qt's XML reader over the same bytes for the
 // file, and a bare main window with a menu bar for the opening.
+#include "BenchSupport.h"
 #include "actions/ValueActions.h"
 #include "analysis/AnalysisFile.h"
 #include "analysis/RegexCmdTreeView.h"
@@ -32,20 +33,6 @@ constexpr int kTopSearches = 100;
 constexpr int kChildrenPerSearch = 4;
 // Per search: the root, three groups and six actions.
 constexpr int kMappingNodesPerSearch = 10;
-constexpr int kPasses = 7;
-
-double medianMs(const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < kPasses; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1.0e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 ActionTreeNode::Ptr action(const QString& text, const QString& amount, const ActionTreeNode::List& kinds)
 {
@@ -70,7 +57,8 @@ std::shared_ptr<MyTreeViewNode> search(int number, const ActionTreeNode::List& k
     auto root = std::make_shared<MappingActionTreeNode>(QStringLiteral("Mappings"));
     for (int group = 1; group <= 3; ++group) {
         auto node = std::make_shared<GrpTreeViewNode>(QStringLiteral("$%1").arg(group));
-        node->addSubNode(action(QStringLiteral("prfx(<%1>)").arg(group), QStringLiteral("<%1>").arg(group), kinds));
+        node->addSubNode(
+            action(QStringLiteral("prfx(<%1>)").arg(group), QStringLiteral("<%1>").arg(group), kinds));
         if (group != 3)
             node->addSubNode(action(QStringLiteral("pofx(;)"), QStringLiteral(";"), kinds));
         else
@@ -142,7 +130,8 @@ int main(int argc, char** argv)
         window.show();
         QCoreApplication::processEvents();
     });
-    std::printf("open window            %8.1f ms   (bare main window %.1f ms; target 200 ms)\n", openMs, bareMs);
+    std::printf("open window            %8.1f ms   (bare main window %.1f ms; target 200 ms)\n", openMs,
+                bareMs);
 
     RegexWindowFast window;
     window.show();
@@ -157,17 +146,20 @@ int main(int argc, char** argv)
     std::printf("file                   %8lld bytes, %d elements, %d searches, %d mapping nodes\n",
                 static_cast<long long>(bytes.size()), elements, kTopSearches * (1 + kChildrenPerSearch),
                 kTopSearches * (1 + kChildrenPerSearch) * kMappingNodesPerSearch);
-    std::printf("save (window)          %8.1f ms   (XML token pass %.1f ms; target 300 ms)\n", saveMs, tokenMs);
+    std::printf("save (window)          %8.1f ms   (XML token pass %.1f ms; target 300 ms)\n", saveMs,
+                tokenMs);
 
     const double readMs = medianMs([&] {
         const auto state = AnalysisFile::read(path);
         const LoadedAnalysis loaded = AnalysisFile::build(*state, window.commandHandlers);
         if (loaded.tree.rootFile->childCount() != kTopSearches)
-            std::fprintf(stderr, "loaded %lld top searches\n", static_cast<long long>(loaded.tree.rootFile->childCount()));
+            std::fprintf(stderr, "loaded %lld top searches\n",
+                         static_cast<long long>(loaded.tree.rootFile->childCount()));
     });
     std::printf("read and rebuild       %8.1f ms   (XML token pass %.1f ms)\n", readMs, tokenMs);
     const double loadMs = medianMs([&] { window.loadXmlSearchFile(path); });
-    std::printf("load (window)          %8.1f ms   (XML token pass %.1f ms; target 500 ms)\n", loadMs, tokenMs);
+    std::printf("load (window)          %8.1f ms   (XML token pass %.1f ms; target 500 ms)\n", loadMs,
+                tokenMs);
     if (!modal->messages.isEmpty() || !modal->modalWindows.isEmpty()) {
         std::fprintf(stderr, "the benchmark's load or save reported a failure\n");
         return 1;

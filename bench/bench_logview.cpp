@@ -1,6 +1,7 @@
 // Times the log viewer on a large file: index build against the first screen, repaints of each
 // canvas at many positions, jumps, the summary strip, the whole-file search (ripgrep's count as
 // the reference) and the memory the open file takes.
+#include "BenchSupport.h"
 #include "logfile/DynamicBuffer.h"
 #include "logview/LogSummaryCanvas.h"
 #include "logview/LogSummaryCanvasOverlay.h"
@@ -24,35 +25,6 @@
 #include <random>
 
 namespace {
-
-double msSince(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1.0e6;
-}
-
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-// One frame of a widget as the screen would get it: layout, then paint into an image.
-double frameMs(QWidget* widget, const std::function<void()>& layout)
-{
-    QImage target(widget->size(), QImage::Format_ARGB32_Premultiplied);
-    QElapsedTimer timer;
-    timer.start();
-    if (layout)
-        layout();
-    widget->render(&target);
-    return msSince(timer);
-}
 
 // Runs the event loop until done() holds; returns how many 5 ms ticks the UI thread served.
 int serveUntil(const std::function<bool()>& done)

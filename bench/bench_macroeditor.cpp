@@ -3,6 +3,7 @@
 // again), and a drop of an action (copy and write-back). Each figure is the median of several
 // passes, printed next to a reference of the same run: the same tree converted to its view form
 // without widgets, and one walk over the shown nodes.
+#include "BenchSupport.h"
 #include "analysis/RegexWindowFast.h"
 #include "macroeditor/MacroTreeContainer.h"
 #include "macroeditor/macroEditorWindow.h"
@@ -23,20 +24,6 @@
 namespace {
 
 constexpr int kActions = 1000;
-constexpr int kPasses = 7;
-
-double medianMs(const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < kPasses; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1.0e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 std::shared_ptr<ViewNode> bigMacro()
 {

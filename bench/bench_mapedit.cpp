@@ -4,6 +4,7 @@
 // actions (copy, history snapshot, Apply state). Each figure is the median of several passes,
 // printed next to a reference of the same run: the same keystroke in a bare text area, a menu of as
 // many plain items, and one walk over the tree's nodes.
+#include "BenchSupport.h"
 #include "analysis/RAWSearchMappingContainer.h"
 #include "analysis/RAWSearchReplaceInputContainer.h"
 #include "analysis/RAWWestContainer.h"
@@ -29,20 +30,6 @@ namespace {
 constexpr int kGroups = 100;
 constexpr int kActionsPerGroup = 9;
 constexpr int kMenuGroups = 40;
-constexpr int kPasses = 7;
-
-double medianMs(const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < kPasses; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1.0e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void fillMapping(TreeViewViewDropTracking& view)
 {

@@ -2,6 +2,7 @@
 // leaves them: the hand-over, repaints, jumps and the find bar's search (ripgrep's count over a
 // file of the same lines as the reference), and the memory the viewer adds per result line.
 // Usage: bench_results [FILE] [LINES]   (the file is made with skelvane_loggen when missing)
+#include "BenchSupport.h"
 #include "logfile/SearchDescriptor.h"
 #include "model/ColorizeActionTreeNode.h"
 #include "platform/widgets/TestModalService.h"
@@ -26,34 +27,14 @@
 
 namespace {
 
-double msSince(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1.0e6;
-}
-
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
 // One frame as the screen gets it: the layout, then the paint into an image.
 double frameMs(DynamicResultsViewer* viewer, const std::function<void()>& before = {})
 {
-    QImage target(viewer->size(), QImage::Format_ARGB32_Premultiplied);
-    QElapsedTimer timer;
-    timer.start();
-    if (before)
-        before();
-    viewer->relayout();
-    viewer->render(&target);
-    return msSince(timer);
+    return frameMs(static_cast<QWidget*>(viewer), [&] {
+        if (before)
+            before();
+        viewer->relayout();
+    });
 }
 
 struct Figures

@@ -2,6 +2,7 @@
 // typing (each keystroke with its styling, folding, indentation, completion and repaint), each
 // next to the same work done by a bare Scintilla editor without our lexer or handlers.
 // Usage: bench_scripteditor [LINES]   (runs offscreen unless QT_QPA_PLATFORM says otherwise)
+#include "BenchSupport.h"
 #include "model/OperationDescriptor.h"
 #include "scripteditor/ScintillaControlMBS.h"
 #include "scripteditor/XojoScriptOperationInputWindow.h"
@@ -52,11 +53,6 @@ Figures figuresOf(std::vector<double> samples)
     f.p99 = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
     f.max = samples.back();
     return f;
-}
-
-double msSince(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 // The keys of the typing run: a statement, a line break (indentation), a completion list

@@ -23,19 +23,6 @@ bool isEmptyActionRecord(const SimpleActionNode* record)
            record->subNodes.isEmpty();
 }
 
-// The patterns of a loaded file compile without a message box each; the caller lists the failures.
-class QuietCompileErrors
-{
-public:
-    QuietCompileErrors() : mPrevious(RegexDescriptor::setCompileErrorReporter({})) {}
-    ~QuietCompileErrors() { RegexDescriptor::setCompileErrorReporter(std::move(mPrevious)); }
-    QuietCompileErrors(const QuietCompileErrors&) = delete;
-    QuietCompileErrors& operator=(const QuietCompileErrors&) = delete;
-
-private:
-    RegexDescriptor::CompileErrorReporter mPrevious;
-};
-
 QString describeRecord(const RegexTreeNode& record)
 {
     return record.summary.isEmpty() ? record.searchDetails : record.summary;
@@ -124,7 +111,8 @@ AnalysisTree AnalysisTreeConverter::fromRecords(const RegexTreeNode* root,
 {
     if (!root)
         throw NilObjectException(QStringLiteral("The file holds no analysis tree (its regexState is empty)"));
-    QuietCompileErrors quiet;
+    // The patterns of a loaded file compile without a message box each; the caller lists the failures.
+    RegexDescriptor::QuietCompileErrors quiet;
     AnalysisTree tree = makeFixedNodes();
     std::shared_ptr<MyTreeViewNode> target = tree.rootFile;
     for (const auto& group : root->subExpressions) {

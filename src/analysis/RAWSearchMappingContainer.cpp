@@ -3,6 +3,7 @@
 #include "analysis/RAWSearchReplaceInputContainer.h"
 #include "analysis/RegexCmdTreeView.h"
 #include "analysis/RegexWindowFast.h"
+#include "analysis/mapping/ActionTreeWiring.h"
 #include "analysis/mapping/MappingDropRules.h"
 #include "analysis/mapping/MappingMenuBuilder.h"
 #include "analysis/mapping/MappingNodeData.h"
@@ -33,27 +34,7 @@ RAWSearchMappingContainer::RAWSearchMappingContainer(QWidget* parent)
     MappingEditHost& host = *this;
     mCommands = std::make_unique<MappingTreeCommands>(*mTree, host);
 
-    guardedConnect(
-        mTree, &DesktopTreeView::ConstructContextualMenu, this,
-        QStringLiteral("RAWSearchMappingContainer::regexActionDetailsTreeView_ConstructContextualMenu"),
-        [this](QMenu* menu, const QPoint&) {
-            if (!regexActionDetailsTreeView_ConstructContextualMenu(menu))
-                menu->clear();
-        });
-    guardedConnect(
-        mTree, &DesktopTreeView::ContextualMenuItemSelected, this,
-        QStringLiteral("RAWSearchMappingContainer::regexActionDetailsTreeView_ContextualMenuItemSelected"),
-        [this](QAction* item) { regexActionDetailsTreeView_ContextualMenuItemSelected(item); });
-    guardedConnect(mTree, &TreeViewViewDropTracking::BeginDragNode, this,
-                   QStringLiteral("RAWSearchMappingContainer::regexActionDetailsTreeView_BeginDragNode"),
-                   [this](TreeViewNode* node, int row, DragItem* item) {
-                       regexActionDetailsTreeView_BeginDragNode(node, row, item);
-                   });
-    guardedConnect(mTree, &TreeViewViewDropTracking::DropObject, this,
-                   QStringLiteral("RAWSearchMappingContainer::regexActionDetailsTreeView_DropObject"),
-                   [this](TreeViewNode* target, DragItem* item) {
-                       regexActionDetailsTreeView_DropObject(target, item);
-                   });
+    ActionTreeWiring::connectHandlers(this, mTree, QStringLiteral("RAWSearchMappingContainer"));
     regexActionDetailsTreeView_Opening();
 }
 
@@ -61,8 +42,7 @@ RAWSearchMappingContainer::~RAWSearchMappingContainer() = default;
 
 void RAWSearchMappingContainer::regexActionDetailsTreeView_Opening()
 {
-    mTree->InsertNode(0, new TreeViewNode(MappingMenuBuilder::kRootText));
-    mTree->ExpandAll(true);
+    ActionTreeWiring::openTree(*mTree);
 }
 
 RegexWindowFast& RAWSearchMappingContainer::analysisWindow() const

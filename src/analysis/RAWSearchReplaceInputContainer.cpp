@@ -5,8 +5,8 @@
 #include "analysis/regexSearchReplaceWestBottomContainer.h"
 #include "app/widgets/Xojo_Splitter.h"
 #include "platform/widgets/AnchorLayout.h"
-#include "platform/widgets/DesktopRadioGroup.h"
 #include "platform/widgets/GuardedConnect.h"
+#include "platform/widgets/RadioGroup.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -29,7 +29,7 @@ RAWSearchReplaceInputContainer::RAWSearchReplaceInputContainer(QWidget* parent)
     : QWidget(parent), mReplacement(new QPlainTextEdit(this)), mPattern(new QPlainTextEdit(this)),
       mReplacementLabel(new QLabel(QStringLiteral("Replacements"), this)),
       mPatternLabel(new QLabel(QStringLiteral("Regex command"), this)),
-      mSearchType(new DesktopRadioGroup(kSearchTypes, true, this))
+      mSearchType(new RadioGroup(kSearchTypes, RadioGroup::Arrangement::SideBySideAtStart, this))
 {
     setObjectName(QStringLiteral("RAWSearchReplaceInputContainer"));
     mReplacement->setObjectName(QStringLiteral("regexSearchReplacementTextArea"));
@@ -70,7 +70,7 @@ RAWSearchReplaceInputContainer::RAWSearchReplaceInputContainer(QWidget* parent)
         mReplacement, &QPlainTextEdit::textChanged, this,
         QStringLiteral("RAWSearchReplaceInputContainer::regexSearchReplacementTextArea_TextChanged"),
         [this] { regexSearchReplacementTextArea_TextChanged(); });
-    guardedConnect(mSearchType, &DesktopRadioGroup::SelectionChanged, this,
+    guardedConnect(mSearchType, &RadioGroup::SelectionChanged, this,
                    QStringLiteral("RAWSearchReplaceInputContainer::serachTypeRadioButtons_SelectionChanged"),
                    [this] { serachTypeRadioButtons_SelectionChanged(); });
 }

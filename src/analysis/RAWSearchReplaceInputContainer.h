@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <QWidget>
 
-class DesktopRadioGroup;
+class RadioGroup;
 class QLabel;
 class QPlainTextEdit;
 class RegexWindowFast;
@@ -32,7 +32,7 @@ public:
     QPlainTextEdit* regexSearchDetailsTextArea() const { return mPattern; }
     QLabel* Label1() const { return mReplacementLabel; }
     QLabel* Label2() const { return mPatternLabel; }
-    DesktopRadioGroup* serachTypeRadioButtons() const { return mSearchType; }
+    RadioGroup* serachTypeRadioButtons() const { return mSearchType; }
 
     // The controls' handlers, callable directly.
     void regexSearchDetailsTextArea_TextChanged();
@@ -49,5 +49,5 @@ private:
     QPlainTextEdit* mPattern;
     QLabel* mReplacementLabel;
     QLabel* mPatternLabel;
-    DesktopRadioGroup* mSearchType;
+    RadioGroup* mSearchType;
 };

@@ -27,11 +27,11 @@
 #include "platform/Exceptions.h"
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/DesktopBevelButton.h"
-#include "platform/widgets/DesktopRadioGroup.h"
 #include "platform/widgets/DesktopTreeView.h"
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/ModalService.h"
+#include "platform/widgets/RadioGroup.h"
 #include "platform/widgets/TreeViewViewDropTracking.h"
 #include "platform/widgets/WindowPlacement.h"
 #include "results/widgets/ResultsView.h"
@@ -40,6 +40,7 @@
 #include "run/widgets/RunCommand.h"
 #include "vars/MacroTable.h"
 #include "vars/VariableTable.h"
+#include "xmlser/XmlSerializer.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -63,40 +64,6 @@ void showErrorDialog(const QString& summary, const QStringList& details)
     dialog.init(details.size());
     dialog.ShowModal();
 }
-
-// The same rule the file writer applies: what XML 1.0 cannot hold, not even as a reference.
-qsizetype firstUnsavableCharacter(const QString& text)
-{
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c < 0x20) {
-            if (c != 0x9 && c != 0xA && c != 0xD)
-                return i;
-        } else if (QChar::isHighSurrogate(c)) {
-            if (i + 1 >= n || !QChar::isLowSurrogate(text.at(i + 1).unicode()))
-                return i;
-            ++i;
-        } else if (QChar::isLowSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-// Every edit of the fields of a search compiles nothing until Apply, so Apply reports its own
-// compile failure once, in the window's message box.
-class QuietCompileErrors
-{
-public:
-    QuietCompileErrors() : mPrevious(RegexDescriptor::setCompileErrorReporter({})) {}
-    ~QuietCompileErrors() { RegexDescriptor::setCompileErrorReporter(std::move(mPrevious)); }
-    QuietCompileErrors(const QuietCompileErrors&) = delete;
-    QuietCompileErrors& operator=(const QuietCompileErrors&) = delete;
-
-private:
-    RegexDescriptor::CompileErrorReporter mPrevious;
-};
 
 } // namespace
 
@@ -250,7 +217,7 @@ RegexDescriptor::SearchTypeE RegexWindowFast::getRegexSearchType() const
     const int index = mWest->regexSearchReplaceWestBottomContainerInst()
                           ->RAWSearchReplaceInputContainer1()
                           ->serachTypeRadioButtons()
-                          ->SelectedIndex();
+                          ->selectedIndex();
     return index == 1 || index == 2 ? index : 0;
 }
 
@@ -321,7 +288,8 @@ QString RegexWindowFast::unsavableTextOfEditedSearch() const
         {QStringLiteral("replacement"), getRegexReplaceDetailsText()},
     };
     for (const auto& [field, text] : fields) {
-        const qsizetype at = firstUnsavableCharacter(text);
+        // The same rule the file writer applies.
+        const qsizetype at = XmlSerialization::XmlSerializer::firstUnwritableCharacter(text);
         if (at >= 0)
             return QStringLiteral(
                        "The %1 holds the character U+%2 at position %3, which a saved analysis cannot "
@@ -353,7 +321,8 @@ void RegexWindowFast::applySearchToHierarchyTreeView()
             search->setSummary(getRegexSearchSummaryText());
             search->setSearchType(getRegexSearchType());
             {
-                QuietCompileErrors quiet;
+                // Apply reports its own compile failure once, in the window's message box.
+                RegexDescriptor::QuietCompileErrors quiet;
                 search->setSearchDetails(getRegexSearchDetailsText());
             }
             search->setReplaceDetails(getRegexReplaceDetailsText());
@@ -393,9 +362,9 @@ void RegexWindowFast::cmdTreeSelectionChanged()
     // The fixed nodes are the two top-level nodes; only the searches right under "Root File" search
     // the file, so only they choose how.
     const bool isRootFile = selected == tree->RootNode(0);
-    DesktopRadioGroup* types = mWest->regexSearchReplaceWestBottomContainerInst()
-                                   ->RAWSearchReplaceInputContainer1()
-                                   ->serachTypeRadioButtons();
+    RadioGroup* types = mWest->regexSearchReplaceWestBottomContainerInst()
+                            ->RAWSearchReplaceInputContainer1()
+                            ->serachTypeRadioButtons();
     types->setEnabled(selected->ParentNode() && selected->ParentNode() == tree->RootNode(0));
     if (!search || isRootFile) {
         setRegexSearchSummaryText(QString());

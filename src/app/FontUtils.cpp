@@ -1,6 +1,7 @@
 #include "app/FontUtils.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 
 namespace FontUtils {
@@ -56,6 +57,23 @@ QFont fontFor(const QString& name, qint64 pointSize)
     if (pointSize > 0)
         font.setPointSize(int(qMin<qint64>(pointSize, 1000)));
     return font;
+}
+
+QFont lineViewFont(const QFont& base, const QString& name, qint64 pointSize)
+{
+    QFont font = base;
+    if (!name.isEmpty())
+        font.setFamily(name);
+    if (pointSize > 0)
+        font.setPointSizeF(double(pointSize));
+    font.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
+    return font;
+}
+
+LineCell lineCell(const QFont& font, qint64 lineSpacing)
+{
+    const QFontMetricsF metrics(font);
+    return {metrics.height() + double(lineSpacing), metrics.horizontalAdvance(QStringLiteral("A"))};
 }
 
 } // namespace FontUtils

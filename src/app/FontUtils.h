@@ -17,4 +17,16 @@ QStringList installedFamilies();
 // The font for a preferred name and size in points: size 0 keeps the default size, and an empty
 // name or "System" the default family.
 QFont fontFor(const QString& name, qint64 pointSize);
+
+// The font a line view measures and draws with: base with the family when one is named and the
+// size in points when it is above 0, preferring fixed-width glyphs.
+QFont lineViewFont(const QFont& base, const QString& name, qint64 pointSize);
+// A line view's character cell in that font: the font's height plus the spacing between lines,
+// and the advance of one character.
+struct LineCell
+{
+    double height = 0;
+    double width = 0;
+};
+LineCell lineCell(const QFont& font, qint64 lineSpacing);
 } // namespace FontUtils

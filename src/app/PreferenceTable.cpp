@@ -13,70 +13,79 @@ using Field = PreferenceField;
 // Pages of lines and character counts beyond this help no one and only cost memory.
 constexpr qint64 kLargestCount = 10'000'000;
 
-Field wholeNumber(const char* name, const char* caption, qint64 fallback, qint64 minimum, qint64 maximum,
-                  qint64 (P::*getter)() const, void (P::*setter)(qint64))
+Field named(const char* name, const char* caption, Field::Type type)
 {
     Field f;
     f.name = QString::fromLatin1(name);
     f.caption = QString::fromLatin1(caption);
-    f.type = Field::Type::Integer;
+    f.type = type;
+    return f;
+}
+
+template <typename T> void defaultTo(Field& f, T fallback)
+{
+    f.defaultValue = [fallback] { return QVariant::fromValue(fallback); };
+}
+
+template <typename T> void bindAccessors(Field& f, T (P::*getter)() const, void (P::*setter)(T))
+{
+    f.read = [getter](const P& prefs) { return QVariant::fromValue((prefs.*getter)()); };
+    f.write = [setter](P& prefs, const QVariant& value) { (prefs.*setter)(value.value<T>()); };
+}
+
+template <typename T> void bindMember(Field& f, T P::*member)
+{
+    f.read = [member](const P& prefs) { return QVariant::fromValue(prefs.*member); };
+    f.write = [member](P& prefs, const QVariant& value) { prefs.*member = value.value<T>(); };
+}
+
+Field integer(const char* name, const char* caption, qint64 fallback, qint64 minimum, qint64 maximum)
+{
+    Field f = named(name, caption, Field::Type::Integer);
     f.minimum = minimum;
     f.maximum = maximum;
-    f.defaultValue = [fallback] { return QVariant::fromValue(fallback); };
-    f.read = [getter](const P& prefs) { return QVariant::fromValue((prefs.*getter)()); };
-    f.write = [setter](P& prefs, const QVariant& value) { (prefs.*setter)(value.value<qint64>()); };
+    defaultTo(f, fallback);
+    return f;
+}
+
+Field wholeNumber(const char* name, const char* caption, qint64 fallback, qint64 minimum, qint64 maximum,
+                  qint64 (P::*getter)() const, void (P::*setter)(qint64))
+{
+    Field f = integer(name, caption, fallback, minimum, maximum);
+    bindAccessors(f, getter, setter);
     return f;
 }
 
 Field wholeNumberMember(const char* name, const char* caption, qint64 fallback, qint64 minimum,
                         qint64 maximum, qint64 P::*member)
 {
-    Field f;
-    f.name = QString::fromLatin1(name);
-    f.caption = QString::fromLatin1(caption);
-    f.type = Field::Type::Integer;
-    f.minimum = minimum;
-    f.maximum = maximum;
-    f.defaultValue = [fallback] { return QVariant::fromValue(fallback); };
-    f.read = [member](const P& prefs) { return QVariant::fromValue(prefs.*member); };
-    f.write = [member](P& prefs, const QVariant& value) { prefs.*member = value.value<qint64>(); };
+    Field f = integer(name, caption, fallback, minimum, maximum);
+    bindMember(f, member);
     return f;
 }
 
 Field boolean(const char* name, const char* caption, bool fallback, bool (P::*getter)() const,
               void (P::*setter)(bool))
 {
-    Field f;
-    f.name = QString::fromLatin1(name);
-    f.caption = QString::fromLatin1(caption);
-    f.type = Field::Type::Boolean;
-    f.defaultValue = [fallback] { return QVariant::fromValue(fallback); };
-    f.read = [getter](const P& prefs) { return QVariant::fromValue((prefs.*getter)()); };
-    f.write = [setter](P& prefs, const QVariant& value) { (prefs.*setter)(value.value<bool>()); };
+    Field f = named(name, caption, Field::Type::Boolean);
+    defaultTo(f, fallback);
+    bindAccessors(f, getter, setter);
     return f;
 }
 
 Field colour(const char* name, const char* caption, Color fallback, Color P::*member)
 {
-    Field f;
-    f.name = QString::fromLatin1(name);
-    f.caption = QString::fromLatin1(caption);
-    f.type = Field::Type::Color;
-    f.defaultValue = [fallback] { return QVariant::fromValue(fallback); };
-    f.read = [member](const P& prefs) { return QVariant::fromValue(prefs.*member); };
-    f.write = [member](P& prefs, const QVariant& value) { prefs.*member = value.value<Color>(); };
+    Field f = named(name, caption, Field::Type::Color);
+    defaultTo(f, fallback);
+    bindMember(f, member);
     return f;
 }
 
 Field text(const char* name, const char* caption, std::function<QString()> fallback, QString P::*member)
 {
-    Field f;
-    f.name = QString::fromLatin1(name);
-    f.caption = QString::fromLatin1(caption);
-    f.type = Field::Type::Text;
+    Field f = named(name, caption, Field::Type::Text);
     f.defaultValue = [fallback] { return QVariant::fromValue(fallback()); };
-    f.read = [member](const P& prefs) { return QVariant::fromValue(prefs.*member); };
-    f.write = [member](P& prefs, const QVariant& value) { prefs.*member = value.toString(); };
+    bindMember(f, member);
     return f;
 }
 

@@ -21,10 +21,7 @@ CheatSheetWindow::CheatSheetWindow(RegexDesignerWindow* designer) : QWidget(null
     setObjectName(QStringLiteral("CheatSheetWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(kTitle);
-    WindowPlacement::setUpFrame(this,
-                                Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint,
-                                QSize(kWidth, kHeight));
+    WindowPlacement::setUpFrame(this, WindowPlacement::kWindowFlags, QSize(kWidth, kHeight));
 
     auto* layout = new AnchorLayout(this, QSize(kWidth, kHeight));
     mSheetTabPanel = new QTabWidget(this);

@@ -112,10 +112,7 @@ RegexDesignerWindow::RegexDesignerWindow() : QWidget(nullptr, Qt::Window)
     setObjectName(QStringLiteral("RegexDesignerWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(kTitle);
-    WindowPlacement::setUpFrame(this,
-                                Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint,
-                                QSize(kWidth, kHeight));
+    WindowPlacement::setUpFrame(this, WindowPlacement::kWindowFlags, QSize(kWidth, kHeight));
     createControls();
     inputTextArea_Opening(mInputTextArea);
     exampleTextArea_Opening(mExampleTextArea);

@@ -1,6 +1,6 @@
 #include "designer/RegexEvaluation.h"
 
-#include "designer/PatternGroupScanner.h"
+#include "platform/PatternGroupScanner.h"
 #include "platform/Pcre2Regex.h"
 
 #include <algorithm>

@@ -56,17 +56,13 @@ const DialogSpec MathOperationInputWindow::kSpec{"MathOperationInputWindow", "Ma
                                                  QSize(742, 338), kControls};
 
 MathOperationInputWindow::MathOperationInputWindow(std::shared_ptr<OperationDescriptor> descriptor)
-    : ArgumentDialog(std::move(descriptor), kSpec)
+    : NumberBaseInputWindow(std::move(descriptor), kSpec)
 {
 }
 
 void MathOperationInputWindow::Event_Opening()
 {
-    const QStringList rows = BaseCodes::labels(true);
-    outputBaseComboBox()->addItems(rows);
-    inputBaseComboBox()->addItems(rows);
-    outputBaseComboBox()->setCurrentIndex(0);
-    inputBaseComboBox()->setCurrentIndex(0);
+    openBases(true);
     if (!operationDesc) {
         inputBaseComboBox()->setEditText(BaseCodes::kDecimal);
         outputBaseComboBox()->setEditText(BaseCodes::kDecimal);
@@ -74,8 +70,6 @@ void MathOperationInputWindow::Event_Opening()
         truncationSizeTextField()->setText(kNoWidth);
         return;
     }
-    inputBaseComboBox()->setEditText(BaseCodes::labelForCode(operationDesc->inputBase, true));
-    outputBaseComboBox()->setEditText(BaseCodes::labelForCode(operationDesc->outputBase, true));
     equationTextField()->setText(operationDesc->amount);
     truncationSizeTextField()->setText(isDoubleCode(operationDesc->outputBase)
                                            ? operationDesc->outputFormat

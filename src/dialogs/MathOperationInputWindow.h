@@ -1,16 +1,11 @@
 #pragma once
 
-#include "dialogs/ArgumentDialog.h"
-
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
+#include "dialogs/NumberBaseInputWindow.h"
 
 // The arguments of an equation action: the equation (with "$x" for the captured value), the input
 // and output base (codes "d", "h", "b", "f") and the width field, which holds the output bit width
 // for an integer result and the number format for a "Double" one.
-class MathOperationInputWindow : public ArgumentDialog
+class MathOperationInputWindow : public NumberBaseInputWindow
 {
     Q_OBJECT
 public:
@@ -21,14 +16,6 @@ public:
     explicit MathOperationInputWindow(std::shared_ptr<OperationDescriptor> descriptor);
 
     QLineEdit* equationTextField() const { return control<QLineEdit>("equationTextField"); }
-    QLabel* Label1() const { return control<QLabel>("Label1"); }
-    QLabel* Label2() const { return control<QLabel>("Label2"); }
-    QLabel* Label3() const { return control<QLabel>("Label3"); }
-    QLabel* Label4() const { return control<QLabel>("Label4"); }
-    QComboBox* inputBaseComboBox() const { return control<QComboBox>("inputBaseComboBox"); }
-    QComboBox* outputBaseComboBox() const { return control<QComboBox>("outputBaseComboBox"); }
-    QLineEdit* truncationSizeTextField() const { return control<QLineEdit>("truncationSizeTextField"); }
-    QPlainTextEdit* helpTextArea() const { return control<QPlainTextEdit>("helpTextArea"); }
 
     void populateOpDesc() override;
 

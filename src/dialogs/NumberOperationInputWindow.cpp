@@ -11,15 +11,9 @@ const QString kDefaultAmount = QStringLiteral("1");
 
 void NumberOperationInputWindow::Event_Opening()
 {
-    const QStringList rows = BaseCodes::labels(false);
-    outputBaseComboBox()->addItems(rows);
-    inputBaseComboBox()->addItems(rows);
-    outputBaseComboBox()->setCurrentIndex(0);
-    inputBaseComboBox()->setCurrentIndex(0);
+    openBases(false);
     if (!operationDesc)
         return;
-    inputBaseComboBox()->setEditText(BaseCodes::labelForCode(operationDesc->inputBase, false));
-    outputBaseComboBox()->setEditText(BaseCodes::labelForCode(operationDesc->outputBase, false));
     shiftAmountTextField()->setText(operationDesc->amount);
     truncationSizeTextField()->setText(BaseCodes::textForWidth(operationDesc->truncationSize));
 }

@@ -1,7 +1,5 @@
 #include "dialogs/PrefixStrOperationInputWindow.h"
 
-#include <QLineEdit>
-
 namespace {
 
 const char* const kHelp = "Enter the parameters for the prefix operation.  \n"
@@ -22,17 +20,6 @@ const DialogSpec PrefixStrOperationInputWindow::kSpec{
     "PrefixStrOperationInputWindow", "Prefix Operation Arguments", QSize(425, 161), kControls};
 
 PrefixStrOperationInputWindow::PrefixStrOperationInputWindow(std::shared_ptr<OperationDescriptor> descriptor)
-    : ArgumentDialog(std::move(descriptor), kSpec)
+    : AffixTextInputWindow(std::move(descriptor), kSpec, "prependTextField")
 {
-}
-
-void PrefixStrOperationInputWindow::Event_Opening()
-{
-    if (operationDesc)
-        prependTextField()->setText(operationDesc->inputBase);
-}
-
-void PrefixStrOperationInputWindow::populateOpDesc()
-{
-    record().inputBase = prependTextField()->text();
 }

@@ -1,13 +1,9 @@
 #pragma once
 
-#include "dialogs/ArgumentDialog.h"
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
+#include "dialogs/AffixTextInputWindow.h"
 
 // The text that a prefix action puts in front of the captured value, kept in `inputBase` as typed.
-class PrefixStrOperationInputWindow : public ArgumentDialog
+class PrefixStrOperationInputWindow : public AffixTextInputWindow
 {
     Q_OBJECT
 public:
@@ -15,12 +11,5 @@ public:
 
     explicit PrefixStrOperationInputWindow(std::shared_ptr<OperationDescriptor> descriptor);
 
-    QLineEdit* prependTextField() const { return control<QLineEdit>("prependTextField"); }
-    QLabel* Label1() const { return control<QLabel>("Label1"); }
-    QPlainTextEdit* helpTextArea() const { return control<QPlainTextEdit>("helpTextArea"); }
-
-    void populateOpDesc() override;
-
-protected:
-    void Event_Opening() override;
+    QLineEdit* prependTextField() const { return textField(); }
 };

@@ -1,7 +1,5 @@
 #include "dialogs/PstfixStrOperationInputWindow.h"
 
-#include <QLineEdit>
-
 namespace {
 
 const char* const kHelp = "Enter the parameters for the postfix operation.  \n"
@@ -22,17 +20,6 @@ const DialogSpec PstfixStrOperationInputWindow::kSpec{
     "PstfixStrOperationInputWindow", "Postfix Operation Arguments", QSize(425, 161), kControls};
 
 PstfixStrOperationInputWindow::PstfixStrOperationInputWindow(std::shared_ptr<OperationDescriptor> descriptor)
-    : ArgumentDialog(std::move(descriptor), kSpec)
+    : AffixTextInputWindow(std::move(descriptor), kSpec, "appendTextField")
 {
-}
-
-void PstfixStrOperationInputWindow::Event_Opening()
-{
-    if (operationDesc)
-        appendTextField()->setText(operationDesc->inputBase);
-}
-
-void PstfixStrOperationInputWindow::populateOpDesc()
-{
-    record().inputBase = appendTextField()->text();
 }

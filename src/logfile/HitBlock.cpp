@@ -3,6 +3,7 @@
 #include "logfile/LineIndex.h"
 #include "platform/Exceptions.h"
 #include "platform/Pcre2Regex.h"
+#include "platform/TextBuffers.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -50,20 +51,6 @@ Pcre2Matcher& matcherFor(const std::shared_ptr<const Pcre2Regex>& regex)
         tRematch.regex = regex.get();
     }
     return *tRematch.matcher;
-}
-
-bool isAscii(const char* data, qsizetype length)
-{
-    quint64 bits = 0;
-    qsizetype i = 0;
-    for (; i + 8 <= length; i += 8) {
-        quint64 word;
-        std::memcpy(&word, data + i, 8);
-        bits |= word;
-    }
-    for (; i < length; ++i)
-        bits |= quint8(data[i]);
-    return (bits & 0x8080808080808080ULL) == 0;
 }
 
 // UTF-16 units of valid UTF-8 bytes: one per character, two for one past U+FFFF.
@@ -702,7 +689,7 @@ std::shared_ptr<SearchDescriptor> HitBlock::makeRecord(qsizetype k) const
     const char* data = windowBytes(position, record.length, available);
     QString text = QString::fromUtf8(data, qsizetype(available));
     SearchMatch match;
-    if (!matchOf(record, data, available, isAscii(data, qsizetype(available)), text, match))
+    if (!matchOf(record, data, available, TextBuffers::isAscii(data, qsizetype(available)), text, match))
         return SearchDescriptor::makeHit(line, position, std::move(text));
     auto hit = SearchDescriptor::makeHit(line, position, std::move(text));
     hit->rxMatch = std::make_shared<const SearchMatch>(std::move(match));

@@ -4,6 +4,7 @@
 #include "platform/Exceptions.h"
 #include "platform/NativeFileName.h"
 #include "platform/ParallelFor.h"
+#include "platform/TextBuffers.h"
 
 #include <QFile>
 #include <algorithm>
@@ -62,20 +63,6 @@ AlignedBuffer alignedBuffer(qint64 size)
     if (!p)
         throw std::bad_alloc();
     return AlignedBuffer(p);
-}
-
-bool isAscii(const char* data, qsizetype length)
-{
-    quint64 bits = 0;
-    qsizetype i = 0;
-    for (; i + 8 <= length; i += 8) {
-        quint64 word;
-        std::memcpy(&word, data + i, 8);
-        bits |= word;
-    }
-    for (; i < length; ++i)
-        bits |= quint8(data[i]);
-    return (bits & 0x8080808080808080ULL) == 0;
 }
 
 // A line that could not be measured where it was found (it crosses a read block or a thread's part).
@@ -348,7 +335,7 @@ LineIndex::LineIndexDescriptorT LineIndex::getIndex(qint64 line) const
 
 qint64 LineIndex::decodedLength(const char* data, qsizetype length)
 {
-    if (isAscii(data, length))
+    if (TextBuffers::isAscii(data, length))
         return length;
     // Decoded in pieces cut after an ASCII byte, where no sequence can continue, so a huge line
     // costs no more memory than a piece.

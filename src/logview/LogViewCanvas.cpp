@@ -1,10 +1,13 @@
 #include "logview/LogViewCanvas.h"
 
+#include "app/FontUtils.h"
 #include "logview/GotoLineWindow.h"
+#include "logview/LogViewFramePainter.h"
 #include "logview/LogViewPreferences.h"
 #include "logview/ZoomCanvas.h"
 #include "logview/mainWindow.h"
 #include "platform/Exceptions.h"
+#include "platform/widgets/ContextMenuPopup.h"
 #include "platform/widgets/GuardedConnect.h"
 
 #include <QAction>
@@ -93,20 +96,14 @@ void LogViewCanvas::processChange()
 
 QFont LogViewCanvas::viewFont() const
 {
-    QFont font = QWidget::font();
-    if (!fontName.isEmpty())
-        font.setFamily(fontName);
-    if (fontSize > 0)
-        font.setPointSizeF(double(fontSize));
-    font.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
-    return font;
+    return FontUtils::lineViewFont(QWidget::font(), fontName, fontSize);
 }
 
 void LogViewCanvas::recalculatePaintProperties()
 {
-    const QFontMetricsF metrics(viewFont());
-    lineHeight = metrics.height() + double(lineSpacing);
-    textWidth = metrics.horizontalAdvance(QStringLiteral("A"));
+    const FontUtils::LineCell cell = FontUtils::lineCell(viewFont(), lineSpacing);
+    lineHeight = cell.height;
+    textWidth = cell.width;
     // Called for every new or reread file: the lengths of the old text no longer hold.
     mExpandedLengths.clear();
 }
@@ -221,15 +218,7 @@ void LogViewCanvas::paintEvent(QPaintEvent*)
         painter.setFont(viewFont());
         painter.fillRect(rect(), getBackColor().toQColor());
         const QColor text = getForeColor().toQColor();
-        painter.setPen(text);
-        for (const LogViewRow& row : mFrame.rows) {
-            if (!row.number.isEmpty())
-                painter.drawText(QPointF(0, row.baseline), row.number);
-            if (!row.text.isEmpty())
-                painter.drawText(QPointF(double(mFrame.lineNumberWidth), row.baseline), row.text);
-        }
-        for (const QRectF& band : mFrame.hitBands)
-            painter.fillRect(band, kHitBandColor);
+        LogViewFramePainter::paint(painter, mFrame, text, text);
     });
 }
 
@@ -318,12 +307,7 @@ bool LogViewCanvas::Event_ConstructContextualMenu(QMenu* base, qint64 x, qint64 
 {
     if (!mOwner->fileSource)
         return false;
-    for (const QString& caption : contextualMenuCaptions()) {
-        if (caption == QLatin1String("-"))
-            base->addSeparator();
-        else
-            base->addAction(caption);
-    }
+    ContextMenuPopup::addItems(base, contextualMenuCaptions());
     contextualMenuX = x;
     contextualMenuY = y;
     return true;
@@ -363,15 +347,7 @@ bool LogViewCanvas::Event_ContextualMenuItemSelected(QAction* item)
 void LogViewCanvas::contextMenuEvent(QContextMenuEvent* event)
 {
     guardedEvent("LogViewCanvas::contextMenuEvent", [&] {
-        // A popup, not exec(): the menu never runs a nested event loop.
-        auto* menu = new QMenu(this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        if (!Event_ConstructContextualMenu(menu, event->pos().x(), event->pos().y())) {
-            delete menu;
-            return;
-        }
-        guardedConnect(menu, &QMenu::triggered, this, &LogViewCanvas::Event_ContextualMenuItemSelected,
-                       QStringLiteral("LogViewCanvas::Event_ContextualMenuItemSelected"));
-        menu->popup(event->globalPos());
+        ContextMenuPopup::showFor(this, event,
+                                  QStringLiteral("LogViewCanvas::Event_ContextualMenuItemSelected"));
     });
 }

@@ -1,5 +1,6 @@
 #include "logview/ZoomCanvas.h"
 
+#include "logview/LogViewFramePainter.h"
 #include "logview/mainWindow.h"
 #include "platform/Exceptions.h"
 #include "platform/widgets/GuardedConnect.h"
@@ -87,14 +88,6 @@ void ZoomCanvas::paintEvent(QPaintEvent*)
     guardedPaint(this, "ZoomCanvas::paintEvent", [&] {
         QPainter painter(this);
         painter.fillRect(rect(), kBackground);
-        for (const LogViewRow& row : mFrame.rows) {
-            painter.setPen(row.firstLine ? kFirstLine : kText);
-            if (!row.number.isEmpty())
-                painter.drawText(QPointF(0, row.baseline), row.number);
-            if (!row.text.isEmpty())
-                painter.drawText(QPointF(double(mFrame.lineNumberWidth), row.baseline), row.text);
-        }
-        for (const QRectF& band : mFrame.hitBands)
-            painter.fillRect(band, kHitBandColor);
+        LogViewFramePainter::paint(painter, mFrame, kText, kFirstLine);
     });
 }

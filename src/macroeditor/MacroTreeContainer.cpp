@@ -1,6 +1,7 @@
 #include "macroeditor/MacroTreeContainer.h"
 
 #include "analysis/RegexWindowFast.h"
+#include "analysis/mapping/ActionTreeWiring.h"
 #include "analysis/mapping/MappingMenuBuilder.h"
 #include "analysis/mapping/MappingNodeData.h"
 #include "dialogs/ArgumentDialogTable.h"
@@ -44,27 +45,7 @@ MacroTreeContainer::MacroTreeContainer(QWidget* parent)
     rules.dropOutcome = MacroTreeRules::dropOutcome;
     mCommands = std::make_unique<MappingTreeCommands>(*mTree, host, std::move(rules));
 
-    guardedConnect(mTree, &DesktopTreeView::ConstructContextualMenu, this,
-            
-                QStringLiteral("MacroTreeContainer::regexActionDetailsTreeView_ConstructContextualMenu"),
-                [this](QMenu* menu, const QPoint&) {
-                    if (!regexActionDetailsTreeView_ConstructContextualMenu(menu))
-                        menu->clear();
-                });
-    guardedConnect(mTree, &DesktopTreeView::ContextualMenuItemSelected, this,
-            
-                QStringLiteral("MacroTreeContainer::regexActionDetailsTreeView_ContextualMenuItemSelected"),
-                [this](QAction* item) { regexActionDetailsTreeView_ContextualMenuItemSelected(item); });
-    guardedConnect(mTree, &TreeViewViewDropTracking::BeginDragNode, this,
-            QStringLiteral("MacroTreeContainer::regexActionDetailsTreeView_BeginDragNode"),
-                             [this](TreeViewNode* node, int row, DragItem* item) {
-                                 regexActionDetailsTreeView_BeginDragNode(node, row, item);
-                             });
-    guardedConnect(mTree, &TreeViewViewDropTracking::DropObject, this,
-            QStringLiteral("MacroTreeContainer::regexActionDetailsTreeView_DropObject"),
-                             [this](TreeViewNode* target, DragItem* item) {
-                                 regexActionDetailsTreeView_DropObject(target, item);
-                             });
+    ActionTreeWiring::connectHandlers(this, mTree, QStringLiteral("MacroTreeContainer"));
     regexActionDetailsTreeView_Opening();
 }
 
@@ -72,8 +53,7 @@ MacroTreeContainer::~MacroTreeContainer() = default;
 
 void MacroTreeContainer::regexActionDetailsTreeView_Opening()
 {
-    mTree->InsertNode(0, new TreeViewNode(MappingMenuBuilder::kRootText));
-    mTree->ExpandAll(true);
+    ActionTreeWiring::openTree(*mTree);
 }
 
 macroEditorWindow* MacroTreeContainer::editor() const

@@ -43,6 +43,18 @@ public:
     using CompileErrorReporter = std::function<void(const QString& message)>;
     // Returns the reporter it replaces.
     static CompileErrorReporter setCompileErrorReporter(CompileErrorReporter reporter);
+    // Silences the reporter for its lifetime, for callers that report compile failures themselves.
+    class QuietCompileErrors
+    {
+    public:
+        QuietCompileErrors() : mPrevious(setCompileErrorReporter({})) {}
+        ~QuietCompileErrors() { setCompileErrorReporter(std::move(mPrevious)); }
+        QuietCompileErrors(const QuietCompileErrors&) = delete;
+        QuietCompileErrors& operator=(const QuietCompileErrors&) = delete;
+
+    private:
+        CompileErrorReporter mPrevious;
+    };
 
     RegexDescriptor() = default;
     virtual ~RegexDescriptor() = default;

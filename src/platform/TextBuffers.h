@@ -3,10 +3,26 @@
 #include <QString>
 #include <QStringView>
 #include <algorithm>
+#include <cstring>
 
 // Small operations on a text's buffer for loops that run per hit: a mapping pass resizes and cuts
 // texts millions of times, where a call into the library per step costs more than the step.
 namespace TextBuffers {
+
+// Whether bytes hold only ASCII, eight at a time.
+inline bool isAscii(const char* data, qsizetype length)
+{
+    quint64 bits = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= length; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        bits |= word;
+    }
+    for (; i < length; ++i)
+        bits |= quint8(data[i]);
+    return (bits & 0x8080808080808080ULL) == 0;
+}
 
 // Makes text `length` characters long. In its own buffer with room for them this only sets the
 // length (and the terminating zero that every allocated text keeps), as QString::resize does then;

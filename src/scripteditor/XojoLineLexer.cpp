@@ -47,6 +47,17 @@ unsigned char lowerAscii(unsigned char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 
+// Copies a word of at most kLongestKeyword characters into lowered in lower case; false (and
+// nothing copied) for a longer word.
+bool lowerShortWord(const unsigned char* word, qsizetype length, char* lowered)
+{
+    if (length > kLongestKeyword)
+        return false;
+    for (qsizetype k = 0; k < length; ++k)
+        lowered[k] = char(lowerAscii(word[k]));
+    return true;
+}
+
 bool equalsWord(const char* lowered, qsizetype length, const char* word)
 {
     const auto wordLength = qsizetype(std::strlen(word));
@@ -174,11 +185,9 @@ bool XojoLineLexer::inSet(int set, const char* lowered, qsizetype length) const
 
 int XojoLineLexer::classify(const char* word, qsizetype length) const
 {
-    if (length > kLongestKeyword)
-        return XojoStyle::Identifier;
     char lowered[kLongestKeyword];
-    for (qsizetype k = 0; k < length; ++k)
-        lowered[k] = char(lowerAscii(static_cast<unsigned char>(word[k])));
+    if (!lowerShortWord(reinterpret_cast<const unsigned char*>(word), length, lowered))
+        return XojoStyle::Identifier;
     if (inSet(3, lowered, length))
         return XojoStyle::Declaration;
     if (inSet(0, lowered, length)) {
@@ -265,9 +274,7 @@ void XojoLineLexer::lexLine(const char* text, qsizetype n, bool carried, unsigne
                 ++wordEnd;
             const qsizetype length = wordEnd - i;
             char lowered[kLongestKeyword + 1];
-            const bool shortWord = length <= kLongestKeyword;
-            for (qsizetype k = 0; shortWord && k < length; ++k)
-                lowered[k] = char(lowerAscii(s[i + k]));
+            const bool shortWord = lowerShortWord(s + i, length, lowered);
             if (shortWord && (inSet(7, lowered, length) || equalsWord(lowered, length, "#else"))) {
                 paint(i, wordEnd, XojoStyle::Preprocessor);
                 if (tokens == 0) {
@@ -310,9 +317,7 @@ void XojoLineLexer::lexLine(const char* text, qsizetype n, bool carried, unsigne
                 ++i;
             const qsizetype length = i - start;
             char lowered[kLongestKeyword + 1];
-            const bool shortWord = length <= kLongestKeyword;
-            for (qsizetype k = 0; shortWord && k < length; ++k)
-                lowered[k] = char(lowerAscii(s[start + k]));
+            const bool shortWord = lowerShortWord(s + start, length, lowered);
             if (shortWord && equalsWord(lowered, length, "rem")) {
                 commentFrom(start);
                 break;

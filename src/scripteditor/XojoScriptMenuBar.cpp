@@ -2,14 +2,13 @@
 
 #include "platform/Exceptions.h"
 #include "platform/UIThread.h"
+#include "platform/widgets/EditCommands.h"
 #include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/MenuHandlers.h"
-#include "platform/widgets/ModalService.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -37,34 +36,6 @@ QKeySequence keysFor(const QString& shortcutText)
     else if (!keys.contains(QLatin1Char('+')))
         keys = QStringLiteral("Ctrl+") + keys;
     return QKeySequence(keys);
-}
-
-// The standard editing of a text field for the Edit items no control handled.
-bool editTextField(const QString& itemName)
-{
-    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    if (!field)
-        return false;
-    if (itemName == QLatin1String("EditUndo")) {
-        field->undo();
-    } else if (itemName == QLatin1String("EditCut")) {
-        if (field->hasSelectedText()) {
-            ModalService::instance().setClipboardText(field->selectedText());
-            field->del();
-        }
-    } else if (itemName == QLatin1String("EditCopy")) {
-        if (field->hasSelectedText())
-            ModalService::instance().setClipboardText(field->selectedText());
-    } else if (itemName == QLatin1String("EditPaste")) {
-        field->insert(ModalService::instance().clipboardText());
-    } else if (itemName == QLatin1String("EditClear")) {
-        field->del();
-    } else if (itemName == QLatin1String("EditSelectAll")) {
-        field->selectAll();
-    } else {
-        return false;
-    }
-    return true;
 }
 } // namespace
 
@@ -101,14 +72,11 @@ void XojoScriptMenuBar::EditMenu()
 {
     const QString menu = QStringLiteral("EditMenu");
     addMenu(menu, QStringLiteral("&Edit"), -1);
-    addItem(menu, QStringLiteral("EditUndo"), QStringLiteral("&Undo"), QStringLiteral("Cmd+Z"));
-    addItem(menu, QStringLiteral("EditSeparator1"), QStringLiteral("-"), {});
-    addItem(menu, QStringLiteral("EditCut"), QStringLiteral("Cu&t"), QStringLiteral("Cmd+X"));
-    addItem(menu, QStringLiteral("EditCopy"), QStringLiteral("&Copy"), QStringLiteral("Cmd+C"));
-    addItem(menu, QStringLiteral("EditPaste"), QStringLiteral("&Paste"), QStringLiteral("Cmd+V"));
-    addItem(menu, QStringLiteral("EditClear"), QStringLiteral("&Delete"), {});
-    addItem(menu, QStringLiteral("EditSeparator2"), QStringLiteral("-"), {});
-    addItem(menu, QStringLiteral("EditSelectAll"), QStringLiteral("Select &All"), QStringLiteral("Cmd+A"));
+    for (const EditCommands::MenuElement& element : EditCommands::standardMenu())
+        addItem(menu, QString::fromLatin1(element.name), QString::fromUtf8(element.caption),
+                element.shortcutKey == Qt::Key_unknown
+                    ? QString()
+                    : QStringLiteral("Cmd+") + QChar(char16_t(element.shortcutKey)));
 }
 
 void XojoScriptMenuBar::HelpMenu()
@@ -204,7 +172,6 @@ QMenuBar* XojoScriptMenuBar::installInto(QMainWindow* window)
 
 bool XojoScriptMenuBar::dispatch(const QString& itemName)
 {
-    if (MenuHandlers::dispatch(itemName))
-        return true;
-    return editTextField(itemName);
+    // The Edit items no control handles act on the focused text control, as in every window.
+    return MenuHandlers::dispatch(itemName);
 }

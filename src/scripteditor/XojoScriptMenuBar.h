@@ -12,8 +12,8 @@ class QMenuBar;
 // The script dialog's menu bar: Edit (Undo, Cut, Copy, Paste, Delete, Select All) and Help (Script
 // Help). One bar serves every script dialog of the run: each dialog shows the same menus and items
 // in a bar widget of its own. Choosing an item runs the handler registered under the item's name
-// for the focused control or its window (MenuHandlers); the Edit items fall back to the name
-// field's own editing.
+// for the focused control or its window (MenuHandlers); the Edit items fall back to the focused
+// text control's standard editing.
 class XojoScriptMenuBar : public QObject
 {
     Q_OBJECT

@@ -181,9 +181,7 @@ void XojoScriptOperationInputWindow::Layout()
     mMenuBar = XojoScriptMenuBar::instance();
     QMenuBar* bar = mMenuBar->installInto(this);
     setWindowTitle(kTitle);
-    WindowPlacement::setUpFrame(this,
-                                Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint,
+    WindowPlacement::setUpFrame(this, WindowPlacement::kWindowFlags,
                                 QSize(kDesignWidth, kDesignHeight + bar->sizeHint().height()));
     mContent = new QWidget(this);
     mContent->setObjectName(QStringLiteral("XojoScriptOperationInputWindowContent"));

@@ -27,16 +27,6 @@ namespace {
 // The window's design size; the controls' places below are given in it.
 constexpr QSize kDesignSize(429, 231);
 
-constexpr Qt::WindowFlags kWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                         Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                                         Qt::WindowCloseButtonHint;
-
-// Where the colour panel is asked to open: 230 wide and 415 high.
-constexpr int kPanelLeft = 0;
-constexpr int kPanelTop = 0;
-constexpr int kPanelWidth = 230;
-constexpr int kPanelHeight = 415;
-
 constexpr int kSwatchCornerSize = 16;
 
 QPointer<FontWindow>& sharedInstance()
@@ -122,7 +112,7 @@ void FontWindow::installInAnalysisWindow()
 void FontWindow::Layout()
 {
     setWindowTitle(kTitle);
-    WindowPlacement::setUpFrame(this, kWindowFlags, kDesignSize);
+    WindowPlacement::setUpFrame(this, SettingsLook::kWindowFlags, kDesignSize);
     setSizeGripEnabled(false);
 }
 
@@ -335,27 +325,18 @@ void FontWindow::fontMenu_Opening(QComboBox* box)
 
 void FontWindow::fontMenu_SelectionChanged(QComboBox* box)
 {
-    if (box->currentIndex() < 0)
-        return;
-    SampleTextField* sample = exampleText();
-    sample->setFontName(box->currentText());
-    sample->setText(kSampleText);
+    SettingsLook::showChosenFont(box, exampleText(), kSampleText);
 }
 
 void FontWindow::sizeMenu_Opening(QComboBox* box)
 {
     const qint64 size = MainViewFormat::fontSize();
-    SettingsLook::fillComboBox(box, SettingsLook::sizeRows(kDefaultRow, kLargestListedSize),
-                               size != 0 ? QString::number(size) : kDefaultRow);
+    SettingsLook::fillSizeMenu(box, size, kDefaultRow, kLargestListedSize);
 }
 
 void FontWindow::sizeMenu_SelectionChanged(QComboBox* box)
 {
-    if (box->currentIndex() < 0)
-        return;
-    SampleTextField* sample = exampleText();
-    sample->setFontSize(SettingsLook::sizeOfRow(box->currentText(), kDefaultRow));
-    sample->setText(kSampleText);
+    SettingsLook::showChosenSize(box, exampleText(), kDefaultRow, kSampleText);
 }
 
 void FontWindow::exampleText_Opening(SampleTextField* field)
@@ -415,14 +396,12 @@ void FontWindow::backColorButton_Opening(QPushButton*)
 void FontWindow::foreColorButton_Pressed()
 {
     // Every press starts from the log view's colour, not from the one picked before.
-    foreColorPicker()->Show(MainViewFormat::foreColor(), kForeTitle, kPanelLeft, kPanelTop, kPanelWidth,
-                            kPanelHeight);
+    SettingsLook::showColorPanel(*foreColorPicker(), MainViewFormat::foreColor(), kForeTitle);
 }
 
 void FontWindow::backColorButton_Pressed()
 {
-    backColorPicker()->Show(MainViewFormat::backColor(), kBackTitle, kPanelLeft, kPanelTop, kPanelWidth,
-                            kPanelHeight);
+    SettingsLook::showColorPanel(*backColorPicker(), MainViewFormat::backColor(), kBackTitle);
 }
 
 void FontWindow::Event_Opening()

@@ -35,15 +35,6 @@ namespace {
 // The window's design size, which is also its largest; the controls' places are given in it.
 constexpr QSize kDesignSize(600, 400);
 
-constexpr Qt::WindowFlags kWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                         Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                                         Qt::WindowCloseButtonHint;
-
-constexpr int kPanelLeft = 0;
-constexpr int kPanelTop = 0;
-constexpr int kPanelWidth = 230;
-constexpr int kPanelHeight = 415;
-
 enum class Kind {
     Button,
     TabPanel,
@@ -223,6 +214,15 @@ const ColorKey* colorKey(const QString& key)
     return nullptr;
 }
 
+// The row of a key that must be one of the ten.
+const ColorKey& knownColorKey(const QString& key)
+{
+    const ColorKey* row = colorKey(key);
+    if (!row)
+        throw NilObjectException(QStringLiteral("There is no colour key ") + key);
+    return *row;
+}
+
 const ColorKey* colorKeyOfSwatch(const char* swatch)
 {
     for (const ColorKey& row : kColorKeys) {
@@ -269,7 +269,7 @@ void PreferencesWindow::showPreferences()
 void PreferencesWindow::Layout()
 {
     setWindowTitle(kTitle);
-    WindowPlacement::setUpFrame(this, kWindowFlags, kDesignSize);
+    WindowPlacement::setUpFrame(this, SettingsLook::kWindowFlags, kDesignSize);
     setMaximumSize(kDesignSize);
     setSizeGripEnabled(false);
 }
@@ -570,18 +570,14 @@ QCheckBox* PreferencesWindow::LinuxTreeLinesEnableCheckBox() const
 
 Color PreferencesWindow::pendingColor(const QString& key) const
 {
-    const ColorKey* row = colorKey(key);
-    if (!row)
-        throw NilObjectException(QStringLiteral("There is no colour key ") + key);
-    return mPendingColors.value(name(row->key));
+    const ColorKey& row = knownColorKey(key);
+    return mPendingColors.value(name(row.key));
 }
 
 QWidget* PreferencesWindow::swatchOf(const QString& key) const
 {
-    const ColorKey* row = colorKey(key);
-    if (!row)
-        throw NilObjectException(QStringLiteral("There is no colour key ") + key);
-    return control<QToolButton>(name(row->swatch));
+    const ColorKey& row = knownColorKey(key);
+    return control<QToolButton>(name(row.swatch));
 }
 
 bool PreferencesWindow::checkNumberFields()
@@ -687,21 +683,16 @@ void PreferencesWindow::done(int result)
 
 void PreferencesWindow::swatch_Opening(const QString& key)
 {
-    const ColorKey* row = colorKey(key);
-    if (!row)
-        throw NilObjectException(QStringLiteral("There is no colour key ") + key);
-    const Color stored = PreferenceTable::field(name(row->preference)).read(prefs()).value<Color>();
-    ButtonUtils::setBevelButtonColor(control<QToolButton>(name(row->swatch)), stored, QString());
+    const ColorKey& row = knownColorKey(key);
+    const Color stored = PreferenceTable::field(name(row.preference)).read(prefs()).value<Color>();
+    ButtonUtils::setBevelButtonColor(control<QToolButton>(name(row.swatch)), stored, QString());
 }
 
 void PreferencesWindow::swatch_Pressed(const QString& key)
 {
-    const ColorKey* row = colorKey(key);
-    if (!row)
-        throw NilObjectException(QStringLiteral("There is no colour key ") + key);
-    std::shared_ptr<ButtonAssocColorPicker> picker = createColorPicker(name(row->key));
-    picker->Show(pendingColor(key), QString::fromUtf8(row->title), kPanelLeft, kPanelTop, kPanelWidth,
-                 kPanelHeight);
+    const ColorKey& row = knownColorKey(key);
+    std::shared_ptr<ButtonAssocColorPicker> picker = createColorPicker(name(row.key));
+    SettingsLook::showColorPanel(*picker, pendingColor(key), QString::fromUtf8(row.title));
 }
 
 std::shared_ptr<ButtonAssocColorPicker> PreferencesWindow::createColorPicker(const QString& key)
@@ -730,27 +721,18 @@ void PreferencesWindow::fontMenu_Opening(QComboBox* box)
 
 void PreferencesWindow::fontMenu_SelectionChanged(QComboBox* box)
 {
-    if (box->currentIndex() < 0)
-        return;
-    SampleTextField* sample = exampleText();
-    sample->setFontName(box->currentText());
-    sample->setText(kSampleText);
+    SettingsLook::showChosenFont(box, exampleText(), kSampleText);
 }
 
 void PreferencesWindow::sizeMenu_Opening(QComboBox* box)
 {
     const qint64 size = prefs().logViewFontSize;
-    SettingsLook::fillComboBox(box, SettingsLook::sizeRows(kDefaultRow, kLargestListedSize),
-                               size != 0 ? QString::number(size) : kDefaultRow);
+    SettingsLook::fillSizeMenu(box, size, kDefaultRow, kLargestListedSize);
 }
 
 void PreferencesWindow::sizeMenu_SelectionChanged(QComboBox* box)
 {
-    if (box->currentIndex() < 0)
-        return;
-    SampleTextField* sample = exampleText();
-    sample->setFontSize(SettingsLook::sizeOfRow(box->currentText(), kDefaultRow));
-    sample->setText(kSampleText);
+    SettingsLook::showChosenSize(box, exampleText(), kDefaultRow, kSampleText);
 }
 
 void PreferencesWindow::exampleText_Opening(SampleTextField* field)

@@ -2,6 +2,8 @@
 
 #include "app/PreferenceTable.h"
 #include "platform/widgets/DarkAppearance.h"
+#include "settings/DesktopColorPicker.h"
+#include "settings/SampleTextField.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -11,6 +13,12 @@
 namespace {
 // Small enough that the longest caption, "Foreground", ends before the swatch beside it.
 constexpr int kHeadingPixelSize = 13;
+
+// Where the colour panel is asked to open: 230 wide and 415 high.
+constexpr int kPanelLeft = 0;
+constexpr int kPanelTop = 0;
+constexpr int kPanelWidth = 230;
+constexpr int kPanelHeight = 415;
 
 // A fixed colour for a role that still greys out while the control is disabled.
 void setFixedColour(QPalette& palette, QPalette::ColorRole role, const QColor& colour, const QColor& behind)
@@ -95,6 +103,33 @@ float sizeOfRow(const QString& row, const QString& defaultRow)
     if (row.compare(defaultRow, Qt::CaseInsensitive) == 0)
         return 0;
     return float(PreferenceTable::parseWholeNumber(row).value_or(0));
+}
+
+void showChosenFont(const QComboBox* box, SampleTextField* sample, const QString& sampleText)
+{
+    if (box->currentIndex() < 0)
+        return;
+    sample->setFontName(box->currentText());
+    sample->setText(sampleText);
+}
+
+void showChosenSize(const QComboBox* box, SampleTextField* sample, const QString& defaultRow,
+                    const QString& sampleText)
+{
+    if (box->currentIndex() < 0)
+        return;
+    sample->setFontSize(sizeOfRow(box->currentText(), defaultRow));
+    sample->setText(sampleText);
+}
+
+void fillSizeMenu(QComboBox* box, qint64 size, const QString& defaultRow, int largest)
+{
+    fillComboBox(box, sizeRows(defaultRow, largest), size != 0 ? QString::number(size) : defaultRow);
+}
+
+void showColorPanel(DesktopColorPicker& picker, const Color& start, const QString& title)
+{
+    picker.Show(start, title, kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
 }
 
 int fittedHeight(const QLabel* label, int designHeight)

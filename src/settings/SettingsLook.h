@@ -3,14 +3,22 @@
 #include <QColor>
 #include <QString>
 #include <QStringList>
+#include <Qt>
 
+class Color;
+class DesktopColorPicker;
 class QComboBox;
+class SampleTextField;
 class QLabel;
 class QLineEdit;
 class QWidget;
 
 // The controls the two settings windows share, made and filled alike.
 namespace SettingsLook {
+
+constexpr Qt::WindowFlags kWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                         Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                                         Qt::WindowCloseButtonHint;
 
 // A combo box whose text can be typed but is never completed or added as a row.
 QComboBox* makeComboBox(QWidget* parent, const QString& name);
@@ -27,6 +35,16 @@ void fillComboBox(QComboBox* box, const QStringList& rows, const QString& text);
 QStringList sizeRows(const QString& defaultRow, int largest);
 // The size a row of the size list stands for: 0 for the default row (letter case ignored).
 float sizeOfRow(const QString& row, const QString& defaultRow);
+
+// The font list's or the size list's chosen row shown on the sample; nothing when no row is chosen.
+void showChosenFont(const QComboBox* box, SampleTextField* sample, const QString& sampleText);
+void showChosenSize(const QComboBox* box, SampleTextField* sample, const QString& defaultRow,
+                    const QString& sampleText);
+// Fills the size list and shows size, or the default row for 0.
+void fillSizeMenu(QComboBox* box, qint64 size, const QString& defaultRow, int largest);
+
+// Opens the picker's colour panel on a start colour, where both windows ask for it.
+void showColorPanel(DesktopColorPicker& picker, const Color& start, const QString& title);
 
 // A label's height: its design height, or its text's height where that is more.
 int fittedHeight(const QLabel* label, int designHeight);

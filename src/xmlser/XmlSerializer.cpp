@@ -26,27 +26,6 @@ QString elementName(const Cache::PropertyDescriptor& descriptor, const PropertyI
     return descriptor.PropertyRename.isEmpty() ? property.name : descriptor.PropertyRename;
 }
 
-// XML 1.0 cannot hold most control characters, unpaired surrogates or U+FFFE/U+FFFF, not even
-// as character references; such a text is refused rather than written into an unreadable file.
-qsizetype firstUnwritable(const QString& text)
-{
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c < 0x20) {
-            if (c != 0x9 && c != 0xA && c != 0xD)
-                return i;
-        } else if (QChar::isHighSurrogate(c)) {
-            if (i + 1 >= n || !QChar::isLowSurrogate(text.at(i + 1).unicode()))
-                return i;
-            ++i;
-        } else if (QChar::isLowSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 QString printable(const QString& text)
 {
     return text.size() > 40 ? text.left(40) + QStringLiteral("...") : text;
@@ -287,7 +266,7 @@ QString XmlSerializer::scalarText(const PropertyInfo& property, const QVariant& 
         return ColorToXmlString(value.value<quint32>());
     case Kind::String: {
         const QString text = value.toString();
-        const qsizetype bad = firstUnwritable(text);
+        const qsizetype bad = XmlSerializer::firstUnwritableCharacter(text);
         if (bad >= 0)
             throw SerializationException(
                 ownerName, ErrorNumber::UnwritableText,
@@ -500,6 +479,25 @@ QString XmlSerializer::NodeValue(const XmlNode* node)
     if (!node || !node->FirstChild())
         return {};
     return node->FirstChild()->Value();
+}
+
+qsizetype XmlSerializer::firstUnwritableCharacter(const QString& text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < 0x20) {
+            if (c != 0x9 && c != 0xA && c != 0xD)
+                return i;
+        } else if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= n || !QChar::isLowSurrogate(text.at(i + 1).unicode()))
+                return i;
+            ++i;
+        } else if (QChar::isLowSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 QString XmlSerializer::DateToXmlString(const QDateTime& date)

@@ -54,6 +54,10 @@ public:
     // Read only by the reader: a missing element of any property is then an error.
     bool ThrowIfMissingProperty = false;
 
+    // The position of the first character XML 1.0 cannot hold, not even as a character reference
+    // (most control characters, unpaired surrogates, U+FFFE and U+FFFF), or -1 when there is none.
+    static qsizetype firstUnwritableCharacter(const QString& text);
+
     // "2024-03-07T09:05:03+01:00" in the date's own zone; an invalid date gives "".
     static QString DateToXmlString(const QDateTime& date);
     // "" gives an invalid date; a text that is not a date raises BadDate.

@@ -1,33 +1,23 @@
 #pragma once
 
+#include "actions/ControlActions.h"
 #include "actions/ValueActionTreeNode.h"
+#include "actions/ValueActions.h"
 #include "logfile/LineMetaData.h"
+#include "model/ActionRegistry.h"
+#include "model/ModelTestSupport.h"
 #include "model/OperationDescriptor.h"
 #include "model/ViewNode.h"
 #include "vars/VariableTable.h"
 
 #include <memory>
 
-inline std::shared_ptr<OperationDescriptor> args(const QString& amount, const QString& in, const QString& out,
-                                                 qint64 width = -1, const QString& format = QString())
+// The thirty prototypes an analysis window registers, the macro prototype holding macros.
+inline ActionTreeNode::List allPrototypes(const std::shared_ptr<MacroTable>& macros = nullptr)
 {
-    auto d = std::make_shared<OperationDescriptor>();
-    d->amount = amount;
-    d->inputBase = in;
-    d->outputBase = out;
-    d->truncationSize = width;
-    d->outputFormat = format;
-    return d;
-}
-
-// A mapping-tree item with the text, holding the argument record when one is given.
-inline std::shared_ptr<ViewNode> item(const QString& text,
-                                      const std::shared_ptr<OperationDescriptor>& record = nullptr)
-{
-    auto node = std::make_shared<ViewNode>(text);
-    if (record)
-        node->itemData = QVariant::fromValue(record);
-    return node;
+    ValueActions::ensureRegistered();
+    ControlActions::ensureRegistered();
+    return ActionRegistry::instance().createPrototypes(macros);
 }
 
 inline CmdDescriptor command(const QString& keyword, const std::shared_ptr<OperationDescriptor>& record)

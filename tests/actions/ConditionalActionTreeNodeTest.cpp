@@ -24,15 +24,9 @@ struct Recorded
 
 Recorded record(const QString& pattern, const QStringList& lines, const ActionTreeNode::Ptr& tree)
 {
-    RegexDescriptor search;
-    search.setSearchDetails(pattern);
-    search.setActionDetails(tree);
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        search.getResults().append(hitOf(pattern, lines[i], i));
-    searchStats stats;
     Recorded out;
-    out.errors = search.applyActionsToResults(stats);
-    for (const auto& hit : search.getResults())
+    const std::unique_ptr<RegexDescriptor> search = recordedSearch(pattern, lines, tree, out.errors);
+    for (const auto& hit : search->getResults())
         out.spans.append(spansOf(*hit));
     return out;
 }

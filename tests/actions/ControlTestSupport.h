@@ -16,14 +16,6 @@
 #include <QStringList>
 #include <memory>
 
-// The thirty prototypes an analysis window registers, the macro prototype holding macros.
-inline ActionTreeNode::List allPrototypes(const std::shared_ptr<MacroTable>& macros = nullptr)
-{
-    ValueActions::ensureRegistered();
-    ControlActions::ensureRegistered();
-    return ActionRegistry::instance().createPrototypes(macros);
-}
-
 // A hit of pattern on line: its line record and, when the pattern matches, its groups.
 inline std::shared_ptr<SearchDescriptor> hitOf(const QString& pattern, const QString& line, qint64 number = 0)
 {
@@ -60,19 +52,28 @@ struct Mapped
     QStringList errors;
 };
 
+// A search of pattern over the lines' hits with the tree recorded on them; the recording's error
+// lines go to errors.
+inline std::unique_ptr<RegexDescriptor> recordedSearch(const QString& pattern, const QStringList& lines,
+                                                       const ActionTreeNode::Ptr& tree, QStringList& errors)
+{
+    auto search = std::make_unique<RegexDescriptor>();
+    search->setSearchDetails(pattern);
+    search->setActionDetails(tree);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        search->getResults().append(hitOf(pattern, lines[i], i));
+    searchStats stats;
+    errors = search->applyActionsToResults(stats);
+    return search;
+}
+
 inline Mapped mapLines(const QString& pattern, const QStringList& lines, const ActionTreeNode::Ptr& tree,
                        const ActionTreeNode::List& prototypes, VariableTable* variables)
 {
-    RegexDescriptor search;
-    search.setSearchDetails(pattern);
-    search.setActionDetails(tree);
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        search.getResults().append(hitOf(pattern, lines[i], i));
-    searchStats stats;
     Mapped mapped;
-    mapped.errors = search.applyActionsToResults(stats);
+    const std::unique_ptr<RegexDescriptor> search = recordedSearch(pattern, lines, tree, mapped.errors);
     MappingPass pass(prototypes, variables);
-    for (const auto& hit : search.getResults()) {
+    for (const auto& hit : search->getResults()) {
         pass.mapLine(*hit->lineDesc, mapped.errors);
         mapped.lines.append(hit->lineDesc->lineText);
     }

@@ -3,6 +3,7 @@
 #include "model/MacroTableConverter.h"
 #include "model/SimpleActionNode.h"
 #include "platform/Exceptions.h"
+#include "vars/TestVariables.h"
 #include "vars/VarTableState.h"
 #include "vars/VariableTable.h"
 #include "xmlser/XmlSerializer.h"
@@ -78,15 +79,6 @@ QStringList describe(const VarTableState& state)
     for (const auto& d : state.varList)
         out.append(d->name + " | " + d->scope + " | " + d->type + " | " + d->value);
     return out;
-}
-
-std::shared_ptr<VarDescriptor> variable(const QString& name, const QString& type, const QString& value)
-{
-    auto d = std::make_shared<VarDescriptor>();
-    d->name = name;
-    d->type = type;
-    d->value = value;
-    return d;
 }
 
 } // namespace

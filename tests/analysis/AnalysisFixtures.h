@@ -2,6 +2,7 @@
 
 #include "actions/ValueActions.h"
 #include "analysis/AnalysisTreeConverter.h"
+#include "logfile/DynamicBuffer.h"
 #include "model/ActionRegistry.h"
 #include "model/ColorizeActionTreeNode.h"
 #include "model/GrpTreeViewNode.h"
@@ -10,7 +11,11 @@
 #include "model/RegexDescriptor.h"
 #include "vars/VarDescriptor.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 
@@ -138,6 +143,17 @@ inline std::shared_ptr<VarDescriptor> variable(const QString& name, const QStrin
     v->type = type;
     v->scope = QStringLiteral("global");
     return v;
+}
+
+// A log file of that text in folder, opened as an analysis window reads it.
+inline std::shared_ptr<DynamicBuffer> logBuffer(const QTemporaryDir& folder, const QByteArray& text)
+{
+    const QString path = folder.filePath(QStringLiteral("run.log"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
+    file.write(text);
+    file.close();
+    return std::make_shared<DynamicBuffer>(QFileInfo(path), 1000);
 }
 
 } // namespace fixtures

@@ -1,4 +1,5 @@
 #include "analysis/AnalysisOutputsHost.h"
+#include "AnalysisFixtures.h"
 #include "analysis/AnalysisTreeConverter.h"
 #include "analysis/RegexCmdTreeView.h"
 #include "analysis/RegexWindowFast.h"
@@ -28,13 +29,9 @@ protected:
                 EXPECT_TRUE(QTest::qWaitFor([shown] { return !shown->isVisible(); }, 60000));
             }
         };
-        log = folder.filePath(QStringLiteral("run.log"));
-        QFile file(log);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("id=7 user=ann\nnoise\nid=9 user=bob\nid=12 user=cy\n");
-        file.close();
         window = std::make_unique<RegexWindowFast>();
-        window->setDynamicBuffer(std::make_shared<DynamicBuffer>(QFileInfo(log), 1000));
+        window->setDynamicBuffer(
+            fixtures::logBuffer(folder, "id=7 user=ann\nnoise\nid=9 user=bob\nid=12 user=cy\n"));
         window->show();
     }
 
@@ -79,7 +76,6 @@ protected:
 
     ScopedModalService modal;
     QTemporaryDir folder;
-    QString log;
     std::unique_ptr<RegexWindowFast> window;
 };
 

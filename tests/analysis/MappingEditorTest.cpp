@@ -1,4 +1,5 @@
 #include "AnalysisFixtures.h"
+#include "AnalysisWindowFixture.h"
 #include "analysis/RAWSearchMappingContainer.h"
 #include "analysis/RAWSearchReplaceInputContainer.h"
 #include "analysis/RAWWestContainer.h"
@@ -10,7 +11,7 @@
 #include "logfile/DynamicBuffer.h"
 #include "model/MappingTreeConverter.h"
 #include "platform/widgets/DesktopBevelButton.h"
-#include "platform/widgets/DesktopRadioGroup.h"
+#include "platform/widgets/RadioGroup.h"
 #include "platform/widgets/TestModalService.h"
 #include "platform/widgets/TreeViewViewDropTracking.h"
 #include "run/widgets/ResultsProgress.h"
@@ -68,27 +69,10 @@ QAction* findItem(QMenu& menu, const QString& caption)
     return nullptr;
 }
 
-class MappingEditorTest : public ::testing::Test
+class MappingEditorTest : public AnalysisWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        modal->onShowModal = [this](QWidget* shown) {
-            if (dynamic_cast<ResultsProgress*>(shown))
-                progressClosedByRun = QTest::qWaitFor([shown] { return !shown->isVisible(); }, 60000);
-        };
-        window = std::make_unique<RegexWindowFast>();
-        window->show();
-    }
-
-    RegexCmdTreeView* tree() const { return window->getRegexCmdTree(); }
-    TreeViewNode* rootFile() const { return tree()->RootNode(0); }
-    regexSearchReplaceWestBottomContainer* lower() const
-    {
-        return window->WestContainerInst()->regexSearchReplaceWestBottomContainerInst();
-    }
     RAWSearchReplaceInputContainer* input() const { return lower()->RAWSearchReplaceInputContainer1(); }
-    RAWWestTopContainer* top() const { return window->WestContainerInst()->RAWWestTopContainerInst(); }
     TreeViewViewDropTracking* mapping() const
     {
         return lower()->RAWSearchMappingContainer1()->regexActionDetailsTreeView();
@@ -141,10 +125,6 @@ protected:
     {
         return node->ItemData().value<std::shared_ptr<OperationDescriptor>>();
     }
-
-    ScopedModalService modal;
-    bool progressClosedByRun = false;
-    std::unique_ptr<RegexWindowFast> window;
 };
 
 } // namespace
@@ -408,13 +388,7 @@ TEST_F(MappingEditorTest, TheBarRaisesTheMappingOverTheInputsAndNoLowerThanItSta
 TEST_F(MappingEditorTest, AMappingBuiltInTheEditorChangesTheResultLines)
 {
     QTemporaryDir folder;
-    const QString log = folder.filePath(QStringLiteral("run.log"));
-    {
-        QFile file(log);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("io id=0x1f took=201ms\nauth id=0xff took=47ms\n");
-    }
-    window->setDynamicBuffer(std::make_shared<DynamicBuffer>(QFileInfo(log), 1000));
+    window->setDynamicBuffer(logBuffer(folder, "io id=0x1f took=201ms\nauth id=0xff took=47ms\n"));
     tree()->SelectNode(rootFile());
     window->addToHierarchyTreeView();
     TreeViewNode* search = tree()->SelectedNode();

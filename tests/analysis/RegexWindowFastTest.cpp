@@ -1,5 +1,7 @@
 #include "analysis/RegexWindowFast.h"
 #include "AnalysisFixtures.h"
+#include "AnalysisWindowFixture.h"
+#include "analysis/AnalysisOutputsHost.h"
 #include "analysis/RAWEastContainerFast.h"
 #include "analysis/RAWMainMenuBar.h"
 #include "analysis/RAWSearchMappingContainer.h"
@@ -13,10 +15,9 @@
 #include "app/widgets/ErrorMsgDialog.h"
 #include "logfile/DynamicBuffer.h"
 #include "logview/mainWindow.h"
-#include "analysis/AnalysisOutputsHost.h"
 #include "outputs/widgets/ReportEditorWindow.h"
 #include "platform/widgets/DesktopBevelButton.h"
-#include "platform/widgets/DesktopRadioGroup.h"
+#include "platform/widgets/RadioGroup.h"
 #include "platform/widgets/TestModalService.h"
 #include "results/widgets/DynamicResultsViewer.h"
 #include "results/widgets/ResultsView.h"
@@ -31,8 +32,8 @@
 #include "actions/MacroActionTreeNode.h"
 #include "actions/ValueActionTreeNode.h"
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -46,34 +47,17 @@ using namespace fixtures;
 
 namespace {
 
-class RegexWindowFastTest : public ::testing::Test
+class RegexWindowFastTest : public AnalysisWindowFixture
 {
 protected:
-    void SetUp() override
+    void onShown(QWidget* shown) override
     {
-        modal->onShowModal = [this](QWidget* shown) {
-            if (auto* dialog = qobject_cast<ErrorMsgDialog*>(shown))
-                errorDialogs.append(dialog->DetailsTextArea()->toPlainText());
-            // A run's progress window closes itself once the run is done.
-            if (dynamic_cast<ResultsProgress*>(shown))
-                progressClosedByRun = QTest::qWaitFor([shown] { return !shown->isVisible(); }, 60000);
-        };
-        window = std::make_unique<RegexWindowFast>();
-        window->show();
+        if (auto* dialog = qobject_cast<ErrorMsgDialog*>(shown))
+            errorDialogs.append(dialog->DetailsTextArea()->toPlainText());
     }
 
-    RegexCmdTreeView* tree() const { return window->getRegexCmdTree(); }
-    TreeViewNode* rootFile() const { return tree()->RootNode(0); }
     TreeViewNode* reports() const { return tree()->RootNode(1); }
-    regexSearchReplaceWestBottomContainer* lower() const
-    {
-        return window->WestContainerInst()->regexSearchReplaceWestBottomContainerInst();
-    }
-    DesktopRadioGroup* types() const
-    {
-        return lower()->RAWSearchReplaceInputContainer1()->serachTypeRadioButtons();
-    }
-    RAWWestTopContainer* top() const { return window->WestContainerInst()->RAWWestTopContainerInst(); }
+    RadioGroup* types() const { return lower()->RAWSearchReplaceInputContainer1()->serachTypeRadioButtons(); }
 
     // Types a search into the editing panes: its fields and a mapping tree $1 / prfx(prefix).
     void edit(const QString& summary, const QString& pattern, const QString& replacement = {}, int type = 0,
@@ -120,10 +104,7 @@ protected:
     }
     bool editorsVisible() const { return lower()->RegexSearchSummaryTextField()->isVisibleTo(window.get()); }
 
-    ScopedModalService modal;
     QStringList errorDialogs;
-    bool progressClosedByRun = false;
-    std::unique_ptr<RegexWindowFast> window;
 };
 
 } // namespace
@@ -534,7 +515,8 @@ TEST_F(RegexWindowFastTest, ChildWindowsOpenOnceAndCloseWithTheWindow)
     EXPECT_TRUE(bar->Child(QStringLiteral("ReportEditor"))->isEnabled());
     // The report editor opens once; the command shows the same one again.
     EXPECT_TRUE(bar->dispatch(QStringLiteral("ReportEditor")));
-    QPointer<ReportEditorWindow> reportEditor = qobject_cast<ReportEditorWindow*>(window->openReportEditorWindow);
+    QPointer<ReportEditorWindow> reportEditor =
+        qobject_cast<ReportEditorWindow*>(window->openReportEditorWindow);
     ASSERT_TRUE(reportEditor);
     EXPECT_EQ(reportEditor->parentRegexWin, static_cast<OutputsHost*>(&window->outputsHost()));
     EXPECT_TRUE(bar->dispatch(QStringLiteral("ReportEditor")));
@@ -681,13 +663,7 @@ TEST_F(RegexWindowFastTest, ATinyWindowGivesNoPaneANegativeSize)
 TEST_F(RegexWindowFastTest, ARunColoursTheTreeAndShowsTheSelectedSearchsHits)
 {
     QTemporaryDir folder;
-    const QString log = folder.filePath(QStringLiteral("run.log"));
-    {
-        QFile file(log);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("ERROR 12 disk\nINFO 3 ok\nERROR 45 net\nWARN 7\n");
-    }
-    window->setDynamicBuffer(std::make_shared<DynamicBuffer>(QFileInfo(log), 1000));
+    window->setDynamicBuffer(logBuffer(folder, "ERROR 12 disk\nINFO 3 ok\nERROR 45 net\nWARN 7\n"));
     TreeViewNode* errors = addAndApply(rootFile(), QStringLiteral("errors"), QStringLiteral("ERROR (\\d+)"));
     TreeViewNode* none = addAndApply(rootFile(), QStringLiteral("none"), QStringLiteral("FATAL"));
     TreeViewNode* digits = addAndApply(errors, QStringLiteral("fours"), QStringLiteral("4(\\d)"));

@@ -1,6 +1,7 @@
 #include "app/widgets/HtmlExperiment.h"
 #include "platform/widgets/DesktopHTMLViewer.h"
 #include "platform/widgets/MenuHandlers.h"
+#include "platform/widgets/MenuTestSupport.h"
 #include "platform/widgets/TestModalService.h"
 
 #include <QAction>
@@ -22,13 +23,7 @@ QAction* editAction(QWidget* window, const char* name)
 bool choose(HtmlExperiment* window, const char* name)
 {
     QMenu* menu = window->EditMenu();
-    menu->popup(window->mapToGlobal(QPoint(0, 0)));
-    QAction* item = editAction(menu, name);
-    const bool enabled = item && item->isEnabled();
-    if (enabled)
-        item->trigger();
-    menu->hide();
-    return enabled;
+    return chooseFromMenu(menu, window, editAction(menu, name));
 }
 } // namespace
 

@@ -49,7 +49,7 @@ using ArgumentDialogFrame = DialogTest;
 TEST_F(ArgumentDialogFrame, ReturnPressesOkFromAFieldAComboBoxAndTheHelpArea)
 {
     for (const char* focus : {"shiftAmountTextField", "inputBaseComboBox", "helpTextArea", "cancelButton"}) {
-        auto edited = record(QStringLiteral("3"), QStringLiteral("h"), QStringLiteral("b"), 8);
+        auto edited = args(QStringLiteral("3"), QStringLiteral("h"), QStringLiteral("b"), 8);
         ShiftOperationInputWindow dialog(edited);
         open(dialog);
         dialog.shiftAmountTextField()->setText(QStringLiteral("5"));
@@ -184,7 +184,7 @@ TEST_F(ArgumentDialogFrame, WindowAttributesFollowTheTable)
 
 TEST_F(ArgumentDialogFrame, TheOpeningHookRunsOnceHoweverOftenTheWindowIsShown)
 {
-    auto edited = record(QStringLiteral("3"), QStringLiteral("h"), QStringLiteral("b"), 8);
+    auto edited = args(QStringLiteral("3"), QStringLiteral("h"), QStringLiteral("b"), 8);
     ShiftOperationInputWindow dialog(edited);
     EXPECT_FALSE(dialog.hasOpened());
     EXPECT_EQ(dialog.shiftAmountTextField()->text(), QStringLiteral("1")) << "as laid out before opening";
@@ -363,7 +363,7 @@ TEST_F(ArgumentDialogFrame, TheTableTiesEachKindToOneCaptionOneKeywordAndItsDial
         EXPECT_EQ(actionKindForCaption(QString::fromUtf8(kind.caption)), &kind);
 
         // A node of the kind, written as the editor writes it, is of that kind and of no other.
-        auto sample = record(QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("d"));
+        auto sample = args(QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("d"));
         const QString text =
             kind.form == NodeForm::CaptureGroup ? QStringLiteral("$3 - (a)") : nodeTextFor(kind, *sample);
         int matching = 0;

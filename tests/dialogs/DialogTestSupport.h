@@ -1,10 +1,13 @@
 #pragma once
 
 #include "dialogs/ArgumentDialog.h"
+#include "model/ModelTestSupport.h"
 #include "model/OperationDescriptor.h"
 #include "platform/widgets/TestModalService.h"
 #include "vars/VariableTable.h"
 
+#include <QComboBox>
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -21,23 +24,11 @@ inline std::shared_ptr<OperationDescriptor> newRecord()
     return std::make_shared<OperationDescriptor>();
 }
 
-inline std::shared_ptr<OperationDescriptor> record(QString amount, QString inputBase, QString outputBase,
-                                                   qint64 truncationSize = -1, QString outputFormat = {})
-{
-    auto made = std::make_shared<OperationDescriptor>();
-    made->amount = std::move(amount);
-    made->inputBase = std::move(inputBase);
-    made->outputBase = std::move(outputBase);
-    made->truncationSize = truncationSize;
-    made->outputFormat = std::move(outputFormat);
-    return made;
-}
-
 // A record with all six fields set to values no dialog writes by itself.
 inline std::shared_ptr<OperationDescriptor> filledRecord(VariableTable* table)
 {
-    auto made = record(QStringLiteral("amount, kept"), QStringLiteral("input, kept"),
-                       QStringLiteral("output"), 42, QStringLiteral("format, kept"));
+    auto made = args(QStringLiteral("amount, kept"), QStringLiteral("input, kept"), QStringLiteral("output"),
+                     42, QStringLiteral("format, kept"));
     made->varTable = table;
     return made;
 }
@@ -71,6 +62,15 @@ inline void open(ArgumentDialog& dialog)
 {
     dialog.show();
     ASSERT_TRUE(dialog.hasOpened());
+}
+
+// The rows a combo box offers, in list order.
+inline QStringList rowsOf(const QComboBox* box)
+{
+    QStringList rows;
+    for (int i = 0; i < box->count(); ++i)
+        rows << box->itemText(i);
+    return rows;
 }
 
 // OK as the user presses it; the dialog must then have closed.

@@ -3,18 +3,6 @@
 
 using CaptureGroupDialog = DialogTest;
 
-namespace {
-
-QStringList rowsOf(const QComboBox* box)
-{
-    QStringList rows;
-    for (int i = 0; i < box->count(); ++i)
-        rows << box->itemText(i);
-    return rows;
-}
-
-} // namespace
-
 TEST_F(CaptureGroupDialog, OffersOneRowForEachGroupThePatternCaptures)
 {
     struct Case
@@ -37,7 +25,7 @@ TEST_F(CaptureGroupDialog, OffersOneRowForEachGroupThePatternCaptures)
         {"(1)(2)(3)(4)(5)(6)(7)(8)(9)(10)", {"$1", "$2", "$3", "$4", "$5", "$6", "$7", "$8", "$9", "$10"}},
     };
     for (const Case& c : cases) {
-        auto target = record(QStringLiteral("$7 - old"), QString(), QString());
+        auto target = args(QStringLiteral("$7 - old"), QString(), QString());
         EditMappingArgInputWindow dialog(target, QString::fromUtf8(c.pattern));
         open(dialog);
         EXPECT_EQ(rowsOf(dialog.mappingArgComboBox()), c.rows) << c.pattern;

@@ -14,14 +14,6 @@ std::shared_ptr<MacroTable> tableOf(const QStringList& names)
     return table;
 }
 
-QStringList rowsOf(const QComboBox* box)
-{
-    QStringList rows;
-    for (int i = 0; i < box->count(); ++i)
-        rows << box->itemText(i);
-    return rows;
-}
-
 } // namespace
 
 TEST_F(MacroDialog, OffersTheTablesMacrosInItsOrderAndShowsTheStoredName)
@@ -39,7 +31,7 @@ TEST_F(MacroDialog, OffersTheTablesMacrosInItsOrderAndShowsTheStoredName)
     };
     for (const Case& c : cases) {
         auto table = tableOf(c.macros);
-        auto edited = record(QString::fromUtf8(c.stored), QString(), QString());
+        auto edited = args(QString::fromUtf8(c.stored), QString(), QString());
         MacroOperationInputWindow dialog(edited, table);
         open(dialog);
         EXPECT_EQ(rowsOf(dialog.macroNameComboBox()), c.macros) << "no sort of its own";

@@ -12,13 +12,13 @@ TEST_F(MathOperationDialog, ARecordOpensAsItsEquationBasesAndWidthOrFormat)
     };
     const Case cases[] = {
         {newRecord(), "", "Decimal", "Decimal", "-1"},
-        {record("$x*2", "f", "f", -1, "0.0"), "$x*2", "Double", "Double", "0.0"},
-        {record("$x+1", "h", "h", 16, "ignored"), "$x+1", "Hex", "Hex", "16"},
-        {record("$x", "H", "F", -1, "#,##0.00"), "$x", "Hex", "Double", "#,##0.00"},
-        {record("$x", "B", "b", 64), "$x", "Binary", "Binary", "64"},
-        {record("$x", "q", "z", 99, "x"), "$x", "Decimal", "Decimal", "-1"},
-        {record("$x", "d", "d", 0), "$x", "Decimal", "Decimal", "-1"},
-        {record("max($x, 2)", "d", "f", 8, ""), "max($x, 2)", "Decimal", "Double", ""},
+        {args("$x*2", "f", "f", -1, "0.0"), "$x*2", "Double", "Double", "0.0"},
+        {args("$x+1", "h", "h", 16, "ignored"), "$x+1", "Hex", "Hex", "16"},
+        {args("$x", "H", "F", -1, "#,##0.00"), "$x", "Hex", "Double", "#,##0.00"},
+        {args("$x", "B", "b", 64), "$x", "Binary", "Binary", "64"},
+        {args("$x", "q", "z", 99, "x"), "$x", "Decimal", "Decimal", "-1"},
+        {args("$x", "d", "d", 0), "$x", "Decimal", "Decimal", "-1"},
+        {args("max($x, 2)", "d", "f", 8, ""), "max($x, 2)", "Decimal", "Double", ""},
     };
     for (const Case& c : cases) {
         MathOperationInputWindow dialog(c.in);
@@ -60,7 +60,7 @@ TEST_F(MathOperationDialog, TypedFieldsWriteAWidthForIntegersAndAFormatForDouble
     };
     VariableTable table;
     for (const Case& c : cases) {
-        auto edited = record("before", "h", "f", 12, "old");
+        auto edited = args("before", "h", "f", 12, "old");
         edited->varTable = &table;
         MathOperationInputWindow dialog(edited);
         open(dialog);

@@ -34,13 +34,13 @@ TEST_F(NumberOperationDialogs, ARecordOpensAsItsValueBaseLabelsAndWidth)
     };
     const Case cases[] = {
         {newRecord(), "", "Decimal", "Decimal", "-1"},
-        {record("3", "h", "b", 16), "3", "Hex", "Binary", "16"},
-        {record("&hF", "H", "B", 8), "&hF", "Hex", "Binary", "8"},
-        {record(" 2 ", "D", "d", 1), " 2 ", "Decimal", "Decimal", "1"},
-        {record("1", "x", "", 64), "1", "Decimal", "Decimal", "64"},
-        {record("1", "f", "hex", 65), "1", "Decimal", "Decimal", "-1"},
-        {record("1", "b", "h", 0), "1", "Binary", "Hex", "-1"},
-        {record("1", "b", "h", 100), "1", "Binary", "Hex", "-1"},
+        {args("3", "h", "b", 16), "3", "Hex", "Binary", "16"},
+        {args("&hF", "H", "B", 8), "&hF", "Hex", "Binary", "8"},
+        {args(" 2 ", "D", "d", 1), " 2 ", "Decimal", "Decimal", "1"},
+        {args("1", "x", "", 64), "1", "Decimal", "Decimal", "64"},
+        {args("1", "f", "hex", 65), "1", "Decimal", "Decimal", "-1"},
+        {args("1", "b", "h", 0), "1", "Binary", "Hex", "-1"},
+        {args("1", "b", "h", 100), "1", "Binary", "Hex", "-1"},
     };
     for (const auto& [name, make] : dialogs()) {
         for (const Case& c : cases) {
@@ -108,7 +108,7 @@ TEST_F(NumberOperationDialogs, TypedFieldsWriteTheRecordWithTheirDefaults)
 TEST_F(NumberOperationDialogs, OkWithoutChangesGivesBackTheRecordItOpenedWith)
 {
     for (const auto& [name, make] : dialogs()) {
-        auto edited = record("&hF", "h", "b", 8);
+        auto edited = args("&hF", "h", "b", 8);
         const OperationDescriptor before = *edited;
         auto dialog = make(edited);
         open(*dialog);

@@ -86,7 +86,7 @@ TEST_F(TableDialog, ACommaInAListOrTheNameIsRefusedWithOneMessageAndTheDialogSta
 
 TEST_F(TableDialog, ARefusalCanBeCorrectedOrAbandoned)
 {
-    auto edited = record(QStringLiteral("t"), QStringLiteral("old"), QStringLiteral("$1"));
+    auto edited = args(QStringLiteral("t"), QStringLiteral("old"), QStringLiteral("$1"));
     TableOperationInputWindow corrected(edited);
     open(corrected);
     corrected.colHeaderTextField()->setText(QStringLiteral("a,b"));

@@ -58,8 +58,7 @@ TEST_F(TextOperationDialogs, PrefixAndPostfixShowAndStoreTheirTextInInputBaseAlo
 TEST_F(TextOperationDialogs, ReplaceShowsAndStoresBothTextsAsTyped)
 {
     for (const char* from : kTexts) {
-        auto edited =
-            record(QStringLiteral("keep"), QString::fromUtf8(from), QStringLiteral("with, comma"), 7);
+        auto edited = args(QStringLiteral("keep"), QString::fromUtf8(from), QStringLiteral("with, comma"), 7);
         ReplaceStrOperationInputWindow dialog(edited);
         open(dialog);
         EXPECT_EQ(dialog.toReplaceTextField()->text(), QString::fromUtf8(from));
@@ -79,7 +78,7 @@ TEST_F(TextOperationDialogs, ReplaceShowsAndStoresBothTextsAsTyped)
 TEST_F(TextOperationDialogs, InsertAndSubstringShowTheirThreeTextsAndOfferLeftAndRight)
 {
     for (const auto& in :
-         {newRecord(), record("3", ",", "Right"), record("x", "  ", "middle"), record("2", "4", "left")}) {
+         {newRecord(), args("3", ",", "Right"), args("x", "  ", "middle"), args("2", "4", "left")}) {
         InsertStrOperationInputWindow insert(in);
         open(insert);
         EXPECT_EQ(insert.everyNthPosTextField()->text(), in->amount);
@@ -156,7 +155,7 @@ TEST_F(TextOperationDialogs, ConditionalPromptNamesTheArgumentAndThePatternIsSto
     EXPECT_EQ(unnamed.IfCondLabel()->text(), QStringLiteral("If \"\" equals.... "));
 
     // The editors open it through the table, which names the tested value.
-    auto pattern = record(QStringLiteral("^(\\d+),x$"), QStringLiteral("in"), QStringLiteral("out"), 3);
+    auto pattern = args(QStringLiteral("^(\\d+),x$"), QStringLiteral("in"), QStringLiteral("out"), 3);
     auto dialog = argumentDialogKindFor(u"if")->open(pattern, {});
     auto& conditional = static_cast<ConditionalOperationInputWindow&>(*dialog);
     open(conditional);

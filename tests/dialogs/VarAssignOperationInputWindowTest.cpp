@@ -63,7 +63,7 @@ TEST_F(VarAssignDialog, TheEditedActionsOwnNameIsAcceptedAndOtherUsedNamesAreNot
     VariableTable table;
     table.setVariable(variable("$mine", "mapping"));
     table.setVariable(variable("$theirs", "mapping"));
-    auto edited = record(QStringLiteral("amount"), QStringLiteral("$mine"), QStringLiteral("out"), 4);
+    auto edited = args(QStringLiteral("amount"), QStringLiteral("$mine"), QStringLiteral("out"), 4);
     edited->varTable = &table;
     VarAssignOperationInputWindow dialog(edited);
     open(dialog);
@@ -88,7 +88,7 @@ TEST_F(VarAssignDialog, TheEditedActionsOwnNameIsAcceptedAndOtherUsedNamesAreNot
 
 TEST_F(VarAssignDialog, TypingRunsTheCheckAndOpeningDoesNot)
 {
-    auto stored = record(QString(), QStringLiteral("undef"), QString());
+    auto stored = args(QString(), QStringLiteral("undef"), QString());
     VarAssignOperationInputWindow dialog(stored);
     open(dialog);
     EXPECT_EQ(dialog.varNameTextField()->text(), QStringLiteral("undef"));

@@ -32,7 +32,7 @@ TEST_F(WindowDialogs, LineWindowStoresTheStartAsTypedAndAnEmptyEndAsMinusOne)
         EXPECT_EQ(edited->outputBase, QStringLiteral("output"));
         EXPECT_EQ(edited->truncationSize, 42);
     }
-    auto reopened = record(QStringLiteral("100"), QStringLiteral("-1"), QString());
+    auto reopened = args(QStringLiteral("100"), QStringLiteral("-1"), QString());
     LineWindowOperationInputWindow dialog(reopened);
     open(dialog);
     EXPECT_EQ(dialog.endLineNumTextField()->text(), QStringLiteral("-1"))
@@ -71,8 +71,7 @@ TEST_F(WindowDialogs, AnchorWindowKeepsBothPatternsAsTypedCommasIncluded)
     };
     const Case cases[] = {{"", ""}, {"^start, here", "^end,\\d{1,3}"}, {" (a", ""}, {"a\\", "b\\,c"}};
     for (const Case& c : cases) {
-        auto edited =
-            record(QStringLiteral("old start"), QStringLiteral("old end"), QStringLiteral("keep"), 5);
+        auto edited = args(QStringLiteral("old start"), QStringLiteral("old end"), QStringLiteral("keep"), 5);
         AnchorWindowOperationInputWindow dialog(edited);
         open(dialog);
         EXPECT_EQ(dialog.startLineRegexTextField()->text(), QStringLiteral("old start"));
@@ -92,7 +91,7 @@ TEST_F(WindowDialogs, AnchorWindowKeepsBothPatternsAsTypedCommasIncluded)
 TEST_F(WindowDialogs, ExtraLinesKeepsTheNumberAsTyped)
 {
     for (const char* typed : {"", "5", "-3", "1.5", " 2 ", "a,b"}) {
-        auto edited = record(QStringLiteral("7"), QStringLiteral("in"), QStringLiteral("out"), 9);
+        auto edited = args(QStringLiteral("7"), QStringLiteral("in"), QStringLiteral("out"), 9);
         LinePWindowOperationInputWindow dialog(edited);
         open(dialog);
         EXPECT_EQ(dialog.numExtraLinesTextField()->text(), QStringLiteral("7"));

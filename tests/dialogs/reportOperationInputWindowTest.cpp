@@ -21,8 +21,8 @@ TEST_F(ReportDialog, StoredValuesOpenAsTheirRadioItemsIgnoringCase)
         {"r", "bycmdsprepend::Auto::x", "No", 1, 2, 0},
     };
     for (const Case& c : cases) {
-        auto stored = record(QString::fromUtf8(c.name), QString::fromUtf8(c.inputBase),
-                             QString::fromUtf8(c.outputBase));
+        auto stored =
+            args(QString::fromUtf8(c.name), QString::fromUtf8(c.inputBase), QString::fromUtf8(c.outputBase));
         reportOperationInputWindow dialog(stored);
         open(dialog);
         EXPECT_EQ(dialog.reportNameTextField()->text(), QString::fromUtf8(c.name));
@@ -85,7 +85,7 @@ TEST_F(ReportDialog, OpeningAndOkWithoutChangesKeepsAStoredFlagAndRegularisesCas
     };
     for (const Case& c : cases) {
         auto edited =
-            record(QStringLiteral("r"), QString::fromUtf8(c.inputBase), QString::fromUtf8(c.outputBase));
+            args(QStringLiteral("r"), QString::fromUtf8(c.inputBase), QString::fromUtf8(c.outputBase));
         reportOperationInputWindow dialog(edited);
         open(dialog);
         pressOk(dialog);

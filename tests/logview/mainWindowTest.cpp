@@ -10,6 +10,7 @@
 #include "platform/widgets/TestModalService.h"
 
 #include "platform/Exceptions.h"
+#include "platform/widgets/MenuTestSupport.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -672,14 +673,7 @@ namespace {
 bool chooseEdit(mainWindow& window, const QString& name)
 {
     auto* bar = static_cast<MainMenuBar*>(window.menuBar());
-    QMenu* menu = bar->Child(QStringLiteral("EditMenu"))->menu();
-    menu->popup(window.mapToGlobal(QPoint(0, 0)));
-    QAction* item = bar->Child(name);
-    const bool enabled = item && item->isEnabled();
-    if (enabled)
-        item->trigger();
-    menu->hide();
-    return enabled;
+    return chooseFromMenu(bar->Child(QStringLiteral("EditMenu"))->menu(), &window, bar->Child(name));
 }
 
 } // namespace

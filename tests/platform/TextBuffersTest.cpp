@@ -61,3 +61,16 @@ TEST(TextBuffers, AnArenaKeepsTextsThatEndInAZeroAndOutliveIt)
     EXPECT_EQ(kept[1], QStringLiteral("text number 1!"));
     EXPECT_EQ(kept[2], QStringLiteral("text number 2"));
 }
+
+TEST(TextBuffers, AsciiIsToldByEveryByteWhereverTheWordEdgesFall)
+{
+    const QByteArray plain = QByteArrayLiteral("an ASCII line of more than sixteen bytes");
+    for (qsizetype length = 0; length <= plain.size(); ++length)
+        EXPECT_TRUE(TextBuffers::isAscii(plain.constData(), length)) << length;
+    for (qsizetype at = 0; at < plain.size(); ++at) {
+        QByteArray marked = plain;
+        marked[at] = char(0xC3);
+        EXPECT_FALSE(TextBuffers::isAscii(marked.constData(), marked.size())) << at;
+        EXPECT_TRUE(TextBuffers::isAscii(marked.constData(), at)) << at;
+    }
+}

@@ -54,7 +54,7 @@ ActionTreeNode::Ptr failing(const QString& keyword = "fail")
 class RunFixture : public ::testing::Test
 {
 protected:
-    RunFixture() : log(kLog), kinds(prototypes())
+    RunFixture() : log(kLog), kinds(allPrototypes())
     {
         handlers = kinds;
         handlers.append(failing());
@@ -107,12 +107,11 @@ Tree buildTree(const ActionTreeNode::List& kinds)
     Tree t;
     t.root = treeNode("Root File");
     t.a = addChild(t.root, searchNode("ERROR (\\w+)=(\\w+)",
-                                      mapping({group("$1", {viewItem("upp")}),
-                                               group("$2", {viewItem("prfx(,<,,-1)", operation("", "<"))})},
+                                      mapping({group("$1", {item("upp")}),
+                                               group("$2", {item("prfx(,<,,-1)", args("", "<"))})},
                                               kinds)));
-    t.a1 = addChild(
-        t.a, searchNode("DISK=<(\\w+)",
-                        mapping({group("$1", {viewItem("pofx(,!,,-1)", operation("", "!"))})}, kinds)));
+    t.a1 = addChild(t.a, searchNode("DISK=<(\\w+)",
+                                    mapping({group("$1", {item("pofx(,!,,-1)", args("", "!"))})}, kinds)));
     t.a1a = addChild(t.a1, searchNode("NOTHING"));
     t.b = addChild(t.root, searchNode("WARN"));
     t.b->checked = true;
@@ -314,7 +313,7 @@ TEST_F(RunFixture, ASearchWithoutAPatternTakesTheOutputOfItsSystemCommands)
 TEST_F(RunFixture, HitsKeptFromAnEarlierRunAreCopiedBeforeTheRunMapsThem)
 {
     auto root = treeNode("Root File");
-    auto kept = addChild(root, searchNode("", mapping({group("$0", {viewItem("upp")})}, kinds)));
+    auto kept = addChild(root, searchNode("", mapping({group("$0", {item("upp")})}, kinds)));
     auto line = std::make_shared<LineDescriptor>(3, 0, "kept line");
     kept->getSearchDescriptor()->getResults().append(hitOf(line));
     run(root);
@@ -580,12 +579,10 @@ protected:
 TEST_F(ControlRunFixture, SystemCommandsOfASearchWithoutAPatternGiveItsHits)
 {
     auto top = treeNode("Root File");
-    auto commands =
-        addChild(top, searchNode("", tree({viewItem("sysc(printf)", operation("printf 'one\\ntwo\\n'")),
-                                           viewItem("upp")})));
+    auto commands = addChild(
+        top, searchNode("", tree({item("sysc(printf)", args("printf 'one\\ntwo\\n'")), item("upp")})));
     auto child = addChild(commands, searchNode("^t"));
-    auto failing =
-        addChild(top, searchNode("", tree({viewItem("sysc(exit)", operation("echo partial; exit 3"))})));
+    auto failing = addChild(top, searchNode("", tree({item("sysc(exit)", args("echo partial; exit 3"))})));
     const QStringList errors = run(top);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     EXPECT_EQ(hitsOf(commands), QStringList({"one", "two", ""}));
@@ -602,7 +599,7 @@ TEST_F(ControlRunFixture, SystemCommandsOfASearchWithoutAPatternGiveItsHits)
 TEST_F(ControlRunFixture, LineWindowsLimitWhichLinesCountForTheirSearchOnly)
 {
     const auto window = [](const QString& kind, const QString& a, const QString& b) {
-        return viewItem(kind + "(" + a + "," + b + ",,-1)", operation(a, b));
+        return item(kind + "(" + a + "," + b + ",,-1)", args(a, b));
     };
     auto top = treeNode("Root File");
     auto lines = addChild(top, searchNode("ERROR|INFO", tree({window("linew", "2", "4")})));
@@ -622,9 +619,8 @@ TEST_F(ControlRunFixture, LineWindowsLimitWhichLinesCountForTheirSearchOnly)
 TEST_F(ControlRunFixture, AVariableAMappingAssignsReachesTheChildSearchesOfTheSameRun)
 {
     auto top = treeNode("Root File");
-    auto parent =
-        addChild(top, searchNode("ERROR (\\w+)=(\\w+)",
-                                 tree({group("$2", {viewItem("var(,$dev,,-1)", operation("", "$dev"))})})));
+    auto parent = addChild(top, searchNode("ERROR (\\w+)=(\\w+)",
+                                           tree({group("$2", {item("var(,$dev,,-1)", args("", "$dev"))})})));
     auto child = addChild(parent, searchNode("=$dev\\b"));
     EXPECT_TRUE(run(top).isEmpty());
     // The last hit's device, assigned during the parent's mapping, is in the child's pattern.
@@ -637,10 +633,8 @@ TEST_F(ControlRunFixture, AScriptThatNeverEndsStopsWithTheRun)
 {
     auto top = treeNode("Root File");
     auto looping = addChild(
-        top,
-        searchNode("WARN",
-                   tree({group("$0", {viewItem("script(,,,-1)",
-                                               operation("", "While True\nWend\nPrint(\"never\")"))})})));
+        top, searchNode("WARN", tree({group("$0", {item("script(,,,-1)",
+                                                        args("", "While True\nWend\nPrint(\"never\")"))})})));
     auto after = addChild(top, searchNode("INFO"));
     auto analysis = makeRun(top);
     // The cancel comes once the hits are in and their mapping, with the endless script, has begun

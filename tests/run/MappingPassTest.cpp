@@ -276,13 +276,12 @@ TEST(MappingPass, TheKillFlagStopsBetweenLines)
 
 TEST(MappingPass, RecordedValueActionsChainAcrossTheSpansOfAGroup)
 {
-    const auto kinds = prototypes();
+    const auto kinds = allPrototypes();
     RegexDescriptor search;
     search.setSearchDetails("v=(\\d+) n=(\\w+)");
-    search.setActionDetails(
-        mapping({group("$1", {viewItem("d2h"), viewItem("prfx(,0x,,-1)", operation("", "0x"))}),
-                 group("$2", {viewItem("upp")}), group("$0", {viewItem("low")})},
-                kinds));
+    search.setActionDetails(mapping({group("$1", {item("d2h"), item("prfx(,0x,,-1)", args("", "0x"))}),
+                                     group("$2", {item("upp")}), group("$0", {item("low")})},
+                                    kinds));
     const QString text = "é v=255 n=abc END";
     Pcre2Matcher matcher(search.getRgxCode());
     ASSERT_TRUE(matcher.match(text));
@@ -300,7 +299,7 @@ TEST(MappingPass, RecordedValueActionsChainAcrossTheSpansOfAGroup)
 
 TEST(MappingPass, RealHandlersAnswerInRegistrationOrder)
 {
-    const auto kinds = prototypes();
+    const auto kinds = allPrototypes();
     struct Case
     {
         QString text;
@@ -313,7 +312,7 @@ TEST(MappingPass, RealHandlersAnswerInRegistrationOrder)
         {"255", "D2H", nullptr, "FF", 0},
         {"ab", "upp", nullptr, "AB", 0},
         // The substring kind declines a text too short for its cut: the span keeps its text.
-        {"ab", "sub", operation("1", "5", "Left"), "ab", 0},
+        {"ab", "sub", args("1", "5", "Left"), "ab", 0},
         {"zz", "d2h", nullptr, "zz", 1},
     };
     for (const Case& c : cases) {
@@ -436,12 +435,12 @@ TEST(MappingPass, MappedHitsOfAFileSearchKeepTheirTextsAfterTheHitsGo)
 
 TEST(MappingPass, MappingsThatBothWriteAndReadVariablesRunOnOneThread)
 {
-    const auto kinds = prototypes();
+    const auto kinds = allPrototypes();
     const auto tree = [&kinds](const QList<std::shared_ptr<ViewNode>>& actions) {
         return mapping({group("$1", actions)}, kinds);
     };
-    const auto reads = viewItem("prfx(,$x,,-1)", operation("", "$x"));
-    const auto writes = viewItem("var($x)", operation("", "$x"));
+    const auto reads = item("prfx(,$x,,-1)", args("", "$x"));
+    const auto writes = item("var($x)", args("", "$x"));
     struct Case
     {
         const char* name;
@@ -449,11 +448,11 @@ TEST(MappingPass, MappingsThatBothWriteAndReadVariablesRunOnOneThread)
         bool parallel;
     };
     const Case cases[] = {
-        {"value actions", {viewItem("d2h"), viewItem("upp")}, true},
+        {"value actions", {item("d2h"), item("upp")}, true},
         {"reading variables only", {reads}, true},
         {"writing variables only", {writes}, true},
         {"writing and reading", {writes, reads}, false},
-        {"a script", {viewItem("script(,,,-1)", operation("", "Print(\"x\")"))}, false},
+        {"a script", {item("script(,,,-1)", args("", "Print(\"x\")"))}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MappingPass::isSafeInParallel(*tree(c.actions), nullptr), c.parallel) << c.name;

@@ -12,7 +12,7 @@ namespace {
 
 struct Worker
 {
-    explicit Worker(std::unique_ptr<RunSnapshot> tree, const ActionTreeNode::List& handlers = prototypes())
+    explicit Worker(std::unique_ptr<RunSnapshot> tree, const ActionTreeNode::List& handlers = allPrototypes())
     {
         AnalysisRun::Setup setup;
         setup.tree = std::move(tree);
@@ -68,7 +68,8 @@ TEST(PopulateResultsThread, ItKeepsTheSelectedNodesHitsAndTheRunsErrorLines)
     single.runToTheEnd();
     EXPECT_EQ(textsOf(single.thread->searchResults), QStringList({"alpha one", "alpha three"}));
     // The thread's list shares the records of the search's own.
-    EXPECT_EQ(single.thread->searchResults.constFirst().get(), single.run->selectedHits()->constFirst().get());
+    EXPECT_EQ(single.thread->searchResults.constFirst().get(),
+              single.run->selectedHits()->constFirst().get());
 }
 
 TEST(PopulateResultsThread, AWorkerFailurePublishesDoneWithTheFailure)

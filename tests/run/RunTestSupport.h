@@ -1,5 +1,6 @@
 #pragma once
 
+#include "actions/ActionTestSupport.h"
 #include "actions/ControlActions.h"
 #include "actions/ValueActions.h"
 #include "logfile/DynamicBuffer.h"
@@ -9,6 +10,7 @@
 #include "model/HitRecording.h"
 #include "model/MappingActionTreeNode.h"
 #include "model/MappingTreeConverter.h"
+#include "model/ModelTestSupport.h"
 #include "model/MyTreeViewNode.h"
 #include "model/OperationDescriptor.h"
 #include "model/RegexDescriptor.h"
@@ -104,33 +106,6 @@ inline QList<QPair<qint64, qint64>> rangesOf(const LineDescriptor& line)
     return ranges;
 }
 
-// The thirty prototypes of the shared registry, in slot order.
-inline ActionTreeNode::List prototypes(const std::shared_ptr<MacroTable>& macros = nullptr)
-{
-    ValueActions::ensureRegistered();
-    ControlActions::ensureRegistered();
-    return ActionRegistry::instance().createPrototypes(macros);
-}
-
-inline std::shared_ptr<OperationDescriptor> operation(const QString& amount, const QString& in = {},
-                                                      const QString& out = {})
-{
-    auto record = std::make_shared<OperationDescriptor>();
-    record->amount = amount;
-    record->inputBase = in;
-    record->outputBase = out;
-    return record;
-}
-
-inline std::shared_ptr<ViewNode> viewItem(const QString& text,
-                                          const std::shared_ptr<OperationDescriptor>& record = nullptr)
-{
-    auto item = std::make_shared<ViewNode>(text);
-    if (record)
-        item->itemData = QVariant::fromValue(record);
-    return item;
-}
-
 // A mapping tree: group items ("$1") each with their action items.
 inline ActionTreeNode::Ptr mapping(const QList<std::shared_ptr<ViewNode>>& groups,
                                    const ActionTreeNode::List& kinds)
@@ -143,10 +118,10 @@ inline ActionTreeNode::Ptr mapping(const QList<std::shared_ptr<ViewNode>>& group
 
 inline std::shared_ptr<ViewNode> group(const QString& name, const QList<std::shared_ptr<ViewNode>>& actions)
 {
-    auto item = viewItem(name);
+    auto node = item(name);
     for (const auto& action : actions)
-        item->appendChild(action);
-    return item;
+        node->appendChild(action);
+    return node;
 }
 
 // Adds action nodes under the group of the given name in a mapping tree, making the group when needed.

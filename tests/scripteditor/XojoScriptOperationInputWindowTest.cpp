@@ -473,7 +473,16 @@ TEST(XojoScriptOperationInputWindow, EditItemsReachTheFocusedControl)
         opened.dialog->EditSelectAll()->trigger();
         opened.dialog->EditCut()->trigger();
         EXPECT_EQ(service->clipboard, QStringLiteral("name"));
-        EXPECT_TRUE(opened.dialog->xojoScriptNameTextField()->text().isEmpty());
+        QLineEdit* name = opened.dialog->xojoScriptNameTextField();
+        EXPECT_TRUE(name->text().isEmpty());
+        // Delete takes the selection only, as in every other window.
+        name->setText(QStringLiteral("macro"));
+        name->setCursorPosition(0);
+        opened.dialog->EditClear()->trigger();
+        EXPECT_EQ(name->text(), QStringLiteral("macro"));
+        name->setSelection(0, 2);
+        opened.dialog->EditClear()->trigger();
+        EXPECT_EQ(name->text(), QStringLiteral("cro"));
         opened.dialog->cancelButton()->click();
     };
     opened.dialog->ShowModal();

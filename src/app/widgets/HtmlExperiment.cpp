@@ -26,10 +26,7 @@ HtmlExperiment::HtmlExperiment(QWidget* parent) : QMainWindow(parent)
 {
     UIThread::check(QStringLiteral("HtmlExperiment"));
     setWindowTitle(kDefaultTitle);
-    WindowPlacement::setUpFrame(this,
-                                Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint,
-                                kContentSize);
+    WindowPlacement::setUpFrame(this, WindowPlacement::kWindowFlags, kContentSize);
     setAttribute(Qt::WA_DeleteOnClose);
 
     mContent = new QWidget(this);
@@ -48,35 +45,28 @@ HtmlExperiment::HtmlExperiment(QWidget* parent) : QMainWindow(parent)
     mEditMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
     mEditMenu->setObjectName(QStringLiteral("EditMenu"));
     mEditMenu->menuAction()->setObjectName(QStringLiteral("EditMenu"));
-    struct EditItem
-    {
-        const char* name;
-        const char* text;
-        QKeySequence shortcut;
-        bool (DesktopHTMLViewer::*action)();
+    using ViewerCommand = bool (DesktopHTMLViewer::*)();
+    const std::pair<const char*, ViewerCommand> viewerCommands[] = {
+        {"EditCut", &DesktopHTMLViewer::EditCut},
+        {"EditCopy", &DesktopHTMLViewer::EditCopy},
+        {"EditPaste", &DesktopHTMLViewer::EditPaste},
+        {"EditClear", &DesktopHTMLViewer::EditClear},
+        {"EditSelectAll", &DesktopHTMLViewer::EditSelectAll},
     };
-    const EditItem items[] = {
-        {"EditUndo", "&Undo", QKeySequence::Undo, nullptr},
-        {nullptr, "-", {}, nullptr},
-        {"EditCut", "Cu&t", QKeySequence::Cut, &DesktopHTMLViewer::EditCut},
-        {"EditCopy", "&Copy", QKeySequence::Copy, &DesktopHTMLViewer::EditCopy},
-        {"EditPaste", "&Paste", QKeySequence::Paste, &DesktopHTMLViewer::EditPaste},
-        {"EditClear", "&Delete", {}, &DesktopHTMLViewer::EditClear},
-        {nullptr, "-", {}, nullptr},
-        {"EditSelectAll", "Select &All", QKeySequence::SelectAll, &DesktopHTMLViewer::EditSelectAll},
-    };
-    for (const EditItem& item : items) {
-        if (!item.name) {
+    for (const EditCommands::MenuElement& element : EditCommands::standardMenu()) {
+        if (element.isSeparator()) {
             mEditMenu->addSeparator();
             continue;
         }
-        const QString name = QString::fromLatin1(item.name);
-        QAction* action = mEditMenu->addAction(QString::fromLatin1(item.text));
+        const QString name = QString::fromLatin1(element.name);
+        QAction* action = mEditMenu->addAction(QString::fromUtf8(element.caption));
         action->setObjectName(name);
-        action->setShortcut(item.shortcut);
+        if (element.shortcutKey != Qt::Key_unknown)
+            action->setShortcut(QKeySequence(Qt::CTRL | element.shortcutKey));
         action->setShortcutContext(Qt::WindowShortcut);
-        if (const auto method = item.action)
-            MenuHandlers::add(mViewer, name, [viewer = mViewer, method] { return (viewer->*method)(); });
+        for (const auto& [commandName, method] : viewerCommands)
+            if (qstrcmp(commandName, element.name) == 0)
+                MenuHandlers::add(mViewer, name, [viewer = mViewer, method] { return (viewer->*method)(); });
         guardedConnect(action, &QAction::triggered, this, QStringLiteral("HtmlExperiment::") + name,
                        [this, name] { MenuHandlers::dispatch(name, HTMLViewer1()); });
     }

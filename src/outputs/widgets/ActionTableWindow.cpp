@@ -67,8 +67,7 @@ ActionTableWindow::ActionTableWindow(OutputsHost* owner, QWidget* parent)
     UIThread::check(QStringLiteral("ActionTableWindow"));
     setObjectName(QStringLiteral("ActionTableWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+    setWindowFlags(WindowPlacement::kWindowFlags);
     setWindowTitle(kTitle);
     createControls();
     AddMenuHandlers();

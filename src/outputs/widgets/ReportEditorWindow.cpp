@@ -33,10 +33,7 @@ ReportEditorWindow::ReportEditorWindow(OutputsHost* owner, QWidget* parent)
     setObjectName(QStringLiteral("ReportEditorWindow"));
     setWindowTitle(kTitle);
     setAttribute(Qt::WA_DeleteOnClose);
-    WindowPlacement::setUpFrame(this,
-                                Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint,
-                                kDesignSize);
+    WindowPlacement::setUpFrame(this, WindowPlacement::kWindowFlags, kDesignSize);
     auto* layout = new AnchorLayout(this, kDesignSize);
     mAvailable = makeList("availableReportListBox");
     layout->place(mAvailable, 20, 20, 270, 328, kTopLeftBottom);

@@ -81,13 +81,15 @@ struct TextControl
     }
 };
 
-const struct
-{
-    const char* itemName;
-    Command command;
-} kItems[] = {
-    {"EditUndo", Command::Undo},   {"EditCut", Command::Cut},     {"EditCopy", Command::Copy},
-    {"EditPaste", Command::Paste}, {"EditClear", Command::Clear}, {"EditSelectAll", Command::SelectAll},
+const MenuElement kStandardMenu[] = {
+    {"EditUndo", "&Undo", Qt::Key_Z, Command::Undo},
+    {"EditSeparator1", "-", Qt::Key_unknown, std::nullopt},
+    {"EditCut", "Cu&t", Qt::Key_X, Command::Cut},
+    {"EditCopy", "&Copy", Qt::Key_C, Command::Copy},
+    {"EditPaste", "&Paste", Qt::Key_V, Command::Paste},
+    {"EditClear", "&Delete", Qt::Key_unknown, Command::Clear},
+    {"EditSeparator2", "-", Qt::Key_unknown, std::nullopt},
+    {"EditSelectAll", "Select &All", Qt::Key_A, Command::SelectAll},
 };
 
 // The widget whose commands a menu's items act on: the focus of the window the menu belongs to.
@@ -101,11 +103,16 @@ QWidget* focusFor(QMenu* menu)
 
 } // namespace
 
+std::span<const MenuElement> standardMenu()
+{
+    return kStandardMenu;
+}
+
 std::optional<Command> commandOf(const QString& itemName)
 {
-    for (const auto& item : kItems)
-        if (itemName == QLatin1String(item.itemName))
-            return item.command;
+    for (const MenuElement& element : kStandardMenu)
+        if (element.command && itemName == QLatin1String(element.name))
+            return element.command;
     return std::nullopt;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 #include <optional>
+#include <span>
 
 class QAction;
 class QMenu;
@@ -15,6 +17,21 @@ class QWidget;
 namespace EditCommands {
 
 enum class Command { Undo, Cut, Copy, Paste, Clear, SelectAll };
+
+// One element of the standard Edit menu, in menu order: an item with its caption, the letter of
+// its command-key shortcut (none: Qt::Key_unknown) and its command, or a separator (caption "-",
+// no command).
+struct MenuElement
+{
+    const char* name;
+    const char* caption;
+    Qt::Key shortcutKey;
+    std::optional<Command> command;
+
+    bool isSeparator() const { return !command; }
+};
+// Undo, a separator, Cut, Copy, Paste, Delete, a separator, Select All.
+std::span<const MenuElement> standardMenu();
 
 // The command of a standard Edit item name, or none.
 std::optional<Command> commandOf(const QString& itemName);

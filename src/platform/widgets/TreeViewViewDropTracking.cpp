@@ -22,6 +22,17 @@ void runRealDrag(TreeViewViewDropTracking& tree, const QString& text)
     drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
+// Takes a drag that carries text as a copy (a move would drop the node's data); refuses others.
+void acceptTextAsCopy(QDragMoveEvent* event)
+{
+    if (!event->mimeData() || !event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
 TreeViewViewDropTracking::DragRunner& dragRunner()
 {
     static TreeViewViewDropTracking::DragRunner runner = runRealDrag;
@@ -127,14 +138,7 @@ void TreeViewViewDropTracking::startDrag(Qt::DropActions)
 
 void TreeViewViewDropTracking::dragEnterEvent(QDragEnterEvent* event)
 {
-    guardedEvent("TreeViewViewDropTracking::dragEnterEvent", [&] {
-        if (!event->mimeData() || !event->mimeData()->hasText()) {
-            event->ignore();
-            return;
-        }
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    });
+    guardedEvent("TreeViewViewDropTracking::dragEnterEvent", [&] { acceptTextAsCopy(event); });
 }
 
 void TreeViewViewDropTracking::dragMoveEvent(QDragMoveEvent* event)
@@ -142,12 +146,7 @@ void TreeViewViewDropTracking::dragMoveEvent(QDragMoveEvent* event)
     guardedEvent("TreeViewViewDropTracking::dragMoveEvent", [&] {
         // The base view scrolls near the edges and tracks the hovered row; it refuses text itself.
         DesktopTreeView::dragMoveEvent(event);
-        if (!event->mimeData() || !event->mimeData()->hasText()) {
-            event->ignore();
-            return;
-        }
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
+        acceptTextAsCopy(event);
     });
 }
 

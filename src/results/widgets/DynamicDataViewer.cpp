@@ -1,5 +1,6 @@
 #include "results/widgets/DynamicDataViewer.h"
 
+#include "app/FontUtils.h"
 #include "app/MainWindowPreferencesState.h"
 #include "app/widgets/HtmlExperiment.h"
 #include "platform/widgets/DarkAppearance.h"
@@ -9,7 +10,6 @@
 #include "results/ResultsHtmlPage.h"
 
 #include <QEvent>
-#include <QFontMetricsF>
 #include <QPainter>
 
 namespace {
@@ -134,20 +134,14 @@ void DynamicDataViewer::processChange()
 
 QFont DynamicDataViewer::viewFont() const
 {
-    QFont font = QWidget::font();
-    if (!fontName.isEmpty())
-        font.setFamily(fontName);
-    if (fontSize > 0)
-        font.setPointSizeF(double(fontSize));
-    font.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
-    return font;
+    return FontUtils::lineViewFont(QWidget::font(), fontName, fontSize);
 }
 
 void DynamicDataViewer::recalculatePaintProperties()
 {
-    const QFontMetricsF metrics(viewFont());
-    lineHeight = metrics.height() + double(lineSpacing);
-    textWidth = metrics.horizontalAdvance(QStringLiteral("A"));
+    const FontUtils::LineCell cell = FontUtils::lineCell(viewFont(), lineSpacing);
+    lineHeight = cell.height;
+    textWidth = cell.width;
 }
 
 void DynamicDataViewer::setColor(Color fore, Color back)
@@ -189,9 +183,14 @@ void DynamicDataViewer::paintEvent(QPaintEvent*)
 
 HtmlExperiment* DynamicDataViewer::generateAndDisplayHtml(const ManagedLines& lines)
 {
+    return showHtmlWindow(ResultsHtmlPage::plain(lines));
+}
+
+HtmlExperiment* DynamicDataViewer::showHtmlWindow(const QString& page)
+{
     auto* window = new HtmlExperiment();
     window->setWindowTitle(kHtmlTitle);
     window->show();
-    window->HTMLViewer1()->LoadPage(ResultsHtmlPage::plain(lines), QString());
+    window->HTMLViewer1()->LoadPage(page, QString());
     return window;
 }

@@ -96,6 +96,8 @@ public:
     bool isListening() const { return mListening; }
 
 protected:
+    // Shows an HTML page of lines in a new window "HTML View of Results"; returns the window.
+    static HtmlExperiment* showHtmlWindow(const QString& page);
     // The frame's layout; the base has nothing to lay out.
     virtual void layoutFrame() {}
     void paintEvent(QPaintEvent* event) override;

@@ -5,7 +5,7 @@
 #include "app/widgets/HtmlExperiment.h"
 #include "platform/ParallelFor.h"
 #include "platform/Pcre2Regex.h"
-#include "platform/widgets/DesktopHTMLViewer.h"
+#include "platform/widgets/ContextMenuPopup.h"
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/HitBandColor.h"
@@ -25,7 +25,6 @@
 
 namespace {
 
-const QString kHtmlTitle = QStringLiteral("HTML View of Results");
 const QString kSeparator = QStringLiteral("-");
 
 // The mean character width is measured over the printable keys of a keyboard, 94 characters; the
@@ -224,12 +223,7 @@ bool DynamicResultsViewer::Event_ConstructContextualMenu(QMenu* base, qint64 x, 
 {
     if (!mFileView.fileOpen || !mFileView.fileOpen())
         return false;
-    for (const QString& caption : contextualMenuCaptions()) {
-        if (caption == kSeparator)
-            base->addSeparator();
-        else
-            base->addAction(caption);
-    }
+    ContextMenuPopup::addItems(base, contextualMenuCaptions());
     contextualMenuX = x;
     contextualMenuY = y;
     return true;
@@ -319,27 +313,14 @@ bool DynamicResultsViewer::Event_ContextualMenuItemSelected(QAction* item)
 void DynamicResultsViewer::contextMenuEvent(QContextMenuEvent* event)
 {
     guardedEvent("DynamicResultsViewer::contextMenuEvent", [&] {
-        // A popup, not exec(): the menu never runs a nested event loop.
-        auto* menu = new QMenu(this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        if (!Event_ConstructContextualMenu(menu, event->pos().x(), event->pos().y())) {
-            delete menu;
-            return;
-        }
-        guardedConnect(menu, &QMenu::triggered, this,
-                       QStringLiteral("DynamicResultsViewer::Event_ContextualMenuItemSelected"),
-                       [this](QAction* action) { Event_ContextualMenuItemSelected(action); });
-        menu->popup(event->globalPos());
+        ContextMenuPopup::showFor(this, event,
+                                  QStringLiteral("DynamicResultsViewer::Event_ContextualMenuItemSelected"));
     });
 }
 
 HtmlExperiment* DynamicResultsViewer::generateAndDisplayHtml(const ManagedLines& shown)
 {
-    auto* window = new HtmlExperiment();
-    window->setWindowTitle(kHtmlTitle);
-    window->show();
-    window->HTMLViewer1()->LoadPage(ResultsHtmlPage::coloured(shown), QString());
-    return window;
+    return showHtmlWindow(ResultsHtmlPage::coloured(shown));
 }
 
 void DynamicResultsViewer::populateSearchResults(const QString& pattern, SearchHits& hits) const

@@ -26,3 +26,18 @@ TEST(RadioGroup, SelectsOneItemByIndexAndNoneForAnIndexOutsideTheItems)
     EXPECT_EQ(group.item(1)->text(), QStringLiteral("no"));
     EXPECT_EQ(group.selectedIndex(), -1);
 }
+
+TEST(RadioGroup, ReportsEachNewSelectionButNotASelectionCleared)
+{
+    RadioGroup group({QStringLiteral("Normal"), QStringLiteral("Fast"), QStringLiteral("Parallel")},
+                     RadioGroup::Arrangement::SideBySideAtStart);
+    QList<int> reported;
+    QObject::connect(&group, &RadioGroup::SelectionChanged, &group,
+                     [&](int index) { reported.append(index); });
+    group.setSelectedIndex(1);
+    group.item(2)->click();
+    group.setSelectedIndex(2);
+    group.setSelectedIndex(-1);
+    EXPECT_EQ(reported, (QList<int>{1, 2}));
+    EXPECT_EQ(group.selectedIndex(), -1);
+}

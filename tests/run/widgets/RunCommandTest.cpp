@@ -52,8 +52,8 @@ protected:
     RunCommandTest() : host(kLog)
     {
         root = treeNode("Root File");
-        errors = addChild(
-            root, searchNode("ERROR (\\w+)=", mapping({group("$1", {viewItem("upp")})}, host.handlers)));
+        errors =
+            addChild(root, searchNode("ERROR (\\w+)=", mapping({group("$1", {item("upp")})}, host.handlers)));
         child = addChild(errors, searchNode("=sdb"));
         bad = addChild(root, searchNode("(open"));
     }
@@ -135,9 +135,8 @@ TEST_F(RunCommandTest, TheRunsVariablesReachTheWindowsTable)
 {
     host.variables.setUserVariable("$what", "WARN");
     auto warn = addChild(
-        root, searchNode("$what (\\w+)",
-                         mapping({group("$1", {viewItem("var(,$seen,,-1)", operation("", "$seen"))})},
-                                 host.handlers)));
+        root, searchNode("$what (\\w+)", mapping({group("$1", {item("var(,$seen,,-1)", args("", "$seen"))})},
+                                                 host.handlers)));
     host.selected = warn;
     User user(modal);
     RunCommand::runCmdForSelectedNode(host);

@@ -12,7 +12,7 @@
 class TestHost : public RunHost
 {
 public:
-    explicit TestHost(const QStringList& logLines) : log(logLines), handlers(prototypes()) {}
+    explicit TestHost(const QStringList& logLines) : log(logLines), handlers(allPrototypes()) {}
 
     std::shared_ptr<MyTreeViewNode> selectedNode() const override { return selected; }
     VariableTable* varTable() const override { return const_cast<VariableTable*>(&variables); }

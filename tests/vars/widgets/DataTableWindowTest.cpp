@@ -2,6 +2,7 @@
 
 #include "app/widgets/ErrorMsgDialog.h"
 #include "platform/widgets/TestModalService.h"
+#include "vars/TestVariables.h"
 #include "vars/VariableTable.h"
 
 #include <QHeaderView>
@@ -27,15 +28,6 @@ struct Owner : DataTableWindowOwner
     void closeVariableTableWin() override { ++closes; }
     int closes = 0;
 };
-
-std::shared_ptr<VarDescriptor> variable(const QString& name, const QString& type, const QString& value)
-{
-    auto d = std::make_shared<VarDescriptor>();
-    d->name = name;
-    d->type = type;
-    d->value = value;
-    return d;
-}
 
 class DataTableFixture : public ::testing::Test
 {

@@ -18,7 +18,13 @@ public:
         friend bool operator==(const GroupSpan&, const GroupSpan&) = default;
     };
 
+    // Which patterns the scan follows: all it can read, or only those whose groups are numbered in
+    // the order of their opening parentheses (no branch reset, no extended or no-auto-capture mode).
+    enum class Numbering { Any, TextOrder };
+
     // Spans ordered by their opening parenthesis. Empty unless exactly expectedGroups groups were
-    // found and every one of them closes (pass -1 to skip the count check).
-    static QList<GroupSpan> scan(const QString& pattern, int expectedGroups = -1);
+    // found and every one of them closes (pass -1 to skip the count check), and, for TextOrder,
+    // unless the pattern numbers its groups in text order.
+    static QList<GroupSpan> scan(const QString& pattern, int expectedGroups = -1,
+                                 Numbering numbering = Numbering::Any);
 };

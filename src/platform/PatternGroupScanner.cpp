@@ -1,4 +1,4 @@
-#include "designer/PatternGroupScanner.h"
+#include "platform/PatternGroupScanner.h"
 
 #include <algorithm>
 
@@ -43,6 +43,8 @@ public:
 
     QList<PatternGroupScanner::GroupSpan> spans;
     int groupCount() const { return mMostGroups; }
+    // Whether a construct numbers the groups other than by their opening parentheses.
+    bool renumbers() const { return mRenumbers; }
 
 private:
     QChar at(qsizetype pos) const { return pos < mText.size() ? mText.at(pos) : QChar(); }
@@ -58,7 +60,8 @@ private:
             mPos = end < 0 ? mText.size() : end + 2;
             return;
         }
-        mPos += 2;
+        // \cX names a control character by the one character after it, a parenthesis too.
+        mPos += at(mPos + 1) == QLatin1Char('c') ? 3 : 2;
     }
 
     void skipClass()
@@ -144,6 +147,7 @@ private:
         if (kind == QLatin1Char('#')) {
             skipPast(pos);
         } else if (kind == QLatin1Char('|')) {
+            mRenumbers = true;
             push(start, false, true);
             mPos = pos + 1;
         } else if (kind == QLatin1Char(':') || kind == QLatin1Char('>') || kind == QLatin1Char('=') ||
@@ -203,8 +207,10 @@ private:
                 mNoAutoCapture = false;
             } else if (c == QLatin1Char('x')) {
                 mExtended = on;
+                mRenumbers = true;
             } else if (c == QLatin1Char('n')) {
                 mNoAutoCapture = on;
+                mRenumbers = true;
             } else if (c == QLatin1Char(')')) {
                 mPos = pos + 1;
                 return;
@@ -250,14 +256,18 @@ private:
     int mMostGroups = 0;
     bool mExtended = false;
     bool mNoAutoCapture = false;
+    bool mRenumbers = false;
 };
 
 } // namespace
 
-QList<PatternGroupScanner::GroupSpan> PatternGroupScanner::scan(const QString& pattern, int expectedGroups)
+QList<PatternGroupScanner::GroupSpan> PatternGroupScanner::scan(const QString& pattern, int expectedGroups,
+                                                                Numbering numbering)
 {
     Scanner scanner(pattern);
     if (!scanner.run())
+        return {};
+    if (numbering == Numbering::TextOrder && scanner.renumbers())
         return {};
     if (expectedGroups >= 0 && scanner.groupCount() != expectedGroups)
         return {};

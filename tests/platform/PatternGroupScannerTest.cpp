@@ -1,4 +1,4 @@
-#include "designer/PatternGroupScanner.h"
+#include "platform/PatternGroupScanner.h"
 #include "platform/Pcre2Regex.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +37,7 @@ TEST(PatternGroupScanner, FindsEachCaptureGroupWithPcreNumbering)
         {"(?(?=(a))a|b)", "1:5-8"},
         {"(?=(a))", "1:3-6"},
         {R"(\Q(a)\E(b))", "1:7-10"},
+        {R"(\c((a))", "1:3-6"},
         {"(?x) ( a ) # (not a group)\n (b)", "1:5-10 2:28-31"},
         {"(*UTF)(a)", "1:6-9"},
         {"(*pla:(a))", "1:6-9"},
@@ -60,4 +61,24 @@ TEST(PatternGroupScanner, GivesNothingWhenItCannotFollowThePattern)
     EXPECT_TRUE(PatternGroupScanner::scan(QStringLiteral("a)")).isEmpty());
     EXPECT_TRUE(PatternGroupScanner::scan(QStringLiteral("(a)(b)"), 3).isEmpty());
     EXPECT_EQ(PatternGroupScanner::scan(QStringLiteral("(a)(b)"), -1).size(), 2);
+}
+
+TEST(PatternGroupScanner, InTextOrderFollowsOnlyPatternsNumberedByTheirParentheses)
+{
+    using Numbering = PatternGroupScanner::Numbering;
+    const struct
+    {
+        const char* pattern;
+        bool followed;
+    } cases[] = {
+        {"(a)(?<n>b)", true},          {"(?i)(a)", true},         {"(?|(a)|(b))", false},
+        {"(?x) ( a ) # (b)\n", false}, {"(?n)(a)(?<b>c)", false}, {"(?-x:(a))", false},
+    };
+    for (const auto& c : cases) {
+        const QString pattern = QString::fromUtf8(c.pattern);
+        const int count = Pcre2Regex::compile(pattern)->captureCount();
+        EXPECT_FALSE(PatternGroupScanner::scan(pattern, count, Numbering::Any).isEmpty()) << c.pattern;
+        EXPECT_EQ(!PatternGroupScanner::scan(pattern, count, Numbering::TextOrder).isEmpty(), c.followed)
+            << c.pattern;
+    }
 }

@@ -1,0 +1,16 @@
+#include "dialogs/NumberBaseInputWindow.h"
+
+#include "dialogs/BaseCodes.h"
+
+void NumberBaseInputWindow::openBases(bool withDouble)
+{
+    const QStringList rows = BaseCodes::labels(withDouble);
+    outputBaseComboBox()->addItems(rows);
+    inputBaseComboBox()->addItems(rows);
+    outputBaseComboBox()->setCurrentIndex(0);
+    inputBaseComboBox()->setCurrentIndex(0);
+    if (!operationDesc)
+        return;
+    inputBaseComboBox()->setEditText(BaseCodes::labelForCode(operationDesc->inputBase, withDouble));
+    outputBaseComboBox()->setEditText(BaseCodes::labelForCode(operationDesc->outputBase, withDouble));
+}

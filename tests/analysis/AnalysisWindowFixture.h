@@ -1,0 +1,44 @@
+#pragma once
+
+#include "analysis/RAWWestContainer.h"
+#include "analysis/RegexCmdTreeView.h"
+#include "analysis/RegexWindowFast.h"
+#include "analysis/regexSearchReplaceWestBottomContainer.h"
+#include "platform/widgets/TestModalService.h"
+#include "run/widgets/ResultsProgress.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+// An analysis window shown with the modal double installed. A run's progress window closes itself
+// once the run is done; the fixture waits for that and notes whether it happened.
+class AnalysisWindowFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        modal->onShowModal = [this](QWidget* shown) {
+            onShown(shown);
+            if (dynamic_cast<ResultsProgress*>(shown))
+                progressClosedByRun = QTest::qWaitFor([shown] { return !shown->isVisible(); }, 60000);
+        };
+        window = std::make_unique<RegexWindowFast>();
+        window->show();
+    }
+
+    // Sees every modal window before the fixture does.
+    virtual void onShown(QWidget*) {}
+
+    RegexCmdTreeView* tree() const { return window->getRegexCmdTree(); }
+    TreeViewNode* rootFile() const { return tree()->RootNode(0); }
+    regexSearchReplaceWestBottomContainer* lower() const
+    {
+        return window->WestContainerInst()->regexSearchReplaceWestBottomContainerInst();
+    }
+    RAWWestTopContainer* top() const { return window->WestContainerInst()->RAWWestTopContainerInst(); }
+
+    ScopedModalService modal;
+    bool progressClosedByRun = false;
+    std::unique_ptr<RegexWindowFast> window;
+};
