@@ -490,11 +490,10 @@ TEST(MappingPass, RecordingAndMappingInOneWalkGiveWhatTheTwoPassesGive)
     }
     TestLog log(lines);
     auto macros = std::make_shared<MacroTable>();
-    const auto kinds = prototypes(macros);
-    macros->storeMacro(
-        MacroTable::makeMacro("took", mapping({viewItem("lsft(2,d,h,8)", operation("2", "d", "h")),
-                                               viewItem("prfx(,0x,,-1)", operation("", "0x"))},
-                                              kinds)));
+    const auto kinds = allPrototypes(macros);
+    macros->storeMacro(MacroTable::makeMacro(
+        "took",
+        mapping({item("lsft(2,d,h,8)", args("2", "d", "h")), item("prfx(,0x,,-1)", args("", "0x"))}, kinds)));
     struct Case
     {
         const char* name;
@@ -503,18 +502,17 @@ TEST(MappingPass, RecordingAndMappingInOneWalkGiveWhatTheTwoPassesGive)
     };
     const Case cases[] = {
         {"value actions",
-         {group("$1", {viewItem("h2d"), viewItem("ins(3,\\,,Right,-1)", operation("3", ",", "Right"))}),
-          group("$2", {viewItem("lsft(2,d,h,8)", operation("2", "d", "h")),
-                       viewItem("prfx(,0x,,-1)", operation("", "0x"))}),
-          group("$0", {viewItem("upp")})},
+         {group("$1", {item("h2d"), item("ins(3,\\,,Right,-1)", args("3", ",", "Right"))}),
+          group("$2", {item("lsft(2,d,h,8)", args("2", "d", "h")), item("prfx(,0x,,-1)", args("", "0x"))}),
+          group("$0", {item("upp")})},
          25},
         {"a conditional gating a variable, and a macro",
          {group("$1", {[] {
-                    auto gate = viewItem("if(^[0-7],,,-1)", operation("^[0-7]"));
-                    gate->appendChild(viewItem("var(,$lastId,,-1)", operation("", "$lastId")));
+                    auto gate = item("if(^[0-7],,,-1)", args("^[0-7]"));
+                    gate->appendChild(item("var(,$lastId,,-1)", args("", "$lastId")));
                     return gate;
                 }()}),
-          group("$2", {viewItem("macro(took,,,-1)", operation("took"))})},
+          group("$2", {item("macro(took,,,-1)", args("took"))})},
          0},
     };
     for (const Case& c : cases) {
