@@ -66,16 +66,17 @@ void ManagedLines::parallelWalk(const Visit& visit) const
             for (qint64 i = from; i < to; ++i) {
                 // Each line is two or three hops away in the heap: ask for them ahead of the reads.
                 if (mFromHits && i + 2 * kAhead < end)
-                    __builtin_prefetch(mHits.at(i + 2 * kAhead).get());
+                    __builtin_prefetch(mHits.record(i + 2 * kAhead));
                 if (mFromHits && i + kAhead < end) {
-                    if (const auto& ahead = mHits.at(i + kAhead))
+                    if (const SearchDescriptor* ahead = mHits.record(i + kAhead))
                         __builtin_prefetch(ahead->lineDesc.get());
                 } else if (!mFromHits && i + kAhead < end) {
                     __builtin_prefetch(mLines.at(i + kAhead).get());
                 }
                 const LineDescriptor* line = nullptr;
                 if (mFromHits) {
-                    const auto& hit = mHits.at(i);
+                    // Plain pointers: a shared one per line would bump its count on every thread.
+                    const SearchDescriptor* hit = mHits.record(i);
                     line = hit ? hit->lineDesc.get() : nullptr;
                 } else {
                     line = mLines.at(i).get();
