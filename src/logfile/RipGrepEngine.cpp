@@ -60,6 +60,16 @@ template <typename Fn> Fn entryPoint(QLibrary& library, const char* name, bool r
     return fn;
 }
 
+// Loads the library for a search that starts at entry point firstEntry, or says why it cannot.
+void loadLibrary(QLibrary& library, const char* firstEntry)
+{
+    if (!library.load())
+        throw FunctionNotFoundException(
+            QStringLiteral("The line-search library \"%1\" cannot be loaded (entry point "
+                           "\"%2\"): %3")
+                .arg(library.fileName(), QString::fromLatin1(firstEntry), library.errorString()));
+}
+
 } // namespace
 
 RipGrepEngine::RipGrepEngine(const QString& folder) : mFolder(folder) {}
@@ -91,11 +101,7 @@ QList<RipGrepSearchResult> RipGrepEngine::doSearch(const QString& pattern, const
 {
     QMutexLocker lock(&libraryMutex());
     QLibrary library(libraryPath());
-    if (!library.load())
-        throw FunctionNotFoundException(
-            QStringLiteral("The line-search library \"%1\" cannot be loaded (entry point "
-                           "\"search\"): %2")
-                .arg(library.fileName(), library.errorString()));
+    loadLibrary(library, "search");
     auto search = entryPoint<SearchFn>(library, "search", true);
     auto resetResults = entryPoint<VoidFn>(library, "reset_results", true);
     auto numberOfResults = entryPoint<CountFn>(library, "get_number_of_results", true);
@@ -160,11 +166,7 @@ void RipGrepEngine::findLines(const QString& pattern, const QString& filePath, b
                               const std::function<void(const LineHit* hits, size_t count)>& consume)
 {
     QLibrary library(libraryPath());
-    if (!library.load())
-        throw FunctionNotFoundException(
-            QStringLiteral("The line-search library \"%1\" cannot be loaded (entry point "
-                           "\"linesearch_new\"): %2")
-                .arg(library.fileName(), library.errorString()));
+    loadLibrary(library, "linesearch_new");
     auto create = entryPoint<NewFn>(library, "linesearch_new", true);
     auto run = entryPoint<RunFn>(library, "linesearch_run", true);
     auto cancel = entryPoint<HandleFn>(library, "linesearch_cancel", true);
