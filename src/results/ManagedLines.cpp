@@ -64,15 +64,9 @@ void ManagedLines::parallelWalk(const Visit& visit) const
         for (qint64 from = begin; from < end; from += kWalkStep) {
             const qint64 to = std::min(end, from + kWalkStep);
             for (qint64 i = from; i < to; ++i) {
-                // Each line is two or three hops away in the heap: ask for them ahead of the reads.
-                if (mFromHits && i + 2 * kAhead < end)
-                    __builtin_prefetch(mHits.record(i + 2 * kAhead));
-                if (mFromHits && i + kAhead < end) {
-                    if (const SearchDescriptor* ahead = mHits.record(i + kAhead))
-                        __builtin_prefetch(ahead->lineDesc.get());
-                } else if (!mFromHits && i + kAhead < end) {
+                // Each line is a hop away in the heap: ask for it ahead of the read.
+                if (!mFromHits && i + kAhead < end)
                     __builtin_prefetch(mLines.at(i + kAhead).get());
-                }
                 const LineDescriptor* line = nullptr;
                 if (mFromHits) {
                     // Plain pointers: a shared one per line would bump its count on every thread.
