@@ -4,16 +4,80 @@
 #include "platform/Pcre2Regex.h"
 #include "results/ResultsSearchIndex.h"
 
+#include <atomic>
+#include <cstring>
+#include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Below this many lines the search runs on the calling thread alone.
 constexpr qint64 kSerialBelow = 20000;
+// Lines a worker takes at a time: a worker slowed by other work on the machine takes fewer parts.
+constexpr qint64 kPartLines = 8192;
 // How many lines ahead the search asks the memory for the lines it reads next.
 constexpr qint64 kPrefetchAhead = 8;
 // Past this share of lines passing the signatures, the lines are read in order instead.
 constexpr double kMostLines = 0.4;
 
+// A pattern without any character that means more than itself: a line matches exactly when it
+// holds the pattern's text.
+bool isPlainText(const QString& pattern)
+{
+    static const QString special = QStringLiteral("\\^$.|?*+()[]{}");
+    if (pattern.isEmpty())
+        return false;
+    for (const QChar c : pattern)
+        if (special.contains(c))
+            return false;
+    return true;
+}
+
 } // namespace
+
+ResultsSearch::LiteralFinder::LiteralFinder(QString literal) : mLiteral(std::move(literal)) {}
+
+bool ResultsSearch::LiteralFinder::in(QStringView text) const
+{
+    const qsizetype m = mLiteral.size();
+    const qsizetype n = text.size();
+    if (m == 0)
+        return true;
+    if (n < m)
+        return false;
+    const auto* s = reinterpret_cast<const char16_t*>(text.utf16());
+    const auto* literal = reinterpret_cast<const char16_t*>(mLiteral.utf16());
+    const char16_t first = literal[0];
+    const char16_t last = literal[m - 1];
+    // The characters between the first and the last, compared where both of those stand.
+    const size_t middleBytes = size_t(std::max<qsizetype>(0, m - 2)) * sizeof(char16_t);
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i firsts = _mm_set1_epi16(short(first));
+    const __m128i lasts = _mm_set1_epi16(short(last));
+    for (; i + m - 1 + 8 <= n; i += 8) {
+        const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + m - 1));
+        // Two bits per character.
+        unsigned both = unsigned(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(starts, firsts), _mm_cmpeq_epi16(ends, lasts))));
+        while (both != 0) {
+            const qsizetype at = i + qsizetype(__builtin_ctz(both) / 2);
+            if (std::memcmp(s + at + 1, literal + 1, middleBytes) == 0)
+                return true;
+            both &= both - 1;
+            both &= both - 1;
+        }
+    }
+#endif
+    for (; i + m <= n; ++i)
+        if (s[i] == first && s[i + m - 1] == last && std::memcmp(s + i + 1, literal + 1, middleBytes) == 0)
+            return true;
+    return false;
+}
 
 std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString& pattern,
                                         const ResultsSearchIndex* index)
@@ -26,42 +90,73 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
                                                            : std::nullopt;
     if (required && index->passRate(*required) > kMostLines)
         required.reset();
+    // The longest text every match holds is looked for first; the engine reads only the lines that
+    // hold it, and none at all when the pattern is that text.
+    std::optional<LiteralFinder> finder;
+    {
+        QString longest;
+        for (const QString& run : ResultsSearchIndex::requiredLiterals(pattern))
+            if (run.size() > longest.size())
+                longest = run;
+        if (!longest.isEmpty())
+            finder.emplace(longest);
+    }
+    const bool plain = finder && isPlainText(pattern);
+
     const int workers = count < kSerialBelow ? 1 : scanWorkers();
-    std::vector<std::vector<qint64>> found(static_cast<size_t>(workers));
-    parallelFor(count, workers, [&](qint64 begin, qint64 end, int worker) {
-        Pcre2Matcher matcher(regex);
-        std::vector<qint64>& mine = found[size_t(worker)];
-        const auto test = [&](qint64 i, const LineDescriptor* line) {
-            try {
-                if (matcher.match(line->lineText))
-                    mine.push_back(i);
-            } catch (const RegexException&) {
-                // A match the engine could not finish is no hit; the search goes on.
-            }
-        };
-        if (!required) {
-            for (qint64 i = begin; i < end; ++i) {
-                // The lines and their texts lie all over the heap: ask for them well before they are read.
-                if (i + 2 * kPrefetchAhead < end)
-                    __builtin_prefetch(all[size_t(i + 2 * kPrefetchAhead)]);
-                if (i + kPrefetchAhead < end)
-                    __builtin_prefetch(all[size_t(i + kPrefetchAhead)]->lineText.constData());
-                test(i, all[size_t(i)]);
-            }
-            return;
-        }
-        // The signatures are read in order; the lines that pass are then read with the same look ahead.
+    const qint64 parts = (count + kPartLines - 1) / kPartLines;
+    std::vector<std::vector<qint64>> found(static_cast<size_t>(parts));
+    std::atomic<qint64> nextPart{0};
+    parallelFor(workers, workers, [&](qint64, qint64, int) {
+        std::optional<Pcre2Matcher> matcher;
+        if (!plain)
+            matcher.emplace(regex);
         std::vector<std::pair<qint64, const LineDescriptor*>> candidates;
-        for (qint64 i = begin; i < end; ++i)
-            if (index->mayMatch(i, *required))
-                candidates.emplace_back(i, all[size_t(i)]);
-        const size_t n = candidates.size();
-        for (size_t k = 0; k < n; ++k) {
-            if (k + 2 * kPrefetchAhead < n)
-                __builtin_prefetch(candidates[k + 2 * kPrefetchAhead].second);
-            if (k + kPrefetchAhead < n)
-                __builtin_prefetch(candidates[k + kPrefetchAhead].second->lineText.constData());
-            test(candidates[k].first, candidates[k].second);
+        for (qint64 part = nextPart.fetch_add(1); part < parts; part = nextPart.fetch_add(1)) {
+            const qint64 begin = part * kPartLines;
+            const qint64 end = std::min(count, begin + kPartLines);
+            std::vector<qint64>& mine = found[size_t(part)];
+            const auto test = [&](qint64 i, const LineDescriptor* line) {
+                const QString& text = line->lineText;
+                if (finder && !finder->in(text))
+                    return;
+                if (plain) {
+                    mine.push_back(i);
+                    return;
+                }
+                try {
+                    if (matcher->match(text))
+                        mine.push_back(i);
+                } catch (const RegexException&) {
+                    // A match the engine could not finish is no hit; the search goes on.
+                }
+            };
+            if (!required) {
+                for (qint64 i = begin; i < end; ++i) {
+                    // The lines and their texts may lie all over the heap: ask for them well before
+                    // they are read.
+                    if (i + 2 * kPrefetchAhead < end)
+                        __builtin_prefetch(all[size_t(i + 2 * kPrefetchAhead)]);
+                    if (i + kPrefetchAhead < end)
+                        __builtin_prefetch(all[size_t(i + kPrefetchAhead)]->lineText.constData());
+                    test(i, all[size_t(i)]);
+                }
+                continue;
+            }
+            // The signatures are read in order; the lines that pass are then read with the same
+            // look ahead.
+            candidates.clear();
+            for (qint64 i = begin; i < end; ++i)
+                if (index->mayMatch(i, *required))
+                    candidates.emplace_back(i, all[size_t(i)]);
+            const size_t n = candidates.size();
+            for (size_t k = 0; k < n; ++k) {
+                if (k + 2 * kPrefetchAhead < n)
+                    __builtin_prefetch(candidates[k + 2 * kPrefetchAhead].second);
+                if (k + kPrefetchAhead < n)
+                    __builtin_prefetch(candidates[k + kPrefetchAhead].second->lineText.constData());
+                test(candidates[k].first, candidates[k].second);
+            }
         }
     });
     std::vector<qint64> hits;

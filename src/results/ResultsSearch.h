@@ -3,12 +3,14 @@
 #include "results/ManagedLines.h"
 
 #include <QString>
+#include <QStringView>
 #include <vector>
 
 class ResultsSearchIndex;
 
 // The find bar's search: the positions of the result lines a pattern matches (one per line, the
-// first match decides), on several threads. With an index made for the same lines, lines whose
+// first match decides), on several threads. A line that lacks the longest text every match holds
+// is passed over before the engine reads it; with an index made for the same lines, lines whose
 // signature lacks the pattern's required literals are passed over unread.
 class ResultsSearch
 {
@@ -17,4 +19,16 @@ public:
     // (a match limit) is no hit.
     static std::vector<qint64> find(const ManagedLines& lines, const QString& pattern,
                                     const ResultsSearchIndex* index = nullptr);
+
+    // Whether a text holds one literal text, compared character for character; looks at eight
+    // characters at a time where the processor allows.
+    class LiteralFinder
+    {
+    public:
+        explicit LiteralFinder(QString literal);
+        bool in(QStringView text) const;
+
+    private:
+        QString mLiteral;
+    };
 };
