@@ -1,15 +1,28 @@
-// Times the results viewer on millions of result lines, each coloured in two spans, as a run
-// leaves them: the hand-over, repaints, jumps and the find bar's search (ripgrep's count over a
-// file of the same lines as the reference), and the memory the viewer adds per result line.
+// Times the results viewer on millions of result lines, each coloured in two spans: the hand-over,
+// repaints, jumps and the find bar's search, right after a hand-over (before the background
+// signatures exist) and later (ripgrep's count over the file of the same lines as the reference),
+// and the memory the viewer adds per result line. The main figures are for lines as a run leaves
+// them: a search of the log whose mapping colours the time stamp's text and the level's background
+// on every hit, run through the Run command. The second figures are for the same lines made one
+// record and one text each.
 // Usage: bench_results [FILE] [LINES]   (the file is made with skelvane_loggen when missing)
 #include "BenchSupport.h"
+#include "logfile/DynamicBuffer.h"
 #include "logfile/SearchDescriptor.h"
 #include "model/ColorizeActionTreeNode.h"
+#include "model/GrpTreeViewNode.h"
+#include "model/MappingActionTreeNode.h"
+#include "model/MyTreeViewNode.h"
+#include "model/RegexDescriptor.h"
 #include "platform/widgets/TestModalService.h"
 #include "results/ResultsSearch.h"
 #include "results/ResultsSearchIndex.h"
 #include "results/widgets/ResultsSummarySearchContainer.h"
 #include "results/widgets/ResultsView.h"
+#include "run/CommandHandlers.h"
+#include "run/RunHost.h"
+#include "run/widgets/RunCommand.h"
+#include "vars/VariableTable.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -75,75 +89,73 @@ double rgCountMs(const QString& pattern, const QString& path, QByteArray& count)
     return times[1];
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Takes what a run hands over to its viewer.
+class HandOverHost : public RunHost
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/results-4m.log");
-    const qint64 wanted = argc > 2 ? QByteArray(argv[2]).toLongLong() : 4'000'000;
-    if (!QFileInfo::exists(path)) {
-        const QString loggen = QCoreApplication::applicationDirPath() + QStringLiteral("/skelvane_loggen");
-        if (QProcess::execute(loggen, {path, QStringLiteral("--lines=%1").arg(wanted)}) != 0) {
-            std::fprintf(stderr, "could not make %s with %s\n", qPrintable(path), qPrintable(loggen));
-            return 1;
-        }
-    }
-    ScopedModalService modal;
+public:
+    std::shared_ptr<MyTreeViewNode> selectedNode() const override { return selected; }
+    VariableTable* varTable() const override { return const_cast<VariableTable*>(&variables); }
+    ActionTreeNode::List commandHandlers() const override { return handlers; }
+    std::shared_ptr<DynamicBuffer> fileBuffer() const override { return buffer; }
+    void populateResultsListBox(const ResultLines& lines) override { handedOver = lines; }
 
-    // The result lines as a run leaves them: one hit per line, the time stamp in a text colour and
-    // the level in a background.
-    const qint64 rssStart = residentKiB();
-    QElapsedTimer timer;
-    timer.start();
-    SearchResults hits;
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return 1;
-        hits.reserve(wanted);
-        const QVariant fore = QVariant::fromValue(Color(0, 0, 200));
-        const QVariant back = QVariant::fromValue(Color(255, 255, 0));
-        qint64 number = 0;
-        qint64 position = 0;
-        while (!file.atEnd() && number < wanted) {
-            QByteArray bytes = file.readLine();
-            const qint64 length = bytes.size();
-            if (bytes.endsWith('\n'))
-                bytes.chop(1);
-            auto hit = SearchDescriptor::makeHit(number, position, QString::fromUtf8(bytes));
-            hit->lineDesc->metaData.reserve(2);
-            hit->lineDesc->metaData.emplaceBack(0, 22, ColorizeActionTreeNode::kForegroundText, fore);
-            hit->lineDesc->metaData.emplaceBack(24, 28, ColorizeActionTreeNode::kBackgroundText, back);
-            hits.append(std::move(hit));
-            ++number;
-            position += length;
-        }
-    }
-    const qint64 count = hits.size();
-    const qint64 rssLines = residentKiB();
-    std::printf(
-        "result lines           %lld from %s (%.1f MiB), made in %.0f ms; %.0f bytes per line record\n",
-        static_cast<long long>(count), qPrintable(path), double(QFileInfo(path).size()) / 1048576.0,
-        msSince(timer), double(rssLines - rssStart) * 1024.0 / double(std::max<qint64>(1, count)));
-    if (count == 0)
-        return 1;
-    QProcess wc;
-    timer.restart();
-    wc.start(QStringLiteral("wc"), {QStringLiteral("-l"), path});
-    wc.waitForFinished(600000);
-    std::printf("wc -l reference        %.1f ms (%s)\n", msSince(timer),
-                wc.readAllStandardOutput().trimmed().constData());
+    std::shared_ptr<MyTreeViewNode> selected;
+    VariableTable variables;
+    ActionTreeNode::List handlers;
+    std::shared_ptr<DynamicBuffer> buffer;
+    ResultLines handedOver;
+};
 
-    ResultsView view;
-    // Narrow enough that the generated lines wrap into two rows each with wrap on.
-    view.resize(760, 800);
-    view.show();
-    QApplication::processEvents();
+const QVariant kFore = QVariant::fromValue(Color(0, 0, 200));
+const QVariant kBack = QVariant::fromValue(Color(255, 255, 0));
+
+// "Root File" / a search for the time stamp and the level of every line, its mapping colouring the
+// one's text and the other's background.
+std::shared_ptr<MyTreeViewNode> colouringSearch(std::shared_ptr<MyTreeViewNode>& root)
+{
+    auto mapping = std::make_shared<MappingActionTreeNode>(QStringLiteral("Mappings"));
+    auto stamp = std::make_shared<GrpTreeViewNode>(QStringLiteral("$1"));
+    auto fore = std::make_shared<ColorizeForegroundActionTreeNode>(ColorizeActionTreeNode::kForegroundText);
+    fore->setColor(kFore.value<Color>());
+    stamp->addSubNode(fore);
+    mapping->addSubNode(stamp);
+    auto level = std::make_shared<GrpTreeViewNode>(QStringLiteral("$2"));
+    auto back = std::make_shared<ColorizeBackgroundActionTreeNode>(ColorizeActionTreeNode::kBackgroundText);
+    back->setColor(kBack.value<Color>());
+    level->addSubNode(back);
+    mapping->addSubNode(level);
+    const QString pattern = QStringLiteral(R"(^(\S+ \S+) (\S+))");
+    auto search = std::make_shared<RegexDescriptor>();
+    search->setSearchDetails(pattern);
+    search->setReplaceDetails(QString());
+    search->setSummary(pattern);
+    search->setActionDetails(mapping);
+    root = std::make_shared<MyTreeViewNode>(QStringLiteral("Root File"));
+    auto node = std::make_shared<MyTreeViewNode>(pattern);
+    node->searchDescriptor = search;
+    node->setParent(root);
+    root->appendChild(node);
+    return node;
+}
+
+const QString kPatterns[] = {QStringLiteral("checksum mismatch"), QStringLiteral("ERROR"),
+                             QStringLiteral("took=4\\d\\dms"), QStringLiteral("0x[0-9a-f]*beef"),
+                             QStringLiteral("no such text anywhere")};
+
+struct RgFigure
+{
+    double ms = 0;
+    QByteArray count;
+};
+
+// Every figure of one set of result lines; setLines hands them over to the view.
+void figuresFor(ResultsView& view, const char* label, qint64 count, const std::function<void()>& setLines,
+                const QString& path, RgFigure (&rg)[std::size(kPatterns)], bool frames)
+{
     DynamicResultsViewer* viewer = view.viewer();
+    ResultsSummarySearchContainer* findBar = view.findBar();
     std::mt19937_64 random(42);
-
+    std::printf("\n==== %s\n", label);
     for (bool wrap : {false, true}) {
         view.clearResultLines();
         view.setWrap(wrap);
@@ -152,7 +164,7 @@ int main(int argc, char** argv)
             view.clearResultLines();
             QElapsedTimer t;
             t.start();
-            view.setResultLines(hits);
+            setLines();
             return msSince(t);
         });
         const qint64 rssAfter = residentKiB();
@@ -163,6 +175,8 @@ int main(int argc, char** argv)
         std::printf("%-22s %.2f bytes per line kept by the layout; resident grew %.2f bytes per line\n",
                     "memory", double(viewer->lineMngr->layoutBytes()) / double(count),
                     double(rssAfter - rssBefore) * 1024.0 / double(count));
+        if (!frames)
+            continue;
         // The signatures of the find bar are made in the background after each hand-over; the
         // frames are timed once that work is done, as a user would scroll.
         viewer->waitForSearchIndex();
@@ -196,7 +210,6 @@ int main(int argc, char** argv)
                "<= 50 ms");
     }
 
-    // The signatures the find bar reads first are made in the background after each hand-over.
     {
         QElapsedTimer t;
         t.start();
@@ -205,18 +218,31 @@ int main(int argc, char** argv)
                     "%.1f bytes per line\n",
                     msSince(t), double(index->bytes()) / double(count));
     }
-    viewer->waitForSearchIndex();
-    QApplication::processEvents();
-    std::printf("-- find bar over all %lld lines (wrap on, index %s), against rg -c over the file\n",
-                static_cast<long long>(count), viewer->hasSearchIndex() ? "ready" : "NOT ready");
-    ResultsSummarySearchContainer* findBar = view.findBar();
-    const QString patterns[] = {QStringLiteral("checksum mismatch"), QStringLiteral("ERROR"),
-                                QStringLiteral("took=4\\d\\dms"), QStringLiteral("0x[0-9a-f]*beef"),
-                                QStringLiteral("no such text anywhere")};
-    for (const QString& pattern : patterns) {
-        qsizetype found = 0;
+    std::printf("-- find bar over all %lld lines (wrap on) against rg -c over the file: cold = Return right "
+                "after a hand-over, while the signatures are made; warm = once they are made\n",
+                static_cast<long long>(count));
+    for (size_t p = 0; p < std::size(kPatterns); ++p) {
+        const QString& pattern = kPatterns[p];
         findBar->resultsSearchField()->setText(pattern);
-        const Figures search = measure(3, [&](int) {
+        qsizetype coldFound = 0;
+        bool coldHadIndex = false;
+        const Figures cold = measure(3, [&](int) {
+            view.clearResultLines();
+            setLines();
+            findBar->resultsSearchField_TextChanged();
+            coldHadIndex = coldHadIndex || viewer->hasSearchIndex();
+            QElapsedTimer t;
+            t.start();
+            findBar->resultsSearchField_KeyDown(QStringLiteral("\r"));
+            viewer->relayout();
+            coldFound = findBar->searchResults.size();
+            return msSince(t);
+        });
+        viewer->waitForSearchIndex();
+        QApplication::processEvents();
+        const bool warmHasIndex = viewer->hasSearchIndex();
+        qsizetype found = 0;
+        const Figures warm = measure(3, [&](int) {
             // A new search each time, as after the text changed: Return searches, then steps.
             findBar->resultsSearchField_TextChanged();
             QElapsedTimer t;
@@ -226,33 +252,154 @@ int main(int argc, char** argv)
             found = findBar->searchResults.size();
             return msSince(t);
         });
-        DynamicResultsViewer::SearchHits direct;
-        const Figures scan = measure(3, [&](int) {
-            QElapsedTimer t;
-            t.start();
-            viewer->populateSearchResults(pattern, direct);
-            return msSince(t);
-        });
-        // The same search before the signatures are made (right after a hand-over): every line read.
-        const Figures unindexed = measure(3, [&](int) {
+        // The scan alone, with nothing else running: every line read.
+        const Figures alone = measure(3, [&](int) {
             QElapsedTimer t;
             t.start();
             ResultsSearch::find(viewer->lineMngr->managedLines, pattern, nullptr);
             return msSince(t);
         });
-        QByteArray rgCount;
-        const double rg = rgCountMs(pattern, path, rgCount);
-        std::printf("%-24s Return %7.1f ms (scan %6.1f ms, unindexed %6.1f ms), %7lld hits | rg -c %6.1f "
-                    "ms, %s hits | ratio %.2f "
-                    "(target <= 1)\n",
-                    qPrintable(pattern), search.median, scan.median, unindexed.median,
-                    static_cast<long long>(found), rg, rgCount.isEmpty() ? "0" : rgCount.constData(),
-                    rg > 0 ? search.median / rg : 0.0);
+        if (rg[p].ms <= 0)
+            rg[p].ms = rgCountMs(pattern, path, rg[p].count);
+        const double rgMs = rg[p].ms;
+        std::printf(
+            "%-22s cold %6.1f ms (ratio %.2f)%s | warm %6.1f ms (ratio %.2f)%s | unindexed alone %6.1f ms "
+            "| %7lld hits (cold %lld) | rg -c %6.1f ms, %s hits\n",
+            qPrintable(pattern), cold.median, rgMs > 0 ? cold.median / rgMs : 0.0,
+            coldHadIndex ? " INDEXED" : "", warm.median, rgMs > 0 ? warm.median / rgMs : 0.0,
+            warmHasIndex ? "" : " NO INDEX", alone.median, static_cast<long long>(found),
+            static_cast<long long>(coldFound), rgMs, rg[p].count.isEmpty() ? "0" : rg[p].count.constData());
     }
-    findBar->resultsSearchField()->setText(QStringLiteral("ERROR"));
-    findBar->resultsSearchField_KeyDown(QStringLiteral("\r"));
-    report("search next", measure(50, [&](int) { return frameMs(viewer, [&] { findBar->nextSearch(); }); }),
-           "<= 50 ms");
+    if (frames) {
+        findBar->resultsSearchField()->setText(QStringLiteral("ERROR"));
+        findBar->resultsSearchField_KeyDown(QStringLiteral("\r"));
+        report("search next",
+               measure(50, [&](int) { return frameMs(viewer, [&] { findBar->nextSearch(); }); }), "<= 50 ms");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/results-4m.log");
+    const qint64 wanted = argc > 2 ? QByteArray(argv[2]).toLongLong() : 4'000'000;
+    if (!QFileInfo::exists(path)) {
+        const QString loggen = QCoreApplication::applicationDirPath() + QStringLiteral("/skelvane_loggen");
+        if (QProcess::execute(loggen, {path, QStringLiteral("--lines=%1").arg(wanted)}) != 0) {
+            std::fprintf(stderr, "could not make %s with %s\n", qPrintable(path), qPrintable(loggen));
+            return 1;
+        }
+    }
+    {
+        QProcess load;
+        load.start(QStringLiteral("uptime"), {});
+        load.waitForFinished(10000);
+        std::printf("uptime                 %s\n", load.readAllStandardOutput().trimmed().constData());
+    }
+    QProcess wc;
+    QElapsedTimer timer;
+    timer.start();
+    wc.start(QStringLiteral("wc"), {QStringLiteral("-l"), path});
+    wc.waitForFinished(600000);
+    std::printf("wc -l reference        %.1f ms (%s)\n", msSince(timer),
+                wc.readAllStandardOutput().trimmed().constData());
+
+    ResultsView view;
+    // Narrow enough that the generated lines wrap into two rows each with wrap on.
+    view.resize(760, 800);
+    view.show();
+    QApplication::processEvents();
+    RgFigure rg[std::size(kPatterns)];
+    std::optional<ScopedModalService> modal;
+
+    // The lines as a run leaves them, through the Run command of an analysis window.
+    {
+        HandOverHost host;
+        host.handlers = CommandHandlers::standard().commandHandlers();
+        try {
+            host.buffer = std::make_shared<DynamicBuffer>(QFileInfo(path));
+        } catch (const RuntimeException& e) {
+            std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(e.message()));
+            return 1;
+        }
+        std::shared_ptr<MyTreeViewNode> root;
+        auto search = colouringSearch(root);
+        host.selected = search;
+        const qint64 rssStart = residentKiB();
+        timer.restart();
+        // The real modal loop of the progress window: the test double would close it at once.
+        RunCommand::runCmdForSelectedNode(host);
+        const qint64 count = std::min<qint64>(wanted, host.handedOver.count());
+        const LineList lines = host.handedOver.lines().mid(0, count);
+        const ResultLines handOver = [&] {
+            if (count == host.handedOver.count())
+                return host.handedOver;
+            SearchResults hits;
+            for (const auto& line : lines) {
+                auto hit = std::make_shared<SearchDescriptor>();
+                hit->lineDesc = line;
+                hits.append(hit);
+            }
+            return ResultLines::fromHits(hits);
+        }();
+        host.handedOver = ResultLines::none();
+        modal.emplace();
+        const qint64 rssLines = residentKiB();
+        if (count == 0) {
+            std::fprintf(stderr, "the run found no lines\n");
+            return 1;
+        }
+        const LineDescriptor& first = *handOver.lines().first();
+        std::printf(
+            "run result lines       %lld from %s (%.1f MiB) through the Run command in %.0f ms; %.0f bytes "
+            "per line (hit records, lines, texts, spans); the first has %lld spans: %s\n",
+            static_cast<long long>(count), qPrintable(path), double(QFileInfo(path).size()) / 1048576.0,
+            msSince(timer), double(rssLines - rssStart) * 1024.0 / double(count),
+            static_cast<long long>(first.metaData.size()), qPrintable(first.lineText.left(40)));
+        figuresFor(
+            view, "lines as a run leaves them (the main figures)", count,
+            [&] { view.setResultLines(handOver); }, path, rg, true);
+        view.clearResultLines();
+    }
+
+    // The same lines, one record and one text each.
+    {
+        const qint64 rssStart = residentKiB();
+        timer.restart();
+        SearchResults hits;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return 1;
+        hits.reserve(wanted);
+        qint64 number = 0;
+        qint64 position = 0;
+        while (!file.atEnd() && number < wanted) {
+            QByteArray bytes = file.readLine();
+            const qint64 length = bytes.size();
+            if (bytes.endsWith('\n'))
+                bytes.chop(1);
+            auto hit = SearchDescriptor::makeHit(number, position, QString::fromUtf8(bytes));
+            hit->lineDesc->metaData.reserve(2);
+            hit->lineDesc->metaData.emplaceBack(0, 22, ColorizeActionTreeNode::kForegroundText, kFore);
+            hit->lineDesc->metaData.emplaceBack(24, 28, ColorizeActionTreeNode::kBackgroundText, kBack);
+            hits.append(std::move(hit));
+            ++number;
+            position += length;
+        }
+        const qint64 count = hits.size();
+        std::printf(
+            "\nexplicit result lines  %lld, one record and one text each, made in %.0f ms; %.0f bytes per "
+            "line record\n",
+            static_cast<long long>(count), msSince(timer),
+            double(residentKiB() - rssStart) * 1024.0 / double(std::max<qint64>(1, count)));
+        figuresFor(
+            view, "one record and one text per line (second figures)", count,
+            [&] { view.setResultLines(hits); }, path, rg, false);
+        view.clearResultLines();
+    }
     std::printf("\nresident at the end    %.1f MiB\n", double(residentKiB()) / 1024.0);
     return 0;
 }
