@@ -16,8 +16,9 @@ namespace {
 
 // Below this many lines the search runs on the calling thread alone.
 constexpr qint64 kSerialBelow = 20000;
-// Lines a worker takes at a time: a worker slowed by other work on the machine takes fewer parts.
-constexpr qint64 kPartLines = 8192;
+// Lines a worker takes at a time, the parts of the index: a worker slowed by other work on the
+// machine takes fewer parts.
+constexpr qint64 kPartLines = ResultsSearchIndex::kPartLines;
 // How many lines ahead the search asks the memory for the lines it reads next.
 constexpr qint64 kPrefetchAhead = 8;
 // Past this share of lines passing the signatures, the lines are read in order instead.
@@ -85,9 +86,14 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
     const std::shared_ptr<const Pcre2Regex> regex = Pcre2Regex::compile(pattern, 0, true);
     const std::vector<const LineDescriptor*>& all = lines.index();
     const qint64 count = qint64(all.size());
-    std::optional<ResultsSearchIndex::Mask> required = index && index->isFor(lines) && index->size() == count
-                                                           ? ResultsSearchIndex::requiredMask(pattern)
-                                                           : std::nullopt;
+    if (index && !(index->isFor(lines) && index->size() == count))
+        index = nullptr;
+    // An index still being made waits while the lines are read; its parts made so far are used.
+    std::optional<ResultsSearchIndex::Hold> hold;
+    if (index && !index->isComplete())
+        hold.emplace(*index);
+    std::optional<ResultsSearchIndex::Mask> required =
+        index ? ResultsSearchIndex::requiredMask(pattern) : std::nullopt;
     if (required && index->passRate(*required) > kMostLines)
         required.reset();
     // The longest text every match holds is looked for first; the engine reads only the lines that
@@ -131,7 +137,7 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
                     // A match the engine could not finish is no hit; the search goes on.
                 }
             };
-            if (!required) {
+            if (!required || !index->partMade(part)) {
                 for (qint64 i = begin; i < end; ++i) {
                     // The lines and their texts may lie all over the heap: ask for them well before
                     // they are read.

@@ -5,7 +5,8 @@
 namespace {
 
 constexpr qint64 kSerialBelow = 65536;
-constexpr qint64 kCancelEvery = 4096;
+// How often the making looks at the cancel flag and for a search that wants the machine.
+constexpr qint64 kCheckEvery = 1024;
 // How many lines ahead the build asks the memory for the lines it reads next.
 constexpr qint64 kAhead = 8;
 
@@ -279,26 +280,68 @@ ResultsSearchIndex::Mask ResultsSearchIndex::maskOf(QStringView text)
     return mask;
 }
 
+ResultsSearchIndex::ResultsSearchIndex(const ManagedLines& lines)
+    : mCount(lines.size()), mMasks(new Mask[size_t(mCount)]), mMade(new std::atomic<quint8>[size_t(parts())]),
+      mLines(lines.identity())
+{
+    for (qint64 part = 0; part < parts(); ++part)
+        mMade[size_t(part)].store(0, std::memory_order_relaxed);
+}
+
+ResultsSearchIndex::Hold::Hold(const ResultsSearchIndex& index) : mIndex(index)
+{
+    mIndex.mHolds.fetch_add(1, std::memory_order_acq_rel);
+}
+
+ResultsSearchIndex::Hold::~Hold()
+{
+    if (mIndex.mHolds.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        mIndex.mHolds.notify_all();
+}
+
+void ResultsSearchIndex::waitWhileHeld() const
+{
+    for (int holds = mHolds.load(std::memory_order_acquire); holds > 0;
+         holds = mHolds.load(std::memory_order_acquire))
+        mHolds.wait(holds, std::memory_order_acquire);
+}
+
+bool ResultsSearchIndex::make(const ManagedLines& lines, const std::atomic<bool>* cancel)
+{
+    const std::vector<const LineDescriptor*>& all = lines.index();
+    const qint64 count = std::min<qint64>(mCount, qint64(all.size()));
+    const qint64 partCount = (count + kPartLines - 1) / kPartLines;
+    std::atomic<qint64> nextPart{0};
+    const int workers = count < kSerialBelow ? 1 : scanWorkers();
+    parallelFor(workers, workers, [&](qint64, qint64, int) {
+        for (qint64 part = nextPart.fetch_add(1); part < partCount; part = nextPart.fetch_add(1)) {
+            const qint64 begin = part * kPartLines;
+            const qint64 end = std::min(count, begin + kPartLines);
+            for (qint64 i = begin; i < end; ++i) {
+                if ((i % kCheckEvery) == 0) {
+                    waitWhileHeld();
+                    if (cancel && cancel->load(std::memory_order_relaxed))
+                        return;
+                }
+                if (i + 2 * kAhead < end)
+                    __builtin_prefetch(all[size_t(i + 2 * kAhead)]);
+                if (i + kAhead < end)
+                    __builtin_prefetch(all[size_t(i + kAhead)]->lineText.constData());
+                mMasks[size_t(i)] = maskOf(all[size_t(i)]->lineText);
+            }
+            mMade[size_t(part)].store(1, std::memory_order_release);
+            mPartsMade.fetch_add(1, std::memory_order_acq_rel);
+        }
+    });
+    return !(cancel && cancel->load());
+}
+
 std::shared_ptr<const ResultsSearchIndex> ResultsSearchIndex::build(const ManagedLines& lines,
                                                                     const std::atomic<bool>* cancel)
 {
-    auto index = std::make_shared<ResultsSearchIndex>();
-    index->mLines = lines.identity();
-    const std::vector<const LineDescriptor*>& all = lines.index();
-    const qint64 count = qint64(all.size());
-    index->mMasks.resize(size_t(count));
-    parallelFor(count, count < kSerialBelow ? 1 : scanWorkers(), [&](qint64 begin, qint64 end, int) {
-        for (qint64 i = begin; i < end; ++i) {
-            if (cancel && (i % kCancelEvery) == 0 && cancel->load(std::memory_order_relaxed))
-                return;
-            if (i + 2 * kAhead < end)
-                __builtin_prefetch(all[size_t(i + 2 * kAhead)]);
-            if (i + kAhead < end)
-                __builtin_prefetch(all[size_t(i + kAhead)]->lineText.constData());
-            index->mMasks[size_t(i)] = maskOf(all[size_t(i)]->lineText);
-        }
-    });
-    if (cancel && cancel->load())
+    lines.index();
+    auto index = std::make_shared<ResultsSearchIndex>(lines);
+    if (!index->make(lines, cancel))
         return nullptr;
     return index;
 }
@@ -326,12 +369,14 @@ double ResultsSearchIndex::passRate(const Mask& required) const
 {
     constexpr qint64 kSample = 4096;
     const qint64 count = size();
-    if (count == 0)
-        return 0;
     const qint64 step = std::max<qint64>(1, count / kSample);
     qint64 tried = 0;
     qint64 passed = 0;
-    for (qint64 i = 0; i < count; i += step, ++tried)
+    for (qint64 i = 0; i < count; i += step) {
+        if (!partMade(i / kPartLines))
+            continue;
+        ++tried;
         passed += mayMatch(i, required) ? 1 : 0;
-    return double(passed) / double(tried);
+    }
+    return tried == 0 ? 1.0 : double(passed) / double(tried);
 }

@@ -342,16 +342,13 @@ void DynamicResultsViewer::startSearchIndex()
         return;
     // Made here, on the UI thread, before the job reads it.
     shown.index();
-    mIndexJob = std::make_unique<BackgroundJob>(
-        this, [this, shown](BackgroundJob::State& state) -> std::function<void()> {
-            std::shared_ptr<const ResultsSearchIndex> index = ResultsSearchIndex::build(shown, &state.cancel);
-            if (!index)
-                return {};
-            return [this, index] {
-                if (index->isFor(lineMngr->managedLines))
-                    mSearchIndex = index;
-            };
-        });
+    // Searched from now on: the parts made so far are used while the rest is made.
+    auto index = std::make_shared<ResultsSearchIndex>(shown);
+    mSearchIndex = index;
+    mIndexJob = std::make_unique<BackgroundJob>(this, [index, shown](BackgroundJob::State& state) {
+        index->make(shown, &state.cancel);
+        return std::function<void()>();
+    });
 }
 
 void DynamicResultsViewer::waitForSearchIndex()

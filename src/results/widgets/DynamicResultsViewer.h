@@ -90,10 +90,14 @@ public:
     void setFileViewLink(FileViewLink link) { mFileView = std::move(link); }
     // Which line positions to tint as hits of the find bar; none tints nothing.
     void setHitMarks(std::function<bool(qint64)> isHit) { mIsHit = std::move(isHit); }
-    // Starts making the search index of the lines now shown, in the background; until it is made
-    // (and for lines handed over since) the search reads every line.
+    // Starts making the search index of the lines now shown, in the background; a search meanwhile
+    // uses the parts made so far and reads every line of the others.
     void startSearchIndex();
-    bool hasSearchIndex() const { return mSearchIndex && mSearchIndex->isFor(lineMngr->managedLines); }
+    // Whether the signatures of all shown lines are made.
+    bool hasSearchIndex() const
+    {
+        return mSearchIndex && mSearchIndex->isFor(lineMngr->managedLines) && mSearchIndex->isComplete();
+    }
     // Waits until the index job is done; its result arrives with the next turn of the event loop.
     void waitForSearchIndex();
     // Drops the hit boxes of the last frame (the results changed).

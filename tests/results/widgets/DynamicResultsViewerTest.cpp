@@ -412,6 +412,34 @@ TEST(DynamicResultsViewer, SearchFindsEachMatchingLineOnce)
     EXPECT_TRUE(hits.isEmpty());
 }
 
+TEST(DynamicResultsViewer, SearchRightAfterAHandOverFindsWhatALaterSearchFinds)
+{
+    // Enough lines that the signatures are still being made on several threads when the first
+    // searches run.
+    LineList lines;
+    for (int i = 0; i < 120000; ++i)
+        lines.append(makeLine(
+            i, QStringLiteral("job %1 took=%2ms %3").arg(i).arg(i % 997).arg(i % 5 ? "ok" : "ERROR")));
+    const QStringList patterns = {"ERROR", "took=4\\d\\dms", "job 1\\d*7 ", "no such line"};
+    Host host(lines);
+    QList<DynamicResultsViewer::SearchHits> early;
+    for (const QString& pattern : patterns) {
+        DynamicResultsViewer::SearchHits hits;
+        host.viewer()->populateSearchResults(pattern, hits);
+        early.append(hits);
+    }
+    host.viewer()->waitForSearchIndex();
+    QApplication::processEvents();
+    ASSERT_TRUE(host.viewer()->hasSearchIndex());
+    for (qsizetype p = 0; p < patterns.size(); ++p) {
+        DynamicResultsViewer::SearchHits hits;
+        host.viewer()->populateSearchResults(patterns[p], hits);
+        EXPECT_EQ(hits, early[p]) << patterns[p].toStdString();
+    }
+    EXPECT_EQ(early[0].size(), 120000 / 5);
+    EXPECT_TRUE(early[3].isEmpty());
+}
+
 TEST(DynamicResultsViewer, ColoursFollowTheAppearanceAtEveryFrame)
 {
     MainWindowPreferencesState* prefs = MainWindowPreferencesState::getInstance();

@@ -1,0 +1,172 @@
+#include "results/ResultsSearch.h"
+
+#include "platform/Pcre2Regex.h"
+#include "results/ResultFixtures.h"
+#include "results/ResultsSearchIndex.h"
+
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace ResultFixtures;
+
+namespace {
+
+std::vector<qint64> plainMatch(const LineList& lines, const QString& pattern)
+{
+    Pcre2Matcher oracle(Pcre2Regex::compile(pattern));
+    std::vector<qint64> expected;
+    for (qint64 i = 0; i < qint64(lines.size()); ++i)
+        if (oracle.match(lines[i]->lineText))
+            expected.push_back(i);
+    return expected;
+}
+
+// Log-like lines, enough of them that the search and the index both go on several threads and
+// take many parts.
+LineList manyLines(int count)
+{
+    static const char* const messages[] = {"checksum mismatch detected", "handshake finished",
+                                           "retrying after timeout",     "register value read",
+                                           "ERROR queue drained",        "0xdeadbeef caf\u00e9 \U0001F600"};
+    LineList lines;
+    lines.reserve(count);
+    QRandomGenerator random(7);
+    for (int i = 0; i < count; ++i)
+        lines.append(makeLine(i, QStringLiteral("2026-03-01 %1 id=0x%2 took=%3ms %4")
+                                     .arg(i)
+                                     .arg(random.bounded(1u << 24), 6, 16, QLatin1Char('0'))
+                                     .arg(random.bounded(1000))
+                                     .arg(QString::fromUtf8(messages[random.bounded(6)]))));
+    return lines;
+}
+
+const QStringList kPatterns = {"checksum mismatch",
+                               "ERROR",
+                               "took=4\\d\\dms",
+                               "0x[0-9a-f]*beef",
+                               "no such text anywhere",
+                               "caf\u00e9 \U0001F600",
+                               "id=0x0{2}",
+                               "d{2}",
+                               "",
+                               "took=(1|2)00ms"};
+
+} // namespace
+
+TEST(ResultsSearch, LiteralFinderTable)
+{
+    struct Case
+    {
+        QString literal;
+        QString text;
+        bool found;
+    } cases[] = {
+        {"a", "a", true},
+        {"a", "", false},
+        {"ab", "a", false},
+        {"abc", "abc", true},
+        {"abc", "xxabc", true},
+        {"abc", "abcxx", true},
+        {"abc", "abxabc", true},
+        {"abc", "ab c", false},
+        // First and last characters in place, the middle not.
+        {"axc", "abcabcabcabcabcabc", false},
+        {"aab", "aaab", true},
+        // The literal at the last place of the first, second and a later block of eight.
+        {"xyz", "-----xyz", true},
+        {"xyz", "------xyz", true},
+        {"xyz", "-------------xyz", true},
+        {"xyz", "--------------xyz", true},
+        {"xyz", "----------------------------------------------xy", false},
+        {"long literal", "a line with a long literal in the middle of it", true},
+        {"long literal", "a line with a long literaL in the middle of it", false},
+        {"\U0001F600", "smile \U0001F600!", true},
+        {"\U0001F600", QStringLiteral("half ") + QChar(0xD83D) + QStringLiteral(" only"), false},
+        {"\u00e9t\u00e9", "un \u00e9t\u00e9 chaud", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResultsSearch::LiteralFinder(c.literal).in(c.text), c.found)
+            << c.literal.toStdString() << " in " << c.text.toStdString();
+}
+
+TEST(ResultsSearch, LiteralFinderAgreesWithAPlainFindEverywhere)
+{
+    // Few letters, so the first and last characters often stand in place without the rest.
+    QRandomGenerator random(11);
+    const QString letters = QStringLiteral("abc");
+    const auto randomText = [&](int length) {
+        QString text;
+        for (int k = 0; k < length; ++k)
+            text += letters[random.bounded(letters.size())];
+        return text;
+    };
+    for (int round = 0; round < 5000; ++round) {
+        const QString literal = randomText(1 + random.bounded(6));
+        const QString text = randomText(random.bounded(40));
+        ASSERT_EQ(ResultsSearch::LiteralFinder(literal).in(text), text.contains(literal))
+            << literal.toStdString() << " in " << text.toStdString();
+    }
+}
+
+TEST(ResultsSearch, ManyLinesWithAndWithoutAnIndexMatchAPlainMatch)
+{
+    const LineList lines = manyLines(100000);
+    const ManagedLines shown(lines);
+    const auto index = ResultsSearchIndex::build(shown);
+    ASSERT_TRUE(index && index->isComplete());
+    for (const QString& pattern : kPatterns) {
+        const std::vector<qint64> expected = plainMatch(lines, pattern);
+        EXPECT_EQ(ResultsSearch::find(shown, pattern), expected) << pattern.toStdString();
+        EXPECT_EQ(ResultsSearch::find(shown, pattern, index.get()), expected) << pattern.toStdString();
+    }
+}
+
+TEST(ResultsSearch, SearchesWhileTheIndexIsMadeFindTheSameLines)
+{
+    const LineList lines = manyLines(150000);
+    const ManagedLines shown(lines);
+    shown.index();
+    std::vector<std::vector<qint64>> expected;
+    for (const QString& pattern : kPatterns)
+        expected.push_back(plainMatch(lines, pattern));
+
+    auto index = std::make_shared<ResultsSearchIndex>(shown);
+    EXPECT_FALSE(index->isComplete());
+    // Nothing made yet: a filter that has seen no line is not used.
+    EXPECT_EQ(index->passRate(*ResultsSearchIndex::requiredMask(QStringLiteral("ERROR"))), 1.0);
+    std::thread maker;
+    {
+        // Held from the start, the making waits before its first line: every line is read.
+        ResultsSearchIndex::Hold hold(*index);
+        maker = std::thread([&] { index->make(shown); });
+        for (size_t p = 0; p < size_t(kPatterns.size()); ++p)
+            EXPECT_EQ(ResultsSearch::find(shown, kPatterns[p], index.get()), expected[p])
+                << kPatterns[p].toStdString();
+        EXPECT_FALSE(index->partMade(0));
+    }
+    // Searched again and again while the parts are made: each search uses the parts made so far.
+    int rounds = 0;
+    while (!index->isComplete()) {
+        const size_t p = size_t(rounds++) % size_t(kPatterns.size());
+        ASSERT_EQ(ResultsSearch::find(shown, kPatterns[p], index.get()), expected[p])
+            << kPatterns[p].toStdString() << " in round " << rounds;
+    }
+    maker.join();
+    for (size_t p = 0; p < size_t(kPatterns.size()); ++p)
+        EXPECT_EQ(ResultsSearch::find(shown, kPatterns[p], index.get()), expected[p])
+            << kPatterns[p].toStdString();
+}
+
+TEST(ResultsSearch, ACancelledIndexKeepsWhatItMadeAndIsStillSafeToUse)
+{
+    const LineList lines = manyLines(30000);
+    const ManagedLines shown(lines);
+    auto index = std::make_shared<ResultsSearchIndex>(shown);
+    std::atomic<bool> cancel{true};
+    EXPECT_FALSE(index->make(shown, &cancel));
+    EXPECT_FALSE(index->isComplete());
+    for (const QString& pattern : kPatterns)
+        EXPECT_EQ(ResultsSearch::find(shown, pattern, index.get()), plainMatch(lines, pattern))
+            << pattern.toStdString();
+}
