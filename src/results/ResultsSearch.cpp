@@ -21,11 +21,22 @@ constexpr qint64 kSerialBelow = 20000;
 constexpr qint64 kPartLines = ResultsSearchIndex::kPartLines;
 // How many lines ahead the search asks the memory for the lines it reads next.
 constexpr qint64 kPrefetchAhead = 8;
+// How much of a text ahead is asked for: the whole of most log lines.
+constexpr qsizetype kPrefetchBytes = 256;
 // Past this share of lines passing the signatures, the lines are read in order instead.
 constexpr double kMostLines = 0.4;
 
 // A pattern without any character that means more than itself: a line matches exactly when it
 // holds the pattern's text.
+// Asks the memory for the first bytes of a text, a cache line at a time.
+inline void prefetchText(const QString& text)
+{
+    const char* data = reinterpret_cast<const char*>(text.constData());
+    const qsizetype bytes = std::min<qsizetype>(kPrefetchBytes, text.size() * qsizetype(sizeof(QChar)));
+    for (qsizetype at = 0; at < bytes; at += 64)
+        __builtin_prefetch(data + at);
+}
+
 bool isPlainText(const QString& pattern)
 {
     static const QString special = QStringLiteral("\\^$.|?*+()[]{}");
@@ -144,7 +155,7 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
                     if (i + 2 * kPrefetchAhead < end)
                         __builtin_prefetch(all[size_t(i + 2 * kPrefetchAhead)]);
                     if (i + kPrefetchAhead < end)
-                        __builtin_prefetch(all[size_t(i + kPrefetchAhead)]->lineText.constData());
+                        prefetchText(all[size_t(i + kPrefetchAhead)]->lineText);
                     test(i, all[size_t(i)]);
                 }
                 continue;
@@ -160,7 +171,7 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
                 if (k + 2 * kPrefetchAhead < n)
                     __builtin_prefetch(candidates[k + 2 * kPrefetchAhead].second);
                 if (k + kPrefetchAhead < n)
-                    __builtin_prefetch(candidates[k + kPrefetchAhead].second->lineText.constData());
+                    prefetchText(candidates[k + kPrefetchAhead].second->lineText);
                 test(candidates[k].first, candidates[k].second);
             }
         }
