@@ -2,9 +2,11 @@
 // five value actions, and a conditional, a variable assignment and a macro of three value actions.
 // The mapping is the run's own step after the search: the recording and the executing of the
 // commands, in one walk over the hits when both may go on several threads (the walk then runs on
-// the recording's threads, the search's worker count). The search is the plain one, without records.
+// the recording's threads, the search's worker count). The search is the one the run makes for a
+// search that a mapping follows: it makes the hits' records while each chunk of the file is at hand.
 // Usage: bench_actions [LOGFILE] [--lines=N] [--threads=N for the mapping] [--runs=N passes]
-//        [--case=value|control] (without a file, skelvane_loggen writes one; without a case, both run)
+//        [--case=value|control] [--plain: a search without records, the mapping then reads the lines]
+//        (without a file, skelvane_loggen writes one; without a case, both run)
 #include "actions/ActionTestSupport.h"
 #include "actions/ControlActions.h"
 #include "actions/MacroActionTreeNode.h"
@@ -133,6 +135,7 @@ int main(int argc, char** argv)
     int threads = 0;
     int runs = 5;
     QString only;
+    bool plain = false;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg.startsWith("--lines="))
@@ -141,6 +144,8 @@ int main(int argc, char** argv)
             threads = arg.mid(10).toInt();
         else if (arg.startsWith("--runs="))
             runs = std::max(1, arg.mid(7).toInt());
+        else if (arg == QLatin1String("--plain"))
+            plain = true;
         else if (arg.startsWith("--case="))
             only = arg.mid(7);
         else
@@ -165,6 +170,8 @@ int main(int argc, char** argv)
     RegexDescriptor search;
     search.setSearchDetails(pattern);
     search.setReplaceDetails(QString());
+    // As the analysis run sets it for a search whose hits a mapping follows.
+    search.setRecordsOnScan(!plain);
     searchStats stats;
     VariableTable variables;
     const int workers = threads > 0 ? threads : scanWorkers();
@@ -230,8 +237,9 @@ int main(int argc, char** argv)
         return pass;
     };
 
-    std::printf("file: %s (%lld lines, %.1f MB)\n", qPrintable(QFileInfo(path).fileName()),
-                static_cast<long long>(lineCount), QFileInfo(path).size() / 1e6);
+    std::printf("file: %s (%lld lines, %.1f MB); search %s\n", qPrintable(QFileInfo(path).fileName()),
+                static_cast<long long>(lineCount), QFileInfo(path).size() / 1e6,
+                plain ? "without records (--plain)" : "making the records, as the run does");
     const BenchCase cases[] = {
         {"value", mappingView(), "5 actions per hit", "5 commands per hit"},
         {"control", controlView(), "if gating var, macro", "var on half, macro of 3"},
