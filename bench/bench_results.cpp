@@ -5,7 +5,8 @@
 // them: a search of the log whose mapping colours the time stamp's text and the level's background
 // on every hit, run through the Run command. The second figures are for the same lines made one
 // record and one text each.
-// Usage: bench_results [FILE] [LINES]   (the file is made with skelvane_loggen when missing)
+// Usage: bench_results [FILE] [LINES] [PATTERN...]   (the file is made with skelvane_loggen when missing;
+// patterns given replace the five of the find bar)
 #include "BenchSupport.h"
 #include "logfile/DynamicBuffer.h"
 #include "logfile/SearchDescriptor.h"
@@ -138,9 +139,10 @@ std::shared_ptr<MyTreeViewNode> colouringSearch(std::shared_ptr<MyTreeViewNode>&
     return node;
 }
 
-const QString kPatterns[] = {QStringLiteral("checksum mismatch"), QStringLiteral("ERROR"),
-                             QStringLiteral("took=4\\d\\dms"), QStringLiteral("0x[0-9a-f]*beef"),
-                             QStringLiteral("no such text anywhere")};
+// The find bar's patterns, unless others are given on the command line.
+const QStringList kPatterns = {QStringLiteral("checksum mismatch"), QStringLiteral("ERROR"),
+                               QStringLiteral("took=4\\d\\dms"), QStringLiteral("0x[0-9a-f]*beef"),
+                               QStringLiteral("no such text anywhere")};
 
 struct RgFigure
 {
@@ -150,7 +152,7 @@ struct RgFigure
 
 // Every figure of one set of result lines; setLines hands them over to the view.
 void figuresFor(ResultsView& view, const char* label, qint64 count, const std::function<void()>& setLines,
-                const QString& path, RgFigure (&rg)[std::size(kPatterns)], bool frames)
+                const QString& path, const QStringList& patterns, std::vector<RgFigure>& rg, bool frames)
 {
     DynamicResultsViewer* viewer = view.viewer();
     ResultsSummarySearchContainer* findBar = view.findBar();
@@ -221,8 +223,8 @@ void figuresFor(ResultsView& view, const char* label, qint64 count, const std::f
     std::printf("-- find bar over all %lld lines (wrap on) against rg -c over the file: cold = Return right "
                 "after a hand-over, while the signatures are made; warm = once they are made\n",
                 static_cast<long long>(count));
-    for (size_t p = 0; p < std::size(kPatterns); ++p) {
-        const QString& pattern = kPatterns[p];
+    for (size_t p = 0; p < size_t(patterns.size()); ++p) {
+        const QString& pattern = patterns[qsizetype(p)];
         findBar->resultsSearchField()->setText(pattern);
         qsizetype coldFound = 0;
         bool coldHadIndex = false;
@@ -312,7 +314,12 @@ int main(int argc, char** argv)
     view.resize(760, 800);
     view.show();
     QApplication::processEvents();
-    RgFigure rg[std::size(kPatterns)];
+    QStringList patterns;
+    for (int i = 3; i < argc; ++i)
+        patterns.append(QString::fromLocal8Bit(argv[i]));
+    if (patterns.isEmpty())
+        patterns = kPatterns;
+    std::vector<RgFigure> rg(size_t(patterns.size()));
     std::optional<ScopedModalService> modal;
 
     // The lines as a run leaves them, through the Run command of an analysis window.
@@ -361,7 +368,7 @@ int main(int argc, char** argv)
             static_cast<long long>(first.metaData.size()), qPrintable(first.lineText.left(40)));
         figuresFor(
             view, "lines as a run leaves them (the main figures)", count,
-            [&] { view.setResultLines(handOver); }, path, rg, true);
+            [&] { view.setResultLines(handOver); }, path, patterns, rg, true);
         view.clearResultLines();
     }
 
@@ -397,7 +404,7 @@ int main(int argc, char** argv)
             double(residentKiB() - rssStart) * 1024.0 / double(std::max<qint64>(1, count)));
         figuresFor(
             view, "one record and one text per line (second figures)", count,
-            [&] { view.setResultLines(hits); }, path, rg, false);
+            [&] { view.setResultLines(hits); }, path, patterns, rg, false);
         view.clearResultLines();
     }
     std::printf("\nresident at the end    %.1f MiB\n", double(residentKiB()) / 1024.0);
