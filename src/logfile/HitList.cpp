@@ -100,6 +100,19 @@ HitList::value_type HitList::at(qsizetype i) const
     return mBlocks[b]->hit(k);
 }
 
+void HitList::Cursor::seek(qsizetype i)
+{
+    const auto [b, k] = mList->locate(i);
+    mBlock = mList->mBlocks[b].get();
+    mBegin = i - k;
+    mEnd = mList->mEnds[b];
+}
+
+SearchDescriptor* HitList::Cursor::recordOf(const HitBlock& block, qsizetype k)
+{
+    return block.record(k);
+}
+
 SearchDescriptor* HitList::record(qsizetype i) const
 {
     const auto [b, k] = locate(i);

@@ -79,6 +79,30 @@ public:
         qsizetype mK = 0;
     };
 
+    // Reads the kept records of hits in rising order, finding each block once instead of per hit.
+    // Valid while the list holds its blocks.
+    class Cursor
+    {
+    public:
+        explicit Cursor(const HitList& list) : mList(&list) {}
+        // Hit i's kept record, as record(i) gives it.
+        SearchDescriptor* record(qsizetype i)
+        {
+            if (i < mBegin || i >= mEnd)
+                seek(i);
+            return recordOf(*mBlock, i - mBegin);
+        }
+
+    private:
+        void seek(qsizetype i);
+        static SearchDescriptor* recordOf(const HitBlock& block, qsizetype k);
+
+        const HitList* mList;
+        const HitBlock* mBlock = nullptr;
+        qsizetype mBegin = 0;
+        qsizetype mEnd = 0;
+    };
+
     HitList() = default;
     HitList(std::initializer_list<value_type> hits);
 

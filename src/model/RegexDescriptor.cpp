@@ -310,6 +310,7 @@ RegexDescriptor::FollowedRecording RegexDescriptor::walkActions(searchStats& sta
             hits.reserveSpans(begin, end, recordsPerHit);
         // A follower takes the hits a few at a time, while what was just written is in the cache.
         constexpr qsizetype kFollowStep = 128;
+        HitList::Cursor cursor(hits);
         qsizetype stepBegin = begin;
         qsizetype stepEnd = begin;
         for (qsizetype h = begin; h < end; ++h) {
@@ -322,7 +323,7 @@ RegexDescriptor::FollowedRecording RegexDescriptor::walkActions(searchStats& sta
                 stepEnd = std::min(end, h + kFollowStep);
                 hits.reserveSpans(h, stepEnd, recordsPerHit);
             }
-            SearchDescriptor* const hit = hits.record(h);
+            SearchDescriptor* const hit = cursor.record(h);
             if (!hit || !hit->lineDesc)
                 throw NilObjectException(
                     QStringLiteral("Result %1 of search %2 has no line").arg(h).arg(searchDetails));

@@ -305,6 +305,7 @@ QStringList MappingPass::processMappings(SearchResults& results, searchStats& st
         std::optional<VariableTable::OrderedWriter> writer;
         if (mVariables)
             writer.emplace(*mVariables, orderedPass);
+        HitList::Cursor cursor(hits);
         for (qsizetype piece = next++; piece < pieces; piece = next++) {
             QStringList& errors = pieceErrors[static_cast<size_t>(piece)];
             const qsizetype end = std::min(hits.size(), (piece + 1) * kPiece);
@@ -314,7 +315,7 @@ QStringList MappingPass::processMappings(SearchResults& results, searchStats& st
                     return;
                 }
                 // The record without a reference of its own: a count per hit would be an atomic step.
-                if (SearchDescriptor* hit = hits.record(i); hit->lineDesc) {
+                if (SearchDescriptor* hit = cursor.record(i); hit->lineDesc) {
                     if (writer)
                         writer->setLine(i);
                     own.mapLine(*hit->lineDesc, errors);
@@ -355,12 +356,13 @@ private:
         void follow(qsizetype begin, qsizetype end, QStringList& errors) override
         {
             const std::atomic<qint64>* kill = mOwner.mPass.mKillFlag;
+            HitList::Cursor cursor(mOwner.mHits);
             for (qsizetype i = begin; i < end; ++i) {
                 if (kill && kill->load(std::memory_order_relaxed) == 1) {
                     mOwner.mStopped.store(true, std::memory_order_relaxed);
                     return;
                 }
-                SearchDescriptor* hit = mOwner.mHits.record(i);
+                SearchDescriptor* hit = cursor.record(i);
                 if (!hit || !hit->lineDesc)
                     continue;
                 if (mWriter)

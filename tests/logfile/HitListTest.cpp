@@ -60,6 +60,22 @@ TEST(HitList, ReadsLikeAListOfSharedRecordsAndCopiesKeepWhatTheyHad)
     EXPECT_THROW(SearchResults().removeLast(), OutOfBoundsException);
 }
 
+TEST(HitList, ACursorReadsTheRecordsThatIndexingReadsAcrossBlocks)
+{
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.numbered("f.log", 12000)));
+    SearchResults hits = buffer.doSearch(0, 11999, QStringLiteral("^line \\d*7$"), {});
+    hits.append(record(20000, QStringLiteral("own record")));
+    ASSERT_GT(hits.blockCount(), 2);
+    SearchResults::Cursor cursor(hits);
+    for (qsizetype i = 0; i < hits.size(); ++i)
+        ASSERT_EQ(cursor.record(i), hits.record(i)) << i;
+    // Back to an earlier block, and a jump to the last hit.
+    EXPECT_EQ(cursor.record(3), hits.record(3));
+    EXPECT_EQ(cursor.record(hits.size() - 1)->lineDesc->lineText, QStringLiteral("own record"));
+    EXPECT_THROW(cursor.record(hits.size()), OutOfBoundsException);
+}
+
 TEST(HitBlock, RecordsOfARunShareATextBufferThatAChangeLeaves)
 {
     TestFiles files;
