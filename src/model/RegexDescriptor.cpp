@@ -364,7 +364,7 @@ RegexDescriptor::FollowedRecording RegexDescriptor::walkActions(searchStats& sta
     }
     // Small pieces taken in turn keep every thread busy to the end on a loaded machine, where a
     // fixed share per thread waits for the slowest.
-    constexpr qsizetype kPiece = 2048;
+    constexpr qsizetype kPiece = 512;
     const qsizetype pieces = (count + kPiece - 1) / kPiece;
     std::vector<QStringList> partErrors(static_cast<size_t>(pieces));
     std::vector<QStringList> followErrors(follower ? static_cast<size_t>(pieces) : 0);
