@@ -7,6 +7,7 @@
 // record and one text each.
 // Usage: bench_results [FILE] [LINES] [PATTERN...]   (the file is made with skelvane_loggen when missing;
 // patterns given replace the five of the find bar)
+#include "BenchRunHost.h"
 #include "BenchSupport.h"
 #include "logfile/DynamicBuffer.h"
 #include "logfile/SearchDescriptor.h"
@@ -91,19 +92,11 @@ double rgCountMs(const QString& pattern, const QString& path, QByteArray& count)
 }
 
 // Takes what a run hands over to its viewer.
-class HandOverHost : public RunHost
+class HandOverHost : public BenchRunHost
 {
 public:
-    std::shared_ptr<MyTreeViewNode> selectedNode() const override { return selected; }
-    VariableTable* varTable() const override { return const_cast<VariableTable*>(&variables); }
-    ActionTreeNode::List commandHandlers() const override { return handlers; }
-    std::shared_ptr<DynamicBuffer> fileBuffer() const override { return buffer; }
     void populateResultsListBox(const ResultLines& lines) override { handedOver = lines; }
 
-    std::shared_ptr<MyTreeViewNode> selected;
-    VariableTable variables;
-    ActionTreeNode::List handlers;
-    std::shared_ptr<DynamicBuffer> buffer;
     ResultLines handedOver;
 };
 

@@ -7,6 +7,7 @@
 // Usage: bench_run [LOGFILE] [--runs=N] [--stats] [--errors]   (without a file, skelvane_loggen
 // writes a 1 GiB one; --stats turns the run statistics on, --errors adds a search whose pattern
 // does not compile, so the error dialog shows)
+#include "BenchRunHost.h"
 #include "actions/ActionTestSupport.h"
 #include "actions/ValueActions.h"
 #include "app/MainWindowPreferencesState.h"
@@ -77,19 +78,11 @@ std::shared_ptr<MyTreeViewNode> searchItem(const QString& pattern, const ActionT
     return node;
 }
 
-class BenchHost : public RunHost
+class BenchHost : public BenchRunHost
 {
 public:
-    std::shared_ptr<MyTreeViewNode> selectedNode() const override { return selected; }
-    VariableTable* varTable() const override { return const_cast<VariableTable*>(&variables); }
-    ActionTreeNode::List commandHandlers() const override { return handlers; }
-    std::shared_ptr<DynamicBuffer> fileBuffer() const override { return buffer; }
     void populateResultsListBox(const ResultLines& lines) override { handedOver = lines.count(); }
 
-    std::shared_ptr<MyTreeViewNode> selected;
-    VariableTable variables;
-    ActionTreeNode::List handlers;
-    std::shared_ptr<DynamicBuffer> buffer;
     qint64 handedOver = 0;
 };
 
