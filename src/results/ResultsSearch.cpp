@@ -26,8 +26,6 @@ constexpr qsizetype kPrefetchBytes = 256;
 // Past this share of lines passing the signatures, the lines are read in order instead.
 constexpr double kMostLines = 0.4;
 
-// A pattern without any character that means more than itself: a line matches exactly when it
-// holds the pattern's text.
 // Asks the memory for the first bytes of a text, a cache line at a time.
 inline void prefetchText(const QString& text)
 {
@@ -37,6 +35,8 @@ inline void prefetchText(const QString& text)
         __builtin_prefetch(data + at);
 }
 
+// A pattern without any character that means more than itself: a line matches exactly when it
+// holds the pattern's text.
 bool isPlainText(const QString& pattern)
 {
     static const QString special = QStringLiteral("\\^$.|?*+()[]{}");
@@ -148,32 +148,31 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
                     // A match the engine could not finish is no hit; the search goes on.
                 }
             };
-            if (!required || !index->partMade(part)) {
-                for (qint64 i = begin; i < end; ++i) {
-                    // The lines and their texts may lie all over the heap: ask for them well before
-                    // they are read.
-                    if (i + 2 * kPrefetchAhead < end)
-                        __builtin_prefetch(all[size_t(i + 2 * kPrefetchAhead)]);
-                    if (i + kPrefetchAhead < end)
-                        prefetchText(all[size_t(i + kPrefetchAhead)]->lineText);
-                    test(i, all[size_t(i)]);
+            // The lines and their texts may lie all over the heap: each is asked for well before
+            // it is read.
+            const auto scan = [&](size_t n, auto positionOf, auto lineOf) {
+                for (size_t k = 0; k < n; ++k) {
+                    if (k + 2 * kPrefetchAhead < n)
+                        __builtin_prefetch(lineOf(k + 2 * kPrefetchAhead));
+                    if (k + kPrefetchAhead < n)
+                        prefetchText(lineOf(k + kPrefetchAhead)->lineText);
+                    test(positionOf(k), lineOf(k));
                 }
+            };
+            if (!required || !index->partMade(part)) {
+                scan(
+                    size_t(end - begin), [&](size_t k) { return begin + qint64(k); },
+                    [&](size_t k) { return all[size_t(begin) + k]; });
                 continue;
             }
-            // The signatures are read in order; the lines that pass are then read with the same
-            // look ahead.
+            // The signatures are read in order; only the lines that pass are read.
             candidates.clear();
             for (qint64 i = begin; i < end; ++i)
                 if (index->mayMatch(i, *required))
                     candidates.emplace_back(i, all[size_t(i)]);
-            const size_t n = candidates.size();
-            for (size_t k = 0; k < n; ++k) {
-                if (k + 2 * kPrefetchAhead < n)
-                    __builtin_prefetch(candidates[k + 2 * kPrefetchAhead].second);
-                if (k + kPrefetchAhead < n)
-                    prefetchText(candidates[k + kPrefetchAhead].second->lineText);
-                test(candidates[k].first, candidates[k].second);
-            }
+            scan(
+                candidates.size(), [&](size_t k) { return candidates[k].first; },
+                [&](size_t k) { return candidates[k].second; });
         }
     });
     std::vector<qint64> hits;

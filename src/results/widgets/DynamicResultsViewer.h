@@ -98,7 +98,7 @@ public:
     {
         return mSearchIndex && mSearchIndex->isFor(lineMngr->managedLines) && mSearchIndex->isComplete();
     }
-    // Waits until the index job is done; its result arrives with the next turn of the event loop.
+    // Waits until the index job has made every signature (or was cancelled).
     void waitForSearchIndex();
     // Drops the hit boxes of the last frame (the results changed).
     void dropHitBoxes() { displayedLineBounds.clear(); }
