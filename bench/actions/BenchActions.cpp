@@ -6,6 +6,8 @@
 // search that a mapping follows: it makes the hits' records while each chunk of the file is at hand.
 // Usage: bench_actions [LOGFILE] [--lines=N] [--threads=N for the mapping] [--runs=N passes]
 //        [--case=value|control] [--plain: a search without records, the mapping then reads the lines]
+//        [--batch=N lines searched and mapped at a time; without it the whole file at once, as a run
+//        does]
 //        (without a file, skelvane_loggen writes one; without a case, both run)
 #include "actions/ActionTestSupport.h"
 #include "actions/ControlActions.h"
@@ -38,8 +40,6 @@
 #include <vector>
 
 namespace {
-
-constexpr qint64 kBatch = 100000;
 
 // Processor time of all threads and minor page faults so far, to tell allocation and first-touch
 // costs from waiting on a loaded machine.
@@ -136,6 +136,7 @@ int main(int argc, char** argv)
     int runs = 5;
     QString only;
     bool plain = false;
+    qint64 sliceLines = 0;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg.startsWith("--lines="))
@@ -144,6 +145,8 @@ int main(int argc, char** argv)
             threads = arg.mid(10).toInt();
         else if (arg.startsWith("--runs="))
             runs = std::max(1, arg.mid(7).toInt());
+        else if (arg.startsWith("--batch="))
+            sliceLines = std::max<qint64>(0, arg.mid(8).toLongLong());
         else if (arg == QLatin1String("--plain"))
             plain = true;
         else if (arg.startsWith("--case="))
@@ -185,8 +188,10 @@ int main(int argc, char** argv)
     }
     const qint64 lineCount = buffer->getMaxFileLine();
 
-    // The file is searched and mapped in slices, so a million hits with their spans never sit in
-    // memory at once; each slice is the analysis run's own file search over those lines.
+    // The whole file is searched and then mapped, as a run does. With --batch the file goes in slices,
+    // each the analysis run's own file search over those lines, so a million hits with their spans
+    // never sit in memory at once; a slice's fixed costs (starting threads, the last pieces) then
+    // weigh more on the short search than on the walk, which flatters the ratio.
     struct Pass
     {
         qint64 searchNs = 0;
@@ -206,8 +211,9 @@ int main(int argc, char** argv)
     const auto runPass = [&] {
         Pass pass;
         QElapsedTimer timer;
-        for (qint64 first = 0; first < lineCount; first += kBatch) {
-            const qint64 last = std::min(lineCount, first + kBatch) - 1;
+        const qint64 slice = sliceLines > 0 ? sliceLines : std::max<qint64>(1, lineCount);
+        for (qint64 first = 0; first < lineCount; first += slice) {
+            const qint64 last = std::min(lineCount, first + slice) - 1;
             search.setResults({});
             Usage before = Usage::now();
             timer.start();
@@ -240,6 +246,11 @@ int main(int argc, char** argv)
     std::printf("file: %s (%lld lines, %.1f MB); search %s\n", qPrintable(QFileInfo(path).fileName()),
                 static_cast<long long>(lineCount), QFileInfo(path).size() / 1e6,
                 plain ? "without records (--plain)" : "making the records, as the run does");
+    if (sliceLines > 0)
+        std::printf("searched and mapped %lld lines at a time (not as a run does)\n",
+                    static_cast<long long>(sliceLines));
+    else
+        std::printf("searched and mapped as one whole file, as a run does\n");
     const BenchCase cases[] = {
         {"value", mappingView(), "5 actions per hit", "5 commands per hit"},
         {"control", controlView(), "if gating var, macro", "var on half, macro of 3"},
