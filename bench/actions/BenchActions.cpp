@@ -19,6 +19,7 @@
 #include "model/ActionRegistry.h"
 #include "model/MappingTreeConverter.h"
 #include "model/RegexDescriptor.h"
+#include "platform/Disposal.h"
 #include "platform/ParallelFor.h"
 #include "run/MappingPass.h"
 #include "vars/MacroTable.h"
@@ -215,6 +216,8 @@ int main(int argc, char** argv)
         for (qint64 first = 0; first < lineCount; first += slice) {
             const qint64 last = std::min(lineCount, first + slice) - 1;
             search.setResults({});
+            // The last slice's hits go on the disposal thread: not while this one is timed.
+            Disposal::waitUntilDone();
             Usage before = Usage::now();
             timer.start();
             buffer->doParallelSearch(first, last, {pattern}, {&search}, &stats);

@@ -17,6 +17,7 @@
 #include "model/MappingTreeConverter.h"
 #include "model/MyTreeViewNode.h"
 #include "model/RegexDescriptor.h"
+#include "platform/Disposal.h"
 #include "platform/widgets/ModalService.h"
 #include "run/CommandHandlers.h"
 #include "run/ProgressMsgDesc.h"
@@ -332,13 +333,21 @@ int main(int argc, char** argv)
     qint64 rgMs[3] = {};
     qint64 peakKb = 0;
     qint64 totalHits = 0;
+    std::vector<qint64> letGoMs;
     for (int run = 0; run < runs; ++run) {
         rgMs[0] = rgCountMs(kLiteral, path, &rgCounts[0]);
         rgMs[1] = rgCountMs(kTwoGroups, path, &rgCounts[1]);
         rgMs[2] = rgCountMs(kWindowed, path, &rgCounts[2]);
         rgSums.push_back(rgMs[0] + rgMs[1] + rgMs[2]);
+        // As a new run's commit does on the UI thread: the hits of the last run are let go.
+        QElapsedTimer letGo;
+        letGo.start();
         for (const auto& node : {literal, groups, windowed, child})
             node->getSearchDescriptor()->setResults({});
+        if (run > 0)
+            letGoMs.push_back(letGo.elapsed());
+        // Their memory is given back before the next run is measured.
+        Disposal::waitUntilDone();
         const qint64 before = peakRssKb();
         resetPeakRss();
         figures.push_back(runOnce(host));
@@ -387,6 +396,14 @@ int main(int argc, char** argv)
         std::printf("hand-over of the %lld hits of the two-group search on their own: %lld ms\n",
                     static_cast<long long>(lines.count()), static_cast<long long>(handOver.elapsed()));
     }
+    if (!letGoMs.empty()) {
+        std::sort(letGoMs.begin(), letGoMs.end());
+        std::printf(
+            "letting go of the last run's %lld hits on the UI thread: median %lld ms, longest %lld ms "
+            "(the whole run: %lld ms)\n",
+            static_cast<long long>(totalHits), static_cast<long long>(letGoMs[letGoMs.size() / 2]),
+            static_cast<long long>(letGoMs.back()), static_cast<long long>(median.wholeMs));
+    }
     std::printf("peak memory above the open file: %.1f MB for %lld hits = %.0f bytes per hit\n",
                 peakKb / 1024.0, static_cast<long long>(totalHits),
                 totalHits ? peakKb * 1024.0 / double(totalHits) : 0.0);
@@ -400,6 +417,7 @@ int main(int argc, char** argv)
           ProgressMsgDesc::Phase::Mapping, ProgressMsgDesc::Phase::NodeSearch}) {
         for (const auto& node : {literal, groups, windowed, child})
             node->getSearchDescriptor()->setResults({});
+        Disposal::waitUntilDone();
         const qint64 into = phase == ProgressMsgDesc::Phase::FileSearch ? 100 : 5;
         const RunFigures cancelled = runOnce(host, phase, into);
         // A search mapped in one walk with its recording is in the mapping phase only as that walk ends.

@@ -1,6 +1,7 @@
 #include "logfile/HitBlock.h"
 
 #include "logfile/LineIndex.h"
+#include "platform/Disposal.h"
 #include "platform/Exceptions.h"
 #include "platform/Pcre2Regex.h"
 #include "platform/TextBuffers.h"
@@ -181,7 +182,13 @@ HitBlock::HitBlock() : mExplicit(true) {}
 
 HitBlock::~HitBlock()
 {
-    delete mTable.load(std::memory_order_relaxed);
+    // The records and lines of a block go on the disposal thread, wherever the last reference to
+    // them goes: a window that lets go of a million hits must not wait for them.
+    if (RunTable* table = mTable.load(std::memory_order_relaxed))
+        Disposal::deleteLater<RunTable>(table);
+    if (!mKept.empty())
+        Disposal::deleteLater<std::vector<std::shared_ptr<SearchDescriptor>>>(
+            new std::vector<std::shared_ptr<SearchDescriptor>>(std::move(mKept)));
 }
 
 bool HitBlock::fits(qint64 lineNumber, qint64 offset, qint64 length) const
@@ -533,8 +540,10 @@ HitBlock::Run* HitBlock::makeRun(size_t r, const Bytes& given) const
     run->kept.resize(size_t(count));
     // The run's records, and its lines with their matches, in one block each; every record holds
     // its block, and a line's block is held by its record, never the other way round.
-    std::shared_ptr<SearchDescriptor[]> records(new SearchDescriptor[size_t(count)]);
-    auto lines = std::make_shared<RunLines>(count);
+    // Both go on the disposal thread, as the block's own records do.
+    std::shared_ptr<SearchDescriptor[]> records(new SearchDescriptor[size_t(count)],
+                                                Disposal::Deleter<SearchDescriptor[]>{});
+    std::shared_ptr<RunLines> lines(new RunLines(count), Disposal::Deleter<RunLines>{});
     run->lines = lines;
 
     // The run's bytes in one read when they lie close together.

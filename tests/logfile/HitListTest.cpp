@@ -1,6 +1,7 @@
 #include "logfile/HitList.h"
 #include "TestFiles.h"
 #include "logfile/DynamicBuffer.h"
+#include "platform/Disposal.h"
 
 namespace {
 
@@ -124,8 +125,36 @@ TEST(HitBlock, ARunsTextBufferIsHeldOnceByEachTextThatSharesIt)
     EXPECT_EQ(hits[1]->lineDesc->lineText, QString::fromUtf8("l\xc3\xafne 1"));
     EXPECT_EQ(hits[2]->rxMatch->subString(1), QStringLiteral("2"));
     hits.clear();
+    // The run's lines go on the disposal thread.
+    Disposal::waitUntilDone();
     EXPECT_EQ(holders(first), 1);
     EXPECT_EQ(first, QStringLiteral("line 0"));
+}
+
+TEST(HitBlock, ABlocksLinesOutliveItWhileShownAndAreAllFreedOnceLetGo)
+{
+    // A block is destroyed on the disposal thread, wherever its last reference goes.
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.numbered("big.log", 20000)));
+    SearchResults hits = buffer.doSearch(0, 19999, QStringLiteral("line"), {});
+    ASSERT_EQ(hits.size(), 20000);
+    // A viewer's hold on the lines, as a hand-over leaves it.
+    LineList shown;
+    for (qsizetype i = 0; i < hits.size(); ++i)
+        shown.append(hits[i]->lineDesc);
+    // Each shares its run's text buffer.
+    const QString first = hits[0]->lineDesc->lineText;
+    const QString last = hits[19999]->lineDesc->lineText;
+    hits.clear();
+    Disposal::waitUntilDone();
+    EXPECT_EQ(shown[0]->lineText, first);
+    EXPECT_EQ(shown[19999]->lineText, last);
+    EXPECT_FALSE(first.isDetached());
+    shown.clear();
+    Disposal::waitUntilDone();
+    // Every line and match that shared the buffers is gone.
+    EXPECT_TRUE(first.isDetached());
+    EXPECT_TRUE(last.isDetached());
 }
 
 TEST(HitBlock, RoomForSpansIsLentToTheRunsOwnLinesOnly)

@@ -1,0 +1,119 @@
+#include "platform/Disposal.h"
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// What the disposal thread lets go of while destroying something goes at once: it is on its own
+// thread already, and a wait for what was handed over covers what that held.
+thread_local bool tDisposing = false;
+
+class Disposer
+{
+public:
+    static Disposer& instance()
+    {
+        // Never destroyed: something may still be handed over while statics go. The thread is
+        // stopped, and what it holds destroyed, when the program ends.
+        static Disposer* disposer = [] {
+            auto* made = new Disposer;
+            std::atexit([] { Disposer::instance().stop(); });
+            return made;
+        }();
+        return *disposer;
+    }
+
+    void hand(void* item, void (*destroy)(void*))
+    {
+        if (tDisposing) {
+            destroy(item);
+            return;
+        }
+        {
+            std::unique_lock lock(mMutex);
+            if (!mStopped) {
+                if (!mRunning) {
+                    mRunning = true;
+                    mThread = std::thread([this] { work(); });
+                }
+                mQueue.emplace_back(item, destroy);
+                ++mHanded;
+                lock.unlock();
+                mWake.notify_one();
+                return;
+            }
+        }
+        destroy(item);
+    }
+
+    void waitUntilDone()
+    {
+        std::unique_lock lock(mMutex);
+        const unsigned long long target = mHanded;
+        mDoneChanged.wait(lock, [&] { return mDone >= target; });
+    }
+
+    void stop()
+    {
+        bool running = false;
+        {
+            std::lock_guard lock(mMutex);
+            mStopped = true;
+            running = mRunning;
+        }
+        mWake.notify_one();
+        // Only stop() touches the thread once the flag is set, and it runs once, at the end.
+        if (running)
+            mThread.join();
+    }
+
+private:
+    void work()
+    {
+        tDisposing = true;
+        std::vector<std::pair<void*, void (*)(void*)>> batch;
+        std::unique_lock lock(mMutex);
+        for (;;) {
+            mWake.wait(lock, [&] { return !mQueue.empty() || mStopped; });
+            if (mQueue.empty())
+                return;
+            batch.swap(mQueue);
+            lock.unlock();
+            for (const auto& [item, destroy] : batch)
+                destroy(item);
+            const unsigned long long count = batch.size();
+            batch.clear();
+            lock.lock();
+            mDone += count;
+            mDoneChanged.notify_all();
+        }
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    std::condition_variable mDoneChanged;
+    std::vector<std::pair<void*, void (*)(void*)>> mQueue;
+    std::thread mThread;
+    unsigned long long mHanded = 0;
+    unsigned long long mDone = 0;
+    bool mStopped = false;
+    bool mRunning = false;
+};
+
+} // namespace
+
+void Disposal::later(void* item, void (*destroy)(void*))
+{
+    if (item)
+        Disposer::instance().hand(item, destroy);
+}
+
+void Disposal::waitUntilDone()
+{
+    Disposer::instance().waitUntilDone();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <type_traits>
+
+// Destroys what it is handed on a thread of its own. Letting go of a million hits (their records,
+// texts and spans) takes longer than the run that found them, and the window that lets go of them
+// must not stall for it.
+namespace Disposal {
+
+// Calls destroy(item) on the disposal thread, in the order things were handed over. Once the
+// program is ending (after the disposal thread has been stopped) the item is destroyed at once.
+void later(void* item, void (*destroy)(void*));
+
+// Deletes the object (or, for T an array type, the array) on the disposal thread.
+template <class T> void deleteLater(std::remove_extent_t<T>* item)
+{
+    using Element = std::remove_extent_t<T>;
+    if constexpr (std::is_array_v<T>)
+        later(static_cast<void*>(item), [](void* p) { delete[] static_cast<Element*>(p); });
+    else
+        later(static_cast<void*>(item), [](void* p) { delete static_cast<Element*>(p); });
+}
+
+// A shared pointer's deleter for a large structure: destroyed on the disposal thread when asked,
+// otherwise where its last reference goes.
+template <class T> struct Deleter
+{
+    using Element = std::remove_extent_t<T>;
+
+    bool onItsOwnThread = true;
+
+    void operator()(Element* item) const
+    {
+        if (onItsOwnThread)
+            deleteLater<T>(item);
+        else if constexpr (std::is_array_v<T>)
+            delete[] item;
+        else
+            delete item;
+    }
+};
+
+// Returns once everything handed over before the call has been destroyed.
+void waitUntilDone();
+
+} // namespace Disposal

@@ -1,0 +1,109 @@
+#include "platform/Disposal.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Notes where and in which order it was destroyed.
+struct Traced
+{
+    struct Log
+    {
+        std::mutex mutex;
+        std::vector<int> order;
+        std::vector<std::thread::id> threads;
+    };
+
+    Traced(Log& into, int number) : log(into), id(number) {}
+    ~Traced()
+    {
+        std::lock_guard lock(log.mutex);
+        log.order.push_back(id);
+        log.threads.push_back(std::this_thread::get_id());
+    }
+
+    Log& log;
+    int id;
+};
+
+} // namespace
+
+TEST(Disposal, DestroysWhatItIsHandedOnAThreadOfItsOwnInTheOrderHandedOver)
+{
+    Traced::Log log;
+    for (int i = 0; i < 200; ++i)
+        Disposal::deleteLater<Traced>(new Traced(log, i));
+    // An array goes as an array: each element's destructor runs.
+    Disposal::deleteLater<Traced[]>(new Traced[2]{{log, 200}, {log, 201}});
+    Disposal::waitUntilDone();
+
+    std::lock_guard lock(log.mutex);
+    ASSERT_EQ(log.order.size(), 202u);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(log.order[size_t(i)], i);
+    for (const std::thread::id& thread : log.threads)
+        EXPECT_NE(thread, std::this_thread::get_id());
+}
+
+TEST(Disposal, ASharedPointersDeleterDestroysApartOnlyWhenAsked)
+{
+    Traced::Log log;
+    {
+        std::shared_ptr<Traced> here(new Traced(log, 1), Disposal::Deleter<Traced>{false});
+        std::shared_ptr<Traced> apart(new Traced(log, 2), Disposal::Deleter<Traced>{true});
+        std::shared_ptr<Traced[]> many(new Traced[2]{{log, 3}, {log, 4}}, Disposal::Deleter<Traced[]>{true});
+    }
+    {
+        std::lock_guard lock(log.mutex);
+        // The one kept on this thread is gone as its last reference went.
+        ASSERT_FALSE(log.order.empty());
+        const auto at = std::find(log.order.begin(), log.order.end(), 1) - log.order.begin();
+        ASSERT_LT(size_t(at), log.order.size());
+        EXPECT_EQ(log.threads[size_t(at)], std::this_thread::get_id());
+    }
+    Disposal::waitUntilDone();
+    std::lock_guard lock(log.mutex);
+    ASSERT_EQ(log.order.size(), 4u);
+    for (size_t i = 0; i < log.order.size(); ++i) {
+        if (log.order[i] != 1) {
+            EXPECT_NE(log.threads[i], std::this_thread::get_id()) << log.order[i];
+        }
+    }
+}
+
+TEST(Disposal, ThingsHandedOverFromManyThreadsAreAllDestroyed)
+{
+    Traced::Log log;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&log, t] {
+            for (int i = 0; i < 500; ++i)
+                Disposal::deleteLater<Traced>(new Traced(log, t * 1000 + i));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    Disposal::waitUntilDone();
+    std::lock_guard lock(log.mutex);
+    EXPECT_EQ(log.order.size(), 8u * 500u);
+}
+
+TEST(Disposal, AWaitCoversWhatTheDestroyedThingsLetGoOfInTurn)
+{
+    // A block's table lets go of its runs, and the runs of their lines, each handed over in turn.
+    struct Holder
+    {
+        Traced::Log& log;
+        ~Holder() { Disposal::deleteLater<Traced>(new Traced(log, 2)); }
+    };
+    Traced::Log log;
+    for (int i = 0; i < 50; ++i)
+        Disposal::deleteLater<Holder>(new Holder{log});
+    Disposal::waitUntilDone();
+    std::lock_guard lock(log.mutex);
+    EXPECT_EQ(log.order.size(), 50u);
+}
