@@ -127,6 +127,10 @@ struct RunFigures
     qint64 longestLoopGapMs = 0;
     qint64 paints = 0;
     qint64 cancelToCloseMs = -1;
+    // When the progress window closed, and what the UI thread did from then on (the commit, the
+    // hand-over and letting go of what the run replaced) until the Run command returned.
+    qint64 closedAtMs = -1;
+    qint64 afterCloseMs = -1;
     ProgressMsgDesc::Phase cancelledIn = ProgressMsgDesc::Phase::Waiting;
     // Milliseconds seen in each phase, sampled by the UI thread.
     qint64 phaseMs[7] = {};
@@ -185,6 +189,7 @@ protected:
             ++figures.paints;
         } else if (event->type() == QEvent::Hide && widget == widget->window() && !mClosed) {
             mClosed = true;
+            figures.closedAtMs = mClock.elapsed();
             if (mCancelledAt >= 0)
                 figures.cancelToCloseMs = mClock.elapsed() - mCancelledAt;
         }
@@ -244,6 +249,8 @@ RunFigures runOnce(BenchHost& host, std::optional<ProgressMsgDesc::Phase> cancel
     timer.start();
     RunCommand::runCmdForSelectedNode(host);
     watcher.figures.wholeMs = timer.elapsed();
+    if (watcher.figures.closedAtMs >= 0)
+        watcher.figures.afterCloseMs = watcher.figures.wholeMs - watcher.figures.closedAtMs;
     return watcher.figures;
 }
 
@@ -411,6 +418,16 @@ int main(int argc, char** argv)
         "progress window: %lld paints, longest gap between paints %lld ms, longest UI loop gap %lld ms\n",
         static_cast<long long>(median.paints), static_cast<long long>(median.longestPaintGapMs),
         static_cast<long long>(median.longestLoopGapMs));
+
+    {
+        // A run over the hits of the last one, as a window that keeps them runs again.
+        const RunFigures again = runOnce(host);
+        std::printf(
+            "a run over the last run's hits: the UI thread's part after the progress window closed "
+            "(commit, hand-over, letting go of the replaced hits) %lld ms of the whole run's %lld ms\n",
+            static_cast<long long>(again.afterCloseMs), static_cast<long long>(again.wholeMs));
+        Disposal::waitUntilDone();
+    }
 
     for (const ProgressMsgDesc::Phase phase :
          {ProgressMsgDesc::Phase::FileSearch, ProgressMsgDesc::Phase::Recording,
