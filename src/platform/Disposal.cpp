@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <malloc.h>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -30,7 +31,7 @@ public:
 
     void hand(void* item, void (*destroy)(void*))
     {
-        if (tDisposing) {
+        if (tDisposing || !Disposal::hasItsOwnThread()) {
             destroy(item);
             return;
         }
@@ -76,6 +77,7 @@ private:
     void work()
     {
         tDisposing = true;
+        unsigned long long sinceTrim = 0;
         std::vector<std::pair<void*, void (*)(void*)>> batch;
         std::unique_lock lock(mMutex);
         for (;;) {
@@ -88,11 +90,26 @@ private:
                 destroy(item);
             const unsigned long long count = batch.size();
             batch.clear();
+            // After a large let-go the freed pages go back to the system, not only to the
+            // allocator: a multi-gigabyte result replaced by another must not keep both.
+            sinceTrim += count;
+            if (sinceTrim >= kTrimAfter) {
+                lock.lock();
+                const bool more = !mQueue.empty();
+                lock.unlock();
+                if (!more) {
+                    malloc_trim(0);
+                    sinceTrim = 0;
+                }
+            }
             lock.lock();
             mDone += count;
             mDoneChanged.notify_all();
         }
     }
+
+    // Items (a block's runs, lines and records) of about a hundred hits each.
+    static constexpr unsigned long long kTrimAfter = 4096;
 
     std::mutex mMutex;
     std::condition_variable mWake;
@@ -111,6 +128,18 @@ void Disposal::later(void* item, void (*destroy)(void*))
 {
     if (item)
         Disposer::instance().hand(item, destroy);
+}
+
+bool Disposal::hasItsOwnThread()
+{
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer does not see every hand-over that comes before a last reference (the
+    // line-search library's own locks, a thread that has started a process), and would report
+    // each object destroyed here: under it, things are destroyed where they are let go.
+    return false;
+#else
+    return true;
+#endif
 }
 
 void Disposal::waitUntilDone()

@@ -40,6 +40,9 @@ template <class T> struct Deleter
     }
 };
 
+// Whether things handed over go to a thread of their own; otherwise they are destroyed at once.
+bool hasItsOwnThread();
+
 // Returns once everything handed over before the call has been destroyed.
 void waitUntilDone();
 

@@ -46,8 +46,10 @@ TEST(Disposal, DestroysWhatItIsHandedOnAThreadOfItsOwnInTheOrderHandedOver)
     ASSERT_EQ(log.order.size(), 202u);
     for (int i = 0; i < 200; ++i)
         EXPECT_EQ(log.order[size_t(i)], i);
-    for (const std::thread::id& thread : log.threads)
-        EXPECT_NE(thread, std::this_thread::get_id());
+    if (Disposal::hasItsOwnThread()) {
+        for (const std::thread::id& thread : log.threads)
+            EXPECT_NE(thread, std::this_thread::get_id());
+    }
 }
 
 TEST(Disposal, ASharedPointersDeleterDestroysApartOnlyWhenAsked)
@@ -70,7 +72,7 @@ TEST(Disposal, ASharedPointersDeleterDestroysApartOnlyWhenAsked)
     std::lock_guard lock(log.mutex);
     ASSERT_EQ(log.order.size(), 4u);
     for (size_t i = 0; i < log.order.size(); ++i) {
-        if (log.order[i] != 1) {
+        if (log.order[i] != 1 && Disposal::hasItsOwnThread()) {
             EXPECT_NE(log.threads[i], std::this_thread::get_id()) << log.order[i];
         }
     }
