@@ -35,12 +35,14 @@ public:
             destroy(item);
             return;
         }
-        {
+        // Called from deleters, which must not throw: without a thread or room in the queue the
+        // item is destroyed here after all.
+        try {
             std::unique_lock lock(mMutex);
             if (!mStopped) {
                 if (!mRunning) {
-                    mRunning = true;
                     mThread = std::thread([this] { work(); });
+                    mRunning = true;
                 }
                 mQueue.emplace_back(item, destroy);
                 ++mHanded;
@@ -48,6 +50,7 @@ public:
                 mWake.notify_one();
                 return;
             }
+        } catch (...) {
         }
         destroy(item);
     }
