@@ -9,12 +9,10 @@
 void ArgumentActionTreeNode::doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx)
 {
     ActionTreeNode::doMetaAction(hit, startIdx, endIdx);
-    if (!descriptor)
-        HitRecording::record(hit, startIdx, endIdx, getType(), QVariant());
-    else if (mCommandValueFor != descriptor.get())
+    if (descriptor && mCommandValueFor != descriptor.get())
         HitRecording::record(hit, startIdx, endIdx, getType(), QVariant::fromValue(descriptor));
     else
-        HitRecording::record(hit, startIdx, endIdx, getType(), HitRecording::localValue(mCommandValue));
+        HitRecording::record(hit, startIdx, endIdx, mRecorded.get(getType(), mCommandValue));
 }
 
 void ArgumentActionTreeNode::setDescriptor(const std::shared_ptr<OperationDescriptor>& record)
@@ -22,6 +20,7 @@ void ArgumentActionTreeNode::setDescriptor(const std::shared_ptr<OperationDescri
     descriptor = record;
     mCommandValue = descriptor ? QVariant::fromValue(descriptor) : QVariant();
     mCommandValueFor = descriptor.get();
+    mRecorded.reset();
 }
 
 QString ArgumentActionTreeNode::getValueAsString() const

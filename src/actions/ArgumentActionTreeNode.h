@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ActionTreeNode.h"
+#include "model/HitRecording.h"
 #include "model/OperationDescriptor.h"
 
 #include <QVariant>
@@ -55,6 +56,8 @@ private:
     // a reference). Built when the record is set, so recording on several threads only reads it.
     QVariant mCommandValue;
     const OperationDescriptor* mCommandValueFor = nullptr;
+    // (type, mCommandValue) as every span records it.
+    HitRecording::RecordedCommand mRecorded;
 };
 
 template <class Derived, class Frame = ArgumentActionTreeNode> class ArgumentActionKind : public Frame

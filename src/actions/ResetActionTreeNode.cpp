@@ -8,7 +8,7 @@ void ResetActionTreeNode::doMetaAction(SearchDescriptor& hit, qint64 startIdx, q
 {
     ActionTreeNode::doMetaAction(hit, startIdx, endIdx);
     static const QVariant kEmptyText = QVariant(QString());
-    HitRecording::record(hit, startIdx, endIdx, getType(), kEmptyText);
+    HitRecording::record(hit, startIdx, endIdx, mRecorded.get(getType(), kEmptyText));
 }
 
 bool ResetActionTreeNode::handleCmd(const CmdDescriptor& command, const QString&, QString& output,

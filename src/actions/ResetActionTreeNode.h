@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ActionTreeNode.h"
+#include "model/HitRecording.h"
 
 // Gives the span back the text the search matched there, whatever the commands before it made of
 // it. No arguments: the item is "rst" alone, the recorded value an empty text.
@@ -28,4 +29,7 @@ protected:
     {
         return std::make_shared<ResetActionTreeNode>(nodeName);
     }
+
+private:
+    HitRecording::RecordedCommand mRecorded;
 };

@@ -11,7 +11,7 @@ void X2XActionTreeNode::doMetaAction(SearchDescriptor& hit, qint64 startIdx, qin
 {
     ActionTreeNode::doMetaAction(hit, startIdx, endIdx);
     static const QVariant kEmptyText = QVariant(QString());
-    HitRecording::record(hit, startIdx, endIdx, getType(), kEmptyText);
+    HitRecording::record(hit, startIdx, endIdx, mRecorded.get(getType(), kEmptyText));
 }
 
 bool X2XActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& value, QString& output,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ActionTreeNode.h"
+#include "model/HitRecording.h"
 
 // The common part of the six number-base conversions: no arguments, the keyword alone in the tree,
 // in the recorded command and in saved files.
@@ -35,6 +36,7 @@ private:
     int mFrom;
     int mTo;
     QString mSuffix;
+    HitRecording::RecordedCommand mRecorded;
 };
 
 template <class Derived> class X2XActionKind : public X2XActionTreeNode

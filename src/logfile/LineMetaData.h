@@ -2,6 +2,7 @@
 
 #include "logfile/PackedList.h"
 
+#include <QAtomicInt>
 #include <QString>
 #include <QVariant>
 #include <new>
@@ -44,83 +45,122 @@ private:
 };
 Q_DECLARE_TYPEINFO(CmdDescriptor, Q_RELOCATABLE_TYPE);
 
-// The commands of one span, in the order they were added. Almost every span holds exactly one,
-// kept in place; a second moves them all to one block. Nothing in it points into itself, so a span
-// can be moved by moving its bytes: a mapping pass puts a line's spans in order that way.
+// A recorded command that many spans share: an action's keyword and value, counted and never
+// changed. A span whose command changes gets a copy of its own.
+class SharedCmd
+{
+public:
+    // A new command held once, by the caller.
+    static const SharedCmd* make(const QString& keyword, const QVariant& value)
+    {
+        return new SharedCmd(CmdDescriptor(keyword, value));
+    }
+    static const SharedCmd* make(CmdDescriptor&& command) { return new SharedCmd(std::move(command)); }
+
+    const CmdDescriptor& command() const { return mCommand; }
+    void hold() const { mHolders.ref(); }
+    void release() const
+    {
+        if (!mHolders.deref())
+            delete this;
+    }
+
+private:
+    explicit SharedCmd(CmdDescriptor&& command) : mCommand(std::move(command)) {}
+    ~SharedCmd() = default;
+
+    CmdDescriptor mCommand;
+    mutable QAtomicInt mHolders{1};
+};
+
+// The commands of one span, in the order they were added. Almost every span holds exactly one, a
+// command shared with the other spans its action recorded; a second command, or a change to one,
+// moves them into one block of the span's own. Reading never copies. Nothing in it points into
+// itself, so a span can be moved by moving its bytes: a mapping pass puts a line's spans in order
+// that way.
 class CmdList
 {
 public:
     using value_type = CmdDescriptor;
-    using iterator = CmdDescriptor*;
+    using iterator = const CmdDescriptor*;
     using const_iterator = const CmdDescriptor*;
 
     CmdList() = default;
-    // A list of the one command, made in place.
-    CmdList(const QString& keyword, const QVariant& argument) : mOne(keyword, argument), mHasOne(true) {}
-    CmdList(const CmdList&) = default;
+    // A list of the one command.
+    CmdList(const QString& keyword, const QVariant& argument) : mShared(SharedCmd::make(keyword, argument)) {}
+    // A list of a command shared with other spans.
+    explicit CmdList(const SharedCmd& shared) : mShared(&shared) { shared.hold(); }
+    CmdList(const CmdList& other) : mShared(other.mShared), mMany(other.mMany)
+    {
+        if (mShared)
+            mShared->hold();
+    }
     CmdList(CmdList&& other) noexcept
-        : mOne(std::move(other.mOne)), mMany(std::move(other.mMany)),
-          mHasOne(std::exchange(other.mHasOne, false))
+        : mShared(std::exchange(other.mShared, nullptr)), mMany(std::move(other.mMany))
     {
     }
-    CmdList& operator=(const CmdList&) = default;
-    CmdList& operator=(CmdList&& other) noexcept
+    CmdList& operator=(const CmdList& other)
     {
-        mOne = std::move(other.mOne);
-        mMany = std::move(other.mMany);
-        mHasOne = std::exchange(other.mHasOne, false);
+        if (this != &other) {
+            CmdList copy(other);
+            swap(copy);
+        }
         return *this;
     }
+    CmdList& operator=(CmdList&& other) noexcept
+    {
+        if (this != &other) {
+            dropShared();
+            mShared = std::exchange(other.mShared, nullptr);
+            mMany = std::move(other.mMany);
+        }
+        return *this;
+    }
+    ~CmdList() { dropShared(); }
 
-    qsizetype size() const { return mMany.isEmpty() ? qsizetype(mHasOne) : mMany.size(); }
+    void swap(CmdList& other) noexcept
+    {
+        std::swap(mShared, other.mShared);
+        std::swap(mMany, other.mMany);
+    }
+
+    qsizetype size() const { return mShared ? 1 : mMany.size(); }
     qsizetype count() const { return size(); }
     bool isEmpty() const { return size() == 0; }
     bool empty() const { return isEmpty(); }
 
-    CmdDescriptor* data() { return mMany.isEmpty() ? &mOne : mMany.data(); }
-    const CmdDescriptor* data() const { return mMany.isEmpty() ? &mOne : mMany.data(); }
-    iterator begin() { return data(); }
-    iterator end() { return data() + size(); }
+    const CmdDescriptor* data() const { return mShared ? &mShared->command() : mMany.data(); }
     const_iterator begin() const { return data(); }
     const_iterator end() const { return data() + size(); }
     const_iterator cbegin() const { return begin(); }
     const_iterator cend() const { return end(); }
 
-    CmdDescriptor& operator[](qsizetype i)
-    {
-        Q_ASSERT(i >= 0 && i < size());
-        return data()[i];
-    }
     const CmdDescriptor& operator[](qsizetype i) const
     {
         Q_ASSERT(i >= 0 && i < size());
         return data()[i];
     }
     const CmdDescriptor& at(qsizetype i) const { return (*this)[i]; }
-    CmdDescriptor& first() { return (*this)[0]; }
     const CmdDescriptor& first() const { return (*this)[0]; }
-    CmdDescriptor& last() { return (*this)[size() - 1]; }
     const CmdDescriptor& last() const { return (*this)[size() - 1]; }
     const CmdDescriptor& constFirst() const { return first(); }
     const CmdDescriptor& constLast() const { return last(); }
+    // The command to change: a shared one is copied into the span's own block first.
+    CmdDescriptor& changeAt(qsizetype i)
+    {
+        Q_ASSERT(i >= 0 && i < size());
+        own();
+        return mMany[i];
+    }
 
     template <typename... Args> CmdDescriptor& emplace_back(Args&&... args)
     {
-        if (mMany.isEmpty() && !mHasOne) {
-            assignFrom(mOne, std::forward<Args>(args)...);
-            mHasOne = true;
-            return mOne;
-        }
-        if (mMany.isEmpty()) {
-            // Built before anything moves: an argument may be the command held in place.
-            CmdDescriptor item(std::forward<Args>(args)...);
+        // Built before anything moves: an argument may be a command of this list.
+        CmdDescriptor item(std::forward<Args>(args)...);
+        own();
+        if (mMany.isEmpty())
             mMany.reserve(4);
-            mMany.emplaceBack(std::move(mOne));
-            mOne = CmdDescriptor();
-            mHasOne = false;
-            return mMany.emplaceBack(std::move(item));
-        }
-        return mMany.emplaceBack(std::forward<Args>(args)...);
+        return mMany.emplaceBack(std::move(item));
     }
     void append(const CmdDescriptor& command) { emplace_back(command); }
     void append(CmdDescriptor&& command) { emplace_back(std::move(command)); }
@@ -128,27 +168,27 @@ public:
     void push_back(CmdDescriptor&& command) { emplace_back(std::move(command)); }
     void clear()
     {
-        mOne = CmdDescriptor();
+        dropShared();
         mMany.clear();
-        mHasOne = false;
     }
 
 private:
-    // The usual first command is given its fields where it stands.
-    static void assignFrom(CmdDescriptor& to, const QString& cmd, const QVariant& value)
+    void own()
     {
-        // The command in place is an empty one: made anew from copies, not assigned field by field.
-        to.~CmdDescriptor();
-        new (&to) CmdDescriptor(cmd, value);
+        if (!mShared)
+            return;
+        mMany.emplaceBack(mShared->command());
+        dropShared();
     }
-    template <typename... Args> static void assignFrom(CmdDescriptor& to, Args&&... args)
+    void dropShared()
     {
-        to = CmdDescriptor(std::forward<Args>(args)...);
+        if (mShared)
+            std::exchange(mShared, nullptr)->release();
     }
 
-    CmdDescriptor mOne;
+    // Either the one shared command or the span's own block, never both.
+    const SharedCmd* mShared = nullptr;
     PackedList<CmdDescriptor> mMany;
-    bool mHasOne = false;
 };
 Q_DECLARE_TYPEINFO(CmdList, Q_RELOCATABLE_TYPE);
 
@@ -172,6 +212,10 @@ public:
         : startIdx(start), endIdx(end), origStartIdx(start), origEndIdx(end), cmds(keyword, commandValue)
     {
     }
+    LineMetaData(Recorded, qint64 start, qint64 end, const SharedCmd& command)
+        : startIdx(start), endIdx(end), origStartIdx(start), origEndIdx(end), cmds(command)
+    {
+    }
 
     LineMetaData Clone() const { return *this; }
 
@@ -179,7 +223,7 @@ public:
     qint64 endIdx = 0;
     qint64 origStartIdx = 0;
     qint64 origEndIdx = 0;
-    // Almost every span holds exactly one command, and keeps it in place.
+    // Almost every span holds exactly one command, shared with the other spans of its action.
     CmdList cmds;
 };
 Q_DECLARE_TYPEINFO(LineMetaData, Q_RELOCATABLE_TYPE);

@@ -14,7 +14,7 @@ void ColorizeActionTreeNode::doMetaAction(SearchDescriptor& hit, qint64 startIdx
     if (command.isEmpty())
         return;
     // The colour itself is recorded, not the node: a later setColor leaves recorded commands alone.
-    HitRecording::record(hit, startIdx, endIdx, command, QVariant::fromValue(assignedColor));
+    HitRecording::record(hit, startIdx, endIdx, mRecorded.get(command, QVariant::fromValue(assignedColor)));
 }
 
 QString ColorizeActionTreeNode::colorToText(const Color& color)
@@ -56,5 +56,5 @@ QString ColorizeActionTreeNode::getValueAsString() const
 void ColorizeActionTreeNode::setValueFromString(const QString& text)
 {
     ActionTreeNode::setValueFromString(text);
-    assignedColor = colorFromText(text);
+    setColor(colorFromText(text));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ActionTreeNode.h"
+#include "model/HitRecording.h"
 
 #include "platform/Color.h"
 
@@ -26,7 +27,11 @@ public:
     QString doStringAction(const QString& value) final { return value; }
 
     Color getColor() const { return assignedColor; }
-    void setColor(const Color& color) { assignedColor = color; }
+    void setColor(const Color& color)
+    {
+        assignedColor = color;
+        mRecorded.reset();
+    }
 
     static QString colorToText(const Color& color);
     static Color colorFromText(const QString& text);
@@ -37,6 +42,8 @@ protected:
 
 private:
     Color assignedColor;
+    // (colorCommand(), assignedColor) as every span records it.
+    HitRecording::RecordedCommand mRecorded;
 };
 
 class ColorizeForegroundActionTreeNode : public ColorizeActionTreeNode

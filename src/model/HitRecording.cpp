@@ -1,5 +1,6 @@
 #include "model/HitRecording.h"
 
+#include "logfile/LineMetaData.h"
 #include "logfile/SearchDescriptor.h"
 #include "platform/Exceptions.h"
 
@@ -16,6 +17,10 @@ HitRecording::Session::Session() : mOuter(currentSession)
 
 HitRecording::Session::~Session()
 {
+    for (const auto& [given, own] : mCommands) {
+        own->release();
+        given->release();
+    }
     currentSession = mOuter;
 }
 
@@ -41,4 +46,53 @@ void HitRecording::record(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx,
     // Where the span stood in the line as matched is kept too: the mapping pass reads the matched
     // text there, whatever earlier commands do to the positions.
     hit.lineDesc->metaData.emplaceBack(LineMetaData::Recorded(), startIdx, endIdx, cmd, value);
+}
+
+void HitRecording::record(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx, const SharedCmd& command)
+{
+    if (!hit.lineDesc)
+        throw NilObjectException(
+            QStringLiteral("The hit has no line to record the %1 command on").arg(command.command().cmd));
+    const SharedCmd* recorded = &command;
+    if (Session* session = currentSession) {
+        const SharedCmd* own = nullptr;
+        for (const auto& [given, copy] : session->mCommands)
+            if (given == &command) {
+                own = copy;
+                break;
+            }
+        if (!own) {
+            // A copy of the value's payload, not of the variant, so this thread counts on a
+            // counter of its own.
+            const QVariant& value = command.command().value;
+            own =
+                SharedCmd::make(command.command().cmd,
+                                value.isValid() ? QVariant(value.metaType(), value.constData()) : QVariant());
+            command.hold();
+            session->mCommands.emplace_back(&command, own);
+        }
+        recorded = own;
+    }
+    hit.lineDesc->metaData.emplaceBack(LineMetaData::Recorded(), startIdx, endIdx, *recorded);
+}
+
+const SharedCmd& HitRecording::RecordedCommand::get(const QString& keyword, const QVariant& value) const
+{
+    if (const SharedCmd* made = mMade.load(std::memory_order_acquire))
+        return *made;
+    const SharedCmd* made = SharedCmd::make(keyword, value);
+    const SharedCmd* expected = nullptr;
+    // Another thread may have made it meanwhile: its command stays, this one goes.
+    if (!mMade.compare_exchange_strong(expected, made, std::memory_order_acq_rel,
+                                       std::memory_order_acquire)) {
+        made->release();
+        return *expected;
+    }
+    return *made;
+}
+
+void HitRecording::RecordedCommand::reset()
+{
+    if (const SharedCmd* made = mMade.exchange(nullptr, std::memory_order_acq_rel))
+        made->release();
 }

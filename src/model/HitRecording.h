@@ -2,10 +2,12 @@
 
 #include <QString>
 #include <QVariant>
+#include <atomic>
 #include <memory>
 #include <vector>
 
 class SearchDescriptor;
+class SharedCmd;
 
 // The one place that appends recorded spans to a hit's line, so every action records alike.
 namespace HitRecording {
@@ -14,6 +16,9 @@ namespace HitRecording {
 // room on the line's list first makes a hit's records one allocation.
 // Throws NilObjectException when the hit has no line.
 void record(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx, const QString& cmd, const QVariant& value);
+// The same for a command that a node records on every hit: the spans share it (inside a Session
+// they share this thread's own copy of it), so a span costs no text, variant or allocation.
+void record(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx, const SharedCmd& command);
 
 // While it lives, localValue hands this thread its own copy of each shared value it records, so
 // records made at once on several threads each count on a counter of their own instead of all on
@@ -28,12 +33,38 @@ public:
 
 private:
     friend const QVariant& localValue(const QVariant& value);
+    friend void record(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx, const SharedCmd& command);
 
     std::vector<std::pair<const void*, QVariant>> mCopies;
+    // Each held once by the session: the command handed in, and this thread's copy of it.
+    std::vector<std::pair<const SharedCmd*, const SharedCmd*>> mCommands;
     Session* mOuter;
 };
 
 // The value to record: inside a Session this thread's copy of it, outside one the value itself.
 // The reference holds until the next call on this thread.
 const QVariant& localValue(const QVariant& value);
+
+// The command a node records on every hit, made the first time it is asked for (by any of the
+// threads that record at once) and kept until reset(). A copied node makes its own.
+class RecordedCommand
+{
+public:
+    RecordedCommand() = default;
+    RecordedCommand(const RecordedCommand&) {}
+    RecordedCommand& operator=(const RecordedCommand&)
+    {
+        reset();
+        return *this;
+    }
+    ~RecordedCommand() { reset(); }
+
+    // The command of this keyword and value; both must be the same at every call until reset().
+    const SharedCmd& get(const QString& keyword, const QVariant& value) const;
+    // After the keyword or value changed; never while a recording may read the command.
+    void reset();
+
+private:
+    mutable std::atomic<const SharedCmd*> mMade{nullptr};
+};
 } // namespace HitRecording

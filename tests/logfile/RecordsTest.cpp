@@ -51,7 +51,7 @@ TEST(LineDescriptor, ShallowCloneHasNoSpansAndDeepCloneOwnsCopies)
         EXPECT_EQ(deep->metaData[i].cmds[0].value.toInt(), i);
     }
     deep->metaData[0].startIdx = 99;
-    deep->metaData[1].cmds[0].cmd = QStringLiteral("h2d");
+    deep->metaData[1].cmds.changeAt(0).cmd = QStringLiteral("h2d");
     deep->lineText = QStringLiteral("changed");
     EXPECT_EQ(source->metaData[0].startIdx, 0);
     EXPECT_EQ(source->metaData[1].cmds[0].cmd, QStringLiteral("d2h"));
@@ -330,7 +330,7 @@ TEST(PackedList, LentRoomIsNeverFreedNorHandedToAnotherList)
     SUCCEED();
 }
 
-TEST(CmdList, OneCommandInPlaceMoreInOneBlock)
+TEST(CmdList, OneCommandSharedMoreInOneBlock)
 {
     CmdList cmds;
     EXPECT_TRUE(cmds.isEmpty());
@@ -361,6 +361,32 @@ TEST(CmdList, OneCommandInPlaceMoreInOneBlock)
     ASSERT_EQ(moved.size(), 1);
     EXPECT_EQ(moved[0].cmd, QStringLiteral("rst"));
     EXPECT_TRUE(single.isEmpty());
+}
+
+TEST(CmdList, SpansShareACommandUntilOneChangesIt)
+{
+    const SharedCmd* command = SharedCmd::make(QStringLiteral("upp"), QVariant(7));
+    CmdList a(*command);
+    CmdList b(*command);
+    CmdList c = b;
+    command->release();
+    // Reading shares: every list reads the one command.
+    EXPECT_EQ(&a[0], &b[0]);
+    EXPECT_EQ(&c.first(), &a.first());
+    // A change goes to a copy of the list's own; the others keep the shared command.
+    a.changeAt(0).cmd = QStringLiteral("low");
+    EXPECT_EQ(a[0].cmd, QStringLiteral("low"));
+    EXPECT_EQ(b[0].cmd, QStringLiteral("upp"));
+    EXPECT_EQ(&b[0], &c[0]);
+    // A second command moves the shared one into the list's block, value and all.
+    c.append(CmdDescriptor(QStringLiteral("prfx"), QVariant(1)));
+    ASSERT_EQ(c.size(), 2);
+    EXPECT_EQ(c[0].cmd, QStringLiteral("upp"));
+    EXPECT_EQ(c[0].value.toInt(), 7);
+    EXPECT_NE(&c[0], &b[0]);
+    b.clear();
+    EXPECT_TRUE(b.isEmpty());
+    EXPECT_EQ(c[0].value.toInt(), 7);
 }
 
 TEST(LineMetaData, SpansMoveAsBytes)

@@ -1,9 +1,12 @@
 #include "model/HitRecording.h"
 
+#include "logfile/LineMetaData.h"
 #include "logfile/SearchDescriptor.h"
 #include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -95,4 +98,71 @@ TEST(HitRecording, ASessionRecordsAThreadsOwnCopyOfASharedValue)
     EXPECT_EQ(record.use_count(), before + 1);
     hit.reset();
     EXPECT_EQ(record.use_count(), before);
+}
+
+// A node's command is recorded on every hit without a copy per span: the spans of one thread's
+// session share that thread's own copy, other threads have theirs, and the value goes with the
+// last span that holds it.
+TEST(HitRecording, ANodesCommandIsSharedByItsSpansThroughEachThreadsOwnCopy)
+{
+    auto record = std::make_shared<Payload>();
+    const std::weak_ptr<Payload> watched = record;
+    HitRecording::RecordedCommand recorded;
+    const SharedCmd& command = recorded.get(QStringLiteral("h2d"), QVariant::fromValue(record));
+    record.reset();
+    EXPECT_EQ(&recorded.get(QStringLiteral("h2d"), QVariant()), &command) << "made once, until reset";
+
+    auto first = lineHit("abcdef");
+    auto second = lineHit("ghijkl");
+    auto other = lineHit("mnopqr");
+    {
+        const HitRecording::Session session;
+        HitRecording::record(*first, 0, 1, command);
+        HitRecording::record(*first, 2, 3, command);
+        HitRecording::record(*second, 4, 5, command);
+        std::thread([&] {
+            const HitRecording::Session own;
+            HitRecording::record(*other, 0, 2, command);
+        }).join();
+    }
+    const CmdDescriptor* shared = &first->lineDesc->metaData[0].cmds[0];
+    EXPECT_EQ(&first->lineDesc->metaData[1].cmds[0], shared);
+    EXPECT_EQ(&second->lineDesc->metaData[0].cmds[0], shared);
+    EXPECT_NE(shared, &command.command()) << "the thread's own copy is recorded";
+    EXPECT_NE(&other->lineDesc->metaData[0].cmds[0], shared);
+    for (const auto& hit : {first, second, other}) {
+        const LineMetaData& span = hit->lineDesc->metaData[0];
+        EXPECT_EQ(span.origStartIdx, span.startIdx);
+        EXPECT_EQ(span.cmds[0].cmd, QStringLiteral("h2d"));
+        EXPECT_FALSE(span.cmds[0].value.value<std::shared_ptr<Payload>>() == nullptr);
+    }
+
+    // Outside a session the node's command itself is recorded.
+    auto lone = lineHit("stuvwx");
+    HitRecording::record(*lone, 1, 2, command);
+    EXPECT_EQ(&lone->lineDesc->metaData[0].cmds[0], &command.command());
+
+    recorded.reset();
+    first.reset();
+    second.reset();
+    other.reset();
+    EXPECT_FALSE(watched.expired()) << "a span still holds the command";
+    lone.reset();
+    EXPECT_TRUE(watched.expired());
+}
+
+TEST(HitRecording, ThreadsThatAskForANodesCommandAtOnceGetTheSameOne)
+{
+    HitRecording::RecordedCommand recorded;
+    std::vector<const SharedCmd*> got(8);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < got.size(); ++t)
+        threads.emplace_back([&, t] { got[t] = &recorded.get(QStringLiteral("upp"), QVariant(int(t))); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const SharedCmd* command : got)
+        EXPECT_EQ(command, got[0]);
+    // After a reset the next value is recorded.
+    recorded.reset();
+    EXPECT_EQ(recorded.get(QStringLiteral("upp"), QVariant(42)).command().value.toInt(), 42);
 }
