@@ -7,7 +7,7 @@
 // Usage: bench_actions [LOGFILE] [--lines=N] [--threads=N for the mapping] [--runs=N passes]
 //        [--case=value|control] [--plain: a search without records, the mapping then reads the lines]
 //        [--batch=N lines searched and mapped at a time; without it the whole file at once, as a run
-//        does]
+//        does] [--warm-allocator: freed memory stays in the process for the next pass]
 //        (without a file, skelvane_loggen writes one; without a case, both run)
 #include "actions/ActionTestSupport.h"
 #include "actions/ControlActions.h"
@@ -127,10 +127,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    // Each slice frees what the last one built; without this every worker's heap would shrink and
-    // grow again, and the kernel's address-space lock, not the mapping, would set the pace.
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_TOP_PAD, 64 << 20);
     QString path;
     qint64 lines = 1000000;
     int threads = 0;
@@ -138,6 +134,7 @@ int main(int argc, char** argv)
     QString only;
     bool plain = false;
     qint64 sliceLines = 0;
+    bool warmAllocator = false;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg.startsWith("--lines="))
@@ -148,12 +145,21 @@ int main(int argc, char** argv)
             runs = std::max(1, arg.mid(7).toInt());
         else if (arg.startsWith("--batch="))
             sliceLines = std::max<qint64>(0, arg.mid(8).toLongLong());
+        else if (arg == QLatin1String("--warm-allocator"))
+            warmAllocator = true;
         else if (arg == QLatin1String("--plain"))
             plain = true;
         else if (arg.startsWith("--case="))
             only = arg.mid(7);
         else
             path = arg;
+    }
+    // The app leaves the allocator as it is: each pass gets fresh memory, as a run does once the
+    // last run's hits have gone back to the system. With --warm-allocator the freed memory stays in
+    // the process for the next pass instead, so page faults drop out of both figures.
+    if (warmAllocator) {
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        mallopt(M_TOP_PAD, 64 << 20);
     }
     QTemporaryDir temp;
     if (path.isEmpty()) {
@@ -254,6 +260,9 @@ int main(int argc, char** argv)
                     static_cast<long long>(sliceLines));
     else
         std::printf("searched and mapped as one whole file, as a run does\n");
+    std::printf("%s\n", warmAllocator
+                            ? "freed memory kept for the next pass (--warm-allocator, not as the app does)"
+                            : "each pass on fresh memory, as the app's allocator gives it");
     const BenchCase cases[] = {
         {"value", mappingView(), "5 actions per hit", "5 commands per hit"},
         {"control", controlView(), "if gating var, macro", "var on half, macro of 3"},
