@@ -5,7 +5,6 @@
 #include <QAtomicInt>
 #include <QString>
 #include <QVariant>
-#include <new>
 #include <utility>
 
 // One recorded command on a span of a result line. The value is held by reference: an action's
@@ -55,7 +54,6 @@ public:
     {
         return new SharedCmd(CmdDescriptor(keyword, value));
     }
-    static const SharedCmd* make(CmdDescriptor&& command) { return new SharedCmd(std::move(command)); }
 
     const CmdDescriptor& command() const { return mCommand; }
     void hold() const { mHolders.ref(); }
@@ -157,9 +155,9 @@ public:
     {
         // Built before anything moves: an argument may be a command of this list.
         CmdDescriptor item(std::forward<Args>(args)...);
-        own();
         if (mMany.isEmpty())
             mMany.reserve(4);
+        own();
         return mMany.emplaceBack(std::move(item));
     }
     void append(const CmdDescriptor& command) { emplace_back(command); }
