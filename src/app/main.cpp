@@ -8,6 +8,7 @@
 #include "logview/mainWindow.h"
 #include "macroeditor/macroEditorWindow.h"
 #include "platform/BackgroundJob.h"
+#include "platform/Disposal.h"
 #include "platform/NativeFileName.h"
 #include "platform/widgets/GuardedApplication.h"
 #include "platform/widgets/ModalService.h"
@@ -75,6 +76,8 @@ int main(int argc, char** argv)
     window->Event_Opening(NativeFileName::arguments(argc, argv));
 
     const int code = application.exec();
+    // The windows' hits need not be freed one by one on the way out.
+    Disposal::leaveTheRestAtExit();
     // A worker stuck in a blocking call (a file on a hung mount, say) must not keep the program
     // alive, nor run while the program's statics are torn down: end at once.
     if (BackgroundJob::runningJobs() > 0) {

@@ -1,5 +1,6 @@
 #include "platform/Disposal.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <malloc.h>
@@ -62,6 +63,8 @@ public:
         mDoneChanged.wait(lock, [&] { return mDone >= target; });
     }
 
+    void leaveTheRest() { mLeaveTheRest.store(true, std::memory_order_relaxed); }
+
     void stop()
     {
         bool running = false;
@@ -89,8 +92,12 @@ private:
                 return;
             batch.swap(mQueue);
             lock.unlock();
-            for (const auto& [item, destroy] : batch)
+            for (const auto& [item, destroy] : batch) {
+                // The program is ending: what is left goes with the process, and faster.
+                if (mLeaveTheRest.load(std::memory_order_relaxed))
+                    return;
                 destroy(item);
+            }
             const unsigned long long count = batch.size();
             batch.clear();
             // After a large let-go the freed pages go back to the system, not only to the
@@ -123,6 +130,7 @@ private:
     unsigned long long mDone = 0;
     bool mStopped = false;
     bool mRunning = false;
+    std::atomic<bool> mLeaveTheRest{false};
 };
 
 } // namespace
@@ -143,6 +151,11 @@ bool Disposal::hasItsOwnThread()
 #else
     return true;
 #endif
+}
+
+void Disposal::leaveTheRestAtExit()
+{
+    Disposer::instance().leaveTheRest();
 }
 
 void Disposal::waitUntilDone()

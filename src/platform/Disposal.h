@@ -43,6 +43,11 @@ template <class T> struct Deleter
 // Whether things handed over go to a thread of their own; otherwise they are destroyed at once.
 bool hasItsOwnThread();
 
+// For a program about to end: the disposal thread stops after the item in hand, and what is still
+// to destroy is left to the system, which takes it back at once. Anything handed over later waits
+// with it.
+void leaveTheRestAtExit();
+
 // Returns once everything handed over before the call has been destroyed.
 void waitUntilDone();
 

@@ -1,6 +1,10 @@
 #include "platform/Disposal.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
@@ -108,4 +112,36 @@ TEST(Disposal, AWaitCoversWhatTheDestroyedThingsLetGoOfInTurn)
     Disposal::waitUntilDone();
     std::lock_guard lock(log.mutex);
     EXPECT_EQ(log.order.size(), 50u);
+}
+
+TEST(Disposal, AProgramThatEndsLeavesWhatIsStillQueuedToTheSystem)
+{
+    if (!Disposal::hasItsOwnThread())
+        GTEST_SKIP() << "destroyed where let go under this build";
+    // A fresh process of its own, not a fork of one whose disposal thread may be running.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The first item holds the disposal thread until the program ends;
+    // the second is never destroyed, and the end does not wait for it.
+    static std::atomic<bool> ending{false};
+    struct Holding
+    {
+        ~Holding()
+        {
+            while (!ending.load())
+                std::this_thread::yield();
+        }
+    };
+    struct Telling
+    {
+        ~Telling() { std::fprintf(stderr, "the second was destroyed\n"); }
+    };
+    EXPECT_EXIT(
+        {
+            Disposal::deleteLater<Holding>(new Holding);
+            Disposal::deleteLater<Telling>(new Telling);
+            Disposal::leaveTheRestAtExit();
+            ending = true;
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), testing::Not(testing::HasSubstr("the second was destroyed")));
 }
