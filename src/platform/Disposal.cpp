@@ -60,10 +60,17 @@ public:
     {
         std::unique_lock lock(mMutex);
         const unsigned long long target = mHanded;
-        mDoneChanged.wait(lock, [&] { return mDone >= target; });
+        mDoneChanged.wait(lock,
+                          [&] { return mDone >= target || mLeaveTheRest.load(std::memory_order_relaxed); });
     }
 
-    void leaveTheRest() { mLeaveTheRest.store(true, std::memory_order_relaxed); }
+    void leaveTheRest()
+    {
+        std::lock_guard lock(mMutex);
+        mLeaveTheRest.store(true, std::memory_order_relaxed);
+        // No wait is for what will never be destroyed.
+        mDoneChanged.notify_all();
+    }
 
     void stop()
     {

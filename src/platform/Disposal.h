@@ -45,7 +45,7 @@ bool hasItsOwnThread();
 
 // For a program about to end: the disposal thread stops after the item in hand, and what is still
 // to destroy is left to the system, which takes it back at once. Anything handed over later waits
-// with it.
+// with it, and a wait no longer waits.
 void leaveTheRestAtExit();
 
 // Returns once everything handed over before the call has been destroyed.
