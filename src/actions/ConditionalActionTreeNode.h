@@ -19,6 +19,8 @@ public:
     }
 
     void doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx) override;
+    // A gate records nothing of its own; its children record.
+    bool recordsSpan() const override { return false; }
     // Tests the pattern against value, keeps the outcome in condState and hands value on.
     // RegexException for a pattern that does not compile, NilObjectException without a record.
     QString doStringAction(const QString& value) final;

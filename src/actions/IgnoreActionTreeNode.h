@@ -17,6 +17,7 @@ public:
     {
         ActionTreeNode::doMetaAction(hit, startIdx, endIdx);
     }
+    bool recordsSpan() const override { return false; }
     // The search phase tells the marker by its type; this answers the same for a caller that asks.
     bool ignoreErrors() const { return true; }
 };

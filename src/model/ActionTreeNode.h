@@ -147,6 +147,8 @@ public:
     // True when doStringAction and doMetaAction keep no state in the node, so the search phase
     // may walk different hits through this node on several threads at once.
     virtual bool isSafeForParallelHits() const { return type.isEmpty(); }
+    // False for a kind whose doMetaAction records no span: the search phase keeps no room for one.
+    virtual bool recordsSpan() const { return true; }
     // False when doStringAction hands the text on untouched and reads nothing of it: the search
     // phase then gives such a node no text at all. A kind that answers false makes its
     // doStringAction final, so no subclass can start to read the text unnoticed.

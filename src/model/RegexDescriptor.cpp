@@ -275,10 +275,13 @@ RegexDescriptor::FollowedRecording RegexDescriptor::walkActions(searchStats& sta
                 }
             }
     qsizetype recordsPerHit = 0;
-    // At most one record per action, gated ones included, so a hit's records never move.
+    // At most one record per action that records, gated ones included, so a hit's records never move.
     for (const PlannedGroup& group : groups)
-        for (const PlannedAction& action : group.actions)
-            recordsPerHit += 1 + action.gated.size();
+        for (const PlannedAction& action : group.actions) {
+            recordsPerHit += action.node->recordsSpan() ? 1 : 0;
+            for (ActionTreeNode* gated : action.gated)
+                recordsPerHit += gated->recordsSpan() ? 1 : 0;
+        }
     // The ignore setting is the same for every hit, so each action gets it once, before the walk.
     for (const PlannedGroup& group : groups)
         for (const PlannedAction& action : group.actions) {
