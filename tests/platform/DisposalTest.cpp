@@ -10,6 +10,9 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -137,6 +140,10 @@ TEST(Disposal, AProgramThatEndsLeavesWhatIsStillQueuedToTheSystem)
     };
     EXPECT_EXIT(
         {
+#if defined(__SANITIZE_ADDRESS__)
+            // What is left to the system is not freed by design.
+            __lsan_disable();
+#endif
             Disposal::deleteLater<Holding>(new Holding);
             Disposal::deleteLater<Telling>(new Telling);
             Disposal::leaveTheRestAtExit();
