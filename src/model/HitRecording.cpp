@@ -24,20 +24,6 @@ HitRecording::Session::~Session()
     currentSession = mOuter;
 }
 
-const QVariant& HitRecording::localValue(const QVariant& value)
-{
-    Session* session = currentSession;
-    if (!session || !value.isValid())
-        return value;
-    const void* key = value.constData();
-    for (const auto& [owner, copy] : session->mCopies)
-        if (owner == key)
-            return copy;
-    // A copy made from the payload, not from the variant, gets a payload (and a counter) of its own.
-    session->mCopies.emplace_back(key, QVariant(value.metaType(), value.constData()));
-    return session->mCopies.back().second;
-}
-
 void HitRecording::record(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx, const QString& cmd,
                           const QVariant& value)
 {

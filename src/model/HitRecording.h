@@ -20,9 +20,9 @@ void record(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx, const QString
 // they share this thread's own copy of it), so a span costs no text, variant or allocation.
 void record(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx, const SharedCmd& command);
 
-// While it lives, localValue hands this thread its own copy of each shared value it records, so
-// records made at once on several threads each count on a counter of their own instead of all on
-// the one in the value. The copies go with the scope. Scopes nest.
+// While it lives, a node's command is recorded as this thread's own copy of it, so records made at
+// once on several threads each count on a counter of their own instead of all on the one in the
+// command. The copies go with the scope (the spans keep theirs). Scopes nest.
 class Session
 {
 public:
@@ -32,18 +32,12 @@ public:
     Session& operator=(const Session&) = delete;
 
 private:
-    friend const QVariant& localValue(const QVariant& value);
     friend void record(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx, const SharedCmd& command);
 
-    std::vector<std::pair<const void*, QVariant>> mCopies;
     // Each held once by the session: the command handed in, and this thread's copy of it.
     std::vector<std::pair<const SharedCmd*, const SharedCmd*>> mCommands;
     Session* mOuter;
 };
-
-// The value to record: inside a Session this thread's copy of it, outside one the value itself.
-// The reference holds until the next call on this thread.
-const QVariant& localValue(const QVariant& value);
 
 // The command a node records on every hit, made the first time it is asked for (by any of the
 // threads that record at once) and kept until reset(). A copied node makes its own.

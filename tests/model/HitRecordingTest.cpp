@@ -77,29 +77,6 @@ TEST(HitRecording, ALinelessHitIsAnError)
     EXPECT_THROW(HitRecording::record(lineless, 0, 0, "x", QVariant()), NilObjectException);
 }
 
-// Inside a session each thread records its own copy of a shared value, so the records of several
-// threads never count on one counter; outside one the value itself is recorded.
-TEST(HitRecording, ASessionRecordsAThreadsOwnCopyOfASharedValue)
-{
-    auto record = std::make_shared<Payload>();
-    const QVariant value = QVariant::fromValue(record);
-    EXPECT_EQ(&HitRecording::localValue(value), &value);
-    auto hit = lineHit("abc");
-    const long before = record.use_count();
-    {
-        const HitRecording::Session session;
-        const QVariant& local = HitRecording::localValue(value);
-        EXPECT_NE(&local, &value);
-        EXPECT_EQ(&HitRecording::localValue(value), &local);
-        HitRecording::record(*hit, 0, 1, "own", local);
-        EXPECT_EQ(local.value<std::shared_ptr<Payload>>(), record);
-    }
-    // The copy went with the session; the recorded command still holds the record.
-    EXPECT_EQ(record.use_count(), before + 1);
-    hit.reset();
-    EXPECT_EQ(record.use_count(), before);
-}
-
 // A node's command is recorded on every hit without a copy per span: the spans of one thread's
 // session share that thread's own copy, other threads have theirs, and the value goes with the
 // last span that holds it.
