@@ -14,7 +14,9 @@ void ColorizeActionTreeNode::doMetaAction(SearchDescriptor& hit, qint64 startIdx
     if (command.isEmpty())
         return;
     // The colour itself is recorded, not the node: a later setColor leaves recorded commands alone.
-    HitRecording::record(hit, startIdx, endIdx, mRecorded.get(command, QVariant::fromValue(assignedColor)));
+    // A colour variant takes an allocation of its own: made only with the command.
+    HitRecording::record(hit, startIdx, endIdx,
+                         mRecorded.getMaking(command, [this] { return QVariant::fromValue(assignedColor); }));
 }
 
 QString ColorizeActionTreeNode::colorToText(const Color& color)

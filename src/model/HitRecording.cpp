@@ -62,10 +62,8 @@ void HitRecording::record(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx,
     hit.lineDesc->metaData.emplaceBack(LineMetaData::Recorded(), startIdx, endIdx, *recorded);
 }
 
-const SharedCmd& HitRecording::RecordedCommand::get(const QString& keyword, const QVariant& value) const
+const SharedCmd& HitRecording::RecordedCommand::make(const QString& keyword, const QVariant& value) const
 {
-    if (const SharedCmd* made = mMade.load(std::memory_order_acquire))
-        return *made;
     const SharedCmd* made = SharedCmd::make(keyword, value);
     const SharedCmd* expected = nullptr;
     // Another thread may have made it meanwhile: its command stays, this one goes.

@@ -54,11 +54,23 @@ public:
     ~RecordedCommand() { reset(); }
 
     // The command of this keyword and value; both must be the same at every call until reset().
-    const SharedCmd& get(const QString& keyword, const QVariant& value) const;
+    const SharedCmd& get(const QString& keyword, const QVariant& value) const
+    {
+        const SharedCmd* made = mMade.load(std::memory_order_acquire);
+        return made ? *made : make(keyword, value);
+    }
+    // The same for a value made only when the command is: makeValue() gives it.
+    template <class MakeValue> const SharedCmd& getMaking(const QString& keyword, MakeValue&& makeValue) const
+    {
+        const SharedCmd* made = mMade.load(std::memory_order_acquire);
+        return made ? *made : make(keyword, makeValue());
+    }
     // After the keyword or value changed; never while a recording may read the command.
     void reset();
 
 private:
+    const SharedCmd& make(const QString& keyword, const QVariant& value) const;
+
     mutable std::atomic<const SharedCmd*> mMade{nullptr};
 };
 } // namespace HitRecording
