@@ -21,23 +21,10 @@ template <class T> void deleteLater(std::remove_extent_t<T>* item)
         later(static_cast<void*>(item), [](void* p) { delete static_cast<Element*>(p); });
 }
 
-// A shared pointer's deleter for a large structure: destroyed on the disposal thread when asked,
-// otherwise where its last reference goes.
+// A shared pointer's deleter for a large structure: destroyed on the disposal thread.
 template <class T> struct Deleter
 {
-    using Element = std::remove_extent_t<T>;
-
-    bool onItsOwnThread = true;
-
-    void operator()(Element* item) const
-    {
-        if (onItsOwnThread)
-            deleteLater<T>(item);
-        else if constexpr (std::is_array_v<T>)
-            delete[] item;
-        else
-            delete item;
-    }
+    void operator()(std::remove_extent_t<T>* item) const { deleteLater<T>(item); }
 };
 
 // Whether things handed over go to a thread of their own; otherwise they are destroyed at once.

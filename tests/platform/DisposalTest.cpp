@@ -59,30 +59,30 @@ TEST(Disposal, DestroysWhatItIsHandedOnAThreadOfItsOwnInTheOrderHandedOver)
     }
 }
 
-TEST(Disposal, ASharedPointersDeleterDestroysApartOnlyWhenAsked)
+TEST(Disposal, ASharedPointersDeleterDestroysApartWhenTheLastReferenceGoes)
 {
     Traced::Log log;
+    std::shared_ptr<Traced> kept(new Traced(log, 1), Disposal::Deleter<Traced>{});
     {
-        std::shared_ptr<Traced> here(new Traced(log, 1), Disposal::Deleter<Traced>{false});
-        std::shared_ptr<Traced> apart(new Traced(log, 2), Disposal::Deleter<Traced>{true});
-        std::shared_ptr<Traced[]> many(new Traced[2]{{log, 3}, {log, 4}}, Disposal::Deleter<Traced[]>{true});
-    }
-    {
-        std::lock_guard lock(log.mutex);
-        // The one kept on this thread is gone as its last reference went.
-        ASSERT_FALSE(log.order.empty());
-        const auto at = std::find(log.order.begin(), log.order.end(), 1) - log.order.begin();
-        ASSERT_LT(size_t(at), log.order.size());
-        EXPECT_EQ(log.threads[size_t(at)], std::this_thread::get_id());
+        std::shared_ptr<Traced> apart(new Traced(log, 2), Disposal::Deleter<Traced>{});
+        std::shared_ptr<Traced[]> many(new Traced[2]{{log, 3}, {log, 4}}, Disposal::Deleter<Traced[]>{});
+        std::shared_ptr<Traced> other = kept;
     }
     Disposal::waitUntilDone();
-    std::lock_guard lock(log.mutex);
-    ASSERT_EQ(log.order.size(), 4u);
-    for (size_t i = 0; i < log.order.size(); ++i) {
-        if (log.order[i] != 1 && Disposal::hasItsOwnThread()) {
-            EXPECT_NE(log.threads[i], std::this_thread::get_id()) << log.order[i];
-        }
+    {
+        std::lock_guard lock(log.mutex);
+        // The one still referenced is not destroyed; an array goes as an array.
+        ASSERT_EQ(log.order.size(), 3u);
+        EXPECT_EQ(std::count(log.order.begin(), log.order.end(), 1), 0);
+        for (size_t i = 0; i < log.order.size(); ++i)
+            if (Disposal::hasItsOwnThread()) {
+                EXPECT_NE(log.threads[i], std::this_thread::get_id()) << log.order[i];
+            }
     }
+    kept.reset();
+    Disposal::waitUntilDone();
+    std::lock_guard lock(log.mutex);
+    EXPECT_EQ(log.order.size(), 4u);
 }
 
 TEST(Disposal, ThingsHandedOverFromManyThreadsAreAllDestroyed)
