@@ -8,6 +8,8 @@
 //        [--case=value|control] [--plain: a search without records, the mapping then reads the lines]
 //        [--batch=N lines searched and mapped at a time; without it the whole file at once, as a run
 //        does] [--warm-allocator: freed memory stays in the process for the next pass]
+//        [--split: also the recording alone, the mapping alone after it, and one hit's line mapped
+//        again and again on one thread, to tell the mapping's own work from memory and threads]
 //        (without a file, skelvane_loggen writes one; without a case, both run)
 #include "actions/ActionTestSupport.h"
 #include "actions/ControlActions.h"
@@ -135,6 +137,7 @@ int main(int argc, char** argv)
     bool plain = false;
     qint64 sliceLines = 0;
     bool warmAllocator = false;
+    bool split = false;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg.startsWith("--lines="))
@@ -147,6 +150,8 @@ int main(int argc, char** argv)
             sliceLines = std::max<qint64>(0, arg.mid(8).toLongLong());
         else if (arg == QLatin1String("--warm-allocator"))
             warmAllocator = true;
+        else if (arg == QLatin1String("--split"))
+            split = true;
         else if (arg == QLatin1String("--plain"))
             plain = true;
         else if (arg.startsWith("--case="))
@@ -205,6 +210,10 @@ int main(int argc, char** argv)
         qint64 mapNs = 0;
         Usage searchUse;
         Usage mapUse;
+        qint64 recordNs = 0;
+        qint64 mapAloneNs = 0;
+        Usage recordUse;
+        Usage mapAloneUse;
         qint64 hits = 0;
         qint64 errors = 0;
         QString sample;
@@ -231,6 +240,25 @@ int main(int argc, char** argv)
             pass.searchUse += Usage::now() - before;
             pass.errors += search.getFileSearchErrors().size();
             search.clearFileSearchErrors();
+            if (split) {
+                // The same hits recorded and then mapped one after the other, each on all threads;
+                // their spans are then let go, so the walk below starts from the search's hits.
+                MappingPass apart(handlers, &variables);
+                before = Usage::now();
+                timer.start();
+                search.applyActionsToResults(stats, nullptr);
+                pass.recordNs += timer.nsecsElapsed();
+                pass.recordUse += Usage::now() - before;
+                before = Usage::now();
+                timer.start();
+                apart.processMappings(search.getResults(), stats, inLineOrder ? 1 : workers);
+                pass.mapAloneNs += timer.nsecsElapsed();
+                pass.mapAloneUse += Usage::now() - before;
+                search.setResults({});
+                Disposal::waitUntilDone();
+                buffer->doParallelSearch(first, last, {pattern}, {&search}, &stats);
+                search.clearFileSearchErrors();
+            }
             const SearchResults batch = search.getResults();
 
             // The analysis run's own step: the recording, then the mapping, or both in one walk
@@ -307,6 +335,43 @@ int main(int argc, char** argv)
                     median.mapNs / 1e6, median.ratio());
         std::printf("ratio over the passes:                               %.2f .. %.2f\n",
                     byRatio.front().ratio(), byRatio.back().ratio());
+        if (split) {
+            std::printf("the same pass, recorded and mapped one after the other:\n");
+            std::printf("  recording alone:                                   %9.1f ms (%.2f x the search)",
+                        median.recordNs / 1e6, double(median.recordNs) / double(median.searchNs));
+            usage(median.recordUse);
+            std::printf("  mapping alone, after it:                           %9.1f ms (%.2f x the search)",
+                        median.mapAloneNs / 1e6, double(median.mapAloneNs) / double(median.searchNs));
+            usage(median.mapAloneUse);
+            // One recorded line, copied and mapped again and again on this thread: the mapping's
+            // own work per hit, with its data in the cache (the copy's cost is taken off).
+            search.setResults({});
+            buffer->doParallelSearch(0, std::min<qint64>(lineCount, 1000) - 1, {pattern}, {&search}, &stats);
+            search.applyActionsToResults(stats, nullptr);
+            const SearchResults few = search.getResults();
+            if (!few.isEmpty() && few.first()->lineDesc) {
+                const LineDescriptor& line = *few.first()->lineDesc;
+                MappingPass one(handlers, &variables);
+                // Variable writes stay with the thread until the end, as in the walk.
+                VariableTable::OrderedWriter writer(variables, VariableTable::beginOrderedPass());
+                QStringList ignored;
+                constexpr int kTimes = 500000;
+                QElapsedTimer timer;
+                timer.start();
+                for (int i = 0; i < kTimes; ++i)
+                    line.clone(true);
+                const qint64 copies = timer.nsecsElapsed();
+                timer.start();
+                for (int i = 0; i < kTimes; ++i) {
+                    writer.setLine(i);
+                    one.mapLine(*line.clone(true), ignored);
+                }
+                const qint64 mapped = timer.nsecsElapsed() - copies;
+                std::printf("  one hit's line (%lld spans) mapped on one thread:   %9.1f ns a time\n",
+                            static_cast<long long>(line.metaData.size()), double(mapped) / kTimes);
+            }
+            search.setResults({});
+        }
     }
     return 0;
 }
