@@ -1,6 +1,7 @@
 #include "vars/VariableTable.h"
 
 #include "platform/Exceptions.h"
+#include "platform/TextBuffers.h"
 
 #include <algorithm>
 
@@ -186,7 +187,14 @@ void VariableTable::setMappingValue(const QString& name, QStringView value)
         for (OrderedWriter::Pending& pending : writer->mPending)
             if (sameName(pending.name, name)) {
                 if (writer->mStamp >= pending.stamp) {
-                    pending.value = value.toString();
+                    // Written once per line: the held text keeps its room unless a reader shares it.
+                    if (pending.value.isDetached() && pending.value.capacity() >= value.size() &&
+                        !value.isEmpty()) {
+                        TextBuffers::setLength(pending.value, value.size());
+                        std::memmove(pending.value.data(), value.data(), size_t(value.size()) * sizeof(QChar));
+                    } else {
+                        pending.value = value.toString();
+                    }
                     pending.stamp = writer->mStamp;
                 }
                 return;

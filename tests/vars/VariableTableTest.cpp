@@ -216,3 +216,26 @@ TEST(VariableTable, MappingValuesReplaceAnyVariableAndKeepTheLastLineOfAnOrdered
     vars.setMappingValue(QStringLiteral("$x"), u"unordered");
     EXPECT_EQ(vars.checkForVar(QStringLiteral("$x")), QStringLiteral("unordered"));
 }
+
+TEST(VariableTable, AWorkersLaterLinesRewriteItsValueWithoutChangingWhatItReadBack)
+{
+    VariableTable vars;
+    {
+        VariableTable::OrderedWriter writer(vars, VariableTable::beginOrderedPass());
+        const QString lines[] = {"a longer first value", "short", "", "a value longer than the first one"};
+        QStringList readBack;
+        for (int i = 0; i < 4; ++i) {
+            writer.setLine(i);
+            vars.setMappingValue(QStringLiteral("$v"), lines[i]);
+            readBack.append(vars.checkForVar(QStringLiteral("$v")));
+        }
+        // The held texts are the values as they were read, whatever was written after them.
+        EXPECT_EQ(readBack, QStringList({lines[0], lines[1], lines[2], lines[3]}));
+        // Written again and again without a read in between: the last one stays.
+        for (int i = 4; i < 8; ++i) {
+            writer.setLine(i);
+            vars.setMappingValue(QStringLiteral("$v"), QStringView(lines[i - 4]).left(10 - i));
+        }
+    }
+    EXPECT_EQ(vars.checkForVar(QStringLiteral("$v")), QStringLiteral("a v"));
+}
