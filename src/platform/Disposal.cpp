@@ -14,6 +14,8 @@ namespace {
 // What the disposal thread lets go of while destroying something goes at once: it is on its own
 // thread already, and a wait for what was handed over covers what that held.
 thread_local bool tDisposing = false;
+// How many things the disposal thread destroyed in place while destroying what it was handed.
+thread_local unsigned long long tDestroyedInPlace = 0;
 
 class Disposer
 {
@@ -34,6 +36,8 @@ public:
     {
         if (tDisposing || !Disposal::hasItsOwnThread()) {
             destroy(item);
+            if (tDisposing)
+                ++tDestroyedInPlace;
             return;
         }
         // Called from deleters, which must not throw: without a thread or room in the queue the
@@ -72,6 +76,11 @@ public:
         mDoneChanged.notify_all();
     }
 
+    // Things (a block's runs, lines and records) of about a hundred hits each.
+    static constexpr unsigned long long kTrimAfter = 4096;
+
+    unsigned long long trims() const { return mTrims.load(std::memory_order_relaxed); }
+
     void stop()
     {
         bool running = false;
@@ -108,14 +117,16 @@ private:
             const unsigned long long count = batch.size();
             batch.clear();
             // After a large let-go the freed pages go back to the system, not only to the
-            // allocator: a multi-gigabyte result replaced by another must not keep both.
-            sinceTrim += count;
+            // allocator: a multi-gigabyte result replaced by another must not keep both. A handed
+            // item is mostly a whole block of hits whose runs go with it, so they count too.
+            sinceTrim += count + std::exchange(tDestroyedInPlace, 0);
             if (sinceTrim >= kTrimAfter) {
                 lock.lock();
                 const bool more = !mQueue.empty();
                 lock.unlock();
                 if (!more) {
                     malloc_trim(0);
+                    mTrims.fetch_add(1, std::memory_order_relaxed);
                     sinceTrim = 0;
                 }
             }
@@ -125,8 +136,7 @@ private:
         }
     }
 
-    // Items (a block's runs, lines and records) of about a hundred hits each.
-    static constexpr unsigned long long kTrimAfter = 4096;
+    std::atomic<unsigned long long> mTrims{0};
 
     std::mutex mMutex;
     std::condition_variable mWake;
@@ -168,4 +178,14 @@ void Disposal::leaveTheRestAtExit()
 void Disposal::waitUntilDone()
 {
     Disposer::instance().waitUntilDone();
+}
+
+unsigned long long Disposal::trimsSoFar()
+{
+    return Disposer::instance().trims();
+}
+
+unsigned long long Disposal::trimAfter()
+{
+    return Disposer::kTrimAfter;
 }

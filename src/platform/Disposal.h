@@ -38,4 +38,9 @@ void leaveTheRestAtExit();
 // Returns once everything handed over before the call has been destroyed.
 void waitUntilDone();
 
+// How often the disposal thread has given freed memory back to the system: it does once the
+// queue is empty after trimAfter() things or more were destroyed, counting what they held.
+unsigned long long trimsSoFar();
+unsigned long long trimAfter();
+
 } // namespace Disposal

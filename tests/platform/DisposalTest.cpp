@@ -152,3 +152,27 @@ TEST(Disposal, AProgramThatEndsLeavesWhatIsStillQueuedToTheSystem)
         },
         testing::ExitedWithCode(0), testing::Not(testing::HasSubstr("the second was destroyed")));
 }
+
+TEST(Disposal, ALargeLetGoGivesTheFreedMemoryBackCountingWhatTheItemsHeld)
+{
+    if (!Disposal::hasItsOwnThread())
+        GTEST_SKIP() << "without the disposal thread things are destroyed where they are let go";
+    // One item that holds many, as a block of hits holds its runs: only the block is handed over.
+    struct Block
+    {
+        std::vector<std::shared_ptr<int>> runs;
+    };
+    const auto letGoOfABlockOf = [](unsigned long long runs) {
+        auto* block = new Block;
+        for (unsigned long long i = 0; i < runs; ++i)
+            block->runs.emplace_back(new int(int(i)), Disposal::Deleter<int>{});
+        Disposal::deleteLater<Block>(block);
+        Disposal::waitUntilDone();
+        return Disposal::trimsSoFar();
+    };
+    const unsigned long long before = Disposal::trimsSoFar();
+    const unsigned long long afterLarge = letGoOfABlockOf(Disposal::trimAfter());
+    EXPECT_GT(afterLarge, before) << "a block's runs count towards giving memory back";
+    EXPECT_EQ(letGoOfABlockOf(10), afterLarge) << "a small let-go does not";
+    EXPECT_GT(letGoOfABlockOf(Disposal::trimAfter()), afterLarge);
+}
