@@ -165,6 +165,7 @@ int main(int argc, char** argv)
     if (warmAllocator) {
         mallopt(M_TRIM_THRESHOLD, 1 << 30);
         mallopt(M_TOP_PAD, 64 << 20);
+        Disposal::keepFreedMemory(true);
     }
     QTemporaryDir temp;
     if (path.isEmpty()) {

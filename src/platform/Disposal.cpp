@@ -16,6 +16,7 @@ namespace {
 thread_local bool tDisposing = false;
 // How many things the disposal thread destroyed in place while destroying what it was handed.
 thread_local unsigned long long tDestroyedInPlace = 0;
+std::atomic<bool> gKeepFreedMemory{false};
 
 class Disposer
 {
@@ -124,7 +125,7 @@ private:
                 lock.lock();
                 const bool more = !mQueue.empty();
                 lock.unlock();
-                if (!more) {
+                if (!more && !gKeepFreedMemory.load(std::memory_order_relaxed)) {
                     malloc_trim(0);
                     mTrims.fetch_add(1, std::memory_order_relaxed);
                     sinceTrim = 0;
@@ -183,6 +184,11 @@ void Disposal::waitUntilDone()
 unsigned long long Disposal::trimsSoFar()
 {
     return Disposer::instance().trims();
+}
+
+void Disposal::keepFreedMemory(bool keep)
+{
+    gKeepFreedMemory.store(keep, std::memory_order_relaxed);
 }
 
 unsigned long long Disposal::trimAfter()

@@ -42,5 +42,7 @@ void waitUntilDone();
 // queue is empty after trimAfter() things or more were destroyed, counting what they held.
 unsigned long long trimsSoFar();
 unsigned long long trimAfter();
+// For a measurement without page faults: freed memory stays in the process for the next use.
+void keepFreedMemory(bool keep);
 
 } // namespace Disposal

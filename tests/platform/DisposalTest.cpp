@@ -174,5 +174,10 @@ TEST(Disposal, ALargeLetGoGivesTheFreedMemoryBackCountingWhatTheItemsHeld)
     const unsigned long long afterLarge = letGoOfABlockOf(Disposal::trimAfter());
     EXPECT_GT(afterLarge, before) << "a block's runs count towards giving memory back";
     EXPECT_EQ(letGoOfABlockOf(10), afterLarge) << "a small let-go does not";
-    EXPECT_GT(letGoOfABlockOf(Disposal::trimAfter()), afterLarge);
+    const unsigned long long afterSecond = letGoOfABlockOf(Disposal::trimAfter());
+    EXPECT_GT(afterSecond, afterLarge);
+    // A measurement that keeps freed memory in the process gets none given back.
+    Disposal::keepFreedMemory(true);
+    EXPECT_EQ(letGoOfABlockOf(Disposal::trimAfter()), afterSecond);
+    Disposal::keepFreedMemory(false);
 }
