@@ -7,6 +7,7 @@
 // Each prints one line of "key=value" figures. FRAMEWORKS_DIR in the environment names the folder
 // of the line-search library.
 #include "logfile/DynamicBuffer.h"
+#include "platform/Disposal.h"
 #include "logfile/RipGrepEngine.h"
 
 #include <QCoreApplication>
@@ -70,6 +71,8 @@ int usage(const char* name)
 
 int main(int argc, char** argv)
 {
+    // The allocator as the app sets it.
+    Disposal::returnFreedMemoryPromptly();
     QCoreApplication app(argc, argv);
     if (argc < 3)
         return usage(argv[0]);

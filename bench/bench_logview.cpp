@@ -2,6 +2,7 @@
 // canvas at many positions, jumps, the summary strip, the whole-file search (ripgrep's count as
 // the reference) and the memory the open file takes.
 #include "BenchSupport.h"
+#include "platform/Disposal.h"
 #include "logfile/DynamicBuffer.h"
 #include "logview/LogSummaryCanvas.h"
 #include "logview/LogSummaryCanvasOverlay.h"
@@ -52,6 +53,8 @@ void saveShot(QWidget* window, const QString& folder, const QString& name)
 
 int main(int argc, char** argv)
 {
+    // The allocator as the app sets it.
+    Disposal::returnFreedMemoryPromptly();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/big.log");

@@ -8,6 +8,7 @@
 // Usage: bench_results [FILE] [LINES] [PATTERN...]   (the file is made with skelvane_loggen when missing;
 // patterns given replace the five of the find bar)
 #include "BenchRunHost.h"
+#include "platform/Disposal.h"
 #include "BenchSupport.h"
 #include "logfile/DynamicBuffer.h"
 #include "logfile/SearchDescriptor.h"
@@ -277,6 +278,8 @@ void figuresFor(ResultsView& view, const char* label, qint64 count, const std::f
 
 int main(int argc, char** argv)
 {
+    // The allocator as the app sets it.
+    Disposal::returnFreedMemoryPromptly();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/results-4m.log");

@@ -162,6 +162,8 @@ int main(int argc, char** argv)
     // The app leaves the allocator as it is: each pass gets fresh memory, as a run does once the
     // last run's hits have gone back to the system. With --warm-allocator the freed memory stays in
     // the process for the next pass instead, so page faults drop out of both figures.
+    if (!warmAllocator)
+        Disposal::returnFreedMemoryPromptly();
     if (warmAllocator) {
         mallopt(M_TRIM_THRESHOLD, 1 << 30);
         mallopt(M_TOP_PAD, 64 << 20);

@@ -263,6 +263,8 @@ qint64 hitsOf(const std::shared_ptr<MyTreeViewNode>& node)
 
 int main(int argc, char** argv)
 {
+    // The allocator as the app sets it.
+    Disposal::returnFreedMemoryPromptly();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

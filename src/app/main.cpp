@@ -44,6 +44,7 @@ int main(int argc, char** argv)
 {
     if (CommandLine::wantsHelp(argc, argv))
         return printHelp(argc, argv);
+    Disposal::returnFreedMemoryPromptly();
 
     // Early start-up: drawing at the screen's own resolution must be chosen before the
     // application exists; the dark appearance follows the palette without more set-up.

@@ -186,6 +186,15 @@ unsigned long long Disposal::trimsSoFar()
     return Disposer::instance().trims();
 }
 
+void Disposal::returnFreedMemoryPromptly()
+{
+    // Setting the trim limit fixes the mapping limit too, so both are set: blocks this large or
+    // larger get mappings of their own, which go back to the system as soon as they are freed.
+    constexpr int kLimit = 4 << 20;
+    mallopt(M_MMAP_THRESHOLD, kLimit);
+    mallopt(M_TRIM_THRESHOLD, kLimit);
+}
+
 void Disposal::keepFreedMemory(bool keep)
 {
     gKeepFreedMemory.store(keep, std::memory_order_relaxed);
