@@ -56,8 +56,7 @@ public:
     // The command of this keyword and value; both must be the same at every call until reset().
     const SharedCmd& get(const QString& keyword, const QVariant& value) const
     {
-        const SharedCmd* made = mMade.load(std::memory_order_acquire);
-        return made ? *made : make(keyword, value);
+        return getMaking(keyword, [&value]() -> const QVariant& { return value; });
     }
     // The same for a value made only when the command is: makeValue() gives it.
     template <class MakeValue> const SharedCmd& getMaking(const QString& keyword, MakeValue&& makeValue) const

@@ -38,6 +38,19 @@ inline void setLength(QString& text, qsizetype length)
     text.resize(length);
 }
 
+// Makes text hold value's characters: in text's own buffer when nobody shares it and it has room,
+// otherwise in a new one. value may lie inside that buffer.
+inline void assign(QString& text, QStringView value)
+{
+    if (text.isDetached() && value.size() <= text.capacity()) {
+        setLength(text, value.size());
+        if (!value.isEmpty())
+            std::memmove(text.data(), value.data(), size_t(value.size()) * sizeof(QChar));
+        return;
+    }
+    text = value.toString();
+}
+
 // Characters [start, start + length) of text as a text that shares text's buffer: nothing is
 // copied, and the part holds the buffer like any copy of text would. Texts are read as ending in a
 // zero (utf16()), so the character after the part must be one: the caller puts it there. A text

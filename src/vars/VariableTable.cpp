@@ -188,13 +188,7 @@ void VariableTable::setMappingValue(const QString& name, QStringView value)
             if (sameName(pending.name, name)) {
                 if (writer->mStamp >= pending.stamp) {
                     // Written once per line: the held text keeps its room unless a reader shares it.
-                    if (pending.value.isDetached() && pending.value.capacity() >= value.size() &&
-                        !value.isEmpty()) {
-                        TextBuffers::setLength(pending.value, value.size());
-                        std::memmove(pending.value.data(), value.data(), size_t(value.size()) * sizeof(QChar));
-                    } else {
-                        pending.value = value.toString();
-                    }
+                    TextBuffers::assign(pending.value, value);
                     pending.stamp = writer->mStamp;
                 }
                 return;
@@ -214,13 +208,7 @@ void VariableTable::storeMappingValue(const QString& name, QStringView value, qu
         // A "mapping" variable that nobody but the table holds is written in place.
         if (entry && entry->value && entry->value.use_count() == 1 && entry->value->name == name &&
             entry->value->type == kMapping && entry->value->scope == QLatin1String("undef")) {
-            QString& stored = entry->value->value;
-            if (stored.isDetached() && stored.capacity() >= value.size()) {
-                stored.resize(value.size());
-                std::copy(value.begin(), value.end(), stored.data());
-            } else {
-                stored = value.toString();
-            }
+            TextBuffers::assign(entry->value->value, value);
             return;
         }
         auto d = describe(name, kMapping, value.toString());
