@@ -3,9 +3,9 @@
 #include "outputs/ActionTableModel.h"
 #include "platform/Exceptions.h"
 #include "platform/ParallelFor.h"
+#include "platform/WholeFile.h"
 
 #include <QBuffer>
-#include <QSaveFile>
 #include <cmath>
 
 namespace {
@@ -157,12 +157,6 @@ void writeCsv(const ActionTableModel& model, QIODevice& device)
     }
 }
 
-void commitFile(QSaveFile& file)
-{
-    if (!file.commit())
-        throw IOException(file.errorString());
-}
-
 QString percentText(double share)
 {
     if (std::isnan(share))
@@ -183,11 +177,10 @@ QByteArray TableExport::csvText(const ActionTableModel& model)
 
 void TableExport::saveCsv(const ActionTableModel& model, const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw IOException(file.errorString());
-    writeCsv(model, file);
-    commitFile(file);
+    WholeFile file(path);
+    file.open();
+    writeCsv(model, file.device());
+    file.commit();
 }
 
 QStringList TableExport::widthTexts(const QString& widthsText, int columnCount)
@@ -271,11 +264,10 @@ QString TableExport::generateHtmlString(const ActionTableModel& model, const QSt
 void TableExport::saveHtml(const ActionTableModel& model, const QString& title, const QString& widthsText,
                            const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw IOException(file.errorString());
-    writeHtml(model, title, widthsText, -1, [&file](QString& part) { writeOut(file, part); });
+    WholeFile file(path);
+    file.open();
+    writeHtml(model, title, widthsText, -1, [&file](QString& part) { writeOut(file.device(), part); });
     QString end(QLatin1Char('\n'));
-    writeOut(file, end);
-    commitFile(file);
+    writeOut(file.device(), end);
+    file.commit();
 }

@@ -1,10 +1,10 @@
 #include "xmlser/XmlDocument.h"
 
+#include "platform/WholeFile.h"
 #include "xmlser/SerializationException.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -250,11 +250,15 @@ QByteArray XmlDocument::toXml() const
 void XmlDocument::saveFile(const QString& path) const
 {
     const QByteArray text = toXml();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw IOException(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
-    if (file.write(text) != text.size() || !file.commit())
-        throw IOException(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
+    try {
+        WholeFile file(path);
+        file.open();
+        file.write(text);
+        file.commit();
+    } catch (IOException& e) {
+        e.prependContext(QStringLiteral("Cannot write ") + path + QStringLiteral(": "));
+        throw;
+    }
 }
 
 } // namespace XmlSerialization

@@ -1,6 +1,12 @@
 #include "xmlser/XmlDocument.h"
 #include "xmlser/SerializationException.h"
 
+#include "platform/Exceptions.h"
+#include "platform/FileSizeLimit.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace XmlSerialization;
@@ -73,4 +79,30 @@ TEST(XmlDocument, OnlyRealAttributesCountTowardsTheBound)
         EXPECT_TRUE(e.message().contains(QStringLiteral("line 3 has more than 1024 attributes")))
             << e.message().toStdString();
     }
+}
+
+TEST(XmlDocument, ASaveThatMeetsAFullDiskSaysSoAndKeepsTheSavedFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("analysis.xml");
+    const QByteArray saved = "<r a=\"1\"/>\n";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(saved);
+    }
+    QByteArray big = "<r>";
+    big += QByteArray(4096, 'x');
+    big += "</r>";
+    const auto document = XmlDocument::parse(big);
+    try {
+        const FileSizeLimit limit(1024);
+        document->saveFile(path);
+        FAIL() << "saved past the limit";
+    } catch (const IOException& e) {
+        EXPECT_TRUE(e.message().startsWith("Cannot write " + path + ": ")) << e.message().toStdString();
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), saved);
 }

@@ -3,8 +3,10 @@
 #include "app/MainWindowPreferencesState.h"
 #include "app/widgets/ErrorMsgDialog.h"
 #include "app/widgets/HtmlExperiment.h"
+#include "platform/Exceptions.h"
 #include "platform/ParallelFor.h"
 #include "platform/Pcre2Regex.h"
+#include "platform/WholeFile.h"
 #include "platform/widgets/ContextMenuPopup.h"
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/GuardedConnect.h"
@@ -20,7 +22,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScrollBar>
 
 namespace {
@@ -246,25 +247,23 @@ QString DynamicResultsViewer::allLinesText(const ManagedLines& shown)
 QString DynamicResultsViewer::saveLines(const ManagedLines& shown, const QString& path)
 {
     // A complete file or none: the old file stays as it was when anything fails.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    QByteArray chunk;
-    constexpr qsizetype kChunkBytes = 1 << 20;
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        chunk += shown.at(i).lineText.toUtf8();
-        chunk += '\n';
-        if (chunk.size() >= kChunkBytes || i + 1 == shown.size()) {
-            if (file.write(chunk) != chunk.size()) {
-                const QString error = file.errorString();
-                file.cancelWriting();
-                return error;
+    try {
+        WholeFile file(path);
+        file.open();
+        QByteArray chunk;
+        constexpr qsizetype kChunkBytes = 1 << 20;
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            chunk += shown.at(i).lineText.toUtf8();
+            chunk += '\n';
+            if (chunk.size() >= kChunkBytes || i + 1 == shown.size()) {
+                file.write(chunk);
+                chunk.clear();
             }
-            chunk.clear();
         }
+        file.commit();
+    } catch (const IOException& e) {
+        return e.message();
     }
-    if (!file.commit())
-        return file.errorString();
     return QString();
 }
 
