@@ -445,6 +445,8 @@ QString LineIndex::clampRange(qint64& first, qint64& end) const
         first = end - 1;
     if (mFd < 0)
         return QStringLiteral("the file is not open");
+    if (mLineCount == 0)
+        return QStringLiteral("the file is empty");
     if (first < 0 || first >= mLineCount)
         return QStringLiteral("line %1 is outside the file").arg(first);
     return {};

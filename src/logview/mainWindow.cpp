@@ -646,8 +646,22 @@ void mainWindow::reloadFile()
     });
 }
 
+namespace {
+
+// A page read may fail on any thread and inside a layout; the user hears of it once, later, on the
+// UI thread.
+void reportLater(QPointer<mainWindow> window, const QString& message)
+{
+    guardedQueuedCall(qApp, QStringLiteral("mainWindow::reportReadError"), [window, message]() {
+        if (window)
+            window->reportReadError(message);
+    });
+}
+
+} // namespace
+
 void mainWindow::fileReady(std::shared_ptr<DynamicBuffer> buffer, std::shared_ptr<LogLineSource> source,
-                           const QString& path, bool)
+                           const QString& path, bool reload)
 {
     fileBuffer = std::move(buffer);
     fileSource = std::move(source);
@@ -655,20 +669,20 @@ void mainWindow::fileReady(std::shared_ptr<DynamicBuffer> buffer, std::shared_pt
     mReportedErrors.clear();
     mReadErrorReported = false;
     if (fileBuffer) {
-        // A page read may fail on any thread and inside a layout; the user hears of it once, later,
-        // on the UI thread.
         QPointer<mainWindow> window(this);
-        fileBuffer->setReadErrorHandler([window](const QString& message) {
-            guardedQueuedCall(qApp, QStringLiteral("mainWindow::reportReadError"), [window, message]() {
-                if (window)
-                    window->reportReadError(message);
-            });
-        });
+        fileBuffer->setReadErrorHandler([window](const QString& message) { reportLater(window, message); });
     }
     mSummary->setDynamicBuffer(fileSource);
     // A new file or a reread one: hits of the old text no longer hold.
     setSearchHits({});
     resetViewForFile();
+    // The first page was read while the file opened, before anyone listened (an empty file fails
+    // it); a reload reads it with the handler in place.
+    if (fileBuffer && !reload) {
+        const QString firstPageError = fileBuffer->lastReadError();
+        if (!firstPageError.isEmpty())
+            reportLater(this, firstPageError);
+    }
 }
 
 void mainWindow::resetViewForFile()

@@ -9,6 +9,7 @@
 #include "platform/widgets/TestModalService.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -53,17 +54,27 @@ TEST_F(RealFileTest, SmallAndDegenerateFilesOpenAndDraw)
         const char* name;
         QByteArray bytes;
         qint64 lines;
+        const char* message; // the one message the open shows, if any
     };
     const Case cases[] = {
-        {"empty.log", QByteArray(), 0},
-        {"blank.log", QByteArray("\n\n\n"), 3},
-        {"one.log", QByteArray("only line"), 1},
-        {"tabs.log", QByteArray("a\tb\r\nc\n"), 2},
+        {"empty.log", QByteArray(), 0, "Issuing with scanning the file [0:0]the file is empty"},
+        {"blank.log", QByteArray("\n\n\n"), 3, nullptr},
+        {"one.log", QByteArray("only line"), 1, nullptr},
+        {"tabs.log", QByteArray("a\tb\r\nc\n"), 2, nullptr},
     };
     window.lineOverviewCheckBox()->setChecked(true);
     window.wrapCheckBox()->setChecked(true);
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        modal->messages.clear();
         open(write(QString::fromLatin1(c.name), c.bytes));
+        QCoreApplication::processEvents();
+        if (c.message) {
+            ASSERT_EQ(modal->messages.size(), 1);
+            EXPECT_EQ(modal->messages.first().message, QString::fromLatin1(c.message));
+        } else {
+            EXPECT_TRUE(modal->messages.isEmpty());
+        }
         EXPECT_EQ(window.windowTitle(),
                   QStringLiteral("Skelvane : %1 [Lines: %2]").arg(QString::fromLatin1(c.name)).arg(c.lines));
         EXPECT_EQ(window.fileSource->lineCount(), c.lines);
@@ -79,6 +90,7 @@ TEST_F(RealFileTest, SmallAndDegenerateFilesOpenAndDraw)
     const LogViewFrame& tabs = window.LogViewCanvas1()->frame();
     ASSERT_FALSE(tabs.rows.isEmpty());
     EXPECT_EQ(tabs.rows.first().text, QStringLiteral("a    b"));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(modal->messages.isEmpty());
 }
 
@@ -102,6 +114,19 @@ TEST_F(RealFileTest, SearchAndReloadOfAGrownFile)
     EXPECT_EQ(window.currentSearchIdx, -1);
     EXPECT_EQ(window.HScrollBar()->maximum(), 44);
     EXPECT_EQ(window.VScrollBar()->value(), 0);
+
+    // Emptied: the reload says so once, as opening an empty file does.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.close();
+    QCoreApplication::processEvents();
+    modal->messages.clear();
+    window.reloadFile();
+    window.waitForBackgroundWork();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Skelvane : grow.log [Lines: 0]"));
+    ASSERT_EQ(modal->messages.size(), 1);
+    EXPECT_EQ(modal->messages.first().message,
+              QStringLiteral("Issuing with scanning the file [0:0]the file is empty"));
 }
 
 TEST_F(RealFileTest, AMissingFileIsReportedOnceAndChangesNothing)
