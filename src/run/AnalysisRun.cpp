@@ -71,6 +71,13 @@ void AnalysisRun::setKillSearch(qint64 value)
         mBuffer->setKillSearch(value);
 }
 
+void AnalysisRun::stopForLowMemory(qint64 availableBytes)
+{
+    qint64 none = -1;
+    mStoppedWithFree.compare_exchange_strong(none, std::max<qint64>(0, availableBytes));
+    setKillSearch(1);
+}
+
 void AnalysisRun::setPhase(ProgressMsgDesc::Phase phase)
 {
     if (mProgress)
@@ -109,6 +116,8 @@ QStringList AnalysisRun::execute(searchStats& stats, ProgressMsgDesc* progress)
     } catch (...) {
         errors.append(QStringLiteral("The run stopped on an unknown failure"));
     }
+    if (const qint64 free = mStoppedWithFree.load(); free >= 0)
+        errors.append(kLowMemoryMessage.arg(free >> 20));
     if (mVariables)
         mVariables->setKillFlag(nullptr);
     if (stats.startTime.isValid())

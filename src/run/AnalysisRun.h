@@ -43,6 +43,11 @@ public:
     static inline const QString kSystemCallType = QStringLiteral("sysc");
     static inline const QString kNoFileMessage =
         QStringLiteral("The analysis has no open log file to search");
+    // %1: the megabytes that were still free.
+    static inline const QString kLowMemoryMessage =
+        QStringLiteral("The run was stopped because memory ran low (%1 MB left). Nothing of it was kept: "
+                       "the analysis shows what it showed before the run. A narrower search, or fewer "
+                       "actions on it, needs less.");
 
     // Runs a system-call action with the log file's path; its output lines are the hits.
     using SystemCall = std::function<SearchResults(const ActionTreeNode& action, const QString& filePath)>;
@@ -71,6 +76,11 @@ public:
     // run starts.
     void setKillSearch(qint64 value);
     qint64 killSearch() const { return mKillSearch.load(std::memory_order_relaxed); }
+    // Any thread: stops the run as Cancel does, before the kernel would kill the program for want of
+    // memory; the run then ends with kLowMemoryMessage as its last error line. Its results are not
+    // to be committed: what remains free would not hold the steps that show them.
+    void stopForLowMemory(qint64 availableBytes);
+    bool stoppedForLowMemory() const { return mStoppedWithFree.load() >= 0; }
     bool wasCancelled() const { return killSearch() == 1; }
 
     // The steps of the walk, public for the window that calls them one by one.
@@ -134,6 +144,8 @@ private:
     // The macro table of the macro handler, which tells what a macro command does with variables.
     std::shared_ptr<MacroTable> mMacros;
     std::atomic<qint64> mKillSearch{0};
+    // The bytes free when the run was stopped for want of memory; -1 while it was not.
+    std::atomic<qint64> mStoppedWithFree{-1};
     ProgressMsgDesc* mProgress = nullptr;
     std::function<void(ProgressMsgDesc::Phase)> mPhaseObserver;
     ResultLines mResultLines;

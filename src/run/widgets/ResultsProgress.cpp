@@ -2,6 +2,7 @@
 
 #include "app/widgets/ErrorMsgDialog.h"
 #include "logfile/searchStats.h"
+#include "platform/MemoryLimit.h"
 #include "platform/UIThread.h"
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/GuardedConnect.h"
@@ -64,6 +65,8 @@ ResultsProgress::ResultsProgress(std::shared_ptr<ProgressMsgDesc> record, Analys
 
     setTabOrder(mCancelButton, mMsgTextField);
 
+    setMemorySource([] { return MemoryLimit::availableBytes(); });
+
     mTimer1 = new QTimer(this);
     mTimer1->setObjectName(QStringLiteral("Timer1"));
     mTimer1->setInterval(kPollPeriodMs);
@@ -88,6 +91,12 @@ QString ResultsProgress::errorSummary(qint64 errorCount)
            QStringLiteral(" Of ") + QString::number(errorCount) + QStringLiteral(" Mapping Errors");
 }
 
+void ResultsProgress::setMemorySource(std::function<qint64()> source)
+{
+    mFreeMemory = std::move(source);
+    mStopBelow = MemoryLimit::stopBelow(mFreeMemory ? mFreeMemory() : -1);
+}
+
 void ResultsProgress::Timer1_Action()
 {
     if (mFinished || !msgDesc)
@@ -95,6 +104,15 @@ void ResultsProgress::Timer1_Action()
     if (msgDesc->isDone()) {
         finish();
         return;
+    }
+    // The kernel kills a program that runs out of memory without a word; a run that would take the
+    // rest is stopped while its results can still be shown.
+    if (!mStoppedForMemory && owner && mFreeMemory) {
+        const qint64 free = mFreeMemory();
+        if (free >= 0 && free < mStopBelow) {
+            mStoppedForMemory = true;
+            owner->stopForLowMemory(free);
+        }
     }
     const std::shared_ptr<searchStats> stats = msgDesc->stats();
     if (stats && stats->enabled && stats->startTime.isValid())

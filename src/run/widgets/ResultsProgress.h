@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class AnalysisRun;
@@ -46,6 +47,10 @@ public:
     // "Showing n Of m Mapping Errors", n the lines listed (at most five).
     static QString errorSummary(qint64 errorCount);
 
+    // Where each tick reads the bytes still free (MemoryLimit::availableBytes unless a test sets it);
+    // the run is stopped once they fall below MemoryLimit::stopBelow of what was free at the start.
+    void setMemorySource(std::function<qint64()> source);
+
     std::shared_ptr<ProgressMsgDesc> msgDesc;
     AnalysisRun* owner;
 
@@ -62,4 +67,7 @@ private:
     QProgressBar* mSearchProgressBar;
     QTimer* mTimer1;
     bool mFinished = false;
+    std::function<qint64()> mFreeMemory;
+    qint64 mStopBelow = 0;
+    bool mStoppedForMemory = false;
 };

@@ -51,6 +51,9 @@ void RunCommand::runCmdForSelectedNode(RunHost& host)
     if (!thread.isFinished())
         run.setKillSearch(1);
     thread.wait();
+    // Stopped for want of memory: the window keeps what it had, and the run's hits go with it.
+    if (run.stoppedForLowMemory())
+        return;
 
     run.commit(preferenceColour);
     if (windowVariables && run.variables())

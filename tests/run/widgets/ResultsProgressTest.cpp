@@ -77,6 +77,41 @@ TEST_F(ResultsProgressTest, CancelAndEscapeStopTheRunAndLeaveTheWindowOpen)
     EXPECT_FALSE(window.isFinished());
 }
 
+TEST_F(ResultsProgressTest, ATickStopsTheRunOnceFreeMemoryFallsBelowTheFloor)
+{
+    struct Case
+    {
+        const char* name;
+        qint64 atStart;
+        qint64 later;
+        bool stops;
+    };
+    const qint64 mb = qint64(1) << 20;
+    const Case cases[] = {
+        {"plenty left", 8192 * mb, 600 * mb, false},
+        {"below half a gigabyte", 8192 * mb, 400 * mb, true},
+        {"little free from the start: half of it", 300 * mb, 160 * mb, false},
+        {"little free from the start, then below half", 300 * mb, 140 * mb, true},
+        {"unknown", -1, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnalysisRun::Setup setup;
+        AnalysisRun own(std::move(setup));
+        ResultsProgress window(record, &own, &host);
+        bool started = false;
+        window.setMemorySource([&] {
+            const qint64 free = started ? c.later : c.atStart;
+            started = true;
+            return free;
+        });
+        window.Timer1_Action();
+        EXPECT_EQ(own.stoppedForLowMemory(), c.stops);
+        EXPECT_EQ(own.killSearch(), c.stops ? 1 : 0);
+        EXPECT_FALSE(window.isFinished());
+    }
+}
+
 TEST_F(ResultsProgressTest, WhileTheRunGoesOnTheTextFollowsTheStatistics)
 {
     ResultsProgress window(record, run.get(), &host);

@@ -23,10 +23,11 @@ const QStringList kLog = {"INFO start id=17", "ERROR disk=sda code=12", "WARN sl
 class User
 {
 public:
-    // cancelWhen, when given, tells when to press Cancel.
-    explicit User(ScopedModalService& modal, std::function<bool()> cancelWhen = {})
+    // cancelWhen, when given, tells when to press Cancel; onProgress sees the window first.
+    explicit User(ScopedModalService& modal, std::function<bool()> cancelWhen = {},
+                  std::function<void(ResultsProgress&)> onProgress = {})
     {
-        modal->onShowModal = [this, cancelWhen](QWidget* window) {
+        modal->onShowModal = [this, cancelWhen, onProgress](QWidget* window) {
             if (auto* dialog = qobject_cast<ErrorMsgDialog*>(window)) {
                 errorText = dialog->DetailsTextArea()->toPlainText();
                 return;
@@ -35,6 +36,8 @@ public:
             if (!progress)
                 return;
             progressShown = true;
+            if (onProgress)
+                onProgress(*progress);
             if (cancelWhen && QTest::qWaitFor(cancelWhen, 60000))
                 progress->cancelButton()->click();
             closedByRun = QTest::qWaitFor([progress] { return !progress->isVisible(); }, 60000);
@@ -129,6 +132,43 @@ TEST_F(RunCommandTest, CancelEndsTheRunAndTheWindowClosesWithWhatWasFound)
     EXPECT_FALSE(child->textColor.has_value());
     EXPECT_TRUE(child->getSearchDescriptor()->getResults().isEmpty());
     EXPECT_EQ(host.calls.last(), "refreshVarTable");
+}
+
+// The kernel would kill the program without a word; the run stops first, and the window keeps what
+// it showed, since what is left free would not hold the steps that show the new hits.
+TEST_F(RunCommandTest, ARunThatRunsLowOnMemoryStopsAndTheWindowKeepsWhatItHad)
+{
+    host.selected = errors;
+    {
+        User first(modal);
+        RunCommand::runCmdForSelectedNode(host);
+    }
+    const QStringList before = textsOf(errors->getSearchDescriptor()->getResults());
+    ASSERT_EQ(before.size(), 2);
+
+    std::atomic<bool> waiting{false};
+    host.handlers.append(handler("wait", [&waiting](const QString& value, const QString&) {
+        waiting = true;
+        const std::atomic<qint64>* kill = CancelScope::current();
+        QElapsedTimer waited;
+        waited.start();
+        while (kill && kill->load() != 1 && waited.elapsed() < 30000)
+            QThread::msleep(1);
+        return value;
+    }));
+    errors->getSearchDescriptor()->setActionDetails(withActions(nullptr, "$0", {handler("wait", nullptr)}));
+    host.calls.clear();
+    const qint64 gigabyte = qint64(1) << 30;
+    User user(modal, {}, [&waiting, gigabyte](ResultsProgress& progress) {
+        progress.setMemorySource(
+            [&waiting, gigabyte] { return waiting ? 100 * (qint64(1) << 20) : 4 * gigabyte; });
+    });
+    RunCommand::runCmdForSelectedNode(host);
+    EXPECT_TRUE(user.closedByRun);
+    EXPECT_TRUE(user.errorText.contains(AnalysisRun::kLowMemoryMessage.arg(100)))
+        << user.errorText.toStdString();
+    EXPECT_EQ(textsOf(errors->getSearchDescriptor()->getResults()), before);
+    EXPECT_TRUE(host.calls.isEmpty()) << host.calls.join(", ").toStdString();
 }
 
 TEST_F(RunCommandTest, TheRunsVariablesReachTheWindowsTable)
