@@ -55,6 +55,9 @@ void LineOffsets::finish(qint64 end)
 {
     if (mPendingCount == 0)
         return;
+    // A full block and the start after it leave no room for the end: pack the block first.
+    if (mPendingCount == kBlockLines + 1)
+        flush();
     mPending[mPendingCount++] = end;
     while (mPendingCount > 1)
         flush();
