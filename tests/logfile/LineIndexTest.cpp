@@ -338,3 +338,30 @@ TEST(LineIndex, ANamedPipeIsRefusedAtOnce)
         EXPECT_TRUE(e.message().contains(QStringLiteral("not a regular file"))) << qPrintable(e.message());
     }
 }
+
+// A part of 64·k + 1 lines fills its last block to the brim before the file's end is added; a log
+// of 65 lines then overran the index's room as it opened.
+TEST(LineIndex, LogsOfEveryLineCountAroundABlockOpenWhole)
+{
+    TestFiles files;
+    for (const int count : {63, 64, 65, 66, 128, 129, 193}) {
+        for (const bool lastLineEnds : {true, false}) {
+            SCOPED_TRACE(
+                QStringLiteral("%1 lines, last line ends: %2").arg(count).arg(lastLineEnds).toStdString());
+            QByteArray bytes;
+            QStringList expected;
+            for (int i = 0; i < count; ++i) {
+                expected.append(QStringLiteral("line %1").arg(i));
+                bytes += expected.last().toUtf8();
+                if (i + 1 < count || lastLineEnds)
+                    bytes += '\n';
+            }
+            LineIndex index;
+            index.setupLineIndex(files.write("count.log", bytes));
+            ASSERT_EQ(index.getMaxFileLine(), count);
+            qint64 first = 0;
+            qint64 end = count;
+            EXPECT_EQ(texts(index.readLines(first, end).lines), expected);
+        }
+    }
+}
