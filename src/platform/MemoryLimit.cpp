@@ -11,7 +11,9 @@ namespace {
 
 // A limit this large means none (version 1 writes the largest page count it can hold).
 constexpr qint64 kNoLimit = qint64(1) << 60;
-constexpr qint64 kStopBelow = qint64(512) << 20;
+// The kernel kills a program while a few hundred megabytes still count as available, and a run
+// can take two gigabytes a second: the floor leaves room for both.
+constexpr qint64 kStopBelow = qint64(1) << 30;
 
 QByteArray readFile(const QString& path)
 {
@@ -148,7 +150,7 @@ qint64 stopBelow(qint64 availableAtStart)
 {
     if (availableAtStart < 0)
         return 0;
-    return std::min(kStopBelow, availableAtStart / 2);
+    return std::min(kStopBelow, availableAtStart / 4);
 }
 
 } // namespace MemoryLimit

@@ -17,8 +17,8 @@ using Reader = std::function<QByteArray(const QString& path)>;
 // without the page cache it can drop. The smallest of these; -1 when none can be read.
 qint64 availableBytes(const Reader& read = {});
 
-// Below this many bytes free a run should stop: half a gigabyte, or half of what was free when it
-// started when that was less already.
+// Below this many bytes free a run should stop: a gigabyte, or a quarter of what was free when it
+// started when that was less.
 qint64 stopBelow(qint64 availableAtStart);
 
 } // namespace MemoryLimit

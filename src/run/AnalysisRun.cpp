@@ -107,8 +107,9 @@ QStringList AnalysisRun::execute(searchStats& stats, ProgressMsgDesc* progress)
             errors = runRegexCommandOnTreeNode(node, stats, 0);
         }
         setPhase(ProgressMsgDesc::Phase::HandOver);
-        if (const SearchResults* hits = selectedHits())
-            mResultLines = ResultLines::fromHits(*hits);
+        if (!stoppedForLowMemory())
+            if (const SearchResults* hits = selectedHits())
+                mResultLines = ResultLines::fromHits(*hits);
     } catch (const RuntimeException& failure) {
         errors.append(failure.message());
     } catch (const std::exception& failure) {
@@ -116,8 +117,12 @@ QStringList AnalysisRun::execute(searchStats& stats, ProgressMsgDesc* progress)
     } catch (...) {
         errors.append(QStringLiteral("The run stopped on an unknown failure"));
     }
-    if (const qint64 free = mStoppedWithFree.load(); free >= 0)
-        errors.append(kLowMemoryMessage.arg(free >> 20));
+    if (const qint64 free = mStoppedWithFree.load(); free >= 0) {
+        // Nothing of the run is kept, and its hits and error lines go now: what is left free would
+        // hold neither the hand-over nor the steps after it.
+        mTree = std::make_unique<RunSnapshot>(nullptr, nullptr);
+        errors = QStringList{kLowMemoryMessage.arg(free >> 20)};
+    }
     if (mVariables)
         mVariables->setKillFlag(nullptr);
     if (stats.startTime.isValid())

@@ -66,10 +66,10 @@ TEST(MemoryLimit, TheSmallestRoomOfTheSystemAndEveryControlGroupLevel)
     }
 }
 
-TEST(MemoryLimit, ARunStopsBelowHalfAGigabyteOrHalfOfWhatWasFree)
+TEST(MemoryLimit, ARunStopsBelowAGigabyteOrAQuarterOfWhatWasFree)
 {
-    EXPECT_EQ(MemoryLimit::stopBelow(8192 * kMiB), 512 * kMiB);
-    EXPECT_EQ(MemoryLimit::stopBelow(600 * kMiB), 300 * kMiB);
+    EXPECT_EQ(MemoryLimit::stopBelow(8192 * kMiB), 1024 * kMiB);
+    EXPECT_EQ(MemoryLimit::stopBelow(2000 * kMiB), 500 * kMiB);
     EXPECT_EQ(MemoryLimit::stopBelow(-1), 0);
 }
 

@@ -88,10 +88,10 @@ TEST_F(ResultsProgressTest, ATickStopsTheRunOnceFreeMemoryFallsBelowTheFloor)
     };
     const qint64 mb = qint64(1) << 20;
     const Case cases[] = {
-        {"plenty left", 8192 * mb, 600 * mb, false},
-        {"below half a gigabyte", 8192 * mb, 400 * mb, true},
-        {"little free from the start: half of it", 300 * mb, 160 * mb, false},
-        {"little free from the start, then below half", 300 * mb, 140 * mb, true},
+        {"plenty left", 8192 * mb, 1100 * mb, false},
+        {"below a gigabyte", 8192 * mb, 900 * mb, true},
+        {"little free from the start: a quarter of it", 2000 * mb, 600 * mb, false},
+        {"little free from the start, then below a quarter", 2000 * mb, 400 * mb, true},
         {"unknown", -1, -1, false},
     };
     for (const Case& c : cases) {
