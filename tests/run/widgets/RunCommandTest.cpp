@@ -165,6 +165,7 @@ TEST_F(RunCommandTest, ARunThatRunsLowOnMemoryStopsAndTheWindowKeepsWhatItHad)
     });
     RunCommand::runCmdForSelectedNode(host);
     EXPECT_TRUE(user.closedByRun);
+    EXPECT_TRUE(user.errorText.startsWith("Showing 1 Of 1 Mapping Errors")) << user.errorText.toStdString();
     EXPECT_TRUE(user.errorText.contains(AnalysisRun::kLowMemoryMessage.arg(100)))
         << user.errorText.toStdString();
     EXPECT_EQ(textsOf(errors->getSearchDescriptor()->getResults()), before);
