@@ -452,6 +452,67 @@ QString LineIndex::clampRange(qint64& first, qint64& end) const
     return {};
 }
 
+bool LineIndex::holdsLongLine(qint64 first, qint64 end) const
+{
+    bool found = false;
+    forEachLine(first, end, [&found](qint64, qint64 start, qint64 stop) {
+        found = found || stop - start > kMaxLineBytes;
+    });
+    return found;
+}
+
+QString LineIndex::readHeads(qint64 first, qint64 end, QByteArray& bytes, std::vector<qint64>& starts,
+                             std::vector<qint64>& positions) const
+{
+    // Whole lines next to each other are read in one piece; a long line's head ends its piece.
+    struct Piece
+    {
+        qint64 offset;
+        qint64 length;
+    };
+    std::vector<Piece> pieces;
+    qint64 total = 0;
+    starts.clear();
+    positions.clear();
+    forEachLine(first, end, [&](qint64, qint64 start, qint64 stop) {
+        const qint64 kept = std::min(stop - start, kMaxLineBytes);
+        starts.push_back(total);
+        positions.push_back(start);
+        if (!pieces.empty() && pieces.back().offset + pieces.back().length == start)
+            pieces.back().length += kept;
+        else
+            pieces.push_back({start, kept});
+        total += kept;
+    });
+    starts.push_back(total);
+    QString error;
+    try {
+        bytes.resize(qsizetype(total));
+    } catch (const std::bad_alloc&) {
+        bytes.clear();
+        error = QStringLiteral("%1 bytes of lines do not fit in memory").arg(total);
+    }
+    qint64 at = 0;
+    for (const Piece& piece : pieces) {
+        if (!error.isEmpty())
+            break;
+        const qint64 got = readInto(piece.offset, piece.length, bytes.data() + at);
+        if (got < piece.length) {
+            error =
+                got < 0 ? systemError(errno) : QStringLiteral("the file is shorter than when it was indexed");
+            bytes.resize(qsizetype(at + std::max<qint64>(got, 0)));
+            break;
+        }
+        at += got;
+    }
+    size_t complete = 0;
+    while (complete + 1 < starts.size() && starts[complete + 1] <= bytes.size())
+        ++complete;
+    starts.resize(complete + 1);
+    positions.resize(complete);
+    return error;
+}
+
 LineIndex::ReadResult LineIndex::readLines(qint64& first, qint64& end) const
 {
     ReadResult result;
@@ -460,6 +521,17 @@ LineIndex::ReadResult LineIndex::readLines(qint64& first, qint64& end) const
         return result;
     if (end <= first)
         return result;
+    if (holdsLongLine(first, end)) {
+        QByteArray bytes;
+        std::vector<qint64> starts;
+        std::vector<qint64> positions;
+        result.error = readHeads(first, end, bytes, starts, positions);
+        for (size_t k = 0; k < positions.size(); ++k)
+            result.lines.append(std::make_shared<LineDescriptor>(
+                first + qint64(k), positions[k],
+                decodeLine(bytes.constData() + starts[k], qsizetype(starts[k + 1] - starts[k]))));
+        return result;
+    }
     const qint64 begin = lineStart(first);
     const qint64 stop = lineStop(end - 1);
     QByteArray bytes;
@@ -498,6 +570,15 @@ QString LineIndex::populateBufferForLines(qint64& first, qint64& end, PageBuffer
 {
     if (QString error = clampRange(first, end); !error.isEmpty())
         return error;
+    if (holdsLongLine(first, end)) {
+        QByteArray bytes;
+        std::vector<qint64> starts;
+        std::vector<qint64> positions;
+        QString error = readHeads(first, end, bytes, starts, positions);
+        const qint64 base = positions.empty() ? lineStart(first) : positions.front();
+        page.setLines(first, base, std::move(bytes), std::move(starts), std::move(positions));
+        return error;
+    }
     // One read; the page makes each line's record when it is first asked for.
     const qint64 begin = lineStart(first);
     const qint64 stop = end > first ? lineStop(end - 1) : begin;

@@ -78,6 +78,11 @@ public:
     // The memory the offsets take, for measurements.
     qint64 indexBytes() const;
 
+    // A page or a read of lines holds at most this many bytes of one line, its head: the view shows
+    // no more of a line, and a line of gigabytes (a file of zeros without a line end) would
+    // otherwise take three times its size in memory as it is shown.
+    static constexpr qint64 kMaxLineBytes = qint64(256) << 20;
+
     // Reads lines [first, end) after clamping both to the file as a page fill does; the clamped
     // bounds go back through the arguments. Never throws for a read failure: the message comes back
     // with the lines read before it.
@@ -117,6 +122,13 @@ private:
     void build(const QString& path, const BuildControl& control);
     // Clamps [first, end) to the file as both reads do; the message when the range cannot be read.
     QString clampRange(qint64& first, qint64& end) const;
+    // Whether one of lines [first, end) is longer than kMaxLineBytes.
+    bool holdsLongLine(qint64 first, qint64 end) const;
+    // Reads lines [first, end) into bytes with only the head of each line longer than
+    // kMaxLineBytes: line k's kept bytes are [starts[k], starts[k + 1]) and it lies at positions[k]
+    // in the file. Only lines whose kept bytes were all read are listed; returns the read failure.
+    QString readHeads(qint64 first, qint64 end, QByteArray& bytes, std::vector<qint64>& starts,
+                      std::vector<qint64>& positions) const;
     const Segment& segmentOf(qint64 line) const;
     qint64 textLength(qint64 begin, qint64 stop) const;
 

@@ -10,6 +10,7 @@ void PageBuffer::clearBuffer()
     mRecords.clear();
     mBytes.clear();
     mStarts.clear();
+    mPositions.clear();
     bufferStartLine = -1;
     bufferEndLine = -1;
     bufferSizeInLines = -1;
@@ -20,17 +21,20 @@ void PageBuffer::setLines(const LineList& lines)
     QMutexLocker lock(&mMutex);
     mBytes.clear();
     mStarts.clear();
+    mPositions.clear();
     mRecords.assign(lines.begin(), lines.end());
     mFirstLine = lines.isEmpty() ? 0 : lines.front()->lineNumber;
 }
 
-void PageBuffer::setLines(qint64 firstLine, qint64 baseOffset, QByteArray bytes, std::vector<qint64> starts)
+void PageBuffer::setLines(qint64 firstLine, qint64 baseOffset, QByteArray bytes, std::vector<qint64> starts,
+                          std::vector<qint64> positions)
 {
     QMutexLocker lock(&mMutex);
     mFirstLine = firstLine;
     mBaseOffset = baseOffset;
     mBytes = std::move(bytes);
     mStarts = std::move(starts);
+    mPositions = std::move(positions);
     mRecords.assign(mStarts.empty() ? 0 : mStarts.size() - 1, nullptr);
 }
 
@@ -49,7 +53,7 @@ const std::shared_ptr<LineDescriptor>& PageBuffer::record(qint64 k) const
         const qint64 begin = mStarts[size_t(k)];
         const qint64 end = mStarts[size_t(k) + 1];
         slot = std::make_shared<LineDescriptor>(
-            mFirstLine + k, mBaseOffset + begin,
+            mFirstLine + k, size_t(k) < mPositions.size() ? mPositions[size_t(k)] : mBaseOffset + begin,
             LineIndex::decodeLine(mBytes.constData() + begin, qsizetype(end - begin)));
     }
     return slot;

@@ -44,8 +44,11 @@ public:
     qint64 lineCount() const { return qint64(mRecords.size()); }
     // Holds the given records.
     void setLines(const LineList& lines);
-    // Holds the lines in bytes: line k starts at starts[k] and ends before starts[k + 1].
-    void setLines(qint64 firstLine, qint64 baseOffset, QByteArray bytes, std::vector<qint64> starts);
+    // Holds the lines in bytes: line k starts at starts[k] and ends before starts[k + 1]. Line k
+    // lies in the file at baseOffset + starts[k], or at positions[k] when positions are given (the
+    // bytes then hold only the head of a line too long to keep whole).
+    void setLines(qint64 firstLine, qint64 baseOffset, QByteArray bytes, std::vector<qint64> starts,
+                  std::vector<qint64> positions = {});
     void appendLine(std::shared_ptr<LineDescriptor> line);
 
     qint64 bufferEndLine = 0;
@@ -59,6 +62,7 @@ private:
     qint64 mBaseOffset = 0;
     QByteArray mBytes;
     std::vector<qint64> mStarts;
+    std::vector<qint64> mPositions;
     mutable QMutex mMutex;
     mutable std::vector<std::shared_ptr<LineDescriptor>> mRecords;
 };

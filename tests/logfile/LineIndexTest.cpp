@@ -365,3 +365,44 @@ TEST(LineIndex, LogsOfEveryLineCountAroundABlockOpenWhole)
         }
     }
 }
+
+// A line of hundreds of megabytes (here a hole of zeros) is read as its head only, so showing it
+// costs a bounded amount of memory; the lines around it keep their texts and file positions.
+TEST(LineIndex, AnOverlongLineIsReadAsItsHeadAndTheOthersWhole)
+{
+    TestFiles files;
+    const QString path = files.write("hole.log", "first\n");
+    const qint64 lastAt = LineIndex::kMaxLineBytes + (qint64(40) << 20);
+    {
+        const int fd = ::open(path.toLocal8Bit().constData(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, "\nlast\nend\n", 10, off_t(lastAt - 1)), 10);
+        ::close(fd);
+    }
+    LineIndex index;
+    index.setupLineIndex(path);
+    ASSERT_EQ(index.getMaxFileLine(), 4);
+
+    const auto check = [lastAt](const LineList& lines) {
+        ASSERT_EQ(lines.size(), 4);
+        EXPECT_EQ(lines[0]->lineText, QStringLiteral("first"));
+        EXPECT_EQ(lines[1]->lineText.size(), LineIndex::kMaxLineBytes);
+        EXPECT_EQ(lines[1]->filePosition, 6);
+        EXPECT_EQ(lines[2]->lineText, QStringLiteral("last"));
+        EXPECT_EQ(lines[2]->filePosition, lastAt);
+        EXPECT_EQ(lines[3]->lineText, QStringLiteral("end"));
+        EXPECT_EQ(lines[3]->filePosition, lastAt + 5);
+    };
+    {
+        qint64 first = 0;
+        qint64 end = 4;
+        const auto read = index.readLines(first, end);
+        EXPECT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+        check(read.lines);
+    }
+    PageBuffer page;
+    qint64 first = 0;
+    qint64 end = 4;
+    EXPECT_TRUE(index.populateBufferForLines(first, end, page).isEmpty());
+    check(page.getLines(0, 3));
+}
