@@ -18,6 +18,19 @@ QStringList texts(const LineList& lines)
     return result;
 }
 
+// A sparse file: head, then a hole of zeros, then tail written at tailAt - 1 (its first byte ends
+// the hole's line).
+QString sparseFile(TestFiles& files, const char* name, const QByteArray& head, qint64 tailAt,
+                   const QByteArray& tail)
+{
+    const QString path = files.write(name, head);
+    const int fd = ::open(path.toLocal8Bit().constData(), O_WRONLY);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::pwrite(fd, tail.constData(), size_t(tail.size()), off_t(tailAt - 1)), tail.size());
+    ::close(fd);
+    return path;
+}
+
 } // namespace
 
 TEST(LineIndex, LineRulesAndOffsets)
@@ -197,14 +210,8 @@ TEST(LineIndex, OffsetsPastFourGigabytes)
 {
     // A sparse file: a few lines at the start, a hole, and lines past 4 GiB.
     TestFiles files;
-    const QString path = files.write("big.log", "first\n");
     const qint64 tailAt = (qint64(4) << 30) + 1000;
-    {
-        const int fd = ::open(path.toLocal8Bit().constData(), O_WRONLY);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::pwrite(fd, "\ntail one\ntail two\n", 19, off_t(tailAt - 1)), 19);
-        ::close(fd);
-    }
+    const QString path = sparseFile(files, "big.log", "first\n", tailAt, "\ntail one\ntail two\n");
     LineIndex index;
     index.setupLineIndex(path);
     ASSERT_EQ(index.getMaxFileLine(), 4);
@@ -371,14 +378,8 @@ TEST(LineIndex, LogsOfEveryLineCountAroundABlockOpenWhole)
 TEST(LineIndex, AnOverlongLineIsReadAsItsHeadAndTheOthersWhole)
 {
     TestFiles files;
-    const QString path = files.write("hole.log", "first\n");
     const qint64 lastAt = LineIndex::kMaxLineBytes + (qint64(40) << 20);
-    {
-        const int fd = ::open(path.toLocal8Bit().constData(), O_WRONLY);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::pwrite(fd, "\nlast\nend\n", 10, off_t(lastAt - 1)), 10);
-        ::close(fd);
-    }
+    const QString path = sparseFile(files, "hole.log", "first\n", lastAt, "\nlast\nend\n");
     LineIndex index;
     index.setupLineIndex(path);
     ASSERT_EQ(index.getMaxFileLine(), 4);

@@ -10,6 +10,13 @@
 
 namespace {
 
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
 QByteArray contentOf(const QString& path)
 {
     QFile file(path);
@@ -22,10 +29,7 @@ TEST(WholeFile, ReplacesTheFileWithEverythingWritten)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("a.xml");
-    QFile old(path);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("a longer old text that the new one must not keep a tail of");
-    old.close();
+    writeFile(path, "a longer old text that the new one must not keep a tail of");
 
     WholeFile file(path);
     file.open();
@@ -57,10 +61,7 @@ TEST(WholeFile, AFullDiskFailsTheSaveAndKeepsTheOldFile)
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString path = dir.filePath("a.xml");
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("<saved/>");
-        old.close();
+        writeFile(path, "<saved/>");
 
         bool failed = false;
         QString reason;

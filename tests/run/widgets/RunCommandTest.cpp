@@ -49,6 +49,20 @@ public:
     QString errorText;
 };
 
+// A "wait" handler that says it has started and then waits until the run is stopped.
+ActionTreeNode::Ptr waitUntilCancelled(std::atomic<bool>& waiting)
+{
+    return handler("wait", [&waiting](const QString& value, const QString&) {
+        waiting = true;
+        const std::atomic<qint64>* kill = CancelScope::current();
+        QElapsedTimer waited;
+        waited.start();
+        while (kill && kill->load() != 1 && waited.elapsed() < 30000)
+            QThread::msleep(1);
+        return value;
+    });
+}
+
 class RunCommandTest : public ::testing::Test
 {
 protected:
@@ -112,15 +126,7 @@ TEST_F(RunCommandTest, CancelEndsTheRunAndTheWindowClosesWithWhatWasFound)
 {
     // The mapping of the first search waits until the run is cancelled.
     std::atomic<bool> waiting{false};
-    host.handlers.append(handler("wait", [&waiting](const QString& value, const QString&) {
-        waiting = true;
-        const std::atomic<qint64>* kill = CancelScope::current();
-        QElapsedTimer waited;
-        waited.start();
-        while (kill && kill->load() != 1 && waited.elapsed() < 30000)
-            QThread::msleep(1);
-        return value;
-    }));
+    host.handlers.append(waitUntilCancelled(waiting));
     auto slow = addChild(root, searchNode("INFO", withActions(nullptr, "$0", {handler("wait", nullptr)})));
     root->children.move(root->children.indexOf(slow), 0);
     host.selected = root;
@@ -147,15 +153,7 @@ TEST_F(RunCommandTest, ARunThatRunsLowOnMemoryStopsAndTheWindowKeepsWhatItHad)
     ASSERT_EQ(before.size(), 2);
 
     std::atomic<bool> waiting{false};
-    host.handlers.append(handler("wait", [&waiting](const QString& value, const QString&) {
-        waiting = true;
-        const std::atomic<qint64>* kill = CancelScope::current();
-        QElapsedTimer waited;
-        waited.start();
-        while (kill && kill->load() != 1 && waited.elapsed() < 30000)
-            QThread::msleep(1);
-        return value;
-    }));
+    host.handlers.append(waitUntilCancelled(waiting));
     errors->getSearchDescriptor()->setActionDetails(withActions(nullptr, "$0", {handler("wait", nullptr)}));
     host.calls.clear();
     const qint64 gigabyte = qint64(1) << 30;
