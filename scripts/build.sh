@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds the whole project into build/ (or $SKELVANE_BUILD_DIR), warnings as errors.
-# SKELVANE_SANITIZE=address or thread builds everything with that sanitizer (default build dir
-# build-address or build-thread). A build with nothing to do prints nothing.
+# SKELVANE_SANITIZE=address, thread or undefined builds everything with that sanitizer (default
+# build dir build-address, build-thread or build-undefined). A build with nothing to do prints nothing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 sanitize=${SKELVANE_SANITIZE:-}

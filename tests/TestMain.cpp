@@ -11,6 +11,12 @@ extern "C" __attribute__((used)) const char* __asan_default_options()
     return "detect_leaks=1:strict_init_order=1:detect_stack_use_after_return=1";
 }
 #endif
+#if defined(SKELVANE_SANITIZE_UNDEFINED)
+extern "C" __attribute__((used)) const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1";
+}
+#endif
 #if defined(__SANITIZE_THREAD__)
 extern "C" __attribute__((used)) const char* __tsan_default_options()
 {

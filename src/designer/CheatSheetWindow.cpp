@@ -48,7 +48,9 @@ CheatSheetWindow::CheatSheetWindow(RegexDesignerWindow* designer) : QWidget(null
         MenuHandlers::add(viewer, QStringLiteral("EditPaste"), [viewer] { return viewer->EditPaste(); });
         MenuHandlers::add(viewer, QStringLiteral("EditSelectAll"),
                           [viewer] { return viewer->EditSelectAll(); });
-        (this->*openings[i])(viewer);
+        // Taken out first: GCC's bounds check misreads an index used inside a member-pointer call.
+        const Opening opening = openings[i];
+        (this->*opening)(viewer);
     }
 
     parentWindow = designer;
