@@ -6,7 +6,13 @@
 #include "platform/Exceptions.h"
 #include "platform/script/ScriptValue.h"
 
+#include <QLocale>
+#include <cmath>
+
 namespace {
+
+constexpr qsizetype kLongestPlainNumber = 63;
+constexpr double kTwoTo64 = 18446744073709551616.0;
 
 bool isCode(const QString& base, const char* code)
 {
@@ -45,6 +51,11 @@ bool MathActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& 
         if (floatIn) {
             const double number = NumberText::parseDouble(value);
             valueText = NumberText::plainDouble(number);
+            // The script reads digits without a point only up to 64 bits, and no number longer than
+            // 63 characters: such a value goes in with an exponent instead.
+            if (valueText.size() > kLongestPlainNumber ||
+                (!valueText.contains(QLatin1Char('.')) && std::fabs(number) >= kTwoTo64))
+                valueText = QString::number(number, 'e', QLocale::FloatingPointShortest);
             if (number < 0)
                 valueText = QLatin1Char('(') + valueText + QLatin1Char(')');
         } else {

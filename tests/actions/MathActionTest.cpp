@@ -41,6 +41,12 @@ TEST(MathAction, Equations)
         {"$x + 1", "h", "h", -1, "", "fffffffffffffffe", "FFFFFFFFFFFFFFFF"},
         {"($x * 2) \\ 2", "h", "h", -1, "", "7fffffffffffffff", "7FFFFFFFFFFFFFFF"},
         {"$x * 2 - $x", "d", "d", -1, "", "9223372036854775807", "9223372036854775807"},
+        // Floating-point values of any size reach the equation as numbers it reads.
+        {"$x / 1e10", "f", "f", -1, "", "1e30", "1e+20"},
+        {"$x / 1e20", "f", "d", -1, "", "1.5e39", "15000000000000000000"},
+        {"$x * 1e300", "f", "f", -1, "", "1e-300", "1"},
+        {"$x / 2", "f", "f", -1, "", "-1e30", "-5e+29"},
+        {"$x + 1", "f", "f", -1, "", "18446744073709551616", "18446744073709552000"},
     };
     for (const auto& c : cases) {
         const Outcome got =
