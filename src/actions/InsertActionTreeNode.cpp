@@ -1,5 +1,6 @@
 #include "actions/InsertActionTreeNode.h"
 
+#include "actions/CharacterIndex.h"
 #include "actions/VariableAccess.h"
 #include "logfile/LineMetaData.h"
 #include "platform/Exceptions.h"
@@ -20,7 +21,9 @@ bool InsertActionTreeNode::handleCmd(const CmdDescriptor& command, const QString
     const bool right = sameTextNoCase(base, kRight);
     if (!left && !right)
         return false;
-    const qint64 length = value.size();
+    const QStringView text = value;
+    const CharacterIndex characters(text);
+    const qint64 length = characters.size();
     if (length == 0) {
         output = QString();
         return true;
@@ -30,27 +33,26 @@ bool InsertActionTreeNode::handleCmd(const CmdDescriptor& command, const QString
             QStringLiteral("Insert needs a group length of 1 or more, not %1").arg(record->amount));
     // Written in place into output's own buffer, whose length is known from the start; the value
     // is read through a view, as it may be the output itself.
-    const QStringView text = value;
     QString held;
-    QChar* out = outputRoom(output, length + (length - 1) / n * insert.size(), held, text, insert);
+    QChar* out = outputRoom(output, text.size() + (length - 1) / n * insert.size(), held, text, insert);
     const auto add = [&out](QStringView part) { out = copyChars(part, out); };
     if (left) {
         qint64 p = 0;
         while (p + n < length) {
-            add(text.mid(p, n));
+            add(characters.mid(p, n));
             add(insert);
             p += n;
         }
-        add(text.mid(p));
+        add(characters.mid(p, length - p));
     } else {
         // Groups counted from the end: the first group holds the remaining 1 to n characters.
         qint64 head = length % n;
         if (head == 0)
             head = n;
-        add(text.left(head));
+        add(characters.mid(0, head));
         for (qint64 q = head; q < length; q += n) {
             add(insert);
-            add(text.mid(q, n));
+            add(characters.mid(q, n));
         }
     }
     return true;

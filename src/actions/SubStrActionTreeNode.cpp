@@ -1,5 +1,6 @@
 #include "actions/SubStrActionTreeNode.h"
 
+#include "actions/CharacterIndex.h"
 #include "logfile/LineMetaData.h"
 #include "platform/Exceptions.h"
 
@@ -20,12 +21,15 @@ bool SubStrActionTreeNode::handleCmd(const CmdDescriptor& command, const QString
             QStringLiteral("SubStr needs a start and a count of 0 or more, not %1 and %2")
                 .arg(start)
                 .arg(count));
-    const qint64 length = value.size();
+    const CharacterIndex characters(value);
+    const qint64 length = characters.size();
     // Compared without forming start + count, which could leave the 64-bit range.
     if (start > length || count > length - start) {
         output = value;
         return false;
     }
-    output = left ? value.mid(start, count) : value.mid(length - start - count, count);
+    const qint64 from = left ? start : length - start - count;
+    const qsizetype begin = characters.position(from);
+    output = value.mid(begin, characters.position(from + count) - begin);
     return true;
 }

@@ -102,6 +102,10 @@ TEST(TextActions, InsertAndSubstring)
         {ins, "ins", "2", "-", "Center", "abcde", "<untouched>", false},
         {ins, "ins", "1", ":", "Left", "é你x", "é:你:x", true},
         {ins, "ins", "2", "$sep", "Right", "123456", "12:34:56", true},
+        // A character outside the basic plane (two UTF-16 units) counts as one and is never split.
+        {ins, "ins", "1", "-", "Left", "a😀b", "a-😀-b", true},
+        {ins, "ins", "2", "-", "Right", "😀😀😀", "😀-😀😀", true},
+        {ins, "ins", "2", "-", "Left", "😀a😀", "😀a-😀", true},
         {sub, "sub", "0", "4", "Left", "2024-05-17", "2024", true},
         {sub, "sub", "5", "2", "Left", "2024-05-17", "05", true},
         {sub, "sub", "0", "2", "Right", "2024-05-17", "17", true},
@@ -115,6 +119,10 @@ TEST(TextActions, InsertAndSubstring)
         {sub, "sub", "0", "1", "", "abc", "<untouched>", false},
         {sub, "sub", "9223372036854775807", "9223372036854775807", "Left", "abc", "abc", false},
         {sub, "sub", "2", "9223372036854775807", "Right", "abc", "abc", false},
+        {sub, "sub", "1", "1", "Left", "a😀b", "😀", true},
+        {sub, "sub", "0", "2", "Right", "a😀b", "😀b", true},
+        {sub, "sub", "2", "1", "Left", "😀😀😀", "😀", true},
+        {sub, "sub", "0", "4", "Left", "a😀b", "a😀b", false},
     };
     for (const auto& c : cases) {
         const Outcome got = run(c.kind, command(c.cmd, args(c.amount, c.in, c.out)), c.value);
