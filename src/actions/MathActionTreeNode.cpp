@@ -5,6 +5,7 @@
 #include "logfile/LineMetaData.h"
 #include "platform/Exceptions.h"
 #include "platform/script/ScriptValue.h"
+#include "vars/VariableTable.h"
 
 #include <QLocale>
 #include <cmath>
@@ -36,7 +37,7 @@ QString MathActionTreeNode::buildSource(const QString& equation, const QString& 
 }
 
 bool MathActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& value, QString& output,
-                                   VariableTable*, const QString&) const
+                                   VariableTable* variables, const QString&) const
 {
     if (!acceptsCommand(command))
         return false;
@@ -61,7 +62,9 @@ bool MathActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& 
         } else {
             valueText = QString::number(BitwiseActionTreeNode::readByBase(value, record->inputBase));
         }
-        const Result result = runEquation(buildSource(record->amount, valueText, floating));
+        // Only the run's kill flag is read from the table: an equation that never ends stops on Cancel.
+        const Result result = runEquation(buildSource(record->amount, valueText, floating),
+                                          variables ? variables->killFlag() : nullptr);
         if (floatOut) {
             output = NumberText::formatDouble(result.mathScriptResDouble, record->outputFormat);
         } else {

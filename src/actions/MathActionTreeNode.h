@@ -2,6 +2,8 @@
 
 #include "actions/ValueActionTreeNode.h"
 
+#include <atomic>
+
 class MathActionTreeNode : public ValueActionKind<MathActionTreeNode>
 {
 public:
@@ -18,8 +20,9 @@ public:
         double mathScriptResDouble = 0.0;
     };
     // Compiles and runs one assignment to mathScriptRes or mathScriptResDouble. A compile or run
-    // error of the equation raises ScriptException: it never reads as a zero result.
-    static Result runEquation(const QString& source);
+    // error of the equation raises ScriptException: it never reads as a zero result. killFlag, when
+    // given, stops the script with CancelledException once it reads 1.
+    static Result runEquation(const QString& source, const std::atomic<qint64>* killFlag = nullptr);
     // The script source for an equation: every "$x" (letter case ignored) becomes the value.
     static QString buildSource(const QString& equation, const QString& valueText, bool floating);
 };

@@ -27,12 +27,14 @@ protected:
 
 } // namespace
 
-MathActionTreeNode::Result MathActionTreeNode::runEquation(const QString& source)
+MathActionTreeNode::Result MathActionTreeNode::runEquation(const QString& source,
+                                                           const std::atomic<qint64>* killFlag)
 {
     EquationScript script;
     MathScriptContext context;
     script.setSource(source);
     script.setContext(&context);
+    script.setKillFlag(killFlag);
     if (!script.run()) {
         if (script.compileErrorCount() > 0)
             throw ScriptException(script.firstError.isEmpty()

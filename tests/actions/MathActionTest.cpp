@@ -104,3 +104,17 @@ TEST(MathAction, FailuresAreNeverAQuietZero)
     QString output;
     EXPECT_THROW(math.handleCmd(command("matheq", nullptr), "1", output, nullptr, "1"), NilObjectException);
 }
+
+// An equation that never ends (a loop read from a saved file) stops when the run is cancelled.
+TEST(MathAction, AnEndlessEquationStopsOnCancel)
+{
+    const MathActionTreeNode math;
+    VariableTable variables;
+    const std::atomic<qint64> killed{1};
+    variables.setKillFlag(&killed);
+    QString output = "kept";
+    EXPECT_THROW(
+        math.handleCmd(command("matheq", args("$x\nDo\nLoop", "d", "d")), "5", output, &variables, "5"),
+        CancelledException);
+    EXPECT_EQ(output, "kept");
+}
