@@ -291,9 +291,13 @@ qint64 FileSearch::leadingInteger(const QString& text)
     bool negative = false;
     if (i < trimmed.size() && (trimmed[i] == QLatin1Char('-') || trimmed[i] == QLatin1Char('+')))
         negative = trimmed[i++] == QLatin1Char('-');
+    constexpr qint64 kMost = std::numeric_limits<qint64>::max();
     qint64 value = 0;
-    for (; i < trimmed.size() && trimmed[i].isDigit() && trimmed[i].unicode() < 128; ++i)
-        value = value * 10 + (trimmed[i].unicode() - '0');
+    for (; i < trimmed.size() && trimmed[i].isDigit() && trimmed[i].unicode() < 128; ++i) {
+        // Digits past 64 bits keep the largest amount: a window or count that large reaches the end.
+        const int digit = trimmed[i].unicode() - '0';
+        value = value > (kMost - digit) / 10 ? kMost : value * 10 + digit;
+    }
     return negative ? -value : value;
 }
 

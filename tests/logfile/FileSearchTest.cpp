@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <future>
+#include <limits>
 
 namespace {
 
@@ -341,7 +342,19 @@ TEST(FileSearch, LeadingIntegers)
         const char* text;
         qint64 value;
     };
-    const Case cases[] = {{"12", 12}, {" 7 ", 7}, {"-1", -1}, {"12x", 12}, {"x", 0}, {"", 0}, {"+3", 3}};
+    constexpr qint64 kMost = std::numeric_limits<qint64>::max();
+    const Case cases[] = {{"12", 12},
+                          {" 7 ", 7},
+                          {"-1", -1},
+                          {"12x", 12},
+                          {"x", 0},
+                          {"", 0},
+                          {"+3", 3},
+                          // Numbers past 64 bits stop at the largest amount instead of wrapping.
+                          {"9223372036854775807", kMost},
+                          {"9223372036854775808", kMost},
+                          {"99999999999999999999999", kMost},
+                          {"-99999999999999999999999", -kMost}};
     for (const Case& c : cases)
         EXPECT_EQ(FileSearch::leadingInteger(QString::fromLatin1(c.text)), c.value) << c.text;
 }
