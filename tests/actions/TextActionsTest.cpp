@@ -54,6 +54,36 @@ TEST(TextActions, PrefixPostfixReplace)
     EXPECT_EQ(run(pofx, command("pofx", args("", "ms", "")), "42").output, "42ms");
 }
 
+// Replace finds what QString::replace finds, and a long line with a match at every character
+// takes one pass (QString::replace took minutes on a line of 100 MB).
+TEST(TextActions, ReplaceMatchesQtsReplaceAndTakesLongLinesInOnePass)
+{
+    const ReplaceActionTreeNode repl;
+    struct Case
+    {
+        QString find;
+        QString replacement;
+        QString value;
+    } cases[] = {
+        {"a", "bc", "aAaA"},       {"aa", "a", "aaaaa"},     {"ab", "", "ABabxab"},
+        {"x", "xx", "xyx"},        {"é", "E", "ÉéeÉ"},       {"abc", "-", "ab"},
+        {"\\", "/", "a\\b\\"}, {"😀", "?", "a😀b😀"},     {"SS", "s", "ßSSss"},
+        {"q", "z", ""},
+    };
+    for (const Case& c : cases) {
+        QString expected = c.value;
+        expected.replace(c.find, c.replacement, Qt::CaseInsensitive);
+        const Outcome got = run(repl, command("repl", args("", c.find, c.replacement)), c.value);
+        EXPECT_EQ(got.output, expected) << c.find.toStdString() << " in " << c.value.toStdString();
+    }
+    const QString line(20000000, QLatin1Char('a'));
+    const Outcome doubled = run(repl, command("repl", args("", "A", "bc")), line);
+    ASSERT_EQ(doubled.output.size(), 2 * line.size());
+    EXPECT_TRUE(doubled.output.startsWith("bcbc"));
+    EXPECT_TRUE(doubled.output.endsWith("bcbc"));
+    EXPECT_EQ(doubled.output.count(QLatin1String("bc")), line.size());
+}
+
 TEST(TextActions, VariableNamesNeedATable)
 {
     const PstfixActionTreeNode pofx;
