@@ -214,7 +214,7 @@ V fAsc(ScriptRun&, V* a, int)
 }
 V fFormat(ScriptRun&, V* a, int)
 {
-    return V::ofString(ScriptBuiltins::format(a[0].d, a[1].s));
+    return str(ScriptBuiltins::format(a[0].d, a[1].s));
 }
 V fAbs(ScriptRun&, V* a, int)
 {
@@ -672,11 +672,19 @@ QString ScriptBuiltins::format(double value, const QString& pattern)
         fracPart.chop(1);
     if (intPart == QLatin1String("0") && sec.minInt == 0)
         intPart.clear();
-    while (intPart.size() < sec.minInt)
-        intPart.prepend(QLatin1Char('0'));
-    if (sec.grouping) {
-        for (qsizetype k = intPart.size() - 3; k > 0; k -= 3)
-            intPart.insert(k, QLatin1Char(','));
+    // A pattern may have millions of places: the padding and the commas go in one pass each.
+    if (intPart.size() < sec.minInt)
+        intPart.prepend(QString(sec.minInt - intPart.size(), QLatin1Char('0')));
+    if (sec.grouping && intPart.size() > 3) {
+        const qsizetype lead = intPart.size() % 3 == 0 ? 3 : intPart.size() % 3;
+        QString grouped;
+        grouped.reserve(intPart.size() + intPart.size() / 3);
+        grouped += QStringView(intPart).left(lead);
+        for (qsizetype k = lead; k < intPart.size(); k += 3) {
+            grouped += QLatin1Char(',');
+            grouped += QStringView(intPart).mid(k, 3);
+        }
+        intPart = std::move(grouped);
     }
     QString number = intPart;
     if (!fracPart.isEmpty())

@@ -297,3 +297,31 @@ TEST(XojoScriptSafety, MemoryThatARunLetsGoDoesNotCountAgainstItsBound)
             .toStdString(),
         "8388611");
 }
+
+TEST(XojoScriptSafety, FormatOfAHugePatternGivesItsTextOrAScriptError)
+{
+    // Patterns of millions of digit places, grouped or zero-padded: the text is built in one pass
+    // (a comma inserted at a time took hours), and a result beyond the string limit is an error.
+    const QString zeros =
+        QStringLiteral("Dim z As String = \"0\"\nFor i As Integer = 1 To %1\nz = z + z\nNext\n");
+    struct Case
+    {
+        int doublings;
+        const char* format;
+        const char* expected;
+    } cases[] = {
+        {22, "Format(1234567, \"#,\" + z)", "5592405 0,000"},
+        {22, "Format(-1234567, \"#,\" + z)", "5592406 -0,00"},
+        {23, "Format(5, z)", "8388608 00000"},
+        {24, "Format(1, \"#,\" + Left(z, 16000000))",
+         "OutOfBoundsException: A string may hold at most 16777216 characters, not 21333333"},
+    };
+    for (const Case& c : cases) {
+        ScriptHarness h;
+        const QString source = zeros.arg(c.doublings) + QStringLiteral("Dim t As String = ") +
+                               QLatin1String(c.format) +
+                               QStringLiteral("\nPrint Str(Len(t)) + \" \" + Left(t, 5)");
+        EXPECT_TRUE(h.outcome(source).startsWith(QLatin1String(c.expected)))
+            << c.format << ": " << h.outcome(source).left(120).toStdString();
+    }
+}
