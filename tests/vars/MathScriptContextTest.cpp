@@ -75,6 +75,8 @@ TEST(MathScriptContext, EquationsComputeExactlyOrFailWhereScriptsWrap)
         {"1 / 0", "DivisionByZeroException", "INF"},
         {"-(-9223372036854775807 - 1)", "9223372036854775808", "-9223372036854775808"},
         {"1e300 * 1e300", "INF", "INF"}, // a Double in flight; only the fields refuse it
+        {"Abs(-9223372036854775807 - 1)", "9223372036854775808", "-9223372036854775808"},
+        {"Abs(-9223372036854775807 - 1) \\ 2", "4611686018427387904", "-4611686018427387904"},
     };
     for (const Case& c : cases) {
         class Outcome : public XojoScript

@@ -216,13 +216,18 @@ V fFormat(ScriptRun&, V* a, int)
 {
     return str(ScriptBuiltins::format(a[0].d, a[1].s));
 }
-V fAbs(ScriptRun&, V* a, int)
+V fAbs(ScriptRun& run, V* a, int)
 {
     V v = a[0];
-    if (v.type == ScriptType::Double)
+    if (v.type == ScriptType::Double) {
         v.d = std::fabs(v.d);
-    else if (v.type == ScriptType::Int64 && v.i < 0)
+    } else if (v.type == ScriptType::Int64 && v.i < 0) {
+        // A checked run's integers reach 2^64 - 1, so there |-2^63| is exact; elsewhere it wraps as
+        // the negation does.
+        if (run.checked && v.i == std::numeric_limits<qint64>::min())
+            return V::ofUInt(quint64(1) << 63);
         v.i = qint64(0 - quint64(v.i));
+    }
     return v;
 }
 V fSqrt(ScriptRun&, V* a, int)
