@@ -77,6 +77,9 @@ TEST(MathScriptContext, EquationsComputeExactlyOrFailWhereScriptsWrap)
         {"1e300 * 1e300", "INF", "INF"}, // a Double in flight; only the fields refuse it
         {"Abs(-9223372036854775807 - 1)", "9223372036854775808", "-9223372036854775808"},
         {"Abs(-9223372036854775807 - 1) \\ 2", "4611686018427387904", "-4611686018427387904"},
+        {"Min(9223372036854775807 + 1, 1)", "1", "-9223372036854775808"},
+        {"Max(1, 9223372036854775807 + 1)", "9223372036854775808", "1"},
+        {"Max(5, 18446744073709551614 - 18446744073709551615)", "5", "18446744073709551615"},
     };
     for (const Case& c : cases) {
         class Outcome : public XojoScript
