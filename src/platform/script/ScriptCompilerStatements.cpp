@@ -314,6 +314,7 @@ void ScriptCompilerParser::parseDim(ScriptBlock& out)
 
 void ScriptCompilerParser::parseConst()
 {
+    const int line = cur().line;
     ++p;
     const size_t at = p;
     const QString name = identName(p);
@@ -335,7 +336,7 @@ void ScriptCompilerParser::parseConst()
     s.isConst = true;
     s.index = int(prog.constants.size());
     s.type = value->type;
-    prog.constants.push_back({s.index, std::move(value)});
+    prog.constants.push_back({s.index, std::move(value), line});
     scopes.back().insert(name, s);
     if (fn == prog.functions[0].get() && scopes.size() == 1)
         globalConsts.insert(name, s);

@@ -156,6 +156,7 @@ struct ScriptConstant
 {
     int index = 0;
     ScriptExprPtr value;
+    int line = 0; // of its Const statement, for the errors of its value
 };
 
 struct ScriptProgram

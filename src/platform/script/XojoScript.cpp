@@ -195,8 +195,10 @@ bool XojoScript::execute(bool runIt)
             ScriptFrame constFrame;
             constFrame.run = &run;
             run.constants.resize(program->constants.size());
-            for (const ScriptConstant& c : program->constants)
+            for (const ScriptConstant& c : program->constants) {
+                run.line = c.line;
                 run.constants[size_t(c.index)] = c.value->eval(constFrame);
+            }
             callScriptFunction(*program->functions[0], run, nullptr, 0);
             return true;
         } catch (const std::bad_alloc&) {

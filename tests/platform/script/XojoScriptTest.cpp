@@ -366,6 +366,10 @@ TEST(XojoScript, RuntimeErrors)
          "line 2)"},
         {"Dim a() As Integer\nWhile True\na.Append 1\nWend",
          "OutOfBoundsException: An array may hold at most 1048576 elements, not 1048577 (script line 3)"},
+        // Constants are worked out before the first statement runs, but an error names their line.
+        {"Print \"x\"\nConst c = 5 Mod 0", "DivisionByZeroException: Division by zero (script line 2)"},
+        {"Sub S()\nConst k As Integer = 1\nConst j = k \\ (k - 1)\nEnd Sub\nS",
+         "DivisionByZeroException: Division by zero (script line 3)"},
     };
     RUN_CASES(cases);
 }
