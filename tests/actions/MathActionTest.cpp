@@ -120,3 +120,17 @@ TEST(MathAction, AnEndlessEquationStopsOnCancel)
         CancelledException);
     EXPECT_EQ(output, "kept");
 }
+
+TEST(MathAction, AnOutputFormatOfMillionsOfPlacesIsWrittenInFull)
+{
+    // Each comma went in by a separate insert, which took minutes per value.
+    const MathActionTreeNode math;
+    const QString format =
+        QStringLiteral("#,") + QString(4 * 1024 * 1024, QLatin1Char('0')) + QStringLiteral(".00 units");
+    const Outcome got = run(math, command("matheq", args("$x * 2", "f", "f", -1, format)), "617283.5");
+    ASSERT_TRUE(got.answered);
+    EXPECT_EQ(got.output.size(), 5592405 + 9);
+    EXPECT_TRUE(got.output.startsWith(QStringLiteral("0,000,000"))) << got.output.left(20).toStdString();
+    EXPECT_TRUE(got.output.endsWith(QStringLiteral("0,001,234,567.00 units")))
+        << got.output.right(30).toStdString();
+}
