@@ -2,6 +2,7 @@
 
 #include "platform/script/ScriptErrorCodes.h"
 
+#include <QByteArray>
 #include <charconv>
 #include <limits>
 
@@ -212,11 +213,14 @@ struct Scanner
             addInteger(start, start, pos, 10);
             return;
         }
-        char buffer[64];
+        // Most literals fit the small buffer; a longer one (a value written out in full) is read too.
         const int len = pos - start;
-        if (len >= int(sizeof buffer)) {
-            pushError(start, len);
-            return;
+        char small[64];
+        QByteArray large;
+        char* buffer = small;
+        if (len > int(sizeof small)) {
+            large.resize(len);
+            buffer = large.data();
         }
         for (int k = 0; k < len; ++k)
             buffer[k] = char(s[start + k].unicode());

@@ -177,6 +177,10 @@ TEST(XojoScript, Operators)
         {"Print Str(&hFFFFFFFFFFFFFFFF = 18446744073709551615)", "True"},
         {"Dim i As Integer = -1\nDim u As UInt64 = 1\nPrint Str(i < u)", "True"},
         {"Print Str(0.1 + 0.2) + \" \" + Str(1.5e3) + \" \" + Str(1e20)", "0.30000000000000004 1500 1e+20"},
+        // Decimal literals of any length, such as a value written out in full.
+        {"Print Str(0.0000000000000000000000000000000000000000000000000000000000000000001) + \" \" + "
+         "Str(1.00000000000000000000000000000000000000000000000000000000000000000000000000000001e2)",
+         "1e-67 100"},
         {"Print Str(1 / 0) + \" \" + Str(-1 / 0)", "INF -INF"},
         {"Dim i As Integer = 2.9\nPrint Str(i)", "2"},
         {"Dim b As Boolean = 1 < 2 And 3 < 4\nPrint Str(b)", "True"},
