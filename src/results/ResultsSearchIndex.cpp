@@ -226,9 +226,15 @@ private:
             for (int n = 0; n < 2 && i < p.size() && isHex(p[i]); ++n)
                 ++i;
             return true;
-        case 'o':
         case 'p':
         case 'P':
+            // A property of one letter (\pL) names it without braces; the letter is no literal.
+            if (i < p.size() && p[i] != QLatin1Char('{')) {
+                ++i;
+                return true;
+            }
+            return skipBraces();
+        case 'o':
         case 'N':
             return skipBraces();
         case 'c':

@@ -32,6 +32,8 @@ TEST(ResultsSearchIndex, RequiredLiteralsTable)
         {"\\x41BC", {"BC"}},
         {"\\x{263a}smile", {"smile"}},
         {"\\p{Lu}pper", {"pper"}},
+        {"\\pLbc", {"bc"}},
+        {"x\\PNyz", {"x", "yz"}},
         {"\\12three", {"three"}},
         {"^line [0-9]+ done$", {"line ", " done"}},
         {"[]x]yz", {"yz"}},
@@ -76,7 +78,7 @@ TEST(ResultsSearchIndex, SearchWithAndWithoutTheIndexMatchesAPlainMatch)
     const QStringList patterns = {"checksum mismatch", "took=4\\d\\dms", "0x[0-9a-f]*beef",  "colou?r\\d",
                                   "ERROR\\d+ ?error",  "\\(\\d+ \\)",    "cat|ERROR1",       "(?i)error5",
                                   "\u00e9t\u00e9\\d",  "\U0001F600",     "mismatch\\d{2,} ", "",
-                                  "no such text"};
+                                  "no such text",      "\\pLRROR\\d"};
     int matched = 0;
     for (const QString& pattern : patterns) {
         Pcre2Matcher oracle(Pcre2Regex::compile(pattern));
