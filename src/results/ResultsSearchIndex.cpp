@@ -157,6 +157,9 @@ private:
         while (i < p.size()) {
             const QChar c = p[i];
             if (c == QLatin1Char('\\')) {
+                // Quoted text may hold the ']' that seems to close the class.
+                if (i + 1 < p.size() && p[i + 1] == QLatin1Char('Q'))
+                    return false;
                 i += 2;
                 continue;
             }

@@ -42,6 +42,7 @@ TEST(ResultsSearchIndex, RequiredLiteralsTable)
         {"cat|dog", {}},
         {"(?i)error", {}},
         {"\\Qa.b\\E", {}},
+        {"[\\Q]x\\E]abc", {}},
         {"(*UCP)word", {}},
         {"", {}},
     };
@@ -78,7 +79,7 @@ TEST(ResultsSearchIndex, SearchWithAndWithoutTheIndexMatchesAPlainMatch)
     const QStringList patterns = {"checksum mismatch", "took=4\\d\\dms", "0x[0-9a-f]*beef",  "colou?r\\d",
                                   "ERROR\\d+ ?error",  "\\(\\d+ \\)",    "cat|ERROR1",       "(?i)error5",
                                   "\u00e9t\u00e9\\d",  "\U0001F600",     "mismatch\\d{2,} ", "",
-                                  "no such text",      "\\pLRROR\\d"};
+                                  "no such text",      "\\pLRROR\\d",    "[\\Q]checksum\\E]"};
     int matched = 0;
     for (const QString& pattern : patterns) {
         Pcre2Matcher oracle(Pcre2Regex::compile(pattern));
