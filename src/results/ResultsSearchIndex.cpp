@@ -218,6 +218,11 @@ private:
             i += 2;
             return true;
         }
+        if (d == QLatin1Char('E')) {
+            // An \E without its \Q stands for nothing: a quantifier after it takes the character before.
+            i += 2;
+            return true;
+        }
         endRun();
         i += 2;
         switch (d.unicode()) {

@@ -43,6 +43,8 @@ TEST(ResultsSearchIndex, RequiredLiteralsTable)
         {"(?i)error", {}},
         {"\\Qa.b\\E", {}},
         {"[\\Q]x\\E]abc", {}},
+        {"ab\\E?c", {"a", "c"}},
+        {"ab\\Ecd", {"abcd"}},
         {"(*UCP)word", {}},
         {"", {}},
     };
@@ -76,10 +78,10 @@ TEST(ResultsSearchIndex, SearchWithAndWithoutTheIndexMatchesAPlainMatch)
     const ManagedLines shown(lines);
     const auto index = ResultsSearchIndex::build(shown);
     ASSERT_TRUE(index && index->isFor(shown));
-    const QStringList patterns = {"checksum mismatch", "took=4\\d\\dms", "0x[0-9a-f]*beef",  "colou?r\\d",
-                                  "ERROR\\d+ ?error",  "\\(\\d+ \\)",    "cat|ERROR1",       "(?i)error5",
-                                  "\u00e9t\u00e9\\d",  "\U0001F600",     "mismatch\\d{2,} ", "",
-                                  "no such text",      "\\pLRROR\\d",    "[\\Q]checksum\\E]"};
+    const QStringList patterns = {"checksum mismatch", "took=4\\d\\dms", "0x[0-9a-f]*beef",   "colou?r\\d",
+                                  "ERROR\\d+ ?error",  "\\(\\d+ \\)",    "cat|ERROR1",        "(?i)error5",
+                                  "\u00e9t\u00e9\\d",  "\U0001F600",     "mismatch\\d{2,} ",  "",
+                                  "no such text",      "\\pLRROR\\d",    "[\\Q]checksum\\E]", "colou\\E?r"};
     int matched = 0;
     for (const QString& pattern : patterns) {
         Pcre2Matcher oracle(Pcre2Regex::compile(pattern));
