@@ -147,8 +147,20 @@ void ResultsSummarySearchContainer::step(qint64 direction)
         const qint64 row = resultsViewer->lineMngr->firstSubLineOfLine(position);
         resultsViewerVertScroll->setValue(int(std::clamp<qint64>(row, 0, INT_MAX)));
     }
-    mSummary->setPlainText(lines.at(position).lineText);
+    showText(lines.at(position).lineText);
     currentShowLine = position;
+}
+
+void ResultsSummarySearchContainer::showText(const QString& text)
+{
+    if (text.size() <= kSummaryMaxChars) {
+        mSummary->setPlainText(text);
+        return;
+    }
+    // Never half a surrogate pair.
+    const qsizetype cut =
+        text.at(kSummaryMaxChars - 1).isHighSurrogate() ? kSummaryMaxChars - 1 : kSummaryMaxChars;
+    mSummary->setPlainText(text.left(cut) + kCutNote.arg(text.size() - cut));
 }
 
 void ResultsSummarySearchContainer::showLine(qint64 n)
@@ -161,7 +173,7 @@ void ResultsSummarySearchContainer::showLine(qint64 n)
         return;
     }
     const qint64 shown = std::clamp<qint64>(n, 0, lines.size() - 1);
-    mSummary->setPlainText(lines.at(shown).lineText);
+    showText(lines.at(shown).lineText);
     currentShowLine = shown;
 }
 

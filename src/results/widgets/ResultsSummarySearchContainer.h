@@ -25,6 +25,11 @@ public:
     static constexpr int kDesignWidth = 540;
     static constexpr int kDesignHeight = 40;
     static inline const QString kNextCaption = QStringLiteral("Next");
+    // A text edit lays out a line without spaces in a time that grows with the square of its length
+    // (a million characters take most of a minute): only the start of a longer line is shown.
+    static constexpr qsizetype kSummaryMaxChars = 32768;
+    // Follows the start of a cut line: the number of characters left out.
+    static inline const QString kCutNote = QStringLiteral("\n[%1 more characters not shown]");
 
     explicit ResultsSummarySearchContainer(QWidget* parent = nullptr);
 
@@ -42,6 +47,8 @@ public:
     void nextButton_Pressed();
     void nextSearch();
     void previousSearch();
+    // Shows a line's text in the summary area, a long one cut after kSummaryMaxChars with a note.
+    void showText(const QString& text);
     // Shows the text of the managed line at position n (clamped) in the summary area.
     void showLine(qint64 n);
     void addShowLine() { showLine(currentShowLine + 1); }

@@ -6,7 +6,6 @@
 #include "results/widgets/ResultsSummarySearchContainer.h"
 
 #include <QScrollBar>
-#include <QTextEdit>
 #include <QTimer>
 #include <cmath>
 
@@ -255,5 +254,5 @@ void ResultsView::viewerMouseDown(qint64 x, qint64 y)
 {
     mViewer->setFocus(Qt::MouseFocusReason);
     if (const std::shared_ptr<LineDescriptor> line = mViewer->getLineForXY(double(x), double(y)))
-        mFindBar->resultsSummaryTextArea()->setPlainText(line->lineText);
+        mFindBar->showText(line->lineText);
 }

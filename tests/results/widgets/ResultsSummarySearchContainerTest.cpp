@@ -248,3 +248,32 @@ TEST(ResultsSummarySearchContainer, ANewFontWrapsTheLinesAgain)
     EXPECT_LT(manager.wrappedMaxLineWidth, width);
     EXPECT_GT(manager.getNumVScrollLines(), rows);
 }
+
+TEST(ResultsSummarySearchContainer, ALineTooLongToLayOutIsShownCutWithANote)
+{
+    // A text edit takes minutes over a line of megabytes without a space: the summary shows its start.
+    constexpr qsizetype max = ResultsSummarySearchContainer::kSummaryMaxChars;
+    const QString& note = ResultsSummarySearchContainer::kCutNote;
+    const QString pair = QString::fromUtf8("\U0001F600");
+    const LineList lines{makeLine(0, QString(max, QLatin1Char('a'))),
+                         makeLine(1, QString(3 * max, QLatin1Char('b')) + QStringLiteral("needle")),
+                         makeLine(2, QString(max - 1, QLatin1Char('c')) + pair + QStringLiteral("tail"))};
+    const QString expected[] = {lines[0]->lineText, QString(max, QLatin1Char('b')) + note.arg(2 * max + 6),
+                                // The cut never splits a surrogate pair.
+                                QString(max - 1, QLatin1Char('c')) + note.arg(6)};
+    Bar bar(false, lines);
+    for (int k = 0; k < 3; ++k) {
+        bar.bar().showLine(k);
+        EXPECT_EQ(bar.summary(), expected[k]) << k;
+    }
+    bar.bar().resultsSearchField()->setText(QStringLiteral("needle"));
+    bar.enter();
+    EXPECT_EQ(bar.summary(), expected[1]);
+    bar.bar().showLine(0);
+    DynamicResultsViewer& viewer = *bar.view.viewer();
+    viewer.relayout();
+    ASSERT_GE(viewer.frame().bounds.size(), 3);
+    const auto& box = viewer.frame().bounds.at(2);
+    bar.view.viewerMouseDown(qint64(box.topLeftX) + 5, qint64(box.topLeftY) + 2);
+    EXPECT_EQ(bar.summary(), expected[2]);
+}
