@@ -14,6 +14,7 @@
 #include "platform/widgets/DesktopHTMLViewer.h"
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/GuardedConnect.h"
+#include "platform/widgets/LongTextCut.h"
 #include "platform/widgets/ModalService.h"
 #include "platform/widgets/WindowPlacement.h"
 
@@ -273,7 +274,7 @@ void ActionTableWindow::userResizedColumn()
 
 bool ActionTableWindow::resultsListBox_CellPressed(int row, int column)
 {
-    mOverviewTextView->setPlainText(mModel->CellTextAt(row, column));
+    mOverviewTextView->setPlainText(LongTextCut::shown(mModel->CellTextAt(row, column)));
     return false;
 }
 
@@ -353,7 +354,7 @@ void ActionTableWindow::nextSearch()
     mResultsListBox->selectionModel()->setCurrentIndex(index, QItemSelectionModel::Clear);
     mResultsListBox->scrollTo(index, QAbstractItemView::PositionAtCenter);
     mResultsListBox->edit(index);
-    mOverviewTextView->setPlainText(mModel->CellTextAt(cell.row, cell.column));
+    mOverviewTextView->setPlainText(LongTextCut::shown(mModel->CellTextAt(cell.row, cell.column)));
 }
 
 void ActionTableWindow::rememberSearch(const QString& pattern)

@@ -153,14 +153,7 @@ void ResultsSummarySearchContainer::step(qint64 direction)
 
 void ResultsSummarySearchContainer::showText(const QString& text)
 {
-    if (text.size() <= kSummaryMaxChars) {
-        mSummary->setPlainText(text);
-        return;
-    }
-    // Never half a surrogate pair.
-    const qsizetype cut =
-        text.at(kSummaryMaxChars - 1).isHighSurrogate() ? kSummaryMaxChars - 1 : kSummaryMaxChars;
-    mSummary->setPlainText(text.left(cut) + kCutNote.arg(text.size() - cut));
+    mSummary->setPlainText(LongTextCut::shown(text, kSummaryMaxChars));
 }
 
 void ResultsSummarySearchContainer::showLine(qint64 n)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/widgets/LongTextCut.h"
+
 #include <QList>
 #include <QPointer>
 #include <QScrollBar>
@@ -25,11 +27,9 @@ public:
     static constexpr int kDesignWidth = 540;
     static constexpr int kDesignHeight = 40;
     static inline const QString kNextCaption = QStringLiteral("Next");
-    // A text edit lays out a line without spaces in a time that grows with the square of its length
-    // (a million characters take most of a minute): only the start of a longer line is shown.
-    static constexpr qsizetype kSummaryMaxChars = 32768;
-    // Follows the start of a cut line: the number of characters left out.
-    static inline const QString kCutNote = QStringLiteral("\n[%1 more characters not shown]");
+    // Only the start of a longer line is shown, followed by kCutNote with the characters left out.
+    static constexpr qsizetype kSummaryMaxChars = LongTextCut::kMaxChars;
+    static inline const QString kCutNote = LongTextCut::kNote;
 
     explicit ResultsSummarySearchContainer(QWidget* parent = nullptr);
 

@@ -8,6 +8,7 @@
 #include "outputs/widgets/ActionTableWindow.h"
 #include "outputs/widgets/ActionTableWindowMenuBar.h"
 #include "platform/widgets/DesktopHTMLViewer.h"
+#include "platform/widgets/LongTextCut.h"
 #include "platform/widgets/TestModalService.h"
 
 #include <QAction>
@@ -304,4 +305,22 @@ TEST_F(TableWindowTest, TheLayoutKeepsItsEdgesWhenResized)
     EXPECT_EQ(content->height() - text.bottom() - 1, 21);
     EXPECT_EQ(content->width() - window->findNextButton()->geometry().right() - 1, 20);
     EXPECT_EQ(window->searchLabel()->geometry().topLeft(), QPoint(20, 11));
+}
+
+TEST_F(TableWindowTest, ACellTooLongToLayOutIsShownCutWithANote)
+{
+    // The text view takes minutes over a cell of megabytes without a space: it shows the cell's start.
+    constexpr qsizetype max = LongTextCut::kMaxChars;
+    const QString big = QString(3 * max, QLatin1Char('y')) + QStringLiteral("needle");
+    fill({"a " + big + " c", "d e f"});
+    const QString expected = big.left(max) + LongTextCut::kNote.arg(2 * max + 6);
+    window->resultsListBox_CellPressed(0, 1);
+    EXPECT_EQ(window->overviewTextView()->toPlainText(), expected);
+    window->resultsListBox_CellPressed(1, 1);
+    EXPECT_EQ(window->overviewTextView()->toPlainText(), "e");
+    search("needle");
+    ASSERT_EQ(window->searchResults().size(), 1u);
+    EXPECT_EQ(window->overviewTextView()->toPlainText(), expected);
+    // The cell itself keeps its whole text.
+    EXPECT_EQ(window->tableModel()->CellTextAt(0, 1), big);
 }
