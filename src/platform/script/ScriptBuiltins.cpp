@@ -35,6 +35,31 @@ QStringList splitFields(const QString& s, const QString& sep)
     return s.split(sep, Qt::KeepEmptyParts, Qt::CaseInsensitive);
 }
 
+// The fields of s at a separator that is not empty, counted or picked without making them all: a
+// text of millions of separators would otherwise take a string for each before any limit is seen.
+qsizetype fieldCount(const QString& s, const QString& sep)
+{
+    qsizetype count = 1;
+    for (qsizetype at = findText(s, sep, 0); at >= 0; at = findText(s, sep, at + sep.size()))
+        ++count;
+    return count;
+}
+
+QString nthField(const QString& s, const QString& sep, qint64 k)
+{
+    if (k < 1)
+        return QString();
+    qsizetype from = 0;
+    for (qint64 field = 1; field < k; ++field) {
+        const qsizetype at = findText(s, sep, from);
+        if (at < 0)
+            return QString();
+        from = at + sep.size();
+    }
+    const qsizetype end = findText(s, sep, from);
+    return s.mid(from, end < 0 ? -1 : end - from);
+}
+
 QString integerText(quint64 bits, int radix)
 {
     return QString::number(bits, radix).toUpper();
@@ -125,9 +150,7 @@ V fNthField(ScriptRun&, V* a, int)
 {
     if (a[1].s.isEmpty())
         return V::ofString(a[2].i == 1 ? a[0].s : QString());
-    const QStringList fields = splitFields(a[0].s, a[1].s);
-    const qint64 k = a[2].i;
-    return V::ofString(k >= 1 && k <= fields.size() ? fields[qsizetype(k - 1)] : QString());
+    return V::ofString(nthField(a[0].s, a[1].s, a[2].i));
 }
 V fCountFields(ScriptRun&, V* a, int)
 {
@@ -135,7 +158,7 @@ V fCountFields(ScriptRun&, V* a, int)
         return V::ofInt(0);
     if (a[1].s.isEmpty())
         return V::ofInt(1);
-    return V::ofInt(splitFields(a[0].s, a[1].s).size());
+    return V::ofInt(fieldCount(a[0].s, a[1].s));
 }
 V fUpper(ScriptRun&, V* a, int)
 {
@@ -329,6 +352,10 @@ V fSplit(ScriptRun& run, V* a, int n)
     arr->elementType = ScriptType::String;
     const QString& s = a[0].s;
     if (!s.isEmpty()) {
+        // Counted before any element is made.
+        if ((sep.isEmpty() ? s.size() : fieldCount(s, sep)) > ScriptLimits::kMaxArrayLength)
+            throw OutOfBoundsException(
+                QStringLiteral("Split would make more than %1 elements").arg(ScriptLimits::kMaxArrayLength));
         QStringList parts;
         if (sep.isEmpty()) {
             for (QChar c : s)
@@ -336,9 +363,6 @@ V fSplit(ScriptRun& run, V* a, int n)
         } else {
             parts = splitFields(s, sep);
         }
-        if (parts.size() > ScriptLimits::kMaxArrayLength)
-            throw OutOfBoundsException(
-                QStringLiteral("Split would make more than %1 elements").arg(ScriptLimits::kMaxArrayLength));
         for (QString& p : parts) {
             arr->items.push_back(V::ofString(std::move(p)));
             run.accountStored(arr->items.back());

@@ -256,6 +256,46 @@ TEST(XojoScript, Builtins)
     RUN_CASES(cases);
 }
 
+// CountFields, NthField and Split find the fields that a case-blind split of the text finds.
+TEST(XojoScript, FieldsAreThoseOfACaseBlindSplit)
+{
+    struct FieldCase
+    {
+        QString text;
+        QString separator;
+    } cases[] = {
+        {"a,b,,c", ","}, {",a,", ","}, {"aaaa", "aa"}, {"aaaaa", "aa"}, {"xAbyaBz", "ab"},
+        {"a::b:c", "::"}, {"no separator", ";"}, {",", ","}, {"éÉé", "é"}, {"a😀b😀", "😀"},
+    };
+    for (const FieldCase& c : cases) {
+        const QStringList fields = c.text.split(c.separator, Qt::KeepEmptyParts, Qt::CaseInsensitive);
+        QString source = QStringLiteral("Dim s As String = \"%1\"\nDim sep As String = \"%2\"\n"
+                                        "Print Str(CountFields(s, sep))\nDim a() As String = Split(s, sep)\n"
+                                        "Print Str(Ubound(a) + 1)\n")
+                             .arg(c.text, c.separator);
+        QStringList expected = {QString::number(fields.size()), QString::number(fields.size())};
+        for (qsizetype k = 0; k <= fields.size() + 1; ++k) {
+            source += QStringLiteral("Print \"<\" + NthField(s, sep, %1) + \">\"\n").arg(k);
+            expected.append(QLatin1Char('<') + (k >= 1 && k <= fields.size() ? fields[k - 1] : QString()) +
+                            QLatin1Char('>'));
+        }
+        for (qsizetype k = 0; k < fields.size(); ++k) {
+            source += QStringLiteral("Print \"[\" + a(%1) + \"]\"\n").arg(k);
+            expected.append(QLatin1Char('[') + fields[k] + QLatin1Char(']'));
+        }
+        ScriptHarness h;
+        EXPECT_EQ(h.outcome(source).toStdString(), expected.join(QLatin1Char('|')).toStdString())
+            << c.text.toStdString() << " at " << c.separator.toStdString();
+    }
+    // A split that would make too many elements is refused before it makes any.
+    ScriptHarness h;
+    EXPECT_EQ(h.outcome(QStringLiteral("Dim s As String = \",\"\nFor i As Integer = 1 To 21\ns = s + s\nNext\n"
+                                       "Print Str(CountFields(s, \",\"))\nDim a() As String = Split(s, \",\")"))
+                  .toStdString(),
+              "OutOfBoundsException: Split would make more than 1048576 elements (script line 6)");
+    EXPECT_EQ(h.printed, QStringList{"2097153"});
+}
+
 TEST(XojoScript, CompilerErrors)
 {
     const Case cases[] = {
