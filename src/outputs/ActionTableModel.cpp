@@ -5,7 +5,10 @@
 
 #include <QColor>
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -67,22 +70,37 @@ ActionTableModel::findCells(const std::shared_ptr<const Pcre2Regex>& pattern) co
     const int columns = ColumnCount();
     const int workers = rows >= 4096 ? scanWorkers() : 1;
     std::vector<std::vector<Cell>> parts(size_t(std::max(workers, 1)));
+    std::atomic<bool> stopped{false};
+    std::mutex failureLock;
+    std::optional<Cell> failedAt;
+    QString failure;
     parallelFor(rows, workers, [&](qint64 begin, qint64 end, int worker) {
         Pcre2Matcher matcher(pattern);
         std::vector<Cell>& found = parts[size_t(worker)];
-        for (qint64 row = begin; row < end; ++row) {
+        for (qint64 row = begin; row < end && !stopped.load(std::memory_order_relaxed); ++row) {
             for (int column = 0; column < columns; ++column) {
                 bool hit = false;
                 try {
                     hit = matcher.match(cellView(int(row), column));
-                } catch (const RegexException&) {
-                    hit = false;
+                } catch (const RegexException& e) {
+                    const std::lock_guard<std::mutex> lock(failureLock);
+                    if (!failedAt || row < failedAt->row) {
+                        failedAt = Cell{int(row), column};
+                        failure = e.message();
+                    }
+                    stopped.store(true, std::memory_order_relaxed);
+                    break;
                 }
                 if (hit)
                     found.push_back({int(row), column});
             }
         }
     });
+    if (failedAt)
+        throw RegexException(QStringLiteral("The search stopped at row %1, column %2: %3")
+                                 .arg(failedAt->row + 1)
+                                 .arg(failedAt->column + 1)
+                                 .arg(failure));
     std::vector<Cell> cells;
     size_t total = 0;
     for (const auto& part : parts)

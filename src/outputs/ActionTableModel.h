@@ -52,7 +52,9 @@ public:
     void setCellText(int row, int column, const QString& text);
 
     // Every cell the pattern matches, each matched on its own from its start, row by row from the
-    // top and left to right within a row. A cell whose match fails (a match limit) is no hit.
+    // top and left to right within a row. A cell the engine cannot finish (a match limit) stops the
+    // search with a RegexException that names it: its result would be unknown, and a pattern that
+    // costs that much on one cell would freeze the window over many.
     std::vector<Cell> findCells(const std::shared_ptr<const Pcre2Regex>& pattern) const;
     // The cells shown marked; none after setRows or a sort.
     void setMarkedCells(const std::vector<Cell>& cells);

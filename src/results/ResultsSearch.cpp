@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <optional>
 
 #if defined(__SSE2__)
@@ -124,12 +125,17 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
     const qint64 parts = (count + kPartLines - 1) / kPartLines;
     std::vector<std::vector<qint64>> found(static_cast<size_t>(parts));
     std::atomic<qint64> nextPart{0};
+    std::atomic<bool> stopped{false};
+    std::mutex failureLock;
+    qint64 failedAt = -1;
+    QString failure;
     parallelFor(workers, workers, [&](qint64, qint64, int) {
         std::optional<Pcre2Matcher> matcher;
         if (!plain)
             matcher.emplace(regex);
         std::vector<std::pair<qint64, const LineDescriptor*>> candidates;
-        for (qint64 part = nextPart.fetch_add(1); part < parts; part = nextPart.fetch_add(1)) {
+        for (qint64 part = nextPart.fetch_add(1); part < parts && !stopped.load(std::memory_order_relaxed);
+             part = nextPart.fetch_add(1)) {
             const qint64 begin = part * kPartLines;
             const qint64 end = std::min(count, begin + kPartLines);
             std::vector<qint64>& mine = found[size_t(part)];
@@ -144,14 +150,19 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
                 try {
                     if (matcher->match(text))
                         mine.push_back(i);
-                } catch (const RegexException&) {
-                    // A match the engine could not finish is no hit; the search goes on.
+                } catch (const RegexException& e) {
+                    const std::lock_guard<std::mutex> lock(failureLock);
+                    if (failedAt < 0 || i < failedAt) {
+                        failedAt = i;
+                        failure = e.message();
+                    }
+                    stopped.store(true, std::memory_order_relaxed);
                 }
             };
             // The lines and their texts may lie all over the heap: each is asked for well before
             // it is read.
             const auto scan = [&](size_t n, auto positionOf, auto lineOf) {
-                for (size_t k = 0; k < n; ++k) {
+                for (size_t k = 0; k < n && !stopped.load(std::memory_order_relaxed); ++k) {
                     if (k + 2 * kPrefetchAhead < n)
                         __builtin_prefetch(lineOf(k + 2 * kPrefetchAhead));
                     if (k + kPrefetchAhead < n)
@@ -175,6 +186,9 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
                 [&](size_t k) { return candidates[k].second; });
         }
     });
+    if (failedAt >= 0)
+        throw SearchStoppedException(
+            QStringLiteral("The search stopped at result %1: %2").arg(failedAt + 1).arg(failure));
     std::vector<qint64> hits;
     size_t total = 0;
     for (const auto& part : found)

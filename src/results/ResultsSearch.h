@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Exceptions.h"
 #include "results/ManagedLines.h"
 
 #include <QString>
@@ -7,6 +8,9 @@
 #include <vector>
 
 class ResultsSearchIndex;
+
+// A pattern that compiled but that the engine could not finish on a line (a match limit).
+SKELVANE_EXCEPTION(SearchStoppedException, RegexException)
 
 // The find bar's search: the positions of the result lines a pattern matches (one per line, the
 // first match decides), on several threads. A line that lacks the longest text every match holds
@@ -16,7 +20,9 @@ class ResultsSearch
 {
 public:
     // Throws RegexException when the pattern does not compile. A line the engine cannot finish
-    // (a match limit) is no hit.
+    // (a match limit) stops the search with SearchStoppedException, naming the first such line:
+    // its other lines might match too, and a pattern that costs that much on one line would
+    // freeze the window over many.
     static std::vector<qint64> find(const ManagedLines& lines, const QString& pattern,
                                     const ResultsSearchIndex* index = nullptr);
 

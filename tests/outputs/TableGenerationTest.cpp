@@ -246,6 +246,26 @@ TEST(ActionTableModel, SearchesLargeTablesOnSeveralThreadsInRowOrder)
         ASSERT_EQ(cells[i], (ActionTableModel::Cell{int(i * 7), 1}));
 }
 
+// A cell the engine cannot finish stops the search and is named, on one thread and on many.
+TEST(ActionTableModel, ACellTheEngineCannotFinishStopsTheSearchAndIsNamed)
+{
+    for (const int rows : {10, 20000}) {
+        QStringList lines;
+        for (int i = 0; i < rows; ++i)
+            lines.append(QStringLiteral("r%1 aaa c").arg(i));
+        lines[rows - 3] = QStringLiteral("r x ") + QString(40, QLatin1Char('a')) + QStringLiteral("b");
+        ActionTableModel model;
+        fillWords(model, lines);
+        try {
+            model.findCells(Pcre2Regex::compile("(a+)+$"));
+            ADD_FAILURE() << rows << " rows: the search went past a cell it could not finish";
+        } catch (const RegexException& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("The search stopped at row %1, column 3: ").arg(rows - 2)))
+                << e.message().toStdString();
+        }
+    }
+}
+
 TEST(TableExport, CsvQuotesFieldsThatNeedItAndEveryFieldReadsBackWhole)
 {
     ActionTableModel model;

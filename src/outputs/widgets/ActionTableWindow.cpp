@@ -329,7 +329,14 @@ void ActionTableWindow::populateSearchResults()
         UserErrorMessageDialog message(kBadPatternPrefix + e.message());
         return;
     }
-    mSearchResults = mModel->findCells(compiled);
+    try {
+        mSearchResults = mModel->findCells(compiled);
+    } catch (const RegexException& e) {
+        mSearchResults.clear();
+        mModel->setMarkedCells(mSearchResults);
+        UserErrorMessageDialog message(e.message());
+        return;
+    }
     currentSearchIdx = -1;
     mModel->setMarkedCells(mSearchResults);
     rememberSearch(pattern);

@@ -5,6 +5,7 @@
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/GuardedConnect.h"
+#include "results/ResultsSearch.h"
 #include "results/widgets/DynamicResultsViewer.h"
 
 #include <QKeyEvent>
@@ -90,6 +91,10 @@ bool ResultsSummarySearchContainer::resultsSearchField_KeyDown(const QString& ke
     if (searchResults.isEmpty()) {
         try {
             resultsViewer->populateSearchResults(mSearchField->text(), searchResults);
+        } catch (const SearchStoppedException& e) {
+            searchResults.clear();
+            UserErrorMessageDialog(e.message());
+            return true;
         } catch (const RegexException& e) {
             searchResults.clear();
             UserErrorMessageDialog(kBadPattern + e.message());

@@ -158,6 +158,19 @@ TEST(ResultsSummarySearchContainer, BadPatternIsReportedAndSearchedAgain)
     EXPECT_EQ(bar.modal->messages.size(), 2);
 }
 
+TEST(ResultsSummarySearchContainer, ASearchTheEngineCannotFinishSaysWhereItStopped)
+{
+    LineList lines = haystack();
+    lines[4] = makeLine(140, QString(40, QLatin1Char('a')) + QStringLiteral("b"));
+    Bar bar(false, lines);
+    bar.bar().resultsSearchField()->setText(QStringLiteral("(a+)+$"));
+    EXPECT_TRUE(bar.enter());
+    ASSERT_EQ(bar.modal->messages.size(), 1);
+    EXPECT_TRUE(bar.modal->messages[0].message.startsWith(QStringLiteral("The search stopped at result 5: ")))
+        << bar.modal->messages[0].message.toStdString();
+    EXPECT_TRUE(bar.summary().isEmpty());
+}
+
 TEST(ResultsSummarySearchContainer, ReturnInTheFieldStepsOnce)
 {
     Bar bar;
