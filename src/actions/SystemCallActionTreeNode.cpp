@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <csignal>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -37,6 +38,116 @@ void appendLines(SearchResults& results, const QByteArray& output)
     for (const QString& line : lines)
         results.append(entry(results.size() + 1, line, false));
 }
+
+// Where the command as written stands for the shell at each character, so that a value put in
+// reads back as exactly its text: inside quotes the user wrote, the quote is closed around the
+// value's word and opened again; inside a backquoted command, which the shell reads twice, the word
+// is escaped once more; in a comment, a line break would end the comment.
+class ShellContext
+{
+public:
+    // How many characters from at the shell takes as one (an escaped character is two), after
+    // updating the context for them.
+    qsizetype step(const QString& command, qsizetype at)
+    {
+        const QChar c = command[at];
+        const QChar next = at + 1 < command.size() ? command[at + 1] : QChar();
+        const Kind top = this->top();
+        const bool escapable =
+            next == QLatin1Char('`') || next == QLatin1Char('$') || next == QLatin1Char('\\');
+        // A backquoted command ends at the first backquote not escaped, whatever quotes it holds.
+        if (c == QLatin1Char('`') && inBackquotes()) {
+            while (mStack.back() != Kind::Backquote)
+                mStack.pop_back();
+            mStack.pop_back();
+            return 1;
+        }
+        if (top == Kind::Comment) {
+            if (c == QLatin1Char('\n'))
+                mStack.pop_back();
+            return 1;
+        }
+        if (c == QLatin1Char('\\') && !next.isNull() &&
+            (top != Kind::Single || (inBackquotes() && escapable)))
+            return 2;
+        if (top == Kind::Single) {
+            if (c == QLatin1Char('\''))
+                mStack.pop_back();
+            return 1;
+        }
+        if (c == QLatin1Char('`')) {
+            mStack.push_back(Kind::Backquote);
+            return 1;
+        }
+        if (c == QLatin1Char('$') && next == QLatin1Char('(')) {
+            mStack.push_back(Kind::Parenthesis);
+            return 2;
+        }
+        if (top == Kind::Double) {
+            if (c == QLatin1Char('"'))
+                mStack.pop_back();
+            return 1;
+        }
+        if (c == QLatin1Char('\''))
+            mStack.push_back(Kind::Single);
+        else if (c == QLatin1Char('"'))
+            mStack.push_back(Kind::Double);
+        else if (c == QLatin1Char('('))
+            mStack.push_back(Kind::Parenthesis);
+        else if (c == QLatin1Char(')') && top == Kind::Parenthesis)
+            mStack.pop_back();
+        else if (c == QLatin1Char('#') && startsWord(command, at))
+            mStack.push_back(Kind::Comment);
+        return 1;
+    }
+
+    // value as the shell should read it where the context stands.
+    QString word(const QString& value) const
+    {
+        QString quoted = SystemCallActionTreeNode::shellQuote(value);
+        switch (top()) {
+        case Kind::Single:
+            quoted = QLatin1Char('\'') + quoted + QLatin1Char('\'');
+            break;
+        case Kind::Double:
+            quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
+            break;
+        case Kind::Comment:
+            quoted.remove(QLatin1Char('\n'));
+            break;
+        default:
+            break;
+        }
+        if (!inBackquotes())
+            return quoted;
+        QString escaped;
+        escaped.reserve(quoted.size() + 8);
+        for (QChar c : quoted) {
+            if (c == QLatin1Char('\\') || c == QLatin1Char('`') || c == QLatin1Char('$'))
+                escaped += QLatin1Char('\\');
+            escaped += c;
+        }
+        return escaped;
+    }
+
+private:
+    enum class Kind { Plain, Single, Double, Backquote, Parenthesis, Comment };
+
+    Kind top() const { return mStack.empty() ? Kind::Plain : mStack.back(); }
+    bool inBackquotes() const
+    {
+        return std::find(mStack.begin(), mStack.end(), Kind::Backquote) != mStack.end();
+    }
+    static bool startsWord(const QString& command, qsizetype at)
+    {
+        if (at == 0)
+            return true;
+        const QChar before = command[at - 1];
+        return before.isSpace() || QStringView(u";&|()<>`").contains(before);
+    }
+
+    std::vector<Kind> mStack;
+};
 
 } // namespace
 
@@ -83,17 +194,22 @@ QString SystemCallActionTreeNode::formCommand(const QString& command, const QStr
 
     QString out;
     out.reserve(command.size() + filePath.size() + 16);
+    ShellContext context;
+    const auto copyStep = [&](qsizetype& at) {
+        const qsizetype taken = context.step(command, at);
+        out += QStringView(command).mid(at, taken);
+        at += taken;
+    };
     qsizetype at = 0;
     while (at < command.size()) {
         const QChar c = command[at];
         if (c != QLatin1Char('$')) {
-            out += c;
-            ++at;
+            copyStep(at);
             continue;
         }
         const QStringView rest = QStringView(command).mid(at);
         if (!fileDone && rest.left(5).compare(u"$FILE", Qt::CaseInsensitive) == 0) {
-            out += shellQuote(filePath);
+            out += context.word(filePath);
             fileDone = true;
             at += 5;
             continue;
@@ -108,7 +224,7 @@ QString SystemCallActionTreeNode::formCommand(const QString& command, const QStr
             break;
         }
         if (variable) {
-            out += shellQuote(variable->value);
+            out += context.word(variable->value);
             at += variable->name.size();
             continue;
         }
@@ -123,14 +239,13 @@ QString SystemCallActionTreeNode::formCommand(const QString& command, const QStr
             while (r < resultCount && groupCountOf(r) <= group)
                 ++r;
             if (r < resultCount) {
-                out += shellQuote(groupOf(r, group));
+                out += context.word(groupOf(r, group));
                 used = r + 1;
                 at += digits;
                 continue;
             }
         }
-        out += c;
-        ++at;
+        copyStep(at);
     }
     return out;
 }

@@ -10,7 +10,9 @@
 // Runs a shell command (amount) and turns each line it prints into a result line. Running the
 // user's command is the job, so it goes to /bin/sh -c; every value put into it ("$FILE", a capture
 // group, a variable) goes in as one single-quoted shell word, in one pass over the command as
-// written, so no text of the log can become part of the command.
+// written, so no text of the log can become part of the command. Inside quotes, a backquoted
+// command or a comment the user wrote, the word is fitted to that place; a "$" the user escaped
+// with a backslash is no placeholder.
 class SystemCallActionTreeNode : public ArgumentActionKind<SystemCallActionTreeNode>
 {
 public:

@@ -165,3 +165,57 @@ TEST(SystemCallActionTreeNode, CancelStopsARunningCommand)
     canceller.join();
     EXPECT_EQ(textsOf(results), QStringList({"begun", "", "The system command was cancelled" + kSuffix}));
 }
+
+// Quotes, a backquoted command or a comment the user wrote around a placeholder do not let its
+// value out: the value is read back as exactly its text wherever it stands.
+TEST(SystemCallActionTreeNode, ValuesStayTextInsideWhatTheUserQuoted)
+{
+    QTemporaryDir dir;
+    const QString owned = dir.filePath("owned");
+    const QString touch = "touch " + owned;
+    const QStringList hostile = {
+        "$(" + touch + ")",      "`" + touch + "`",     "x; " + touch + "; ",  "'; " + touch + "; '",
+        "\"; " + touch + "; \"", "'`;" + touch + ";`'", "a\nb\\c \\` \\$HOME", "x\n" + touch,
+    };
+    struct Case
+    {
+        const char* command; // P stands for the placeholder
+        const char* prefix;  // what the command prints before the value
+        const char* suffix;
+    } cases[] = {
+        {"printf '%s' \"P\"", "", ""},
+        {"printf '%s' \"<P>\"", "<", ">"},
+        {"printf '%s' '<P>'", "<", ">"},
+        {"printf '%s' \"`printf '%s' P`\"", "", ""},
+        {"printf '%s' \"`printf '%s' \"P\"`\"", "", ""},
+        {"printf '%s' \"$(printf '%s' 'P')\"", "", ""},
+        {"printf '%s' \\$ P", "$", ""},
+        {"# it's\nprintf '%s' P", "", ""},
+        {"printf '%s' P # P", "", ""},
+    };
+    for (const QString& placeholder : {QString("$1"), QString("$captured"), QString("$FILE")}) {
+        for (const Case& c : cases) {
+            for (const QString& text : hostile) {
+                VariableTable vars;
+                vars.setMappingValue("$captured", text);
+                SystemCallActionTreeNode::Inputs inputs;
+                inputs.variables = &vars;
+                inputs.groups = {{"line", text}};
+                const QString command = QString(c.command).replace("P", placeholder);
+                const SearchResults results = SystemCallActionTreeNode().doSystemCall(text, command, inputs);
+                const QString where = command + " with " + text;
+                EXPECT_EQ(textsOf(results).join("\n").toStdString(),
+                          (c.prefix + text + c.suffix).toStdString())
+                    << where.toStdString();
+                EXPECT_FALSE(QFile::exists(owned)) << where.toStdString();
+                QFile::remove(owned);
+            }
+        }
+    }
+    // A "$" the user escaped is no placeholder.
+    SystemCallActionTreeNode::Inputs inputs;
+    inputs.groups = {{"line", "'; " + touch + "; '"}};
+    EXPECT_EQ(textsOf(SystemCallActionTreeNode().doSystemCall("/log", "printf '%s' \\$1", inputs)),
+              QStringList({"$1"}));
+    EXPECT_FALSE(QFile::exists(owned));
+}
