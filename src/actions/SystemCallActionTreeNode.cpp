@@ -46,6 +46,12 @@ void appendLines(SearchResults& results, const QByteArray& output)
 class ShellContext
 {
 public:
+    static inline const QString kHereDocumentMessage =
+        QStringLiteral("A value that would end the here-document \"%1\" cannot be put into it: ");
+
+    // out is the command formed so far, which a here-document's lines are checked in.
+    explicit ShellContext(const QString& out) : mOut(out) {}
+
     // How many characters from at the shell takes as one (an escaped character is two), after
     // updating the context for them.
     qsizetype step(const QString& command, qsizetype at)
@@ -63,10 +69,14 @@ public:
             return 1;
         }
         if (top == Kind::Comment) {
-            if (c == QLatin1Char('\n'))
+            if (c == QLatin1Char('\n')) {
                 mStack.pop_back();
+                startHereDocument();
+            }
             return 1;
         }
+        if (top == Kind::HereDocument)
+            return hereDocumentStep(command, at);
         if (c == QLatin1Char('\\') && !next.isNull() &&
             (top != Kind::Single || (inBackquotes() && escapable)))
             return 2;
@@ -80,6 +90,11 @@ public:
             return 1;
         }
         if (c == QLatin1Char('$') && next == QLatin1Char('(')) {
+            // "$((" is arithmetic, whose "<<" is a shift; each of its parentheses ends one level.
+            if (at + 2 < command.size() && command[at + 2] == QLatin1Char('(')) {
+                mStack.insert(mStack.end(), 2, Kind::Arithmetic);
+                return 3;
+            }
             mStack.push_back(Kind::Parenthesis);
             return 2;
         }
@@ -88,34 +103,55 @@ public:
                 mStack.pop_back();
             return 1;
         }
-        if (c == QLatin1Char('\''))
+        if (c == QLatin1Char('<') && next == QLatin1Char('<') && !within(Kind::Arithmetic))
+            return readHereDocumentWord(command, at);
+        if (c == QLatin1Char('\n'))
+            startHereDocument();
+        else if (c == QLatin1Char('\''))
             mStack.push_back(Kind::Single);
         else if (c == QLatin1Char('"'))
             mStack.push_back(Kind::Double);
         else if (c == QLatin1Char('('))
             mStack.push_back(Kind::Parenthesis);
-        else if (c == QLatin1Char(')') && top == Kind::Parenthesis)
+        else if (c == QLatin1Char(')') && (top == Kind::Parenthesis || top == Kind::Arithmetic))
             mStack.pop_back();
         else if (c == QLatin1Char('#') && startsWord(command, at))
             mStack.push_back(Kind::Comment);
         return 1;
     }
 
-    // value as the shell should read it where the context stands.
-    QString word(const QString& value) const
+    // value as the shell should read it where the context stands. Throws InvalidArgumentException
+    // for a value that would end a here-document.
+    QString word(const QString& value)
     {
-        QString quoted = SystemCallActionTreeNode::shellQuote(value);
+        QString quoted;
         switch (top()) {
+        case Kind::HereDocument: {
+            mValueInLine = true;
+            mLineStart = false;
+            const HereDocument& document = mDocuments.front();
+            if (value.contains(QLatin1Char('\n')))
+                throw InvalidArgumentException(kHereDocumentMessage.arg(document.word) + value);
+            for (QChar c : value) {
+                if (!document.quoted &&
+                    (c == QLatin1Char('\\') || c == QLatin1Char('`') || c == QLatin1Char('$')))
+                    quoted += QLatin1Char('\\');
+                if (c.unicode() != 0)
+                    quoted += c;
+            }
+            break;
+        }
         case Kind::Single:
-            quoted = QLatin1Char('\'') + quoted + QLatin1Char('\'');
+            quoted = QLatin1Char('\'') + SystemCallActionTreeNode::shellQuote(value) + QLatin1Char('\'');
             break;
         case Kind::Double:
-            quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
+            quoted = QLatin1Char('"') + SystemCallActionTreeNode::shellQuote(value) + QLatin1Char('"');
             break;
         case Kind::Comment:
-            quoted.remove(QLatin1Char('\n'));
+            quoted = SystemCallActionTreeNode::shellQuote(value).remove(QLatin1Char('\n'));
             break;
         default:
+            quoted = SystemCallActionTreeNode::shellQuote(value);
             break;
         }
         if (!inBackquotes())
@@ -130,14 +166,133 @@ public:
         return escaped;
     }
 
+    // Checks the last line of a here-document the command ends in.
+    void finish() { checkHereDocumentLine(); }
+
 private:
-    enum class Kind { Plain, Single, Double, Backquote, Parenthesis, Comment };
+    enum class Kind { Plain, Single, Double, Backquote, Parenthesis, Arithmetic, Comment, HereDocument };
+
+    // A here-document's end word, without its quotes; with any quote, its text is not expanded.
+    struct HereDocument
+    {
+        QString word;
+        bool quoted = false;
+        bool stripTabs = false;
+    };
+
+    // "<<", an optional "-" and the end word: taken whole, so nothing in the word is a placeholder.
+    qsizetype readHereDocumentWord(const QString& command, qsizetype at)
+    {
+        HereDocument document;
+        qsizetype end = at + 2;
+        if (end < command.size() && command[end] == QLatin1Char('-')) {
+            document.stripTabs = true;
+            ++end;
+        }
+        while (end < command.size() &&
+               (command[end] == QLatin1Char(' ') || command[end] == QLatin1Char('\t')))
+            ++end;
+        QChar quote;
+        for (; end < command.size(); ++end) {
+            const QChar c = command[end];
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+                else
+                    document.word += c;
+            } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+                quote = c;
+                document.quoted = true;
+            } else if (c == QLatin1Char('\\') && end + 1 < command.size()) {
+                document.quoted = true;
+                document.word += command[++end];
+            } else if (c.isSpace() || QStringView(u";&|()<>`").contains(c)) {
+                break;
+            } else {
+                document.word += c;
+            }
+        }
+        mPending.push_back(document);
+        return end - at;
+    }
+
+    // At the end of a command line the here-documents it named begin, one after the other.
+    void startHereDocument()
+    {
+        if (mPending.empty())
+            return;
+        mDocuments = std::move(mPending);
+        mPending.clear();
+        mStack.push_back(Kind::HereDocument);
+        beginLine(1);
+    }
+
+    void beginLine(qsizetype newlineLength)
+    {
+        mLineStart = true;
+        mValueInLine = false;
+        mLineOut = mOut.size() + newlineLength;
+    }
+
+    QStringView lineText(QStringView line) const
+    {
+        if (mDocuments.front().stripTabs)
+            while (line.startsWith(QLatin1Char('\t')))
+                line = line.mid(1);
+        return line;
+    }
+
+    // A line that a value helped to make must not be the end word.
+    void checkHereDocumentLine() const
+    {
+        if (top() != Kind::HereDocument || !mValueInLine)
+            return;
+        const QStringView line = QStringView(mOut).mid(mLineOut);
+        if (lineText(line) == mDocuments.front().word)
+            throw InvalidArgumentException(kHereDocumentMessage.arg(mDocuments.front().word) +
+                                           line.toString());
+    }
+
+    qsizetype hereDocumentStep(const QString& command, qsizetype at)
+    {
+        const HereDocument& document = mDocuments.front();
+        if (mLineStart) {
+            mLineStart = false;
+            qsizetype end = command.indexOf(QLatin1Char('\n'), at);
+            if (end < 0)
+                end = command.size();
+            if (lineText(QStringView(command).mid(at, end - at)) == document.word) {
+                // The end word's line, with its line break: the next here-document or the command.
+                mDocuments.erase(mDocuments.begin());
+                if (mDocuments.empty())
+                    mStack.pop_back();
+                else
+                    beginLine(end - at + 1);
+                return std::min(end + 1, command.size()) - at;
+            }
+        }
+        const QChar c = command[at];
+        if (c == QLatin1Char('\n')) {
+            checkHereDocumentLine();
+            beginLine(1);
+            return 1;
+        }
+        if (document.quoted)
+            return 1;
+        if (c == QLatin1Char('\\') && at + 1 < command.size())
+            return command[at + 1] == QLatin1Char('\n') ? 1 : 2;
+        if (c == QLatin1Char('`')) {
+            mStack.push_back(Kind::Backquote);
+        } else if (c == QLatin1Char('$') && at + 1 < command.size() && command[at + 1] == QLatin1Char('(')) {
+            mStack.push_back(Kind::Parenthesis);
+            return 2;
+        }
+        return 1;
+    }
 
     Kind top() const { return mStack.empty() ? Kind::Plain : mStack.back(); }
-    bool inBackquotes() const
-    {
-        return std::find(mStack.begin(), mStack.end(), Kind::Backquote) != mStack.end();
-    }
+    bool within(Kind kind) const { return std::find(mStack.begin(), mStack.end(), kind) != mStack.end(); }
+    bool inBackquotes() const { return within(Kind::Backquote); }
     static bool startsWord(const QString& command, qsizetype at)
     {
         if (at == 0)
@@ -146,7 +301,13 @@ private:
         return before.isSpace() || QStringView(u";&|()<>`").contains(before);
     }
 
+    const QString& mOut;
     std::vector<Kind> mStack;
+    std::vector<HereDocument> mPending;
+    std::vector<HereDocument> mDocuments;
+    bool mLineStart = false;
+    bool mValueInLine = false;
+    qsizetype mLineOut = 0;
 };
 
 } // namespace
@@ -194,7 +355,7 @@ QString SystemCallActionTreeNode::formCommand(const QString& command, const QStr
 
     QString out;
     out.reserve(command.size() + filePath.size() + 16);
-    ShellContext context;
+    ShellContext context(out);
     const auto copyStep = [&](qsizetype& at) {
         const qsizetype taken = context.step(command, at);
         out += QStringView(command).mid(at, taken);
@@ -247,6 +408,7 @@ QString SystemCallActionTreeNode::formCommand(const QString& command, const QStr
         }
         copyStep(at);
     }
+    context.finish();
     return out;
 }
 

@@ -219,3 +219,45 @@ TEST(SystemCallActionTreeNode, ValuesStayTextInsideWhatTheUserQuoted)
               QStringList({"$1"}));
     EXPECT_FALSE(QFile::exists(owned));
 }
+
+// In a here-document the shell expands what an unquoted end word leaves and ends the text at the
+// end word's line, so a value there is escaped, and one that would end the text early is refused.
+TEST(SystemCallActionTreeNode, ValuesInAHereDocumentStayText)
+{
+    QTemporaryDir dir;
+    const QString owned = dir.filePath("owned");
+    struct Case
+    {
+        const char* command;
+        QString value;
+        QStringList texts; // empty: refused
+    } cases[] = {
+        {"cat <<EOF\n<$1>\nEOF",
+         "$(touch " + owned + ") `x` \\ 'q\"",
+         {"<$(touch " + owned + ") `x` \\ 'q\">", ""}},
+        {"cat <<'EOF'\n<$1>\nEOF\necho after",
+         "$(touch " + owned + ")",
+         {"<$(touch " + owned + ")>", "after", ""}},
+        {"cat <<-\"END\"; echo two\n\t$1\n\tEND", "'a'", {"'a'", "two", ""}},
+        {"printf '%s' \"`cat <<EOF\n$1\nEOF\n`\"",
+         "\\`touch " + owned + "\\`",
+         {"\\`touch " + owned + "\\`"}},
+        {"echo $((1<<2))\nprintf '%s' $1", "x; touch " + owned, {"4", "x; touch " + owned}},
+        {"cat <<EOF\n$1\nEOF", "EOF", {}},
+        {"cat <<EOF\nx$1\nEOF", "\ntouch " + owned, {}},
+        {"cat <<-EOF\n\t$1\nEOF", "EOF", {}},
+    };
+    for (const Case& c : cases) {
+        SystemCallActionTreeNode::Inputs inputs;
+        inputs.groups = {{"line", c.value}};
+        const SearchResults results = SystemCallActionTreeNode().doSystemCall("/log", c.command, inputs);
+        if (c.texts.isEmpty()) {
+            ASSERT_EQ(results.size(), 1) << c.command;
+            EXPECT_TRUE(results[0]->lineDesc->lineText.endsWith(kSuffix)) << c.command;
+        } else {
+            EXPECT_EQ(textsOf(results), c.texts) << c.command;
+        }
+        EXPECT_FALSE(QFile::exists(owned)) << c.command;
+        QFile::remove(owned);
+    }
+}
