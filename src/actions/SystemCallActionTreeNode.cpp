@@ -98,6 +98,19 @@ public:
             mStack.push_back(Kind::Parenthesis);
             return 2;
         }
+        // Within double quotes the shell reads "${...}" with quotes of its own: a '"' there opens one.
+        if (c == QLatin1Char('$') && next == QLatin1Char('{') &&
+            (top == Kind::Double || top == Kind::Brace)) {
+            mStack.push_back(Kind::Brace);
+            return 2;
+        }
+        if (top == Kind::Brace) {
+            if (c == QLatin1Char('}'))
+                mStack.pop_back();
+            else if (c == QLatin1Char('"'))
+                mStack.push_back(Kind::Double);
+            return 1;
+        }
         if (top == Kind::Double) {
             if (c == QLatin1Char('"'))
                 mStack.pop_back();
@@ -145,7 +158,15 @@ public:
             quoted = QLatin1Char('\'') + SystemCallActionTreeNode::shellQuote(value) + QLatin1Char('\'');
             break;
         case Kind::Double:
-            quoted = QLatin1Char('"') + SystemCallActionTreeNode::shellQuote(value) + QLatin1Char('"');
+        case Kind::Brace:
+            // Closing the quotes would not leave them inside "${...}"; escaping holds everywhere.
+            for (QChar c : value) {
+                if (c == QLatin1Char('\\') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
+                    c == QLatin1Char('"'))
+                    quoted += QLatin1Char('\\');
+                if (c.unicode() != 0)
+                    quoted += c;
+            }
             break;
         case Kind::Comment:
             quoted = SystemCallActionTreeNode::shellQuote(value).remove(QLatin1Char('\n'));
@@ -170,7 +191,17 @@ public:
     void finish() { checkHereDocumentLine(); }
 
 private:
-    enum class Kind { Plain, Single, Double, Backquote, Parenthesis, Arithmetic, Comment, HereDocument };
+    enum class Kind {
+        Plain,
+        Single,
+        Double,
+        Brace,
+        Backquote,
+        Parenthesis,
+        Arithmetic,
+        Comment,
+        HereDocument
+    };
 
     // A here-document's end word, without its quotes; with any quote, its text is not expanded.
     struct HereDocument

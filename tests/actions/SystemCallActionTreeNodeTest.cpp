@@ -185,6 +185,9 @@ TEST(SystemCallActionTreeNode, ValuesStayTextInsideWhatTheUserQuoted)
     } cases[] = {
         {"printf '%s' \"P\"", "", ""},
         {"printf '%s' \"<P>\"", "<", ">"},
+        {"printf '%s' \"${unset:-P}\"", "", ""},
+        {"printf '%s' \"${unset:-\"P\"}\"", "", ""},
+        {"printf '%s' \"${unset:-${unset:-'P'}}\"", "'", "'"},
         {"printf '%s' '<P>'", "<", ">"},
         {"printf '%s' \"`printf '%s' P`\"", "", ""},
         {"printf '%s' \"`printf '%s' \"P\"`\"", "", ""},
