@@ -118,6 +118,15 @@ public:
         }
         if (c == QLatin1Char('<') && next == QLatin1Char('<') && !within(Kind::Arithmetic))
             return readHereDocumentWord(command, at);
+        // The ")" after a case pattern ends no parenthesis.
+        if (top != Kind::Arithmetic && isWord(command, at, u"case")) {
+            mStack.push_back(Kind::Case);
+            return 4;
+        }
+        if (top == Kind::Case && isWord(command, at, u"esac")) {
+            mStack.pop_back();
+            return 4;
+        }
         if (c == QLatin1Char('\n'))
             startHereDocument();
         else if (c == QLatin1Char('\''))
@@ -199,6 +208,7 @@ private:
         Backquote,
         Parenthesis,
         Arithmetic,
+        Case,
         Comment,
         HereDocument
     };
@@ -324,6 +334,12 @@ private:
     Kind top() const { return mStack.empty() ? Kind::Plain : mStack.back(); }
     bool within(Kind kind) const { return std::find(mStack.begin(), mStack.end(), kind) != mStack.end(); }
     bool inBackquotes() const { return within(Kind::Backquote); }
+    static bool isWord(const QString& command, qsizetype at, QStringView word)
+    {
+        const qsizetype end = at + word.size();
+        return startsWord(command, at) && QStringView(command).mid(at, word.size()) == word &&
+               (end == command.size() || !isNameChar(command[end]));
+    }
     static bool startsWord(const QString& command, qsizetype at)
     {
         if (at == 0)

@@ -192,6 +192,8 @@ TEST(SystemCallActionTreeNode, ValuesStayTextInsideWhatTheUserQuoted)
         {"printf '%s' \"`printf '%s' P`\"", "", ""},
         {"printf '%s' \"`printf '%s' \"P\"`\"", "", ""},
         {"printf '%s' \"$(printf '%s' 'P')\"", "", ""},
+        {"printf '%s' \"$(case x in x) printf '%s' P;; esac)\"", "", ""},
+        {"printf '%s' \"$(case x in (x) printf '%s' P;; esac)\"", "", ""},
         {"printf '%s' \\$ P", "$", ""},
         {"# it's\nprintf '%s' P", "", ""},
         {"printf '%s' P # P", "", ""},
