@@ -1,5 +1,6 @@
 #include "actions/NumberText.h"
 
+#include "platform/DigitGroups.h"
 #include "platform/Exceptions.h"
 
 #include <QLocale>
@@ -179,18 +180,8 @@ QString NumberText::formatDouble(double value, const QString& format)
         fracDigits.chop(1);
     if (intDigits.size() < minInt)
         intDigits.prepend(QString(minInt - intDigits.size(), QLatin1Char('0')));
-    // A format may have millions of places: the commas go in one pass, not one insert each.
-    if (group && intDigits.size() > 3) {
-        const qsizetype firstGroup = intDigits.size() % 3 == 0 ? 3 : intDigits.size() % 3;
-        QString grouped;
-        grouped.reserve(intDigits.size() + intDigits.size() / 3);
-        grouped += QStringView(intDigits).left(firstGroup);
-        for (qsizetype i = firstGroup; i < intDigits.size(); i += 3) {
-            grouped += QLatin1Char(',');
-            grouped += QStringView(intDigits).mid(i, 3);
-        }
-        intDigits = std::move(grouped);
-    }
+    if (group)
+        intDigits = withDigitGroups(intDigits);
     QString number = intDigits;
     if (!fracDigits.isEmpty())
         number += QLatin1Char('.') + fracDigits;

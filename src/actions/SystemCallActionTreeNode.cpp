@@ -39,6 +39,23 @@ void appendLines(SearchResults& results, const QByteArray& output)
         results.append(entry(results.size() + 1, line, false));
 }
 
+// The characters that end a shell word besides blanks.
+constexpr QStringView kWordEnds = u";&|()<>`";
+
+// text with a backslash before each of specials, without NUL characters (no shell argument holds one).
+QString backslashed(QStringView text, QStringView specials)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 8);
+    for (QChar c : text) {
+        if (specials.contains(c))
+            escaped += QLatin1Char('\\');
+        if (c.unicode() != 0)
+            escaped += c;
+    }
+    return escaped;
+}
+
 // Where the command as written stands for the shell at each character, so that a value put in
 // reads back as exactly its text: inside quotes the user wrote, the quote is closed around the
 // value's word and opened again; inside a backquoted command, which the shell reads twice, the word
@@ -154,13 +171,7 @@ public:
             const HereDocument& document = mDocuments.front();
             if (value.contains(QLatin1Char('\n')))
                 throw InvalidArgumentException(kHereDocumentMessage.arg(document.word) + value);
-            for (QChar c : value) {
-                if (!document.quoted &&
-                    (c == QLatin1Char('\\') || c == QLatin1Char('`') || c == QLatin1Char('$')))
-                    quoted += QLatin1Char('\\');
-                if (c.unicode() != 0)
-                    quoted += c;
-            }
+            quoted = backslashed(value, document.quoted ? QStringView() : kExpanding);
             break;
         }
         case Kind::Single:
@@ -169,13 +180,7 @@ public:
         case Kind::Double:
         case Kind::Brace:
             // Closing the quotes would not leave them inside "${...}"; escaping holds everywhere.
-            for (QChar c : value) {
-                if (c == QLatin1Char('\\') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
-                    c == QLatin1Char('"'))
-                    quoted += QLatin1Char('\\');
-                if (c.unicode() != 0)
-                    quoted += c;
-            }
+            quoted = backslashed(value, u"\\`$\"");
             break;
         case Kind::Comment:
             quoted = SystemCallActionTreeNode::shellQuote(value).remove(QLatin1Char('\n'));
@@ -184,22 +189,16 @@ public:
             quoted = SystemCallActionTreeNode::shellQuote(value);
             break;
         }
-        if (!inBackquotes())
-            return quoted;
-        QString escaped;
-        escaped.reserve(quoted.size() + 8);
-        for (QChar c : quoted) {
-            if (c == QLatin1Char('\\') || c == QLatin1Char('`') || c == QLatin1Char('$'))
-                escaped += QLatin1Char('\\');
-            escaped += c;
-        }
-        return escaped;
+        return inBackquotes() ? backslashed(quoted, kExpanding) : quoted;
     }
 
     // Checks the last line of a here-document the command ends in.
     void finish() { checkHereDocumentLine(); }
 
 private:
+    // What the shell expands where it reads a text twice (backquotes, a here-document).
+    static constexpr QStringView kExpanding = u"\\`$";
+
     enum class Kind {
         Plain,
         Single,
@@ -247,7 +246,7 @@ private:
             } else if (c == QLatin1Char('\\') && end + 1 < command.size()) {
                 document.quoted = true;
                 document.word += command[++end];
-            } else if (c.isSpace() || QStringView(u";&|()<>`").contains(c)) {
+            } else if (c.isSpace() || kWordEnds.contains(c)) {
                 break;
             } else {
                 document.word += c;
@@ -345,7 +344,7 @@ private:
         if (at == 0)
             return true;
         const QChar before = command[at - 1];
-        return before.isSpace() || QStringView(u";&|()<>`").contains(before);
+        return before.isSpace() || kWordEnds.contains(before);
     }
 
     const QString& mOut;

@@ -28,6 +28,17 @@ std::shared_ptr<SystemCallActionTreeNode> nodeRunning(const QString& command)
     return node;
 }
 
+// Runs command with text as the log's path, as capture group 1 and as the variable $captured.
+SearchResults runWithEverywhere(const QString& command, const QString& text)
+{
+    VariableTable vars;
+    vars.setMappingValue("$captured", text);
+    SystemCallActionTreeNode::Inputs inputs;
+    inputs.variables = &vars;
+    inputs.groups = {{"line", text}};
+    return SystemCallActionTreeNode().doSystemCall(text, command, inputs);
+}
+
 } // namespace
 
 TEST(SystemCallActionTreeNode, EachOutputLineIsAnEntryNumberedFromOne)
@@ -120,14 +131,8 @@ TEST(SystemCallActionTreeNode, CapturedTextNeverRunsAsACommand)
     };
     const auto prototypes = allPrototypes();
     for (const QString& text : hostile) {
-        VariableTable vars;
-        vars.setMappingValue("$captured", text);
-        SystemCallActionTreeNode::Inputs inputs;
-        inputs.variables = &vars;
-        inputs.groups = {{"line", text}};
-        const SystemCallActionTreeNode node;
         // As a capture group, as a variable and as the log file's path.
-        const SearchResults results = node.doSystemCall(text, "printf '%s|%s|%s' $1 $captured $FILE", inputs);
+        const SearchResults results = runWithEverywhere("printf '%s|%s|%s' $1 $captured $FILE", text);
         const QString expected = text + "|" + text + "|" + text;
         EXPECT_EQ(textsOf(results).join("\n"), expected) << text.toStdString();
         EXPECT_FALSE(QFile::exists(owned)) << text.toStdString();
@@ -201,13 +206,8 @@ TEST(SystemCallActionTreeNode, ValuesStayTextInsideWhatTheUserQuoted)
     for (const QString& placeholder : {QString("$1"), QString("$captured"), QString("$FILE")}) {
         for (const Case& c : cases) {
             for (const QString& text : hostile) {
-                VariableTable vars;
-                vars.setMappingValue("$captured", text);
-                SystemCallActionTreeNode::Inputs inputs;
-                inputs.variables = &vars;
-                inputs.groups = {{"line", text}};
                 const QString command = QString(c.command).replace("P", placeholder);
-                const SearchResults results = SystemCallActionTreeNode().doSystemCall(text, command, inputs);
+                const SearchResults results = runWithEverywhere(command, text);
                 const QString where = command + " with " + text;
                 EXPECT_EQ(textsOf(results).join("\n").toStdString(),
                           (c.prefix + text + c.suffix).toStdString())

@@ -1,5 +1,6 @@
 #include "platform/script/ScriptBuiltins.h"
 
+#include "platform/DigitGroups.h"
 #include "platform/Exceptions.h"
 
 #include <QHash>
@@ -702,20 +703,11 @@ QString ScriptBuiltins::format(double value, const QString& pattern)
         fracPart.chop(1);
     if (intPart == QLatin1String("0") && sec.minInt == 0)
         intPart.clear();
-    // A pattern may have millions of places: the padding and the commas go in one pass each.
+    // A pattern may have millions of places: the padding goes in at once, not a zero at a time.
     if (intPart.size() < sec.minInt)
         intPart.prepend(QString(sec.minInt - intPart.size(), QLatin1Char('0')));
-    if (sec.grouping && intPart.size() > 3) {
-        const qsizetype lead = intPart.size() % 3 == 0 ? 3 : intPart.size() % 3;
-        QString grouped;
-        grouped.reserve(intPart.size() + intPart.size() / 3);
-        grouped += QStringView(intPart).left(lead);
-        for (qsizetype k = lead; k < intPart.size(); k += 3) {
-            grouped += QLatin1Char(',');
-            grouped += QStringView(intPart).mid(k, 3);
-        }
-        intPart = std::move(grouped);
-    }
+    if (sec.grouping)
+        intPart = withDigitGroups(intPart);
     QString number = intPart;
     if (!fracPart.isEmpty())
         number += QLatin1Char('.') + fracPart;
