@@ -80,6 +80,13 @@ TEST(MathScriptContext, EquationsComputeExactlyOrFailWhereScriptsWrap)
         {"Min(9223372036854775807 + 1, 1)", "1", "-9223372036854775808"},
         {"Max(1, 9223372036854775807 + 1)", "9223372036854775808", "1"},
         {"Max(5, 18446744073709551614 - 18446744073709551615)", "5", "18446744073709551615"},
+        // Arrays hold what their expressions gave, so they sort and look up by the same rule.
+        {"Dim a() As Integer = Array(9223372036854775807 + 1, 1, -1)\na.Sort\n"
+         "Print Str(a(0)) + \" \" + Str(a(1)) + \" \" + Str(a(2))",
+         "-1 1 9223372036854775808", "-9223372036854775808 -1 1"},
+        {"Dim a() As Integer = Array(9223372036854775807 + 1, -9223372036854775807 - 1)\n"
+         "Print Str(a.IndexOf(-9223372036854775807 - 1))",
+         "1", "0"},
     };
     for (const Case& c : cases) {
         class Outcome : public XojoScript
@@ -98,7 +105,10 @@ TEST(MathScriptContext, EquationsComputeExactlyOrFailWhereScriptsWrap)
                 }
             }
         };
-        const QString source = QStringLiteral("Print Str(%1)").arg(QString::fromLatin1(c.expression));
+        const QString expression = QString::fromLatin1(c.expression);
+        // A case with statements of its own prints what it prints; an expression is printed.
+        const QString source =
+            expression.contains(u'\n') ? expression : QStringLiteral("Print Str(%1)").arg(expression);
         Outcome equation;
         MathScriptContext context;
         equation.setContext(&context);

@@ -314,17 +314,12 @@ V fSign(ScriptRun&, V* a, int)
 {
     return V::ofInt(a[0].d > 0 ? 1 : a[0].d < 0 ? -1 : 0);
 }
-__int128 wideInteger(const V& v)
-{
-    return v.type == ScriptType::UInt64 ? __int128(v.u) : __int128(v.i);
-}
-// Integers compare by each one's own type: a checked run's Integer may hold a value beyond the
-// signed range as a UInt64, and its UInt64 a negative one as an Integer.
+// Integers compare by each one's own type.
 bool less(const V& x, const V& y)
 {
     if (x.type == ScriptType::Double)
         return x.d < y.d;
-    return wideInteger(x) < wideInteger(y);
+    return x.wideInteger() < y.wideInteger();
 }
 V fMin(ScriptRun&, V* a, int n)
 {

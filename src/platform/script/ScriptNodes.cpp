@@ -536,8 +536,9 @@ ScriptValue ScriptArrayMethodExpr::eval(ScriptFrame& frame) const
             const ScriptValue& item = a.items[k];
             const bool same = a.elementType == ScriptType::String
                                   ? item.s.compare(needle.s, Qt::CaseInsensitive) == 0
-                              : a.elementType == ScriptType::Double ? item.d == needle.d
-                                                                    : item.u == needle.u;
+                              : a.elementType == ScriptType::Double  ? item.d == needle.d
+                              : a.elementType == ScriptType::Boolean ? item.b == needle.b
+                                                                     : item.wideInteger() == needle.wideInteger();
             if (same)
                 return ScriptValue::ofInt(qint64(k));
         }
@@ -566,12 +567,11 @@ ScriptValue ScriptArrayMethodExpr::eval(ScriptFrame& frame) const
                 return x.s.compare(y.s, Qt::CaseInsensitive) < 0;
             case ScriptType::Double:
                 return x.d < y.d;
-            case ScriptType::UInt64:
-                return x.u < y.u;
             case ScriptType::Boolean:
                 return x.b < y.b;
             default:
-                return x.i < y.i;
+                // Integers by each one's own type, as Min and Max compare them.
+                return x.wideInteger() < y.wideInteger();
             }
         });
         return {};

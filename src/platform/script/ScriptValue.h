@@ -99,6 +99,9 @@ struct ScriptValue
     ScriptValue convertedExactlyTo(ScriptType target) const;
     // The text form of Str and CStr: integers in decimal, Doubles in their shortest round-trip form.
     QString toText() const;
+    // An integer exactly, read by its own type: a checked run's Integer may hold a value beyond the
+    // signed range as a UInt64, and its UInt64 a negative one as an Integer.
+    __int128 wideInteger() const { return type == ScriptType::UInt64 ? __int128(u) : __int128(i); }
 };
 
 struct ScriptArray
