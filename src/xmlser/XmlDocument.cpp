@@ -250,6 +250,14 @@ QByteArray XmlDocument::toXml() const
 void XmlDocument::saveFile(const QString& path) const
 {
     const QByteArray text = toXml();
+    // A file the loader refuses would be saved work lost at the next load.
+    if (text.size() > kMaxBytes)
+        fail(ErrorNumber::DocumentTooLarge,
+             QStringLiteral("Cannot write %1: the XML document of %2 bytes is larger than the limit of %3 "
+                            "bytes that can be loaded again")
+                 .arg(path)
+                 .arg(text.size())
+                 .arg(kMaxBytes));
     try {
         WholeFile file(path);
         file.open();

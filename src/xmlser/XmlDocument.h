@@ -41,7 +41,8 @@ public:
 
     // UTF-8 text with an XML declaration, indented by four spaces.
     QByteArray toXml() const;
-    // Writes the whole file or nothing; a failure raises IOException.
+    // Writes the whole file or nothing; a failure raises IOException, and a text larger than
+    // parse accepts raises DocumentTooLarge before the file is touched.
     void saveFile(const QString& path) const;
 
 private:
