@@ -22,8 +22,15 @@ void WholeFile::open()
 
 void WholeFile::write(const QByteArray& bytes)
 {
-    if (mFile.write(bytes) != bytes.size())
-        fail(mFile.errorString());
+    // Qt returns a write the disk cut short as a short count with no error set; writing on makes
+    // the system say why.
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 count = mFile.write(bytes.constData() + written, bytes.size() - written);
+        if (count <= 0)
+            fail(mFile.errorString());
+        written += count;
+    }
 }
 
 void WholeFile::commit()

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,9 +54,11 @@ TEST(WholeFile, AFullDiskFailsTheSaveAndKeepsTheOldFile)
         int bytesEach;
         bool throughDevice;
     };
+    // A write the limit cuts short is written on, so the reason is the system's, not "Unknown error".
     const Case cases[] = {
         {"one write past the limit", 1, 4096, false},
         {"small writes that reach it", 20, 200, false},
+        {"small writes that cross it", 20, 300, false},
         {"a writer on the device", 1, 4096, true},
     };
     for (const Case& c : cases) {
@@ -85,6 +89,9 @@ TEST(WholeFile, AFullDiskFailsTheSaveAndKeepsTheOldFile)
         }
         EXPECT_TRUE(failed);
         EXPECT_FALSE(reason.isEmpty());
+        if (!c.throughDevice) {
+            EXPECT_EQ(reason.toStdString(), std::strerror(EFBIG));
+        }
         EXPECT_EQ(contentOf(path), QByteArray("<saved/>"));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.xml"});
     }
