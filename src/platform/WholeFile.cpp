@@ -2,6 +2,8 @@
 
 #include "platform/Exceptions.h"
 
+#include <QFileInfo>
+
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -16,6 +18,10 @@ WholeFile::~WholeFile()
 
 void WholeFile::open()
 {
+    // Moving the written file into place would put a plain file where a pipe or a device was.
+    const QFileInfo target(mPath);
+    if (target.exists() && !target.isFile() && !target.isDir())
+        fail(QStringLiteral("not a regular file"));
     if (!mFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail(mFile.errorString());
 }

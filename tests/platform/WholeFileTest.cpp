@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -107,4 +108,27 @@ TEST(WholeFile, AFolderThatDoesNotExistIsAFailureWithItsReason)
     } catch (const IOException& e) {
         EXPECT_FALSE(e.message().isEmpty());
     }
+}
+
+// Renaming the written file into place would put a plain file where a pipe or device was.
+TEST(WholeFile, ASpecialFileIsRefusedAndStaysWhatItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pipe.xml");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    WholeFile file(path);
+    try {
+        file.open();
+        file.write("<saved/>");
+        file.commit();
+        FAIL() << "saved over a pipe";
+    } catch (const IOException& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("not a regular file"))) << e.message().toStdString();
+    }
+    struct stat status
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System), QStringList{"pipe.xml"});
 }
