@@ -216,6 +216,10 @@ std::unique_ptr<XmlDocument> XmlDocument::parse(const QByteArray& text)
 
 std::unique_ptr<XmlDocument> XmlDocument::loadFile(const QString& path)
 {
+    // Opening a pipe waits for a writer that may never come; only a file is read.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        throw IOException(QStringLiteral("Cannot open ") + path + QStringLiteral(": not a regular file"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw IOException(QStringLiteral("Cannot open ") + path + QStringLiteral(": ") + file.errorString());

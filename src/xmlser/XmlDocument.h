@@ -28,7 +28,7 @@ public:
     // NestingTooDeep) for a text that is not a well-formed, bounded document.
     // A text split into many pieces (CDATA sections, references) is joined in linear time.
     static std::unique_ptr<XmlDocument> parse(const QByteArray& text);
-    // Reads and parses a file; an unreadable file raises IOException.
+    // Reads and parses a file; an unreadable file, or a pipe or device, raises IOException.
     static std::unique_ptr<XmlDocument> loadFile(const QString& path);
 
     // The root element, or null for an empty document.

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace XmlSerialization;
 
@@ -146,4 +147,21 @@ TEST(XmlDocument, ASaveTheLoaderWouldRefuseFailsAndKeepsTheSavedFile)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), saved);
+}
+
+// Opening a pipe to read waits for a writer, which never comes.
+TEST(XmlDocument, LoadingWhatIsNotARegularFileIsRefusedAtOnce)
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe.xml");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : {pipe, dir.path()}) {
+        try {
+            XmlDocument::loadFile(path);
+            FAIL() << "loaded " << path.toStdString();
+        } catch (const IOException& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot open ") + path))
+                << e.message().toStdString();
+        }
+    }
 }
