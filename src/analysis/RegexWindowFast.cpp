@@ -629,7 +629,15 @@ void RegexWindowFast::loadXmlSearchFile(const QString& path)
         const std::shared_ptr<RegexWindowState> state = AnalysisFile::read(path);
         loaded = AnalysisFile::build(*state, commandHandlers);
     } catch (const RuntimeException& e) {
-        ModalService::instance().messageBox(kLoadErrorPrefix + e.message());
+        QString reason = e.message();
+        if (reason.size() > kLongestShownReason) {
+            // Never between the two halves of a surrogate pair.
+            const qsizetype cut = reason.at(kLongestShownReason - 1).isHighSurrogate()
+                                      ? kLongestShownReason - 1
+                                      : kLongestShownReason;
+            reason = reason.left(cut) + QStringLiteral("...");
+        }
+        ModalService::instance().messageBox(kLoadErrorPrefix + reason);
         return;
     }
     swapInLoadedAnalysis(loaded);

@@ -58,6 +58,9 @@ public:
     static inline const QString kReportsNotRemovable = QStringLiteral("The Reports Node Cannot be removed");
     static inline const QString kErrorsOfNodeSummary = QStringLiteral("Errors found in regex: ");
     static inline const QString kLoadErrorPrefix = QStringLiteral("error: ");
+    // A message box needs about a minute to lay out megabytes; a reason quoting a huge text of
+    // the file is cut after this many characters.
+    static constexpr qsizetype kLongestShownReason = 1000;
     static inline const QString kSaveErrorSummary = QStringLiteral("The analysis could not be saved");
     static inline const QString kCompileErrorsSummary =
         QStringLiteral("These patterns did not compile; their searches find nothing until they are mended:");

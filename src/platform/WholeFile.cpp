@@ -2,6 +2,8 @@
 
 #include "platform/Exceptions.h"
 
+#include <QFileInfo>
+
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -16,14 +18,25 @@ WholeFile::~WholeFile()
 
 void WholeFile::open()
 {
+    // Moving the written file into place would put a plain file where a pipe or a device was.
+    const QFileInfo target(mPath);
+    if (target.exists() && !target.isFile() && !target.isDir())
+        fail(QStringLiteral("not a regular file"));
     if (!mFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail(mFile.errorString());
 }
 
 void WholeFile::write(const QByteArray& bytes)
 {
-    if (mFile.write(bytes) != bytes.size())
-        fail(mFile.errorString());
+    // Qt returns a write the disk cut short as a short count with no error set; writing on makes
+    // the system say why.
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 count = mFile.write(bytes.constData() + written, bytes.size() - written);
+        if (count <= 0)
+            fail(mFile.errorString());
+        written += count;
+    }
 }
 
 void WholeFile::commit()

@@ -8,7 +8,8 @@
 // replaces the file only once every byte is written and on disk. Writes go straight to the system,
 // so the one that meets a full disk or a size limit fails; through Qt's write buffer the failure
 // would only come at the commit, which Qt then reports as success with the file left empty.
-// Failures throw IOException with the system's reason; the temporary file is then removed.
+// Failures throw IOException with the system's reason; the temporary file is then removed. A path
+// that names a pipe or a device is refused rather than replaced by a plain file.
 class WholeFile
 {
 public:

@@ -216,6 +216,10 @@ std::unique_ptr<XmlDocument> XmlDocument::parse(const QByteArray& text)
 
 std::unique_ptr<XmlDocument> XmlDocument::loadFile(const QString& path)
 {
+    // Opening a pipe waits for a writer that may never come; only a file is read.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        throw IOException(QStringLiteral("Cannot open ") + path + QStringLiteral(": not a regular file"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw IOException(QStringLiteral("Cannot open ") + path + QStringLiteral(": ") + file.errorString());
@@ -250,6 +254,14 @@ QByteArray XmlDocument::toXml() const
 void XmlDocument::saveFile(const QString& path) const
 {
     const QByteArray text = toXml();
+    // A file the loader refuses would be saved work lost at the next load.
+    if (text.size() > kMaxBytes)
+        fail(ErrorNumber::DocumentTooLarge,
+             QStringLiteral("Cannot write %1: the XML document of %2 bytes is larger than the limit of %3 "
+                            "bytes that can be loaded again")
+                 .arg(path)
+                 .arg(text.size())
+                 .arg(kMaxBytes));
     try {
         WholeFile file(path);
         file.open();

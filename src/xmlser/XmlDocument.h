@@ -28,7 +28,7 @@ public:
     // NestingTooDeep) for a text that is not a well-formed, bounded document.
     // A text split into many pieces (CDATA sections, references) is joined in linear time.
     static std::unique_ptr<XmlDocument> parse(const QByteArray& text);
-    // Reads and parses a file; an unreadable file raises IOException.
+    // Reads and parses a file; an unreadable file, or a pipe or device, raises IOException.
     static std::unique_ptr<XmlDocument> loadFile(const QString& path);
 
     // The root element, or null for an empty document.
@@ -41,7 +41,8 @@ public:
 
     // UTF-8 text with an XML declaration, indented by four spaces.
     QByteArray toXml() const;
-    // Writes the whole file or nothing; a failure raises IOException.
+    // Writes the whole file or nothing; a failure raises IOException, and a text larger than
+    // parse accepts raises DocumentTooLarge before the file is touched.
     void saveFile(const QString& path) const;
 
 private:

@@ -457,6 +457,52 @@ TEST_F(RegexWindowFastTest, AMalformedFileLeavesTheWindowAsItWas)
     EXPECT_EQ(shownTree(), shownBefore);
 }
 
+// A message box takes about a minute to lay out a reason that quotes megabytes of the file.
+TEST_F(RegexWindowFastTest, AReasonQuotingAHugeTextOfTheFileIsShownCutShort)
+{
+    const QByteArray huge(1'000'000, 'S');
+    auto fileWith = [](const QByteArray& summary, const QByteArray& value) {
+        return "<RegexWindowState><regexState><subExpressions><RegexTreeNode><summary>Root File</summary>"
+               "<subExpressions><RegexTreeNode><actionDetails><name>Mappings</name>"
+               "<type>MappingActionTreeNode</type><value/><subNodes><Value><name>$1</name>"
+               "<type>GrpTreeViewNode</type><value/><subNodes><Value><name>prfx(x)</name><type>prfx</type>"
+               "<value>" +
+               value +
+               "</value></Value></subNodes></Value></subNodes></actionDetails>"
+               "<searchDetails>a</searchDetails><summary>" +
+               summary +
+               "</summary></RegexTreeNode></subExpressions></RegexTreeNode></subExpressions></regexState>"
+               "<varTableState><varList/></varTableState></RegexWindowState>";
+    };
+    struct Case
+    {
+        const char* name;
+        QByteArray text;
+        QString start;
+    } cases[] = {
+        {"a huge search name", fileWith(huge, "no separator"), QStringLiteral("The search \"SSSS")},
+        {"a huge argument text", fileWith("s", huge), QStringLiteral("The search \"s\": ")},
+    };
+    QTemporaryDir folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath(QStringLiteral("huge.xml"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.text);
+        file.close();
+        modal->messages.clear();
+        window->loadXmlSearchFile(path);
+        ASSERT_EQ(modal->messages.size(), 1);
+        const QString shown = modal->messages[0].message;
+        EXPECT_TRUE(shown.startsWith(RegexWindowFast::kLoadErrorPrefix + c.start))
+            << shown.left(80).toStdString();
+        EXPECT_LE(shown.size(),
+                  RegexWindowFast::kLoadErrorPrefix.size() + RegexWindowFast::kLongestShownReason + 3);
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("...")));
+    }
+}
+
 TEST_F(RegexWindowFastTest, AFailedSaveIsShownAndKeepsTheOldFile)
 {
     addAndApply(rootFile(), QStringLiteral("s"), QStringLiteral("a"));

@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -52,9 +55,11 @@ TEST(WholeFile, AFullDiskFailsTheSaveAndKeepsTheOldFile)
         int bytesEach;
         bool throughDevice;
     };
+    // A write the limit cuts short is written on, so the reason is the system's, not "Unknown error".
     const Case cases[] = {
         {"one write past the limit", 1, 4096, false},
         {"small writes that reach it", 20, 200, false},
+        {"small writes that cross it", 20, 300, false},
         {"a writer on the device", 1, 4096, true},
     };
     for (const Case& c : cases) {
@@ -85,6 +90,9 @@ TEST(WholeFile, AFullDiskFailsTheSaveAndKeepsTheOldFile)
         }
         EXPECT_TRUE(failed);
         EXPECT_FALSE(reason.isEmpty());
+        if (!c.throughDevice) {
+            EXPECT_EQ(reason.toStdString(), std::strerror(EFBIG));
+        }
         EXPECT_EQ(contentOf(path), QByteArray("<saved/>"));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.xml"});
     }
@@ -100,4 +108,27 @@ TEST(WholeFile, AFolderThatDoesNotExistIsAFailureWithItsReason)
     } catch (const IOException& e) {
         EXPECT_FALSE(e.message().isEmpty());
     }
+}
+
+// Renaming the written file into place would put a plain file where a pipe or device was.
+TEST(WholeFile, ASpecialFileIsRefusedAndStaysWhatItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pipe.xml");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    WholeFile file(path);
+    try {
+        file.open();
+        file.write("<saved/>");
+        file.commit();
+        FAIL() << "saved over a pipe";
+    } catch (const IOException& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("not a regular file"))) << e.message().toStdString();
+    }
+    struct stat status
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System), QStringList{"pipe.xml"});
 }

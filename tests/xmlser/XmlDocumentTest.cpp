@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace XmlSerialization;
 
@@ -105,4 +106,62 @@ TEST(XmlDocument, ASaveThatMeetsAFullDiskSaysSoAndKeepsTheSavedFile)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), saved);
+}
+
+TEST(XmlDocument, ASaveTheLoaderWouldRefuseFailsAndKeepsTheSavedFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("analysis.xml");
+    const QByteArray saved = "<r a=\"1\"/>\n";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(saved);
+    }
+    auto documentWithText = [](qsizetype length) {
+        auto document = std::make_unique<XmlDocument>();
+        document->AppendChild(XmlDocument::CreateElement(QStringLiteral("r")))
+            ->AppendChild(XmlDocument::CreateTextNode(QString(length, u'x')));
+        return document;
+    };
+    const qsizetype markup = documentWithText(0)->toXml().size();
+    const qsizetype largest = XmlDocument::kMaxBytes - markup;
+
+    // The largest document the loader reads is saved and comes back whole.
+    documentWithText(largest)->saveFile(path);
+    const auto loaded = XmlDocument::loadFile(path);
+    EXPECT_EQ(loaded->DocumentElement()->FirstChild()->Value().size(), largest);
+
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(saved);
+    }
+    try {
+        documentWithText(largest + 1)->saveFile(path);
+        FAIL() << "saved a file the loader refuses";
+    } catch (const SerializationException& e) {
+        EXPECT_EQ(e.errorNumber(), ErrorNumber::DocumentTooLarge);
+        EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), saved);
+}
+
+// Opening a pipe to read waits for a writer, which never comes.
+TEST(XmlDocument, LoadingWhatIsNotARegularFileIsRefusedAtOnce)
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe.xml");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : {pipe, dir.path()}) {
+        try {
+            XmlDocument::loadFile(path);
+            FAIL() << "loaded " << path.toStdString();
+        } catch (const IOException& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot open ") + path))
+                << e.message().toStdString();
+        }
+    }
 }
