@@ -448,8 +448,10 @@ void DynamicBuffer::searchExternal(FileSearchTarget& target, const QString& patt
             for (auto& block : piece)
                 target.appendFileSearchHits(std::move(block));
     };
+    // The library opens the file itself: it must read the file the index holds, not one that has
+    // taken the name since, or its offsets would name lines of another text.
     engine.findLines(
-        pattern, mFileItem.filePath(), target.fileSearchType() != FileSearchTarget::RP,
+        pattern, index->reopenPath(mFileItem.filePath()), target.fileSearchType() != FileSearchTarget::RP,
         [this] { return mKillSearch.load(std::memory_order_relaxed) == 1; }, consume);
 }
 

@@ -159,6 +159,23 @@ void LineIndex::recalcLineIndex(const QString& path, const BuildControl& control
     build(path, control);
 }
 
+QString LineIndex::reopenPath(const QString& path) const
+{
+    if (mFd < 0)
+        return path;
+    const QByteArray handle = "/proc/self/fd/" + QByteArray::number(mFd);
+    struct stat viaHandle
+    {
+    };
+    struct stat opened
+    {
+    };
+    if (::stat(handle.constData(), &viaHandle) != 0 || ::fstat(mFd, &opened) != 0 ||
+        viaHandle.st_dev != opened.st_dev || viaHandle.st_ino != opened.st_ino)
+        return path;
+    return QString::fromLatin1(handle);
+}
+
 void LineIndex::cleanUp()
 {
     if (mFd < 0)
