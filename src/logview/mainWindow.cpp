@@ -14,6 +14,7 @@
 #include "logview/ZoomCanvas.h"
 #include "platform/Exceptions.h"
 #include "platform/MsgReport.h"
+#include "platform/NativeFileName.h"
 #include "platform/Pcre2Regex.h"
 #include "platform/UIThread.h"
 #include "platform/widgets/AnchorLayout.h"
@@ -589,7 +590,7 @@ void mainWindow::reportReadError(const QString& message)
 
 void mainWindow::openFile(const QString& path)
 {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QString absolute = NativeFileName::absolutePath(path);
     mSearchJob.reset();
     mOpenJob.reset();
     startProgress(QStringLiteral("Indexing"));

@@ -271,3 +271,35 @@ TEST_F(RealFileTest, AFileWhoseNameIsNotUtf8OpensByItsOwnBytes)
     ASSERT_TRUE(window.fileSource);
     EXPECT_EQ(window.fileSource->lineCount(), 2);
 }
+
+TEST_F(RealFileTest, ARelativeNameThatIsNotUtf8OpensByItsOwnBytes)
+{
+    // The command line names files relative to the folder the program starts in; a name that is
+    // not clean must keep its bytes as it is made absolute too.
+    const QByteArray folderBytes = QFile::encodeName(folder.path());
+    ASSERT_EQ(::mkdir((folderBytes + "/sub").constData(), 0700), 0);
+    const QByteArray fileName = "caf\xe9 log-\xff.txt";
+    {
+        const int fd = ::open((folderBytes + "/" + fileName).constData(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "first\nsecond\n", 13), 13);
+        ::close(fd);
+    }
+    char* previous = ::getcwd(nullptr, 0);
+    ASSERT_TRUE(previous);
+    ASSERT_EQ(::chdir(folderBytes.constData()), 0);
+    for (const QByteArray& relative :
+         {fileName, "./" + fileName, "sub/../" + fileName, folderBytes + "/sub/../" + fileName}) {
+        SCOPED_TRACE(relative.toHex().toStdString());
+        modal->messages.clear();
+        window.cleanUp();
+        open(NativeFileName::decode(relative));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(modal->messages.isEmpty()) << qPrintable(modal->messages.value(0).message);
+        ASSERT_TRUE(window.fileSource);
+        EXPECT_EQ(window.fileSource->lineCount(), 2);
+        EXPECT_EQ(NativeFileName::encode(window.filePath), folderBytes + "/" + fileName);
+    }
+    ASSERT_EQ(::chdir(previous), 0);
+    std::free(previous);
+}
