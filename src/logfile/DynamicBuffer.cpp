@@ -348,10 +348,22 @@ void DynamicBuffer::loadBeforePageThread()
 
 void DynamicBuffer::reloadFile(const LineIndex::BuildControl& control)
 {
+    installIndex(buildReloadIndex(control));
+}
+
+std::shared_ptr<LineIndex> DynamicBuffer::buildReloadIndex(const LineIndex::BuildControl& control) const
+{
     auto old = requireIndex();
     auto index = std::make_shared<LineIndex>();
     index->setMaxLineLength(old->getMaxLineLength());
     index->setupLineIndex(mFileItem.filePath(), control);
+    return index;
+}
+
+void DynamicBuffer::installIndex(std::shared_ptr<LineIndex> index)
+{
+    if (!index)
+        throw NilObjectException(QStringLiteral("DynamicBuffer::installIndex -- no index"));
     std::lock_guard lock(mPageLoadingMutex);
     {
         QMutexLocker stateLock(&mStateMutex);

@@ -629,20 +629,23 @@ void mainWindow::reloadFile()
     startProgress(QStringLiteral("Reloading"));
     mOpenJob = std::make_unique<BackgroundJob>(this, [this, file, path](BackgroundJob::State& state) {
         QString failure;
+        std::function<void()> install;
         try {
-            LogFileOpener::reload(file, state);
+            install = LogFileOpener::reload(file, state);
         } catch (const RuntimeException& e) {
             failure = e.message();
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());
         }
-        const bool cancelled = state.cancel.load();
-        return std::function<void()>([this, file, failure, path, cancelled]() {
+        // The new index goes in here, in the finish step, which a cancel or a newer job drops: the
+        // lines shown then always belong to the title and the hits the window has.
+        return std::function<void()>([this, file, failure, path, install]() {
             stopProgress();
             if (!failure.isEmpty())
                 reportError(failure);
-            if (!cancelled)
-                fileReady(file.buffer, file.source, path, true);
+            if (install)
+                install();
+            fileReady(file.buffer, file.source, path, true);
         });
     });
 }

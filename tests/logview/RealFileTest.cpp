@@ -303,3 +303,29 @@ TEST_F(RealFileTest, ARelativeNameThatIsNotUtf8OpensByItsOwnBytes)
     ASSERT_EQ(::chdir(previous), 0);
     std::free(previous);
 }
+
+TEST_F(RealFileTest, ACancelledReloadLeavesTheHitsOnLinesThatMatch)
+{
+    // The lines shown, the title and the hit marks must come from one text, whatever a cancel meets.
+    const QString path = write(QStringLiteral("rewritten.log"), QByteArray("one\nERROR two\nthree\n"));
+    open(path);
+    window.logSearchField()->setText(QStringLiteral("ERROR"));
+    window.searchApplyButton_Pressed();
+    window.waitForBackgroundWork();
+    ASSERT_EQ(window.searchResultList, std::vector<qint64>{1});
+
+    write(QStringLiteral("rewritten.log"), QByteArray("ERROR first\nsecond\nthird\nfourth\n"));
+    window.reloadFile();
+    window.cancelBackgroundWork();
+    window.waitForBackgroundWork();
+    QCoreApplication::processEvents();
+    const qint64 lines = window.fileSource->lineCount();
+    EXPECT_EQ(window.windowTitle().toStdString(),
+              QStringLiteral("Skelvane : rewritten.log [Lines: %1]").arg(lines).toStdString());
+    for (const qint64 hit : window.searchResultList) {
+        const QList<LogLine> shown = window.fileSource->lines(hit, hit);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.first().lineText.contains(QStringLiteral("ERROR")))
+            << qPrintable(shown.first().lineText);
+    }
+}
