@@ -667,6 +667,9 @@ void reportLater(QPointer<mainWindow> window, const QString& message)
 void mainWindow::fileReady(std::shared_ptr<DynamicBuffer> buffer, std::shared_ptr<LogLineSource> source,
                            const QString& path, bool reload)
 {
+    // A search still running reads the text this one replaces: its hits would mark other lines.
+    if (mSearchJob)
+        mSearchJob->cancel();
     fileBuffer = std::move(buffer);
     fileSource = std::move(source);
     filePath = path;

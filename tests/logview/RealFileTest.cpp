@@ -329,3 +329,25 @@ TEST_F(RealFileTest, ACancelledReloadLeavesTheHitsOnLinesThatMatch)
             << qPrintable(shown.first().lineText);
     }
 }
+
+TEST_F(RealFileTest, ASearchStartedDuringAReloadMarksOnlyLinesThatMatch)
+{
+    const QString path = write(QStringLiteral("rewritten.log"), QByteArray("one\nERROR two\nthree\n"));
+    open(path);
+    // Rotated: the open file keeps its old text, the name now holds the new one.
+    const QString rotated =
+        write(QStringLiteral("new.log"), QByteArray("ERROR first\nsecond\nthird\nfourth\n"));
+    ASSERT_EQ(::rename(QFile::encodeName(rotated).constData(), QFile::encodeName(path).constData()), 0);
+    window.reloadFile();
+    window.logSearchField()->setText(QStringLiteral("ERROR"));
+    window.searchApplyButton_Pressed();
+    window.waitForBackgroundWork();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.windowTitle().toStdString(), "Skelvane : rewritten.log [Lines: 4]");
+    for (const qint64 hit : window.searchResultList) {
+        const QList<LogLine> shown = window.fileSource->lines(hit, hit);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.first().lineText.contains(QStringLiteral("ERROR")))
+            << qPrintable(shown.first().lineText);
+    }
+}
