@@ -432,6 +432,7 @@ void mainWindow::Event_Resized()
 
 void mainWindow::cleanUp()
 {
+    mPendingRgxPath.clear();
     cancelBackgroundWork();
     mOpenJob.reset();
     mSearchJob.reset();
@@ -529,11 +530,15 @@ bool mainWindow::isSearching() const
 
 void mainWindow::cancelBackgroundWork()
 {
-    if (mOpenJob)
-        mOpenJob->cancel();
     if (mSearchJob)
         mSearchJob->cancel();
     stopProgress();
+    if (mOpenJob) {
+        mOpenJob->cancel();
+        // A cancelled open never runs its finish step, where the analysis of the command line
+        // waits for its file: it is settled now, not on the next file the user opens.
+        openPendingAnalysis();
+    }
 }
 
 void mainWindow::waitForBackgroundWork()
