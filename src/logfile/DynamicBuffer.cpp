@@ -348,10 +348,22 @@ void DynamicBuffer::loadBeforePageThread()
 
 void DynamicBuffer::reloadFile(const LineIndex::BuildControl& control)
 {
+    installIndex(buildReloadIndex(control));
+}
+
+std::shared_ptr<LineIndex> DynamicBuffer::buildReloadIndex(const LineIndex::BuildControl& control) const
+{
     auto old = requireIndex();
     auto index = std::make_shared<LineIndex>();
     index->setMaxLineLength(old->getMaxLineLength());
     index->setupLineIndex(mFileItem.filePath(), control);
+    return index;
+}
+
+void DynamicBuffer::installIndex(std::shared_ptr<LineIndex> index)
+{
+    if (!index)
+        throw NilObjectException(QStringLiteral("DynamicBuffer::installIndex -- no index"));
     std::lock_guard lock(mPageLoadingMutex);
     {
         QMutexLocker stateLock(&mStateMutex);
@@ -448,8 +460,10 @@ void DynamicBuffer::searchExternal(FileSearchTarget& target, const QString& patt
             for (auto& block : piece)
                 target.appendFileSearchHits(std::move(block));
     };
+    // The library opens the file itself: it must read the file the index holds, not one that has
+    // taken the name since, or its offsets would name lines of another text.
     engine.findLines(
-        pattern, mFileItem.filePath(), target.fileSearchType() != FileSearchTarget::RP,
+        pattern, index->reopenPath(mFileItem.filePath()), target.fileSearchType() != FileSearchTarget::RP,
         [this] { return mKillSearch.load(std::memory_order_relaxed) == 1; }, consume);
 }
 

@@ -17,7 +17,7 @@
 // The open log file: its line index, the page lines are served from and at most one prefetched
 // neighbour page, the kill flag of the file searches and the searches over the file. Lines are
 // 0-based. Published pages are never changed: a fill builds a new page and swaps it in, so a page
-// the UI holds stays valid. The UI thread never waits for the page-loading lock.
+// the UI holds stays valid. The UI thread never waits for the page-loading lock as it reads lines.
 class DynamicBuffer
 {
 public:
@@ -66,6 +66,10 @@ public:
     // Rebuilds the index of the same file and refills the first page; the prefetched page is
     // dropped. Throws IOException when the file cannot be read any more.
     void reloadFile(const LineIndex::BuildControl& control = {});
+    // The two halves of reloadFile: the new index of the file, built without changing the buffer
+    // (IOException, CancelledException), and the step that serves lines from it from then on.
+    std::shared_ptr<LineIndex> buildReloadIndex(const LineIndex::BuildControl& control = {}) const;
+    void installIndex(std::shared_ptr<LineIndex> index);
     // 1 asks the running searches to stop (the library's too), 0 lets the next one run.
     void setKillSearch(qint64 value);
     qint64 getKillSearch() const { return mKillSearch; }

@@ -159,6 +159,23 @@ void LineIndex::recalcLineIndex(const QString& path, const BuildControl& control
     build(path, control);
 }
 
+QString LineIndex::reopenPath(const QString& path) const
+{
+    if (mFd < 0)
+        return path;
+    const QByteArray handle = "/proc/self/fd/" + QByteArray::number(mFd);
+    struct stat viaHandle
+    {
+    };
+    struct stat opened
+    {
+    };
+    if (::stat(handle.constData(), &viaHandle) != 0 || ::fstat(mFd, &opened) != 0 ||
+        viaHandle.st_dev != opened.st_dev || viaHandle.st_ino != opened.st_ino)
+        return path;
+    return QString::fromLatin1(handle);
+}
+
 void LineIndex::cleanUp()
 {
     if (mFd < 0)
@@ -361,9 +378,11 @@ qint64 LineIndex::decodedLength(const char* data, qsizetype length)
 
 qint64 LineIndex::textLength(qint64 begin, qint64 stop) const
 {
-    // Read in blocks, each cut after an ASCII byte like decodedLength's pieces; the line end is
-    // taken off the last block.
+    // Read in blocks, each cut before a byte that starts a character (or is ASCII), where the
+    // decoder counts the same as over the whole line, and never right after a CR, which the next
+    // block's LF would take off the text; the line end is taken off the last block.
     constexpr qint64 kBlock = 1 << 20;
+    constexpr qsizetype kLongestSequence = 4;
     const qint64 total = stop - begin;
     std::vector<char> block(size_t(std::min(kBlock, std::max<qint64>(total, 1)) + 8));
     qint64 units = 0;
@@ -378,11 +397,19 @@ qint64 LineIndex::textLength(qint64 begin, qint64 stop) const
         if (last)
             use = textBytes(block.data(), use);
         else {
-            qsizetype back = use;
-            while (back > 0 && quint8(block[size_t(back - 1)]) >= 0x80)
-                --back;
-            if (back > 0)
-                use = back;
+            const auto startsCharacter = [&block](qsizetype i) {
+                const quint8 byte = quint8(block[size_t(i)]);
+                return byte < 0x80 || byte >= 0xC0;
+            };
+            qsizetype cut = use - 1;
+            const qsizetype lowest = std::max<qsizetype>(1, use - 2 * kLongestSequence);
+            while (cut >= lowest && !(startsCharacter(cut) && block[size_t(cut - 1)] != '\r'))
+                --cut;
+            // Only a run of continuation bytes or of CRs has no such cut near its end.
+            if (cut >= lowest)
+                use = cut;
+            else if (block[size_t(use - 1)] == '\r' && use > 1)
+                --use;
         }
         units += decodedLength(block.data(), use);
         at += last ? got : use;

@@ -59,6 +59,9 @@ public:
     quint64 id() const { return mId; }
     void cleanUp();
     bool isOpen() const { return mFd >= 0; }
+    // A name that opens the very file this index reads, even after another file has taken its path
+    // (a rotated log): the process's own handle where the system offers one, else path.
+    QString reopenPath(const QString& path) const;
 
     qint64 getMaxFileLine() const { return mLineCount; }
     qint64 getMinFileLine() const { return 0; }

@@ -71,12 +71,15 @@ OpenedLogFile LogFileOpener::open(const QString& path, BackgroundJob::State& sta
     }
 }
 
-void LogFileOpener::reload(const OpenedLogFile& file, BackgroundJob::State& state)
+std::function<void()> LogFileOpener::reload(const OpenedLogFile& file, BackgroundJob::State& state)
 {
     if (!file.buffer)
-        return;
-    // A reload rebuilds the shared buffer in place, so it is not cancelled half way.
-    LineIndex::BuildControl control = controlFor(state);
-    control.cancel = nullptr;
-    file.buffer->reloadFile(control);
+        return {};
+    std::shared_ptr<LineIndex> index;
+    try {
+        index = file.buffer->buildReloadIndex(controlFor(state));
+    } catch (const CancelledException&) {
+        return {};
+    }
+    return [buffer = file.buffer, index]() { buffer->installIndex(index); };
 }

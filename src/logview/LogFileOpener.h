@@ -23,8 +23,10 @@ namespace LogFileOpener {
 // stopping when it is cancelled. Throws RuntimeException with a message for the user on failure;
 // returns an empty result when cancelled.
 OpenedLogFile open(const QString& path, BackgroundJob::State& state);
-// Rebuilds an open buffer in place, for File ▸ Reload.
-void reload(const OpenedLogFile& file, BackgroundJob::State& state);
+// Builds the new index of an open buffer for File ▸ Reload, reporting progress and stopping when
+// cancelled; the buffer changes only when the returned step runs, which the UI thread does once the
+// reload is still wanted. Throws RuntimeException; returns an empty step when cancelled.
+std::function<void()> reload(const OpenedLogFile& file, BackgroundJob::State& state);
 
 // Replaces how files are opened (tests open in-memory files); an empty function restores the
 // real buffer.

@@ -14,6 +14,7 @@
 #include "logview/ZoomCanvas.h"
 #include "platform/Exceptions.h"
 #include "platform/MsgReport.h"
+#include "platform/NativeFileName.h"
 #include "platform/Pcre2Regex.h"
 #include "platform/UIThread.h"
 #include "platform/widgets/AnchorLayout.h"
@@ -431,6 +432,7 @@ void mainWindow::Event_Resized()
 
 void mainWindow::cleanUp()
 {
+    mPendingRgxPath.clear();
     cancelBackgroundWork();
     mOpenJob.reset();
     mSearchJob.reset();
@@ -528,11 +530,15 @@ bool mainWindow::isSearching() const
 
 void mainWindow::cancelBackgroundWork()
 {
-    if (mOpenJob)
-        mOpenJob->cancel();
     if (mSearchJob)
         mSearchJob->cancel();
     stopProgress();
+    if (mOpenJob) {
+        mOpenJob->cancel();
+        // A cancelled open never runs its finish step, where the analysis of the command line
+        // waits for its file: it is settled now, not on the next file the user opens.
+        openPendingAnalysis();
+    }
 }
 
 void mainWindow::waitForBackgroundWork()
@@ -589,7 +595,7 @@ void mainWindow::reportReadError(const QString& message)
 
 void mainWindow::openFile(const QString& path)
 {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QString absolute = NativeFileName::absolutePath(path);
     mSearchJob.reset();
     mOpenJob.reset();
     startProgress(QStringLiteral("Indexing"));
@@ -628,20 +634,23 @@ void mainWindow::reloadFile()
     startProgress(QStringLiteral("Reloading"));
     mOpenJob = std::make_unique<BackgroundJob>(this, [this, file, path](BackgroundJob::State& state) {
         QString failure;
+        std::function<void()> install;
         try {
-            LogFileOpener::reload(file, state);
+            install = LogFileOpener::reload(file, state);
         } catch (const RuntimeException& e) {
             failure = e.message();
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());
         }
-        const bool cancelled = state.cancel.load();
-        return std::function<void()>([this, file, failure, path, cancelled]() {
+        // The new index goes in here, in the finish step, which a cancel or a newer job drops: the
+        // lines shown then always belong to the title and the hits the window has.
+        return std::function<void()>([this, file, failure, path, install]() {
             stopProgress();
             if (!failure.isEmpty())
                 reportError(failure);
-            if (!cancelled)
-                fileReady(file.buffer, file.source, path, true);
+            if (install)
+                install();
+            fileReady(file.buffer, file.source, path, true);
         });
     });
 }
@@ -663,6 +672,9 @@ void reportLater(QPointer<mainWindow> window, const QString& message)
 void mainWindow::fileReady(std::shared_ptr<DynamicBuffer> buffer, std::shared_ptr<LogLineSource> source,
                            const QString& path, bool reload)
 {
+    // A search still running reads the text this one replaces: its hits would mark other lines.
+    if (mSearchJob)
+        mSearchJob->cancel();
     fileBuffer = std::move(buffer);
     fileSource = std::move(source);
     filePath = path;

@@ -1,5 +1,9 @@
 #include "platform/NativeFileName.h"
 
+#include <QDir>
+#include <cstdlib>
+#include <unistd.h>
+
 namespace {
 
 constexpr char16_t kEscapeBase = 0xDC00;
@@ -87,4 +91,18 @@ QStringList NativeFileName::arguments(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         list.append(decode(QByteArray(argv[i])));
     return list;
+}
+
+QString NativeFileName::absolutePath(const QString& name)
+{
+    if (QDir::isAbsolutePath(name))
+        return QDir::cleanPath(name);
+    QString folder;
+    if (char* current = ::getcwd(nullptr, 0)) {
+        folder = decode(QByteArray(current));
+        std::free(current);
+    } else {
+        folder = QDir::currentPath();
+    }
+    return QDir::cleanPath(folder + QLatin1Char('/') + name);
 }

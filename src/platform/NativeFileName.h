@@ -13,5 +13,9 @@ QString decode(const QByteArray& bytes);
 QByteArray encode(const QString& name);
 // The program's arguments, decoded the same way.
 QStringList arguments(int argc, char** argv);
+// The name made absolute against the current folder and cleaned of "." and ".." parts, every byte
+// kept (QFileInfo passes such a name through the system's encoding, which loses bytes that are not
+// UTF-8).
+QString absolutePath(const QString& name);
 
 } // namespace NativeFileName

@@ -1,15 +1,20 @@
 #include "xmlser/XmlDocument.h"
 
+#include "platform/NativeFileName.h"
 #include "platform/WholeFile.h"
 #include "xmlser/SerializationException.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace XmlSerialization {
@@ -216,13 +221,28 @@ std::unique_ptr<XmlDocument> XmlDocument::parse(const QByteArray& text)
 
 std::unique_ptr<XmlDocument> XmlDocument::loadFile(const QString& path)
 {
-    // Opening a pipe waits for a writer that may never come; only a file is read.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        throw IOException(QStringLiteral("Cannot open ") + path + QStringLiteral(": not a regular file"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened by the name's own bytes and without waiting, as opening a named pipe would wait for a
+    // writer; only a regular file is read.
+    const int fd =
+        ::open(NativeFileName::encode(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        throw IOException(QStringLiteral("Cannot open ") + path + QStringLiteral(": ") +
+                          QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw IOException(QStringLiteral("Cannot open ") + path +
+                          (S_ISDIR(info.st_mode) ? QStringLiteral(": it is a folder")
+                                                 : QStringLiteral(": it is not a regular file")));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         throw IOException(QStringLiteral("Cannot open ") + path + QStringLiteral(": ") + file.errorString());
+    }
     // A huge file is refused before it is read into memory.
     if (file.size() > kMaxBytes)
         fail(ErrorNumber::DocumentTooLarge,

@@ -332,6 +332,45 @@ TEST(LineIndex, AHugeLineOfManyByteCharactersIsCountedLikeItsText)
     EXPECT_EQ(LineIndex::decodedLength(bytes.constData(), bytes.size() - 1), text.size());
 }
 
+TEST(LineIndex, ALineLongerThanAReadBlockIsCountedLikeItsTextWhereverTheBlocksEnd)
+{
+    // A line is counted in blocks of a megabyte: a CR at a block's end still goes with the LF
+    // after it, and a character cut by a block's end still counts once.
+    constexpr qsizetype kBlock = 1 << 20;
+    QByteArray wide;
+    while (wide.size() < 3 * kBlock)
+        wide += "\xe4\xb8\xad";
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"CR LF across a block end", QByteArray(kBlock - 1, 'a') + "\r\n" + "next\n"},
+        {"a CR of the text, then CR LF, across a block end", QByteArray(kBlock - 2, 'a') + "\r\r\n"},
+        {"three-byte characters only", wide + '\n'},
+        {"after a line longer than a scan block", QByteArray(5 * kBlock - 7, 'x') + '\n' + wide + "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestFiles files;
+        LineIndex index;
+        LineIndex::BuildControl control;
+        control.threads = 1;
+        index.setupLineIndex(files.write("long.log", c.bytes), control);
+        qint64 first = 0;
+        qint64 end = index.getMaxFileLine();
+        const auto read = index.readLines(first, end);
+        ASSERT_EQ(read.lines.size(), index.getMaxFileLine());
+        qint64 longest = 0;
+        for (qint64 i = 0; i < index.getMaxFileLine(); ++i) {
+            EXPECT_EQ(index.getIndex(i).charLength, read.lines[i]->lineText.size()) << "line " << i;
+            longest = std::max<qint64>(longest, read.lines[i]->lineText.size());
+        }
+        EXPECT_EQ(index.getMaxLineLength(), longest);
+    }
+}
+
 TEST(LineIndex, ANamedPipeIsRefusedAtOnce)
 {
     TestFiles files;

@@ -3,8 +3,10 @@
 #include "TestTargets.h"
 #include "logfile/DynamicBuffer.h"
 #include "platform/Exceptions.h"
+#include "platform/NativeFileName.h"
 
 #include <QLibrary>
+#include <cstdio>
 
 namespace {
 
@@ -174,6 +176,36 @@ TEST(RipGrepEngine, ExternalSearchesThroughTheBuffer)
     ASSERT_EQ(missing.errors.size(), 1);
     EXPECT_TRUE(missing.errors[0].contains(QStringLiteral("libskelvane_linesearch.so")));
     EXPECT_EQ(missing.finished, 1);
+}
+
+TEST(RipGrepEngine, TheLibrarySearchesTheFileTheBufferShowsAfterAnotherTookItsName)
+{
+    // A rotated log: a new file is moved over the name while the old one is open. The lines shown
+    // and the in-process search are the old file's; the library's hits must be too.
+    TestFiles files;
+    const QString path = files.write("f.log", "aaaa\nbbbb\ncccc\n");
+    DynamicBuffer buffer{QFileInfo(path)};
+    buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    const QString rotated = files.write("new.log", "xxxx\nERRO\ncccc\n");
+    ASSERT_EQ(::rename(NativeFileName::encode(rotated).constData(), NativeFileName::encode(path).constData()),
+              0);
+    struct Case
+    {
+        const char* pattern;
+        QList<qint64> lines;
+    };
+    const Case cases[] = {{"ERRO", {}}, {"bbbb", {1}}, {"^[a-c]+$", {0, 1, 2}}};
+    for (const Case& c : cases) {
+        for (const qint64 type : {qint64(FileSearchTarget::RP), qint64(FileSearchTarget::RP_PCRE2),
+                                  qint64(FileSearchTarget::PCRE2)}) {
+            SCOPED_TRACE(QStringLiteral("%1, type %2").arg(QLatin1String(c.pattern)).arg(type).toStdString());
+            TestTarget target(type);
+            buffer.doParallelSearch(0, buffer.getMaxFileLine(), {QString::fromLatin1(c.pattern)}, {&target},
+                                    nullptr);
+            EXPECT_TRUE(target.errors.isEmpty()) << qPrintable(target.errors.join(QLatin1Char('\n')));
+            EXPECT_EQ(target.lineNumbers(), c.lines);
+        }
+    }
 }
 
 TEST(RipGrepEngine, LargeFilesSearchedInPartsKeepLineNumbers)

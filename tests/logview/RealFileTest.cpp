@@ -271,3 +271,83 @@ TEST_F(RealFileTest, AFileWhoseNameIsNotUtf8OpensByItsOwnBytes)
     ASSERT_TRUE(window.fileSource);
     EXPECT_EQ(window.fileSource->lineCount(), 2);
 }
+
+TEST_F(RealFileTest, ARelativeNameThatIsNotUtf8OpensByItsOwnBytes)
+{
+    // The command line names files relative to the folder the program starts in; a name that is
+    // not clean must keep its bytes as it is made absolute too.
+    const QByteArray folderBytes = QFile::encodeName(folder.path());
+    ASSERT_EQ(::mkdir((folderBytes + "/sub").constData(), 0700), 0);
+    const QByteArray fileName = "caf\xe9 log-\xff.txt";
+    {
+        const int fd = ::open((folderBytes + "/" + fileName).constData(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "first\nsecond\n", 13), 13);
+        ::close(fd);
+    }
+    char* previous = ::getcwd(nullptr, 0);
+    ASSERT_TRUE(previous);
+    ASSERT_EQ(::chdir(folderBytes.constData()), 0);
+    for (const QByteArray& relative :
+         {fileName, "./" + fileName, "sub/../" + fileName, folderBytes + "/sub/../" + fileName}) {
+        SCOPED_TRACE(relative.toHex().toStdString());
+        modal->messages.clear();
+        window.cleanUp();
+        open(NativeFileName::decode(relative));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(modal->messages.isEmpty()) << qPrintable(modal->messages.value(0).message);
+        ASSERT_TRUE(window.fileSource);
+        EXPECT_EQ(window.fileSource->lineCount(), 2);
+        EXPECT_EQ(NativeFileName::encode(window.filePath), folderBytes + "/" + fileName);
+    }
+    ASSERT_EQ(::chdir(previous), 0);
+    std::free(previous);
+}
+
+TEST_F(RealFileTest, ACancelledReloadLeavesTheHitsOnLinesThatMatch)
+{
+    // The lines shown, the title and the hit marks must come from one text, whatever a cancel meets.
+    const QString path = write(QStringLiteral("rewritten.log"), QByteArray("one\nERROR two\nthree\n"));
+    open(path);
+    window.logSearchField()->setText(QStringLiteral("ERROR"));
+    window.searchApplyButton_Pressed();
+    window.waitForBackgroundWork();
+    ASSERT_EQ(window.searchResultList, std::vector<qint64>{1});
+
+    write(QStringLiteral("rewritten.log"), QByteArray("ERROR first\nsecond\nthird\nfourth\n"));
+    window.reloadFile();
+    window.cancelBackgroundWork();
+    window.waitForBackgroundWork();
+    QCoreApplication::processEvents();
+    const qint64 lines = window.fileSource->lineCount();
+    EXPECT_EQ(window.windowTitle().toStdString(),
+              QStringLiteral("Skelvane : rewritten.log [Lines: %1]").arg(lines).toStdString());
+    for (const qint64 hit : window.searchResultList) {
+        const QList<LogLine> shown = window.fileSource->lines(hit, hit);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.first().lineText.contains(QStringLiteral("ERROR")))
+            << qPrintable(shown.first().lineText);
+    }
+}
+
+TEST_F(RealFileTest, ASearchStartedDuringAReloadMarksOnlyLinesThatMatch)
+{
+    const QString path = write(QStringLiteral("rewritten.log"), QByteArray("one\nERROR two\nthree\n"));
+    open(path);
+    // Rotated: the open file keeps its old text, the name now holds the new one.
+    const QString rotated =
+        write(QStringLiteral("new.log"), QByteArray("ERROR first\nsecond\nthird\nfourth\n"));
+    ASSERT_EQ(::rename(QFile::encodeName(rotated).constData(), QFile::encodeName(path).constData()), 0);
+    window.reloadFile();
+    window.logSearchField()->setText(QStringLiteral("ERROR"));
+    window.searchApplyButton_Pressed();
+    window.waitForBackgroundWork();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.windowTitle().toStdString(), "Skelvane : rewritten.log [Lines: 4]");
+    for (const qint64 hit : window.searchResultList) {
+        const QList<LogLine> shown = window.fileSource->lines(hit, hit);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.first().lineText.contains(QStringLiteral("ERROR")))
+            << qPrintable(shown.first().lineText);
+    }
+}

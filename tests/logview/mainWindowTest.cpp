@@ -530,6 +530,26 @@ TEST_F(MainWindowTest, CommandLineOpensTheLogBeforeTheAnalysis)
     EXPECT_EQ(opened, QStringList{QStringLiteral("/a/s.xml on Skelvane : cmd.log [Lines: 5]")});
 }
 
+TEST_F(MainWindowTest, ACancelledCommandLineLogLeavesTheAnalysisWithoutAFile)
+{
+    // The analysis of the command line belongs to its log: when that open is cancelled, the
+    // analysis must not open later on a file the user opens by hand.
+    files.insert(QStringLiteral("/logs/cmd.log"), makeLines(5));
+    QStringList opened;
+    mainWindow::openRegexWindowHook = [&](mainWindow&, const QString& path) -> QWidget* {
+        opened.append(path);
+        return nullptr;
+    };
+    window->Event_Opening({QStringLiteral("skelvane"), QStringLiteral("--log=/logs/cmd.log"),
+                           QStringLiteral("--rgx=/a/s.xml")});
+    window->cancelBackgroundWork();
+    window->waitForBackgroundWork();
+    EXPECT_EQ(modal->messages.size(), 1);
+    EXPECT_EQ(modal->messages.value(0).message, mainWindow::kNeedsFileMessage);
+    open(QStringLiteral("/logs/later.log"), makeLines(3));
+    EXPECT_TRUE(opened.isEmpty()) << qPrintable(opened.join(QLatin1Char(',')));
+}
+
 TEST_F(MainWindowTest, AnAnalysisNeedsAFile)
 {
     struct Case

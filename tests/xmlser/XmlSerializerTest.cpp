@@ -1,5 +1,6 @@
 #include "xmlser/XmlSerializer.h"
 #include "TestRecords.h"
+#include "platform/NativeFileName.h"
 #include "xmlser/SerializeAttributes.h"
 
 #include <QDir>
@@ -7,7 +8,10 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace XmlSerialization;
 
@@ -606,6 +610,52 @@ TEST_F(XmlSerializerTest, BadInputGivesAClearSerializationError)
                 << c.what << ": " << e.message().toStdString();
         } catch (const std::exception& e) {
             ADD_FAILURE() << c.what << ": other exception " << e.what();
+        }
+    }
+}
+
+TEST_F(XmlSerializerTest, OnlyARegularFileIsReadAndItsNameKeepsItsBytes)
+{
+    // A saved analysis named on the command line may be anything: a named pipe must be refused at
+    // once (opening it would wait for a writer), and a name that is not UTF-8 must still open.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray pipe = folder + "/pipe.xml";
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    const QByteArray latin1 = folder + "/caf\xe9.xml";
+    {
+        const int fd = ::open(latin1.constData(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        const QByteArray text = "<Tree><name>x</name></Tree>";
+        ASSERT_EQ(::write(fd, text.constData(), size_t(text.size())), text.size());
+        ::close(fd);
+    }
+    struct Case
+    {
+        QByteArray name;
+        const char* messagePart; // none: the document loads
+    };
+    const Case cases[] = {
+        {pipe, "not a regular file"},
+        {folder, "is a folder"},
+        {folder + "/missing.xml", "No such file"},
+        {latin1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toHex().toStdString());
+        const QString path = NativeFileName::decode(c.name);
+        if (!c.messagePart) {
+            const auto document = XmlDocument::loadFile(path);
+            ASSERT_TRUE(document);
+            continue;
+        }
+        try {
+            XmlDocument::loadFile(path);
+            ADD_FAILURE() << "read";
+        } catch (const IOException& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.messagePart))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
         }
     }
 }
