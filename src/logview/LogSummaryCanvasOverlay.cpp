@@ -1,5 +1,6 @@
 #include "logview/LogSummaryCanvasOverlay.h"
 
+#include "logview/LineScrollBar.h"
 #include "logview/LogLineSource.h"
 #include "logview/SummaryRows.h"
 #include "logview/ZoomCanvas.h"
@@ -125,7 +126,7 @@ void LogSummaryCanvasOverlay::paintEvent(QPaintEvent*)
         if (start >= 0 && end > start)
             painter.fillRect(QRectF(0, double(start) * scale, width(), double(end - start) * scale),
                              kPageBand);
-        const qint64 top = mOwner->VScrollBar() ? mOwner->VScrollBar()->value() : 0;
+        const qint64 top = mOwner->VScrollBar() ? mOwner->VScrollBar()->line() : 0;
         painter.fillRect(QRectF(0, double(top) * scale, width(), 2.0), kScrollBar);
     });
 }
@@ -136,8 +137,8 @@ bool LogSummaryCanvasOverlay::Event_MouseDown(qint64, qint64 y)
     if (!source)
         return false;
     const qint64 line = SummaryRows::lineAtY(double(y), double(height()), source->lineCount());
-    if (QScrollBar* bar = mOwner->VScrollBar())
-        bar->setValue(int(std::clamp<qint64>(line, bar->minimum(), bar->maximum())));
+    if (LineScrollBar* bar = mOwner->VScrollBar())
+        bar->setLine(line);
     return false;
 }
 

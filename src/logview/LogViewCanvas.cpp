@@ -2,6 +2,7 @@
 
 #include "app/FontUtils.h"
 #include "logview/GotoLineWindow.h"
+#include "logview/LineScrollBar.h"
 #include "logview/LogViewFramePainter.h"
 #include "logview/LogViewPreferences.h"
 #include "logview/ZoomCanvas.h"
@@ -180,9 +181,8 @@ void LogViewCanvas::relayout()
                                       owner->reportReadError(message);
                               });
         }
-        if (QScrollBar* bar = mOwner->VScrollBar())
-            bar->setMaximum(
-                int(std::min<qint64>(INT_MAX, LogViewLayout::vScrollMaximum(input.lineCount, rows))));
+        if (LineScrollBar* bar = mOwner->VScrollBar())
+            bar->setLastLine(LogViewLayout::vScrollMaximum(input.lineCount, rows));
         // The offset counts the spaces that replace tabs, so a line full of tabs is longer on
         // screen than the file's longest line: the range grows until its end can be reached.
         if (QScrollBar* bar = mOwner->HScrollBar()) {

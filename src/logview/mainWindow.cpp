@@ -4,6 +4,7 @@
 #include "app/widgets/AboutWindow.h"
 #include "logfile/DynamicBuffer.h"
 #include "logview/GotoLineWindow.h"
+#include "logview/LineScrollBar.h"
 #include "logview/LogFileOpener.h"
 #include "logview/LogSummaryCanvas.h"
 #include "logview/LogSummaryCanvasOverlay.h"
@@ -263,11 +264,11 @@ void mainWindow::createControls()
     mStepDown = makeButton(mContent, QStringLiteral("stepDownButton"), QStringLiteral("down_set"),
                            QStringLiteral("Wrapped subline step down"));
     place(anchors.window, mStepDown, QRect(576, 349, 24, 24), E::LockRight | E::LockBottom);
-    mVScroll = new QScrollBar(Qt::Vertical, mContent);
+    mVScroll = new LineScrollBar(mContent);
     mVScroll->setObjectName(QStringLiteral("VScrollBar"));
     place(anchors.window, mVScroll, QRect(581, 46, 19, 300), E::LockTop | E::LockRight | E::LockBottom);
-    mVScroll->setRange(0, 100);
-    mVScroll->setValue(37);
+    mVScroll->setLastLine(100);
+    mVScroll->setLine(37);
     mVScroll->setSingleStep(1);
     mVScroll->setPageStep(20);
     mVScroll->setFocusPolicy(Qt::NoFocus);
@@ -308,7 +309,7 @@ void mainWindow::createControls()
                    QStringLiteral("mainWindow::HScrollBar_ValueChanged"));
     guardedConnect(mStepDown, &QToolButton::clicked, this, &mainWindow::stepDownButton_Pressed,
                    QStringLiteral("mainWindow::stepDownButton_Pressed"));
-    guardedConnect(mVScroll, &QScrollBar::valueChanged, this, &mainWindow::VScrollBar_ValueChanged,
+    guardedConnect(mVScroll, &LineScrollBar::lineChanged, this, &mainWindow::VScrollBar_ValueChanged,
                    QStringLiteral("mainWindow::VScrollBar_ValueChanged"));
     guardedConnect(mStepUp, &QToolButton::clicked, this, &mainWindow::stepUp_Pressed,
                    QStringLiteral("mainWindow::stepUp_Pressed"));
@@ -699,10 +700,10 @@ void mainWindow::fileReady(std::shared_ptr<DynamicBuffer> buffer, std::shared_pt
 
 void mainWindow::resetViewForFile()
 {
-    mVScroll->setValue(0);
+    mVScroll->setLine(0);
     mHScroll->setValue(0);
     const qint64 lines = fileSource->lineCount();
-    mVScroll->setMaximum(int(std::min<qint64>(INT_MAX, lines)));
+    mVScroll->setLastLine(lines);
     mHScroll->setMaximum(int(std::min<qint64>(INT_MAX, fileSource->maxLineLength())));
     // Setting a value that did not change runs no handler; the view must start at the top anyway.
     VScrollBar_ValueChanged();
@@ -740,7 +741,7 @@ bool mainWindow::isSearchHit(qint64 line) const
 
 void mainWindow::setVScrollValue(qint64 value)
 {
-    mVScroll->setValue(int(std::clamp<qint64>(value, mVScroll->minimum(), mVScroll->maximum())));
+    mVScroll->setLine(value);
 }
 
 bool mainWindow::gotoLine(qint64 line)
@@ -755,16 +756,16 @@ bool mainWindow::gotoLine(qint64 line)
 
 void mainWindow::scrollDownOne()
 {
-    if (mVScroll->value() < mVScroll->maximum()) {
-        mVScroll->setValue(mVScroll->value() + 1);
+    if (mVScroll->line() < mVScroll->lastLine()) {
+        mVScroll->setLine(mVScroll->line() + 1);
         mLogView->Refresh();
     }
 }
 
 void mainWindow::scrollUpOne()
 {
-    if (mVScroll->minimum() < mVScroll->value()) {
-        mVScroll->setValue(mVScroll->value() - 1);
+    if (mVScroll->line() > 0) {
+        mVScroll->setLine(mVScroll->line() - 1);
         mLogView->Refresh();
     }
 }
@@ -807,14 +808,14 @@ bool mainWindow::LogViewCanvas1_KeyDown(const QString& key)
     case 30:
         if (wrap)
             stepUp_Pressed();
-        else if (mVScroll->value() - 1 >= mVScroll->minimum())
-            mVScroll->setValue(mVScroll->value() - 1);
+        else if (mVScroll->line() > 0)
+            mVScroll->setLine(mVScroll->line() - 1);
         return true;
     case 31:
         if (wrap)
             stepDownButton_Pressed();
-        else if (mVScroll->value() + 1 <= mVScroll->maximum())
-            mVScroll->setValue(mVScroll->value() + 1);
+        else if (mVScroll->line() < mVScroll->lastLine())
+            mVScroll->setLine(mVScroll->line() + 1);
         return true;
     default:
         return false;
@@ -823,7 +824,7 @@ bool mainWindow::LogViewCanvas1_KeyDown(const QString& key)
 
 void mainWindow::VScrollBar_ValueChanged()
 {
-    mLogView->currentVScrollValue = mVScroll->value();
+    mLogView->currentVScrollValue = mVScroll->line();
     mLogView->currentMidStep = 0;
     mLogView->resetMicroStart();
     mLogView->Refresh();
@@ -923,9 +924,9 @@ void mainWindow::setSearchHits(std::vector<qint64> hits)
         mLogView->Refresh();
         return;
     }
-    currentSearchIdx = findSearchResultNearLineNum(mVScroll->value());
+    currentSearchIdx = findSearchResultNearLineNum(mVScroll->line());
     setVScrollValue(searchResultList[size_t(currentSearchIdx)]);
-    mShownHitScrollValue = mVScroll->value();
+    mShownHitScrollValue = mVScroll->line();
     mOverlay->Refresh();
     mLogView->Refresh();
     mZoom->Refresh();
@@ -975,7 +976,7 @@ void mainWindow::searchNxtButton_Pressed()
 {
     if (currentSearchIdx < 0 || searchResultList.empty())
         return;
-    const qint64 top = mVScroll->value();
+    const qint64 top = mVScroll->line();
     // A hit in the last half screen cannot reach the top; the scroll value it left counts as it.
     if (top == searchResultList[size_t(currentSearchIdx)] || top == mShownHitScrollValue)
         ++currentSearchIdx;
@@ -984,14 +985,14 @@ void mainWindow::searchNxtButton_Pressed()
     if (currentSearchIdx >= qint64(searchResultList.size()))
         currentSearchIdx = 0;
     setVScrollValue(searchResultList[size_t(currentSearchIdx)]);
-    mShownHitScrollValue = mVScroll->value();
+    mShownHitScrollValue = mVScroll->line();
 }
 
 void mainWindow::searchPrvButton_Pressed()
 {
     if (currentSearchIdx < 0 || searchResultList.empty())
         return;
-    const qint64 top = mVScroll->value();
+    const qint64 top = mVScroll->line();
     if (top == searchResultList[size_t(currentSearchIdx)] || top == mShownHitScrollValue) {
         --currentSearchIdx;
         if (currentSearchIdx < 0)
@@ -1000,7 +1001,7 @@ void mainWindow::searchPrvButton_Pressed()
         currentSearchIdx = findSearchResultNearLineNum(top);
     }
     setVScrollValue(searchResultList[size_t(currentSearchIdx)]);
-    mShownHitScrollValue = mVScroll->value();
+    mShownHitScrollValue = mVScroll->line();
 }
 
 Color mainWindow::getBackColor() const

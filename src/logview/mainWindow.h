@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logview/LineScrollBar.h"
 #include "logview/LogLineSource.h"
 #include "platform/BackgroundJob.h"
 #include "platform/Color.h"
@@ -84,7 +85,7 @@ public:
     QScrollBar* HScrollBar() const { return mHScroll; }
     ZoomCanvas* zoomCanvas() const { return mZoom; }
     QToolButton* stepDownButton() const { return mStepDown; }
-    QScrollBar* VScrollBar() const { return mVScroll; }
+    LineScrollBar* VScrollBar() const { return mVScroll; }
     QToolButton* stepUp() const { return mStepUp; }
     QProgressBar* progressBar() const { return mProgress; }
     QPushButton* cancelButton() const { return mCancel; }
@@ -196,7 +197,7 @@ private:
     QScrollBar* mHScroll = nullptr;
     ZoomCanvas* mZoom = nullptr;
     QToolButton* mStepDown = nullptr;
-    QScrollBar* mVScroll = nullptr;
+    LineScrollBar* mVScroll = nullptr;
     QToolButton* mStepUp = nullptr;
     QProgressBar* mProgress = nullptr;
     QPushButton* mCancel = nullptr;

@@ -269,6 +269,61 @@ TEST_F(MainWindowTest, OpeningSetsTitleScrollRangesAndClearsTheOldSearch)
     EXPECT_EQ(window->VScrollBar()->maximum(), 0);
 }
 
+// A log of hundreds of gigabytes has more lines than an int counts, so more than the scroll bar's
+// own steps: every line must still be reached, by a jump, a step and the bar's own end.
+TEST_F(MainWindowTest, ALogOfMoreLinesThanTheScrollBarCountsReachesEveryLine)
+{
+    class CountedLines : public MemoryLineSource
+    {
+    public:
+        explicit CountedLines(qint64 count) : MemoryLineSource({}), mCount(count) {}
+        qint64 lineCount() const override { return mCount; }
+        qint64 maxLineLength() const override { return 20; }
+        QList<LogLine> lines(qint64 first, qint64 last) override
+        {
+            QList<LogLine> out;
+            for (qint64 k = std::max<qint64>(0, first); k <= last && k < mCount; ++k)
+                out.append(LogLine{k, QStringLiteral("line ") + QString::number(k)});
+            return out;
+        }
+        QList<LogLine> peekLines(qint64 first, qint64 last) override { return lines(first, last); }
+        qint64 lineLength(qint64 k) const override { return k >= 0 && k < mCount ? 15 : 0; }
+
+    private:
+        qint64 mCount;
+    };
+    const qint64 count = 3'000'000'000;
+    LogFileOpener::setOpenFunction([&](const QString&, BackgroundJob::State&) -> OpenedLogFile {
+        return {nullptr, std::make_shared<CountedLines>(count)};
+    });
+    window->openFile(QStringLiteral("/logs/huge.log"));
+    window->waitForBackgroundWork();
+    window->LogViewCanvas1()->relayout();
+    LineScrollBar* bar = window->VScrollBar();
+    EXPECT_LE(bar->maximum(), LineScrollBar::kMaxSteps);
+    const qint64 last = bar->lastLine();
+    EXPECT_GT(last, count - 100);
+    EXPECT_LT(last, count);
+
+    const qint64 far = 2'500'000'001;
+    EXPECT_TRUE(window->gotoLine(far));
+    EXPECT_EQ(bar->line(), far);
+    EXPECT_EQ(window->LogViewCanvas1()->currentVScrollValue, far);
+    window->scrollDownOne();
+    EXPECT_EQ(window->LogViewCanvas1()->currentVScrollValue, far + 1);
+    window->scrollUpOne();
+    window->scrollUpOne();
+    EXPECT_EQ(window->LogViewCanvas1()->currentVScrollValue, far - 1);
+
+    // The bar's own steps stand for parts of the file, in order, from the first line to the last.
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(window->LogViewCanvas1()->currentVScrollValue, last);
+    bar->setValue(bar->maximum() / 2);
+    EXPECT_NEAR(double(window->LogViewCanvas1()->currentVScrollValue), double(last) / 2, 4.0);
+    bar->setValue(0);
+    EXPECT_EQ(window->LogViewCanvas1()->currentVScrollValue, 0);
+}
+
 TEST_F(MainWindowTest, AFileThatCannotBeOpenedLeavesTheWindowAsItWas)
 {
     open(QStringLiteral("/logs/a.log"), makeLines(10));
