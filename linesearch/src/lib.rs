@@ -158,40 +158,44 @@ fn read_slice<'b>(file: &File, buffer: &'b mut Buffer, begin: u64, size: u64) ->
     let from = begin.saturating_sub(PAGE);
     let lead = (begin - from) as usize;
     let mut limit = (end - from) as usize;
-    let mut want = limit;
-    let got = loop {
-        let bytes = buffer.bytes(want);
-        let got = read_at(file, bytes, from)?;
-        if got < want || end >= size || bytes[limit - 1..got].contains(&b'\n') {
-            break got;
-        }
-        // The slice's last line goes on past it: read on until its end.
-        want += 1 << 20;
-    };
-    let bytes = &buffer.bytes(want)[..got];
+    let want = limit;
+    let mut got = read_at(file, buffer.bytes(want), from)?;
     // A file cut short since it was measured: search what it still has.
     limit = limit.min(got);
-    let empty = (&bytes[0..0], from);
     let start = if begin == 0 {
         0
     } else {
-        match bytes.get(lead - 1..limit).and_then(|part| part.iter().position(|&b| b == b'\n')) {
+        // A slice inside one long line holds no line start: nothing more of that line is read.
+        match buffer.bytes(got).get(lead - 1..limit).and_then(|part| part.iter().position(|&b| b == b'\n')) {
             Some(i) => lead + i,
-            None => return Ok(empty),
+            None => return Ok((&[], from)),
         }
     };
     if start >= limit {
-        return Ok(empty);
+        return Ok((&[], from));
     }
-    // The last line of the slice is the one that holds its last byte.
-    let stop = if end >= size {
-        got
-    } else {
-        match bytes[limit - 1..].iter().position(|&b| b == b'\n') {
-            Some(i) => limit + i,
-            None => got,
+    // The last line of the slice is the one that holds its last byte; when it goes on past the
+    // slice, the rest is read in reads that grow with it (up to 64 MiB, so the buffer does not
+    // outgrow the line by much), each byte read and looked at once.
+    let mut stop = got;
+    if end < size {
+        let mut scanned = limit - 1;
+        let mut asked = want;
+        loop {
+            if let Some(i) = buffer.bytes(got)[scanned..].iter().position(|&b| b == b'\n') {
+                stop = scanned + i + 1;
+                break;
+            }
+            if got < asked {
+                stop = got;
+                break;
+            }
+            scanned = got;
+            asked = got + got.clamp(1 << 20, 64 << 20);
+            got += read_at(file, &mut buffer.bytes(asked)[got..], from + got as u64)?;
         }
-    };
+    }
+    let bytes = &buffer.bytes(got)[..];
     let mut part = &bytes[start..stop];
     // A CR that ends the file is a line end, as the application reads lines.
     if from + stop as u64 >= size && part.last() == Some(&b'\r') {

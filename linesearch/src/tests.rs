@@ -88,6 +88,35 @@ fn slices_split_at_line_starts_and_keep_every_line_once() {
 }
 
 #[test]
+fn a_line_over_many_slices_is_read_once_by_the_slice_it_starts_in() {
+    // One line of ten slices between two short ones, the last without its LF.
+    let mut bytes = b"first hit\n".to_vec();
+    bytes.extend(std::iter::repeat(b'a').take((10 * SLICE) as usize));
+    bytes.extend_from_slice(b" hit\nlast hit");
+    let file = TempFile::new(&bytes);
+    let (expected, numbers) = oracle(&bytes, |text| text.ends_with(b"hit"));
+    for pcre2 in [false, true] {
+        let (found, _) = find_lines("hit$", file.path(), pcre2, true, &never()).unwrap();
+        assert_eq!(found.hits, expected, "pcre2 {}", pcre2);
+        assert_eq!(found.numbers, numbers, "pcre2 {}", pcre2);
+    }
+    // A slice inside the line holds no line start: it reads its own bytes and not the rest of the
+    // line, which the slice where the line starts reads.
+    let handle = File::open(file.path()).unwrap();
+    let size = bytes.len() as u64;
+    for slice in 1..10 {
+        let mut buffer = Buffer::new();
+        let (part, _) = read_slice(&handle, &mut buffer, slice * SLICE, size).unwrap();
+        assert!(part.is_empty(), "slice {}", slice);
+        assert!(buffer.pages.len() as u64 * PAGE <= SLICE + PAGE, "slice {} read on", slice);
+    }
+    let mut buffer = Buffer::new();
+    let (part, base) = read_slice(&handle, &mut buffer, 0, size).unwrap();
+    assert_eq!(base, 0);
+    assert_eq!(part.len(), 10 + 10 * SLICE as usize + 5);
+}
+
+#[test]
 fn invalid_utf8_is_searched_by_its_bytes_and_the_rest_as_text() {
     let bytes = "é ERROR\nbad \u{0}\n".as_bytes().iter().chain(b"\xff\xfe ERROR\n\xc3\xa9\xc3\xa9\n").copied().collect::<Vec<u8>>();
     let file = TempFile::new(&bytes);
