@@ -236,41 +236,47 @@ where
     let next = AtomicUsize::new(0);
     let results: Vec<Mutex<Option<Result<SliceResult, String>>>> = (0..slices).map(|_| Mutex::new(None)).collect();
     let threads = workers().min(slices.max(1));
-    std::thread::scope(|scope| {
-        for _ in 0..threads {
-            scope.spawn(|| {
-                let matcher = match build() {
-                    Ok(m) => m,
-                    Err(_) => return,
-                };
-                let mut plain = None;
-                let mut buffer = Buffer::new();
-                loop {
-                    let i = next.fetch_add(1, Ordering::Relaxed);
-                    if i >= slices || cancel.load(Ordering::Relaxed) {
-                        break;
+    let work = || {
+        let matcher = match build() {
+            Ok(m) => m,
+            Err(_) => return,
+        };
+        let mut plain = None;
+        let mut buffer = Buffer::new();
+        loop {
+            let i = next.fetch_add(1, Ordering::Relaxed);
+            if i >= slices || cancel.load(Ordering::Relaxed) {
+                break;
+            }
+            let outcome = (|| -> Result<SliceResult, String> {
+                let (part, base) = read_slice(&file, &mut buffer, i as u64 * SLICE, size)?;
+                let mut hits = Vec::new();
+                let mut line_numbers = Vec::new();
+                let mut sink = Collect { base, hits: &mut hits, numbers: &mut line_numbers };
+                let use_plain = fallback.is_some() && std::str::from_utf8(part).is_err();
+                if use_plain {
+                    if plain.is_none() {
+                        plain = Some((fallback.as_ref().unwrap())()?);
                     }
-                    let outcome = (|| -> Result<SliceResult, String> {
-                        let (part, base) = read_slice(&file, &mut buffer, i as u64 * SLICE, size)?;
-                        let mut hits = Vec::new();
-                        let mut line_numbers = Vec::new();
-                        let mut sink = Collect { base, hits: &mut hits, numbers: &mut line_numbers };
-                        let use_plain = fallback.is_some() && std::str::from_utf8(part).is_err();
-                        if use_plain {
-                            if plain.is_none() {
-                                plain = Some((fallback.as_ref().unwrap())()?);
-                            }
-                            searcher(numbers).search_slice(plain.as_ref().unwrap(), part, &mut sink).map_err(|e| e.0)?;
-                        } else {
-                            searcher(numbers).search_slice(&matcher, part, &mut sink).map_err(|e| e.0)?;
-                        }
-                        let newlines = if numbers { part.iter().filter(|&&b| b == b'\n').count() as u64 } else { 0 };
-                        Ok(SliceResult { hits, numbers: line_numbers, newlines })
-                    })();
-                    *results[i].lock().unwrap_or_else(|p| p.into_inner()) = Some(outcome);
+                    searcher(numbers).search_slice(plain.as_ref().unwrap(), part, &mut sink).map_err(|e| e.0)?;
+                } else {
+                    searcher(numbers).search_slice(&matcher, part, &mut sink).map_err(|e| e.0)?;
                 }
-            });
+                let newlines = if numbers { part.iter().filter(|&&b| b == b'\n').count() as u64 } else { 0 };
+                Ok(SliceResult { hits, numbers: line_numbers, newlines })
+            })();
+            *results[i].lock().unwrap_or_else(|p| p.into_inner()) = Some(outcome);
         }
+    };
+    std::thread::scope(|scope| {
+        // A process at its limit of threads gets fewer workers, not a panic: the calling thread is
+        // always one of them.
+        for _ in 1..threads {
+            if std::thread::Builder::new().spawn_scoped(scope, &work).is_err() {
+                break;
+            }
+        }
+        work();
     });
     if cancel.load(Ordering::Relaxed) {
         return Ok((Found::default(), Outcome::Cancelled));

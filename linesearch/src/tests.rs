@@ -117,6 +117,47 @@ fn a_line_over_many_slices_is_read_once_by_the_slice_it_starts_in() {
 }
 
 #[test]
+fn a_process_at_its_thread_limit_still_searches_on_the_calling_thread() {
+    let bytes: Vec<u8> = b"x ERROR\n".iter().copied().cycle().take((5 * SLICE) as usize).collect();
+    if std::env::var_os("LINESEARCH_THREAD_LIMIT").is_some() {
+        // In the child, which may start no thread at all.
+        let file = TempFile::new(&bytes);
+        let (found, outcome) = find_lines("ERROR", file.path(), false, true, &never()).unwrap();
+        assert_eq!(outcome, Outcome::Done);
+        assert_eq!(found.numbers.len(), bytes.len() / 8);
+        return;
+    }
+    extern "C" {
+        fn getuid() -> u32;
+        fn setgid(gid: u32) -> i32;
+        fn setuid(uid: u32) -> i32;
+        fn setrlimit(resource: i32, limit: *const [u64; 2]) -> i32;
+    }
+    // The thread limit holds for a user other than root: the child runs as nobody, with no room
+    // for a thread more.
+    if unsafe { getuid() } != 0 {
+        return;
+    }
+    use std::os::unix::process::CommandExt;
+    const RLIMIT_NPROC: i32 = 6;
+    let mut child = std::process::Command::new(std::env::current_exe().unwrap());
+    child
+        .args(["--exact", "tests::a_process_at_its_thread_limit_still_searches_on_the_calling_thread"])
+        .args(["--test-threads=1", "--quiet"])
+        .env("LINESEARCH_THREAD_LIMIT", "1");
+    unsafe {
+        child.pre_exec(|| {
+            if setgid(65534) != 0 || setuid(65534) != 0 || setrlimit(RLIMIT_NPROC, &[1, 1]) != 0 {
+                return Err(std::io::Error::last_os_error());
+            }
+            Ok(())
+        });
+    }
+    let output = child.output().unwrap();
+    assert!(output.status.success(), "{}{}", String::from_utf8_lossy(&output.stdout), String::from_utf8_lossy(&output.stderr));
+}
+
+#[test]
 fn invalid_utf8_is_searched_by_its_bytes_and_the_rest_as_text() {
     let bytes = "é ERROR\nbad \u{0}\n".as_bytes().iter().chain(b"\xff\xfe ERROR\n\xc3\xa9\xc3\xa9\n").copied().collect::<Vec<u8>>();
     let file = TempFile::new(&bytes);
