@@ -62,6 +62,8 @@ fn text_len(line: &[u8]) -> usize {
 /// searcher counts lines.
 struct Collect<'a> {
     base: u64,
+    // The lines before the searched bytes, added to the searcher's numbers.
+    lines_before: u64,
     hits: &'a mut Vec<u64>,
     numbers: &'a mut Vec<u64>,
 }
@@ -76,7 +78,7 @@ impl Sink for Collect<'_> {
             self.hits.push(offset);
             self.hits.push(text_len(line) as u64);
             if let Some(n) = number {
-                self.numbers.push(n);
+                self.numbers.push(n + self.lines_before);
                 number = Some(n + 1);
             }
             offset += line.len() as u64;
@@ -93,6 +95,32 @@ fn searcher(numbers: bool) -> Searcher {
         .encoding(None)
         .bom_sniffing(false)
         .build()
+}
+
+/// Consecutive lines of a slice that are all valid UTF-8, or all not: where they lie in the slice,
+/// and how many lines come before them.
+struct Utf8Run {
+    start: usize,
+    end: usize,
+    lines_before: u64,
+    valid: bool,
+}
+
+fn utf8_runs(part: &[u8]) -> Vec<Utf8Run> {
+    let mut runs: Vec<Utf8Run> = Vec::new();
+    let mut start = 0;
+    let mut lines = 0u64;
+    while start < part.len() {
+        let end = part[start..].iter().position(|&b| b == b'\n').map_or(part.len(), |i| start + i + 1);
+        let valid = std::str::from_utf8(&part[start..end]).is_ok();
+        match runs.last_mut() {
+            Some(run) if run.valid == valid => run.end = end,
+            _ => runs.push(Utf8Run { start, end, lines_before: lines, valid }),
+        }
+        start = end;
+        lines += 1;
+    }
+    runs
 }
 
 /// Memory for a slice, page-aligned so the kernel's copy out of the page cache runs at full speed.
@@ -252,13 +280,27 @@ where
                 let (part, base) = read_slice(&file, &mut buffer, i as u64 * SLICE, size)?;
                 let mut hits = Vec::new();
                 let mut line_numbers = Vec::new();
-                let mut sink = Collect { base, hits: &mut hits, numbers: &mut line_numbers };
+                let mut sink = Collect { base, lines_before: 0, hits: &mut hits, numbers: &mut line_numbers };
                 let use_plain = fallback.is_some() && std::str::from_utf8(part).is_err();
                 if use_plain {
                     if plain.is_none() {
                         plain = Some((fallback.as_ref().unwrap())()?);
                     }
-                    searcher(numbers).search_slice(plain.as_ref().unwrap(), part, &mut sink).map_err(|e| e.0)?;
+                    // Only the lines that are not valid UTF-8 are searched by their bytes: the runs
+                    // of valid lines between them keep the text matcher, so a line matches as it
+                    // would in a file without its neighbours.
+                    let mut text = searcher(numbers);
+                    let mut bytes = searcher(numbers);
+                    for run in utf8_runs(part) {
+                        sink.base = base + run.start as u64;
+                        sink.lines_before = run.lines_before;
+                        let lines = &part[run.start..run.end];
+                        if run.valid {
+                            text.search_slice(&matcher, lines, &mut sink).map_err(|e| e.0)?;
+                        } else {
+                            bytes.search_slice(plain.as_ref().unwrap(), lines, &mut sink).map_err(|e| e.0)?;
+                        }
+                    }
                 } else {
                     searcher(numbers).search_slice(&matcher, part, &mut sink).map_err(|e| e.0)?;
                 }

@@ -169,6 +169,40 @@ fn invalid_utf8_is_searched_by_its_bytes_and_the_rest_as_text() {
 }
 
 #[test]
+fn a_line_that_is_not_utf8_leaves_the_valid_lines_beside_it_searched_as_text() {
+    // Text lines before and after one Latin-1 line, in one slice: each text line matches as it does
+    // in a file without the Latin-1 line, and the Latin-1 line by its bytes.
+    let text: &[&[u8]] = &["café".as_bytes(), "naïve Ünïcode".as_bytes(), b"x", "ok é".as_bytes()];
+    let latin1: &[u8] = b"latin1 \xe9t\xe9";
+    let mut bytes = Vec::new();
+    for (i, line) in text.iter().enumerate() {
+        if i == 2 {
+            bytes.extend_from_slice(latin1);
+            bytes.push(b'\n');
+        }
+        bytes.extend_from_slice(line);
+        bytes.push(b'\n');
+    }
+    let file = TempFile::new(&bytes);
+    struct Case {
+        pattern: &'static str,
+        matches: fn(&[u8]) -> bool,
+    }
+    let cases = [
+        Case { pattern: "^\\w+$", matches: |l| l == "café".as_bytes() || l == b"x" },
+        Case { pattern: "(?i)ÜNÏCODE", matches: |l| l == "naïve Ünïcode".as_bytes() },
+        Case { pattern: "^caf.$", matches: |l| l == "café".as_bytes() },
+        Case { pattern: "\\x{e9}", matches: |l| l.ends_with("é".as_bytes()) || l == "café".as_bytes() || l.starts_with(b"latin1") },
+    ];
+    for case in &cases {
+        let (found, _) = find_lines(case.pattern, file.path(), true, true, &never()).unwrap();
+        let (hits, numbers) = oracle(&bytes, case.matches);
+        assert_eq!(found.hits, hits, "{}", case.pattern);
+        assert_eq!(found.numbers, numbers, "{}", case.pattern);
+    }
+}
+
+#[test]
 fn a_bad_pattern_or_a_missing_file_is_an_error_and_a_pipe_is_refused() {
     let file = TempFile::new(b"x\n");
     assert!(find_lines("((", file.path(), false, false, &never()).is_err());
