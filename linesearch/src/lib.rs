@@ -137,13 +137,17 @@ impl Buffer {
         Buffer { pages: Vec::new() }
     }
 
-    fn bytes(&mut self, len: usize) -> &mut [u8] {
+    /// Room for len bytes; a line longer than the memory left is an error, not an abort.
+    fn bytes(&mut self, len: usize) -> Result<&mut [u8], String> {
         let pages = (len + PAGE as usize - 1) / PAGE as usize;
         if self.pages.len() < pages {
+            self.pages
+                .try_reserve_exact(pages - self.pages.len())
+                .map_err(|_| format!("{} bytes of lines do not fit in memory", len))?;
             self.pages.resize(pages, Page([0; PAGE as usize]));
         }
         // Pages are plain bytes laid end to end.
-        unsafe { std::slice::from_raw_parts_mut(self.pages.as_mut_ptr() as *mut u8, len) }
+        Ok(unsafe { std::slice::from_raw_parts_mut(self.pages.as_mut_ptr() as *mut u8, len) })
     }
 }
 
@@ -187,14 +191,14 @@ fn read_slice<'b>(file: &File, buffer: &'b mut Buffer, begin: u64, size: u64) ->
     let lead = (begin - from) as usize;
     let mut limit = (end - from) as usize;
     let want = limit;
-    let mut got = read_at(file, buffer.bytes(want), from)?;
+    let mut got = read_at(file, buffer.bytes(want)?, from)?;
     // A file cut short since it was measured: search what it still has.
     limit = limit.min(got);
     let start = if begin == 0 {
         0
     } else {
         // A slice inside one long line holds no line start: nothing more of that line is read.
-        match buffer.bytes(got).get(lead - 1..limit).and_then(|part| part.iter().position(|&b| b == b'\n')) {
+        match buffer.bytes(got)?.get(lead - 1..limit).and_then(|part| part.iter().position(|&b| b == b'\n')) {
             Some(i) => lead + i,
             None => return Ok((&[], from)),
         }
@@ -210,7 +214,7 @@ fn read_slice<'b>(file: &File, buffer: &'b mut Buffer, begin: u64, size: u64) ->
         let mut scanned = limit - 1;
         let mut asked = want;
         loop {
-            if let Some(i) = buffer.bytes(got)[scanned..].iter().position(|&b| b == b'\n') {
+            if let Some(i) = buffer.bytes(got)?[scanned..].iter().position(|&b| b == b'\n') {
                 stop = scanned + i + 1;
                 break;
             }
@@ -220,10 +224,10 @@ fn read_slice<'b>(file: &File, buffer: &'b mut Buffer, begin: u64, size: u64) ->
             }
             scanned = got;
             asked = got + got.clamp(1 << 20, 64 << 20);
-            got += read_at(file, &mut buffer.bytes(asked)[got..], from + got as u64)?;
+            got += read_at(file, &mut buffer.bytes(asked)?[got..], from + got as u64)?;
         }
     }
-    let bytes = &buffer.bytes(got)[..];
+    let bytes = &buffer.bytes(got)?[..];
     let mut part = &bytes[start..stop];
     // A CR that ends the file is a line end, as the application reads lines.
     if from + stop as u64 >= size && part.last() == Some(&b'\r') {
@@ -504,6 +508,9 @@ pub extern "C" fn search(pattern: *const c_char, path: *const c_char, use_pcre2:
             let file = File::open(path).map_err(|e| format!("{}: {}", path.display(), e))?;
             for (pair, number) in found.hits.chunks(2).zip(found.numbers.iter()) {
                 let start = out.text.len();
+                out.text
+                    .try_reserve(pair[1] as usize + 1)
+                    .map_err(|_| format!("{} bytes of hits do not fit in memory", start as u64 + pair[1]))?;
                 out.text.resize(start + pair[1] as usize, 0);
                 let got = read_at(&file, &mut out.text[start..], pair[0]).unwrap_or(0);
                 out.text.truncate(start + got);

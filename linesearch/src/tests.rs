@@ -158,6 +158,40 @@ fn a_process_at_its_thread_limit_still_searches_on_the_calling_thread() {
 }
 
 #[test]
+fn a_line_longer_than_the_memory_left_is_an_error_not_an_abort() {
+    if std::env::var_os("LINESEARCH_MEMORY_LIMIT").is_some() {
+        // In the child, whose address space holds far less than the one line of the file.
+        let path = std::env::temp_dir().join(format!("linesearch-long-{}.log", std::process::id()));
+        std::fs::File::create(&path).unwrap().set_len(3 << 30).unwrap();
+        let outcome = find_lines("x", &path, false, false, &never());
+        let _ = std::fs::remove_file(&path);
+        let error = outcome.err().expect("the search fails");
+        assert!(error.contains("do not fit in memory"), "{}", error);
+        return;
+    }
+    extern "C" {
+        fn setrlimit(resource: i32, limit: *const [u64; 2]) -> i32;
+    }
+    use std::os::unix::process::CommandExt;
+    const RLIMIT_AS: i32 = 9;
+    let mut child = std::process::Command::new(std::env::current_exe().unwrap());
+    child
+        .args(["--exact", "tests::a_line_longer_than_the_memory_left_is_an_error_not_an_abort"])
+        .args(["--test-threads=1", "--quiet"])
+        .env("LINESEARCH_MEMORY_LIMIT", "1");
+    unsafe {
+        child.pre_exec(|| {
+            if setrlimit(RLIMIT_AS, &[1 << 30, 1 << 30]) != 0 {
+                return Err(std::io::Error::last_os_error());
+            }
+            Ok(())
+        });
+    }
+    let output = child.output().unwrap();
+    assert!(output.status.success(), "{}{}", String::from_utf8_lossy(&output.stdout), String::from_utf8_lossy(&output.stderr));
+}
+
+#[test]
 fn invalid_utf8_is_searched_by_its_bytes_and_the_rest_as_text() {
     let bytes = "é ERROR\nbad \u{0}\n".as_bytes().iter().chain(b"\xff\xfe ERROR\n\xc3\xa9\xc3\xa9\n").copied().collect::<Vec<u8>>();
     let file = TempFile::new(&bytes);
