@@ -62,6 +62,8 @@ fn text_len(line: &[u8]) -> usize {
 /// searcher counts lines.
 struct Collect<'a> {
     base: u64,
+    // The lines before the searched bytes, added to the searcher's numbers.
+    lines_before: u64,
     hits: &'a mut Vec<u64>,
     numbers: &'a mut Vec<u64>,
 }
@@ -76,7 +78,7 @@ impl Sink for Collect<'_> {
             self.hits.push(offset);
             self.hits.push(text_len(line) as u64);
             if let Some(n) = number {
-                self.numbers.push(n);
+                self.numbers.push(n + self.lines_before);
                 number = Some(n + 1);
             }
             offset += line.len() as u64;
@@ -95,6 +97,32 @@ fn searcher(numbers: bool) -> Searcher {
         .build()
 }
 
+/// Consecutive lines of a slice that are all valid UTF-8, or all not: where they lie in the slice,
+/// and how many lines come before them.
+struct Utf8Run {
+    start: usize,
+    end: usize,
+    lines_before: u64,
+    valid: bool,
+}
+
+fn utf8_runs(part: &[u8]) -> Vec<Utf8Run> {
+    let mut runs: Vec<Utf8Run> = Vec::new();
+    let mut start = 0;
+    let mut lines = 0u64;
+    while start < part.len() {
+        let end = part[start..].iter().position(|&b| b == b'\n').map_or(part.len(), |i| start + i + 1);
+        let valid = std::str::from_utf8(&part[start..end]).is_ok();
+        match runs.last_mut() {
+            Some(run) if run.valid == valid => run.end = end,
+            _ => runs.push(Utf8Run { start, end, lines_before: lines, valid }),
+        }
+        start = end;
+        lines += 1;
+    }
+    runs
+}
+
 /// Memory for a slice, page-aligned so the kernel's copy out of the page cache runs at full speed.
 struct Buffer {
     pages: Vec<Page>,
@@ -109,13 +137,17 @@ impl Buffer {
         Buffer { pages: Vec::new() }
     }
 
-    fn bytes(&mut self, len: usize) -> &mut [u8] {
+    /// Room for len bytes; a line longer than the memory left is an error, not an abort.
+    fn bytes(&mut self, len: usize) -> Result<&mut [u8], String> {
         let pages = (len + PAGE as usize - 1) / PAGE as usize;
         if self.pages.len() < pages {
+            self.pages
+                .try_reserve_exact(pages - self.pages.len())
+                .map_err(|_| format!("{} bytes of lines do not fit in memory", len))?;
             self.pages.resize(pages, Page([0; PAGE as usize]));
         }
         // Pages are plain bytes laid end to end.
-        unsafe { std::slice::from_raw_parts_mut(self.pages.as_mut_ptr() as *mut u8, len) }
+        Ok(unsafe { std::slice::from_raw_parts_mut(self.pages.as_mut_ptr() as *mut u8, len) })
     }
 }
 
@@ -158,40 +190,44 @@ fn read_slice<'b>(file: &File, buffer: &'b mut Buffer, begin: u64, size: u64) ->
     let from = begin.saturating_sub(PAGE);
     let lead = (begin - from) as usize;
     let mut limit = (end - from) as usize;
-    let mut want = limit;
-    let got = loop {
-        let bytes = buffer.bytes(want);
-        let got = read_at(file, bytes, from)?;
-        if got < want || end >= size || bytes[limit - 1..got].contains(&b'\n') {
-            break got;
-        }
-        // The slice's last line goes on past it: read on until its end.
-        want += 1 << 20;
-    };
-    let bytes = &buffer.bytes(want)[..got];
+    let want = limit;
+    let mut got = read_at(file, buffer.bytes(want)?, from)?;
     // A file cut short since it was measured: search what it still has.
     limit = limit.min(got);
-    let empty = (&bytes[0..0], from);
     let start = if begin == 0 {
         0
     } else {
-        match bytes.get(lead - 1..limit).and_then(|part| part.iter().position(|&b| b == b'\n')) {
+        // A slice inside one long line holds no line start: nothing more of that line is read.
+        match buffer.bytes(got)?.get(lead - 1..limit).and_then(|part| part.iter().position(|&b| b == b'\n')) {
             Some(i) => lead + i,
-            None => return Ok(empty),
+            None => return Ok((&[], from)),
         }
     };
     if start >= limit {
-        return Ok(empty);
+        return Ok((&[], from));
     }
-    // The last line of the slice is the one that holds its last byte.
-    let stop = if end >= size {
-        got
-    } else {
-        match bytes[limit - 1..].iter().position(|&b| b == b'\n') {
-            Some(i) => limit + i,
-            None => got,
+    // The last line of the slice is the one that holds its last byte; when it goes on past the
+    // slice, the rest is read in reads that grow with it (up to 64 MiB, so the buffer does not
+    // outgrow the line by much), each byte read and looked at once.
+    let mut stop = got;
+    if end < size {
+        let mut scanned = limit - 1;
+        let mut asked = want;
+        loop {
+            if let Some(i) = buffer.bytes(got)?[scanned..].iter().position(|&b| b == b'\n') {
+                stop = scanned + i + 1;
+                break;
+            }
+            if got < asked {
+                stop = got;
+                break;
+            }
+            scanned = got;
+            asked = got + got.clamp(1 << 20, 64 << 20);
+            got += read_at(file, &mut buffer.bytes(asked)?[got..], from + got as u64)?;
         }
-    };
+    }
+    let bytes = &buffer.bytes(got)?[..];
     let mut part = &bytes[start..stop];
     // A CR that ends the file is a line end, as the application reads lines.
     if from + stop as u64 >= size && part.last() == Some(&b'\r') {
@@ -232,41 +268,61 @@ where
     let next = AtomicUsize::new(0);
     let results: Vec<Mutex<Option<Result<SliceResult, String>>>> = (0..slices).map(|_| Mutex::new(None)).collect();
     let threads = workers().min(slices.max(1));
-    std::thread::scope(|scope| {
-        for _ in 0..threads {
-            scope.spawn(|| {
-                let matcher = match build() {
-                    Ok(m) => m,
-                    Err(_) => return,
-                };
-                let mut plain = None;
-                let mut buffer = Buffer::new();
-                loop {
-                    let i = next.fetch_add(1, Ordering::Relaxed);
-                    if i >= slices || cancel.load(Ordering::Relaxed) {
-                        break;
+    let work = || {
+        let matcher = match build() {
+            Ok(m) => m,
+            Err(_) => return,
+        };
+        let mut plain = None;
+        let mut buffer = Buffer::new();
+        loop {
+            let i = next.fetch_add(1, Ordering::Relaxed);
+            if i >= slices || cancel.load(Ordering::Relaxed) {
+                break;
+            }
+            let outcome = (|| -> Result<SliceResult, String> {
+                let (part, base) = read_slice(&file, &mut buffer, i as u64 * SLICE, size)?;
+                let mut hits = Vec::new();
+                let mut line_numbers = Vec::new();
+                let mut sink = Collect { base, lines_before: 0, hits: &mut hits, numbers: &mut line_numbers };
+                let use_plain = fallback.is_some() && std::str::from_utf8(part).is_err();
+                if use_plain {
+                    if plain.is_none() {
+                        plain = Some((fallback.as_ref().unwrap())()?);
                     }
-                    let outcome = (|| -> Result<SliceResult, String> {
-                        let (part, base) = read_slice(&file, &mut buffer, i as u64 * SLICE, size)?;
-                        let mut hits = Vec::new();
-                        let mut line_numbers = Vec::new();
-                        let mut sink = Collect { base, hits: &mut hits, numbers: &mut line_numbers };
-                        let use_plain = fallback.is_some() && std::str::from_utf8(part).is_err();
-                        if use_plain {
-                            if plain.is_none() {
-                                plain = Some((fallback.as_ref().unwrap())()?);
-                            }
-                            searcher(numbers).search_slice(plain.as_ref().unwrap(), part, &mut sink).map_err(|e| e.0)?;
+                    // Only the lines that are not valid UTF-8 are searched by their bytes: the runs
+                    // of valid lines between them keep the text matcher, so a line matches as it
+                    // would in a file without its neighbours.
+                    let mut text = searcher(numbers);
+                    let mut bytes = searcher(numbers);
+                    for run in utf8_runs(part) {
+                        sink.base = base + run.start as u64;
+                        sink.lines_before = run.lines_before;
+                        let lines = &part[run.start..run.end];
+                        if run.valid {
+                            text.search_slice(&matcher, lines, &mut sink).map_err(|e| e.0)?;
                         } else {
-                            searcher(numbers).search_slice(&matcher, part, &mut sink).map_err(|e| e.0)?;
+                            bytes.search_slice(plain.as_ref().unwrap(), lines, &mut sink).map_err(|e| e.0)?;
                         }
-                        let newlines = if numbers { part.iter().filter(|&&b| b == b'\n').count() as u64 } else { 0 };
-                        Ok(SliceResult { hits, numbers: line_numbers, newlines })
-                    })();
-                    *results[i].lock().unwrap_or_else(|p| p.into_inner()) = Some(outcome);
+                    }
+                } else {
+                    searcher(numbers).search_slice(&matcher, part, &mut sink).map_err(|e| e.0)?;
                 }
-            });
+                let newlines = if numbers { part.iter().filter(|&&b| b == b'\n').count() as u64 } else { 0 };
+                Ok(SliceResult { hits, numbers: line_numbers, newlines })
+            })();
+            *results[i].lock().unwrap_or_else(|p| p.into_inner()) = Some(outcome);
         }
+    };
+    std::thread::scope(|scope| {
+        // A process at its limit of threads gets fewer workers, not a panic: the calling thread is
+        // always one of them.
+        for _ in 1..threads {
+            if std::thread::Builder::new().spawn_scoped(scope, &work).is_err() {
+                break;
+            }
+        }
+        work();
     });
     if cancel.load(Ordering::Relaxed) {
         return Ok((Found::default(), Outcome::Cancelled));
@@ -452,6 +508,9 @@ pub extern "C" fn search(pattern: *const c_char, path: *const c_char, use_pcre2:
             let file = File::open(path).map_err(|e| format!("{}: {}", path.display(), e))?;
             for (pair, number) in found.hits.chunks(2).zip(found.numbers.iter()) {
                 let start = out.text.len();
+                out.text
+                    .try_reserve(pair[1] as usize + 1)
+                    .map_err(|_| format!("{} bytes of hits do not fit in memory", start as u64 + pair[1]))?;
                 out.text.resize(start + pair[1] as usize, 0);
                 let got = read_at(&file, &mut out.text[start..], pair[0]).unwrap_or(0);
                 out.text.truncate(start + got);

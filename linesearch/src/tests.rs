@@ -88,6 +88,110 @@ fn slices_split_at_line_starts_and_keep_every_line_once() {
 }
 
 #[test]
+fn a_line_over_many_slices_is_read_once_by_the_slice_it_starts_in() {
+    // One line of ten slices between two short ones, the last without its LF.
+    let mut bytes = b"first hit\n".to_vec();
+    bytes.extend(std::iter::repeat(b'a').take((10 * SLICE) as usize));
+    bytes.extend_from_slice(b" hit\nlast hit");
+    let file = TempFile::new(&bytes);
+    let (expected, numbers) = oracle(&bytes, |text| text.ends_with(b"hit"));
+    for pcre2 in [false, true] {
+        let (found, _) = find_lines("hit$", file.path(), pcre2, true, &never()).unwrap();
+        assert_eq!(found.hits, expected, "pcre2 {}", pcre2);
+        assert_eq!(found.numbers, numbers, "pcre2 {}", pcre2);
+    }
+    // A slice inside the line holds no line start: it reads its own bytes and not the rest of the
+    // line, which the slice where the line starts reads.
+    let handle = File::open(file.path()).unwrap();
+    let size = bytes.len() as u64;
+    for slice in 1..10 {
+        let mut buffer = Buffer::new();
+        let (part, _) = read_slice(&handle, &mut buffer, slice * SLICE, size).unwrap();
+        assert!(part.is_empty(), "slice {}", slice);
+        assert!(buffer.pages.len() as u64 * PAGE <= SLICE + PAGE, "slice {} read on", slice);
+    }
+    let mut buffer = Buffer::new();
+    let (part, base) = read_slice(&handle, &mut buffer, 0, size).unwrap();
+    assert_eq!(base, 0);
+    assert_eq!(part.len(), 10 + 10 * SLICE as usize + 5);
+}
+
+#[test]
+fn a_process_at_its_thread_limit_still_searches_on_the_calling_thread() {
+    let bytes: Vec<u8> = b"x ERROR\n".iter().copied().cycle().take((5 * SLICE) as usize).collect();
+    if std::env::var_os("LINESEARCH_THREAD_LIMIT").is_some() {
+        // In the child, which may start no thread at all.
+        let file = TempFile::new(&bytes);
+        let (found, outcome) = find_lines("ERROR", file.path(), false, true, &never()).unwrap();
+        assert_eq!(outcome, Outcome::Done);
+        assert_eq!(found.numbers.len(), bytes.len() / 8);
+        return;
+    }
+    extern "C" {
+        fn getuid() -> u32;
+        fn setgid(gid: u32) -> i32;
+        fn setuid(uid: u32) -> i32;
+        fn setrlimit(resource: i32, limit: *const [u64; 2]) -> i32;
+    }
+    // The thread limit holds for a user other than root: the child runs as nobody, with no room
+    // for a thread more.
+    if unsafe { getuid() } != 0 {
+        return;
+    }
+    use std::os::unix::process::CommandExt;
+    const RLIMIT_NPROC: i32 = 6;
+    let mut child = std::process::Command::new(std::env::current_exe().unwrap());
+    child
+        .args(["--exact", "tests::a_process_at_its_thread_limit_still_searches_on_the_calling_thread"])
+        .args(["--test-threads=1", "--quiet"])
+        .env("LINESEARCH_THREAD_LIMIT", "1");
+    unsafe {
+        child.pre_exec(|| {
+            if setgid(65534) != 0 || setuid(65534) != 0 || setrlimit(RLIMIT_NPROC, &[1, 1]) != 0 {
+                return Err(std::io::Error::last_os_error());
+            }
+            Ok(())
+        });
+    }
+    let output = child.output().unwrap();
+    assert!(output.status.success(), "{}{}", String::from_utf8_lossy(&output.stdout), String::from_utf8_lossy(&output.stderr));
+}
+
+#[test]
+fn a_line_longer_than_the_memory_left_is_an_error_not_an_abort() {
+    if std::env::var_os("LINESEARCH_MEMORY_LIMIT").is_some() {
+        // In the child, whose address space holds far less than the one line of the file.
+        let path = std::env::temp_dir().join(format!("linesearch-long-{}.log", std::process::id()));
+        std::fs::File::create(&path).unwrap().set_len(3 << 30).unwrap();
+        let outcome = find_lines("x", &path, false, false, &never());
+        let _ = std::fs::remove_file(&path);
+        let error = outcome.err().expect("the search fails");
+        assert!(error.contains("do not fit in memory"), "{}", error);
+        return;
+    }
+    extern "C" {
+        fn setrlimit(resource: i32, limit: *const [u64; 2]) -> i32;
+    }
+    use std::os::unix::process::CommandExt;
+    const RLIMIT_AS: i32 = 9;
+    let mut child = std::process::Command::new(std::env::current_exe().unwrap());
+    child
+        .args(["--exact", "tests::a_line_longer_than_the_memory_left_is_an_error_not_an_abort"])
+        .args(["--test-threads=1", "--quiet"])
+        .env("LINESEARCH_MEMORY_LIMIT", "1");
+    unsafe {
+        child.pre_exec(|| {
+            if setrlimit(RLIMIT_AS, &[1 << 30, 1 << 30]) != 0 {
+                return Err(std::io::Error::last_os_error());
+            }
+            Ok(())
+        });
+    }
+    let output = child.output().unwrap();
+    assert!(output.status.success(), "{}{}", String::from_utf8_lossy(&output.stdout), String::from_utf8_lossy(&output.stderr));
+}
+
+#[test]
 fn invalid_utf8_is_searched_by_its_bytes_and_the_rest_as_text() {
     let bytes = "é ERROR\nbad \u{0}\n".as_bytes().iter().chain(b"\xff\xfe ERROR\n\xc3\xa9\xc3\xa9\n").copied().collect::<Vec<u8>>();
     let file = TempFile::new(&bytes);
@@ -96,6 +200,40 @@ fn invalid_utf8_is_searched_by_its_bytes_and_the_rest_as_text() {
         text.windows(5).any(|w| w == b"ERROR") || text.windows(4).any(|w| w == "éé".as_bytes())
     });
     assert_eq!(found.hits, expected);
+}
+
+#[test]
+fn a_line_that_is_not_utf8_leaves_the_valid_lines_beside_it_searched_as_text() {
+    // Text lines before and after one Latin-1 line, in one slice: each text line matches as it does
+    // in a file without the Latin-1 line, and the Latin-1 line by its bytes.
+    let text: &[&[u8]] = &["café".as_bytes(), "naïve Ünïcode".as_bytes(), b"x", "ok é".as_bytes()];
+    let latin1: &[u8] = b"latin1 \xe9t\xe9";
+    let mut bytes = Vec::new();
+    for (i, line) in text.iter().enumerate() {
+        if i == 2 {
+            bytes.extend_from_slice(latin1);
+            bytes.push(b'\n');
+        }
+        bytes.extend_from_slice(line);
+        bytes.push(b'\n');
+    }
+    let file = TempFile::new(&bytes);
+    struct Case {
+        pattern: &'static str,
+        matches: fn(&[u8]) -> bool,
+    }
+    let cases = [
+        Case { pattern: "^\\w+$", matches: |l| l == "café".as_bytes() || l == b"x" },
+        Case { pattern: "(?i)ÜNÏCODE", matches: |l| l == "naïve Ünïcode".as_bytes() },
+        Case { pattern: "^caf.$", matches: |l| l == "café".as_bytes() },
+        Case { pattern: "\\x{e9}", matches: |l| l.ends_with("é".as_bytes()) || l == "café".as_bytes() || l.starts_with(b"latin1") },
+    ];
+    for case in &cases {
+        let (found, _) = find_lines(case.pattern, file.path(), true, true, &never()).unwrap();
+        let (hits, numbers) = oracle(&bytes, case.matches);
+        assert_eq!(found.hits, hits, "{}", case.pattern);
+        assert_eq!(found.numbers, numbers, "{}", case.pattern);
+    }
 }
 
 #[test]

@@ -32,6 +32,11 @@ QObject* AnalysisRunHost::runWindow() const
     return &mWindow;
 }
 
+bool AnalysisRunHost::closedDuringRun() const
+{
+    return mWindow.isClosed();
+}
+
 void AnalysisRunHost::showRunStatistics(const QString& timeText, const QString& regexOpsText,
                                         const QString& actionOpsText)
 {

@@ -16,6 +16,7 @@ public:
     ActionTreeNode::List commandHandlers() const override;
     std::shared_ptr<DynamicBuffer> fileBuffer() const override;
     QObject* runWindow() const override;
+    bool closedDuringRun() const override;
 
     void showRunStatistics(const QString& timeText, const QString& regexOpsText,
                            const QString& actionOpsText) override;

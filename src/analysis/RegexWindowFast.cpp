@@ -46,6 +46,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 
 RegexWindowFast::ChildWindowFactory RegexWindowFast::macroEditorWindowFactory;
@@ -399,6 +400,16 @@ void RegexWindowFast::viewErrorsForSelectedNode()
 
 void RegexWindowFast::runCmdForSelectedNode()
 {
+    // A close while the progress window is up (its log's window closing, say) would delete the
+    // window in the progress window's event loop, under the run that hands its outcome to it: the
+    // deletion waits for the run's end.
+    const bool deletesOnClose = testAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    const auto deleteAfterRun = qScopeGuard([this, deletesOnClose] {
+        setAttribute(Qt::WA_DeleteOnClose, deletesOnClose);
+        if (deletesOnClose && mClosed)
+            deleteLater();
+    });
     RunCommand::runCmdForSelectedNode(*mRunHost);
 }
 

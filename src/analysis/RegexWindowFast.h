@@ -186,6 +186,8 @@ public:
     // Window events.
     void Event_Opening();
     void Event_Closing();
+    // Whether the window has closed (it may still exist while a run it started ends).
+    bool isClosed() const { return mClosed; }
     void Event_Resized();
     void regexWindowSplitterInst_SplitterMoved();
 

@@ -33,6 +33,9 @@ public:
     virtual AnalysisRun::SystemCall systemCall() const { return {}; }
     // The window the run's statistics belong to.
     virtual QObject* runWindow() const { return nullptr; }
+    // Whether the window closed while the run went on: it then gets nothing of the run after the
+    // commit, since the outputs it would open or run would outlive it.
+    virtual bool closedDuringRun() const { return false; }
 
     // When statistics are on, the run's final figures for the three labels of the results pane.
     virtual void showRunStatistics(const QString& timeText, const QString& regexOpsText,

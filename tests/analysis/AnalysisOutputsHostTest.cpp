@@ -10,6 +10,7 @@
 #include "platform/widgets/TestModalService.h"
 #include "run/widgets/ResultsProgress.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,6 +117,23 @@ TEST_F(RunOutputsTest, ARunOpensItsTableAndFillsItsReport)
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(guard);
+}
+
+TEST_F(RunOutputsTest, AWindowClosedDuringItsRunOpensNoTableAfterwards)
+{
+    // The table would outlive the closed window and call back into it once the window is gone.
+    addSearch(tree()->RootNode(0), "ids", "id=(\\d+) user=(\\w+)",
+              {actionItem("table", "T", "user;id", "$2;$1")});
+    modal->onShowModal = [this](QWidget* shown) {
+        if (!dynamic_cast<ResultsProgress*>(shown))
+            return;
+        window->close();
+        EXPECT_TRUE(QTest::qWaitFor([shown] { return !shown->isVisible(); }, 60000));
+    };
+    window->runCmdForSelectedNode();
+    EXPECT_TRUE(window->openActionTableWindows.isEmpty());
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<ActionTableWindow*>(top) && top->isVisible());
 }
 
 TEST_F(RunOutputsTest, APostRunCommandWritesTheMatchedIdsToAFile)

@@ -673,6 +673,38 @@ TEST_F(RegexWindowFastTest, TheMainWindowOpensAnalysesAndForgetsThemWhenTheyClos
     EXPECT_EQ(MainWindowPreferencesState::getInstance()->listenerCount(), listeners);
 }
 
+TEST_F(RegexWindowFastTest, ClosingTheLogsWindowDuringARunDeletesTheAnalysisOnlyAfterTheRun)
+{
+    QTemporaryDir folder;
+    mainWindow owner;
+    owner.fileBuffer = logBuffer(folder, "ERROR 12 disk\nINFO 3 ok\nERROR 45 net\n");
+    RegexWindowFast::installInMainWindow();
+    auto restore = qScopeGuard([] { mainWindow::openRegexWindowHook = {}; });
+    owner.openRegexWin(QString());
+    ASSERT_EQ(owner.openRegexWindowList.size(), 1);
+    QPointer<RegexWindowFast> opened = qobject_cast<RegexWindowFast*>(owner.openRegexWindowList.first());
+    ASSERT_TRUE(opened);
+    RegexCmdTreeView* openedTree = opened->getRegexCmdTree();
+    openedTree->SelectNode(openedTree->RootNode(0));
+    opened->addToHierarchyTreeView();
+    opened->setRegexSearchDetailsText(QStringLiteral("ERROR (\\d+)"));
+    opened->applySearchToHierarchyTreeView();
+    // The log's window closes while the progress window is up; the events go on meanwhile.
+    bool closedByRun = false;
+    modal->onShowModal = [&](QWidget* shown) {
+        if (!dynamic_cast<ResultsProgress*>(shown))
+            return;
+        owner.close();
+        closedByRun = QTest::qWaitFor([shown] { return !shown->isVisible(); }, 60000);
+    };
+    opened->runCmdForSelectedNode();
+    EXPECT_TRUE(closedByRun);
+    ASSERT_TRUE(opened) << "the window is deleted only after the run has handed its outcome over";
+    EXPECT_FALSE(opened->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(opened);
+}
+
 TEST_F(RegexWindowFastTest, TheStatisticsFollowThePreference)
 {
     auto* prefs = MainWindowPreferencesState::getInstance();

@@ -58,6 +58,8 @@ void RunCommand::runCmdForSelectedNode(RunHost& host)
     run.commit(preferenceColour);
     if (windowVariables && run.variables())
         AnalysisRun::commitVariables(*windowVariables, *run.variables());
+    if (host.closedDuringRun())
+        return;
     host.refreshTree();
 
     SearchResults noHits;

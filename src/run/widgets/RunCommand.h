@@ -11,7 +11,8 @@ class RunHost;
 // a copy of the variables, the handlers and the buffer; starts the worker and shows the modal
 // progress window until the run has finished; then writes the outcome back (hits into the tree's
 // searches, outcome colours, variables) and hands the selected node's hits to the host's viewer,
-// post-run outputs, panes and Data Table window, in that order. Returns when all of it is done.
+// post-run outputs, panes and Data Table window, in that order (a window that closed meanwhile gets
+// only the write-back). Returns when all of it is done.
 class RunCommand
 {
 public:
