@@ -7,6 +7,8 @@
 #include "platform/NativeFileName.h"
 
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -44,8 +46,14 @@ OpenedLogFile LogFileOpener::open(const QString& path, BackgroundJob::State& sta
     struct stat info
     {
     };
-    if (::stat(NativeFileName::encode(path).constData(), &info) != 0)
-        throw IOException(QStringLiteral("The file \"%1\" does not exist.").arg(path));
+    if (::stat(NativeFileName::encode(path).constData(), &info) != 0) {
+        const int reason = errno;
+        if (reason == ENOENT)
+            throw IOException(QStringLiteral("The file \"%1\" does not exist.").arg(path));
+        // A loop of links, a file used as a folder or a folder the user may not enter: said as is.
+        throw IOException(QStringLiteral("The file \"%1\" cannot be opened: %2.")
+                              .arg(path, QString::fromLocal8Bit(std::strerror(reason))));
+    }
     if (S_ISDIR(info.st_mode))
         throw IOException(QStringLiteral("\"%1\" is a folder, not a log file.").arg(path));
     if (!S_ISREG(info.st_mode))

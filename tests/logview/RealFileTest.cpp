@@ -257,6 +257,33 @@ TEST_F(RealFileTest, ANamedPipeIsRefusedWithAClearMessage)
     EXPECT_FALSE(window.fileSource);
 }
 
+// The message names the system's own reason: a loop of links or a file used as a folder is no
+// missing file.
+TEST_F(RealFileTest, APathThatCannotBeOpenedSaysWhy)
+{
+    const QString loop = folder.filePath(QStringLiteral("loop.log"));
+    ASSERT_EQ(::symlink(QFile::encodeName(loop).constData(), QFile::encodeName(loop).constData()), 0);
+    const QString plain = write(QStringLiteral("plain.log"), "one\n");
+    struct Case
+    {
+        QString path;
+        const char* says;
+    } cases[] = {
+        {folder.filePath(QStringLiteral("missing.log")), "does not exist"},
+        {loop, "Too many levels of symbolic links"},
+        {plain + QStringLiteral("/inner.log"), "Not a directory"},
+        {folder.path(), "is a folder"},
+    };
+    for (const Case& c : cases) {
+        modal->messages.clear();
+        open(c.path);
+        ASSERT_EQ(modal->messages.size(), 1) << qPrintable(c.path);
+        EXPECT_TRUE(modal->messages.first().message.contains(QLatin1String(c.says)))
+            << qPrintable(modal->messages.first().message);
+        EXPECT_FALSE(window.fileSource);
+    }
+}
+
 TEST_F(RealFileTest, AFileWhoseNameIsNotUtf8OpensByItsOwnBytes)
 {
     const QByteArray name = QFile::encodeName(folder.path()) + "/bad-\xff\xfe-name.log";
