@@ -22,10 +22,16 @@ quint64 convert(const QString& digits, int radix, const QString& original)
 {
     bool ok = false;
     const quint64 value = digits.toULongLong(&ok, radix);
-    // toULongLong accepts a leading sign and blanks; the numeric arguments are plain digits.
+    // toULongLong also takes a sign, blanks and a "0x" or "0b" prefix; the numeric arguments are
+    // the digits of their radix alone.
     bool plain = !digits.isEmpty();
     for (QChar c : digits) {
-        if (!c.isLetterOrNumber())
+        const char16_t u = c.unicode();
+        const int digit = u >= '0' && u <= '9'   ? u - '0'
+                          : u >= 'a' && u <= 'z' ? u - 'a' + 10
+                          : u >= 'A' && u <= 'Z' ? u - 'A' + 10
+                                                 : radix;
+        if (digit >= radix)
             plain = false;
     }
     if (!ok || !plain)

@@ -49,7 +49,9 @@ TEST(VariableTable, GetAsUInt64)
     for (const Case& c : cases)
         EXPECT_EQ(vars.getAsUInt64(QString::fromUtf8(c.text)), c.value) << c.text;
     EXPECT_THROW(vars.getAsUInt64(QStringLiteral("$nope")), VariableNotFoundException);
-    for (const char* bad : {"", "abc", "-1", " 5", "&b12", "18446744073709551616", "$loop"})
+    // Digits of the radix alone: no sign, blank, "0x" or "0b" of another notation, no other script's digits.
+    for (const char* bad : {"", "abc", "-1", " 5", "&b12", "18446744073709551616", "$loop", "&h0x1F",
+                            "&H0XFF", "&b0b101", "&B0B1", "&h+F", "&o0o17", "&d\xd9\xa3", "\xef\xbc\x91"})
         EXPECT_THROW(vars.getAsUInt64(QString::fromUtf8(bad)), RuntimeException) << bad;
 }
 
