@@ -46,9 +46,26 @@ bool sameName(const QString& a, const QString& b)
     return a.size() == b.size() && (a.constData() == b.constData() || a.compare(b, Qt::CaseInsensitive) == 0);
 }
 
-bool isNameChar(QChar c)
+bool isNameChar(char32_t c)
 {
-    return c.isLetterOrNumber() || c == QLatin1Char('_');
+    return c == U'_' || QChar::isLetterOrNumber(c);
+}
+
+// The first and the last character of text, whole: a letter outside the Basic Multilingual Plane
+// is two UTF-16 units, neither of them a letter on its own.
+char32_t firstChar(QStringView text)
+{
+    if (text.size() >= 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate())
+        return QChar::surrogateToUcs4(text[0], text[1]);
+    return text.isEmpty() ? 0 : text[0].unicode();
+}
+
+char32_t lastChar(QStringView text)
+{
+    const qsizetype n = text.size();
+    if (n >= 2 && text[n - 1].isLowSurrogate() && text[n - 2].isHighSurrogate())
+        return QChar::surrogateToUcs4(text[n - 2], text[n - 1]);
+    return n == 0 ? 0 : text[n - 1].unicode();
 }
 
 // The innermost ordered writer of this thread, of any table.
@@ -250,7 +267,8 @@ QString VariableTable::substituteVariables(const QString& text,
             if (QStringView(text).mid(at, length).compare(d->name, Qt::CaseInsensitive) != 0)
                 continue;
             const qsizetype after = at + length;
-            if (after < text.size() && isNameChar(d->name.back()) && isNameChar(text[after]))
+            if (after < text.size() && isNameChar(lastChar(d->name)) &&
+                isNameChar(firstChar(QStringView(text).mid(after))))
                 continue;
             found = &d;
             break;

@@ -105,6 +105,9 @@ TEST(VariableTable, SubstitutionReplacesWholeNamesInOnePassLongestFirst)
     vars.setVariable(variable(QStringLiteral("$idx"), QStringLiteral("user"), QStringLiteral("7")));
     vars.setVariable(variable(QStringLiteral("$ref"), QStringLiteral("user"), QStringLiteral("$id")));
     vars.setVariable(variable(QStringLiteral("$wow!"), QStringLiteral("user"), QStringLiteral("bang")));
+    // U+20000, a letter outside the Basic Multilingual Plane: two UTF-16 units.
+    vars.setVariable(
+        variable(QString::fromUtf8("$\xf0\xa0\x80\x80"), QStringLiteral("user"), QStringLiteral("cjk")));
     struct Case
     {
         const char* text;
@@ -119,6 +122,9 @@ TEST(VariableTable, SubstitutionReplacesWholeNamesInOnePassLongestFirst)
         {"$ref", "$id"},     // an inserted value is not scanned again
         {"$wow!x", "bangx"}, // a name ending in a non-word character needs no boundary
         {"cost $5", "cost $5"},
+        {"$id\xf0\xa0\x80\x80", "$id\xf0\xa0\x80\x80"}, // a letter of two units continues a name
+        {"$\xf0\xa0\x80\x80x", "$\xf0\xa0\x80\x80x"},
+        {"$\xf0\xa0\x80\x80-$id", "cjk-42"},
         {"$", "$"},
         {"no names", "no names"},
     };
