@@ -4,6 +4,7 @@
 #include "platform/TextBuffers.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -114,15 +115,17 @@ quint64 VariableTable::getAsUInt64(const QString& text) const
     const QString number = variables.read([&](const VariableDictionary::Unlocked& dict) {
         QString current = text;
         QStringList chain;
+        // A circle is a variable met again, as the table tells names apart; a set keeps a long
+        // chain linear.
+        std::unordered_set<const VarDescriptor*> seen;
         while (current.startsWith(QLatin1Char('$'))) {
             const auto d = dict.value(current);
             if (!d)
                 throw notFound(current);
-            for (const QString& seen : chain)
-                if (same(seen, current))
-                    throw InvalidArgumentException(QStringLiteral("Variables name each other in a circle: ") +
-                                                   chain.join(QStringLiteral(" -> ")) +
-                                                   QStringLiteral(" -> ") + current);
+            if (!seen.insert(d.get()).second)
+                throw InvalidArgumentException(QStringLiteral("Variables name each other in a circle: ") +
+                                               chain.join(QStringLiteral(" -> ")) + QStringLiteral(" -> ") +
+                                               current);
             chain.append(current);
             current = d->value;
         }

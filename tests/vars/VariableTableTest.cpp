@@ -152,6 +152,15 @@ TEST(VariableTable, CircularNamesEndInAnErrorNamingTheCircle)
         vars.setVariable(variable(QStringLiteral("$c%1").arg(i), QStringLiteral("user"),
                                   i == 99 ? QStringLiteral("&h10") : QStringLiteral("$c%1").arg(i + 1)));
     EXPECT_EQ(vars.getAsUInt64(QStringLiteral("$c0")), 16u);
+
+    // Adlam capital and small alif, outside the Basic Multilingual Plane: two names to the table,
+    // which folds letter case one UTF-16 unit at a time, so no circle.
+    vars.setVariable(variable(QString::fromUtf8("$\xf0\x9e\xa4\x80"), QStringLiteral("user"),
+                              QString::fromUtf8("$\xf0\x9e\xa4\xa2")));
+    vars.setVariable(
+        variable(QString::fromUtf8("$\xf0\x9e\xa4\xa2"), QStringLiteral("user"), QStringLiteral("5")));
+    ASSERT_EQ(vars.variables.count(), 104);
+    EXPECT_EQ(vars.getAsUInt64(QString::fromUtf8("$\xf0\x9e\xa4\x80")), 5u);
 }
 
 TEST(VariableTable, DataTableOperations)
