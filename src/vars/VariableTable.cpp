@@ -44,7 +44,7 @@ quint64 convert(const QString& digits, int radix, const QString& original)
 // Names compare as the dictionary's keys do; the usual case, the very same text, costs nothing.
 bool sameName(const QString& a, const QString& b)
 {
-    return a.size() == b.size() && (a.constData() == b.constData() || a.compare(b, Qt::CaseInsensitive) == 0);
+    return a.size() == b.size() && (a.constData() == b.constData() || VariableDictionary::sameKey(a, b));
 }
 
 bool isNameChar(char32_t c)
@@ -267,7 +267,7 @@ QString VariableTable::substituteVariables(const QString& text,
         const std::shared_ptr<VarDescriptor>* found = nullptr;
         for (const auto& d : names) {
             const qsizetype length = d->name.size();
-            if (QStringView(text).mid(at, length).compare(d->name, Qt::CaseInsensitive) != 0)
+            if (!VariableDictionary::sameKey(QStringView(text).mid(at, length), d->name))
                 continue;
             const qsizetype after = at + length;
             if (after < text.size() && isNameChar(lastChar(d->name)) &&

@@ -163,6 +163,28 @@ TEST(VariableTable, CircularNamesEndInAnErrorNamingTheCircle)
     EXPECT_EQ(vars.getAsUInt64(QString::fromUtf8("$\xf0\x9e\xa4\x80")), 5u);
 }
 
+// Adlam capital and small alif lie outside the Basic Multilingual Plane; the table folds letter case
+// one UTF-16 unit at a time and keeps them as two names. Every other match of names must agree.
+TEST(VariableTable, NamesTheTableKeepsApartStayApartInEveryMatch)
+{
+    const QString capital = QString::fromUtf8("$\xf0\x9e\xa4\x80");
+    const QString small = QString::fromUtf8("$\xf0\x9e\xa4\xa2");
+    VariableTable one;
+    one.setVariable(variable(capital, QStringLiteral("user"), QStringLiteral("capital")));
+    EXPECT_FALSE(one.hasVar(small));
+    EXPECT_EQ(one.substituteVariables(small + " " + capital), small + " capital");
+
+    VariableTable vars;
+    {
+        VariableTable::OrderedWriter writer(vars, VariableTable::beginOrderedPass());
+        vars.setMappingValue(capital, u"capital");
+        vars.setMappingValue(small, u"small");
+        EXPECT_EQ(vars.checkForVar(capital), QStringLiteral("capital"));
+    }
+    EXPECT_EQ(vars.variables.keys(), QStringList({capital, small}));
+    EXPECT_EQ(vars.substituteVariables(capital + " " + small), QStringLiteral("capital small"));
+}
+
 TEST(VariableTable, DataTableOperations)
 {
     VariableTable vars;
