@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <limits>
 
 namespace {
 
@@ -62,6 +63,8 @@ public:
     {
         auto* editor = new QLineEdit(parent);
         editor->setFrame(false);
+        // A line edit keeps 32767 characters unless told otherwise, and would cut a longer value.
+        editor->setMaxLength(std::numeric_limits<int>::max());
         const int row = index.row();
         const int column = index.column();
         DataTableWindow* window = mWindow;

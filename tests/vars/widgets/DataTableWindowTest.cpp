@@ -310,3 +310,24 @@ TEST_F(DataTableFixture, AHugeValueIsPaintedCutAndKeptWhole)
     window->applyButton_Pressed();
     EXPECT_EQ(table->checkForVar("$bigUser"), huge) << "Apply writes the whole value";
 }
+
+TEST_F(DataTableFixture, EditingALongValueKeepsAllOfIt)
+{
+    // Longer than a line edit takes by default (32767 characters).
+    const QString longValue = QString(40000, 'y') + "end";
+    table->setVariable(variable("$long", "user", longValue));
+    window->refreshVarTable();
+    list->setCurrentCell(3, DataTableWindow::ValueColumn);
+    list->editItem(list->item(3, DataTableWindow::ValueColumn));
+    QLineEdit* editor = currentEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->end(false);
+    QTest::keyClicks(editor, "!");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    const QString cell = list->item(3, DataTableWindow::ValueColumn)->text();
+    EXPECT_EQ(cell.size(), longValue.size() + 1);
+    EXPECT_TRUE(cell == longValue + "!");
+    window->applyButton_Pressed();
+    EXPECT_TRUE(table->checkForVar("$long") == longValue + "!");
+}
