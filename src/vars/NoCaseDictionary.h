@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -124,6 +125,16 @@ public:
             return c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c;
         return QChar::toCaseFolded(c);
     }
+    // Whether two texts are the same key.
+    static bool sameKey(QStringView a, QStringView b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (a[i] != b[i] && fold(a[i].unicode()) != fold(b[i].unicode()))
+                return false;
+        return true;
+    }
 
 private:
     struct Hash
@@ -138,15 +149,7 @@ private:
     };
     struct Equal
     {
-        bool operator()(const QString& a, const QString& b) const
-        {
-            if (a.size() != b.size())
-                return false;
-            for (qsizetype i = 0; i < a.size(); ++i)
-                if (a[i] != b[i] && fold(a[i].unicode()) != fold(b[i].unicode()))
-                    return false;
-            return true;
-        }
+        bool operator()(const QString& a, const QString& b) const { return sameKey(a, b); }
     };
 
     Entry* findEntry(const QString& key) const

@@ -4,6 +4,7 @@
 #include "platform/TextBuffers.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -22,10 +23,16 @@ quint64 convert(const QString& digits, int radix, const QString& original)
 {
     bool ok = false;
     const quint64 value = digits.toULongLong(&ok, radix);
-    // toULongLong accepts a leading sign and blanks; the numeric arguments are plain digits.
+    // toULongLong also takes a sign, blanks and a "0x" or "0b" prefix; the numeric arguments are
+    // the digits of their radix alone.
     bool plain = !digits.isEmpty();
     for (QChar c : digits) {
-        if (!c.isLetterOrNumber())
+        const char16_t u = c.unicode();
+        const int digit = u >= '0' && u <= '9'   ? u - '0'
+                          : u >= 'a' && u <= 'z' ? u - 'a' + 10
+                          : u >= 'A' && u <= 'Z' ? u - 'A' + 10
+                                                 : radix;
+        if (digit >= radix)
             plain = false;
     }
     if (!ok || !plain)
@@ -37,12 +44,29 @@ quint64 convert(const QString& digits, int radix, const QString& original)
 // Names compare as the dictionary's keys do; the usual case, the very same text, costs nothing.
 bool sameName(const QString& a, const QString& b)
 {
-    return a.size() == b.size() && (a.constData() == b.constData() || a.compare(b, Qt::CaseInsensitive) == 0);
+    return a.size() == b.size() && (a.constData() == b.constData() || VariableDictionary::sameKey(a, b));
 }
 
-bool isNameChar(QChar c)
+bool isNameChar(char32_t c)
 {
-    return c.isLetterOrNumber() || c == QLatin1Char('_');
+    return c == U'_' || QChar::isLetterOrNumber(c);
+}
+
+// The first and the last character of text, whole: a letter outside the Basic Multilingual Plane
+// is two UTF-16 units, neither of them a letter on its own.
+char32_t firstChar(QStringView text)
+{
+    if (text.size() >= 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate())
+        return QChar::surrogateToUcs4(text[0], text[1]);
+    return text.isEmpty() ? 0 : text[0].unicode();
+}
+
+char32_t lastChar(QStringView text)
+{
+    const qsizetype n = text.size();
+    if (n >= 2 && text[n - 1].isLowSurrogate() && text[n - 2].isHighSurrogate())
+        return QChar::surrogateToUcs4(text[n - 2], text[n - 1]);
+    return n == 0 ? 0 : text[n - 1].unicode();
 }
 
 // The innermost ordered writer of this thread, of any table.
@@ -91,15 +115,17 @@ quint64 VariableTable::getAsUInt64(const QString& text) const
     const QString number = variables.read([&](const VariableDictionary::Unlocked& dict) {
         QString current = text;
         QStringList chain;
+        // A circle is a variable met again, as the table tells names apart; a set keeps a long
+        // chain linear.
+        std::unordered_set<const VarDescriptor*> seen;
         while (current.startsWith(QLatin1Char('$'))) {
             const auto d = dict.value(current);
             if (!d)
                 throw notFound(current);
-            for (const QString& seen : chain)
-                if (same(seen, current))
-                    throw InvalidArgumentException(QStringLiteral("Variables name each other in a circle: ") +
-                                                   chain.join(QStringLiteral(" -> ")) +
-                                                   QStringLiteral(" -> ") + current);
+            if (!seen.insert(d.get()).second)
+                throw InvalidArgumentException(QStringLiteral("Variables name each other in a circle: ") +
+                                               chain.join(QStringLiteral(" -> ")) + QStringLiteral(" -> ") +
+                                               current);
             chain.append(current);
             current = d->value;
         }
@@ -241,10 +267,11 @@ QString VariableTable::substituteVariables(const QString& text,
         const std::shared_ptr<VarDescriptor>* found = nullptr;
         for (const auto& d : names) {
             const qsizetype length = d->name.size();
-            if (QStringView(text).mid(at, length).compare(d->name, Qt::CaseInsensitive) != 0)
+            if (!VariableDictionary::sameKey(QStringView(text).mid(at, length), d->name))
                 continue;
             const qsizetype after = at + length;
-            if (after < text.size() && isNameChar(d->name.back()) && isNameChar(text[after]))
+            if (after < text.size() && isNameChar(lastChar(d->name)) &&
+                isNameChar(firstChar(QStringView(text).mid(after))))
                 continue;
             found = &d;
             break;

@@ -49,7 +49,9 @@ TEST(VariableTable, GetAsUInt64)
     for (const Case& c : cases)
         EXPECT_EQ(vars.getAsUInt64(QString::fromUtf8(c.text)), c.value) << c.text;
     EXPECT_THROW(vars.getAsUInt64(QStringLiteral("$nope")), VariableNotFoundException);
-    for (const char* bad : {"", "abc", "-1", " 5", "&b12", "18446744073709551616", "$loop"})
+    // Digits of the radix alone: no sign, blank, "0x" or "0b" of another notation, no other script's digits.
+    for (const char* bad : {"", "abc", "-1", " 5", "&b12", "18446744073709551616", "$loop", "&h0x1F",
+                            "&H0XFF", "&b0b101", "&B0B1", "&h+F", "&o0o17", "&d\xd9\xa3", "\xef\xbc\x91"})
         EXPECT_THROW(vars.getAsUInt64(QString::fromUtf8(bad)), RuntimeException) << bad;
 }
 
@@ -103,6 +105,9 @@ TEST(VariableTable, SubstitutionReplacesWholeNamesInOnePassLongestFirst)
     vars.setVariable(variable(QStringLiteral("$idx"), QStringLiteral("user"), QStringLiteral("7")));
     vars.setVariable(variable(QStringLiteral("$ref"), QStringLiteral("user"), QStringLiteral("$id")));
     vars.setVariable(variable(QStringLiteral("$wow!"), QStringLiteral("user"), QStringLiteral("bang")));
+    // U+20000, a letter outside the Basic Multilingual Plane: two UTF-16 units.
+    vars.setVariable(
+        variable(QString::fromUtf8("$\xf0\xa0\x80\x80"), QStringLiteral("user"), QStringLiteral("cjk")));
     struct Case
     {
         const char* text;
@@ -117,6 +122,9 @@ TEST(VariableTable, SubstitutionReplacesWholeNamesInOnePassLongestFirst)
         {"$ref", "$id"},     // an inserted value is not scanned again
         {"$wow!x", "bangx"}, // a name ending in a non-word character needs no boundary
         {"cost $5", "cost $5"},
+        {"$id\xf0\xa0\x80\x80", "$id\xf0\xa0\x80\x80"}, // a letter of two units continues a name
+        {"$\xf0\xa0\x80\x80x", "$\xf0\xa0\x80\x80x"},
+        {"$\xf0\xa0\x80\x80-$id", "cjk-42"},
         {"$", "$"},
         {"no names", "no names"},
     };
@@ -144,6 +152,37 @@ TEST(VariableTable, CircularNamesEndInAnErrorNamingTheCircle)
         vars.setVariable(variable(QStringLiteral("$c%1").arg(i), QStringLiteral("user"),
                                   i == 99 ? QStringLiteral("&h10") : QStringLiteral("$c%1").arg(i + 1)));
     EXPECT_EQ(vars.getAsUInt64(QStringLiteral("$c0")), 16u);
+
+    // Adlam capital and small alif, outside the Basic Multilingual Plane: two names to the table,
+    // which folds letter case one UTF-16 unit at a time, so no circle.
+    vars.setVariable(variable(QString::fromUtf8("$\xf0\x9e\xa4\x80"), QStringLiteral("user"),
+                              QString::fromUtf8("$\xf0\x9e\xa4\xa2")));
+    vars.setVariable(
+        variable(QString::fromUtf8("$\xf0\x9e\xa4\xa2"), QStringLiteral("user"), QStringLiteral("5")));
+    ASSERT_EQ(vars.variables.count(), 104);
+    EXPECT_EQ(vars.getAsUInt64(QString::fromUtf8("$\xf0\x9e\xa4\x80")), 5u);
+}
+
+// Adlam capital and small alif lie outside the Basic Multilingual Plane; the table folds letter case
+// one UTF-16 unit at a time and keeps them as two names. Every other match of names must agree.
+TEST(VariableTable, NamesTheTableKeepsApartStayApartInEveryMatch)
+{
+    const QString capital = QString::fromUtf8("$\xf0\x9e\xa4\x80");
+    const QString small = QString::fromUtf8("$\xf0\x9e\xa4\xa2");
+    VariableTable one;
+    one.setVariable(variable(capital, QStringLiteral("user"), QStringLiteral("capital")));
+    EXPECT_FALSE(one.hasVar(small));
+    EXPECT_EQ(one.substituteVariables(small + " " + capital), small + " capital");
+
+    VariableTable vars;
+    {
+        VariableTable::OrderedWriter writer(vars, VariableTable::beginOrderedPass());
+        vars.setMappingValue(capital, u"capital");
+        vars.setMappingValue(small, u"small");
+        EXPECT_EQ(vars.checkForVar(capital), QStringLiteral("capital"));
+    }
+    EXPECT_EQ(vars.variables.keys(), QStringList({capital, small}));
+    EXPECT_EQ(vars.substituteVariables(capital + " " + small), QStringLiteral("capital small"));
 }
 
 TEST(VariableTable, DataTableOperations)

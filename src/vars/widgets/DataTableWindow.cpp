@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <limits>
 
 namespace {
 
@@ -32,6 +33,10 @@ bool same(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// A cell shows no more of its text than the widest window can: painting lays out all of the text
+// it is given, and a "var" of a long line holds megabytes.
+constexpr qsizetype kShownCharacters = 8192;
+
 // Edits cells in a line edit that reports every change of its text, so the window can check a
 // name while it is typed.
 class CellEditDelegate : public QStyledItemDelegate
@@ -39,11 +44,27 @@ class CellEditDelegate : public QStyledItemDelegate
 public:
     explicit CellEditDelegate(DataTableWindow* window) : QStyledItemDelegate(window), mWindow(window) {}
 
+    // Only what is painted is cut: the cell, its editor and Apply keep the whole text.
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        if (value.typeId() == QMetaType::QString) {
+            const QString text = value.toString();
+            if (text.size() > kShownCharacters) {
+                const qsizetype shown =
+                    text[kShownCharacters - 1].isHighSurrogate() ? kShownCharacters - 1 : kShownCharacters;
+                return text.left(shown) + QChar(0x2026);
+            }
+        }
+        return QStyledItemDelegate::displayText(value, locale);
+    }
+
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                           const QModelIndex& index) const override
     {
         auto* editor = new QLineEdit(parent);
         editor->setFrame(false);
+        // A line edit keeps 32767 characters unless told otherwise, and would cut a longer value.
+        editor->setMaxLength(std::numeric_limits<int>::max());
         const int row = index.row();
         const int column = index.column();
         DataTableWindow* window = mWindow;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -284,4 +285,49 @@ TEST_F(DataTableFixture, ClosingTellsTheAnalysisWindowOnce)
     window->close();
     window->close();
     EXPECT_EQ(owner.closes, 2);
+}
+
+TEST_F(DataTableFixture, AHugeValueIsPaintedCutAndKeptWhole)
+{
+    // What a "var" of a long line holds: painting all of it stalled every repaint.
+    const QString huge = QString(1024 * 1024, 'x') + "end";
+    table->setMappingValue("$big", huge);
+    table->setVariable(variable("$bigUser", "user", huge));
+    window->refreshVarTable();
+    ASSERT_EQ(list->rowCount(), 5);
+    const auto* delegate = qobject_cast<QStyledItemDelegate*>(list->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const auto shown = [&](int row, int column) {
+        return delegate->displayText(list->item(row, column)->data(Qt::DisplayRole), QLocale());
+    };
+    for (int row : {3, 4}) {
+        EXPECT_LE(shown(row, DataTableWindow::ValueColumn).size(), 10000) << row;
+        EXPECT_TRUE(huge.startsWith(shown(row, DataTableWindow::ValueColumn).chopped(1))) << row;
+        EXPECT_EQ(list->item(row, DataTableWindow::ValueColumn)->text(), huge) << row;
+    }
+    EXPECT_EQ(shown(0, DataTableWindow::ValueColumn), "1");
+    window->grab();
+    window->applyButton_Pressed();
+    EXPECT_EQ(table->checkForVar("$bigUser"), huge) << "Apply writes the whole value";
+}
+
+TEST_F(DataTableFixture, EditingALongValueKeepsAllOfIt)
+{
+    // Longer than a line edit takes by default (32767 characters).
+    const QString longValue = QString(40000, 'y') + "end";
+    table->setVariable(variable("$long", "user", longValue));
+    window->refreshVarTable();
+    list->setCurrentCell(3, DataTableWindow::ValueColumn);
+    list->editItem(list->item(3, DataTableWindow::ValueColumn));
+    QLineEdit* editor = currentEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->end(false);
+    QTest::keyClicks(editor, "!");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    const QString cell = list->item(3, DataTableWindow::ValueColumn)->text();
+    EXPECT_EQ(cell.size(), longValue.size() + 1);
+    EXPECT_TRUE(cell == longValue + "!");
+    window->applyButton_Pressed();
+    EXPECT_TRUE(table->checkForVar("$long") == longValue + "!");
 }
