@@ -310,9 +310,15 @@ bool FileSearch::chunkScanIsSafe(const QString& pattern)
 {
     // Anchors to the subject's ends, end-of-line tests that a CR could hide, negative lookarounds,
     // verbs and option settings can make a line match alone but not inside a chunk.
+    // So can a part that never gives back what it took (a possessive repeat, an atomic group, or a
+    // lookaround whose capture is read later): over a chunk it takes the line end and what follows,
+    // or what precedes.
     static const QRegularExpression unsafe(
-        QStringLiteral(R"(\\[AzZGK]|\$|\(\?<?!|\(\*|\(\?[a-zA-Z^-]*[-^m]|\\[Qc])"));
-    return !pattern.contains(unsafe);
+        QStringLiteral(R"(\\[AzZGK]|\$|\(\?<?!|\(\*|\(\?[a-zA-Z^-]*[-^m]|\\[Qc]|[*+?}]\+|\(\?>)"));
+    static const QRegularExpression backReference(QStringLiteral(R"(\\[1-9gk]|\(\?P=|\(\?\()"));
+    return !pattern.contains(unsafe) &&
+           !((pattern.contains(QLatin1String("(?=")) || pattern.contains(QLatin1String("(?<="))) &&
+             pattern.contains(backReference));
 }
 
 bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
