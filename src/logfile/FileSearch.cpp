@@ -51,13 +51,17 @@ struct Matchers
     std::unique_ptr<Pcre2BytesMatcher> chunk;
 
     static Matchers of(const std::shared_ptr<const Pcre2Bytes>& line,
-                       const std::shared_ptr<const Pcre2Bytes>& chunk)
+                       const std::shared_ptr<const Pcre2Bytes>& chunk, const std::function<bool()>& stop)
     {
         Matchers matchers;
-        if (line)
+        if (line) {
             matchers.line = std::make_unique<Pcre2BytesMatcher>(line);
-        if (chunk)
+            matchers.line->setStop(stop);
+        }
+        if (chunk) {
             matchers.chunk = std::make_unique<Pcre2BytesMatcher>(chunk);
+            matchers.chunk->setStop(stop);
+        }
         return matchers;
     }
 };
@@ -150,7 +154,8 @@ struct FileSearch::Search
     std::shared_ptr<const Pcre2Bytes> chunkRegex; // null: every line is matched on its own
     std::shared_ptr<const Pcre2Regex> textRegex;  // replacements, and groups of lines of invalid UTF-8
     int groupCount = 1;
-    Matchers own; // for the window walk, which runs on the calling thread
+    Matchers own;               // for the window walk, which runs on the calling thread
+    std::function<bool()> stop; // the run's stop flags, asked inside a long match
     std::vector<WalkNode> nodes;
     bool windowed = false; // has a line or anchor window: every line goes through the walk
     // Anchor windows and no line window: the workers match the pattern and the anchors on every
@@ -206,7 +211,7 @@ struct FileSearch::Search
     // Whether the hits must be put in order with other records on the calling thread.
     bool ordered() const { return windowed || (replacement.isEmpty() && fixedExtra > 0); }
 
-    Matchers makeMatchers() const { return Matchers::of(lineRegex, chunkRegex); }
+    Matchers makeMatchers() const { return Matchers::of(lineRegex, chunkRegex, stop); }
     // A worker's match data; none for a search whose lines all go through the calling thread's walk.
     SearchMatchers makeWorkerMatchers() const
     {
@@ -215,8 +220,8 @@ struct FileSearch::Search
             return matchers;
         matchers.pattern = makeMatchers();
         for (size_t n : anchorNodes) {
-            matchers.starts.push_back(Matchers::of(nodes[n].startRegex, nodes[n].startChunkRegex));
-            matchers.ends.push_back(Matchers::of(nodes[n].endRegex, nodes[n].endChunkRegex));
+            matchers.starts.push_back(Matchers::of(nodes[n].startRegex, nodes[n].startChunkRegex, stop));
+            matchers.ends.push_back(Matchers::of(nodes[n].endRegex, nodes[n].endChunkRegex, stop));
         }
         return matchers;
     }
@@ -305,15 +310,22 @@ bool FileSearch::chunkScanIsSafe(const QString& pattern)
 {
     // Anchors to the subject's ends, end-of-line tests that a CR could hide, negative lookarounds,
     // verbs and option settings can make a line match alone but not inside a chunk.
+    // So can a part that never gives back what it took (a possessive repeat, an atomic group, or a
+    // lookaround whose capture is read later): over a chunk it takes the line end and what follows,
+    // or what precedes.
     static const QRegularExpression unsafe(
-        QStringLiteral(R"(\\[AzZGK]|\$|\(\?<?!|\(\*|\(\?[a-zA-Z^-]*[-^m]|\\[Qc])"));
-    return !pattern.contains(unsafe);
+        QStringLiteral(R"(\\[AzZGK]|\$|\(\?<?!|\(\*|\(\?[a-zA-Z^-]*[-^m]|\\[Qc]|[*+?}]\+|\(\?>)"));
+    static const QRegularExpression backReference(QStringLiteral(R"(\\[1-9gk]|\(\?P=|\(\?\()"));
+    return !pattern.contains(unsafe) &&
+           !((pattern.contains(QLatin1String("(?=")) || pattern.contains(QLatin1String("(?<="))) &&
+             pattern.contains(backReference));
 }
 
 bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
 {
     auto search = std::make_unique<Search>();
     search->target = target;
+    search->stop = [this] { return stopped(); };
     try {
         search->records = target->fileSearchRecordsHits();
         search->replacement = target->fileSearchReplacement();
@@ -341,11 +353,13 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
                     const QString end = node->fileSearchInputBase();
                     walk.startRegex = Pcre2Bytes::compile(start);
                     walk.startAnchor = std::make_unique<Pcre2BytesMatcher>(walk.startRegex);
+                    walk.startAnchor->setStop(search->stop);
                     if (chunkScanIsSafe(start))
                         walk.startChunkRegex = Pcre2Bytes::compile(start, PCRE2_MULTILINE);
                     if (!end.isEmpty()) {
                         walk.endRegex = Pcre2Bytes::compile(end);
                         walk.endAnchor = std::make_unique<Pcre2BytesMatcher>(walk.endRegex);
+                        walk.endAnchor->setStop(search->stop);
                         if (chunkScanIsSafe(end))
                             walk.endChunkRegex = Pcre2Bytes::compile(end, PCRE2_MULTILINE);
                     }
@@ -423,6 +437,8 @@ void findHits(const FileSearch::Search& search, Matchers& matchers, const FileSe
             const size_t* ovector = matchers.line->ovector();
             out.groups.insert(out.groups.end(), ovector, ovector + 2 * search.groupCount);
         });
+    } catch (const CancelledException&) {
+        // The run stops before this chunk is handed over.
     } catch (const RuntimeException& e) {
         out.matchError = matchFailure(e.message(), chunk.firstLine + k);
     }
@@ -621,6 +637,11 @@ void scanChunk(FileSearch::Search& search, const std::shared_ptr<const LineIndex
                 deliverHit(search, chunk, k, search.own.line->ovector(), walk.extra, *block, replaceError);
         }
         emitExtrasThrough(search, chunk, count - 1, *block);
+    } catch (const CancelledException&) {
+        // Stopped inside a line: the hits before it stand, and the run ends after this chunk.
+        block->squeeze();
+        search.deliver(std::move(block));
+        return;
     } catch (const RuntimeException& e) {
         block->squeeze();
         search.deliver(std::move(block));

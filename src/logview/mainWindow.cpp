@@ -14,6 +14,7 @@
 #include "logview/WholeFileSearch.h"
 #include "logview/ZoomCanvas.h"
 #include "platform/Exceptions.h"
+#include "platform/MemoryLimit.h"
 #include "platform/MsgReport.h"
 #include "platform/NativeFileName.h"
 #include "platform/Pcre2Regex.h"
@@ -127,6 +128,7 @@ mainWindow::mainWindow(QWidget* parent) : QMainWindow(parent)
     setMenuBar(new MainMenuBar(this));
     createControls();
 
+    mFreeMemory = [] { return MemoryLimit::availableBytes(); };
     mProgressTimer.setInterval(100);
     guardedConnect(&mProgressTimer, &QTimer::timeout, this, &mainWindow::updateProgress,
                    QStringLiteral("mainWindow::updateProgress"));
@@ -568,7 +570,25 @@ void mainWindow::updateProgress()
         stopProgress();
         return;
     }
+    // Every hit takes memory, and the kernel kills a program that runs out without a word: a
+    // search that would take the rest is stopped while the window can still say so.
+    if (job == mSearchJob.get() && !job->state().cancel.load() && mFreeMemory) {
+        const qint64 free = mFreeMemory();
+        if (free >= 0 && free < mSearchStopBelow) {
+            stopSearchForLowMemory(free);
+            return;
+        }
+    }
     mProgress->setValue(int(job->progress() * 1000.0));
+}
+
+void mainWindow::stopSearchForLowMemory(qint64 availableBytes)
+{
+    mSearchJob->cancel();
+    stopProgress();
+    // The hits of the earlier pattern do not belong to this one.
+    setSearchHits({});
+    LogViewPreferences::showUserError(kSearchLowMemoryMessage.arg(availableBytes >> 20));
 }
 
 void mainWindow::stopProgress()
@@ -950,6 +970,7 @@ void mainWindow::searchApplyButton_Pressed()
         return;
     }
     const std::shared_ptr<LogLineSource> source = fileSource;
+    mSearchStopBelow = MemoryLimit::stopBelow(mFreeMemory ? mFreeMemory() : -1);
     startProgress(QStringLiteral("Searching"));
     mSearchJob = std::make_unique<BackgroundJob>(this, [this, source, pattern](BackgroundJob::State& state) {
         auto hits = std::make_shared<std::vector<qint64>>();

@@ -55,6 +55,9 @@ public:
 
     static const QString kNeedsFileMessage;
     static const QString kTitlePrefix;
+    static inline const QString kSearchLowMemoryMessage =
+        QStringLiteral("The search was stopped because memory ran low (%1 MB left); its hits were "
+                       "dropped. A narrower pattern finds fewer lines and needs less.");
 
     // State the canvases read.
     bool currentlyResizing = false;
@@ -142,6 +145,10 @@ public:
     void searchPrvButton_Pressed();
     qint64 findSearchResultNearLineNum(qint64 line) const;
     bool isSearching() const;
+    // Where the search reads the bytes still free (MemoryLimit::availableBytes unless a test sets
+    // it); a search is stopped once they fall below MemoryLimit::stopBelow of what was free at its
+    // start.
+    void setMemorySource(std::function<qint64()> source) { mFreeMemory = std::move(source); }
 
     // View options.
     void wrapCheckBox_ValueChanged();
@@ -179,6 +186,7 @@ private:
     void startProgress(const QString& text);
     void updateProgress();
     void stopProgress();
+    void stopSearchForLowMemory(qint64 availableBytes);
     void setSearchHits(std::vector<qint64> hits);
     void setVScrollValue(qint64 value);
 
@@ -205,6 +213,8 @@ private:
     std::unique_ptr<BackgroundJob> mOpenJob;
     std::unique_ptr<BackgroundJob> mSearchJob;
     QTimer mProgressTimer;
+    std::function<qint64()> mFreeMemory;
+    qint64 mSearchStopBelow = 0;
     QTimer mResizeEndTimer;
     QStringList mReportedErrors;
     bool mOpened = false;

@@ -2,14 +2,37 @@
 
 #include "platform/Pcre2Regex.h"
 
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+// Subjects from here on are matched a run of start positions at a time, with the stop asked
+// between runs.
+constexpr size_t kSplitFrom = 64 * 1024;
+// A run first spans about this many bytes of work (start positions times the bytes after them), so
+// that even a pattern that reads to the end from every start comes back soon; then it grows while
+// runs come back fast and shrinks when they do not. The sizes change only how often PCRE2 is called.
+constexpr size_t kFirstRunWork = size_t(1) << 26;
+constexpr size_t kLongestRun = size_t(1) << 24;
+constexpr auto kFastRun = std::chrono::milliseconds(10);
+constexpr auto kSlowRun = std::chrono::milliseconds(100);
+
+bool isContinuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+} // namespace
+
 std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, uint32_t extraOptions, bool jit)
 {
     const QByteArray bytes = pattern.toUtf8();
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
-    pcre2_code_8* code =
-        pcre2_compile_8(reinterpret_cast<PCRE2_SPTR8>(bytes.constData()), PCRE2_SIZE(bytes.size()),
-                        kBaseOptions | extraOptions, &errorCode, &errorOffset, nullptr);
+    pcre2_code_8* code = pcre2_compile_8(
+        reinterpret_cast<PCRE2_SPTR8>(bytes.constData()), PCRE2_SIZE(bytes.size()),
+        kBaseOptions | PCRE2_USE_OFFSET_LIMIT | extraOptions, &errorCode, &errorOffset, nullptr);
     if (!code) {
         // Report the offset in characters of the pattern as the user typed it.
         const qsizetype charOffset = QString::fromUtf8(bytes.left(qsizetype(errorOffset))).size();
@@ -18,6 +41,12 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
     }
     const bool jitted = jit && pcre2_jit_compile_8(code, PCRE2_JIT_COMPLETE) == 0;
     return std::shared_ptr<const Pcre2Bytes>(new Pcre2Bytes(pattern, code, jitted));
+}
+
+Pcre2Bytes::Pcre2Bytes(QString pattern, pcre2_code_8* code, bool jit)
+    : mPattern(std::move(pattern)), mCode(code), mJit(jit),
+      mSplitsStarts(!mPattern.contains(QLatin1String("\\G")) && !mPattern.contains(QLatin1String("(*")))
+{
 }
 
 int Pcre2Bytes::captureCount() const
@@ -52,15 +81,48 @@ Pcre2BytesMatcher::~Pcre2BytesMatcher()
     pcre2_match_data_free_8(mData);
 }
 
+int Pcre2BytesMatcher::matchOnce(const char* subject, size_t length, size_t startOffset, uint32_t options)
+{
+    const auto* units = reinterpret_cast<PCRE2_SPTR8>(subject);
+    return mRegex->isJitCompiled()
+               ? pcre2_jit_match_8(mRegex->code(), units, length, startOffset, options, mData, mContext)
+               : pcre2_match_8(mRegex->code(), units, length, startOffset, options, mData, mContext);
+}
+
 bool Pcre2BytesMatcher::match(const char* subject, size_t length, size_t startOffset, uint32_t options)
 {
     if (startOffset > length)
         return false;
-    const auto* units = reinterpret_cast<PCRE2_SPTR8>(subject);
-    const int rc =
-        mRegex->isJitCompiled()
-            ? pcre2_jit_match_8(mRegex->code(), units, length, startOffset, options, mData, mContext)
-            : pcre2_match_8(mRegex->code(), units, length, startOffset, options, mData, mContext);
+    int rc = PCRE2_ERROR_NOMATCH;
+    if (!mStop || length - startOffset < kSplitFrom || !mRegex->splitsStarts()) {
+        rc = matchOnce(subject, length, startOffset, options);
+    } else {
+        // A search that fails for the starts up to a limit goes on from that limit (a character
+        // start, where the whole search would try next); the limit is tried twice, with one result.
+        size_t from = startOffset;
+        size_t run = std::clamp<size_t>(kFirstRunWork / (length - from), 1, kLongestRun);
+        for (;;) {
+            if (mStop()) {
+                pcre2_set_offset_limit_8(mContext, PCRE2_UNSET);
+                throw CancelledException(QStringLiteral("The search was cancelled"));
+            }
+            size_t limit = std::min(length, from + run);
+            while (limit < length && isContinuationByte(subject[limit]))
+                ++limit;
+            pcre2_set_offset_limit_8(mContext, limit);
+            const auto began = std::chrono::steady_clock::now();
+            rc = matchOnce(subject, length, from, options);
+            const auto took = std::chrono::steady_clock::now() - began;
+            if (rc != PCRE2_ERROR_NOMATCH || limit >= length)
+                break;
+            from = limit;
+            if (took < kFastRun)
+                run = std::min(run * 2, kLongestRun);
+            else if (took > kSlowRun)
+                run = std::max<size_t>(run / 4, 1);
+        }
+        pcre2_set_offset_limit_8(mContext, PCRE2_UNSET);
+    }
     if (rc >= 0)
         return true;
     if (rc == PCRE2_ERROR_NOMATCH)

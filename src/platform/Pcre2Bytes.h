@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 #define PCRE2_CODE_UNIT_WIDTH 0
@@ -26,18 +27,19 @@ public:
     const QString& pattern() const { return mPattern; }
     pcre2_code_8* code() const { return mCode; }
     bool isJitCompiled() const { return mJit; }
+    // Whether a search may be split into runs of start positions with the same result: not with
+    // \G, which names the start offset, nor with verbs such as (*COMMIT) that end the whole search.
+    bool splitsStarts() const { return mSplitsStarts; }
     // Capturing groups of the pattern, the whole match not counted.
     int captureCount() const;
 
 private:
-    Pcre2Bytes(QString pattern, pcre2_code_8* code, bool jit)
-        : mPattern(std::move(pattern)), mCode(code), mJit(jit)
-    {
-    }
+    Pcre2Bytes(QString pattern, pcre2_code_8* code, bool jit);
 
     QString mPattern;
     pcre2_code_8* mCode;
     bool mJit;
+    bool mSplitsStarts;
 };
 
 // One reusable match data and JIT stack for a pattern: a scan allocates nothing per subject.
@@ -49,6 +51,12 @@ public:
     Pcre2BytesMatcher(const Pcre2BytesMatcher&) = delete;
     Pcre2BytesMatcher& operator=(const Pcre2BytesMatcher&) = delete;
 
+    // Asked between runs of start positions on a long subject; true stops the match with
+    // CancelledException. A pattern can need minutes on one long line without reaching PCRE2's
+    // match limit (each start position is cheap, there are just many), so a cancel must reach
+    // inside the match.
+    void setStop(std::function<bool()> stop) { mStop = std::move(stop); }
+
     // True on a match, false when there is none; a match error (match limit, JIT stack...) throws
     // RegexException and is never read as "no match".
     bool match(const char* subject, size_t length, size_t startOffset = 0, uint32_t options = 0);
@@ -59,7 +67,10 @@ public:
     const size_t* ovector() const { return mOvector; }
 
 private:
+    int matchOnce(const char* subject, size_t length, size_t startOffset, uint32_t options);
+
     std::shared_ptr<const Pcre2Bytes> mRegex;
+    std::function<bool()> mStop;
     pcre2_match_data_8* mData = nullptr;
     pcre2_match_context_8* mContext = nullptr;
     pcre2_jit_stack_8* mJitStack = nullptr;

@@ -418,6 +418,39 @@ QList<OracleLine> oracle(const QByteArray& bytes, const QString& pattern)
 
 } // namespace
 
+TEST(FileSearch, ChunkScanOfPatternsThatNeverGiveBackMissesNoLine)
+{
+    // Over a chunk, a possessive repeat, an atomic group or a lookaround whose capture is read later
+    // takes the line end and the lines next to it and never gives them back: the line that matches
+    // on its own must still be found.
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("edges.log", "ab\nac\nzz\nab c\r\n\n ac \nc last\naba")));
+    const QString patterns[] = {
+        QStringLiteral(R"(a[^z]*+(?<=c))"),
+        QStringLiteral(R"([\s\S]*+(?<=c))"),
+        QStringLiteral(R"(\D++(?<=c))"),
+        QStringLiteral(R"(a[^z]{0,9}+(?<=c))"),
+        QStringLiteral(R"((?>a[^z]*)(?<=c))"),
+        QStringLiteral(R"((?=([^z]*))\1(?<=c))"),
+        QStringLiteral(R"((?=(a[^z]*))\g1(?<=c))"),
+        QStringLiteral(R"(a[^z]*(?<=c))"),
+        QStringLiteral(R"((?<=(\s)a|(a))b\2)"),
+    };
+    const LineList all = buffer.getLines(0, buffer.getMaxFileLine() - 1);
+    for (const QString& pattern : patterns) {
+        Pcre2Matcher matcher(Pcre2Regex::compile(pattern));
+        QList<qint64> expected;
+        for (const auto& line : all)
+            if (matcher.match(line->lineText))
+                expected.append(line->lineNumber);
+        ASSERT_FALSE(expected.isEmpty()) << qPrintable(pattern);
+        QList<qint64> found;
+        for (const auto& hit : buffer.doSearch(0, buffer.getMaxFileLine(), pattern, {}))
+            found.append(hit->lineDesc->lineNumber);
+        EXPECT_EQ(found, expected) << qPrintable(pattern);
+    }
+}
+
 TEST(FileSearch, BothEnginesAgreeWithAPlainLineByLineOracle)
 {
     const QString patterns[] = {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -62,4 +63,19 @@ TEST_F(WholeFileSearchTest, EmptyFileCancelAndAMatchErrorNamingItsLine)
         EXPECT_TRUE(e.message().contains(QStringLiteral("match limit"))) << qPrintable(e.message());
         EXPECT_TRUE(e.message().contains(QStringLiteral("line 1002"))) << qPrintable(e.message());
     }
+}
+
+TEST_F(WholeFileSearchTest, CancelStopsAPatternThatRunsLongOnOneLine)
+{
+    // Every start on the long line reads on to its end and fails, under PCRE2's match limit each
+    // time: the line alone would take many minutes.
+    const auto source = open(3, QByteArray(4 * 1024 * 1024, 'a') + '\n');
+    BackgroundJob::State state;
+    std::thread canceller([&state] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        state.cancel.store(true);
+    });
+    const std::vector<qint64> hits = WholeFileSearch::run(*source, QStringLiteral(R"((a|\s)*+Q)"), state);
+    canceller.join();
+    EXPECT_TRUE(hits.empty());
 }

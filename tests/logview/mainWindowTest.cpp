@@ -23,6 +23,7 @@
 #include <QThread>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <numeric>
 
 namespace {
 
@@ -474,6 +475,48 @@ TEST_F(MainWindowTest, APatternThatDoesNotCompileIsReportedAndKeepsTheHits)
     ASSERT_EQ(modal->messages.size(), 1);
     EXPECT_TRUE(modal->messages.first().message.contains(QStringLiteral("offset")));
     EXPECT_EQ(window->searchResultList, before);
+}
+
+TEST_F(MainWindowTest, ASearchThatWouldTakeTheLastMemoryIsStoppedWithAMessage)
+{
+    // A search that matches on and on, as a pattern matching every line of a huge file does; it
+    // ends by itself only after a long while, with every line a hit.
+    class EndlessSearch : public MemoryLineSource
+    {
+    public:
+        using MemoryLineSource::MemoryLineSource;
+        std::vector<qint64> findLines(const QString&, const std::atomic<bool>& cancel,
+                                      std::atomic<qint64>&) const override
+        {
+            for (int turn = 0; turn < 3000 && !cancel.load(); ++turn)
+                QThread::msleep(10);
+            sawCancel = cancel.load();
+            std::vector<qint64> all(static_cast<size_t>(lineCount()));
+            std::iota(all.begin(), all.end(), 0);
+            return all;
+        }
+        mutable std::atomic<bool> sawCancel{false};
+    };
+    auto source = std::make_shared<EndlessSearch>(makeLines(100));
+    LogFileOpener::setOpenFunction([source](const QString&, BackgroundJob::State&) -> OpenedLogFile {
+        return {nullptr, source};
+    });
+    window->openFile(QStringLiteral("/logs/a.log"));
+    window->waitForBackgroundWork();
+    // Plenty free when the search starts, then little: the memory the hits take.
+    int reads = 0;
+    window->setMemorySource([&reads] { return ++reads == 1 ? qint64(8) << 30 : qint64(100) << 20; });
+    window->logSearchField()->setText(QStringLiteral("line"));
+    window->searchApplyButton_Pressed();
+    while (window->isSearching() && modal->messages.isEmpty())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(modal->messages.size(), 1);
+    EXPECT_EQ(modal->messages.first().message, mainWindow::kSearchLowMemoryMessage.arg(100));
+    EXPECT_TRUE(window->searchResultList.empty());
+    EXPECT_FALSE(window->progressBar()->isVisible());
+    window->waitForBackgroundWork();
+    EXPECT_TRUE(source->sawCancel.load());
+    EXPECT_TRUE(window->searchResultList.empty());
 }
 
 TEST_F(MainWindowTest, ContextMenuAndDoubleClickCopyTheWholeLine)
