@@ -58,10 +58,11 @@ struct Matchers
             matchers.line = std::make_unique<Pcre2BytesMatcher>(line);
             matchers.line->setStop(stop);
         }
-        if (chunk) {
+        // A chunk's match finds the next hit among many short lines and is asked very often: it is
+        // not cut into runs (a per-call cost on every hit). A pattern that can run long on one line
+        // is matched line by line, where the stop is asked.
+        if (chunk)
             matchers.chunk = std::make_unique<Pcre2BytesMatcher>(chunk);
-            matchers.chunk->setStop(stop);
-        }
         return matchers;
     }
 };
