@@ -39,7 +39,7 @@ Pcre2BytesMatcher::Pcre2BytesMatcher(std::shared_ptr<const Pcre2Bytes> regex) : 
     mData = pcre2_match_data_create_from_pattern_8(mRegex->code(), nullptr);
     mContext = pcre2_match_context_create_8(nullptr);
     if (mRegex->isJitCompiled()) {
-        mJitStack = pcre2_jit_stack_create_8(32 * 1024, 4 * 1024 * 1024, nullptr);
+        mJitStack = pcre2_jit_stack_create_8(Pcre2Regex::kJitStackStart, Pcre2Regex::kJitStackMax, nullptr);
         pcre2_jit_stack_assign_8(mContext, nullptr, mJitStack);
     }
     mOvector = pcre2_get_ovector_pointer_8(mData);
