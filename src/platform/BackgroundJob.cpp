@@ -164,10 +164,11 @@ BackgroundJob::BackgroundJob(QObject* receiver, Work work) : mShared(std::make_s
             } else if (failure) {
                 MsgReport::note(QStringLiteral("BackgroundJob"), QStringLiteral("run"), describe(failure));
             }
+            // Before the end is seen: a job waited for no longer counts as running.
+            --gRunning;
             shared->finished = true;
         }
         shared->ended.notify_all();
-        --gRunning;
     }).detach();
 }
 

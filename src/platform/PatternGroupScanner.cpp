@@ -11,6 +11,9 @@ struct OpenGroup
     bool branchReset = false;
     int branchFirst = 0; // the group count when the branch reset opened
     int branchMost = 0;  // the highest count any of its alternatives reached
+    // The settings in force outside the group: one made inside ends with it.
+    bool extended = false;
+    bool noAutoCapture = false;
 };
 
 class Scanner
@@ -117,6 +120,8 @@ private:
         group.branchReset = branchReset;
         group.branchFirst = mGroups;
         group.branchMost = mGroups;
+        group.extended = mExtended;
+        group.noAutoCapture = mNoAutoCapture;
         mOpen.append(group);
     }
 
@@ -192,11 +197,12 @@ private:
         mPos = end < 0 ? mText.size() : end + 1;
     }
 
-    // (?x), (?-x), (?^n:...): only extended mode and no-auto-capture change how groups read. The
-    // settings are taken for the rest of the pattern, which may overshoot their scope; a miscount
-    // then shows as a count that differs from PCRE2's and no spans are given.
+    // (?x), (?-x), (?^n:...): only extended mode and no-auto-capture change how groups read. A
+    // setting lasts to the end of the group it is made in, or of the group it opens.
     void openOptions(qsizetype start, qsizetype pos)
     {
+        const bool outerExtended = mExtended;
+        const bool outerNoAutoCapture = mNoAutoCapture;
         bool on = true;
         while (pos < mText.size()) {
             const QChar c = mText.at(pos);
@@ -216,6 +222,8 @@ private:
                 return;
             } else if (c == QLatin1Char(':')) {
                 push(start, false);
+                mOpen.last().extended = outerExtended;
+                mOpen.last().noAutoCapture = outerNoAutoCapture;
                 mPos = pos + 1;
                 return;
             } else if (!c.isLetter()) {
@@ -241,6 +249,8 @@ private:
         if (mOpen.isEmpty())
             return false;
         const OpenGroup group = mOpen.takeLast();
+        mExtended = group.extended;
+        mNoAutoCapture = group.noAutoCapture;
         if (group.branchReset)
             mGroups = std::max(group.branchMost, mGroups);
         if (group.number > 0)

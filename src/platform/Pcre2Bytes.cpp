@@ -23,21 +23,106 @@ bool isContinuationByte(char c)
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
+pcre2_code_8* compileBytes(const QByteArray& bytes, uint32_t options, int& errorCode, PCRE2_SIZE& errorOffset)
+{
+    return pcre2_compile_8(reinterpret_cast<PCRE2_SPTR8>(bytes.constData()), PCRE2_SIZE(bytes.size()),
+                           options, &errorCode, &errorOffset, nullptr);
+}
+
+// PCRE2 10.42's JIT with invalid-UTF matching lets \D, \S and \W standing alone miss every
+// character beyond ASCII (user=(\S+) takes "jos" of "josé"), though they match it inside a class.
+// The pattern with each of them outside a class put in one ([\S]) means the same and matches
+// right; empty when there is none to change.
+QByteArray withNegatedTypesInClasses(const QByteArray& pattern)
+{
+    QByteArray out;
+    out.reserve(pattern.size() + 16);
+    bool changed = false;
+    const qsizetype size = pattern.size();
+    const auto copyTo = [&](qsizetype& at, qsizetype end) {
+        end = std::min(end, size);
+        out.append(pattern.constData() + at, end - at);
+        at = end;
+    };
+    const auto copyQuoted = [&](qsizetype& at) {
+        const qsizetype end = pattern.indexOf("\\E", at + 2);
+        copyTo(at, end < 0 ? size : end + 2);
+    };
+    qsizetype at = 0;
+    while (at < size) {
+        const char c = pattern[at];
+        const char next = at + 1 < size ? pattern[at + 1] : '\0';
+        if (c == '\\') {
+            if (next == 'Q') {
+                copyQuoted(at);
+            } else if (next == 'D' || next == 'S' || next == 'W') {
+                out.append('[').append(pattern.constData() + at, 2).append(']');
+                at += 2;
+                changed = true;
+            } else {
+                // \cX takes the one character after it, a backslash too.
+                copyTo(at, at + (next == 'c' ? 3 : 2));
+            }
+        } else if (c == '[') {
+            qsizetype end = at + 1;
+            if (end < size && pattern[end] == '^')
+                ++end;
+            if (end < size && pattern[end] == ']')
+                ++end;
+            copyTo(at, end);
+            while (at < size && pattern[at] != ']') {
+                if (pattern[at] == '\\' && at + 1 < size && pattern[at + 1] == 'Q') {
+                    copyQuoted(at);
+                } else if (pattern[at] == '\\') {
+                    copyTo(at, at + 2);
+                } else if (pattern[at] == '[' && at + 1 < size && pattern[at + 1] == ':') {
+                    const qsizetype close = pattern.indexOf(":]", at + 2);
+                    copyTo(at, close < 0 ? at + 1 : close + 2);
+                } else {
+                    copyTo(at, at + 1);
+                }
+            }
+            copyTo(at, at + 1);
+        } else if (c == '(' && at + 2 < size &&
+                   ((next == '*' && pattern[at + 2] >= 'A' && pattern[at + 2] <= 'Z') ||
+                    (next == '?' && pattern[at + 2] == '#'))) {
+            // A comment, or a verb whose name is no pattern: as it stands, to its parenthesis.
+            const qsizetype close = pattern.indexOf(')', at);
+            copyTo(at, close < 0 ? size : close + 1);
+        } else {
+            copyTo(at, at + 1);
+        }
+    }
+    return changed ? out : QByteArray();
+}
+
 } // namespace
 
 std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, uint32_t extraOptions, bool jit)
 {
     const QByteArray bytes = pattern.toUtf8();
+    const uint32_t options = kBaseOptions | PCRE2_USE_OFFSET_LIMIT | extraOptions;
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
-    pcre2_code_8* code = pcre2_compile_8(
-        reinterpret_cast<PCRE2_SPTR8>(bytes.constData()), PCRE2_SIZE(bytes.size()),
-        kBaseOptions | PCRE2_USE_OFFSET_LIMIT | extraOptions, &errorCode, &errorOffset, nullptr);
+    pcre2_code_8* code = compileBytes(bytes, options, errorCode, errorOffset);
     if (!code) {
         // Report the offset in characters of the pattern as the user typed it.
         const qsizetype charOffset = QString::fromUtf8(bytes.left(qsizetype(errorOffset))).size();
         throw RegexException(Pcre2Regex::errorText(errorCode) + QStringLiteral(" at offset ") +
                              QString::number(charOffset));
+    }
+    if (jit && (options & PCRE2_LITERAL) == 0) {
+        if (const QByteArray rewritten = withNegatedTypesInClasses(bytes); !rewritten.isEmpty()) {
+            // Only the JIT runs the rewritten pattern; without it the interpreter, which matches
+            // right, runs the one typed.
+            pcre2_code_8* jitCode = compileBytes(rewritten, options, errorCode, errorOffset);
+            if (jitCode && pcre2_jit_compile_8(jitCode, PCRE2_JIT_COMPLETE) == 0) {
+                pcre2_code_free_8(code);
+                return std::shared_ptr<const Pcre2Bytes>(new Pcre2Bytes(pattern, jitCode, true));
+            }
+            pcre2_code_free_8(jitCode);
+            jit = false;
+        }
     }
     const bool jitted = jit && pcre2_jit_compile_8(code, PCRE2_JIT_COMPLETE) == 0;
     return std::shared_ptr<const Pcre2Bytes>(new Pcre2Bytes(pattern, code, jitted));

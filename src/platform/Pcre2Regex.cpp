@@ -90,18 +90,33 @@ QString Pcre2Regex::substitute(const QString& subject, const QString& replacemen
     if (global)
         options |= PCRE2_SUBSTITUTE_GLOBAL;
     std::vector<PCRE2_UCHAR16> output(size_t(subject.size() + replacement.size()) + 64);
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    std::unique_ptr<pcre2_match_context_16, decltype(&pcre2_match_context_free_16)> context(
+        nullptr, pcre2_match_context_free_16);
+    std::unique_ptr<pcre2_jit_stack_16, decltype(&pcre2_jit_stack_free_16)> stack(nullptr,
+                                                                                  pcre2_jit_stack_free_16);
+    bool grown = false;
+    for (;;) {
         PCRE2_SIZE outLength = output.size();
         const int rc = pcre2_substitute_16(mCode, units(subject), PCRE2_SIZE(subject.size()), 0, options,
-                                           nullptr, nullptr, units(replacement),
+                                           nullptr, context.get(), units(replacement),
                                            PCRE2_SIZE(replacement.size()), output.data(), &outLength);
         if (rc >= 0)
             return QString::fromUtf16(reinterpret_cast<const char16_t*>(output.data()), qsizetype(outLength));
-        if (rc != PCRE2_ERROR_NOMEMORY || attempt == 1)
-            throw RegexException(errorText(rc));
-        output.resize(outLength + 1);
+        if (rc == PCRE2_ERROR_NOMEMORY && !grown) {
+            output.resize(outLength + 1);
+            grown = true;
+            continue;
+        }
+        if (rc == PCRE2_ERROR_JIT_STACKLIMIT && !stack) {
+            context.reset(pcre2_match_context_create_16(nullptr));
+            stack.reset(pcre2_jit_stack_create_16(kJitStackStart, kJitStackMax, nullptr));
+            if (context && stack) {
+                pcre2_jit_stack_assign_16(context.get(), nullptr, stack.get());
+                continue;
+            }
+        }
+        throw RegexException(errorText(rc));
     }
-    return subject;
 }
 
 Pcre2Matcher::Pcre2Matcher(std::shared_ptr<const Pcre2Regex> regex) : mRegex(std::move(regex)), mData(nullptr)
@@ -113,6 +128,7 @@ Pcre2Matcher::Pcre2Matcher(std::shared_ptr<const Pcre2Regex> regex) : mRegex(std
 
 Pcre2Matcher::~Pcre2Matcher()
 {
+    pcre2_jit_stack_free_16(mJitStack);
     pcre2_match_context_free_16(mContext);
     pcre2_match_data_free_16(mData);
 }
@@ -130,8 +146,20 @@ bool Pcre2Matcher::match(QStringView subject, qsizetype startOffset, uint32_t op
 {
     if (startOffset < 0 || startOffset > subject.size())
         return false;
-    const int rc = pcre2_match_16(mRegex->code(), units(subject), PCRE2_SIZE(subject.size()),
-                                  PCRE2_SIZE(startOffset), options, mData, mContext);
+    int rc = pcre2_match_16(mRegex->code(), units(subject), PCRE2_SIZE(subject.size()),
+                            PCRE2_SIZE(startOffset), options, mData, mContext);
+    if (rc == PCRE2_ERROR_JIT_STACKLIMIT && !mJitStack) {
+        if (!mContext)
+            mContext = pcre2_match_context_create_16(nullptr);
+        if (mContext)
+            mJitStack =
+                pcre2_jit_stack_create_16(Pcre2Regex::kJitStackStart, Pcre2Regex::kJitStackMax, nullptr);
+        if (mJitStack) {
+            pcre2_jit_stack_assign_16(mContext, nullptr, mJitStack);
+            rc = pcre2_match_16(mRegex->code(), units(subject), PCRE2_SIZE(subject.size()),
+                                PCRE2_SIZE(startOffset), options, mData, mContext);
+        }
+    }
     if (rc >= 0)
         return true;
     if (rc == PCRE2_ERROR_NOMATCH)

@@ -36,6 +36,11 @@ class Pcre2Regex
 public:
     // Every in-memory pattern is UTF with invalid-UTF matching; extra options are added on top.
     static constexpr uint32_t kBaseOptions = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+    // The JIT stack of every matcher, the file scan's and the text's alike, so a line the scan
+    // matched matches in its text too. PCRE2's own 32 KiB runs out on a line of a thousand
+    // characters under a repeated group.
+    static constexpr size_t kJitStackStart = 32 * 1024;
+    static constexpr size_t kJitStackMax = 4 * 1024 * 1024;
 
     // Throws Pcre2CompileError (a RegexException) with PCRE2's message and the offset of the fault.
     static std::shared_ptr<const Pcre2Regex> compile(const QString& pattern, uint32_t extraOptions = 0,
@@ -115,4 +120,6 @@ private:
     std::shared_ptr<const Pcre2Regex> mRegex;
     pcre2_match_data_16* mData;
     pcre2_match_context_16* mContext = nullptr;
+    // Made on the first match that outgrows PCRE2's own JIT stack.
+    pcre2_jit_stack_16* mJitStack = nullptr;
 };

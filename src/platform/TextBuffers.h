@@ -24,12 +24,19 @@ inline bool isAscii(const char* data, qsizetype length)
     return (bits & 0x8080808080808080ULL) == 0;
 }
 
+// Characters text's own buffer holds from the text's first one on: Qt's capacity counts the whole
+// buffer, also the part before a text that starts further in (after remove(0, n), or a shared part).
+inline qsizetype roomFromStart(const QString& text)
+{
+    return text.capacity() - text.data_ptr().freeSpaceAtBegin();
+}
+
 // Makes text `length` characters long. In its own buffer with room for them this only sets the
 // length (and the terminating zero that every allocated text keeps), as QString::resize does then;
 // otherwise it is QString::resize.
 inline void setLength(QString& text, qsizetype length)
 {
-    if (length >= 0 && text.isDetached() && length <= text.capacity()) {
+    if (length >= 0 && text.isDetached() && length <= roomFromStart(text)) {
         QStringPrivate& d = text.data_ptr();
         d.size = length;
         d.data()[length] = u'\0';
@@ -42,7 +49,7 @@ inline void setLength(QString& text, qsizetype length)
 // otherwise in a new one. value may lie inside that buffer.
 inline void assign(QString& text, QStringView value)
 {
-    if (text.isDetached() && value.size() <= text.capacity()) {
+    if (text.isDetached() && value.size() <= roomFromStart(text)) {
         setLength(text, value.size());
         if (!value.isEmpty())
             std::memmove(text.data(), value.data(), size_t(value.size()) * sizeof(QChar));

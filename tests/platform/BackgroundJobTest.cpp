@@ -103,6 +103,17 @@ TEST(BackgroundJob, DestroyingAJobNeverWaitsForAWorkStuckInABlockingCall)
         std::this_thread::yield();
 }
 
+TEST(BackgroundJob, AJobWaitedForNoLongerCountsAsRunning)
+{
+    // The program's exit reads the count to tell whether a work may still be running.
+    const int before = BackgroundJob::runningJobs();
+    for (int i = 0; i < 200; ++i) {
+        BackgroundJob job(nullptr, [](BackgroundJob::State&) { return std::function<void()>(); });
+        job.wait();
+        ASSERT_EQ(BackgroundJob::runningJobs(), before) << i;
+    }
+}
+
 TEST(BackgroundJob, AFinishedJobHandsItsResultToALiveReceiverOnly)
 {
     QObject receiver;

@@ -45,6 +45,11 @@ TEST(PatternGroupScanner, FindsEachCaptureGroupWithPcreNumbering)
         {"(?n)(a)(?<b>c)", "1:7-14"},
         {"(?i:(a))(?-i)(b)", "1:4-7 2:13-16"},
         {"(a)(?1)(?&n)(?P=n)(?<n>b)", "1:0-3 2:18-25"},
+        // A setting ends with the group it is made in or opens.
+        {"((?x)a)#(b)", "1:0-7 2:8-11"},
+        {"(?x:(a))#(b)", "1:4-7 2:9-12"},
+        {"((?n)a)(b)", "1:0-7 2:7-10"},
+        {"(?x)((?-x)q)#(a)\n(?-x)((?x)z)#(b)\n", "1:4-12 2:22-29 3:30-33"},
     };
     for (const auto& c : cases) {
         const QString pattern = QString::fromUtf8(c.pattern);

@@ -1,5 +1,7 @@
 #include "platform/Pcre2Regex.h"
 
+#include "platform/Pcre2Bytes.h"
+
 #include <gtest/gtest.h>
 
 TEST(Pcre2Regex, CompileErrorCarriesMessageAndOffset)
@@ -81,4 +83,29 @@ TEST(Pcre2Regex, NullTextsAreEmptyTexts)
     EXPECT_TRUE(matcher.match(QStringLiteral("text")));
     Pcre2Matcher literal(Pcre2Regex::compile(QStringLiteral("^$")));
     EXPECT_TRUE(literal.match(QString()));
+}
+
+TEST(Pcre2Regex, ALineTheFileScanMatchesMatchesInItsTextToo)
+{
+    // A repeated group takes JIT stack for each repeat; PCRE2's own stack gives out near 1000.
+    struct Case
+    {
+        const char* pattern;
+        qsizetype repeats;
+    };
+    const Case cases[] = {{"(a|b)*x", 1024}, {"(a|b)*x", 20000}, {"(?:a|b)*x", 5000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pattern << " over " << c.repeats);
+        const QString pattern = QString::fromLatin1(c.pattern);
+        const QByteArray line = QByteArray(c.repeats, 'a') + 'x';
+        Pcre2BytesMatcher scan(Pcre2Bytes::compile(pattern));
+        ASSERT_TRUE(scan.match(line.constData(), size_t(line.size())));
+
+        const QString text = QString::fromLatin1(line);
+        Pcre2Matcher matcher(Pcre2Regex::compile(pattern, 0, true));
+        ASSERT_TRUE(matcher.match(text));
+        EXPECT_EQ(matcher.start(0), qsizetype(scan.matchStart()));
+        EXPECT_EQ(matcher.end(0), qsizetype(scan.matchEnd()));
+        EXPECT_EQ(matcher.regex().substitute(text, QStringLiteral("<$0>")).size(), text.size() + 2);
+    }
 }

@@ -74,3 +74,36 @@ TEST(TextBuffers, AsciiIsToldByEveryByteWhereverTheWordEdgesFall)
         EXPECT_TRUE(TextBuffers::isAscii(marked.constData(), at)) << at;
     }
 }
+
+TEST(TextBuffers, LengthsStayInTheRoomAfterATextsFirstCharacter)
+{
+    // Qt's capacity counts the whole buffer; a text that starts further in has less room after it.
+    using Make = QString (*)();
+    const Make startingFurtherIn = [] {
+        QString text = QStringLiteral("0123456789abcdef");
+        text.detach();
+        text.remove(0, 10);
+        return text;
+    };
+    const Make partAlone = [] {
+        QString whole = QStringLiteral("0123456789abcdef");
+        whole.detach();
+        return TextBuffers::sharedPart(whole, 10, 6);
+    };
+    for (const Make make : {startingFurtherIn, partAlone}) {
+        QString text = make();
+        ASSERT_TRUE(text.isDetached());
+        ASSERT_GT(text.data_ptr().freeSpaceAtBegin(), 0);
+        const qsizetype capacity = text.capacity();
+        TextBuffers::setLength(text, capacity);
+        EXPECT_EQ(text.size(), capacity);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("abcdef")));
+        EXPECT_LE(text.data_ptr().freeSpaceAtBegin() + text.size(), text.capacity());
+
+        QString assigned = make();
+        const QString value(assigned.capacity(), QLatin1Char('v'));
+        TextBuffers::assign(assigned, value);
+        EXPECT_EQ(assigned, value);
+        EXPECT_LE(assigned.data_ptr().freeSpaceAtBegin() + assigned.size(), assigned.capacity());
+    }
+}
