@@ -19,6 +19,29 @@ impl TempFile {
     }
 }
 
+extern "C" {
+    fn getuid() -> u32;
+    fn setgid(gid: u32) -> i32;
+    fn setuid(uid: u32) -> i32;
+    fn setrlimit(resource: i32, limit: *const [u64; 2]) -> i32;
+}
+
+/// Runs the test again in a child process marked by the environment variable, with limits that
+/// `limit` sets before the child starts (true when it could), and asserts that the child passes.
+fn rerun_in_a_child(test: &str, marker: &str, limit: fn() -> bool) {
+    use std::os::unix::process::CommandExt;
+    let mut child = std::process::Command::new(std::env::current_exe().unwrap());
+    child
+        .args(["--exact", &format!("tests::{}", test)])
+        .args(["--test-threads=1", "--quiet"])
+        .env(marker, "1");
+    unsafe {
+        child.pre_exec(move || if limit() { Ok(()) } else { Err(std::io::Error::last_os_error()) });
+    }
+    let output = child.output().unwrap();
+    assert!(output.status.success(), "{}{}", String::from_utf8_lossy(&output.stdout), String::from_utf8_lossy(&output.stderr));
+}
+
 impl Drop for TempFile {
     fn drop(&mut self) {
         let _ = std::fs::remove_file(&self.0);
@@ -127,34 +150,15 @@ fn a_process_at_its_thread_limit_still_searches_on_the_calling_thread() {
         assert_eq!(found.numbers.len(), bytes.len() / 8);
         return;
     }
-    extern "C" {
-        fn getuid() -> u32;
-        fn setgid(gid: u32) -> i32;
-        fn setuid(uid: u32) -> i32;
-        fn setrlimit(resource: i32, limit: *const [u64; 2]) -> i32;
-    }
     // The thread limit holds for a user other than root: the child runs as nobody, with no room
     // for a thread more.
     if unsafe { getuid() } != 0 {
         return;
     }
-    use std::os::unix::process::CommandExt;
     const RLIMIT_NPROC: i32 = 6;
-    let mut child = std::process::Command::new(std::env::current_exe().unwrap());
-    child
-        .args(["--exact", "tests::a_process_at_its_thread_limit_still_searches_on_the_calling_thread"])
-        .args(["--test-threads=1", "--quiet"])
-        .env("LINESEARCH_THREAD_LIMIT", "1");
-    unsafe {
-        child.pre_exec(|| {
-            if setgid(65534) != 0 || setuid(65534) != 0 || setrlimit(RLIMIT_NPROC, &[1, 1]) != 0 {
-                return Err(std::io::Error::last_os_error());
-            }
-            Ok(())
-        });
-    }
-    let output = child.output().unwrap();
-    assert!(output.status.success(), "{}{}", String::from_utf8_lossy(&output.stdout), String::from_utf8_lossy(&output.stderr));
+    rerun_in_a_child("a_process_at_its_thread_limit_still_searches_on_the_calling_thread", "LINESEARCH_THREAD_LIMIT", || unsafe {
+        setgid(65534) == 0 && setuid(65534) == 0 && setrlimit(RLIMIT_NPROC, &[1, 1]) == 0
+    });
 }
 
 #[test]
@@ -169,26 +173,10 @@ fn a_line_longer_than_the_memory_left_is_an_error_not_an_abort() {
         assert!(error.contains("do not fit in memory"), "{}", error);
         return;
     }
-    extern "C" {
-        fn setrlimit(resource: i32, limit: *const [u64; 2]) -> i32;
-    }
-    use std::os::unix::process::CommandExt;
     const RLIMIT_AS: i32 = 9;
-    let mut child = std::process::Command::new(std::env::current_exe().unwrap());
-    child
-        .args(["--exact", "tests::a_line_longer_than_the_memory_left_is_an_error_not_an_abort"])
-        .args(["--test-threads=1", "--quiet"])
-        .env("LINESEARCH_MEMORY_LIMIT", "1");
-    unsafe {
-        child.pre_exec(|| {
-            if setrlimit(RLIMIT_AS, &[1 << 30, 1 << 30]) != 0 {
-                return Err(std::io::Error::last_os_error());
-            }
-            Ok(())
-        });
-    }
-    let output = child.output().unwrap();
-    assert!(output.status.success(), "{}{}", String::from_utf8_lossy(&output.stdout), String::from_utf8_lossy(&output.stderr));
+    rerun_in_a_child("a_line_longer_than_the_memory_left_is_an_error_not_an_abort", "LINESEARCH_MEMORY_LIMIT", || unsafe {
+        setrlimit(RLIMIT_AS, &[1 << 30, 1 << 30]) == 0
+    });
 }
 
 #[test]

@@ -30,6 +30,7 @@
 #include "platform/widgets/DesktopTreeView.h"
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/GuardedConnect.h"
+#include "platform/widgets/LongTextCut.h"
 #include "platform/widgets/ModalService.h"
 #include "platform/widgets/RadioGroup.h"
 #include "platform/widgets/TreeViewViewDropTracking.h"
@@ -640,15 +641,8 @@ void RegexWindowFast::loadXmlSearchFile(const QString& path)
         const std::shared_ptr<RegexWindowState> state = AnalysisFile::read(path);
         loaded = AnalysisFile::build(*state, commandHandlers);
     } catch (const RuntimeException& e) {
-        QString reason = e.message();
-        if (reason.size() > kLongestShownReason) {
-            // Never between the two halves of a surrogate pair.
-            const qsizetype cut = reason.at(kLongestShownReason - 1).isHighSurrogate()
-                                      ? kLongestShownReason - 1
-                                      : kLongestShownReason;
-            reason = reason.left(cut) + QStringLiteral("...");
-        }
-        ModalService::instance().messageBox(kLoadErrorPrefix + reason);
+        ModalService::instance().messageBox(
+            kLoadErrorPrefix + LongTextCut::shortened(e.message(), kLongestShownReason, u"..."));
         return;
     }
     swapInLoadedAnalysis(loaded);

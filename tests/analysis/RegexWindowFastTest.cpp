@@ -56,6 +56,17 @@ protected:
             errorDialogs.append(dialog->DetailsTextArea()->toPlainText());
     }
 
+    // Loads a file holding text, as the user's File > Load Search would.
+    void loadFileHolding(const QString& path, const QByteArray& text)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        modal->messages.clear();
+        window->loadXmlSearchFile(path);
+    }
+
     TreeViewNode* reports() const { return tree()->RootNode(1); }
     RadioGroup* types() const { return lower()->RAWSearchReplaceInputContainer1()->serachTypeRadioButtons(); }
 
@@ -438,12 +449,7 @@ TEST_F(RegexWindowFastTest, AMalformedFileLeavesTheWindowAsItWas)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = folder.filePath(QString::fromLatin1(c.name) + QStringLiteral(".xml"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(c.text);
-        file.close();
-        modal->messages.clear();
-        window->loadXmlSearchFile(path);
+        loadFileHolding(path, c.text);
         ASSERT_EQ(modal->messages.size(), 1);
         EXPECT_TRUE(modal->messages[0].message.startsWith(RegexWindowFast::kLoadErrorPrefix));
         EXPECT_EQ(describe(tree()->analysisTree()), treeBefore);
@@ -487,12 +493,7 @@ TEST_F(RegexWindowFastTest, AReasonQuotingAHugeTextOfTheFileIsShownCutShort)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = folder.filePath(QStringLiteral("huge.xml"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(c.text);
-        file.close();
-        modal->messages.clear();
-        window->loadXmlSearchFile(path);
+        loadFileHolding(path, c.text);
         ASSERT_EQ(modal->messages.size(), 1);
         const QString shown = modal->messages[0].message;
         EXPECT_TRUE(shown.startsWith(RegexWindowFast::kLoadErrorPrefix + c.start))

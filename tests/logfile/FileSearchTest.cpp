@@ -26,6 +26,25 @@ void run(DynamicBuffer& buffer, QList<TestTarget*> targets, const QStringList& p
     buffer.doParallelSearch(buffer.getMinFileLine(), buffer.getMaxFileLine(), patterns, searches, stats);
 }
 
+// The lines that match the pattern each on its own, and the lines the buffer's search finds.
+QList<qint64> linesMatchingAlone(const LineList& lines, const QString& pattern)
+{
+    Pcre2Matcher matcher(Pcre2Regex::compile(pattern));
+    QList<qint64> matching;
+    for (const auto& line : lines)
+        if (matcher.match(line->lineText))
+            matching.append(line->lineNumber);
+    return matching;
+}
+
+QList<qint64> linesFound(DynamicBuffer& buffer, const QString& pattern)
+{
+    QList<qint64> found;
+    for (const auto& hit : buffer.doSearch(0, buffer.getMaxFileLine(), pattern, {}))
+        found.append(hit->lineDesc->lineNumber);
+    return found;
+}
+
 } // namespace
 
 TEST(FileSearch, ChunkScanFindsExactlyTheLinesThatMatchAlone)
@@ -56,15 +75,7 @@ TEST(FileSearch, ChunkScanFindsExactlyTheLinesThatMatchAlone)
     const LineList all = buffer.getLines(0, buffer.getMaxFileLine() - 1);
     ASSERT_EQ(all.size(), 12000);
     for (const QString& pattern : patterns) {
-        Pcre2Matcher matcher(Pcre2Regex::compile(pattern));
-        QList<qint64> expected;
-        for (const auto& line : all)
-            if (matcher.match(line->lineText))
-                expected.append(line->lineNumber);
-        QList<qint64> found;
-        for (const auto& hit : buffer.doSearch(0, buffer.getMaxFileLine(), pattern, {}))
-            found.append(hit->lineDesc->lineNumber);
-        EXPECT_EQ(found, expected) << qPrintable(pattern);
+        EXPECT_EQ(linesFound(buffer, pattern), linesMatchingAlone(all, pattern)) << qPrintable(pattern);
     }
 }
 
@@ -438,16 +449,9 @@ TEST(FileSearch, ChunkScanOfPatternsThatNeverGiveBackMissesNoLine)
     };
     const LineList all = buffer.getLines(0, buffer.getMaxFileLine() - 1);
     for (const QString& pattern : patterns) {
-        Pcre2Matcher matcher(Pcre2Regex::compile(pattern));
-        QList<qint64> expected;
-        for (const auto& line : all)
-            if (matcher.match(line->lineText))
-                expected.append(line->lineNumber);
+        const QList<qint64> expected = linesMatchingAlone(all, pattern);
         ASSERT_FALSE(expected.isEmpty()) << qPrintable(pattern);
-        QList<qint64> found;
-        for (const auto& hit : buffer.doSearch(0, buffer.getMaxFileLine(), pattern, {}))
-            found.append(hit->lineDesc->lineNumber);
-        EXPECT_EQ(found, expected) << qPrintable(pattern);
+        EXPECT_EQ(linesFound(buffer, pattern), expected) << qPrintable(pattern);
     }
 }
 

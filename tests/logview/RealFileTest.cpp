@@ -40,6 +40,13 @@ protected:
         window.LogViewCanvas1()->relayout();
     }
 
+    void search(const QString& pattern)
+    {
+        window.logSearchField()->setText(pattern);
+        window.searchApplyButton_Pressed();
+        window.waitForBackgroundWork();
+    }
+
     QTemporaryDir folder;
     ScopedModalService modal;
     mainWindow window;
@@ -98,9 +105,7 @@ TEST_F(RealFileTest, SearchAndReloadOfAGrownFile)
 {
     const QString path = write(QStringLiteral("grow.log"), QByteArray("one\nERROR two\nthree\n"));
     open(path);
-    window.logSearchField()->setText(QStringLiteral("ERROR"));
-    window.searchApplyButton_Pressed();
-    window.waitForBackgroundWork();
+    search(QStringLiteral("ERROR"));
     EXPECT_EQ(window.searchResultList, std::vector<qint64>{1});
 
     QFile file(path);
@@ -231,13 +236,9 @@ TEST_F(RealFileTest, PagesHoldThePreferredNumberOfLines)
 TEST_F(RealFileTest, AMatchErrorIsReportedWithItsLineAndClearsTheOldHits)
 {
     open(write(QStringLiteral("limit.log"), "ERROR one\n" + QByteArray(40, 'a') + "b\nERROR three\n"));
-    window.logSearchField()->setText(QStringLiteral("ERROR"));
-    window.searchApplyButton_Pressed();
-    window.waitForBackgroundWork();
+    search(QStringLiteral("ERROR"));
     ASSERT_EQ(window.searchResultList, (std::vector<qint64>{0, 2}));
-    window.logSearchField()->setText(QStringLiteral("(a+)+$"));
-    window.searchApplyButton_Pressed();
-    window.waitForBackgroundWork();
+    search(QStringLiteral("(a+)+$"));
     ASSERT_EQ(modal->messages.size(), 1);
     EXPECT_TRUE(modal->messages.first().message.contains(QStringLiteral("match limit exceeded")))
         << qPrintable(modal->messages.first().message);
@@ -336,9 +337,7 @@ TEST_F(RealFileTest, ACancelledReloadLeavesTheHitsOnLinesThatMatch)
     // The lines shown, the title and the hit marks must come from one text, whatever a cancel meets.
     const QString path = write(QStringLiteral("rewritten.log"), QByteArray("one\nERROR two\nthree\n"));
     open(path);
-    window.logSearchField()->setText(QStringLiteral("ERROR"));
-    window.searchApplyButton_Pressed();
-    window.waitForBackgroundWork();
+    search(QStringLiteral("ERROR"));
     ASSERT_EQ(window.searchResultList, std::vector<qint64>{1});
 
     write(QStringLiteral("rewritten.log"), QByteArray("ERROR first\nsecond\nthird\nfourth\n"));
@@ -366,9 +365,7 @@ TEST_F(RealFileTest, ASearchStartedDuringAReloadMarksOnlyLinesThatMatch)
         write(QStringLiteral("new.log"), QByteArray("ERROR first\nsecond\nthird\nfourth\n"));
     ASSERT_EQ(::rename(QFile::encodeName(rotated).constData(), QFile::encodeName(path).constData()), 0);
     window.reloadFile();
-    window.logSearchField()->setText(QStringLiteral("ERROR"));
-    window.searchApplyButton_Pressed();
-    window.waitForBackgroundWork();
+    search(QStringLiteral("ERROR"));
     QCoreApplication::processEvents();
     EXPECT_EQ(window.windowTitle().toStdString(), "Skelvane : rewritten.log [Lines: 4]");
     for (const qint64 hit : window.searchResultList) {

@@ -22,6 +22,20 @@ QByteArray attributesNamed(const char* prefix, int count)
     return attributes;
 }
 
+// The file as a user's earlier save left it, and what it holds now.
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
 } // namespace
 
 TEST(XmlDocument, TextInPiecesIsOneNodeWithTheWholeText)
@@ -87,11 +101,7 @@ TEST(XmlDocument, ASaveThatMeetsAFullDiskSaysSoAndKeepsTheSavedFile)
     QTemporaryDir dir;
     const QString path = dir.filePath("analysis.xml");
     const QByteArray saved = "<r a=\"1\"/>\n";
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(saved);
-    }
+    writeFile(path, saved);
     QByteArray big = "<r>";
     big += QByteArray(4096, 'x');
     big += "</r>";
@@ -103,9 +113,7 @@ TEST(XmlDocument, ASaveThatMeetsAFullDiskSaysSoAndKeepsTheSavedFile)
     } catch (const IOException& e) {
         EXPECT_TRUE(e.message().startsWith("Cannot write " + path + ": ")) << e.message().toStdString();
     }
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), saved);
+    EXPECT_EQ(fileBytes(path), saved);
 }
 
 TEST(XmlDocument, ASaveTheLoaderWouldRefuseFailsAndKeepsTheSavedFile)
@@ -113,11 +121,7 @@ TEST(XmlDocument, ASaveTheLoaderWouldRefuseFailsAndKeepsTheSavedFile)
     QTemporaryDir dir;
     const QString path = dir.filePath("analysis.xml");
     const QByteArray saved = "<r a=\"1\"/>\n";
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(saved);
-    }
+    writeFile(path, saved);
     auto documentWithText = [](qsizetype length) {
         auto document = std::make_unique<XmlDocument>();
         document->AppendChild(XmlDocument::CreateElement(QStringLiteral("r")))
@@ -132,11 +136,7 @@ TEST(XmlDocument, ASaveTheLoaderWouldRefuseFailsAndKeepsTheSavedFile)
     const auto loaded = XmlDocument::loadFile(path);
     EXPECT_EQ(loaded->DocumentElement()->FirstChild()->Value().size(), largest);
 
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(saved);
-    }
+    writeFile(path, saved);
     try {
         documentWithText(largest + 1)->saveFile(path);
         FAIL() << "saved a file the loader refuses";
@@ -144,9 +144,7 @@ TEST(XmlDocument, ASaveTheLoaderWouldRefuseFailsAndKeepsTheSavedFile)
         EXPECT_EQ(e.errorNumber(), ErrorNumber::DocumentTooLarge);
         EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
     }
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), saved);
+    EXPECT_EQ(fileBytes(path), saved);
 }
 
 // Opening a pipe to read waits for a writer, which never comes.

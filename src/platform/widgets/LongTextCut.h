@@ -10,13 +10,27 @@ namespace LongTextCut {
 inline constexpr qsizetype kMaxChars = 32768;
 inline const QString kNote = QStringLiteral("\n[%1 more characters not shown]");
 
-// The text itself, or its first maxChars characters (never half a surrogate pair) and the note.
+// How many of the text's first characters a cut after maxChars keeps: never half a surrogate pair.
+inline qsizetype keptLength(const QString& text, qsizetype maxChars)
+{
+    return text.at(maxChars - 1).isHighSurrogate() ? maxChars - 1 : maxChars;
+}
+
+// The text itself, or its first maxChars characters and the note.
 inline QString shown(const QString& text, qsizetype maxChars = kMaxChars)
 {
     if (maxChars < 1 || text.size() <= maxChars)
         return text;
-    const qsizetype cut = text.at(maxChars - 1).isHighSurrogate() ? maxChars - 1 : maxChars;
-    return text.left(cut) + kNote.arg(text.size() - cut);
+    const qsizetype kept = keptLength(text, maxChars);
+    return text.left(kept) + kNote.arg(text.size() - kept);
+}
+
+// The text itself, or its first maxChars characters followed by marker (an ellipsis, say).
+inline QString shortened(const QString& text, qsizetype maxChars, QStringView marker)
+{
+    if (maxChars < 1 || text.size() <= maxChars)
+        return text;
+    return text.left(keptLength(text, maxChars)).append(marker);
 }
 
 } // namespace LongTextCut

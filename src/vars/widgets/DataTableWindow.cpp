@@ -6,6 +6,7 @@
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/GuardedConnect.h"
+#include "platform/widgets/LongTextCut.h"
 #include "platform/widgets/WindowPlacement.h"
 #include "vars/VariableTable.h"
 
@@ -49,11 +50,8 @@ public:
     {
         if (value.typeId() == QMetaType::QString) {
             const QString text = value.toString();
-            if (text.size() > kShownCharacters) {
-                const qsizetype shown =
-                    text[kShownCharacters - 1].isHighSurrogate() ? kShownCharacters - 1 : kShownCharacters;
-                return text.left(shown) + QChar(0x2026);
-            }
+            if (text.size() > kShownCharacters)
+                return LongTextCut::shortened(text, kShownCharacters, u"\u2026");
         }
         return QStyledItemDelegate::displayText(value, locale);
     }
