@@ -345,6 +345,48 @@ where
     Ok((found, Outcome::Done))
 }
 
+/// A matcher that sees a line without its end. The searcher hands a matcher that names no line
+/// terminator each line with its end, and with CR LF lines it takes off only a CR LF: a line that
+/// ends in a bare LF keeps it, so `n\s` would match "plain" by its LF.
+struct LineText<M>(M);
+
+fn without_line_end(line: &[u8]) -> &[u8] {
+    &line[..text_len(line)]
+}
+
+impl<M: Matcher> Matcher for LineText<M> {
+    type Captures = M::Captures;
+    type Error = M::Error;
+
+    fn find_at(&self, haystack: &[u8], at: usize) -> Result<Option<grep_matcher::Match>, Self::Error> {
+        let text = without_line_end(haystack);
+        if at > text.len() {
+            return Ok(None);
+        }
+        self.0.find_at(text, at)
+    }
+
+    fn new_captures(&self) -> Result<Self::Captures, Self::Error> {
+        self.0.new_captures()
+    }
+
+    fn captures_at(&self, haystack: &[u8], at: usize, caps: &mut Self::Captures) -> Result<bool, Self::Error> {
+        let text = without_line_end(haystack);
+        if at > text.len() {
+            return Ok(false);
+        }
+        self.0.captures_at(text, at, caps)
+    }
+
+    fn capture_count(&self) -> usize {
+        self.0.capture_count()
+    }
+
+    fn capture_index(&self, name: &str) -> Option<usize> {
+        self.0.capture_index(name)
+    }
+}
+
 /// Searches the file for the pattern in the library's own syntax (`use_pcre2` false) or PCRE2's.
 pub fn find_lines(
     pattern: &str,
@@ -364,7 +406,7 @@ pub fn find_lines(
                         builder.disable_utf_check();
                     }
                 }
-                builder.build(pattern).map_err(|e| e.to_string())
+                builder.build(pattern).map(LineText).map_err(|e| e.to_string())
             }
         };
         search_file(path, pcre2(true), Some(pcre2(false)), numbers, cancel)

@@ -349,3 +349,16 @@ fn the_plain_entry_points_hand_out_texts_with_line_numbers() {
     assert!(!unsafe { CStr::from_ptr(last_error()) }.to_bytes().is_empty());
     free_results();
 }
+
+#[test]
+fn a_line_is_matched_without_its_line_end() {
+    // An LF or CR LF is no character of the line: \s, \W or [^a-z] at its end find nothing there.
+    let bytes = b"plain\nwin\r\nend.\nlast".to_vec();
+    let file = TempFile::new(&bytes);
+    for (pattern, lines) in [(r"n\s", vec![]), (r"n\W", vec![]), (r"[^a-z]$", vec![3u64]), (r"n$", vec![1, 2])] {
+        for use_pcre2 in [true, false] {
+            let (found, _) = find_lines(pattern, file.path(), use_pcre2, true, &never()).unwrap();
+            assert_eq!(found.numbers, lines, "{pattern} pcre2 {use_pcre2}");
+        }
+    }
+}
