@@ -387,6 +387,19 @@ impl<M: Matcher> Matcher for LineText<M> {
     }
 }
 
+/// Whether the pattern has \h, \v or \R. PCRE2 10.42 makes a repeat possessive when it takes the
+/// next item to share no character with it, and takes `.` to share none with `\R`, though a vertical
+/// tab is both: `.+\R` never matches "a\u{b}". Such patterns are compiled without that step.
+fn exact_repeats_needed(pattern: &str) -> bool {
+    let mut chars = pattern.chars();
+    while let Some(c) = chars.next() {
+        if c == '\\' && matches!(chars.next(), Some('h' | 'v' | 'R')) {
+            return true;
+        }
+    }
+    false
+}
+
 /// Searches the file for the pattern in the library's own syntax (`use_pcre2` false) or PCRE2's.
 pub fn find_lines(
     pattern: &str,
@@ -404,6 +417,12 @@ pub fn find_lines(
                     // Each slice is checked before it is searched: only valid UTF-8 reaches it.
                     unsafe {
                         builder.disable_utf_check();
+                    }
+                }
+                if exact_repeats_needed(pattern) {
+                    // The error of a pattern that does not compile names its offsets as typed.
+                    if let Ok(matcher) = builder.build(&format!("(*NO_AUTO_POSSESS){pattern}")) {
+                        return Ok(LineText(matcher));
                     }
                 }
                 builder.build(pattern).map(LineText).map_err(|e| e.to_string())

@@ -362,3 +362,15 @@ fn a_line_is_matched_without_its_line_end() {
         }
     }
 }
+
+#[test]
+fn a_repeat_gives_back_a_character_it_shares_with_the_item_after_it() {
+    // A vertical tab or a line separator is both . and \R; a non-breaking space both \S and \h.
+    let bytes = "ab\u{b}\nplain\nx\u{a0}y\ncd\u{2028}".as_bytes().to_vec();
+    let file = TempFile::new(&bytes);
+    for (pattern, lines) in [(r"a.+\R|c.+\R", vec![1usize, 4]), (r"\S+\h", vec![3])] {
+        let (found, _) = find_lines(pattern, file.path(), true, true, &never()).unwrap();
+        let numbers: Vec<usize> = found.numbers.iter().map(|&n| n as usize).collect();
+        assert_eq!(numbers, lines, "{pattern}");
+    }
+}

@@ -101,7 +101,8 @@ QByteArray withNegatedTypesInClasses(const QByteArray& pattern)
 std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, uint32_t extraOptions, bool jit)
 {
     const QByteArray bytes = pattern.toUtf8();
-    const uint32_t options = kBaseOptions | PCRE2_USE_OFFSET_LIMIT | extraOptions;
+    const uint32_t options =
+        kBaseOptions | PCRE2_USE_OFFSET_LIMIT | Pcre2Regex::exactRepeatOptions(pattern) | extraOptions;
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
     pcre2_code_8* code = compileBytes(bytes, options, errorCode, errorOffset);

@@ -23,12 +23,27 @@ QString Pcre2Regex::errorText(int errorCode)
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), length);
 }
 
+uint32_t Pcre2Regex::exactRepeatOptions(QStringView pattern)
+{
+    // Any escape of those letters counts, in a class or a quote too: a needless option only costs
+    // the shortcut.
+    for (qsizetype i = 0; i + 1 < pattern.size(); ++i)
+        if (pattern[i] == u'\\') {
+            const char16_t next = pattern[i + 1].unicode();
+            if (next == u'h' || next == u'v' || next == u'R')
+                return PCRE2_NO_AUTO_POSSESS;
+            ++i;
+        }
+    return 0;
+}
+
 std::shared_ptr<const Pcre2Regex> Pcre2Regex::compile(const QString& pattern, uint32_t extraOptions, bool jit)
 {
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
     pcre2_code_16* code = pcre2_compile_16(units(pattern), PCRE2_SIZE(pattern.size()),
-                                           kBaseOptions | extraOptions, &errorCode, &errorOffset, nullptr);
+                                           kBaseOptions | exactRepeatOptions(pattern) | extraOptions, &errorCode,
+                                           &errorOffset, nullptr);
     if (!code)
         throw Pcre2CompileError(errorText(errorCode), qsizetype(errorOffset));
     bool jitted = false;

@@ -45,6 +45,11 @@ public:
     // Throws Pcre2CompileError (a RegexException) with PCRE2's message and the offset of the fault.
     static std::shared_ptr<const Pcre2Regex> compile(const QString& pattern, uint32_t extraOptions = 0,
                                                      bool jit = false);
+    // PCRE2_NO_AUTO_POSSESS for a pattern with \h, \v or \R, else 0. PCRE2 10.42 makes a repeat
+    // possessive when it takes the next item to share no character with it, and takes \S, . and \N
+    // to share none with those three, though a non-breaking space is both \S and \h: \S+\h then
+    // never matches "a\u00A0". Every compile adds these options.
+    static uint32_t exactRepeatOptions(QStringView pattern);
     // The compile error text ("message at offset N"), or an empty string when the pattern compiles.
     static QString compileError(const QString& pattern, uint32_t extraOptions = 0);
     static QString errorText(int errorCode);

@@ -109,3 +109,39 @@ TEST(Pcre2Regex, ALineTheFileScanMatchesMatchesInItsTextToo)
         EXPECT_EQ(matcher.regex().substitute(text, QStringLiteral("<$0>")).size(), text.size() + 2);
     }
 }
+
+TEST(Pcre2Regex, ARepeatGivesBackACharacterItSharesWithTheItemAfterIt)
+{
+    // Each item may take the character the next one needs: a non-breaking space is \S and \h, a
+    // vertical tab or a line separator is . and \R. Both widths, with and without the JIT.
+    struct Case
+    {
+        const char* pattern;
+        QString subject;
+        qsizetype end;
+    };
+    const Case cases[] = {
+        {R"(\S+\h)", QStringLiteral("ab\u00A0c"), 3},
+        {R"((\S+)\v)", QStringLiteral("ab\u2028"), 3},
+        {R"(\S+\R)", QStringLiteral("ab\u0085"), 3},
+        {R"(.+\R)", QStringLiteral("ab\u000B"), 3},
+        {R"(\N+\R)", QStringLiteral("ab\u2029"), 3},
+        {R"(x\\\S+\h)", QStringLiteral("x\\a\u00A0"), 4},
+    };
+    for (const Case& c : cases)
+        for (const bool jit : {false, true}) {
+            const QString pattern = QString::fromUtf8(c.pattern);
+            Pcre2Matcher text(Pcre2Regex::compile(pattern, 0, jit));
+            ASSERT_TRUE(text.match(c.subject)) << c.pattern << " jit " << jit;
+            EXPECT_EQ(text.start(0), 0) << c.pattern;
+            EXPECT_EQ(text.end(0), c.end) << c.pattern << " jit " << jit;
+
+            const QByteArray bytes = c.subject.toUtf8();
+            Pcre2BytesMatcher file(Pcre2Bytes::compile(pattern, 0, jit));
+            ASSERT_TRUE(file.match(bytes.constData(), size_t(bytes.size()))) << c.pattern << " jit " << jit;
+            EXPECT_EQ(file.matchEnd(), size_t(c.subject.left(c.end).toUtf8().size())) << c.pattern;
+        }
+    // Patterns without those escapes keep PCRE2's shortcut.
+    EXPECT_EQ(Pcre2Regex::exactRepeatOptions(QStringLiteral(R"(\S+\s(\d+)\\h)")), 0u);
+    EXPECT_EQ(Pcre2Regex::exactRepeatOptions(QStringLiteral(R"(\S+\h)")), uint32_t(PCRE2_NO_AUTO_POSSESS));
+}
