@@ -346,12 +346,12 @@ where
 }
 
 /// A matcher that sees a line without its end. The searcher hands a matcher that names no line
-/// terminator each line with its end, and with CR LF lines it takes off only a CR LF: a line that
-/// ends in a bare LF keeps it, so `n\s` would match "plain" by its LF.
+/// terminator each line without its end, but with CR LF lines it takes off only a CR LF: a line
+/// that ends in a bare LF keeps it, so `n\s` would match "plain" by its LF.
 struct LineText<M>(M);
 
 fn without_line_end(line: &[u8]) -> &[u8] {
-    &line[..text_len(line)]
+    line.strip_suffix(b"\n").unwrap_or(line)
 }
 
 impl<M: Matcher> Matcher for LineText<M> {
@@ -412,7 +412,9 @@ pub fn find_lines(
         let pcre2 = |utf: bool| {
             move || {
                 let mut builder = grep_pcre2::RegexMatcherBuilder::new();
-                builder.multi_line(true).crlf(true).utf(utf).ucp(utf).jit_if_available(true);
+                // The line comes without its end, so a CR left in it is text, as the application reads
+                // lines: with CR as a line end too, $ would match before it.
+                builder.multi_line(true).utf(utf).ucp(utf).jit_if_available(true);
                 if utf {
                     // Each slice is checked before it is searched: only valid UTF-8 reaches it.
                     unsafe {

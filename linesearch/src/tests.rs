@@ -353,10 +353,21 @@ fn the_plain_entry_points_hand_out_texts_with_line_numbers() {
 #[test]
 fn a_line_is_matched_without_its_line_end() {
     // An LF or CR LF is no character of the line: \s, \W or [^a-z] at its end find nothing there.
-    let bytes = b"plain\nwin\r\nend.\nlast".to_vec();
+    // A CR that is not part of a line end is a character of the line, and no line end of its own.
+    let bytes = b"plain\nwin\r\nend.\nab\r\r\nx\ry\nlast".to_vec();
     let file = TempFile::new(&bytes);
-    for (pattern, lines) in [(r"n\s", vec![]), (r"n\W", vec![]), (r"[^a-z]$", vec![3u64]), (r"n$", vec![1, 2])] {
-        for use_pcre2 in [true, false] {
+    for (pattern, lines) in [
+        (r"n\s", vec![]),
+        (r"n\W", vec![]),
+        (r"[^a-z]$", vec![3u64, 4]),
+        (r"n$", vec![1, 2]),
+        (r"b\r$", vec![4]),
+        (r"b$|x$|^y", vec![]),
+        (r"x\sy", vec![5]),
+    ] {
+        // The library's own syntax takes a CR for a line end in its CR LF mode, as ripgrep does.
+        let lone_cr = [r"[^a-z]$", r"b\r$", r"b$|x$|^y", r"x\sy"].contains(&pattern);
+        for use_pcre2 in [true, false].into_iter().filter(|&p| p || !lone_cr) {
             let (found, _) = find_lines(pattern, file.path(), use_pcre2, true, &never()).unwrap();
             assert_eq!(found.numbers, lines, "{pattern} pcre2 {use_pcre2}");
         }
