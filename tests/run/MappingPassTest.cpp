@@ -148,6 +148,30 @@ TEST(MappingPass, TheOriginalTextIsReadWhereTheActionRecordedIt)
     EXPECT_EQ(hit->lineDesc->lineText, "x=FF y=7");
 }
 
+TEST(MappingPass, AGroupRecordedOnTheFirstCharacterHasThatCharacterAsItsOriginalText)
+{
+    // Its recorded positions are 0..0, as the positions of a span made without them.
+    struct Case
+    {
+        const char* name;
+        QString text;
+        const char* first;
+        QString expected;
+    } cases[] = {
+        {"after a longer output", "5 x", "plus3", "5 x"},
+        {"after an emptied span", "5 x", "out0", "5 x"},
+        {"after an output of the same length", "5 x", "outX", "5 x"},
+    };
+    for (const Case& c : cases) {
+        auto hit = hitOf(std::make_shared<LineDescriptor>(0, 0, c.text));
+        HitRecording::record(*hit, 0, 0, c.first, QVariant());
+        HitRecording::record(*hit, 0, 0, "orig", QVariant());
+        HitRecording::record(*hit, 2, 2, "orig", QVariant());
+        EXPECT_TRUE(mapOne(*hit->lineDesc).isEmpty()) << c.name;
+        EXPECT_EQ(hit->lineDesc->lineText, c.expected) << c.name;
+    }
+}
+
 TEST(MappingPass, TheLastCommandOfASpanDecides)
 {
     auto line = lineWith("abcdefghij", {{2, 4, "wrap"}});
