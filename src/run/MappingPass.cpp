@@ -251,10 +251,12 @@ void MappingPass::mapLine(LineDescriptor& line, QStringList& errors)
 
         span.endIdx = s + newLength - 1;
         // Earlier spans of the same start, and earlier spans that enclose this one, keep covering
-        // the same text: they grow or shrink with it.
+        // the same text: they grow or shrink with it. An empty span encloses nothing: its text goes
+        // in before position s, which an earlier span must cover to take it.
+        const qint64 last = std::max(e, s);
         for (qsizetype p = k - 1; p >= 0; --p) {
             LineMetaData& earlier = spans[p];
-            if (earlier.startIdx == s || (earlier.startIdx < s && earlier.endIdx >= e))
+            if (earlier.startIdx == s || (earlier.startIdx < s && earlier.endIdx >= last))
                 earlier.endIdx += delta;
         }
         // Later spans of the same start cover the new text; every other later span moves.
