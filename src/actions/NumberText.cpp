@@ -154,6 +154,10 @@ QString NumberText::formatDouble(double value, const QString& format)
     }
     if (first < 0)
         return format;
+    // ".##" has its point before the first digit place.
+    if (first > 0 && format[first - 1] == QLatin1Char('.') &&
+        !QStringView(format).mid(first, last - first + 1).contains(QLatin1Char('.')))
+        --first;
     QString lead = format.left(first);
     QString trail = format.mid(last + 1);
     const QString body = format.mid(first, last - first + 1);

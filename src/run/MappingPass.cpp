@@ -116,7 +116,7 @@ const QString& MappingPass::MatchedText::text()
     if (!mMade) {
         // The line as it was, at the span's recorded positions (a span made without them is read
         // at its present ones).
-        const bool recorded = mSpan->origStartIdx != 0 || mSpan->origEndIdx != 0;
+        const bool recorded = mOnFirstCharacter || mSpan->origStartIdx != 0 || mSpan->origEndIdx != 0;
         const Cut before = recorded ? cut(mSpan->origStartIdx, mSpan->origEndIdx, mLine->size())
                                     : cut(mSpan->startIdx, mSpan->endIdx, mLine->size());
         mText = QString(mLine->constData() + before.start, before.length);
@@ -165,6 +165,14 @@ void MappingPass::mapLine(LineDescriptor& line, QStringList& errors)
     thread_local TextBuffers::Arena kept;
     // The line as it was before its first command.
     const QString& unchanged = line.lineText;
+    // A group recorded on the first character has the recorded positions 0..0 of a span made without
+    // them, and an earlier span of its start may move its end: it is known by where it stood before
+    // the first command.
+    QVarLengthArray<qsizetype, 4> onFirstCharacter;
+    for (qsizetype k = 0; k < spans.size() && spans[k].startIdx <= 0; ++k)
+        if (spans[k].startIdx == 0 && spans[k].endIdx == 0 && spans[k].origStartIdx == 0 &&
+            spans[k].origEndIdx == 0)
+            onFirstCharacter.append(k);
     bool changed = false;
     for (qsizetype k = 0; k < spans.size(); ++k) {
         LineMetaData& span = spans[k];
@@ -181,7 +189,7 @@ void MappingPass::mapLine(LineDescriptor& line, QStringList& errors)
                 std::copy_n(text.constData() + here.start, here.length, spanBuffer.data());
         }
         const QString& spanText = whole ? text : spanBuffer;
-        MatchedText original(unchanged, span);
+        MatchedText original(unchanged, span, onFirstCharacter.contains(k));
         if (!output.isEmpty()) {
             if (output.isDetached())
                 TextBuffers::setLength(output, 0);
@@ -243,10 +251,12 @@ void MappingPass::mapLine(LineDescriptor& line, QStringList& errors)
 
         span.endIdx = s + newLength - 1;
         // Earlier spans of the same start, and earlier spans that enclose this one, keep covering
-        // the same text: they grow or shrink with it.
+        // the same text: they grow or shrink with it. An empty span encloses nothing: its text goes
+        // in before position s, which an earlier span must cover to take it.
+        const qint64 last = std::max(e, s);
         for (qsizetype p = k - 1; p >= 0; --p) {
             LineMetaData& earlier = spans[p];
-            if (earlier.startIdx == s || (earlier.startIdx < s && earlier.endIdx >= e))
+            if (earlier.startIdx == s || (earlier.startIdx < s && earlier.endIdx >= last))
                 earlier.endIdx += delta;
         }
         // Later spans of the same start cover the new text; every other later span moves.

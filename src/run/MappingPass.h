@@ -85,12 +85,17 @@ private:
     class MatchedText
     {
     public:
-        MatchedText(const QString& line, const LineMetaData& span) : mLine(&line), mSpan(&span) {}
+        MatchedText(const QString& line, const LineMetaData& span, bool onFirstCharacter)
+            : mLine(&line), mSpan(&span), mOnFirstCharacter(onFirstCharacter)
+        {
+        }
         const QString& text();
 
     private:
         const QString* mLine;
         const LineMetaData* mSpan;
+        // Recorded on the line's first character (positions 0..0).
+        bool mOnFirstCharacter;
         QString mText;
         bool mMade = false;
     };

@@ -258,6 +258,12 @@ TEST(NumberText, DoubleFormats)
         {7.0, "000", "007"},
         {52.5, "", "52.5"},
         {1.005, "Value: #.## units", "Value: 1 units"},
+        // A point just before the first digit place is the format's point, not literal text.
+        {0.25, ".##", "0.25"},
+        {0.5, ".00", "0.50"},
+        {3.0, ".##", "3"},
+        {2.75, "Rate .# s", "Rate 2.8 s"},
+        {2.0, "v. #", "v. 2"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NumberText::formatDouble(c.value, c.format), c.text) << c.format.toStdString();

@@ -48,6 +48,11 @@ TEST(ResetActionTreeNode, GivesTheSpanBackItsMatchedText)
          {withChildren(item("$1"), {item("d2b")}), withChildren(item("$2"), {item("d2h"), item("rst")})},
          "x=5 y=12",
          "x=101 y=12"},
+        {"a group of the line's first character",
+         "^(\\d)",
+         {withChildren(item("$1"), {item("d2b"), item("rst")})},
+         "5 x",
+         "5 x"},
     };
     for (const Case& c : cases) {
         VariableTable vars;

@@ -85,6 +85,17 @@ TEST(MappingPass, SplicesOutputsAndMovesTheOtherSpans)
          {{0, 9, "noop"}, {4, 6, "out5"}},
          "abcd12345hij",
          {{0, 11}, {4, 8}}},
+        {"an empty span inside an earlier span grows it",
+         "abcdefghij",
+         {{0, 3, "noop"}, {2, 1, "outX"}},
+         "abXcdefghij",
+         {{0, 4}, {2, 2}}},
+        // The text goes in after the earlier span's last character, outside it.
+        {"an empty span right after an earlier span leaves it",
+         "abcdefghij",
+         {{0, 1, "noop"}, {2, 1, "outX"}},
+         "abXcdefghij",
+         {{0, 1}, {2, 2}}},
         {"an enclosing span shrinks with the edit",
          "abcdefghij",
          {{0, 9, "noop"}, {4, 6, "out1"}},
@@ -146,6 +157,30 @@ TEST(MappingPass, TheOriginalTextIsReadWhereTheActionRecordedIt)
     HitRecording::record(*hit, 8, 8, "orig", QVariant());
     mapOne(*hit->lineDesc);
     EXPECT_EQ(hit->lineDesc->lineText, "x=FF y=7");
+}
+
+TEST(MappingPass, AGroupRecordedOnTheFirstCharacterHasThatCharacterAsItsOriginalText)
+{
+    // Its recorded positions are 0..0, as the positions of a span made without them.
+    struct Case
+    {
+        const char* name;
+        QString text;
+        const char* first;
+        QString expected;
+    } cases[] = {
+        {"after a longer output", "5 x", "plus3", "5 x"},
+        {"after an emptied span", "5 x", "out0", "5 x"},
+        {"after an output of the same length", "5 x", "outX", "5 x"},
+    };
+    for (const Case& c : cases) {
+        auto hit = hitOf(std::make_shared<LineDescriptor>(0, 0, c.text));
+        HitRecording::record(*hit, 0, 0, c.first, QVariant());
+        HitRecording::record(*hit, 0, 0, "orig", QVariant());
+        HitRecording::record(*hit, 2, 2, "orig", QVariant());
+        EXPECT_TRUE(mapOne(*hit->lineDesc).isEmpty()) << c.name;
+        EXPECT_EQ(hit->lineDesc->lineText, c.expected) << c.name;
+    }
 }
 
 TEST(MappingPass, TheLastCommandOfASpanDecides)
