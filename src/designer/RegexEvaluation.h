@@ -12,7 +12,7 @@ class Pcre2Regex;
 
 // One try of a pattern on the example text: compiled as every in-memory search compiles (so the
 // designer shows what a run finds), matched once from the first character under a match limit
-// that keeps each keystroke short, and cut into the segments the match view draws.
+// and a time limit that keep each keystroke short, and cut into the segments the match view draws.
 class RegexEvaluation
 {
 public:

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -27,6 +28,13 @@ constexpr qreal kHelpTabStop = 28;
 constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                          Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                                          Qt::WindowCloseButtonHint;
+
+// A line edit keeps 32767 characters unless told otherwise: a longer saved value would be cut
+// when the dialog shows it, and the cut value written back on OK.
+void takeAnyLength(QLineEdit* entry)
+{
+    entry->setMaxLength(std::numeric_limits<int>::max());
+}
 
 void setFieldColours(QWidget* widget)
 {
@@ -119,6 +127,7 @@ QWidget* ArgumentDialog::createControl(const ControlSpec& control)
     case ControlKind::TextField: {
         auto* field = new QLineEdit(this);
         setFieldColours(field);
+        takeAnyLength(field);
         field->setText(text);
         return field;
     }
@@ -131,6 +140,7 @@ QWidget* ArgumentDialog::createControl(const ControlSpec& control)
     case ControlKind::ComboBox: {
         auto* box = new QComboBox(this);
         box->setEditable(true);
+        takeAnyLength(box->lineEdit());
         // The box's text is the result; typing Return must not add it as a row.
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setCompleter(nullptr);

@@ -1,6 +1,7 @@
 #include "dialogs/SysCallWindowOperationInputWindow.h"
 
 #include <QPlainTextEdit>
+#include <QTextDocument>
 
 namespace {
 
@@ -22,6 +23,18 @@ const ControlSpec kControls[] = {
     {ControlKind::EditArea, "commandTextField", "", 20, 54, 379, 100, kLockLTRB, 5, VerticalScrollBar},
 };
 
+// The command as typed. The area's plain text would turn its no-break spaces into spaces, so OK
+// alone would change the command; block and line separators become line feeds, as there.
+QString typedText(const QPlainTextEdit* area)
+{
+    QString text = area->document()->toRawText();
+    for (QChar& c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = u'\n';
+    }
+    return text;
+}
+
 } // namespace
 
 const DialogSpec SysCallWindowOperationInputWindow::kSpec{
@@ -40,5 +53,5 @@ void SysCallWindowOperationInputWindow::Event_Opening()
 
 void SysCallWindowOperationInputWindow::populateOpDesc()
 {
-    record().amount = commandTextField()->toPlainText();
+    record().amount = typedText(commandTextField());
 }

@@ -157,6 +157,15 @@ void Pcre2Matcher::setMatchLimit(uint32_t limit)
     pcre2_set_match_limit_16(mContext, limit);
 }
 
+void Pcre2Matcher::setOffsetLimit(qsizetype limit)
+{
+    if (!mContext)
+        mContext = pcre2_match_context_create_16(nullptr);
+    if (!mContext)
+        throw RegexException(QStringLiteral("no memory for a match context"));
+    pcre2_set_offset_limit_16(mContext, limit < 0 ? PCRE2_UNSET : PCRE2_SIZE(limit));
+}
+
 bool Pcre2Matcher::match(QStringView subject, qsizetype startOffset, uint32_t options)
 {
     if (startOffset < 0 || startOffset > subject.size())

@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QWheelEvent>
+#include <limits>
 
 namespace {
 
@@ -226,6 +227,8 @@ void XojoScriptOperationInputWindow::_CreateControls0()
     mNameField->setObjectName(QStringLiteral("xojoScriptNameTextField"));
     paintText(mNameField, kBlack, &kWhite);
     mNameField->setFrame(true);
+    // A line edit keeps 32767 characters unless told otherwise; the name has no limit.
+    mNameField->setMaxLength(std::numeric_limits<int>::max());
     place(layout, mNameField, kNamePlace);
 
     mLabel2 = new QLabel(kLabel2Text, mContent);

@@ -131,6 +131,31 @@ TEST_F(RegexDesignerWindowTest, EveryEditEvaluatesOnceAndShowsTheErrorOrClearsIt
     EXPECT_EQ(designer->compErrorLabel()->text(), QStringLiteral("match limit exceeded"));
 }
 
+TEST_F(RegexDesignerWindowTest, TheTextsAreEvaluatedAsTypedWithTheirNoBreakSpaces)
+{
+    // A text area's plain text turns no-break spaces into spaces; a log's "15\u00a0ms" is not
+    // found by "15 ms" in a run, so the designer must not show it found either.
+    RegexDesignerWindow* designer = RegexDesignerWindow::instance();
+    RegexResultTextAreaCanvas* canvas = designer->RegexResultTextAreaCanvas1();
+    type(designer->exampleTextArea(), QStringLiteral("took 15\u00a0ms\nthen 16 ms"));
+    const struct
+    {
+        QString pattern;
+        QString found;
+    } cases[] = {
+        {QStringLiteral("\\d+ ms"), QStringLiteral("16 ms")},
+        {QStringLiteral("\\d+\u00a0ms"), QStringLiteral("15\u00a0ms")},
+        {QStringLiteral("\\d+\\x{a0}ms"), QStringLiteral("15\u00a0ms")},
+        {QStringLiteral("ms\\nthen"), QStringLiteral("ms\nthen")},
+    };
+    for (const auto& c : cases) {
+        type(designer->inputTextArea(), c.pattern);
+        EXPECT_TRUE(designer->compErrorLabel()->text().isEmpty()) << qPrintable(c.pattern);
+        ASSERT_EQ(canvas->marks.size(), 1) << qPrintable(c.pattern);
+        EXPECT_EQ(canvas->marks[0]->matchText(), c.found) << qPrintable(c.pattern);
+    }
+}
+
 TEST_F(RegexDesignerWindowTest, TypingColoursTheGroupsWithoutAnUndoStepOrASecondEvaluation)
 {
     RegexDesignerWindow* designer = RegexDesignerWindow::instance();

@@ -101,6 +101,50 @@ TEST(RegexEvaluation, ErrorsComeBackAsTextWithNothingToDraw)
     }
 }
 
+TEST(RegexEvaluation, APatternCheapAtEachStartButCostlyOverALongExampleStopsAndSaysSo)
+{
+    // \w*\d reads to the end of a long word from every start, each start well within PCRE2's match
+    // limit: a megabyte of long words took minutes. The designer stops and shows the limit message.
+    const QString example = (QString(40000, QLatin1Char('a')) + QLatin1Char('\n')).repeated(25);
+    const RegexEvaluation::Result result =
+        RegexEvaluation::evaluate(QStringLiteral("\\w*\\d"), example, lightOptions());
+    EXPECT_EQ(result.errorText, QStringLiteral("match limit exceeded"));
+    EXPECT_FALSE(result.matched);
+    EXPECT_TRUE(result.marks.isEmpty());
+}
+
+TEST(RegexEvaluation, ALongExampleFindsTheSameFirstMatchAsOneSearch)
+{
+    const QString letters(1 << 20, QLatin1Char('a'));
+    const QString smiles = QStringLiteral("\U0001F600").repeated(300000);
+    const struct
+    {
+        QString pattern;
+        QString example;
+        qsizetype start;
+        qsizetype end;
+    } cases[] = {
+        {QStringLiteral("\\d"), letters + QStringLiteral("7"), letters.size(), letters.size() + 1},
+        {QStringLiteral("(?<=a)7b"), letters + QStringLiteral("7b"), letters.size(), letters.size() + 2},
+        {QStringLiteral("a\\d"), letters + QStringLiteral("7"), letters.size() - 1, letters.size() + 1},
+        // A start never falls inside a surrogate pair.
+        {QStringLiteral(".x"), smiles + QStringLiteral("x"), smiles.size() - 2, smiles.size() + 1},
+        {QStringLiteral("^a"), QStringLiteral("b") + letters, -1, -1},
+        {QStringLiteral("(?m)^b"), letters + QStringLiteral("\nb"), letters.size() + 1, letters.size() + 2},
+        {QStringLiteral("\\Ga"), letters, 0, 1},
+        {QStringLiteral("a(*COMMIT)b|a7"), letters + QStringLiteral("7"), -1, -1},
+    };
+    for (const auto& c : cases) {
+        const RegexEvaluation::Result result = RegexEvaluation::evaluate(c.pattern, c.example, lightOptions());
+        EXPECT_TRUE(result.errorText.isEmpty()) << qPrintable(c.pattern) << " " << qPrintable(result.errorText);
+        EXPECT_EQ(result.matched, c.start >= 0) << qPrintable(c.pattern);
+        if (!result.matched || result.marks.isEmpty())
+            continue;
+        EXPECT_EQ(result.marks.first()->matchTextStartPos(), c.start) << qPrintable(c.pattern);
+        EXPECT_EQ(result.marks.last()->matchTextEndPos(), c.end) << qPrintable(c.pattern);
+    }
+}
+
 TEST(RegexEvaluation, CompilesWithTheOptionsOfEveryInMemorySearch)
 {
     const RegexEvaluation::Result result =
@@ -108,7 +152,8 @@ TEST(RegexEvaluation, CompilesWithTheOptionsOfEveryInMemorySearch)
     ASSERT_TRUE(result.regex);
     uint32_t options = 0;
     pcre2_pattern_info_16(result.regex->code(), PCRE2_INFO_ARGOPTIONS, &options);
-    EXPECT_EQ(options, Pcre2Regex::kBaseOptions);
+    // The offset limit, which lets a long example be matched in runs of starts, changes no result.
+    EXPECT_EQ(options, Pcre2Regex::kBaseOptions | PCRE2_USE_OFFSET_LIMIT);
     // Case-sensitive, as a run would be.
     EXPECT_FALSE(result.matched);
 }

@@ -1,5 +1,7 @@
 #include "DialogTestSupport.h"
 #include "dialogs/ArgumentDialogTable.h"
+#include "dialogs/PrefixStrOperationInputWindow.h"
+#include "dialogs/ReplaceStrOperationInputWindow.h"
 #include "dialogs/ShiftOperationInputWindow.h"
 #include "dialogs/SysCallWindowOperationInputWindow.h"
 #include "dialogs/TableOperationInputWindow.h"
@@ -113,6 +115,35 @@ TEST_F(ArgumentDialogFrame, ReturnInTheCommandAreaIsANewLineAndADisabledOkIsNotP
     EXPECT_TRUE(var.isVisible());
     EXPECT_FALSE(var.valid);
     EXPECT_TRUE(variable->inputBase.isEmpty());
+}
+
+TEST_F(ArgumentDialogFrame, EveryEntryTakesTextsLongerThanALineEditsDefaultLimit)
+{
+    // A line edit keeps 32767 characters unless told otherwise.
+    const QString longText(40000, QLatin1Char('x'));
+    for (const auto& dialog : everyDialog()) {
+        open(*dialog);
+        for (QLineEdit* entry : dialog->findChildren<QLineEdit*>()) {
+            entry->setText(longText);
+            EXPECT_EQ(entry->text().size(), longText.size())
+                << dialog->spec().className << "." << entry->objectName().toStdString() << " "
+                << entry->parent()->objectName().toStdString();
+        }
+    }
+
+    // A saved prefix and replacement longer than that come back whole after OK.
+    auto prefix = args(QString(), longText, QString(), -1);
+    PrefixStrOperationInputWindow prefixDialog(prefix);
+    open(prefixDialog);
+    pressOk(prefixDialog);
+    EXPECT_TRUE(prefixDialog.valid);
+    EXPECT_EQ(prefix->inputBase, longText);
+
+    auto replace = args(QString(), QStringLiteral("from"), longText + QStringLiteral("y"), -1);
+    ReplaceStrOperationInputWindow replaceDialog(replace);
+    open(replaceDialog);
+    pressOk(replaceDialog);
+    EXPECT_EQ(replace->outputBase, longText + QStringLiteral("y"));
 }
 
 TEST_F(ArgumentDialogFrame, OkWithoutARecordReportsTheFailureAndStaysOpenAndInvalid)

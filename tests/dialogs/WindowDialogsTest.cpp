@@ -63,6 +63,18 @@ TEST_F(WindowDialogs, SystemCallKeepsTheCommandWithItsLineBreaksCommasAndFilePla
     }
 }
 
+TEST_F(WindowDialogs, SystemCallKeepsTheNoBreakSpacesOfTheCommand)
+{
+    // A text area's plain text turns no-break spaces into spaces: OK alone changed the command.
+    const QString command = QStringLiteral("grep '15\u00a0ms' $FILE\nwc -l");
+    auto edited = args(command, QString(), QString(), -1);
+    SysCallWindowOperationInputWindow dialog(edited);
+    open(dialog);
+    pressOk(dialog);
+    EXPECT_TRUE(dialog.valid);
+    EXPECT_EQ(edited->amount, command);
+}
+
 TEST_F(WindowDialogs, AnchorWindowKeepsBothPatternsAsTypedCommasIncluded)
 {
     struct Case

@@ -86,6 +86,23 @@ TEST(XojoScriptOperationInputWindow, OkWithoutChangesWritesTheSameTextBack)
     EXPECT_EQ(opened.record->amount, QStringLiteral("n"));
 }
 
+TEST(XojoScriptOperationInputWindow, ALongNameAndAMegabyteOfSourceComeBackWhole)
+{
+    // Longer than a line edit keeps by default (32767 characters).
+    const QString name(40000, QLatin1Char('n'));
+    const QString source = (QStringLiteral("Dim s As String = \"open") + QString(200, QLatin1Char('x')) +
+                            QStringLiteral("\n' \u00e9\U0001F600 _\n"))
+                               .repeated(4500);
+    OpenedDialog opened(source, name);
+    EXPECT_EQ(opened.dialog->xojoScriptNameTextField()->text().size(), name.size());
+    opened.dialog->okButton()->click();
+    EXPECT_TRUE(opened.dialog->valid);
+    EXPECT_EQ(opened.record->amount.size(), name.size());
+    EXPECT_TRUE(opened.record->amount == name);
+    EXPECT_EQ(opened.record->inputBase.size(), source.size());
+    EXPECT_TRUE(opened.record->inputBase == source);
+}
+
 TEST(XojoScriptOperationInputWindow, CancelAndTheCloseBoxLeaveTheRecordUntouched)
 {
     for (const bool closeBox : {false, true}) {
