@@ -10,6 +10,7 @@
 #include "platform/widgets/DarkAppearance.h"
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/GuardedConnect.h"
+#include "platform/widgets/TypedText.h"
 #include "platform/widgets/WindowPlacement.h"
 
 #include <QCloseEvent>
@@ -17,7 +18,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTextDocument>
 
 QPointer<RegexDesignerWindow> RegexDesignerWindow::sInstance;
 
@@ -61,27 +61,6 @@ void setUpTextArea(QPlainTextEdit* area, const QString& name)
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     area->setTabChangesFocus(true);
     area->setFrameShape(QFrame::StyledPanel);
-}
-
-// An area's text as typed. Its plain text would turn no-break spaces into spaces, and a pattern
-// would then be shown matching (or missing) what a run on the same text misses (or matches). The
-// block and line separators become line feeds, as in the plain text.
-QString typedText(const QPlainTextEdit* area)
-{
-    QString text = area->document()->toRawText();
-    for (QChar& c : text) {
-        switch (c.unicode()) {
-        case QChar::ParagraphSeparator:
-        case QChar::LineSeparator:
-        case 0xFDD0: // the beginning and end of a frame, which a plain text area does not hold
-        case 0xFDD1:
-            c = u'\n';
-            break;
-        default:
-            break;
-        }
-    }
-    return text;
 }
 
 QLabel* makeCaption(QWidget* parent, const QString& name, const QString& text)

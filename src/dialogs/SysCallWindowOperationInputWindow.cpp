@@ -1,7 +1,8 @@
 #include "dialogs/SysCallWindowOperationInputWindow.h"
 
+#include "platform/widgets/TypedText.h"
+
 #include <QPlainTextEdit>
-#include <QTextDocument>
 
 namespace {
 
@@ -22,18 +23,6 @@ const ControlSpec kControls[] = {
     {ControlKind::Label, "Label1", "Command", 20, 22, 121, 20, kLockLT, 1},
     {ControlKind::EditArea, "commandTextField", "", 20, 54, 379, 100, kLockLTRB, 5, VerticalScrollBar},
 };
-
-// The command as typed. The area's plain text would turn its no-break spaces into spaces, so OK
-// alone would change the command; block and line separators become line feeds, as there.
-QString typedText(const QPlainTextEdit* area)
-{
-    QString text = area->document()->toRawText();
-    for (QChar& c : text) {
-        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
-            c = u'\n';
-    }
-    return text;
-}
 
 } // namespace
 
