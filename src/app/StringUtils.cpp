@@ -31,7 +31,12 @@ qsizetype wrappedPieceEnd(QStringView text, qsizetype start, qint64 width)
         if (isBreakCharacter(text[start + p]))
             return start + p;
     }
-    return start + width;
+    // A character of two units stays whole, as in the log view: cut before it, or after it when
+    // it alone is wider than the width.
+    const qsizetype end = start + width;
+    if (text[end].isLowSurrogate() && text[end - 1].isHighSurrogate())
+        return width > 1 ? end - 1 : end + 1;
+    return end;
 }
 
 void forEachWrappedPiece(QStringView text, qint64 width, const std::function<void(QStringView)>& sink)

@@ -10,8 +10,9 @@ namespace StringUtils {
 // Appends the pieces of text to pieces. The pieces joined in order give back the text exactly: a
 // piece ends before a break character (space, tab, ")", "]", ".", "-", ",") found in the second
 // half of the width, which then begins the next piece; with none there, the text is cut hard at
-// the width. Widths below 1 cannot wrap and give the whole text as one piece; at widths 1 to 3 a
-// break character at the start of a piece is not used, so every piece holds at least one character.
+// the width, never inside a surrogate pair (one unit less, or more at width 1). Widths below 1 cannot wrap
+// and give the whole text as one piece; at widths 1 to 3 a break character at the start of a piece is not
+// used, so every piece holds at least one character.
 void splitStringWidth(QStringList& pieces, const QString& text, qint64 width);
 // The pieces of text in a new list (always at least one piece).
 QStringList wordWrap1(const QString& text, qint64 width);

@@ -202,6 +202,12 @@ void BackgroundJob::wait()
     mShared->ended.wait(lock, [this] { return mShared->finished; });
 }
 
+bool BackgroundJob::waitFor(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(mShared->mutex);
+    return mShared->ended.wait_for(lock, timeout, [this] { return mShared->finished; });
+}
+
 void BackgroundJob::finishNow()
 {
     wait();

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -40,6 +41,8 @@ public:
     bool isRunning() const;
     // Waits until the work has ended (tests, and callers that need the result at once).
     void wait();
+    // Waits at most timeout for the work to end; true when it has.
+    bool waitFor(std::chrono::milliseconds timeout);
     // Waits, then runs the finish step here at once (on the receiver's thread) rather than on a
     // later turn of the event loop; a finish step already run does not run again.
     void finishNow();

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
 #include <memory>
 
 #define PCRE2_CODE_UNIT_WIDTH 0
@@ -61,6 +62,10 @@ public:
     const QString& pattern() const { return mPattern; }
     pcre2_code_16* code() const { return mCode; }
     bool isJitCompiled() const { return mJit; }
+    // Whether a match may be cut into runs of start positions with the same result: compiled with
+    // PCRE2_USE_OFFSET_LIMIT, and without \G, which names the start offset, or verbs such as
+    // (*COMMIT) that end the whole search.
+    bool splitsStarts() const { return mSplitsStarts; }
     int captureCount() const { return mCaptureCount; }
     // Group names in group-number order; unnamed groups have an empty name. Index 0 is the whole match.
     const QStringList& groupNames() const { return mGroupNames; }
@@ -75,6 +80,7 @@ private:
     QString mPattern;
     pcre2_code_16* mCode;
     bool mJit;
+    bool mSplitsStarts = false;
     int mCaptureCount = 0;
     QStringList mGroupNames;
 };
@@ -105,6 +111,11 @@ public:
     Pcre2Matcher(const Pcre2Matcher&) = delete;
     Pcre2Matcher& operator=(const Pcre2Matcher&) = delete;
 
+    // Asked between runs of start positions on a long subject when the pattern splitsStarts(); true
+    // stops the match with CancelledException. Each start of a pattern can be cheap and still take
+    // minutes over a long line without reaching the match limit, so a cancel must reach inside.
+    void setStop(std::function<bool()> stop) { mStop = std::move(stop); }
+
     // True on a match, false when there is none. A match error (match limit, depth limit...)
     // throws RegexException: it is never read as "no match".
     bool match(QStringView subject, qsizetype startOffset = 0, uint32_t options = 0);
@@ -125,7 +136,10 @@ public:
     MatchGroups groups() const;
 
 private:
+    int matchOnce(QStringView subject, qsizetype startOffset, uint32_t options);
+
     std::shared_ptr<const Pcre2Regex> mRegex;
+    std::function<bool()> mStop;
     pcre2_match_data_16* mData;
     pcre2_match_context_16* mContext = nullptr;
     // Made on the first match that outgrows PCRE2's own JIT stack.

@@ -93,9 +93,12 @@ bool ResultsSearch::LiteralFinder::in(QStringView text) const
 }
 
 std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString& pattern,
-                                        const ResultsSearchIndex* index)
+                                        const ResultsSearchIndex* index, const std::atomic<bool>* cancel)
 {
-    const std::shared_ptr<const Pcre2Regex> regex = Pcre2Regex::compile(pattern, 0, true);
+    // The offset limit lets a long line's match be cut into runs, with the cancel asked between.
+    const std::shared_ptr<const Pcre2Regex> regex =
+        Pcre2Regex::compile(pattern, PCRE2_USE_OFFSET_LIMIT, true);
+    const auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
     const std::vector<const LineDescriptor*>& all = lines.index();
     const qint64 count = qint64(all.size());
     if (index && !(index->isFor(lines) && index->size() == count))
@@ -131,8 +134,10 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
     QString failure;
     parallelFor(workers, workers, [&](qint64, qint64, int) {
         std::optional<Pcre2Matcher> matcher;
-        if (!plain)
+        if (!plain) {
             matcher.emplace(regex);
+            matcher->setStop([&] { return cancelled() || stopped.load(std::memory_order_relaxed); });
+        }
         std::vector<std::pair<qint64, const LineDescriptor*>> candidates;
         for (qint64 part = nextPart.fetch_add(1); part < parts && !stopped.load(std::memory_order_relaxed);
              part = nextPart.fetch_add(1)) {
@@ -150,6 +155,8 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
                 try {
                     if (matcher->match(text))
                         mine.push_back(i);
+                } catch (const CancelledException&) {
+                    stopped.store(true, std::memory_order_relaxed);
                 } catch (const RegexException& e) {
                     const std::lock_guard<std::mutex> lock(failureLock);
                     if (failedAt < 0 || i < failedAt) {
@@ -163,6 +170,10 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
             // it is read.
             const auto scan = [&](size_t n, auto positionOf, auto lineOf) {
                 for (size_t k = 0; k < n && !stopped.load(std::memory_order_relaxed); ++k) {
+                    if (cancelled()) {
+                        stopped.store(true, std::memory_order_relaxed);
+                        break;
+                    }
                     if (k + 2 * kPrefetchAhead < n)
                         __builtin_prefetch(lineOf(k + 2 * kPrefetchAhead));
                     if (k + kPrefetchAhead < n)
@@ -186,6 +197,8 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
                 [&](size_t k) { return candidates[k].second; });
         }
     });
+    if (cancelled())
+        throw CancelledException(QStringLiteral("The search was cancelled"));
     if (failedAt >= 0)
         throw SearchStoppedException(
             QStringLiteral("The search stopped at result %1: %2").arg(failedAt + 1).arg(failure));

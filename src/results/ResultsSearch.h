@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <atomic>
 #include <vector>
 
 class ResultsSearchIndex;
@@ -22,9 +23,11 @@ public:
     // Throws RegexException when the pattern does not compile. A line the engine cannot finish
     // (a match limit) stops the search with SearchStoppedException, naming the first such line:
     // its other lines might match too, and a pattern that costs that much on one line would
-    // freeze the window over many.
+    // freeze the window over many. A set cancel flag, asked between lines and inside the match of
+    // a long line, ends the search with CancelledException.
     static std::vector<qint64> find(const ManagedLines& lines, const QString& pattern,
-                                    const ResultsSearchIndex* index = nullptr);
+                                    const ResultsSearchIndex* index = nullptr,
+                                    const std::atomic<bool>* cancel = nullptr);
 
     // Whether a text holds one literal text, compared character for character; looks at eight
     // characters at a time where the processor allows.

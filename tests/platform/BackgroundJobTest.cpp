@@ -139,3 +139,18 @@ TEST(BackgroundJob, AFinishedJobHandsItsResultToALiveReceiverOnly)
     cancelled.finishNow();
     EXPECT_EQ(cancelledFinish, 0);
 }
+
+TEST(BackgroundJob, AWaitWithATimeoutTellsWhetherTheWorkEnded)
+{
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    BackgroundJob job(nullptr, [gate](BackgroundJob::State&) {
+        gate.wait();
+        return std::function<void()>();
+    });
+    EXPECT_FALSE(job.waitFor(std::chrono::milliseconds(10)));
+    EXPECT_TRUE(job.isRunning());
+    release.set_value();
+    EXPECT_TRUE(job.waitFor(std::chrono::hours(1)));
+    EXPECT_FALSE(job.isRunning());
+}

@@ -145,3 +145,100 @@ TEST(Pcre2Regex, ARepeatGivesBackACharacterItSharesWithTheItemAfterIt)
     EXPECT_EQ(Pcre2Regex::exactRepeatOptions(QStringLiteral(R"(\S+\s(\d+)\\h)")), 0u);
     EXPECT_EQ(Pcre2Regex::exactRepeatOptions(QStringLiteral(R"(\S+\h)")), uint32_t(PCRE2_NO_AUTO_POSSESS));
 }
+
+namespace {
+
+// Every match of a pattern in a text, each search from the end of the last match (one unit on
+// after an empty one).
+std::vector<std::pair<qsizetype, qsizetype>> allMatches(Pcre2Matcher& matcher, const QString& subject)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> found;
+    qsizetype position = 0;
+    while (position <= subject.size() && matcher.match(subject, position)) {
+        found.emplace_back(matcher.start(0), matcher.end(0));
+        position = matcher.end(0) > matcher.start(0) ? matcher.end(0) : matcher.end(0) + 1;
+    }
+    return found;
+}
+
+// A long text of letters, characters outside the Basic Multilingual Plane (two units each), a lone
+// surrogate, spaces and line ends, with rare words far apart.
+QString longText()
+{
+    QString text;
+    for (int i = 0; i < 40000; ++i) {
+        text += QStringLiteral("a\u00e9b");
+        if (i % 7 == 0)
+            text += QStringLiteral("\U0001F600");
+        if (i % 11 == 0)
+            text += QChar(0xD800);
+        if (i % 13 == 0)
+            text += QLatin1Char(' ');
+        if (i % 4999 == 0)
+            text += QStringLiteral(" word\r\n");
+    }
+    return text + QStringLiteral("end Q");
+}
+
+} // namespace
+
+TEST(Pcre2Regex, AMatchAskingItsStopFindsWhatOneMatchFinds)
+{
+    struct Case
+    {
+        QString pattern;
+        uint32_t options;
+    };
+    const Case cases[] = {
+        {"Q", 0},
+        {"(?<=\u00e9)b", 0},
+        {"(?<!a)\u00e9", 0},
+        {"\U0001F600 ?a", 0},
+        {"\\bword\\b", 0},
+        {"d\\R", 0},
+        {"\\s+w", 0},
+        {"Q$", 0},
+        {"^a", 0},
+        {"^ word|^a", PCRE2_MULTILINE},
+        {"word\\r$", PCRE2_MULTILINE},
+        {"x*", 0},
+        {"\\Ga", 0},
+        {"(*COMMIT)a\u00e9b ", 0},
+        {"(?i)\u00c9B", 0},
+        {"b(?=\U0001F600)", 0},
+    };
+    const QString subject = longText();
+    for (const bool jit : {true, false}) {
+        for (const Case& c : cases) {
+            const auto regex = Pcre2Regex::compile(c.pattern, c.options | PCRE2_USE_OFFSET_LIMIT, jit);
+            Pcre2Matcher whole(regex);
+            Pcre2Matcher split(regex);
+            int asked = 0;
+            split.setStop([&asked] {
+                ++asked;
+                return false;
+            });
+            EXPECT_EQ(allMatches(split, subject), allMatches(whole, subject))
+                << c.pattern.toStdString() << " jit " << jit;
+            // \G and verbs are matched at once; the rest in runs, the stop asked between them.
+            EXPECT_EQ(asked > 0, regex->splitsStarts()) << c.pattern.toStdString() << " jit " << jit;
+        }
+    }
+    // Without the offset limit the match is never cut.
+    EXPECT_FALSE(Pcre2Regex::compile(QStringLiteral("Q"), 0, true)->splitsStarts());
+}
+
+TEST(Pcre2Regex, AStopEndsAMatchThatWouldRunLong)
+{
+    // Each start reads to the end of the text and fails, and no start reaches the match limit:
+    // one search would take hours.
+    const QString subject(1024 * 1024, QLatin1Char('a'));
+    Pcre2Matcher matcher(Pcre2Regex::compile(QStringLiteral(R"((?=\w+\d))"), PCRE2_USE_OFFSET_LIMIT, true));
+    int asked = 0;
+    matcher.setStop([&asked] { return ++asked > 3; });
+    EXPECT_THROW(matcher.match(subject), CancelledException);
+    // The matcher is whole again afterwards.
+    matcher.setStop({});
+    EXPECT_TRUE(matcher.match(QStringLiteral("aa1")));
+    EXPECT_EQ(matcher.start(0), 0);
+}

@@ -160,6 +160,14 @@ TEST(LineManager, WrapTable)
         {"negative width does not wrap", solid, true, -7, {{0, 0, 10}}},
         {"width 1", QStringLiteral("a b"), true, 1, {{0, 0, 1}, {1, 1, 2}, {2, 2, 3}}},
         {"width 2 with a break at the start", QStringLiteral(" a b"), true, 2, {{0, 0, 2}, {1, 2, 4}}},
+        // A character of two units (outside the Basic Multilingual Plane) is never cut in halves.
+        {"a pair stays whole", QStringLiteral("ab\U0001F600cd"), true, 3, {{0, 0, 2}, {1, 2, 5}, {2, 5, 6}}},
+        {"a pair at the cut",
+         QStringLiteral("\U00020000\U00020000\U00020000"),
+         true,
+         3,
+         {{0, 0, 2}, {1, 2, 4}, {2, 4, 6}}},
+        {"a pair wider than the width", QStringLiteral("\U0001F600a"), true, 1, {{0, 0, 2}, {1, 2, 3}}},
     };
     for (const auto& c : cases) {
         const LineManager manager = managerOf({c.text}, c.wrap, c.width);

@@ -5,6 +5,7 @@
 #include "results/ResultsSearchIndex.h"
 
 #include <QRandomGenerator>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -185,13 +186,42 @@ TEST(ResultsSearch, ALineTheEngineCannotFinishStopsTheSearchAndIsNamed)
             ResultsSearch::find(shown, QStringLiteral("(a+)+$"));
             ADD_FAILURE() << count << " lines: the search went past a line it could not finish";
         } catch (const SearchStoppedException& e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("The search stopped at result %1: ").arg(bad + 1)))
+            EXPECT_TRUE(
+                e.message().startsWith(QStringLiteral("The search stopped at result %1: ").arg(bad + 1)))
                 << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(QStringLiteral("limit"))) << e.message().toStdString();
         }
         // The same pattern without that line finds what a plain match finds.
         lines[bad] = makeLine(bad, QStringLiteral("aaa"));
         const ManagedLines fine(lines);
-        EXPECT_EQ(ResultsSearch::find(fine, QStringLiteral("(a+)+$")), plainMatch(lines, QStringLiteral("(a+)+$")));
+        EXPECT_EQ(ResultsSearch::find(fine, QStringLiteral("(a+)+$")),
+                  plainMatch(lines, QStringLiteral("(a+)+$")));
     }
+}
+
+// A pattern whose every start reads to the end of a long line and fails, without reaching the
+// match limit, would take the search hours on a line of a million characters: a cancel set while
+// it runs ends it, on one thread and on many.
+TEST(ResultsSearch, ACancelEndsASearchInsideARunawayMatchOfALongLine)
+{
+    for (const int count : {1, 40000}) {
+        LineList lines = manyLines(count);
+        lines[0] = makeLine(0, QString(1024 * 1024, QLatin1Char('a')));
+        const ManagedLines shown(lines);
+        std::atomic<bool> cancel{false};
+        // Most likely inside the match of the long line, which comes first.
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            cancel = true;
+        });
+        EXPECT_THROW(ResultsSearch::find(shown, QStringLiteral(R"((?=\w+\d))"), nullptr, &cancel),
+                     CancelledException)
+            << count << " lines";
+        canceller.join();
+    }
+    // Without a cancel the same search of short lines finds what a plain match finds.
+    const LineList lines = manyLines(50);
+    std::atomic<bool> cancel{false};
+    EXPECT_EQ(ResultsSearch::find(ManagedLines(lines), QStringLiteral(R"((?=\w+\d))"), nullptr, &cancel),
+              plainMatch(lines, QStringLiteral(R"((?=\w+\d))")));
 }

@@ -1,6 +1,7 @@
 // Shows the results viewer on fixture result lines (nested colours, long lines, markup) the way an
 // analysis window's results pane holds it, with its "Wrap" box and "Results: N" label.
-// Usage: skelvane_resultsview [--wrap] [--find=PATTERN [--steps=N]] [--html] [--lines=N]
+// Usage: skelvane_resultsview [--wrap] [--find=PATTERN [--steps=N]] [--html] [--lines=N] [--long=N]
+// (--long adds one line of N letters.)
 #include "results/widgets/ResultsView.h"
 #include "app/widgets/HtmlExperiment.h"
 #include "platform/widgets/AnchorLayout.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     QString find;
     int steps = 1;
     int extra = 40;
+    qsizetype longLine = 0;
     for (const QString& argument : QApplication::arguments().mid(1)) {
         if (argument == QLatin1String("--wrap"))
             wrap = true;
@@ -32,6 +34,8 @@ int main(int argc, char** argv)
             steps = argument.mid(8).toInt();
         else if (argument.startsWith(QLatin1String("--lines=")))
             extra = argument.mid(8).toInt();
+        else if (argument.startsWith(QLatin1String("--long=")))
+            longLine = argument.mid(7).toLongLong();
     }
 
     LineList lines = ResultFixtures::fixtureLines();
@@ -50,6 +54,9 @@ int main(int argc, char** argv)
         ResultFixtures::colourBoth(*line, batch, batch + 3, ResultFixtures::kBlue, ResultFixtures::kYellow);
         lines.append(line);
     }
+
+    if (longLine > 0)
+        lines.append(ResultFixtures::makeLine(900, QString(longLine, QLatin1Char('a'))));
 
     QWidget pane;
     pane.setWindowTitle(QStringLiteral("Results viewer"));

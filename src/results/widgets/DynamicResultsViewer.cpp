@@ -325,11 +325,20 @@ HtmlExperiment* DynamicResultsViewer::generateAndDisplayHtml(const ManagedLines&
 void DynamicResultsViewer::populateSearchResults(const QString& pattern, SearchHits& hits) const
 {
     hits.clear();
-    const std::vector<qint64> found =
-        ResultsSearch::find(lineMngr->managedLines, pattern, mSearchIndex ? mSearchIndex.get() : nullptr);
+    const std::vector<qint64> found = searchTask(pattern)(nullptr);
     hits.reserve(qsizetype(found.size()));
     for (qint64 position : found)
         hits.append({position, 0});
+}
+
+DynamicResultsViewer::SearchTask DynamicResultsViewer::searchTask(const QString& pattern) const
+{
+    const ManagedLines shown = lineMngr->managedLines;
+    // Made here, on the UI thread, before another thread reads the lines.
+    shown.index();
+    return [shown, index = mSearchIndex, pattern](const std::atomic<bool>* cancel) {
+        return ResultsSearch::find(shown, pattern, index.get(), cancel);
+    };
 }
 
 void DynamicResultsViewer::startSearchIndex()

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -81,6 +82,11 @@ public:
     // Fills hits, emptied first, with (position, 0) of every managed line the pattern matches, in
     // order. Throws RegexException when the pattern does not compile.
     void populateSearchResults(const QString& pattern, SearchHits& hits) const;
+    // The same search of the lines shown now, for any thread: it holds its own share of the lines
+    // and of their index. It throws what populateSearchResults throws, and CancelledException once
+    // cancel is set.
+    using SearchTask = std::function<std::vector<qint64>(const std::atomic<bool>* cancel)>;
+    SearchTask searchTask(const QString& pattern) const;
 
     // The scroll bars beside the viewer: the wheel moves the vertical one, and their sizes take part
     // in the rows and characters that fit.

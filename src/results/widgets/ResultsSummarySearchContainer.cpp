@@ -1,15 +1,18 @@
 #include "results/widgets/ResultsSummarySearchContainer.h"
 
 #include "app/widgets/UserErrorMessageDialog.h"
+#include "platform/BackgroundJob.h"
 #include "platform/Exceptions.h"
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/GuardedConnect.h"
+#include "platform/widgets/ModalService.h"
 #include "results/ResultsSearch.h"
 #include "results/widgets/DynamicResultsViewer.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -89,8 +92,10 @@ bool ResultsSummarySearchContainer::resultsSearchField_KeyDown(const QString& ke
     if (!resultsViewer)
         return true;
     if (searchResults.isEmpty()) {
+        QList<std::pair<qint64, qint64>> hits;
         try {
-            resultsViewer->populateSearchResults(mSearchField->text(), searchResults);
+            if (!search(mSearchField->text(), hits))
+                return true;
         } catch (const SearchStoppedException& e) {
             searchResults.clear();
             UserErrorMessageDialog(e.message());
@@ -100,10 +105,79 @@ bool ResultsSummarySearchContainer::resultsSearchField_KeyDown(const QString& ke
             UserErrorMessageDialog(kBadPattern + e.message());
             return true;
         }
+        searchResults = std::move(hits);
         currentSearchIdx = -1;
         resultsViewer->Refresh();
     }
     step(back ? -1 : 1);
+    return true;
+}
+
+bool ResultsSummarySearchContainer::search(const QString& pattern, QList<std::pair<qint64, qint64>>& hits)
+{
+    if (mSearching)
+        return false;
+    const QPointer<ResultsSummarySearchContainer> self(this);
+    const QPointer<DynamicResultsViewer> viewer(resultsViewer);
+    const std::shared_ptr<const void> searched = viewer->lineMngr->managedLines.identity();
+    struct Outcome
+    {
+        std::vector<qint64> found;
+        std::exception_ptr failure;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const DynamicResultsViewer::SearchTask task = viewer->searchTask(pattern);
+    mSearching = true;
+    QPointer<QProgressDialog> progress;
+    // The finish step, which closes the progress window, is delivered here; it outlives the job.
+    QObject receiver;
+    BackgroundJob job(&receiver, [task, outcome, &progress](BackgroundJob::State& state) {
+        try {
+            outcome->found = task(&state.cancel);
+        } catch (...) {
+            outcome->failure = std::current_exception();
+        }
+        return std::function<void()>([&progress] {
+            if (progress)
+                progress->hide();
+        });
+    });
+    bool cancelled = false;
+    // A quick search shows nothing.
+    if (!job.waitFor(std::chrono::milliseconds(kProgressAfterMs))) {
+        // Held by the window, which may go while the search runs: deleted here only if still there.
+        progress = new QProgressDialog(kProgressText, kCancelCaption, 0, 0, window());
+        progress->setObjectName(kProgressObjectName);
+        progress->setAutoClose(false);
+        progress->setAutoReset(false);
+        connect(progress, &QProgressDialog::canceled, &receiver, [&] {
+            cancelled = true;
+            job.cancel();
+            if (progress)
+                progress->hide();
+        });
+        // The job may have ended while the window was made.
+        if (job.isRunning())
+            ModalService::instance().showModal(progress);
+        delete progress.data();
+    }
+    if (!self)
+        return false;
+    mSearching = false;
+    // A cancelled search that cannot stop at once (one long match PCRE2 cannot cut) ends on its
+    // own; its outcome is never read.
+    if (cancelled)
+        return false;
+    job.wait();
+    if (!viewer || viewer != resultsViewer || viewer->lineMngr->managedLines.identity() != searched ||
+        mSearchField->text() != pattern)
+        return false;
+    if (outcome->failure)
+        std::rethrow_exception(outcome->failure);
+    hits.clear();
+    hits.reserve(qsizetype(outcome->found.size()));
+    for (qint64 position : outcome->found)
+        hits.append({position, 0});
     return true;
 }
 

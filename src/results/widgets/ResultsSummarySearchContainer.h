@@ -30,6 +30,11 @@ public:
     // Only the start of a longer line is shown, followed by kCutNote with the characters left out.
     static constexpr qsizetype kSummaryMaxChars = LongTextCut::kMaxChars;
     static inline const QString kCutNote = LongTextCut::kNote;
+    // A search still going after kProgressAfterMs shows a modal progress window whose Cancel ends it.
+    static constexpr int kProgressAfterMs = 400;
+    static inline const QString kProgressObjectName = QStringLiteral("resultsSearchProgress");
+    static inline const QString kProgressText = QStringLiteral("Searching");
+    static inline const QString kCancelCaption = QStringLiteral("Cancel");
 
     explicit ResultsSummarySearchContainer(QWidget* parent = nullptr);
 
@@ -69,8 +74,12 @@ protected:
 
 private:
     void step(qint64 direction);
+    // Searches the viewer's lines on other threads; the window stays live, and a search that takes
+    // long can be cancelled. False when it was cancelled or the lines or the text changed meanwhile.
+    bool search(const QString& pattern, QList<std::pair<qint64, qint64>>& hits);
 
     QTextEdit* mSummary;
     QLineEdit* mSearchField;
     QPushButton* mNextButton;
+    bool mSearching = false;
 };

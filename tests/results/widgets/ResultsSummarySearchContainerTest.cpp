@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -169,6 +170,41 @@ TEST(ResultsSummarySearchContainer, ASearchTheEngineCannotFinishSaysWhereItStopp
     EXPECT_TRUE(bar.modal->messages[0].message.startsWith(QStringLiteral("The search stopped at result 5: ")))
         << bar.modal->messages[0].message.toStdString();
     EXPECT_TRUE(bar.summary().isEmpty());
+}
+
+// A pattern whose every start reads to the end of a long line would keep the search for hours: the
+// window shows the search going on and its Cancel ends it, with nothing moved and no hits held.
+TEST(ResultsSummarySearchContainer, ALongSearchCanBeCancelled)
+{
+    LineList lines = haystack();
+    lines[4] = makeLine(140, QString(1024 * 1024, QLatin1Char('a')));
+    Bar bar(false, lines);
+    const int top = bar.view.vertScrollBar()->value();
+    bar.bar().resultsSearchField()->setText(QStringLiteral(R"((?=\w+\d))"));
+    int progressShown = 0;
+    bar.modal->onShowModal = [&](QWidget* window) {
+        auto* progress = qobject_cast<QProgressDialog*>(window);
+        ASSERT_TRUE(progress);
+        ++progressShown;
+        EXPECT_EQ(progress->objectName(), ResultsSummarySearchContainer::kProgressObjectName);
+        EXPECT_EQ(progress->labelText(), ResultsSummarySearchContainer::kProgressText);
+        // As the user does: the window's own Cancel button.
+        auto* cancel = progress->findChild<QPushButton*>();
+        ASSERT_TRUE(cancel);
+        EXPECT_EQ(cancel->text(), ResultsSummarySearchContainer::kCancelCaption);
+        cancel->click();
+    };
+    EXPECT_TRUE(bar.enter());
+    EXPECT_EQ(progressShown, 1);
+    EXPECT_TRUE(bar.modal->messages.isEmpty());
+    EXPECT_TRUE(bar.bar().searchResults.isEmpty());
+    EXPECT_TRUE(bar.summary().isEmpty());
+    EXPECT_EQ(bar.view.vertScrollBar()->value(), top);
+    // The next Return searches again, and a pattern that finds its lines fast shows no progress.
+    bar.bar().resultsSearchField()->setText(QStringLiteral("needle"));
+    EXPECT_TRUE(bar.enter());
+    EXPECT_EQ(bar.shownPosition(), 2);
+    EXPECT_EQ(progressShown, 1);
 }
 
 TEST(ResultsSummarySearchContainer, ReturnInTheFieldStepsOnce)
