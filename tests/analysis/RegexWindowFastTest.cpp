@@ -674,6 +674,24 @@ TEST_F(RegexWindowFastTest, TheMainWindowOpensAnalysesAndForgetsThemWhenTheyClos
     EXPECT_EQ(MainWindowPreferencesState::getInstance()->listenerCount(), listeners);
 }
 
+TEST_F(RegexWindowFastTest, ClosingTheLogsWindowClosesEveryAnalysisItOpened)
+{
+    RegexWindowFast::installInMainWindow();
+    auto restore = qScopeGuard([] { mainWindow::openRegexWindowHook = {}; });
+    for (int count : {1, 2, 5}) {
+        mainWindow owner;
+        for (int i = 0; i < count; ++i)
+            owner.openRegexWin(QString());
+        ASSERT_EQ(owner.openRegexWindowList.size(), count);
+        const QList<QPointer<QWidget>> opened = owner.openRegexWindowList;
+        owner.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (int i = 0; i < count; ++i)
+            EXPECT_FALSE(opened[i]) << "window " << i + 1 << " of " << count;
+        EXPECT_TRUE(owner.openRegexWindowList.isEmpty()) << count;
+    }
+}
+
 TEST_F(RegexWindowFastTest, ClosingTheLogsWindowDuringARunDeletesTheAnalysisOnlyAfterTheRun)
 {
     QTemporaryDir folder;
