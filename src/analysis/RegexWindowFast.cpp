@@ -104,11 +104,16 @@ RegexWindowFast* RegexWindowFast::openOn(mainWindow& owner, const QString& path)
         window->loadXmlSearchFile(path);
     }
     window->mainFileWindow = &owner;
-    // "Goto line in file view" of the results reaches the main window while it exists.
+    // "Goto line in file view" of the results reaches the main window while it exists, and moves
+    // it only while it shows the file this analysis searched (another file's line is not the hit).
     QPointer<mainWindow> main(&owner);
+    QPointer<RegexWindowFast> self(window);
     window->EastContainerInst()->resultsView()->setFileViewLink(
         {[main] { return main && main->fileSource; },
-         [main](qint64 line) { return main && main->gotoLine(line); }});
+         [main, self](qint64 line) {
+             return main && self && self->fileBuffer && main->fileBuffer == self->fileBuffer &&
+                    main->gotoLine(line);
+         }});
     WindowPlacement::centerOnMainScreen(window);
     window->show();
     return window;
@@ -641,8 +646,8 @@ void RegexWindowFast::loadXmlSearchFile(const QString& path)
         const std::shared_ptr<RegexWindowState> state = AnalysisFile::read(path);
         loaded = AnalysisFile::build(*state, commandHandlers);
     } catch (const RuntimeException& e) {
-        ModalService::instance().messageBox(
-            kLoadErrorPrefix + LongTextCut::shortened(e.message(), kLongestShownReason, u"..."));
+        ModalService::instance().messageBox(kLoadErrorPrefix +
+                                            LongTextCut::shortened(e.message(), kLongestShownReason, u"..."));
         return;
     }
     swapInLoadedAnalysis(loaded);

@@ -692,6 +692,57 @@ TEST_F(RegexWindowFastTest, ClosingTheLogsWindowClosesEveryAnalysisItOpened)
     }
 }
 
+TEST_F(RegexWindowFastTest, GotoLineMovesTheLogsWindowOnlyWhileItShowsTheAnalysedFile)
+{
+    QTemporaryDir folder;
+    auto writeLog = [&folder](const QString& name, const QString& prefix) {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        for (int k = 0; k < 200; ++k)
+            file.write((prefix + QString::number(k) + QLatin1Char('\n')).toUtf8());
+        return path;
+    };
+    const QString first = writeLog(QStringLiteral("first.log"), QStringLiteral("first "));
+    const QString second = writeLog(QStringLiteral("second.log"), QStringLiteral("second "));
+    mainWindow owner;
+    owner.resize(800, 400);
+    owner.show();
+    owner.openFile(first);
+    owner.waitForBackgroundWork();
+    ASSERT_TRUE(owner.fileSource);
+
+    // The analysis window the log's window opens, driven like the fixture's own.
+    window.reset(RegexWindowFast::openOn(owner, QString()));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    addAndApply(rootFile(), QStringLiteral("line 150"), QStringLiteral("^first (150)$"));
+    window->runCmdForSelectedNode();
+    ASSERT_TRUE(progressClosedByRun);
+    DynamicResultsViewer* viewer = window->getSearchResultsListBox();
+    ASSERT_EQ(window->EastContainerInst()->resultsView()->resultCount(), 1);
+    QApplication::processEvents();
+    window->EastContainerInst()->doResize();
+    viewer->relayout();
+    auto gotoFirstRow = [viewer] {
+        const auto& box = viewer->frame().bounds.at(0);
+        QMenu menu;
+        ASSERT_TRUE(
+            viewer->Event_ConstructContextualMenu(&menu, qint64(box.topLeftX) + 5, qint64(box.topLeftY) + 2));
+        for (QAction* item : menu.actions())
+            if (item->text() == DynamicResultsViewer::kGotoLine)
+                viewer->Event_ContextualMenuItemSelected(item);
+    };
+    gotoFirstRow();
+    EXPECT_EQ(owner.VScrollBar()->line(), 150);
+
+    // Another file in the log's window: line 150 there is not the hit.
+    owner.openFile(second);
+    owner.waitForBackgroundWork();
+    ASSERT_EQ(owner.VScrollBar()->line(), 0);
+    gotoFirstRow();
+    EXPECT_EQ(owner.VScrollBar()->line(), 0);
+}
+
 TEST_F(RegexWindowFastTest, ClosingTheLogsWindowDuringARunDeletesTheAnalysisOnlyAfterTheRun)
 {
     QTemporaryDir folder;
