@@ -312,6 +312,38 @@ TEST_F(RegexWindowFastTest, APatternThatDoesNotCompileIsStoredAndReported)
     EXPECT_TRUE(modal->messages[0].message.contains(QStringLiteral("of pattern: (unclosed")));
 }
 
+TEST_F(RegexWindowFastTest, ASearchWithAHugePatternIsShownWholeWithoutWrapping)
+{
+    // Wrapped, a line of two million characters took the text area minutes to lay out each time
+    // the search was selected; unwrapped it takes a moment. A pattern of usual length wraps.
+    const QString huge = QString(200'000, QLatin1Char('a'));
+    TreeViewNode* big = addAndApply(rootFile(), QString(), huge);
+    TreeViewNode* small = addAndApply(rootFile(), QStringLiteral("small"), QStringLiteral("b+"));
+    QPlainTextEdit* pattern = lower()->RAWSearchReplaceInputContainer1()->regexSearchDetailsTextArea();
+    struct Case
+    {
+        TreeViewNode* node;
+        QPlainTextEdit::LineWrapMode wrap;
+        Qt::ScrollBarPolicy sideways;
+        QString text;
+    };
+    const Case cases[] = {
+        {big, QPlainTextEdit::NoWrap, Qt::ScrollBarAsNeeded, huge},
+        {small, QPlainTextEdit::WidgetWidth, Qt::ScrollBarAlwaysOff, QStringLiteral("b+")},
+        {big, QPlainTextEdit::NoWrap, Qt::ScrollBarAsNeeded, huge},
+    };
+    for (const Case& c : cases) {
+        tree()->SelectNode(c.node);
+        EXPECT_EQ(pattern->lineWrapMode(), c.wrap) << c.text.size();
+        EXPECT_EQ(pattern->horizontalScrollBarPolicy(), c.sideways) << c.text.size();
+        EXPECT_EQ(window->getRegexSearchDetailsText(), c.text);
+    }
+    // Applying again stores the whole pattern.
+    tree()->SelectNode(big);
+    window->applySearchToHierarchyTreeView();
+    EXPECT_EQ(tree()->nodeOf(big)->getSearchDescriptor()->getSearchDetails(), huge);
+}
+
 TEST_F(RegexWindowFastTest, UndoStepsBackThroughCopiesOfTheMappingTree)
 {
     addAndApply(rootFile(), QStringLiteral("s"), QStringLiteral("a"));
