@@ -67,6 +67,27 @@ void showErrorDialog(const QString& summary, const QStringList& details)
     dialog.ShowModal();
 }
 
+// A text area wraps a line in a time that grows with the square of its length (a pattern of two
+// million characters took minutes each time its search was selected): a text with a line that long
+// is shown unwrapped, whole, with a scroll bar to reach its end.
+void showInEditingArea(QPlainTextEdit* area, const QString& text)
+{
+    qsizetype longest = 0;
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        longest = qMax(longest, end - start);
+        start = end + 1;
+    }
+    const bool unwrapped = longest > LongTextCut::kMaxChars;
+    // The mode changes on an empty area: a change lays out the text the area holds.
+    area->clear();
+    area->setLineWrapMode(unwrapped ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+    area->setHorizontalScrollBarPolicy(unwrapped ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    area->setPlainText(text);
+}
+
 } // namespace
 
 RegexWindowFast::RegexWindowFast(QWidget* parent)
@@ -104,11 +125,16 @@ RegexWindowFast* RegexWindowFast::openOn(mainWindow& owner, const QString& path)
         window->loadXmlSearchFile(path);
     }
     window->mainFileWindow = &owner;
-    // "Goto line in file view" of the results reaches the main window while it exists.
+    // "Goto line in file view" of the results reaches the main window while it exists, and moves
+    // it only while it shows the file this analysis searched (another file's line is not the hit).
     QPointer<mainWindow> main(&owner);
+    QPointer<RegexWindowFast> self(window);
     window->EastContainerInst()->resultsView()->setFileViewLink(
         {[main] { return main && main->fileSource; },
-         [main](qint64 line) { return main && main->gotoLine(line); }});
+         [main, self](qint64 line) {
+             return main && self && self->fileBuffer && main->fileBuffer == self->fileBuffer &&
+                    main->gotoLine(line);
+         }});
     WindowPlacement::centerOnMainScreen(window);
     window->show();
     return window;
@@ -225,18 +251,18 @@ RegexDescriptor::SearchTypeE RegexWindowFast::getRegexSearchType() const
 
 void RegexWindowFast::setRegexSearchDetailsText(const QString& text)
 {
-    mWest->regexSearchReplaceWestBottomContainerInst()
-        ->RAWSearchReplaceInputContainer1()
-        ->regexSearchDetailsTextArea()
-        ->setPlainText(text);
+    showInEditingArea(mWest->regexSearchReplaceWestBottomContainerInst()
+                          ->RAWSearchReplaceInputContainer1()
+                          ->regexSearchDetailsTextArea(),
+                      text);
 }
 
 void RegexWindowFast::setRegexReplaceDetailsText(const QString& text)
 {
-    mWest->regexSearchReplaceWestBottomContainerInst()
-        ->RAWSearchReplaceInputContainer1()
-        ->regexSearchReplacementTextArea()
-        ->setPlainText(text);
+    showInEditingArea(mWest->regexSearchReplaceWestBottomContainerInst()
+                          ->RAWSearchReplaceInputContainer1()
+                          ->regexSearchReplacementTextArea(),
+                      text);
 }
 
 void RegexWindowFast::setRegexSearchSummaryText(const QString& text)
@@ -641,8 +667,8 @@ void RegexWindowFast::loadXmlSearchFile(const QString& path)
         const std::shared_ptr<RegexWindowState> state = AnalysisFile::read(path);
         loaded = AnalysisFile::build(*state, commandHandlers);
     } catch (const RuntimeException& e) {
-        ModalService::instance().messageBox(
-            kLoadErrorPrefix + LongTextCut::shortened(e.message(), kLongestShownReason, u"..."));
+        ModalService::instance().messageBox(kLoadErrorPrefix +
+                                            LongTextCut::shortened(e.message(), kLongestShownReason, u"..."));
         return;
     }
     swapInLoadedAnalysis(loaded);

@@ -446,8 +446,10 @@ void mainWindow::cleanUp()
     // The emptied buffer serves no more lines; the canvases see no file from now on.
     fileSource.reset();
     mSummary->setDynamicBuffer(nullptr);
-    for (qsizetype i = 0; i < openRegexWindowList.size(); ++i) {
-        if (QWidget* window = openRegexWindowList[i])
+    // Each analysis window leaves the list while it closes, so the walk goes over a copy.
+    const QList<QPointer<QWidget>> analyses = openRegexWindowList;
+    for (const QPointer<QWidget>& window : analyses) {
+        if (window)
             window->close();
     }
 }

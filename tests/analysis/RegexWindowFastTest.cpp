@@ -312,6 +312,38 @@ TEST_F(RegexWindowFastTest, APatternThatDoesNotCompileIsStoredAndReported)
     EXPECT_TRUE(modal->messages[0].message.contains(QStringLiteral("of pattern: (unclosed")));
 }
 
+TEST_F(RegexWindowFastTest, ASearchWithAHugePatternIsShownWholeWithoutWrapping)
+{
+    // Wrapped, a line of two million characters took the text area minutes to lay out each time
+    // the search was selected; unwrapped it takes a moment. A pattern of usual length wraps.
+    const QString huge = QString(200'000, QLatin1Char('a'));
+    TreeViewNode* big = addAndApply(rootFile(), QString(), huge);
+    TreeViewNode* small = addAndApply(rootFile(), QStringLiteral("small"), QStringLiteral("b+"));
+    QPlainTextEdit* pattern = lower()->RAWSearchReplaceInputContainer1()->regexSearchDetailsTextArea();
+    struct Case
+    {
+        TreeViewNode* node;
+        QPlainTextEdit::LineWrapMode wrap;
+        Qt::ScrollBarPolicy sideways;
+        QString text;
+    };
+    const Case cases[] = {
+        {big, QPlainTextEdit::NoWrap, Qt::ScrollBarAsNeeded, huge},
+        {small, QPlainTextEdit::WidgetWidth, Qt::ScrollBarAlwaysOff, QStringLiteral("b+")},
+        {big, QPlainTextEdit::NoWrap, Qt::ScrollBarAsNeeded, huge},
+    };
+    for (const Case& c : cases) {
+        tree()->SelectNode(c.node);
+        EXPECT_EQ(pattern->lineWrapMode(), c.wrap) << c.text.size();
+        EXPECT_EQ(pattern->horizontalScrollBarPolicy(), c.sideways) << c.text.size();
+        EXPECT_EQ(window->getRegexSearchDetailsText(), c.text);
+    }
+    // Applying again stores the whole pattern.
+    tree()->SelectNode(big);
+    window->applySearchToHierarchyTreeView();
+    EXPECT_EQ(tree()->nodeOf(big)->getSearchDescriptor()->getSearchDetails(), huge);
+}
+
 TEST_F(RegexWindowFastTest, UndoStepsBackThroughCopiesOfTheMappingTree)
 {
     addAndApply(rootFile(), QStringLiteral("s"), QStringLiteral("a"));
@@ -672,6 +704,75 @@ TEST_F(RegexWindowFastTest, TheMainWindowOpensAnalysesAndForgetsThemWhenTheyClos
     EXPECT_FALSE(opened);
     EXPECT_TRUE(owner.openRegexWindowList.isEmpty());
     EXPECT_EQ(MainWindowPreferencesState::getInstance()->listenerCount(), listeners);
+}
+
+TEST_F(RegexWindowFastTest, ClosingTheLogsWindowClosesEveryAnalysisItOpened)
+{
+    RegexWindowFast::installInMainWindow();
+    auto restore = qScopeGuard([] { mainWindow::openRegexWindowHook = {}; });
+    for (int count : {1, 2, 5}) {
+        mainWindow owner;
+        for (int i = 0; i < count; ++i)
+            owner.openRegexWin(QString());
+        ASSERT_EQ(owner.openRegexWindowList.size(), count);
+        const QList<QPointer<QWidget>> opened = owner.openRegexWindowList;
+        owner.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (int i = 0; i < count; ++i)
+            EXPECT_FALSE(opened[i]) << "window " << i + 1 << " of " << count;
+        EXPECT_TRUE(owner.openRegexWindowList.isEmpty()) << count;
+    }
+}
+
+TEST_F(RegexWindowFastTest, GotoLineMovesTheLogsWindowOnlyWhileItShowsTheAnalysedFile)
+{
+    QTemporaryDir folder;
+    auto writeLog = [&folder](const QString& name, const QString& prefix) {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        for (int k = 0; k < 200; ++k)
+            file.write((prefix + QString::number(k) + QLatin1Char('\n')).toUtf8());
+        return path;
+    };
+    const QString first = writeLog(QStringLiteral("first.log"), QStringLiteral("first "));
+    const QString second = writeLog(QStringLiteral("second.log"), QStringLiteral("second "));
+    mainWindow owner;
+    owner.resize(800, 400);
+    owner.show();
+    owner.openFile(first);
+    owner.waitForBackgroundWork();
+    ASSERT_TRUE(owner.fileSource);
+
+    // The analysis window the log's window opens, driven like the fixture's own.
+    window.reset(RegexWindowFast::openOn(owner, QString()));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    addAndApply(rootFile(), QStringLiteral("line 150"), QStringLiteral("^first (150)$"));
+    window->runCmdForSelectedNode();
+    ASSERT_TRUE(progressClosedByRun);
+    DynamicResultsViewer* viewer = window->getSearchResultsListBox();
+    ASSERT_EQ(window->EastContainerInst()->resultsView()->resultCount(), 1);
+    QApplication::processEvents();
+    window->EastContainerInst()->doResize();
+    viewer->relayout();
+    auto gotoFirstRow = [viewer] {
+        const auto& box = viewer->frame().bounds.at(0);
+        QMenu menu;
+        ASSERT_TRUE(
+            viewer->Event_ConstructContextualMenu(&menu, qint64(box.topLeftX) + 5, qint64(box.topLeftY) + 2));
+        for (QAction* item : menu.actions())
+            if (item->text() == DynamicResultsViewer::kGotoLine)
+                viewer->Event_ContextualMenuItemSelected(item);
+    };
+    gotoFirstRow();
+    EXPECT_EQ(owner.VScrollBar()->line(), 150);
+
+    // Another file in the log's window: line 150 there is not the hit.
+    owner.openFile(second);
+    owner.waitForBackgroundWork();
+    ASSERT_EQ(owner.VScrollBar()->line(), 0);
+    gotoFirstRow();
+    EXPECT_EQ(owner.VScrollBar()->line(), 0);
 }
 
 TEST_F(RegexWindowFastTest, ClosingTheLogsWindowDuringARunDeletesTheAnalysisOnlyAfterTheRun)

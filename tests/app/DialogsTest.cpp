@@ -1,6 +1,7 @@
 #include "app/widgets/ErrorMsgDialog.h"
 #include "app/widgets/UserErrorMessageDialog.h"
 #include "platform/Exceptions.h"
+#include "platform/widgets/LongTextCut.h"
 #include "platform/widgets/TestModalService.h"
 
 #include <QLabel>
@@ -70,6 +71,25 @@ TEST(ErrorMsgDialog, InitListsTheSummaryAndTheFirstCountDetails)
         dialog.init(c.count);
         EXPECT_EQ(dialog.DetailsTextArea()->toPlainText(), c.expected) << "init twice gives the same text";
     }
+}
+
+TEST(ErrorMsgDialog, AHugeTextIsShownCutShortInBothDialogs)
+{
+    // A pattern of megabytes that does not compile is quoted in its message; laid out whole, the
+    // text froze the program for minutes. The start of each text is shown, and how much is left out.
+    const QString huge = QStringLiteral("(") + QString(2'000'000, QLatin1Char('a'));
+    const QString cut = LongTextCut::shown(huge);
+    ASSERT_LT(cut.size(), 40'000);
+    ScopedModalService service;
+    UserErrorMessageDialog box(huge);
+    EXPECT_EQ(service->messages.last().message, cut);
+
+    ErrorMsgDialog dialog;
+    dialog.setSummary(huge);
+    dialog.setDetails({QStringLiteral("short"), huge});
+    dialog.init(2);
+    EXPECT_EQ(dialog.DetailsTextArea()->toPlainText(),
+              cut + QStringLiteral("\n\nshort\n\n") + cut + QStringLiteral("\n\n"));
 }
 
 TEST(ErrorMsgDialog, WindowAndControlsAsLaidOut)

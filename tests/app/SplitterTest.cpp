@@ -99,6 +99,36 @@ TEST(Xojo_Splitter, ShrinkingSideAtItsMinimumRefusesTheStep)
     EXPECT_EQ(setup.before1->width(), 71) << "below the minimum: further steps left are refused";
 }
 
+TEST(Xojo_Splitter, AStepLongerThanAPaneStopsWhereThatPaneHasNoSizeLeft)
+{
+    // A fast drag reports one long step; the bar must stay inside the window, where it can be taken again.
+    struct Case
+    {
+        int dragTo;
+        QRect before1;
+        QRect before2;
+        QRect after1;
+        QRect bar;
+    };
+    const Case cases[] = {
+        {-597, QRect(0, 0, 0, 600), QRect(0, 0, 50, 300), QRect(6, 0, 794, 600), QRect(0, 0, 6, 600)},
+        {-197, QRect(0, 0, 0, 600), QRect(0, 0, 50, 300), QRect(6, 0, 794, 600), QRect(0, 0, 6, 600)},
+        {-196, QRect(0, 0, 1, 600), QRect(0, 0, 51, 300), QRect(7, 0, 793, 600), QRect(1, 0, 6, 600)},
+        {1203, QRect(0, 0, 794, 600), QRect(0, 0, 844, 300), QRect(800, 0, 0, 600), QRect(794, 0, 6, 600)},
+    };
+    for (const Case& c : cases) {
+        VerticalBar setup;
+        setup.bar->MinBefore = 0;
+        setup.bar->MinAfter = 0;
+        setup.bar->Event_MouseDown(3, 0);
+        setup.bar->Event_MouseDrag(c.dragTo, 0);
+        EXPECT_EQ(setup.before1->geometry(), c.before1) << c.dragTo;
+        EXPECT_EQ(setup.before2->geometry(), c.before2) << c.dragTo;
+        EXPECT_EQ(setup.after1->geometry(), c.after1) << c.dragTo;
+        EXPECT_EQ(setup.bar->geometry(), c.bar) << c.dragTo;
+    }
+}
+
 TEST(Xojo_Splitter, HorizontalBarMovesVerticallyAndSquareBarNotAtAll)
 {
     QWidget window;

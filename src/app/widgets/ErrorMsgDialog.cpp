@@ -4,6 +4,7 @@
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/GuardedConnect.h"
+#include "platform/widgets/LongTextCut.h"
 #include "platform/widgets/ModalService.h"
 #include "platform/widgets/WindowPlacement.h"
 
@@ -76,10 +77,12 @@ void ErrorMsgDialog::setDetails(const QStringList& details)
 void ErrorMsgDialog::init(qint64 count)
 {
     UIThread::check(QStringLiteral("ErrorMsgDialog"));
-    QString text = mErrorSummary + kEol + kEol;
+    // A text area lays a long line out in minutes (a failed pattern of megabytes is quoted in its
+    // message): each text shows its start and how much is left out.
+    QString text = LongTextCut::shown(mErrorSummary) + kEol + kEol;
     const qint64 shown = qBound<qint64>(0, count, mDetails.size());
     for (qint64 i = 0; i < shown; ++i)
-        text += mDetails.at(i) + kEol + kEol;
+        text += LongTextCut::shown(mDetails.at(i)) + kEol + kEol;
     mDetailsTextArea->setPlainText(text);
 }
 

@@ -1,6 +1,7 @@
 #include "app/widgets/UserErrorMessageDialog.h"
 
 #include "platform/UIThread.h"
+#include "platform/widgets/LongTextCut.h"
 #include "platform/widgets/ModalService.h"
 
 UserErrorMessageDialog::UserErrorMessageDialog(const QString& message)
@@ -9,7 +10,8 @@ UserErrorMessageDialog::UserErrorMessageDialog(const QString& message)
     MessageDialogRequest request;
     request.icon = MessageDialogRequest::Icon::Caution;
     request.actionCaption = kButtonCaption;
-    request.message = message;
+    // A box lays a long line out in minutes; the start of the message and how much is left out.
+    request.message = LongTextCut::shown(message);
     request.title = kTitle;
     ModalService::instance().showMessage(request);
 }

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <limits>
 
 Xojo_Splitter::Xojo_Splitter(QWidget* parent) : QWidget(parent)
 {
@@ -47,6 +48,14 @@ bool Xojo_Splitter::sideAllowsShrinking(const QList<QPointer<QWidget>>& items, q
     return true;
 }
 
+int Xojo_Splitter::smallestSize(const QList<QPointer<QWidget>>& items, bool horizontal)
+{
+    int smallest = std::numeric_limits<int>::max();
+    for (const QPointer<QWidget>& item : items)
+        smallest = qMin(smallest, qMax(0, horizontal ? item->width() : item->height()));
+    return smallest;
+}
+
 void Xojo_Splitter::Event_MouseDrag(int x, int y)
 {
     const int pointer = this->y() + y;
@@ -65,11 +74,17 @@ void Xojo_Splitter::Event_MouseDrag(int x, int y)
             }
         }
         const bool horizontal = width() < height();
-        const int offset = horizontal ? x - StartX : y - StartY;
+        int offset = horizontal ? x - StartX : y - StartY;
         if (offset < 0 && !sideAllowsShrinking(mBefore, MinBefore, horizontal))
             return;
         if (offset > 0 && !sideAllowsShrinking(mAfter, MinAfter, horizontal))
             return;
+        // A fast drag is one long step: past the end of a pane the bar would leave the window, out
+        // of reach, so the step stops where the smallest pane on the shrinking side has no size left.
+        if (offset < 0)
+            offset = -qMin(-offset, smallestSize(mBefore, horizontal));
+        else if (offset > 0)
+            offset = qMin(offset, smallestSize(mAfter, horizontal));
 
         for (const QPointer<QWidget>& item : mBefore) {
             if (horizontal)

@@ -58,6 +58,7 @@ protected:
 
 private:
     bool sideAllowsShrinking(const QList<QPointer<QWidget>>& items, qint64 minimum, bool horizontal) const;
+    static int smallestSize(const QList<QPointer<QWidget>>& items, bool horizontal);
 
     QList<QPointer<QWidget>> mBefore;
     QList<QPointer<QWidget>> mAfter;
