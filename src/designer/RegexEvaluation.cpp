@@ -12,57 +12,18 @@ using Clock = std::chrono::steady_clock;
 
 // PCRE2's match limit bounds the work at one start position; a pattern cheap at each start but
 // reading far from each (\w*\d on long words) took minutes over the starts of a long example.
-// The example is therefore matched a run of starts at a time, and an evaluation that has taken
-// this long after a run gives up with the match limit's message.
+// The matcher takes a long example a run of starts at a time, and an evaluation that has taken
+// this long gives up with the match limit's message.
 constexpr auto kMatchTime = std::chrono::seconds(1);
-// The first run covers about this much work (starts times the characters after them); runs grow
-// while they come back fast and shrink when they do not. The sizes only change how often PCRE2
-// is called, never what it finds.
-constexpr qsizetype kFirstRunWork = qsizetype(1) << 24;
-constexpr qsizetype kLongestRun = qsizetype(1) << 22;
-constexpr auto kFastRun = std::chrono::milliseconds(10);
-constexpr auto kSlowRun = std::chrono::milliseconds(100);
 
-// Whether runs of starts find what one search finds: not with \G, which names the start offset,
-// nor with verbs such as (*COMMIT) that end the whole search.
-bool splitsStarts(const QString& pattern)
+bool matchFirst(Pcre2Matcher& matcher, const QString& example)
 {
-    return !pattern.contains(QLatin1String("\\G")) && !pattern.contains(QLatin1String("(*"));
-}
-
-bool matchFirst(Pcre2Matcher& matcher, const QString& pattern, const QString& example)
-{
-    if (!splitsStarts(pattern))
-        return matcher.match(example);
-    struct Unlimit
-    {
-        Pcre2Matcher& matcher;
-        ~Unlimit() { matcher.setOffsetLimit(-1); }
-    } unlimit{matcher};
     const Clock::time_point began = Clock::now();
-    const qsizetype length = example.size();
-    qsizetype run = std::clamp<qsizetype>(kFirstRunWork / std::max<qsizetype>(length, 1), 1, kLongestRun);
-    // A search that fails for the starts up to a limit goes on from that limit, where one search
-    // would try next; the limit is tried twice, with one result.
-    for (qsizetype from = 0;;) {
-        qsizetype limit = std::min(length, from + run);
-        // A start never falls between the halves of a surrogate pair.
-        while (limit < length && example.at(limit).isLowSurrogate() && example.at(limit - 1).isHighSurrogate())
-            ++limit;
-        matcher.setOffsetLimit(limit);
-        const Clock::time_point runBegan = Clock::now();
-        if (matcher.match(example, from))
-            return true;
-        if (limit >= length)
-            return false;
-        const Clock::time_point now = Clock::now();
-        if (now - began > kMatchTime)
-            throw RegexException(Pcre2Regex::errorText(PCRE2_ERROR_MATCHLIMIT));
-        if (now - runBegan < kFastRun)
-            run = std::min(run * 2, kLongestRun);
-        else if (now - runBegan > kSlowRun)
-            run = std::max<qsizetype>(run / 4, 1);
-        from = limit;
+    matcher.setStop([began] { return Clock::now() - began > kMatchTime; });
+    try {
+        return matcher.match(example);
+    } catch (const CancelledException&) {
+        throw RegexException(Pcre2Regex::errorText(PCRE2_ERROR_MATCHLIMIT));
     }
 }
 
@@ -94,7 +55,7 @@ RegexEvaluation::Result RegexEvaluation::evaluate(const QString& pattern, const 
     Pcre2Matcher matcher(result.regex);
     matcher.setMatchLimit(options.matchLimit);
     try {
-        result.matched = matchFirst(matcher, pattern, example);
+        result.matched = matchFirst(matcher, example);
     } catch (const RegexException& e) {
         // A match that stopped on an error is no answer about the text: say so, show nothing.
         result.errorText = e.message();

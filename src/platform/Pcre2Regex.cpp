@@ -173,15 +173,6 @@ void Pcre2Matcher::setMatchLimit(uint32_t limit)
     pcre2_set_match_limit_16(mContext, limit);
 }
 
-void Pcre2Matcher::setOffsetLimit(qsizetype limit)
-{
-    if (!mContext)
-        mContext = pcre2_match_context_create_16(nullptr);
-    if (!mContext)
-        throw RegexException(QStringLiteral("no memory for a match context"));
-    pcre2_set_offset_limit_16(mContext, limit < 0 ? PCRE2_UNSET : PCRE2_SIZE(limit));
-}
-
 int Pcre2Matcher::matchOnce(QStringView subject, qsizetype startOffset, uint32_t options)
 {
     int rc = pcre2_match_16(mRegex->code(), units(subject), PCRE2_SIZE(subject.size()),

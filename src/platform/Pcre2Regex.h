@@ -122,9 +122,6 @@ public:
     // Bounds the work of every later match (PCRE2's match limit); a match that needs more fails
     // with PCRE2's "match limit exceeded" instead of running on.
     void setMatchLimit(uint32_t limit);
-    // Lets every later match start at offsets up to limit only (PCRE2's offset limit), -1 for no
-    // limit. The pattern must be compiled with PCRE2_USE_OFFSET_LIMIT.
-    void setOffsetLimit(qsizetype limit);
 
     const Pcre2Regex& regex() const { return *mRegex; }
     // Valid after a successful match.
