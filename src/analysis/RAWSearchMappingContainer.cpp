@@ -12,6 +12,7 @@
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/TreeViewViewDropTracking.h"
+#include "platform/widgets/TypedText.h"
 #include "vars/VariableTable.h"
 
 #include <QAction>
@@ -59,8 +60,7 @@ bool RAWSearchMappingContainer::regexActionDetailsTreeView_ConstructContextualMe
         throw NilObjectException(QStringLiteral("The mapping tree's menu is missing"));
     MappingMenuBuilder::RootMenuState state;
     if (auto* lower = qobject_cast<regexSearchReplaceWestBottomContainer*>(parentWidget()))
-        state.patternText =
-            lower->RAWSearchReplaceInputContainer1()->regexSearchDetailsTextArea()->toPlainText();
+        state.patternText = typedText(lower->RAWSearchReplaceInputContainer1()->regexSearchDetailsTextArea());
     if (auto* analysis = qobject_cast<RegexWindowFast*>(window())) {
         RegexCmdTreeView* searches = analysis->getRegexCmdTree();
         TreeViewNode* search = searches ? searches->SelectedNode() : nullptr;
@@ -111,7 +111,7 @@ ArgumentDialogContext RAWSearchMappingContainer::dialogContext() const
     ArgumentDialogContext context;
     if (auto* lower = qobject_cast<regexSearchReplaceWestBottomContainer*>(parentWidget()))
         context.patternText =
-            lower->RAWSearchReplaceInputContainer1()->regexSearchDetailsTextArea()->toPlainText();
+            typedText(lower->RAWSearchReplaceInputContainer1()->regexSearchDetailsTextArea());
     if (auto* analysis = qobject_cast<RegexWindowFast*>(window()))
         context.macroTable = analysis->macroTable;
     return context;

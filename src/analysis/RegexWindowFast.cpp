@@ -34,6 +34,7 @@
 #include "platform/widgets/ModalService.h"
 #include "platform/widgets/RadioGroup.h"
 #include "platform/widgets/TreeViewViewDropTracking.h"
+#include "platform/widgets/TypedText.h"
 #include "platform/widgets/WindowPlacement.h"
 #include "results/widgets/ResultsView.h"
 #include "run/CommandHandlers.h"
@@ -221,18 +222,16 @@ DesktopTreeView* RegexWindowFast::getRegexSearchActionText() const
 
 QString RegexWindowFast::getRegexSearchDetailsText() const
 {
-    return mWest->regexSearchReplaceWestBottomContainerInst()
-        ->RAWSearchReplaceInputContainer1()
-        ->regexSearchDetailsTextArea()
-        ->toPlainText();
+    return typedText(mWest->regexSearchReplaceWestBottomContainerInst()
+                         ->RAWSearchReplaceInputContainer1()
+                         ->regexSearchDetailsTextArea());
 }
 
 QString RegexWindowFast::getRegexReplaceDetailsText() const
 {
-    return mWest->regexSearchReplaceWestBottomContainerInst()
-        ->RAWSearchReplaceInputContainer1()
-        ->regexSearchReplacementTextArea()
-        ->toPlainText();
+    return typedText(mWest->regexSearchReplaceWestBottomContainerInst()
+                         ->RAWSearchReplaceInputContainer1()
+                         ->regexSearchReplacementTextArea());
 }
 
 QString RegexWindowFast::getRegexSearchSummaryText() const

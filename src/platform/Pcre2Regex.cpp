@@ -54,8 +54,8 @@ std::shared_ptr<const Pcre2Regex> Pcre2Regex::compile(const QString& pattern, ui
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
     pcre2_code_16* code = pcre2_compile_16(units(pattern), PCRE2_SIZE(pattern.size()),
-                                           kBaseOptions | exactRepeatOptions(pattern) | extraOptions, &errorCode,
-                                           &errorOffset, nullptr);
+                                           kBaseOptions | exactRepeatOptions(pattern) | extraOptions,
+                                           &errorCode, &errorOffset, nullptr);
     if (!code)
         throw Pcre2CompileError(errorText(errorCode), qsizetype(errorOffset));
     bool jitted = false;

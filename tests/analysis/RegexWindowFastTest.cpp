@@ -312,6 +312,21 @@ TEST_F(RegexWindowFastTest, APatternThatDoesNotCompileIsStoredAndReported)
     EXPECT_TRUE(modal->messages[0].message.contains(QStringLiteral("of pattern: (unclosed")));
 }
 
+TEST_F(RegexWindowFastTest, APatternAndAReplacementKeepTheirNoBreakSpaces)
+{
+    // A log's "15\u00A0ms" is found by a pattern with the no-break space, never by one with a space.
+    const QString pattern = QStringLiteral("(\\d+)\u00A0ms");
+    tree()->SelectNode(rootFile());
+    window->addToHierarchyTreeView();
+    edit(QStringLiteral("ms"), pattern, QStringLiteral("$1\u00A0s"));
+    window->applySearchToHierarchyTreeView();
+    const auto search = tree()->selectedSearchNode()->getSearchDescriptor();
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->getSearchDetails(), pattern);
+    EXPECT_EQ(search->getReplaceDetails(), QStringLiteral("$1\u00A0s"));
+    EXPECT_EQ(window->getRegexSearchDetailsText(), pattern);
+}
+
 TEST_F(RegexWindowFastTest, ASearchWithAHugePatternIsShownWholeWithoutWrapping)
 {
     // Wrapped, a line of two million characters took the text area minutes to lay out each time
