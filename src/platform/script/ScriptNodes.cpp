@@ -151,6 +151,47 @@ bool isExactIntegerOperation(ScriptBinOp op)
     return op == ScriptBinOp::Add || op == ScriptBinOp::Sub || op == ScriptBinOp::Mul ||
            op == ScriptBinOp::IntDiv || op == ScriptBinOp::Mod;
 }
+
+// Values an expression has made and keeps while it evaluates the rest of itself: a call or a
+// deeper part may make more, level after level, so the run's measure walks these too.
+class HeldTemporaries
+{
+public:
+    HeldTemporaries(ScriptRun& run, const ScriptValue* values, int count) : mRun(run)
+    {
+        mHeld.values = values;
+        mHeld.count = count;
+        mHeld.outer = run.innermost;
+        run.innermost = &mHeld;
+    }
+    ~HeldTemporaries() { mRun.innermost = mHeld.outer; }
+    HeldTemporaries(const HeldTemporaries&) = delete;
+    HeldTemporaries& operator=(const HeldTemporaries&) = delete;
+
+    void setValues(const ScriptValue* values, int count)
+    {
+        mHeld.values = values;
+        mHeld.count = count;
+    }
+    // A text made for this expression and held by nothing else is new memory; a shared one is
+    // counted where it is kept.
+    void made(const ScriptValue& value)
+    {
+        if (value.type == ScriptType::String && !value.s.isEmpty() && value.s.isDetached())
+            mRun.accountStored(value);
+    }
+
+private:
+    ScriptRun& mRun;
+    ScriptRun::HeldSlots mHeld;
+};
+
+ScriptValue evalHolding(const ScriptValue& kept, const ScriptExpr& next, ScriptFrame& frame)
+{
+    HeldTemporaries held(*frame.run, &kept, 1);
+    held.made(kept);
+    return next.eval(frame);
+}
 } // namespace
 
 void ScriptRun::throwCancelled() const
@@ -298,6 +339,7 @@ ScriptValue ScriptElementExpr::eval(ScriptFrame& frame) const
 
 void ScriptElementExpr::store(ScriptFrame& frame, ScriptValue value) const
 {
+    HeldTemporaries held(*frame.run, &value, 1);
     const ScriptValue arr = array->eval(frame);
     ScriptArray& a = arrayOf(arr);
     const size_t at = checkedIndex(a, index->eval(frame).i);
@@ -339,7 +381,7 @@ ScriptValue ScriptNotExpr::eval(ScriptFrame& frame) const
 ScriptValue ScriptBinaryExpr::eval(ScriptFrame& frame) const
 {
     const ScriptValue a = lhs->eval(frame);
-    const ScriptValue b = rhs->eval(frame);
+    const ScriptValue b = a.type == ScriptType::String ? evalHolding(a, *rhs, frame) : rhs->eval(frame);
     if (isComparison(op)) {
         switch (operandType) {
         case ScriptType::String:
@@ -460,13 +502,19 @@ ScriptValue ScriptBuiltinCallExpr::eval(ScriptFrame& frame) const
     const size_t n = args.size();
     if (n <= kInline) {
         ScriptValue values[kInline];
-        for (size_t k = 0; k < n; ++k)
+        HeldTemporaries held(*frame.run, values, int(n));
+        for (size_t k = 0; k < n; ++k) {
             values[k] = args[k]->eval(frame);
+            held.made(values[k]);
+        }
         return builtin->fn(*frame.run, values, int(n));
     }
     std::vector<ScriptValue> values(n);
-    for (size_t k = 0; k < n; ++k)
+    HeldTemporaries held(*frame.run, values.data(), int(n));
+    for (size_t k = 0; k < n; ++k) {
         values[k] = args[k]->eval(frame);
+        held.made(values[k]);
+    }
     return builtin->fn(*frame.run, values.data(), int(n));
 }
 
@@ -474,8 +522,13 @@ ScriptValue ScriptUserCallExpr::eval(ScriptFrame& frame) const
 {
     const size_t n = args.size();
     std::vector<ScriptValue> values(n);
-    for (size_t k = 0; k < n; ++k)
-        values[k] = args[k]->eval(frame);
+    {
+        HeldTemporaries held(*frame.run, values.data(), int(n));
+        for (size_t k = 0; k < n; ++k) {
+            values[k] = args[k]->eval(frame);
+            held.made(values[k]);
+        }
+    }
     ScriptValue result = callScriptFunction(*function, *frame.run, values.data(), int(n));
     for (size_t k = 0; k < n; ++k) {
         if (byRefTargets[k])
@@ -488,8 +541,14 @@ ScriptValue ScriptContextCallExpr::eval(ScriptFrame& frame) const
 {
     QList<ScriptValue> values;
     values.reserve(qsizetype(args.size()));
-    for (const ScriptExprPtr& arg : args)
-        values.append(arg->eval(frame));
+    {
+        HeldTemporaries held(*frame.run, values.constData(), 0);
+        for (const ScriptExprPtr& arg : args) {
+            values.append(arg->eval(frame));
+            held.setValues(values.constData(), int(values.size()));
+            held.made(values.back());
+        }
+    }
     ScriptValue result = guardHost([&] { return frame.run->context->callMethod(index, values); });
     if (!type.array && result.type != type.base && type.base != ScriptType::Void)
         result = result.convertedTo(type.base);
@@ -585,11 +644,13 @@ ScriptValue ScriptArrayLiteralExpr::eval(ScriptFrame& frame) const
     auto arr = std::make_shared<ScriptArray>();
     arr->elementType = type.base;
     arr->items.reserve(items.size());
+    ScriptValue result = ScriptValue::ofArray(std::move(arr));
+    HeldTemporaries held(*frame.run, &result, 1);
     for (const ScriptExprPtr& item : items) {
-        arr->items.push_back(item->eval(frame));
-        frame.run->accountStored(arr->items.back());
+        result.a->items.push_back(item->eval(frame));
+        frame.run->accountStored(result.a->items.back());
     }
-    return ScriptValue::ofArray(std::move(arr));
+    return result;
 }
 
 ScriptFlow ScriptExprStmt::exec(ScriptFrame& frame) const

@@ -286,6 +286,46 @@ TEST(XojoScriptSafety, ARunThatHoldsTooMuchMemoryStopsWithARuntimeError)
     }
 }
 
+TEST(XojoScriptSafety, TextsAnExpressionHoldsWhileItGoesOnCountAgainstTheBound)
+{
+    // Each level of the expression makes a 4M-character text and keeps it while the rest of the
+    // expression, a call or a deeper part, makes the next one: 60 levels hold about 500 MB, and
+    // a thousand calls would hold gigabytes, though no variable holds more than one text.
+    const QString big =
+        QStringLiteral("Dim s As String = \"x\"\nFor i As Integer = 1 To 22\ns = s + s\nNext\n");
+    const QString deeper = QStringLiteral("Function Deeper(t As String, n As Integer) As String\nIf n = 0 Then\n"
+                                          "Return \"\"\nEnd If\nReturn %1\nEnd Function\n");
+    QString nested = QStringLiteral("\"\"");
+    for (int k = 0; k < 40; ++k)
+        nested = QStringLiteral("(s + \"%1\") + (%2)").arg(k).arg(nested);
+    struct Case
+    {
+        const char* what;
+        QString source;
+    };
+    const Case cases[] = {
+        {"an operator's left side", deeper.arg(QStringLiteral("(t + \"y\") + Deeper(t, n - 1)")) + big +
+                                        QStringLiteral("Print Str(Len(Deeper(s, 60)))")},
+        {"a built-in's arguments",
+         deeper.arg(QStringLiteral("Replace(t + \"y\", \"q\", Deeper(t, n - 1))")) + big +
+             QStringLiteral("Print Str(Len(Deeper(s, 60)))")},
+        {"a method's arguments",
+         QStringLiteral("Function Both(a As String, b As String) As String\nReturn Left(a, 1) + b\nEnd Function\n") +
+             deeper.arg(QStringLiteral("Both(t + \"y\", Deeper(t, n - 1))")) + big +
+             QStringLiteral("Print Str(Len(Deeper(s, 60)))")},
+        {"an array's items", deeper.arg(QStringLiteral("Join(Array(t + \"y\", Deeper(t, n - 1)), \"\")")) + big +
+                                 QStringLiteral("Print Str(Len(Deeper(s, 60)))")},
+        {"nested parentheses", big + QStringLiteral("Print Str(Len(") + nested + QStringLiteral("))")},
+    };
+    for (const Case& c : cases) {
+        ScriptHarness h;
+        const QString outcome = h.outcome(c.source);
+        EXPECT_TRUE(outcome.startsWith(
+            QStringLiteral("ScriptException: The script holds more than 256 MB of memory")))
+            << c.what << ": " << outcome.left(200).toStdString();
+    }
+}
+
 TEST(XojoScriptSafety, MemoryThatARunLetsGoDoesNotCountAgainstItsBound)
 {
     // Gigabytes pass through the variables over the run, but never more than two strings at once.
