@@ -798,6 +798,8 @@ ScriptFlow ScriptForEachStmt::exec(ScriptFrame& frame) const
 {
     const ScriptValue arr = array->eval(frame);
     const ScriptArray& a = arrayOf(arr);
+    // An array made for the loop (a Split) is held by nothing else while the body runs.
+    HeldTemporaries held(*frame.run, &arr, 1);
     ScriptFlow out = ScriptFlow::Normal;
     for (size_t k = 0; k < a.items.size(); ++k) {
         frame.run->poll();

@@ -326,6 +326,20 @@ TEST(XojoScriptSafety, TextsAnExpressionHoldsWhileItGoesOnCountAgainstTheBound)
     }
 }
 
+TEST(XojoScriptSafety, AnArrayMadeForAForEachCountsAgainstTheBound)
+{
+    // Each call walks an array of 262 145 elements that only its loop holds: 30 calls held
+    // about 700 MB.
+    ScriptHarness h;
+    const QString outcome = h.outcome(QStringLiteral(
+        "Function Deeper(t As String, n As Integer) As Integer\nIf n = 0 Then\nReturn 0\nEnd If\n"
+        "For Each x As String In Split(t, \",\")\nReturn Deeper(t, n - 1) + 1\nNext\nEnd Function\n"
+        "Dim s As String = \"ab,\"\nFor i As Integer = 1 To 18\ns = s + s\nNext\nPrint Str(Deeper(s, 30))"));
+    EXPECT_TRUE(
+        outcome.startsWith(QStringLiteral("ScriptException: The script holds more than 256 MB of memory")))
+        << outcome.left(200).toStdString();
+}
+
 TEST(XojoScriptSafety, MemoryThatARunLetsGoDoesNotCountAgainstItsBound)
 {
     // Gigabytes pass through the variables over the run, but never more than two strings at once.
