@@ -702,6 +702,8 @@ ScriptFlow ScriptRedimStmt::exec(ScriptFrame& frame) const
 ScriptFlow ScriptIfStmt::exec(ScriptFrame& frame) const
 {
     for (size_t k = 0; k < conditions.size(); ++k) {
+        // An ElseIf's error names its own line.
+        frame.run->line = conditions[k]->line;
         if (conditions[k]->eval(frame).b)
             return execBlock(blocks[k], frame);
     }
@@ -715,6 +717,7 @@ ScriptFlow ScriptSelectStmt::exec(ScriptFrame& frame) const
     frame.slotValues[selectorSlot] = std::move(selected);
     for (const Case& c : cases) {
         for (const ScriptExprPtr& test : c.tests) {
+            frame.run->line = test->line;
             if (test->eval(frame).b)
                 return execBlock(c.block, frame);
         }
@@ -758,6 +761,8 @@ ScriptFlow ScriptForStmt::exec(ScriptFrame& frame) const
         if (downTo)
             stepD = -std::fabs(stepD);
         for (;;) {
+            // The end is read again after each pass of the body, on the For's line.
+            run.line = line;
             const double c = counter->eval(frame).d;
             const double e = end->eval(frame).toDouble();
             if (stepD >= 0 ? c > e : c < e)
@@ -774,6 +779,7 @@ ScriptFlow ScriptForStmt::exec(ScriptFrame& frame) const
     if (downTo)
         stepI = stepI < 0 ? stepI : -stepI;
     for (;;) {
+        run.line = line;
         const __int128 c = wide(counter->eval(frame));
         const __int128 e = wide(end->eval(frame));
         if (stepI >= 0 ? c > e : c < e)
@@ -813,7 +819,11 @@ ScriptFlow ScriptForEachStmt::exec(ScriptFrame& frame) const
 ScriptFlow ScriptWhileStmt::exec(ScriptFrame& frame) const
 {
     ScriptFlow out = ScriptFlow::Normal;
-    while (condition->eval(frame).b) {
+    // The condition is tested again after each pass of the body, on its own line.
+    for (;;) {
+        frame.run->line = condition->line;
+        if (!condition->eval(frame).b)
+            break;
         frame.run->poll();
         if (loopFlow(execBlock(body, frame), loopId, frame, out))
             return out;
@@ -825,13 +835,19 @@ ScriptFlow ScriptDoStmt::exec(ScriptFrame& frame) const
 {
     ScriptFlow out = ScriptFlow::Normal;
     for (;;) {
-        if (preCondition && preCondition->eval(frame).b == preUntil)
-            break;
+        if (preCondition) {
+            frame.run->line = preCondition->line;
+            if (preCondition->eval(frame).b == preUntil)
+                break;
+        }
         frame.run->poll();
         if (loopFlow(execBlock(body, frame), loopId, frame, out))
             return out;
-        if (postCondition && postCondition->eval(frame).b == postUntil)
-            break;
+        if (postCondition) {
+            frame.run->line = postCondition->line;
+            if (postCondition->eval(frame).b == postUntil)
+                break;
+        }
     }
     return ScriptFlow::Normal;
 }

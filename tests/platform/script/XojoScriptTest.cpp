@@ -417,3 +417,31 @@ TEST(XojoScript, RuntimeErrors)
     };
     RUN_CASES(cases);
 }
+
+TEST(XojoScript, AnErrorInAConditionNamesTheLineOfTheCondition)
+{
+    // Conditions that are tested again after a body ran, or after an earlier one failed, are on
+    // lines of their own; the error named the body's last line or the block's first.
+    const QString array = QStringLiteral("Dim a(2) As Integer\nDim i As Integer\n");
+    const QString bound = QStringLiteral(
+        "OutOfBoundsException: Index 3 is out of bounds: the array's last index is 2 (script line %1)");
+    struct LineCase
+    {
+        const char* source;
+        int line;
+    };
+    const LineCase cases[] = {
+        {"While a(i) = 0\ni = i + 1\nWend", 3},
+        {"Do Until a(i) = 1\ni = i + 1\nLoop", 3},
+        {"Do\ni = i + 1\nLoop Until a(i) = 1", 5},
+        {"Do\ni = i + 1\nLoop While a(i) = 0", 5},
+        {"For k As Integer = 0 To a(i) + 5\ni = i + 1\nPrint \"x\"\nNext", 3},
+        {"If i = 1 Then\nPrint \"x\"\nElseIf a(3) = 0 Then\nPrint \"y\"\nEnd If", 5},
+        {"Select Case i\nCase 1\nPrint \"x\"\nCase a(3)\nPrint \"y\"\nEnd Select", 6},
+    };
+    for (const LineCase& c : cases) {
+        ScriptHarness h;
+        EXPECT_EQ(h.outcome(array + QLatin1String(c.source)).toStdString(), bound.arg(c.line).toStdString())
+            << c.source;
+    }
+}
