@@ -340,6 +340,22 @@ TEST(XojoScriptSafety, AnArrayMadeForAForEachCountsAgainstTheBound)
         << outcome.left(200).toStdString();
 }
 
+TEST(XojoScriptSafety, ALongTextToFindThatNearlyMatchesEverywhereIsFound)
+{
+    // A 2M-character text to find, "B" and then A's, in 4M a's: compared place by place it
+    // nearly matches at every place, and a search took days, out of reach of a Cancel.
+    ScriptHarness h;
+    EXPECT_EQ(h.outcome(QStringLiteral(
+                            "Dim s As String = \"a\"\nFor i As Integer = 1 To 22\ns = s + s\nNext\n"
+                            "Dim n As String = \"B\" + UpperCase(Left(s, 2097152))\n"
+                            "Print Str(InStr(s, n))\nPrint Str(InStr(s + LowerCase(n), n))\n"
+                            "Print Str(Contains(s, n))\nPrint Str(CountFields(s + n + s + n, n))\n"
+                            "Print Str(Len(ReplaceAll(s + n + \"x\", n, \"-\")))\n"
+                            "Print NthField(s + n + \"z\", n, 2)\nPrint Str(Ubound(Split(s + n + s, n)))"))
+                  .toStdString(),
+              "0|4194305|False|3|4194306|z|1");
+}
+
 TEST(XojoScriptSafety, MemoryThatARunLetsGoDoesNotCountAgainstItsBound)
 {
     // Gigabytes pass through the variables over the run, but never more than two strings at once.

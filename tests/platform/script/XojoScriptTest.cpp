@@ -266,6 +266,15 @@ TEST(XojoScript, FieldsAreThoseOfACaseBlindSplit)
     } cases[] = {
         {"a,b,,c", ","}, {",a,", ","}, {"aaaa", "aa"}, {"aaaaa", "aa"}, {"xAbyaBz", "ab"},
         {"a::b:c", "::"}, {"no separator", ";"}, {",", ","}, {"éÉé", "é"}, {"a😀b😀", "😀"},
+        // Separators long enough to be searched by their fingerprint, not by comparing every place.
+        {"1-straße-ΣΊΣΥΦΟΣ-𐐀𐐁-abcdefghijklmnopqrstuvwxyz-2-STRASSE-σίσυφος-𐐨𐐩-ABCDEFGHIJKLMNOPQRSTUVWXYZ-3",
+         "-STRAßE-σίσυφοσ-𐐨𐐩-ABCDEFGHIJKLMNOPQRSTUVWXYZ-"},
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab",
+         "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"},
+        {"<0123456789abcdefghijklmnopqrstuvwxyz0123456789>x<0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789>",
+         "<0123456789AbCdEfGhIjKlMnOpQrStUvWxYz0123456789>"},
+        {"😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀",
+         "😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀"},
     };
     for (const FieldCase& c : cases) {
         const QStringList fields = c.text.split(c.separator, Qt::KeepEmptyParts, Qt::CaseInsensitive);
