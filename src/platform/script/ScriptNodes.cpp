@@ -173,13 +173,8 @@ public:
         mHeld.values = values;
         mHeld.count = count;
     }
-    // A text made for this expression and held by nothing else is new memory; a shared one is
-    // counted where it is kept.
-    void made(const ScriptValue& value)
-    {
-        if (value.type == ScriptType::String && !value.s.isEmpty() && value.s.isDetached())
-            mRun.accountStored(value);
-    }
+    // A text made for this expression is new memory.
+    void made(const ScriptValue& value) { mRun.accountStored(value); }
 
 private:
     ScriptRun& mRun;

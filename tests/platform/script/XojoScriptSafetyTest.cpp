@@ -368,6 +368,20 @@ TEST(XojoScriptSafety, MemoryThatARunLetsGoDoesNotCountAgainstItsBound)
         "8388611");
 }
 
+TEST(XojoScriptSafety, OneTextKeptInManyPlacesIsMeasuredByItsOwnSize)
+{
+    // A million elements share one 8M-character text: each store counted the whole text as new,
+    // and the run walked its million elements after every second store, for hours.
+    ScriptHarness h;
+    EXPECT_EQ(h.outcome(QStringLiteral(
+                            "Dim s As String = \"a\"\nFor i As Integer = 1 To 23\ns = s + s\nNext\n"
+                            "Dim a(1048575) As String\nFor k As Integer = 0 To 1048575\na(k) = s\nNext\n"
+                            "Dim b() As String\nFor k As Integer = 0 To 1048574\nb.Append(a(k))\nNext\n"
+                            "Print Str(Len(a(1048575)) + Len(b(1048574)))"))
+                  .toStdString(),
+              "16777216");
+}
+
 TEST(XojoScriptSafety, FormatOfAHugePatternGivesItsTextOrAScriptError)
 {
     // Patterns of millions of digit places, grouped or zero-padded: the text is built in one pass
