@@ -587,6 +587,8 @@ ScriptValue ScriptArrayMethodExpr::eval(ScriptFrame& frame) const
     case ScriptArrayMethod::IndexOf: {
         const ScriptValue needle = args[0]->eval(frame);
         for (size_t k = 0; k < a.items.size(); ++k) {
+            // Each comparison of long texts may read millions of characters.
+            frame.run->poll();
             const ScriptValue& item = a.items[k];
             const bool same = a.elementType == ScriptType::String
                                   ? item.s.compare(needle.s, Qt::CaseInsensitive) == 0

@@ -81,6 +81,31 @@ TEST(XojoScriptSafety, AnEndlessLoopStopsOnCancel)
     }
 }
 
+TEST(XojoScriptSafety, ASearchOfALongArrayOfLongTextsStopsOnCancel)
+{
+    // A million elements share one 8M-character text that differs from the one looked for only
+    // at its end: each comparison reads the whole text, and the search took hours.
+    class CancellingHost : public ScriptHarness
+    {
+    public:
+        std::atomic<bool> cancel{false};
+
+    protected:
+        QString Event_Input(const QString&) override
+        {
+            cancel = true;
+            return {};
+        }
+    } h;
+    h.setCancelFlag(&h.cancel);
+    EXPECT_EQ(h.outcome(QStringLiteral(
+                            "Dim s As String = \"a\"\nFor i As Integer = 1 To 23\ns = s + s\nNext\n"
+                            "Dim a(1048575) As String\nFor k As Integer = 0 To 1048575\na(k) = s\nNext\n"
+                            "Dim go As String = Input(\"go\")\nPrint Str(a.IndexOf(Left(s, 8388607) + \"b\"))"))
+                  .toStdString(),
+              "CancelledException: The script was cancelled (script line 10)");
+}
+
 TEST(XojoScriptSafety, TheRunsKillFlagAlsoCancels)
 {
     ScriptHarness h;
