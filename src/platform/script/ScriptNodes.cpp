@@ -897,7 +897,11 @@ ScriptFlow ScriptTryStmt::exec(ScriptFrame& frame) const
                 frame.slotValues[chosen->slot] = ScriptValue::ofString(e.message());
             flow = execBlock(chosen->block, frame);
         }
-    } catch (...) {
+    } catch (const CancelledException&) {
+        // A Cancel ends the run, as the host's failures, the memory bound and running out of memory
+        // do, which no handler here takes: a Finally could return or leave a loop out of them.
+        throw;
+    } catch (const RuntimeException&) {
         // The error keeps the line where it happened, whatever Finally runs.
         const int failedLine = frame.run->line;
         const ScriptFlow after = execBlock(finallyBlock, frame);

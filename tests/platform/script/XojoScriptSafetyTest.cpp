@@ -134,6 +134,53 @@ TEST(XojoScriptSafety, HostExceptionsLeaveRunUnchanged)
     EXPECT_THROW(h.run(), VariableNotFoundException) << "a script cannot catch its host's failure";
 }
 
+TEST(XojoScriptSafety, AFinallyCannotEndACancelOrAHostFailure)
+{
+    // A Finally that returns or leaves its loop ended the unwinding: the run went on and finished
+    // as if it had succeeded.
+    const QString returning = QStringLiteral(
+        "Function F() As String\nTry\nDim go As String = Input(\"%1\")\n%2\nFinally\nReturn \"swallowed\"\n"
+        "End Try\nEnd Function\nPrint F()");
+    const QString leaving = QStringLiteral(
+        "For i As Integer = 1 To 1\nTry\nDim go As String = Input(\"%1\")\n%2\nFinally\nExit For\nEnd Try\n"
+        "Next\nPrint \"swallowed\"");
+    class CancellingHost : public ScriptHarness
+    {
+    public:
+        std::atomic<bool> cancel{false};
+
+    protected:
+        QString Event_Input(const QString&) override
+        {
+            cancel = true;
+            return {};
+        }
+    };
+    for (const QString& form : {returning, leaving}) {
+        CancellingHost cancelled;
+        cancelled.setCancelFlag(&cancelled.cancel);
+        EXPECT_TRUE(cancelled.outcome(form.arg(QStringLiteral("go"), QStringLiteral("While True\nWend")))
+                        .startsWith(QStringLiteral("CancelledException: The script was cancelled")))
+            << form.toStdString();
+        EXPECT_TRUE(cancelled.printed.isEmpty());
+
+        ThrowingHost failing;
+        failing.setSource(form.arg(QStringLiteral("boom"), QString()));
+        EXPECT_THROW(failing.run(), VariableNotFoundException) << form.toStdString();
+        EXPECT_TRUE(failing.printed.isEmpty());
+
+        ScriptHarness holding;
+        EXPECT_TRUE(holding
+                        .outcome(form.arg(QStringLiteral("x"),
+                                          QStringLiteral("Dim s As String = \"x\"\nFor k As Integer = 1 To 23\n"
+                                                         "s = s + s\nNext\nDim keep() As String\n"
+                                                         "For k As Integer = 1 To 1000\nkeep.Append(s + Str(k))\nNext")))
+                        .startsWith(QStringLiteral("ScriptException: The script holds more than 256 MB")))
+            << form.toStdString();
+        EXPECT_TRUE(holding.printed.isEmpty());
+    }
+}
+
 TEST(XojoScriptSafety, ContextMembersAreReadWrittenAndCalled)
 {
     ScriptHarness h;
