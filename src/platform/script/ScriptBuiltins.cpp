@@ -701,16 +701,23 @@ double ScriptBuiltins::val(const QString& text)
         const ushort p = QChar::toLower(text[k + 1].unicode());
         const int radix = p == 'h' ? 16 : p == 'b' ? 2 : p == 'o' ? 8 : 0;
         if (radix) {
+            // Exact while the value fits 64 bits, then in floating point, as a long decimal is read.
             quint64 v = 0;
+            double beyond = -1;
             for (k += 2; k < n; ++k) {
                 const int d = QChar(text[k]).digitValue();
                 const ushort u = QChar::toLower(text[k].unicode());
                 const int digit = d >= 0 ? d : (u >= 'a' && u <= 'f') ? u - 'a' + 10 : 99;
                 if (digit >= radix)
                     break;
-                v = v * quint64(radix) + quint64(digit);
+                if (beyond < 0 && v > (std::numeric_limits<quint64>::max() - quint64(digit)) / quint64(radix))
+                    beyond = double(v);
+                if (beyond >= 0)
+                    beyond = beyond * radix + digit;
+                else
+                    v = v * quint64(radix) + quint64(digit);
             }
-            return double(v);
+            return beyond >= 0 ? beyond : double(v);
         }
     }
     const qsizetype start = k;

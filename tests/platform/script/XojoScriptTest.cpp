@@ -216,6 +216,12 @@ TEST(XojoScript, Builtins)
         {"Print Str(Val(\"12.5abc\")) + \" \" + Str(Val(\"&hFF\")) + \" \" + Str(Val(\"x\")) + \" \" + "
          "Str(CDbl(\"-2e2\"))",
          "12.5 255 0 -200"},
+        // A radix text beyond 64 bits reads as its value, as a decimal one does, not wrapped around.
+        {"Print Str(Val(\"&h10000000000000000\")) + \" \" + Str(Val(\"&hFFFFFFFFFFFFFFFF\")) + \" \" + "
+         "Str(Val(\"&b1\" + \"0000000000000000000000000000000000000000000000000000000000000000\")) + \" \" + "
+         "Str(ToInteger(\"&h10000000000000001\")) + \" \" + Str(Val(\"18446744073709551616\"))",
+         "18446744073709552000 18446744073709552000 18446744073709552000 9223372036854775807 "
+         "18446744073709552000"},
         {"Print CStr(42) + CStr(True) + CStr(1.25)", "42True1.25"},
         {"Print Hex(255) + \" \" + Bin(5) + \" \" + Oct(8) + \" \" + Hex(-1)", "FF 101 10 FFFFFFFFFFFFFFFF"},
         {"Print Chr(65) + Str(Asc(\"a\")) + Str(Asc(\"\"))", "A970"},
