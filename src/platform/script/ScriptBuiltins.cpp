@@ -75,12 +75,34 @@ private:
     static quint64 addMod(quint64 a, quint64 b) { return reduce(a + b); }
     static quint64 subMod(quint64 a, quint64 b) { return a >= b ? a - b : a + kPrime - b; }
 
+    // Each character folded as a comparison that ignores case folds it: a surrogate pair as one
+    // character, a lone surrogate as it is (QString::toCaseFolded makes that a replacement
+    // character after a letter whose case changed). Every character keeps its length, so places
+    // in the folded text are places in the text.
+    static QString folded(const QString& text)
+    {
+        QString out(text.size(), Qt::Uninitialized);
+        QChar* to = out.data();
+        const qsizetype n = text.size();
+        for (qsizetype k = 0; k < n; ++k) {
+            const char16_t c = text[k].unicode();
+            if (QChar::isHighSurrogate(c) && k + 1 < n && text[k + 1].isLowSurrogate()) {
+                const char32_t f = QChar::toCaseFolded(QChar::surrogateToUcs4(c, text[k + 1].unicode()));
+                const bool paired = QChar::requiresSurrogates(f);
+                to[k] = paired ? QChar(QChar::highSurrogate(f)) : text[k];
+                to[k + 1] = paired ? QChar(QChar::lowSurrogate(f)) : text[k + 1];
+                ++k;
+            } else {
+                to[k] = QChar(char16_t(QChar::toCaseFolded(char32_t(c))));
+            }
+        }
+        return out;
+    }
+
     void fold()
     {
-        // Case folding keeps every character's length, so places in the folded text are places in
-        // the text.
-        mFoldedS = mS.toCaseFolded();
-        const QString foldedFind = mFind.toCaseFolded();
+        mFoldedS = folded(mS);
+        const QString foldedFind = folded(mFind);
         mFindHash = 0;
         mTopPower = 1;
         for (qsizetype k = 0; k < foldedFind.size(); ++k) {

@@ -281,6 +281,11 @@ TEST(XojoScript, FieldsAreThoseOfACaseBlindSplit)
          "<0123456789AbCdEfGhIjKlMnOpQrStUvWxYz0123456789>"},
         {"😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀",
          "😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀"},
+        // A lone surrogate after a letter whose case folds, in the text and in a long separator.
+        {QString(40, QLatin1Char('X')) + QChar(0xD801) + QStringLiteral("q"),
+         QString(40, QLatin1Char('x')) + QChar(0xD801)},
+        {QStringLiteral("p") + QString(40, QLatin1Char('x')) + QChar(0xDC00) + QStringLiteral("Q"),
+         QString(40, QLatin1Char('X')) + QChar(0xDC00) + QStringLiteral("q")},
     };
     for (const FieldCase& c : cases) {
         const QStringList fields = c.text.split(c.separator, Qt::KeepEmptyParts, Qt::CaseInsensitive);
