@@ -29,11 +29,39 @@ quint64 toUnsigned(double value)
 
 } // namespace
 
+namespace {
+QLatin1String sourcePrefix(bool floating)
+{
+    return floating ? QLatin1String("mathScriptResDouble = ") : QLatin1String("mathScriptRes = ");
+}
+} // namespace
+
 QString MathActionTreeNode::buildSource(const QString& equation, const QString& valueText, bool floating)
 {
     QString body = equation;
     body.replace(QLatin1String("$x"), valueText, Qt::CaseInsensitive);
-    return (floating ? QStringLiteral("mathScriptResDouble = ") : QStringLiteral("mathScriptRes = ")) + body;
+    return sourcePrefix(floating) + body;
+}
+
+int MathActionTreeNode::equationColumn(const QString& equation, const QString& valueText, bool floating,
+                                       int sourceColumn)
+{
+    // Walks the equation and its source together, "$x" for "$x" as buildSource replaces them.
+    const qsizetype offset = qsizetype(sourceColumn) - 1 - sourcePrefix(floating).size();
+    if (offset < 0)
+        return 1;
+    qsizetype at = 0; // in the equation
+    qsizetype in = 0; // in the source's body
+    while (at < equation.size()) {
+        const bool variable =
+            QStringView(equation).mid(at, 2).compare(QLatin1String("$x"), Qt::CaseInsensitive) == 0;
+        const qsizetype width = variable ? valueText.size() : 1;
+        if (offset < in + width)
+            return int(at + 1);
+        in += width;
+        at += variable ? 2 : 1;
+    }
+    return int(equation.size() + 1 + (offset - in));
 }
 
 bool MathActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& value, QString& output,
@@ -63,8 +91,9 @@ bool MathActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& 
             valueText = QString::number(BitwiseActionTreeNode::readByBase(value, record->inputBase));
         }
         // Only the run's kill flag is read from the table: an equation that never ends stops on Cancel.
-        const Result result = runEquation(buildSource(record->amount, valueText, floating),
-                                          variables ? variables->killFlag() : nullptr);
+        const Result result = runEquation(
+            buildSource(record->amount, valueText, floating), variables ? variables->killFlag() : nullptr,
+            [&](int column) { return equationColumn(record->amount, valueText, floating, column); });
         if (floatOut) {
             output = NumberText::formatDouble(result.mathScriptResDouble, record->outputFormat);
         } else {

@@ -11,6 +11,7 @@ class EquationScript : public XojoScript
 {
 public:
     QString firstError;
+    std::function<int(int)> columnOf;
 
 protected:
     bool Event_CompilerError(const XojoScriptLocation& location, qint64 code,
@@ -19,7 +20,7 @@ protected:
         if (firstError.isEmpty())
             firstError = QStringLiteral("Equation error %1 at column %2: %3")
                              .arg(code)
-                             .arg(location.Column)
+                             .arg(columnOf ? columnOf(location.Column) : location.Column)
                              .arg(info.value(QStringLiteral("text")).toString());
         return true;
     }
@@ -28,9 +29,11 @@ protected:
 } // namespace
 
 MathActionTreeNode::Result MathActionTreeNode::runEquation(const QString& source,
-                                                           const std::atomic<qint64>* killFlag)
+                                                           const std::atomic<qint64>* killFlag,
+                                                           const std::function<int(int)>& columnOf)
 {
     EquationScript script;
+    script.columnOf = columnOf;
     MathScriptContext context;
     script.setSource(source);
     script.setContext(&context);

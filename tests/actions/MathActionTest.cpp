@@ -107,6 +107,32 @@ TEST(MathAction, FailuresAreNeverAQuietZero)
     EXPECT_THROW(math.handleCmd(command("matheq", nullptr), "1", output, nullptr, "1"), NilObjectException);
 }
 
+TEST(MathAction, ACompileErrorNamesItsColumnInTheEquationAsWritten)
+{
+    // The column counted the "mathScriptRes = " in front and each value put in for $x.
+    const MathActionTreeNode math;
+    struct Case
+    {
+        QString amount, in, value, column;
+    } cases[] = {
+        {"$x*", "d", "3", "at column 4:"},
+        {"$x * * 2", "d", "123456789", "at column 6:"},
+        {"$X + $x +) 1", "f", "2.5", "at column 10:"},
+        {"nosuchname + $x", "d", "3", "at column 1:"},
+        {"$x + nosuchname", "h", "ffffffff", "at column 6:"},
+    };
+    for (const auto& c : cases) {
+        QString output = "kept";
+        try {
+            math.handleCmd(command("matheq", args(c.amount, c.in, c.in)), c.value, output, nullptr, c.value);
+            ADD_FAILURE() << c.amount.toStdString() << " compiled";
+        } catch (const ScriptException& e) {
+            EXPECT_TRUE(e.message().contains(c.column))
+                << c.amount.toStdString() << ": " << e.message().toStdString();
+        }
+    }
+}
+
 // An equation that never ends (a loop read from a saved file) stops when the run is cancelled.
 TEST(MathAction, AnEndlessEquationStopsOnCancel)
 {

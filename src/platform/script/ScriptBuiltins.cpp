@@ -25,23 +25,114 @@ qsizetype clampCount(qint64 n, qsizetype size)
     return n <= 0 ? 0 : n >= size ? size : qsizetype(n);
 }
 
-// Case-insensitive search, as the language's string functions compare.
+// Case-insensitive search, as the language's string functions compare. A long text to find is
+// looked for by a rolling fingerprint of its case-folded characters, and compared only where the
+// fingerprints agree: compared at every place, one that nearly matches everywhere ("b" and a
+// million a's in a text of a's) took time of the product of the lengths, days, out of reach of
+// a Cancel.
+class TextFinder
+{
+public:
+    TextFinder(const QString& s, const QString& find) : mS(s), mFind(find) {}
+
+    // The first place at or after from (0 or more) where the text to find is, or -1.
+    qsizetype indexFrom(qsizetype from)
+    {
+        const qsizetype m = mFind.size();
+        const qsizetype n = mS.size();
+        // A short text is compared at each place quickly enough. One that begins or ends inside a
+        // surrogate pair is compared by itself there, which the folded text as a whole is not.
+        if (m <= kLongFind || mFind.front().isLowSurrogate() || mFind.back().isHighSurrogate())
+            return mS.indexOf(mFind, from, Qt::CaseInsensitive);
+        if (from > n - m)
+            return -1;
+        if (!mFolded)
+            fold();
+        const char16_t* text = reinterpret_cast<const char16_t*>(mFoldedS.constData());
+        quint64 hash = 0;
+        for (qsizetype k = 0; k < m; ++k)
+            hash = addMod(mulMod(hash, kBase), text[from + k]);
+        for (qsizetype at = from;; ++at) {
+            if (hash == mFindHash && QStringView(mS).mid(at, m).compare(mFind, Qt::CaseInsensitive) == 0)
+                return at;
+            if (at + m >= n)
+                return -1;
+            hash = addMod(mulMod(subMod(hash, mulMod(text[at], mTopPower)), kBase), text[at + m]);
+        }
+    }
+
+private:
+    static constexpr qsizetype kLongFind = 32;
+    static constexpr quint64 kPrime = (quint64(1) << 61) - 1;
+    static constexpr quint64 kBase = 1000003;
+
+    static quint64 reduce(quint64 x) { return x >= kPrime ? x - kPrime : x; }
+    static quint64 mulMod(quint64 a, quint64 b)
+    {
+        const unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
+        return reduce(reduce(quint64(r & kPrime) + quint64(r >> 61)));
+    }
+    static quint64 addMod(quint64 a, quint64 b) { return reduce(a + b); }
+    static quint64 subMod(quint64 a, quint64 b) { return a >= b ? a - b : a + kPrime - b; }
+
+    // Each character folded as a comparison that ignores case folds it: a surrogate pair as one
+    // character, a lone surrogate as it is (QString::toCaseFolded makes that a replacement
+    // character after a letter whose case changed). Every character keeps its length, so places
+    // in the folded text are places in the text.
+    static QString folded(const QString& text)
+    {
+        QString out(text.size(), Qt::Uninitialized);
+        QChar* to = out.data();
+        const qsizetype n = text.size();
+        for (qsizetype k = 0; k < n; ++k) {
+            const char16_t c = text[k].unicode();
+            if (QChar::isHighSurrogate(c) && k + 1 < n && text[k + 1].isLowSurrogate()) {
+                const char32_t f = QChar::toCaseFolded(QChar::surrogateToUcs4(c, text[k + 1].unicode()));
+                const bool paired = QChar::requiresSurrogates(f);
+                to[k] = paired ? QChar(QChar::highSurrogate(f)) : text[k];
+                to[k + 1] = paired ? QChar(QChar::lowSurrogate(f)) : text[k + 1];
+                ++k;
+            } else {
+                to[k] = QChar(char16_t(QChar::toCaseFolded(char32_t(c))));
+            }
+        }
+        return out;
+    }
+
+    void fold()
+    {
+        mFoldedS = folded(mS);
+        const QString foldedFind = folded(mFind);
+        mFindHash = 0;
+        mTopPower = 1;
+        for (qsizetype k = 0; k < foldedFind.size(); ++k) {
+            mFindHash = addMod(mulMod(mFindHash, kBase), foldedFind[k].unicode());
+            if (k > 0)
+                mTopPower = mulMod(mTopPower, kBase);
+        }
+        mFolded = true;
+    }
+
+    const QString& mS;
+    const QString& mFind;
+    QString mFoldedS;
+    bool mFolded = false;
+    quint64 mFindHash = 0;
+    quint64 mTopPower = 1;
+};
+
 qsizetype findText(const QString& s, const QString& find, qsizetype from)
 {
-    return s.indexOf(find, from, Qt::CaseInsensitive);
-}
-
-QStringList splitFields(const QString& s, const QString& sep)
-{
-    return s.split(sep, Qt::KeepEmptyParts, Qt::CaseInsensitive);
+    return TextFinder(s, find).indexFrom(from);
 }
 
 // The fields of s at a separator that is not empty, counted or picked without making them all: a
 // text of millions of separators would otherwise take a string for each before any limit is seen.
 qsizetype fieldCount(const QString& s, const QString& sep)
 {
+    TextFinder finder(s, sep);
     qsizetype count = 1;
-    for (qsizetype at = findText(s, sep, 0); at >= 0; at = findText(s, sep, at + sep.size()))
+    for (qsizetype at = finder.indexFrom(0); at >= 0; at = finder.indexFrom(at + sep.size()))
         ++count;
     return count;
 }
@@ -50,14 +141,15 @@ QString nthField(const QString& s, const QString& sep, qint64 k)
 {
     if (k < 1)
         return QString();
+    TextFinder finder(s, sep);
     qsizetype from = 0;
     for (qint64 field = 1; field < k; ++field) {
-        const qsizetype at = findText(s, sep, from);
+        const qsizetype at = finder.indexFrom(from);
         if (at < 0)
             return QString();
         from = at + sep.size();
     }
-    const qsizetype end = findText(s, sep, from);
+    const qsizetype end = finder.indexFrom(from);
     return s.mid(from, end < 0 ? -1 : end - from);
 }
 
@@ -133,10 +225,11 @@ V fReplaceAll(ScriptRun&, V* a, int)
     if (a[1].s.isEmpty())
         return a[0];
     const QString& s = a[0].s;
+    TextFinder finder(s, a[1].s);
     QString out;
     qsizetype from = 0;
     for (;;) {
-        const qsizetype at = findText(s, a[1].s, from);
+        const qsizetype at = finder.indexFrom(from);
         if (at < 0)
             break;
         out += QStringView(s).mid(from, at - from);
@@ -357,7 +450,13 @@ V fSplit(ScriptRun& run, V* a, int n)
             for (QChar c : s)
                 parts.append(QString(c));
         } else {
-            parts = splitFields(s, sep);
+            TextFinder finder(s, sep);
+            qsizetype from = 0;
+            for (qsizetype at = finder.indexFrom(0); at >= 0; at = finder.indexFrom(from)) {
+                parts.append(s.mid(from, at - from));
+                from = at + sep.size();
+            }
+            parts.append(s.mid(from));
         }
         for (QString& p : parts) {
             arr->items.push_back(V::ofString(std::move(p)));
@@ -624,16 +723,23 @@ double ScriptBuiltins::val(const QString& text)
         const ushort p = QChar::toLower(text[k + 1].unicode());
         const int radix = p == 'h' ? 16 : p == 'b' ? 2 : p == 'o' ? 8 : 0;
         if (radix) {
+            // Exact while the value fits 64 bits, then in floating point, as a long decimal is read.
             quint64 v = 0;
+            double beyond = -1;
             for (k += 2; k < n; ++k) {
                 const int d = QChar(text[k]).digitValue();
                 const ushort u = QChar::toLower(text[k].unicode());
                 const int digit = d >= 0 ? d : (u >= 'a' && u <= 'f') ? u - 'a' + 10 : 99;
                 if (digit >= radix)
                     break;
-                v = v * quint64(radix) + quint64(digit);
+                if (beyond < 0 && v > (std::numeric_limits<quint64>::max() - quint64(digit)) / quint64(radix))
+                    beyond = double(v);
+                if (beyond >= 0)
+                    beyond = beyond * radix + digit;
+                else
+                    v = v * quint64(radix) + quint64(digit);
             }
-            return double(v);
+            return beyond >= 0 ? beyond : double(v);
         }
     }
     const qsizetype start = k;

@@ -151,6 +151,42 @@ bool isExactIntegerOperation(ScriptBinOp op)
     return op == ScriptBinOp::Add || op == ScriptBinOp::Sub || op == ScriptBinOp::Mul ||
            op == ScriptBinOp::IntDiv || op == ScriptBinOp::Mod;
 }
+
+// Values an expression has made and keeps while it evaluates the rest of itself: a call or a
+// deeper part may make more, level after level, so the run's measure walks these too.
+class HeldTemporaries
+{
+public:
+    HeldTemporaries(ScriptRun& run, const ScriptValue* values, int count) : mRun(run)
+    {
+        mHeld.values = values;
+        mHeld.count = count;
+        mHeld.outer = run.innermost;
+        run.innermost = &mHeld;
+    }
+    ~HeldTemporaries() { mRun.innermost = mHeld.outer; }
+    HeldTemporaries(const HeldTemporaries&) = delete;
+    HeldTemporaries& operator=(const HeldTemporaries&) = delete;
+
+    void setValues(const ScriptValue* values, int count)
+    {
+        mHeld.values = values;
+        mHeld.count = count;
+    }
+    // A text made for this expression is new memory.
+    void made(const ScriptValue& value) { mRun.accountStored(value); }
+
+private:
+    ScriptRun& mRun;
+    ScriptRun::HeldSlots mHeld;
+};
+
+ScriptValue evalHolding(const ScriptValue& kept, const ScriptExpr& next, ScriptFrame& frame)
+{
+    HeldTemporaries held(*frame.run, &kept, 1);
+    held.made(kept);
+    return next.eval(frame);
+}
 } // namespace
 
 void ScriptRun::throwCancelled() const
@@ -298,6 +334,7 @@ ScriptValue ScriptElementExpr::eval(ScriptFrame& frame) const
 
 void ScriptElementExpr::store(ScriptFrame& frame, ScriptValue value) const
 {
+    HeldTemporaries held(*frame.run, &value, 1);
     const ScriptValue arr = array->eval(frame);
     ScriptArray& a = arrayOf(arr);
     const size_t at = checkedIndex(a, index->eval(frame).i);
@@ -339,7 +376,7 @@ ScriptValue ScriptNotExpr::eval(ScriptFrame& frame) const
 ScriptValue ScriptBinaryExpr::eval(ScriptFrame& frame) const
 {
     const ScriptValue a = lhs->eval(frame);
-    const ScriptValue b = rhs->eval(frame);
+    const ScriptValue b = a.type == ScriptType::String ? evalHolding(a, *rhs, frame) : rhs->eval(frame);
     if (isComparison(op)) {
         switch (operandType) {
         case ScriptType::String:
@@ -460,13 +497,19 @@ ScriptValue ScriptBuiltinCallExpr::eval(ScriptFrame& frame) const
     const size_t n = args.size();
     if (n <= kInline) {
         ScriptValue values[kInline];
-        for (size_t k = 0; k < n; ++k)
+        HeldTemporaries held(*frame.run, values, int(n));
+        for (size_t k = 0; k < n; ++k) {
             values[k] = args[k]->eval(frame);
+            held.made(values[k]);
+        }
         return builtin->fn(*frame.run, values, int(n));
     }
     std::vector<ScriptValue> values(n);
-    for (size_t k = 0; k < n; ++k)
+    HeldTemporaries held(*frame.run, values.data(), int(n));
+    for (size_t k = 0; k < n; ++k) {
         values[k] = args[k]->eval(frame);
+        held.made(values[k]);
+    }
     return builtin->fn(*frame.run, values.data(), int(n));
 }
 
@@ -474,8 +517,13 @@ ScriptValue ScriptUserCallExpr::eval(ScriptFrame& frame) const
 {
     const size_t n = args.size();
     std::vector<ScriptValue> values(n);
-    for (size_t k = 0; k < n; ++k)
-        values[k] = args[k]->eval(frame);
+    {
+        HeldTemporaries held(*frame.run, values.data(), int(n));
+        for (size_t k = 0; k < n; ++k) {
+            values[k] = args[k]->eval(frame);
+            held.made(values[k]);
+        }
+    }
     ScriptValue result = callScriptFunction(*function, *frame.run, values.data(), int(n));
     for (size_t k = 0; k < n; ++k) {
         if (byRefTargets[k])
@@ -488,8 +536,14 @@ ScriptValue ScriptContextCallExpr::eval(ScriptFrame& frame) const
 {
     QList<ScriptValue> values;
     values.reserve(qsizetype(args.size()));
-    for (const ScriptExprPtr& arg : args)
-        values.append(arg->eval(frame));
+    {
+        HeldTemporaries held(*frame.run, values.constData(), 0);
+        for (const ScriptExprPtr& arg : args) {
+            values.append(arg->eval(frame));
+            held.setValues(values.constData(), int(values.size()));
+            held.made(values.back());
+        }
+    }
     ScriptValue result = guardHost([&] { return frame.run->context->callMethod(index, values); });
     if (!type.array && result.type != type.base && type.base != ScriptType::Void)
         result = result.convertedTo(type.base);
@@ -533,6 +587,8 @@ ScriptValue ScriptArrayMethodExpr::eval(ScriptFrame& frame) const
     case ScriptArrayMethod::IndexOf: {
         const ScriptValue needle = args[0]->eval(frame);
         for (size_t k = 0; k < a.items.size(); ++k) {
+            // Each comparison of long texts may read millions of characters.
+            frame.run->poll();
             const ScriptValue& item = a.items[k];
             const bool same = a.elementType == ScriptType::String
                                   ? item.s.compare(needle.s, Qt::CaseInsensitive) == 0
@@ -585,11 +641,13 @@ ScriptValue ScriptArrayLiteralExpr::eval(ScriptFrame& frame) const
     auto arr = std::make_shared<ScriptArray>();
     arr->elementType = type.base;
     arr->items.reserve(items.size());
+    ScriptValue result = ScriptValue::ofArray(std::move(arr));
+    HeldTemporaries held(*frame.run, &result, 1);
     for (const ScriptExprPtr& item : items) {
-        arr->items.push_back(item->eval(frame));
-        frame.run->accountStored(arr->items.back());
+        result.a->items.push_back(item->eval(frame));
+        frame.run->accountStored(result.a->items.back());
     }
-    return ScriptValue::ofArray(std::move(arr));
+    return result;
 }
 
 ScriptFlow ScriptExprStmt::exec(ScriptFrame& frame) const
@@ -641,6 +699,8 @@ ScriptFlow ScriptRedimStmt::exec(ScriptFrame& frame) const
 ScriptFlow ScriptIfStmt::exec(ScriptFrame& frame) const
 {
     for (size_t k = 0; k < conditions.size(); ++k) {
+        // An ElseIf's error names its own line.
+        frame.run->line = conditions[k]->line;
         if (conditions[k]->eval(frame).b)
             return execBlock(blocks[k], frame);
     }
@@ -654,6 +714,7 @@ ScriptFlow ScriptSelectStmt::exec(ScriptFrame& frame) const
     frame.slotValues[selectorSlot] = std::move(selected);
     for (const Case& c : cases) {
         for (const ScriptExprPtr& test : c.tests) {
+            frame.run->line = test->line;
             if (test->eval(frame).b)
                 return execBlock(c.block, frame);
         }
@@ -697,6 +758,8 @@ ScriptFlow ScriptForStmt::exec(ScriptFrame& frame) const
         if (downTo)
             stepD = -std::fabs(stepD);
         for (;;) {
+            // The end is read again after each pass of the body, on the For's line.
+            run.line = line;
             const double c = counter->eval(frame).d;
             const double e = end->eval(frame).toDouble();
             if (stepD >= 0 ? c > e : c < e)
@@ -713,6 +776,7 @@ ScriptFlow ScriptForStmt::exec(ScriptFrame& frame) const
     if (downTo)
         stepI = stepI < 0 ? stepI : -stepI;
     for (;;) {
+        run.line = line;
         const __int128 c = wide(counter->eval(frame));
         const __int128 e = wide(end->eval(frame));
         if (stepI >= 0 ? c > e : c < e)
@@ -737,6 +801,8 @@ ScriptFlow ScriptForEachStmt::exec(ScriptFrame& frame) const
 {
     const ScriptValue arr = array->eval(frame);
     const ScriptArray& a = arrayOf(arr);
+    // An array made for the loop (a Split) is held by nothing else while the body runs.
+    HeldTemporaries held(*frame.run, &arr, 1);
     ScriptFlow out = ScriptFlow::Normal;
     for (size_t k = 0; k < a.items.size(); ++k) {
         frame.run->poll();
@@ -750,7 +816,11 @@ ScriptFlow ScriptForEachStmt::exec(ScriptFrame& frame) const
 ScriptFlow ScriptWhileStmt::exec(ScriptFrame& frame) const
 {
     ScriptFlow out = ScriptFlow::Normal;
-    while (condition->eval(frame).b) {
+    // The condition is tested again after each pass of the body, on its own line.
+    for (;;) {
+        frame.run->line = condition->line;
+        if (!condition->eval(frame).b)
+            break;
         frame.run->poll();
         if (loopFlow(execBlock(body, frame), loopId, frame, out))
             return out;
@@ -762,13 +832,19 @@ ScriptFlow ScriptDoStmt::exec(ScriptFrame& frame) const
 {
     ScriptFlow out = ScriptFlow::Normal;
     for (;;) {
-        if (preCondition && preCondition->eval(frame).b == preUntil)
-            break;
+        if (preCondition) {
+            frame.run->line = preCondition->line;
+            if (preCondition->eval(frame).b == preUntil)
+                break;
+        }
         frame.run->poll();
         if (loopFlow(execBlock(body, frame), loopId, frame, out))
             return out;
-        if (postCondition && postCondition->eval(frame).b == postUntil)
-            break;
+        if (postCondition) {
+            frame.run->line = postCondition->line;
+            if (postCondition->eval(frame).b == postUntil)
+                break;
+        }
     }
     return ScriptFlow::Normal;
 }
@@ -821,7 +897,11 @@ ScriptFlow ScriptTryStmt::exec(ScriptFrame& frame) const
                 frame.slotValues[chosen->slot] = ScriptValue::ofString(e.message());
             flow = execBlock(chosen->block, frame);
         }
-    } catch (...) {
+    } catch (const CancelledException&) {
+        // A Cancel ends the run, as the host's failures, the memory bound and running out of memory
+        // do, which no handler here takes: a Finally could return or leave a loop out of them.
+        throw;
+    } catch (const RuntimeException&) {
         // The error keeps the line where it happened, whatever Finally runs.
         const int failedLine = frame.run->line;
         const ScriptFlow after = execBlock(finallyBlock, frame);

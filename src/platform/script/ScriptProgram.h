@@ -65,10 +65,12 @@ struct ScriptRun
         if (storedSinceMeasure >= measureAfter)
             measureHeld();
     }
-    // A value about to be kept in a variable, an element or an argument.
+    // A value about to be kept in a variable, an element or an argument. A text shared with
+    // another holder is no new memory: counting it again at each store of one long text into
+    // many elements walked them all after every few stores.
     void accountStored(const ScriptValue& value)
     {
-        if (value.type == ScriptType::String)
+        if (value.type == ScriptType::String && value.s.isDetached())
             account(qint64(value.s.size()) * qint64(sizeof(QChar)) + qint64(sizeof(ScriptValue)));
     }
     // Walks what the run holds; throws ScriptMemoryLimitError past the limit.

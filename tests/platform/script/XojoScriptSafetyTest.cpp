@@ -81,6 +81,31 @@ TEST(XojoScriptSafety, AnEndlessLoopStopsOnCancel)
     }
 }
 
+TEST(XojoScriptSafety, ASearchOfALongArrayOfLongTextsStopsOnCancel)
+{
+    // A million elements share one 8M-character text that differs from the one looked for only
+    // at its end: each comparison reads the whole text, and the search took hours.
+    class CancellingHost : public ScriptHarness
+    {
+    public:
+        std::atomic<bool> cancel{false};
+
+    protected:
+        QString Event_Input(const QString&) override
+        {
+            cancel = true;
+            return {};
+        }
+    } h;
+    h.setCancelFlag(&h.cancel);
+    EXPECT_EQ(h.outcome(QStringLiteral(
+                            "Dim s As String = \"a\"\nFor i As Integer = 1 To 23\ns = s + s\nNext\n"
+                            "Dim a(1048575) As String\nFor k As Integer = 0 To 1048575\na(k) = s\nNext\n"
+                            "Dim go As String = Input(\"go\")\nPrint Str(a.IndexOf(Left(s, 8388607) + \"b\"))"))
+                  .toStdString(),
+              "CancelledException: The script was cancelled (script line 10)");
+}
+
 TEST(XojoScriptSafety, TheRunsKillFlagAlsoCancels)
 {
     ScriptHarness h;
@@ -107,6 +132,53 @@ TEST(XojoScriptSafety, HostExceptionsLeaveRunUnchanged)
     h.setSource(QStringLiteral(
         "Try\nPrint Input(\"boom\")\nCatch e As RuntimeException\nPrint \"swallowed\"\nEnd Try"));
     EXPECT_THROW(h.run(), VariableNotFoundException) << "a script cannot catch its host's failure";
+}
+
+TEST(XojoScriptSafety, AFinallyCannotEndACancelOrAHostFailure)
+{
+    // A Finally that returns or leaves its loop ended the unwinding: the run went on and finished
+    // as if it had succeeded.
+    const QString returning = QStringLiteral(
+        "Function F() As String\nTry\nDim go As String = Input(\"%1\")\n%2\nFinally\nReturn \"swallowed\"\n"
+        "End Try\nEnd Function\nPrint F()");
+    const QString leaving = QStringLiteral(
+        "For i As Integer = 1 To 1\nTry\nDim go As String = Input(\"%1\")\n%2\nFinally\nExit For\nEnd Try\n"
+        "Next\nPrint \"swallowed\"");
+    class CancellingHost : public ScriptHarness
+    {
+    public:
+        std::atomic<bool> cancel{false};
+
+    protected:
+        QString Event_Input(const QString&) override
+        {
+            cancel = true;
+            return {};
+        }
+    };
+    for (const QString& form : {returning, leaving}) {
+        CancellingHost cancelled;
+        cancelled.setCancelFlag(&cancelled.cancel);
+        EXPECT_TRUE(cancelled.outcome(form.arg(QStringLiteral("go"), QStringLiteral("While True\nWend")))
+                        .startsWith(QStringLiteral("CancelledException: The script was cancelled")))
+            << form.toStdString();
+        EXPECT_TRUE(cancelled.printed.isEmpty());
+
+        ThrowingHost failing;
+        failing.setSource(form.arg(QStringLiteral("boom"), QString()));
+        EXPECT_THROW(failing.run(), VariableNotFoundException) << form.toStdString();
+        EXPECT_TRUE(failing.printed.isEmpty());
+
+        ScriptHarness holding;
+        EXPECT_TRUE(holding
+                        .outcome(form.arg(QStringLiteral("x"),
+                                          QStringLiteral("Dim s As String = \"x\"\nFor k As Integer = 1 To 23\n"
+                                                         "s = s + s\nNext\nDim keep() As String\n"
+                                                         "For k As Integer = 1 To 1000\nkeep.Append(s + Str(k))\nNext")))
+                        .startsWith(QStringLiteral("ScriptException: The script holds more than 256 MB")))
+            << form.toStdString();
+        EXPECT_TRUE(holding.printed.isEmpty());
+    }
 }
 
 TEST(XojoScriptSafety, ContextMembersAreReadWrittenAndCalled)
@@ -286,6 +358,76 @@ TEST(XojoScriptSafety, ARunThatHoldsTooMuchMemoryStopsWithARuntimeError)
     }
 }
 
+TEST(XojoScriptSafety, TextsAnExpressionHoldsWhileItGoesOnCountAgainstTheBound)
+{
+    // Each level of the expression makes a 4M-character text and keeps it while the rest of the
+    // expression, a call or a deeper part, makes the next one: 60 levels hold about 500 MB, and
+    // a thousand calls would hold gigabytes, though no variable holds more than one text.
+    const QString big =
+        QStringLiteral("Dim s As String = \"x\"\nFor i As Integer = 1 To 22\ns = s + s\nNext\n");
+    const QString deeper = QStringLiteral("Function Deeper(t As String, n As Integer) As String\nIf n = 0 Then\n"
+                                          "Return \"\"\nEnd If\nReturn %1\nEnd Function\n");
+    QString nested = QStringLiteral("\"\"");
+    for (int k = 0; k < 40; ++k)
+        nested = QStringLiteral("(s + \"%1\") + (%2)").arg(k).arg(nested);
+    struct Case
+    {
+        const char* what;
+        QString source;
+    };
+    const Case cases[] = {
+        {"an operator's left side", deeper.arg(QStringLiteral("(t + \"y\") + Deeper(t, n - 1)")) + big +
+                                        QStringLiteral("Print Str(Len(Deeper(s, 60)))")},
+        {"a built-in's arguments",
+         deeper.arg(QStringLiteral("Replace(t + \"y\", \"q\", Deeper(t, n - 1))")) + big +
+             QStringLiteral("Print Str(Len(Deeper(s, 60)))")},
+        {"a method's arguments",
+         QStringLiteral("Function Both(a As String, b As String) As String\nReturn Left(a, 1) + b\nEnd Function\n") +
+             deeper.arg(QStringLiteral("Both(t + \"y\", Deeper(t, n - 1))")) + big +
+             QStringLiteral("Print Str(Len(Deeper(s, 60)))")},
+        {"an array's items", deeper.arg(QStringLiteral("Join(Array(t + \"y\", Deeper(t, n - 1)), \"\")")) + big +
+                                 QStringLiteral("Print Str(Len(Deeper(s, 60)))")},
+        {"nested parentheses", big + QStringLiteral("Print Str(Len(") + nested + QStringLiteral("))")},
+    };
+    for (const Case& c : cases) {
+        ScriptHarness h;
+        const QString outcome = h.outcome(c.source);
+        EXPECT_TRUE(outcome.startsWith(
+            QStringLiteral("ScriptException: The script holds more than 256 MB of memory")))
+            << c.what << ": " << outcome.left(200).toStdString();
+    }
+}
+
+TEST(XojoScriptSafety, AnArrayMadeForAForEachCountsAgainstTheBound)
+{
+    // Each call walks an array of 262 145 elements that only its loop holds: 30 calls held
+    // about 700 MB.
+    ScriptHarness h;
+    const QString outcome = h.outcome(QStringLiteral(
+        "Function Deeper(t As String, n As Integer) As Integer\nIf n = 0 Then\nReturn 0\nEnd If\n"
+        "For Each x As String In Split(t, \",\")\nReturn Deeper(t, n - 1) + 1\nNext\nEnd Function\n"
+        "Dim s As String = \"ab,\"\nFor i As Integer = 1 To 18\ns = s + s\nNext\nPrint Str(Deeper(s, 30))"));
+    EXPECT_TRUE(
+        outcome.startsWith(QStringLiteral("ScriptException: The script holds more than 256 MB of memory")))
+        << outcome.left(200).toStdString();
+}
+
+TEST(XojoScriptSafety, ALongTextToFindThatNearlyMatchesEverywhereIsFound)
+{
+    // A 2M-character text to find, "B" and then A's, in 4M a's: compared place by place it
+    // nearly matches at every place, and a search took days, out of reach of a Cancel.
+    ScriptHarness h;
+    EXPECT_EQ(h.outcome(QStringLiteral(
+                            "Dim s As String = \"a\"\nFor i As Integer = 1 To 22\ns = s + s\nNext\n"
+                            "Dim n As String = \"B\" + UpperCase(Left(s, 2097152))\n"
+                            "Print Str(InStr(s, n))\nPrint Str(InStr(s + LowerCase(n), n))\n"
+                            "Print Str(Contains(s, n))\nPrint Str(CountFields(s + n + s + n, n))\n"
+                            "Print Str(Len(ReplaceAll(s + n + \"x\", n, \"-\")))\n"
+                            "Print NthField(s + n + \"z\", n, 2)\nPrint Str(Ubound(Split(s + n + s, n)))"))
+                  .toStdString(),
+              "0|4194305|False|3|4194306|z|1");
+}
+
 TEST(XojoScriptSafety, MemoryThatARunLetsGoDoesNotCountAgainstItsBound)
 {
     // Gigabytes pass through the variables over the run, but never more than two strings at once.
@@ -296,6 +438,20 @@ TEST(XojoScriptSafety, MemoryThatARunLetsGoDoesNotCountAgainstItsBound)
                                  "t = s + Str(i)\nkeep(i Mod 4) = Left(t, 3)\nNext\nPrint Str(Len(t))"))
             .toStdString(),
         "8388611");
+}
+
+TEST(XojoScriptSafety, OneTextKeptInManyPlacesIsMeasuredByItsOwnSize)
+{
+    // A million elements share one 8M-character text: each store counted the whole text as new,
+    // and the run walked its million elements after every second store, for hours.
+    ScriptHarness h;
+    EXPECT_EQ(h.outcome(QStringLiteral(
+                            "Dim s As String = \"a\"\nFor i As Integer = 1 To 23\ns = s + s\nNext\n"
+                            "Dim a(1048575) As String\nFor k As Integer = 0 To 1048575\na(k) = s\nNext\n"
+                            "Dim b() As String\nFor k As Integer = 0 To 1048574\nb.Append(a(k))\nNext\n"
+                            "Print Str(Len(a(1048575)) + Len(b(1048574)))"))
+                  .toStdString(),
+              "16777216");
 }
 
 TEST(XojoScriptSafety, FormatOfAHugePatternGivesItsTextOrAScriptError)

@@ -216,6 +216,12 @@ TEST(XojoScript, Builtins)
         {"Print Str(Val(\"12.5abc\")) + \" \" + Str(Val(\"&hFF\")) + \" \" + Str(Val(\"x\")) + \" \" + "
          "Str(CDbl(\"-2e2\"))",
          "12.5 255 0 -200"},
+        // A radix text beyond 64 bits reads as its value, as a decimal one does, not wrapped around.
+        {"Print Str(Val(\"&h10000000000000000\")) + \" \" + Str(Val(\"&hFFFFFFFFFFFFFFFF\")) + \" \" + "
+         "Str(Val(\"&b1\" + \"0000000000000000000000000000000000000000000000000000000000000000\")) + \" \" + "
+         "Str(ToInteger(\"&h10000000000000001\")) + \" \" + Str(Val(\"18446744073709551616\"))",
+         "18446744073709552000 18446744073709552000 18446744073709552000 9223372036854775807 "
+         "18446744073709552000"},
         {"Print CStr(42) + CStr(True) + CStr(1.25)", "42True1.25"},
         {"Print Hex(255) + \" \" + Bin(5) + \" \" + Oct(8) + \" \" + Hex(-1)", "FF 101 10 FFFFFFFFFFFFFFFF"},
         {"Print Chr(65) + Str(Asc(\"a\")) + Str(Asc(\"\"))", "A970"},
@@ -266,6 +272,20 @@ TEST(XojoScript, FieldsAreThoseOfACaseBlindSplit)
     } cases[] = {
         {"a,b,,c", ","}, {",a,", ","}, {"aaaa", "aa"}, {"aaaaa", "aa"}, {"xAbyaBz", "ab"},
         {"a::b:c", "::"}, {"no separator", ";"}, {",", ","}, {"éÉé", "é"}, {"a😀b😀", "😀"},
+        // Separators long enough to be searched by their fingerprint, not by comparing every place.
+        {"1-straße-ΣΊΣΥΦΟΣ-𐐀𐐁-abcdefghijklmnopqrstuvwxyz-2-STRASSE-σίσυφος-𐐨𐐩-ABCDEFGHIJKLMNOPQRSTUVWXYZ-3",
+         "-STRAßE-σίσυφοσ-𐐨𐐩-ABCDEFGHIJKLMNOPQRSTUVWXYZ-"},
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab",
+         "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"},
+        {"<0123456789abcdefghijklmnopqrstuvwxyz0123456789>x<0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789>",
+         "<0123456789AbCdEfGhIjKlMnOpQrStUvWxYz0123456789>"},
+        {"😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀",
+         "😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀"},
+        // A lone surrogate after a letter whose case folds, in the text and in a long separator.
+        {QString(40, QLatin1Char('X')) + QChar(0xD801) + QStringLiteral("q"),
+         QString(40, QLatin1Char('x')) + QChar(0xD801)},
+        {QStringLiteral("p") + QString(40, QLatin1Char('x')) + QChar(0xDC00) + QStringLiteral("Q"),
+         QString(40, QLatin1Char('X')) + QChar(0xDC00) + QStringLiteral("q")},
     };
     for (const FieldCase& c : cases) {
         const QStringList fields = c.text.split(c.separator, Qt::KeepEmptyParts, Qt::CaseInsensitive);
@@ -416,4 +436,32 @@ TEST(XojoScript, RuntimeErrors)
          "DivisionByZeroException: Division by zero (script line 3)"},
     };
     RUN_CASES(cases);
+}
+
+TEST(XojoScript, AnErrorInAConditionNamesTheLineOfTheCondition)
+{
+    // Conditions that are tested again after a body ran, or after an earlier one failed, are on
+    // lines of their own; the error named the body's last line or the block's first.
+    const QString array = QStringLiteral("Dim a(2) As Integer\nDim i As Integer\n");
+    const QString bound = QStringLiteral(
+        "OutOfBoundsException: Index 3 is out of bounds: the array's last index is 2 (script line %1)");
+    struct LineCase
+    {
+        const char* source;
+        int line;
+    };
+    const LineCase cases[] = {
+        {"While a(i) = 0\ni = i + 1\nWend", 3},
+        {"Do Until a(i) = 1\ni = i + 1\nLoop", 3},
+        {"Do\ni = i + 1\nLoop Until a(i) = 1", 5},
+        {"Do\ni = i + 1\nLoop While a(i) = 0", 5},
+        {"For k As Integer = 0 To a(i) + 5\ni = i + 1\nPrint \"x\"\nNext", 3},
+        {"If i = 1 Then\nPrint \"x\"\nElseIf a(3) = 0 Then\nPrint \"y\"\nEnd If", 5},
+        {"Select Case i\nCase 1\nPrint \"x\"\nCase a(3)\nPrint \"y\"\nEnd Select", 6},
+    };
+    for (const LineCase& c : cases) {
+        ScriptHarness h;
+        EXPECT_EQ(h.outcome(array + QLatin1String(c.source)).toStdString(), bound.arg(c.line).toStdString())
+            << c.source;
+    }
 }
