@@ -81,13 +81,13 @@ public:
         // A backquoted command ends at the first backquote not escaped, whatever quotes it holds.
         if (c == QLatin1Char('`') && inBackquotes()) {
             while (mStack.back() != Kind::Backquote)
-                mStack.pop_back();
-            mStack.pop_back();
+                pop();
+            pop();
             return 1;
         }
         if (top == Kind::Comment) {
             if (c == QLatin1Char('\n')) {
-                mStack.pop_back();
+                pop();
                 startHereDocument();
             }
             return 1;
@@ -99,7 +99,7 @@ public:
             return 2;
         if (top == Kind::Single) {
             if (c == QLatin1Char('\''))
-                mStack.pop_back();
+                pop();
             return 1;
         }
         if (c == QLatin1Char('`')) {
@@ -123,14 +123,14 @@ public:
         }
         if (top == Kind::Brace) {
             if (c == QLatin1Char('}'))
-                mStack.pop_back();
+                pop();
             else if (c == QLatin1Char('"'))
                 mStack.push_back(Kind::Double);
             return 1;
         }
         if (top == Kind::Double) {
             if (c == QLatin1Char('"'))
-                mStack.pop_back();
+                pop();
             return 1;
         }
         if (c == QLatin1Char('<') && next == QLatin1Char('<') && !within(Kind::Arithmetic))
@@ -141,7 +141,7 @@ public:
             return 4;
         }
         if (top == Kind::Case && isWord(command, at, u"esac")) {
-            mStack.pop_back();
+            pop();
             return 4;
         }
         if (c == QLatin1Char('\n'))
@@ -153,7 +153,7 @@ public:
         else if (c == QLatin1Char('('))
             mStack.push_back(Kind::Parenthesis);
         else if (c == QLatin1Char(')') && (top == Kind::Parenthesis || top == Kind::Arithmetic))
-            mStack.pop_back();
+            pop();
         else if (c == QLatin1Char('#') && startsWord(command, at))
             mStack.push_back(Kind::Comment);
         return 1;
@@ -166,9 +166,10 @@ public:
         QString quoted;
         switch (top()) {
         case Kind::HereDocument: {
-            mValueInLine = true;
-            mLineStart = false;
-            const HereDocument& document = mDocuments.front();
+            DocumentLevel& level = mLevels.back();
+            level.valueInLine = true;
+            level.lineStart = false;
+            const HereDocument& document = level.documents.front();
             if (value.contains(QLatin1Char('\n')))
                 throw InvalidArgumentException(kHereDocumentMessage.arg(document.word) + value);
             quoted = backslashed(value, document.quoted ? QStringView() : kExpanding);
@@ -256,12 +257,29 @@ private:
         return end - at;
     }
 
+    // The here-documents a line named, read one after the other from the next line on, and where
+    // their reading stands. A here-document inside one (in its $(...)) has a level of its own.
+    struct DocumentLevel
+    {
+        std::vector<HereDocument> documents;
+        bool lineStart = true;
+        bool valueInLine = false;
+        qsizetype lineOut = 0;
+    };
+
+    void pop()
+    {
+        if (mStack.back() == Kind::HereDocument)
+            mLevels.pop_back();
+        mStack.pop_back();
+    }
+
     // At the end of a command line the here-documents it named begin, one after the other.
     void startHereDocument()
     {
         if (mPending.empty())
             return;
-        mDocuments = std::move(mPending);
+        mLevels.push_back({std::move(mPending)});
         mPending.clear();
         mStack.push_back(Kind::HereDocument);
         beginLine(1);
@@ -269,14 +287,15 @@ private:
 
     void beginLine(qsizetype newlineLength)
     {
-        mLineStart = true;
-        mValueInLine = false;
-        mLineOut = mOut.size() + newlineLength;
+        DocumentLevel& level = mLevels.back();
+        level.lineStart = true;
+        level.valueInLine = false;
+        level.lineOut = mOut.size() + newlineLength;
     }
 
     QStringView lineText(QStringView line) const
     {
-        if (mDocuments.front().stripTabs)
+        if (mLevels.back().documents.front().stripTabs)
             while (line.startsWith(QLatin1Char('\t')))
                 line = line.mid(1);
         return line;
@@ -285,27 +304,28 @@ private:
     // A line that a value helped to make must not be the end word.
     void checkHereDocumentLine() const
     {
-        if (top() != Kind::HereDocument || !mValueInLine)
+        if (top() != Kind::HereDocument || !mLevels.back().valueInLine)
             return;
-        const QStringView line = QStringView(mOut).mid(mLineOut);
-        if (lineText(line) == mDocuments.front().word)
-            throw InvalidArgumentException(kHereDocumentMessage.arg(mDocuments.front().word) +
-                                           line.toString());
+        const QStringView line = QStringView(mOut).mid(mLevels.back().lineOut);
+        const QString& word = mLevels.back().documents.front().word;
+        if (lineText(line) == word)
+            throw InvalidArgumentException(kHereDocumentMessage.arg(word) + line.toString());
     }
 
     qsizetype hereDocumentStep(const QString& command, qsizetype at)
     {
-        const HereDocument& document = mDocuments.front();
-        if (mLineStart) {
-            mLineStart = false;
+        DocumentLevel& level = mLevels.back();
+        const HereDocument& document = level.documents.front();
+        if (level.lineStart) {
+            level.lineStart = false;
             qsizetype end = command.indexOf(QLatin1Char('\n'), at);
             if (end < 0)
                 end = command.size();
             if (lineText(QStringView(command).mid(at, end - at)) == document.word) {
                 // The end word's line, with its line break: the next here-document or the command.
-                mDocuments.erase(mDocuments.begin());
-                if (mDocuments.empty())
-                    mStack.pop_back();
+                level.documents.erase(level.documents.begin());
+                if (level.documents.empty())
+                    pop();
                 else
                     beginLine(end - at + 1);
                 return std::min(end + 1, command.size()) - at;
@@ -350,10 +370,8 @@ private:
     const QString& mOut;
     std::vector<Kind> mStack;
     std::vector<HereDocument> mPending;
-    std::vector<HereDocument> mDocuments;
-    bool mLineStart = false;
-    bool mValueInLine = false;
-    qsizetype mLineOut = 0;
+    // One per HereDocument of the stack, in the same order.
+    std::vector<DocumentLevel> mLevels;
 };
 
 } // namespace

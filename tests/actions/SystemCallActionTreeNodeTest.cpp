@@ -266,3 +266,26 @@ TEST(SystemCallActionTreeNode, ValuesInAHereDocumentStayText)
         QFile::remove(owned);
     }
 }
+
+// A here-document inside $(...) or backquotes inside another here-document ends before the outer
+// one goes on; a value in either stays text.
+TEST(SystemCallActionTreeNode, HereDocumentsInsideHereDocumentsAreFollowed)
+{
+    QTemporaryDir dir;
+    const QString owned = dir.filePath("owned");
+    const QString value = "$(touch " + owned + ") `x` \\ 'q\"";
+    const char* commands[] = {
+        "cat <<E\n$(cat <<E\n$1\nE\n)\nE\necho after",
+        "cat <<E\n`cat <<E\n$1\nE\n`\nE\necho after",
+        "cat <<E\n$(cat <<E\nE\n)\n$1\nE\necho after",
+    };
+    for (const char* command : commands) {
+        SystemCallActionTreeNode::Inputs inputs;
+        inputs.groups = {{"line", value}};
+        const SearchResults results = SystemCallActionTreeNode().doSystemCall("/log", command, inputs);
+        const QString expected = (QString(command).contains("E\nE") ? "\n" : "") + value + "\nafter\n";
+        EXPECT_EQ(textsOf(results).join("\n").toStdString(), expected.toStdString()) << command;
+        EXPECT_FALSE(QFile::exists(owned)) << command;
+        QFile::remove(owned);
+    }
+}
