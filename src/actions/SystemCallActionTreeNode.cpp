@@ -112,7 +112,7 @@ public:
                 mStack.insert(mStack.end(), 2, Kind::Arithmetic);
                 return 3;
             }
-            mStack.push_back(Kind::Parenthesis);
+            pushSubstitution();
             return 2;
         }
         // Within double quotes the shell reads "${...}" with quotes of its own: a '"' there opens one.
@@ -152,7 +152,8 @@ public:
             mStack.push_back(Kind::Double);
         else if (c == QLatin1Char('('))
             mStack.push_back(Kind::Parenthesis);
-        else if (c == QLatin1Char(')') && (top == Kind::Parenthesis || top == Kind::Arithmetic))
+        else if (c == QLatin1Char(')') &&
+                 (top == Kind::Parenthesis || top == Kind::Substitution || top == Kind::Arithmetic))
             pop();
         else if (c == QLatin1Char('#') && startsWord(command, at))
             mStack.push_back(Kind::Comment);
@@ -207,6 +208,8 @@ private:
         Brace,
         Backquote,
         Parenthesis,
+        // "$(": a here-document it names and does not begin before its ")" ends there, unread.
+        Substitution,
         Arithmetic,
         Case,
         Comment,
@@ -267,10 +270,21 @@ private:
         qsizetype lineOut = 0;
     };
 
+    void pushSubstitution()
+    {
+        mStack.push_back(Kind::Substitution);
+        mPendingBefore.push_back(mPending.size());
+    }
+
     void pop()
     {
-        if (mStack.back() == Kind::HereDocument)
+        if (mStack.back() == Kind::HereDocument) {
             mLevels.pop_back();
+        } else if (mStack.back() == Kind::Substitution) {
+            if (mPending.size() > mPendingBefore.back())
+                mPending.resize(mPendingBefore.back());
+            mPendingBefore.pop_back();
+        }
         mStack.pop_back();
     }
 
@@ -344,7 +358,7 @@ private:
         if (c == QLatin1Char('`')) {
             mStack.push_back(Kind::Backquote);
         } else if (c == QLatin1Char('$') && at + 1 < command.size() && command[at + 1] == QLatin1Char('(')) {
-            mStack.push_back(Kind::Parenthesis);
+            pushSubstitution();
             return 2;
         }
         return 1;
@@ -372,6 +386,8 @@ private:
     std::vector<HereDocument> mPending;
     // One per HereDocument of the stack, in the same order.
     std::vector<DocumentLevel> mLevels;
+    // For each Substitution of the stack, how many here-documents were named before it.
+    std::vector<size_t> mPendingBefore;
 };
 
 } // namespace

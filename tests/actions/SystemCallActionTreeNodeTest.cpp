@@ -289,3 +289,21 @@ TEST(SystemCallActionTreeNode, HereDocumentsInsideHereDocumentsAreFollowed)
         QFile::remove(owned);
     }
 }
+
+// A here-document named inside $(...) that closes on the same line takes no line after it: those
+// are commands, and a value there goes in as a word of its own.
+TEST(SystemCallActionTreeNode, AHereDocumentNamedInsideDollarParenthesesEndsWithThem)
+{
+    QTemporaryDir dir;
+    const QString owned = dir.filePath("owned");
+    const QString value = "x; touch " + owned;
+    SystemCallActionTreeNode::Inputs inputs;
+    inputs.groups = {{"line", value}};
+    const SearchResults results = SystemCallActionTreeNode().doSystemCall(
+        "/log", ": \"$(cat <<true)\"\nprintf '%s' $1\ntrue", inputs);
+    EXPECT_EQ(textsOf(results), QStringList({value}));
+    EXPECT_FALSE(QFile::exists(owned));
+    // A subshell's here-document does take the lines after it.
+    EXPECT_EQ(textsOf(SystemCallActionTreeNode().doSystemCall("/log", "(cat <<E)\n<$1>\nE", inputs)),
+              QStringList({"<" + value + ">", ""}));
+}
