@@ -58,8 +58,8 @@ QString backslashed(QStringView text, QStringView specials)
 
 // Where the command as written stands for the shell at each character, so that a value put in
 // reads back as exactly its text: inside quotes the user wrote, the quote is closed around the
-// value's word and opened again; inside a backquoted command, which the shell reads twice, the word
-// is escaped once more; in a comment, a line break would end the comment.
+// value's word and opened again; in a comment, a line break would end the comment. A backquoted
+// command is read by the caller on its own (see CommandFormer).
 class ShellContext
 {
 public:
@@ -70,21 +70,12 @@ public:
     explicit ShellContext(const QString& out) : mOut(out) {}
 
     // How many characters from at the shell takes as one (an escaped character is two), after
-    // updating the context for them.
+    // updating the context for them; 0 at a backquote that begins a command.
     qsizetype step(const QString& command, qsizetype at)
     {
         const QChar c = command[at];
         const QChar next = at + 1 < command.size() ? command[at + 1] : QChar();
         const Kind top = this->top();
-        const bool escapable =
-            next == QLatin1Char('`') || next == QLatin1Char('$') || next == QLatin1Char('\\');
-        // A backquoted command ends at the first backquote not escaped, whatever quotes it holds.
-        if (c == QLatin1Char('`') && inBackquotes()) {
-            while (mStack.back() != Kind::Backquote)
-                pop();
-            pop();
-            return 1;
-        }
         if (top == Kind::Comment) {
             if (c == QLatin1Char('\n')) {
                 pop();
@@ -94,18 +85,15 @@ public:
         }
         if (top == Kind::HereDocument)
             return hereDocumentStep(command, at);
-        if (c == QLatin1Char('\\') && !next.isNull() &&
-            (top != Kind::Single || (inBackquotes() && escapable)))
+        if (c == QLatin1Char('\\') && !next.isNull() && top != Kind::Single)
             return 2;
         if (top == Kind::Single) {
             if (c == QLatin1Char('\''))
                 pop();
             return 1;
         }
-        if (c == QLatin1Char('`')) {
-            mStack.push_back(Kind::Backquote);
-            return 1;
-        }
+        if (c == QLatin1Char('`'))
+            return 0;
         if (c == QLatin1Char('$') && next == QLatin1Char('(')) {
             // "$((" is arithmetic, whose "<<" is a shift; each of its parentheses ends one level.
             if (at + 2 < command.size() && command[at + 2] == QLatin1Char('(')) {
@@ -191,7 +179,23 @@ public:
             quoted = SystemCallActionTreeNode::shellQuote(value);
             break;
         }
-        return inBackquotes() ? backslashed(quoted, kExpanding) : quoted;
+        return quoted;
+    }
+
+    // Whether the first reading of a backquoted command here also takes the backslash from \":
+    // within double quotes, an arithmetic expansion or a here-document.
+    bool backquoteInQuotes() const
+    {
+        const Kind kind = top();
+        return kind == Kind::Double || kind == Kind::Brace || kind == Kind::Arithmetic ||
+               kind == Kind::HereDocument;
+    }
+
+    // A backquoted command went into out: a line it is part of may hold a value.
+    void backquoteWritten()
+    {
+        if (top() == Kind::HereDocument)
+            mLevels.back().valueInLine = true;
     }
 
     // Checks the last line of a here-document the command ends in.
@@ -206,7 +210,6 @@ private:
         Single,
         Double,
         Brace,
-        Backquote,
         Parenthesis,
         // "$(": a here-document it names and does not begin before its ")" ends there, unread.
         Substitution,
@@ -355,9 +358,9 @@ private:
             return 1;
         if (c == QLatin1Char('\\') && at + 1 < command.size())
             return command[at + 1] == QLatin1Char('\n') ? 1 : 2;
-        if (c == QLatin1Char('`')) {
-            mStack.push_back(Kind::Backquote);
-        } else if (c == QLatin1Char('$') && at + 1 < command.size() && command[at + 1] == QLatin1Char('(')) {
+        if (c == QLatin1Char('`'))
+            return 0;
+        if (c == QLatin1Char('$') && at + 1 < command.size() && command[at + 1] == QLatin1Char('(')) {
             pushSubstitution();
             return 2;
         }
@@ -366,7 +369,6 @@ private:
 
     Kind top() const { return mStack.empty() ? Kind::Plain : mStack.back(); }
     bool within(Kind kind) const { return std::find(mStack.begin(), mStack.end(), kind) != mStack.end(); }
-    bool inBackquotes() const { return within(Kind::Backquote); }
     static bool isWord(const QString& command, qsizetype at, QStringView word)
     {
         const qsizetype end = at + word.size();
@@ -390,6 +392,154 @@ private:
     std::vector<size_t> mPendingBefore;
 };
 
+
+// Puts the values into a command in one pass over it. The shell reads a backquoted command twice:
+// first the backslashes before \\, `, $ and (see backquoteInQuotes) " go, then what is left runs
+// as a command of its own. So its text is read here the same way, formed as a command of its own
+// and escaped again for the first reading, however deep the backquotes are nested.
+class CommandFormer
+{
+public:
+    CommandFormer(const QString& filePath, const SystemCallActionTreeNode::Inputs& inputs)
+        : mFilePath(filePath), mInputs(inputs),
+          mResults(inputs.groups.isEmpty() ? inputs.results : nullptr),
+          mResultCount(mResults ? mResults->size() : inputs.groups.size())
+    {
+        if (inputs.variables)
+            mVariables = inputs.variables->snapshot();
+        mVariables.removeIf([](const VarDescriptor& d) { return d.name.size() < 2 || !d.name.startsWith('$'); });
+        std::stable_sort(mVariables.begin(), mVariables.end(),
+                         [](const VarDescriptor& a, const VarDescriptor& b) { return a.name.size() > b.name.size(); });
+    }
+
+    // escaped marks the "$" characters of command whose backslash the first reading of backquotes
+    // took away: as written, they were no placeholders.
+    QString form(const QString& command, const std::vector<bool>& escaped = {})
+    {
+        QString out;
+        out.reserve(command.size() + mFilePath.size() + 16);
+        ShellContext context(out);
+        qsizetype at = 0;
+        while (at < command.size()) {
+            const bool placeholderStart =
+                command[at] == QLatin1Char('$') && !(size_t(at) < escaped.size() && escaped[size_t(at)]);
+            if (placeholderStart && putValue(command, at, context, out))
+                continue;
+            const qsizetype taken = context.step(command, at);
+            if (taken == 0) {
+                at = putBackquoted(command, escaped, at, context, out);
+                continue;
+            }
+            out += QStringView(command).mid(at, taken);
+            at += taken;
+        }
+        context.finish();
+        return out;
+    }
+
+private:
+    // The value of the placeholder at at, if any, put into out; at is moved past it.
+    bool putValue(const QString& command, qsizetype& at, ShellContext& context, QString& out)
+    {
+        const QStringView rest = QStringView(command).mid(at);
+        if (!mFileDone && rest.left(5).compare(u"$FILE", Qt::CaseInsensitive) == 0) {
+            out += context.word(mFilePath);
+            mFileDone = true;
+            at += 5;
+            return true;
+        }
+        for (const VarDescriptor& d : mVariables) {
+            if (rest.left(d.name.size()).compare(d.name, Qt::CaseInsensitive) != 0)
+                continue;
+            if (rest.size() > d.name.size() && isNameChar(d.name.back()) && isNameChar(rest[d.name.size()]))
+                continue;
+            out += context.word(d.value);
+            at += d.name.size();
+            return true;
+        }
+        qsizetype digits = 1;
+        while (digits < rest.size() && rest[digits].isDigit() && rest[digits].unicode() < 128 && digits < 10)
+            ++digits;
+        if (digits == 1)
+            return false;
+        const qint64 group = rest.mid(1, digits - 1).toLongLong();
+        // The next result, after those already used for this group, that has the group.
+        qsizetype& used = mUsedOfGroup[group];
+        qsizetype r = used;
+        while (r < mResultCount && groupCountOf(r) <= group)
+            ++r;
+        if (r >= mResultCount)
+            return false;
+        out += context.word(groupOf(r, group));
+        used = r + 1;
+        at += digits;
+        return true;
+    }
+
+    // The backquoted command that begins at at, formed and put into out; returns where it ends.
+    qsizetype putBackquoted(const QString& command, const std::vector<bool>& escaped, qsizetype at,
+                            ShellContext& context, QString& out)
+    {
+        const bool inQuotes = context.backquoteInQuotes();
+        QString body;
+        std::vector<bool> bodyEscaped;
+        qsizetype end = at + 1;
+        for (; end < command.size() && command[end] != QLatin1Char('`'); ++end) {
+            QChar c = command[end];
+            bool wasEscaped = size_t(end) < escaped.size() && escaped[size_t(end)];
+            if (c == QLatin1Char('\\') && end + 1 < command.size()) {
+                const QChar next = command[end + 1];
+                if (next == QLatin1Char('\n')) {
+                    ++end;
+                    continue;
+                }
+                if (next == QLatin1Char('\\') || next == QLatin1Char('`') || next == QLatin1Char('$') ||
+                    (inQuotes && next == QLatin1Char('"'))) {
+                    c = next;
+                    ++end;
+                    wasEscaped = next == QLatin1Char('$') || (size_t(end) < escaped.size() && escaped[size_t(end)]);
+                }
+            }
+            body += c;
+            bodyEscaped.push_back(wasEscaped);
+        }
+        const QString formed = form(body, bodyEscaped);
+        out += QLatin1Char('`');
+        out += backslashed(formed, inQuotes ? u"\\`$\"" : u"\\`$");
+        if (end < command.size()) {
+            out += QLatin1Char('`');
+            ++end;
+        }
+        context.backquoteWritten();
+        return end;
+    }
+
+    const SearchMatch* matchOf(qsizetype r) const
+    {
+        const SearchDescriptor* result = (*mResults)[r].get();
+        return result ? result->rxMatch.get() : nullptr;
+    }
+    qint64 groupCountOf(qsizetype r) const
+    {
+        if (!mResults)
+            return mInputs.groups[r].size();
+        const SearchMatch* match = matchOf(r);
+        return match ? match->groupCount() : 0;
+    }
+    QString groupOf(qsizetype r, qint64 group) const
+    {
+        return mResults ? matchOf(r)->subString(int(group)) : mInputs.groups[r][qsizetype(group)];
+    }
+
+    const QString& mFilePath;
+    const SystemCallActionTreeNode::Inputs& mInputs;
+    const SearchResults* mResults;
+    const qsizetype mResultCount;
+    QList<VarDescriptor> mVariables;
+    QHash<qint64, qsizetype> mUsedOfGroup;
+    bool mFileDone = false;
+};
+
 } // namespace
 
 QString SystemCallActionTreeNode::shellQuote(const QString& text)
@@ -410,86 +560,7 @@ QString SystemCallActionTreeNode::shellQuote(const QString& text)
 QString SystemCallActionTreeNode::formCommand(const QString& command, const QString& filePath,
                                               const Inputs& inputs)
 {
-    QList<VarDescriptor> variables = inputs.variables ? inputs.variables->snapshot() : QList<VarDescriptor>();
-    variables.removeIf([](const VarDescriptor& d) { return d.name.size() < 2 || !d.name.startsWith('$'); });
-    std::stable_sort(variables.begin(), variables.end(), [](const VarDescriptor& a, const VarDescriptor& b) {
-        return a.name.size() > b.name.size();
-    });
-    QHash<qint64, qsizetype> usedOfGroup;
-    const SearchResults* results = inputs.groups.isEmpty() ? inputs.results : nullptr;
-    const qsizetype resultCount = results ? results->size() : inputs.groups.size();
-    const auto matchOf = [results](qsizetype r) -> const SearchMatch* {
-        const SearchDescriptor* result = (*results)[r].get();
-        return result ? result->rxMatch.get() : nullptr;
-    };
-    const auto groupCountOf = [&](qsizetype r) -> qint64 {
-        if (!results)
-            return inputs.groups[r].size();
-        const SearchMatch* match = matchOf(r);
-        return match ? match->groupCount() : 0;
-    };
-    const auto groupOf = [&](qsizetype r, qint64 group) -> QString {
-        return results ? matchOf(r)->subString(int(group)) : inputs.groups[r][qsizetype(group)];
-    };
-    bool fileDone = false;
-
-    QString out;
-    out.reserve(command.size() + filePath.size() + 16);
-    ShellContext context(out);
-    const auto copyStep = [&](qsizetype& at) {
-        const qsizetype taken = context.step(command, at);
-        out += QStringView(command).mid(at, taken);
-        at += taken;
-    };
-    qsizetype at = 0;
-    while (at < command.size()) {
-        const QChar c = command[at];
-        if (c != QLatin1Char('$')) {
-            copyStep(at);
-            continue;
-        }
-        const QStringView rest = QStringView(command).mid(at);
-        if (!fileDone && rest.left(5).compare(u"$FILE", Qt::CaseInsensitive) == 0) {
-            out += context.word(filePath);
-            fileDone = true;
-            at += 5;
-            continue;
-        }
-        const VarDescriptor* variable = nullptr;
-        for (const VarDescriptor& d : variables) {
-            if (rest.left(d.name.size()).compare(d.name, Qt::CaseInsensitive) != 0)
-                continue;
-            if (rest.size() > d.name.size() && isNameChar(d.name.back()) && isNameChar(rest[d.name.size()]))
-                continue;
-            variable = &d;
-            break;
-        }
-        if (variable) {
-            out += context.word(variable->value);
-            at += variable->name.size();
-            continue;
-        }
-        qsizetype digits = 1;
-        while (digits < rest.size() && rest[digits].isDigit() && rest[digits].unicode() < 128 && digits < 10)
-            ++digits;
-        if (digits > 1) {
-            const qint64 group = rest.mid(1, digits - 1).toLongLong();
-            // The next result, after those already used for this group, that has the group.
-            qsizetype& used = usedOfGroup[group];
-            qsizetype r = used;
-            while (r < resultCount && groupCountOf(r) <= group)
-                ++r;
-            if (r < resultCount) {
-                out += context.word(groupOf(r, group));
-                used = r + 1;
-                at += digits;
-                continue;
-            }
-        }
-        copyStep(at);
-    }
-    context.finish();
-    return out;
+    return CommandFormer(filePath, inputs).form(command);
 }
 
 SystemCallActionTreeNode::CallOutcome SystemCallActionTreeNode::runSystemCall(const QString& filePath,

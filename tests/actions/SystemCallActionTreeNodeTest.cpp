@@ -307,3 +307,45 @@ TEST(SystemCallActionTreeNode, AHereDocumentNamedInsideDollarParenthesesEndsWith
     EXPECT_EQ(textsOf(SystemCallActionTreeNode().doSystemCall("/log", "(cat <<E)\n<$1>\nE", inputs)),
               QStringList({"<" + value + ">", ""}));
 }
+
+// A backquoted command is read twice: first its backslashes before \, `, $ and (within double
+// quotes, an arithmetic expansion or a here-document) " go, then what is left runs. A value inside
+// stays text through both readings, however deep the backquotes are nested.
+TEST(SystemCallActionTreeNode, ValuesStayTextInsideBackquotesReadTwice)
+{
+    QTemporaryDir dir;
+    const QString owned = dir.filePath("owned");
+    const QString touch = "touch " + owned;
+    const QStringList hostile = {
+        "$(" + touch + ")", "`" + touch + "`", "'; " + touch + "; '", "\"; " + touch + "; \"",
+        "`;" + touch + ";`", "a\nb\\c \\` \\$HOME \\\"",
+    };
+    const char* commands[] = {
+        "printf '%s' \"`printf '%s' \\\"P\\\"`\"",
+        "printf '%s' \"`printf '%s' \"\\`printf '%s' P\\`\"`\"",
+        "printf '%s' \"`printf '%s' \\\"\\`printf '%s' \\\\\\\"P\\\\\\\"\\`\\\"`\"",
+        ": $((`printf '%s' \\\"P\\\" >&2; echo 0`))",
+        "cat <<E\n`printf '%s' \\\"P\\\"`\nE",
+        "printf '%s' \"${u:-`printf '%s' \\\"P\\\"`}\"",
+    };
+    for (const char* written : commands) {
+        for (const QString& text : hostile) {
+            const QString command = QString(written).replace("P", "$1");
+            SystemCallActionTreeNode::Inputs inputs;
+            inputs.groups = {{"line", text}};
+            const SearchResults results = SystemCallActionTreeNode().doSystemCall("/log", command, inputs);
+            const QString where = command + " with " + text;
+            QString expected = text;
+            if (command.startsWith("cat"))
+                expected += "\n";
+            EXPECT_EQ(textsOf(results).join("\n").toStdString(), expected.toStdString()) << where.toStdString();
+            EXPECT_FALSE(QFile::exists(owned)) << where.toStdString();
+            QFile::remove(owned);
+        }
+    }
+    // An escaped "$" inside backquotes is still no placeholder.
+    SystemCallActionTreeNode::Inputs inputs;
+    inputs.groups = {{"line", "x"}};
+    EXPECT_EQ(SystemCallActionTreeNode::formCommand("echo `echo \\$1 $1`", "/log", inputs),
+              "echo `echo \\$1 'x'`");
+}
