@@ -172,6 +172,10 @@ public:
             // Closing the quotes would not leave them inside "${...}"; escaping holds everywhere.
             quoted = backslashed(value, u"\\`$\"");
             break;
+        case Kind::Arithmetic:
+            // Quotes are no quotes there, and a ")" of the value would end it: a number still counts.
+            quoted = backslashed(value, u"\\`$\"()");
+            break;
         case Kind::Comment:
             quoted = SystemCallActionTreeNode::shellQuote(value).remove(QLatin1Char('\n'));
             break;
@@ -361,6 +365,10 @@ private:
         if (c == QLatin1Char('`'))
             return 0;
         if (c == QLatin1Char('$') && at + 1 < command.size() && command[at + 1] == QLatin1Char('(')) {
+            if (at + 2 < command.size() && command[at + 2] == QLatin1Char('(')) {
+                mStack.insert(mStack.end(), 2, Kind::Arithmetic);
+                return 3;
+            }
             pushSubstitution();
             return 2;
         }

@@ -349,3 +349,30 @@ TEST(SystemCallActionTreeNode, ValuesStayTextInsideBackquotesReadTwice)
     EXPECT_EQ(SystemCallActionTreeNode::formCommand("echo `echo \\$1 $1`", "/log", inputs),
               "echo `echo \\$1 'x'`");
 }
+
+// Within $((...)) the shell expands the text as within double quotes and ends it at its "))":
+// a value there is escaped for both, so a number still counts and nothing else runs.
+TEST(SystemCallActionTreeNode, ValuesInAnArithmeticExpansionStayText)
+{
+    QTemporaryDir dir;
+    const QString owned = dir.filePath("owned");
+    const QString touch = "touch " + owned;
+    const QStringList hostile = {"$(" + touch + ")", "`" + touch + "`", "1)) ; " + touch + " ; : $((1",
+                                 "\"; " + touch + "; \""};
+    for (const QString& text : hostile) {
+        SystemCallActionTreeNode::Inputs inputs;
+        inputs.groups = {{"line", text}};
+        const SearchResults results =
+            SystemCallActionTreeNode().doSystemCall("/log", "false && : $(( 2 * $1 )); echo $(( 2 * $1 ))", inputs);
+        EXPECT_TRUE(results.last()->lineDesc->lineText.endsWith(kSuffix)) << text.toStdString();
+        EXPECT_FALSE(QFile::exists(owned)) << text.toStdString();
+        QFile::remove(owned);
+        SystemCallActionTreeNode().doSystemCall("/log", "cat <<E\n$(( 2 * $1 ))\nE", inputs);
+        EXPECT_FALSE(QFile::exists(owned)) << "in a here-document: " << text.toStdString();
+        QFile::remove(owned);
+    }
+    SystemCallActionTreeNode::Inputs inputs;
+    inputs.groups = {{"line", "21"}};
+    EXPECT_EQ(textsOf(SystemCallActionTreeNode().doSystemCall("/log", "echo \"$(( 2 * $1 ))\"", inputs)),
+              QStringList({"42", ""}));
+}
