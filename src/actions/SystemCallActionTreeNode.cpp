@@ -103,11 +103,21 @@ public:
             pushSubstitution();
             return 2;
         }
-        // Within double quotes the shell reads "${...}" with quotes of its own: a '"' there opens one.
-        if (c == QLatin1Char('$') && next == QLatin1Char('{') &&
-            (top == Kind::Double || top == Kind::Brace)) {
-            mStack.push_back(Kind::Brace);
+        // The shell reads "${...}" with quotes of its own: within double quotes (or $((...)), read as
+        // within them) a '"' there opens one.
+        if (c == QLatin1Char('$') && next == QLatin1Char('{')) {
+            const bool quoted = top == Kind::Double || top == Kind::Brace || top == Kind::Arithmetic;
+            mStack.push_back(quoted ? Kind::Brace : Kind::UnquotedBrace);
             return 2;
+        }
+        if (top == Kind::UnquotedBrace) {
+            if (c == QLatin1Char('}'))
+                pop();
+            else if (c == QLatin1Char('\''))
+                mStack.push_back(Kind::Single);
+            else if (c == QLatin1Char('"'))
+                mStack.push_back(Kind::Double);
+            return 1;
         }
         if (top == Kind::Brace) {
             if (c == QLatin1Char('}'))
@@ -214,6 +224,8 @@ private:
         Single,
         Double,
         Brace,
+        // "${" outside double quotes: nothing in it starts a subshell, a here-document or a comment.
+        UnquotedBrace,
         Parenthesis,
         // "$(": a here-document it names and does not begin before its ")" ends there, unread.
         Substitution,

@@ -376,3 +376,25 @@ TEST(SystemCallActionTreeNode, ValuesInAnArithmeticExpansionStayText)
     EXPECT_EQ(textsOf(SystemCallActionTreeNode().doSystemCall("/log", "echo \"$(( 2 * $1 ))\"", inputs)),
               QStringList({"42", ""}));
 }
+
+// Outside double quotes the shell reads "${...}" to its "}" with quotes of its own, and takes
+// nothing in it for a subshell, a here-document or a comment.
+TEST(SystemCallActionTreeNode, ValuesInsideAnUnquotedBraceExpansionStayText)
+{
+    QTemporaryDir dir;
+    const QString owned = dir.filePath("owned");
+    const QString value = "}x;touch " + owned + ";{";
+    SystemCallActionTreeNode::Inputs inputs;
+    inputs.groups = {{"line", value}, {"line", value}};
+    EXPECT_EQ(textsOf(SystemCallActionTreeNode().doSystemCall("/log", "printf '%s' ${u:-$1}", inputs)),
+              QStringList({value}));
+    EXPECT_FALSE(QFile::exists(owned));
+    const SearchResults results = SystemCallActionTreeNode().doSystemCall(
+        "/log", "printf '%s|' ${u:-(cat <<E) #\n$1\nE\n}", inputs);
+    EXPECT_EQ(textsOf(results), QStringList({"(cat|<<E)|#|" + value + "|E|"}));
+    EXPECT_FALSE(QFile::exists(owned));
+    // Within $((...)) the braces are read as within double quotes.
+    inputs.groups = {{"line", "$(touch " + owned + ")"}};
+    SystemCallActionTreeNode().doSystemCall("/log", ": $(( ${u:-$1} ))", inputs);
+    EXPECT_FALSE(QFile::exists(owned));
+}
