@@ -28,8 +28,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextEdit>
+#include <limits>
 
 namespace {
 
@@ -56,6 +58,23 @@ double weightOf(QString entry)
     const double weight = entry.isEmpty() ? 1.0 : entry.toDouble(&ok);
     return entry.isEmpty() || (ok && weight >= 0) ? weight : 1.0;
 }
+
+// A line edit keeps 32767 characters unless told otherwise: opened on a longer cell, it would cut it,
+// and stepping on would write the cut text back.
+class CellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setMaxLength(std::numeric_limits<int>::max());
+        return editor;
+    }
+};
 
 QString lastSaveFolder;
 const QString kTableStart = QStringLiteral("<table style=\"width:100%\">");
@@ -96,6 +115,7 @@ void ActionTableWindow::createControls()
     mResultsListBox = new QTableView(content);
     mResultsListBox->setObjectName(QStringLiteral("resultsListBox"));
     mResultsListBox->setModel(mModel);
+    mResultsListBox->setItemDelegate(new CellDelegate(mResultsListBox));
     mResultsListBox->setShowGrid(false);
     mResultsListBox->setWordWrap(false);
     mResultsListBox->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -137,6 +137,18 @@ TEST_F(TableWindowTest, ReturnSearchesThenStepsThroughTheHitsAndWraps)
     EXPECT_FALSE(window->SearchField1_KeyDown(Qt::Key_A));
 }
 
+// The search opens a found cell in a line edit, and stepping on writes the edit back: a text longer
+// than a line edit's default limit comes back whole.
+TEST_F(TableWindowTest, SteppingPastAFoundLongCellKeepsItsWholeText)
+{
+    const QString longText(40000, QLatin1Char('x'));
+    fill({"a " + longText + " c", "x b c"});
+    search("x", 2);
+    EXPECT_EQ(current(), window->tableModel()->index(1, 0));
+    EXPECT_EQ(window->tableModel()->CellTextAt(0, 1).size(), longText.size());
+    EXPECT_TRUE(window->tableModel()->CellTextAt(0, 1) == longText);
+}
+
 TEST_F(TableWindowTest, APatternThatDoesNotCompileSaysSoAndChangesNothing)
 {
     fill({"a b c"});
