@@ -1,11 +1,9 @@
 #include "outputs/TableExport.h"
 
 #include "outputs/ActionTableModel.h"
-#include "platform/Exceptions.h"
 #include "platform/ParallelFor.h"
 #include "platform/WholeFile.h"
 
-#include <QBuffer>
 #include <cmath>
 
 namespace {
@@ -90,11 +88,9 @@ private:
     qsizetype mSize = 0;
 };
 
-void writeOut(QIODevice& device, QString& chunk)
+void writeOut(WholeFile& file, QString& chunk)
 {
-    const QByteArray bytes = chunk.toUtf8();
-    if (device.write(bytes) != bytes.size())
-        throw IOException(device.errorString());
+    file.write(chunk.toUtf8());
     chunk.resize(0);
 }
 
@@ -117,20 +113,18 @@ void appendEscaped(QString& page, QStringView text)
     page += text.mid(from);
 }
 
-void writeBytes(QIODevice& device, const QByteArray& bytes)
-{
-    if (device.write(bytes) != bytes.size())
-        throw IOException(device.errorString());
-}
+// Hands the text on in blocks; a file's writes say why one fails, where a device's short count
+// says nothing.
+using ByteSink = std::function<void(const QByteArray&)>;
 
-void writeCsv(const ActionTableModel& model, QIODevice& device)
+void writeCsv(const ActionTableModel& model, const ByteSink& writeBytes)
 {
     const int columns = model.ColumnCount();
     CsvWriter header;
     for (int column = 0; column < columns; ++column)
         header.field(model.HeaderAt(column));
     header.endLine();
-    writeBytes(device, header.take());
+    writeBytes(header.take());
 
     // Rows in the order shown lie anywhere in memory once sorted, so batches of rows are encoded
     // on several threads at once, each part of a batch into its own buffer, and written in order.
@@ -151,7 +145,7 @@ void writeCsv(const ActionTableModel& model, QIODevice& device)
             parts[size_t(worker)] = out.take();
         });
         for (QByteArray& part : parts) {
-            writeBytes(device, part);
+            writeBytes(part);
             part.clear();
         }
     }
@@ -169,9 +163,7 @@ QString percentText(double share)
 QByteArray TableExport::csvText(const ActionTableModel& model)
 {
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    writeCsv(model, buffer);
+    writeCsv(model, [&bytes](const QByteArray& part) { bytes += part; });
     return bytes;
 }
 
@@ -179,7 +171,7 @@ void TableExport::saveCsv(const ActionTableModel& model, const QString& path)
 {
     WholeFile file(path);
     file.open();
-    writeCsv(model, file.device());
+    writeCsv(model, [&file](const QByteArray& part) { file.write(part); });
     file.commit();
 }
 
@@ -266,8 +258,8 @@ void TableExport::saveHtml(const ActionTableModel& model, const QString& title, 
 {
     WholeFile file(path);
     file.open();
-    writeHtml(model, title, widthsText, -1, [&file](QString& part) { writeOut(file.device(), part); });
+    writeHtml(model, title, widthsText, -1, [&file](QString& part) { writeOut(file, part); });
     QString end(QLatin1Char('\n'));
-    writeOut(file.device(), end);
+    writeOut(file, end);
     file.commit();
 }

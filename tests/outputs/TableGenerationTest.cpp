@@ -7,10 +7,12 @@
 #include "outputs/TableExport.h"
 #include "outputs/TableGeneration.h"
 #include "platform/Exceptions.h"
+#include "platform/FileSizeLimit.h"
 
 #include <QColor>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace OutputFixtures;
@@ -320,6 +322,37 @@ TEST(TableExport, SavingWritesTheWholeFileOrLeavesItAsItWas)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(saved.readAll()),
               TableExport::generateHtmlString(model, "Table: T", "*,*,*") + "\n");
+}
+
+// A disk that fills up while the table is written: the reason is the system's, and the old file stays.
+TEST(TableExport, AFullDiskIsReportedWithItsReasonAndTheOldFileStays)
+{
+    QTemporaryDir dir;
+    ActionTableModel model;
+    fillWords(model, {QString(3000, QLatin1Char('a')) + " b c"});
+    const QString path = dir.filePath("tableCsv.txt");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    for (const bool html : {false, true}) {
+        QString reason;
+        {
+            const FileSizeLimit limit(1024);
+            try {
+                if (html)
+                    TableExport::saveHtml(model, "Table: T", "*,*,*", path);
+                else
+                    TableExport::saveCsv(model, path);
+            } catch (const IOException& e) {
+                reason = e.message();
+            }
+        }
+        EXPECT_EQ(reason.toStdString(), std::strerror(EFBIG)) << (html ? "html" : "csv");
+        QFile saved(path);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), QByteArray("old"));
+    }
 }
 
 TEST(TableExport, TheHtmlPageFollowsTheFormat)
