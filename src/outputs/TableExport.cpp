@@ -3,6 +3,7 @@
 #include "outputs/ActionTableModel.h"
 #include "platform/ParallelFor.h"
 #include "platform/WholeFile.h"
+#include "platform/widgets/LongTextCut.h"
 
 #include <cmath>
 
@@ -201,11 +202,12 @@ QStringList TableExport::widthTexts(const QString& widthsText, int columnCount)
 }
 
 void TableExport::writeHtml(const ActionTableModel& model, const QString& title, const QString& widthsText,
-                            qsizetype rowLimit, const std::function<void(QString&)>& flush)
+                            qsizetype rowLimit, const std::function<void(QString&)>& flush,
+                            qsizetype cellLimit, qsizetype textLimit)
 {
     const int columns = model.ColumnCount();
     const int rows = model.RowCount();
-    const int shownRows = rowLimit >= 0 && rowLimit < rows ? int(rowLimit) : rows;
+    int shownRows = rowLimit >= 0 && rowLimit < rows ? int(rowLimit) : rows;
     const QStringList widths = widthTexts(widthsText, columns);
 
     QString page;
@@ -221,17 +223,30 @@ void TableExport::writeHtml(const ActionTableModel& model, const QString& title,
         page += QStringLiteral("<th style=\"width:") + widths[column] + QStringLiteral("\">") +
                 model.HeaderAt(column).toHtmlEscaped() + QStringLiteral("</th>");
     page += QStringLiteral("</tr>");
+    qsizetype text = 0;
     for (int row = 0; row < shownRows; ++row) {
         model.prefetchAhead(row);
         page += QStringLiteral("<tr>");
         for (int column = 0; column < columns; ++column) {
             page += QStringLiteral("<td>");
-            appendEscaped(page, model.cellView(row, column));
+            const QStringView cell = model.cellView(row, column);
+            if (cellLimit > 0 && cell.size() > cellLimit) {
+                // Never half a surrogate pair.
+                const qsizetype kept = cell.at(cellLimit - 1).isHighSurrogate() ? cellLimit - 1 : cellLimit;
+                appendEscaped(page, cell.left(kept));
+                appendEscaped(page, LongTextCut::kNote.arg(cell.size() - kept));
+                text += cellLimit;
+            } else {
+                appendEscaped(page, cell);
+                text += cell.size();
+            }
             page += QStringLiteral("</td>");
         }
         page += QStringLiteral("</tr>");
         if (page.size() >= kChunkChars)
             flush(page);
+        if (textLimit >= 0 && text >= textLimit)
+            shownRows = row + 1;
     }
     page += QStringLiteral("</table>");
     if (shownRows < rows)
@@ -243,13 +258,17 @@ void TableExport::writeHtml(const ActionTableModel& model, const QString& title,
 }
 
 QString TableExport::generateHtmlString(const ActionTableModel& model, const QString& title,
-                                        const QString& widthsText, qsizetype rowLimit)
+                                        const QString& widthsText, qsizetype rowLimit, qsizetype cellLimit,
+                                        qsizetype textLimit)
 {
     QString whole;
-    writeHtml(model, title, widthsText, rowLimit, [&whole](QString& part) {
-        whole += part;
-        part.resize(0);
-    });
+    writeHtml(
+        model, title, widthsText, rowLimit,
+        [&whole](QString& part) {
+            whole += part;
+            part.resize(0);
+        },
+        cellLimit, textLimit);
     return whole;
 }
 

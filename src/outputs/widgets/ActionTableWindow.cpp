@@ -412,9 +412,11 @@ void ActionTableWindow::fillRecentMenu()
                    });
 }
 
-QString ActionTableWindow::generateHtmlString(qsizetype rowLimit) const
+QString ActionTableWindow::generateHtmlString(qsizetype rowLimit, qsizetype cellLimit,
+                                              qsizetype textLimit) const
 {
-    return TableExport::generateHtmlString(*mModel, windowTitle(), mColumnWidths, rowLimit);
+    return TableExport::generateHtmlString(*mModel, windowTitle(), mColumnWidths, rowLimit, cellLimit,
+                                           textLimit);
 }
 
 bool ActionTableWindow::_GenerateHtmlMenuItem_Action()
@@ -423,7 +425,7 @@ bool ActionTableWindow::_GenerateHtmlMenuItem_Action()
     window->setWindowTitle(windowTitle());
     window->show();
     // The viewer sizes a table by its attributes, not its style; the page saved keeps its form.
-    QString page = generateHtmlString(kHtmlViewRowLimit);
+    QString page = generateHtmlString(kHtmlViewRowLimit, kHtmlViewCellLimit, kHtmlViewCharLimit);
     page.replace(kTableStart, kTableStart.chopped(1) + QStringLiteral(" width=\"100%\">"));
     window->HTMLViewer1()->LoadPage(page, QString());
     return true;

@@ -267,6 +267,33 @@ TEST_F(TableWindowTest, GenerateHtmlOpensAPageOfTheTable)
     delete page;
 }
 
+// A text view lays out a long cell in a time that grows with the square of its length, and a page in
+// one that grows with all it holds: the page shown cuts long cells and stops before it grows too
+// large; Save HTML still writes every cell whole.
+TEST_F(TableWindowTest, GenerateHtmlShowsLongCellsCutAndAPageOfBoundedSize)
+{
+    const QString longText(200000, QLatin1Char('x'));
+    QStringList lines = {"a " + longText + " c"};
+    for (int i = 0; i < 400; ++i)
+        lines.append("r" + QString::number(i) + " " + QString(8000, QLatin1Char('y')) + " z");
+    fill(lines);
+    ASSERT_TRUE(window->_GenerateHtmlMenuItem_Action());
+    HtmlExperiment* page = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<HtmlExperiment*>(w); found && found->isVisible())
+            page = found;
+    ASSERT_NE(page, nullptr);
+    const QString shown = page->HTMLViewer1()->toPlainText();
+    delete page;
+    EXPECT_FALSE(shown.contains(longText));
+    EXPECT_TRUE(shown.contains(
+        QString(LongTextCut::kNote).arg(200000 - ActionTableWindow::kHtmlViewCellLimit).mid(1)));
+    EXPECT_LE(shown.size(),
+              ActionTableWindow::kHtmlViewCharLimit + 2 * ActionTableWindow::kHtmlViewCellLimit);
+    EXPECT_TRUE(shown.contains("Save HTML writes them all"));
+    EXPECT_TRUE(window->generateHtmlString().contains(longText));
+}
+
 TEST_F(TableWindowTest, TheMenusAreFileAndAnEmptyHelpWithoutShortcuts)
 {
     ActionTableWindowMenuBar* bar = window->menuBarOfWindow();
