@@ -412,7 +412,6 @@ private:
     std::vector<size_t> mPendingBefore;
 };
 
-
 // Puts the values into a command in one pass over it. The shell reads a backquoted command twice:
 // first the backslashes before \\, `, $ and (see backquoteInQuotes) " go, then what is left runs
 // as a command of its own. So its text is read here the same way, formed as a command of its own
@@ -421,15 +420,16 @@ class CommandFormer
 {
 public:
     CommandFormer(const QString& filePath, const SystemCallActionTreeNode::Inputs& inputs)
-        : mFilePath(filePath), mInputs(inputs),
-          mResults(inputs.groups.isEmpty() ? inputs.results : nullptr),
+        : mFilePath(filePath), mInputs(inputs), mResults(inputs.groups.isEmpty() ? inputs.results : nullptr),
           mResultCount(mResults ? mResults->size() : inputs.groups.size())
     {
         if (inputs.variables)
             mVariables = inputs.variables->snapshot();
-        mVariables.removeIf([](const VarDescriptor& d) { return d.name.size() < 2 || !d.name.startsWith('$'); });
-        std::stable_sort(mVariables.begin(), mVariables.end(),
-                         [](const VarDescriptor& a, const VarDescriptor& b) { return a.name.size() > b.name.size(); });
+        mVariables.removeIf(
+            [](const VarDescriptor& d) { return d.name.size() < 2 || !d.name.startsWith('$'); });
+        std::stable_sort(
+            mVariables.begin(), mVariables.end(),
+            [](const VarDescriptor& a, const VarDescriptor& b) { return a.name.size() > b.name.size(); });
     }
 
     // escaped marks the "$" characters of command whose backslash the first reading of backquotes
@@ -517,7 +517,8 @@ private:
                     (inQuotes && next == QLatin1Char('"'))) {
                     c = next;
                     ++end;
-                    wasEscaped = next == QLatin1Char('$') || (size_t(end) < escaped.size() && escaped[size_t(end)]);
+                    wasEscaped =
+                        next == QLatin1Char('$') || (size_t(end) < escaped.size() && escaped[size_t(end)]);
                 }
             }
             body += c;

@@ -299,8 +299,8 @@ TEST(SystemCallActionTreeNode, AHereDocumentNamedInsideDollarParenthesesEndsWith
     const QString value = "x; touch " + owned;
     SystemCallActionTreeNode::Inputs inputs;
     inputs.groups = {{"line", value}};
-    const SearchResults results = SystemCallActionTreeNode().doSystemCall(
-        "/log", ": \"$(cat <<true)\"\nprintf '%s' $1\ntrue", inputs);
+    const SearchResults results =
+        SystemCallActionTreeNode().doSystemCall("/log", ": \"$(cat <<true)\"\nprintf '%s' $1\ntrue", inputs);
     EXPECT_EQ(textsOf(results), QStringList({value}));
     EXPECT_FALSE(QFile::exists(owned));
     // A subshell's here-document does take the lines after it.
@@ -317,8 +317,8 @@ TEST(SystemCallActionTreeNode, ValuesStayTextInsideBackquotesReadTwice)
     const QString owned = dir.filePath("owned");
     const QString touch = "touch " + owned;
     const QStringList hostile = {
-        "$(" + touch + ")", "`" + touch + "`", "'; " + touch + "; '", "\"; " + touch + "; \"",
-        "`;" + touch + ";`", "a\nb\\c \\` \\$HOME \\\"",
+        "$(" + touch + ")",      "`" + touch + "`",   "'; " + touch + "; '",
+        "\"; " + touch + "; \"", "`;" + touch + ";`", "a\nb\\c \\` \\$HOME \\\"",
     };
     const char* commands[] = {
         "printf '%s' \"`printf '%s' \\\"P\\\"`\"",
@@ -338,7 +338,8 @@ TEST(SystemCallActionTreeNode, ValuesStayTextInsideBackquotesReadTwice)
             QString expected = text;
             if (command.startsWith("cat"))
                 expected += "\n";
-            EXPECT_EQ(textsOf(results).join("\n").toStdString(), expected.toStdString()) << where.toStdString();
+            EXPECT_EQ(textsOf(results).join("\n").toStdString(), expected.toStdString())
+                << where.toStdString();
             EXPECT_FALSE(QFile::exists(owned)) << where.toStdString();
             QFile::remove(owned);
         }
@@ -362,8 +363,8 @@ TEST(SystemCallActionTreeNode, ValuesInAnArithmeticExpansionStayText)
     for (const QString& text : hostile) {
         SystemCallActionTreeNode::Inputs inputs;
         inputs.groups = {{"line", text}};
-        const SearchResults results =
-            SystemCallActionTreeNode().doSystemCall("/log", "false && : $(( 2 * $1 )); echo $(( 2 * $1 ))", inputs);
+        const SearchResults results = SystemCallActionTreeNode().doSystemCall(
+            "/log", "false && : $(( 2 * $1 )); echo $(( 2 * $1 ))", inputs);
         EXPECT_TRUE(results.last()->lineDesc->lineText.endsWith(kSuffix)) << text.toStdString();
         EXPECT_FALSE(QFile::exists(owned)) << text.toStdString();
         QFile::remove(owned);
@@ -389,8 +390,8 @@ TEST(SystemCallActionTreeNode, ValuesInsideAnUnquotedBraceExpansionStayText)
     EXPECT_EQ(textsOf(SystemCallActionTreeNode().doSystemCall("/log", "printf '%s' ${u:-$1}", inputs)),
               QStringList({value}));
     EXPECT_FALSE(QFile::exists(owned));
-    const SearchResults results = SystemCallActionTreeNode().doSystemCall(
-        "/log", "printf '%s|' ${u:-(cat <<E) #\n$1\nE\n}", inputs);
+    const SearchResults results =
+        SystemCallActionTreeNode().doSystemCall("/log", "printf '%s|' ${u:-(cat <<E) #\n$1\nE\n}", inputs);
     EXPECT_EQ(textsOf(results), QStringList({"(cat|<<E)|#|" + value + "|E|"}));
     EXPECT_FALSE(QFile::exists(owned));
     // Within $((...)) the braces are read as within double quotes.
