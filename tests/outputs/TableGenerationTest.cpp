@@ -198,6 +198,21 @@ TEST(TableGeneration, RowsLeaveNoRecordsOfTheHitsBehind)
     EXPECT_EQ(results.look(1), kept);
 }
 
+// A list paints a cell's whole text to find where to cut it: a cell of millions of characters stalled
+// every repaint. The list is given its start; the cell, its editor and the exports keep it whole.
+TEST(ActionTableModel, ALongCellIsShownCutAndKeptWhole)
+{
+    ActionTableModel model;
+    const QString big(100000, QLatin1Char('x'));
+    fillWords(model, {"a " + big + " c"});
+    const QModelIndex cell = model.index(0, 1);
+    EXPECT_EQ(model.data(cell, Qt::DisplayRole).toString(),
+              big.left(ActionTableModel::kShownCharacters) + QStringLiteral("\u2026"));
+    EXPECT_TRUE(model.data(cell, Qt::EditRole).toString() == big);
+    EXPECT_TRUE(model.CellTextAt(0, 1) == big);
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), "a");
+}
+
 TEST(ActionTableModel, SortsStablyAndKeepsEditsWithTheirRows)
 {
     ActionTableModel model;
