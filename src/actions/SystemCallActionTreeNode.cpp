@@ -1,6 +1,7 @@
 #include "actions/SystemCallActionTreeNode.h"
 
 #include "platform/Exceptions.h"
+#include "platform/MemoryLimit.h"
 #include "vars/VariableTable.h"
 
 #include <QHash>
@@ -37,6 +38,14 @@ void appendLines(SearchResults& results, const QByteArray& output)
     const QStringList lines = QString::fromLocal8Bit(output).split(QLatin1Char('\n'));
     for (const QString& line : lines)
         results.append(entry(results.size() + 1, line, false));
+}
+
+// The memory the entries of an output take besides its bytes: its text, split into lines, and each
+// line's entry (measured: some 350 bytes for a short line).
+qint64 entriesCost(qint64 bytes, qint64 lineEnds)
+{
+    constexpr qint64 kBytesPerEntry = 384;
+    return 4 * bytes + (lineEnds + 1) * kBytesPerEntry;
 }
 
 // The characters that end a shell word besides blanks.
@@ -610,22 +619,50 @@ SystemCallActionTreeNode::CallOutcome SystemCallActionTreeNode::runSystemCall(co
             fail(QStringLiteral("The system command could not be started (%1)").arg(process.errorString()));
             return outcome;
         }
+        const auto stop = [&process] {
+            if (const qint64 id = process.processId(); id > 0)
+                ::kill(-pid_t(id), SIGKILL);
+            process.kill();
+            process.waitForFinished();
+        };
+        const std::function<qint64()> freeMemory =
+            inputs.freeMemory ? inputs.freeMemory : [] { return MemoryLimit::availableBytes(); };
+        const qint64 stopBelow = MemoryLimit::stopBelow(freeMemory());
         QByteArray output;
+        qint64 lineEnds = 0;
+        // Whether the entries of the output so far would leave less than stopBelow free.
+        const auto tooLarge = [&] {
+            const qint64 free = freeMemory();
+            return free >= 0 && free - entriesCost(output.size(), lineEnds) < stopBelow;
+        };
+        const auto take = [&] {
+            const QByteArray more = process.readAll();
+            lineEnds += more.count('\n');
+            output += more;
+        };
         bool cancelled = false;
+        bool overflowed = false;
         while (!process.waitForFinished(kPollMs)) {
-            output += process.readAll();
+            take();
             if (process.state() == QProcess::NotRunning)
                 break;
             if (kill && kill->load(std::memory_order_relaxed) == 1) {
-                if (const qint64 id = process.processId(); id > 0)
-                    ::kill(-pid_t(id), SIGKILL);
-                process.kill();
-                process.waitForFinished();
+                stop();
                 cancelled = true;
                 break;
             }
+            if (tooLarge()) {
+                stop();
+                overflowed = true;
+                break;
+            }
         }
-        output += process.readAll();
+        take();
+        if (overflowed || tooLarge()) {
+            output.clear();
+            fail(kOutputTooLarge);
+            return outcome;
+        }
         appendLines(results, output);
         if (cancelled)
             fail(QStringLiteral("The system command was cancelled"));

@@ -399,3 +399,18 @@ TEST(SystemCallActionTreeNode, ValuesInsideAnUnquotedBraceExpansionStayText)
     SystemCallActionTreeNode().doSystemCall("/log", ": $(( ${u:-$1} ))", inputs);
     EXPECT_FALSE(QFile::exists(owned));
 }
+
+// Each output line becomes an entry of a few hundred bytes: an output of millions of lines could take
+// the last memory, and the kernel kills the program without a word. The command is stopped first.
+TEST(SystemCallActionTreeNode, AnOutputTooLargeForTheFreeMemoryStopsTheCommand)
+{
+    SystemCallActionTreeNode::Inputs inputs;
+    inputs.freeMemory = [] { return qint64(200) << 20; };
+    const SearchResults results =
+        SystemCallActionTreeNode().doSystemCall("/log", "seq 1 3000000; sleep 600", inputs);
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results[0]->lineDesc->lineText, SystemCallActionTreeNode::kOutputTooLarge + kSuffix);
+    // An output that fits is taken whole.
+    EXPECT_EQ(textsOf(SystemCallActionTreeNode().doSystemCall("/log", "seq 1 3", inputs)),
+              QStringList({"1", "2", "3", ""}));
+}
