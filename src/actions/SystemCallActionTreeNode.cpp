@@ -115,7 +115,7 @@ public:
         // The shell reads "${...}" with quotes of its own: within double quotes (or $((...)), read as
         // within them) a '"' there opens one.
         if (c == QLatin1Char('$') && next == QLatin1Char('{')) {
-            const bool quoted = top == Kind::Double || top == Kind::Brace || top == Kind::Arithmetic;
+            const bool quoted = top == Kind::Double || top == Kind::Brace || inArithmetic();
             mStack.push_back(quoted ? Kind::Brace : Kind::UnquotedBrace);
             return 2;
         }
@@ -140,10 +140,12 @@ public:
                 pop();
             return 1;
         }
-        if (c == QLatin1Char('<') && next == QLatin1Char('<') && !within(Kind::Arithmetic))
+        // Within $((...)) quotes quote nothing, "#" begins no comment and "<<" is a shift.
+        const bool arithmetic = inArithmetic();
+        if (c == QLatin1Char('<') && next == QLatin1Char('<') && !arithmetic)
             return readHereDocumentWord(command, at);
         // The ")" after a case pattern ends no parenthesis.
-        if (top != Kind::Arithmetic && isWord(command, at, u"case")) {
+        if (!arithmetic && isWord(command, at, u"case")) {
             mStack.push_back(Kind::Case);
             return 4;
         }
@@ -153,16 +155,16 @@ public:
         }
         if (c == QLatin1Char('\n'))
             startHereDocument();
-        else if (c == QLatin1Char('\''))
+        else if (c == QLatin1Char('\'') && !arithmetic)
             mStack.push_back(Kind::Single);
-        else if (c == QLatin1Char('"'))
+        else if (c == QLatin1Char('"') && !arithmetic)
             mStack.push_back(Kind::Double);
         else if (c == QLatin1Char('('))
             mStack.push_back(Kind::Parenthesis);
         else if (c == QLatin1Char(')') &&
                  (top == Kind::Parenthesis || top == Kind::Substitution || top == Kind::Arithmetic))
             pop();
-        else if (c == QLatin1Char('#') && startsWord(command, at))
+        else if (c == QLatin1Char('#') && !arithmetic && startsWord(command, at))
             mStack.push_back(Kind::Comment);
         return 1;
     }
@@ -172,7 +174,7 @@ public:
     QString word(const QString& value)
     {
         QString quoted;
-        switch (top()) {
+        switch (inArithmetic() ? Kind::Arithmetic : top()) {
         case Kind::HereDocument: {
             DocumentLevel& level = mLevels.back();
             level.valueInLine = true;
@@ -210,8 +212,7 @@ public:
     bool backquoteInQuotes() const
     {
         const Kind kind = top();
-        return kind == Kind::Double || kind == Kind::Brace || kind == Kind::Arithmetic ||
-               kind == Kind::HereDocument;
+        return kind == Kind::Double || kind == Kind::Brace || inArithmetic() || kind == Kind::HereDocument;
     }
 
     // A backquoted command went into out: a line it is part of may hold a value.
@@ -397,7 +398,17 @@ private:
     }
 
     Kind top() const { return mStack.empty() ? Kind::Plain : mStack.back(); }
-    bool within(Kind kind) const { return std::find(mStack.begin(), mStack.end(), kind) != mStack.end(); }
+    // Whether the text stands in $((...)), its parentheses included, and not in a command inside it.
+    bool inArithmetic() const
+    {
+        for (auto kind = mStack.rbegin(); kind != mStack.rend(); ++kind) {
+            if (*kind == Kind::Arithmetic)
+                return true;
+            if (*kind != Kind::Parenthesis)
+                return false;
+        }
+        return false;
+    }
     static bool isWord(const QString& command, qsizetype at, QStringView word)
     {
         const qsizetype end = at + word.size();

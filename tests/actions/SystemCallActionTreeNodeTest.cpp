@@ -378,6 +378,31 @@ TEST(SystemCallActionTreeNode, ValuesInAnArithmeticExpansionStayText)
               QStringList({"42", ""}));
 }
 
+// Within $((...)) quotes quote nothing, "#" begins no comment and "<<" is a shift; inside a $(...)
+// there the shell reads a command again, whose "<<" begins a here-document.
+TEST(SystemCallActionTreeNode, AnArithmeticExpansionIsReadAsTheShellReadsIt)
+{
+    QTemporaryDir dir;
+    const QString owned = dir.filePath("owned");
+    const QString touch = "touch " + owned;
+    const QStringList hostile = {"$(" + touch + ")", "`" + touch + "`", "1)) ; " + touch + " ; : $((1",
+                                 "'; " + touch + "; '"};
+    const char* commands[] = {
+        "false && : $(( '$1' )); :",   "false && : $(( \"$1\" )); :",  "false && : $(( ($1) )); :",
+        "false && : $(( 1 # $1 )); :", ": $(( $(cat <<E\n$1\nE\n) ))", ": $(( (`printf 0 '$1'`) ))",
+        ": $(( (${u:-'$1'}) ))",
+    };
+    for (const char* command : commands) {
+        for (const QString& text : hostile) {
+            SystemCallActionTreeNode::Inputs inputs;
+            inputs.groups = {{"line", text}};
+            SystemCallActionTreeNode().doSystemCall("/log", command, inputs);
+            EXPECT_FALSE(QFile::exists(owned)) << command << " with " << text.toStdString();
+            QFile::remove(owned);
+        }
+    }
+}
+
 // Outside double quotes the shell reads "${...}" to its "}" with quotes of its own, and takes
 // nothing in it for a subshell, a here-document or a comment.
 TEST(SystemCallActionTreeNode, ValuesInsideAnUnquotedBraceExpansionStayText)
