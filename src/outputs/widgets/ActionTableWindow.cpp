@@ -380,7 +380,10 @@ void ActionTableWindow::nextSearch()
     const QModelIndex index = mModel->index(cell.row, cell.column);
     mResultsListBox->selectionModel()->setCurrentIndex(index, QItemSelectionModel::Clear);
     mResultsListBox->scrollTo(index, QAbstractItemView::PositionAtCenter);
-    mResultsListBox->edit(index);
+    // A line edit shapes its whole text at every repaint (its cursor blinks): over a cell of
+    // millions of characters the window would never be idle again.
+    if (mModel->cellView(cell.row, cell.column).size() <= ActionTableModel::kShownCharacters)
+        mResultsListBox->edit(index);
     mOverviewTextView->setPlainText(LongTextCut::shown(mModel->CellTextAt(cell.row, cell.column)));
 }
 

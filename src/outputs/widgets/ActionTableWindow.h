@@ -73,7 +73,8 @@ public:
     // The cells whose text the search field's pattern matches, in row order; a pattern that does
     // not compile says so and leaves everything as it was.
     void populateSearchResults();
-    // Opens the next found cell for editing and shows its text below, wrapping after the last.
+    // Opens the next found cell for editing (one longer than the list shows is only made current)
+    // and shows its text below, wrapping after the last.
     void nextSearch();
 
     QString generateHtmlString(qsizetype rowLimit = -1, qsizetype cellLimit = -1,

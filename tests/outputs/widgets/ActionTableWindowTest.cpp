@@ -149,6 +149,28 @@ TEST_F(TableWindowTest, SteppingPastAFoundLongCellKeepsItsWholeText)
     EXPECT_TRUE(window->tableModel()->CellTextAt(0, 1) == longText);
 }
 
+// A line edit shapes its whole text at every repaint, its cursor's blink included: opened on a cell of
+// millions of characters it kept the window busy for good. A found cell too long to edit is made
+// current and shown below, but not opened.
+TEST_F(TableWindowTest, AFoundCellTooLongToEditIsShownButNotOpened)
+{
+    const QString longText(ActionTableModel::kShownCharacters + 1, QLatin1Char('x'));
+    fill({"a " + longText + " c", "x b c"});
+    const auto editors = [this] {
+        qsizetype open = 0;
+        for (QLineEdit* edit : window->resultsListBox()->viewport()->findChildren<QLineEdit*>())
+            open += edit->isVisible() ? 1 : 0;
+        return open;
+    };
+    search("x");
+    EXPECT_EQ(current(), window->tableModel()->index(0, 1));
+    EXPECT_EQ(editors(), 0);
+    EXPECT_TRUE(window->overviewTextView()->toPlainText() == longText);
+    window->findNextButton()->click();
+    EXPECT_EQ(current(), window->tableModel()->index(1, 0));
+    EXPECT_EQ(editors(), 1);
+}
+
 TEST_F(TableWindowTest, APatternThatDoesNotCompileSaysSoAndChangesNothing)
 {
     fill({"a b c"});
