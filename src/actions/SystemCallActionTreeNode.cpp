@@ -226,7 +226,7 @@ public:
     void finish() { checkHereDocumentLine(); }
 
 private:
-    // What the shell expands where it reads a text twice (backquotes, a here-document).
+    // What the shell expands in the text of a here-document.
     static constexpr QStringView kExpanding = u"\\`$";
 
     enum class Kind {
