@@ -1,6 +1,7 @@
 #include "actions/SystemCallActionTreeNode.h"
 
 #include "platform/Exceptions.h"
+#include "platform/MemoryLimit.h"
 #include "vars/VariableTable.h"
 
 #include <QHash>
@@ -39,6 +40,14 @@ void appendLines(SearchResults& results, const QByteArray& output)
         results.append(entry(results.size() + 1, line, false));
 }
 
+// The memory the entries of an output take besides its bytes: its text, split into lines, and each
+// line's entry (measured: some 350 bytes for a short line).
+qint64 entriesCost(qint64 bytes, qint64 lineEnds)
+{
+    constexpr qint64 kBytesPerEntry = 384;
+    return 4 * bytes + (lineEnds + 1) * kBytesPerEntry;
+}
+
 // The characters that end a shell word besides blanks.
 constexpr QStringView kWordEnds = u";&|()<>`";
 
@@ -58,8 +67,8 @@ QString backslashed(QStringView text, QStringView specials)
 
 // Where the command as written stands for the shell at each character, so that a value put in
 // reads back as exactly its text: inside quotes the user wrote, the quote is closed around the
-// value's word and opened again; inside a backquoted command, which the shell reads twice, the word
-// is escaped once more; in a comment, a line break would end the comment.
+// value's word and opened again; in a comment, a line break would end the comment. A backquoted
+// command is read by the caller on its own (see CommandFormer).
 class ShellContext
 {
 public:
@@ -70,91 +79,92 @@ public:
     explicit ShellContext(const QString& out) : mOut(out) {}
 
     // How many characters from at the shell takes as one (an escaped character is two), after
-    // updating the context for them.
+    // updating the context for them; 0 at a backquote that begins a command.
     qsizetype step(const QString& command, qsizetype at)
     {
         const QChar c = command[at];
         const QChar next = at + 1 < command.size() ? command[at + 1] : QChar();
         const Kind top = this->top();
-        const bool escapable =
-            next == QLatin1Char('`') || next == QLatin1Char('$') || next == QLatin1Char('\\');
-        // A backquoted command ends at the first backquote not escaped, whatever quotes it holds.
-        if (c == QLatin1Char('`') && inBackquotes()) {
-            while (mStack.back() != Kind::Backquote)
-                mStack.pop_back();
-            mStack.pop_back();
-            return 1;
-        }
         if (top == Kind::Comment) {
             if (c == QLatin1Char('\n')) {
-                mStack.pop_back();
+                pop();
                 startHereDocument();
             }
             return 1;
         }
         if (top == Kind::HereDocument)
             return hereDocumentStep(command, at);
-        if (c == QLatin1Char('\\') && !next.isNull() &&
-            (top != Kind::Single || (inBackquotes() && escapable)))
+        if (c == QLatin1Char('\\') && !next.isNull() && top != Kind::Single)
             return 2;
         if (top == Kind::Single) {
             if (c == QLatin1Char('\''))
-                mStack.pop_back();
+                pop();
             return 1;
         }
-        if (c == QLatin1Char('`')) {
-            mStack.push_back(Kind::Backquote);
-            return 1;
-        }
+        if (c == QLatin1Char('`'))
+            return 0;
         if (c == QLatin1Char('$') && next == QLatin1Char('(')) {
             // "$((" is arithmetic, whose "<<" is a shift; each of its parentheses ends one level.
             if (at + 2 < command.size() && command[at + 2] == QLatin1Char('(')) {
                 mStack.insert(mStack.end(), 2, Kind::Arithmetic);
                 return 3;
             }
-            mStack.push_back(Kind::Parenthesis);
+            pushSubstitution();
             return 2;
         }
-        // Within double quotes the shell reads "${...}" with quotes of its own: a '"' there opens one.
-        if (c == QLatin1Char('$') && next == QLatin1Char('{') &&
-            (top == Kind::Double || top == Kind::Brace)) {
-            mStack.push_back(Kind::Brace);
+        // The shell reads "${...}" with quotes of its own: within double quotes (or $((...)), read as
+        // within them) a '"' there opens one.
+        if (c == QLatin1Char('$') && next == QLatin1Char('{')) {
+            const bool quoted = top == Kind::Double || top == Kind::Brace || inArithmetic();
+            mStack.push_back(quoted ? Kind::Brace : Kind::UnquotedBrace);
             return 2;
+        }
+        if (top == Kind::UnquotedBrace) {
+            if (c == QLatin1Char('}'))
+                pop();
+            else if (c == QLatin1Char('\''))
+                mStack.push_back(Kind::Single);
+            else if (c == QLatin1Char('"'))
+                mStack.push_back(Kind::Double);
+            return 1;
         }
         if (top == Kind::Brace) {
             if (c == QLatin1Char('}'))
-                mStack.pop_back();
+                pop();
             else if (c == QLatin1Char('"'))
                 mStack.push_back(Kind::Double);
             return 1;
         }
         if (top == Kind::Double) {
             if (c == QLatin1Char('"'))
-                mStack.pop_back();
+                pop();
             return 1;
         }
-        if (c == QLatin1Char('<') && next == QLatin1Char('<') && !within(Kind::Arithmetic))
+        // Within $((...)) quotes quote nothing, "#" begins no comment and "<<" is a shift.
+        const bool arithmetic = inArithmetic();
+        if (c == QLatin1Char('<') && next == QLatin1Char('<') && !arithmetic)
             return readHereDocumentWord(command, at);
         // The ")" after a case pattern ends no parenthesis.
-        if (top != Kind::Arithmetic && isWord(command, at, u"case")) {
+        if (!arithmetic && isWord(command, at, u"case")) {
             mStack.push_back(Kind::Case);
             return 4;
         }
         if (top == Kind::Case && isWord(command, at, u"esac")) {
-            mStack.pop_back();
+            pop();
             return 4;
         }
         if (c == QLatin1Char('\n'))
             startHereDocument();
-        else if (c == QLatin1Char('\''))
+        else if (c == QLatin1Char('\'') && !arithmetic)
             mStack.push_back(Kind::Single);
-        else if (c == QLatin1Char('"'))
+        else if (c == QLatin1Char('"') && !arithmetic)
             mStack.push_back(Kind::Double);
         else if (c == QLatin1Char('('))
             mStack.push_back(Kind::Parenthesis);
-        else if (c == QLatin1Char(')') && (top == Kind::Parenthesis || top == Kind::Arithmetic))
-            mStack.pop_back();
-        else if (c == QLatin1Char('#') && startsWord(command, at))
+        else if (c == QLatin1Char(')') &&
+                 (top == Kind::Parenthesis || top == Kind::Substitution || top == Kind::Arithmetic))
+            pop();
+        else if (c == QLatin1Char('#') && !arithmetic && startsWord(command, at))
             mStack.push_back(Kind::Comment);
         return 1;
     }
@@ -164,11 +174,12 @@ public:
     QString word(const QString& value)
     {
         QString quoted;
-        switch (top()) {
+        switch (inArithmetic() ? Kind::Arithmetic : top()) {
         case Kind::HereDocument: {
-            mValueInLine = true;
-            mLineStart = false;
-            const HereDocument& document = mDocuments.front();
+            DocumentLevel& level = mLevels.back();
+            level.valueInLine = true;
+            level.lineStart = false;
+            const HereDocument& document = level.documents.front();
             if (value.contains(QLatin1Char('\n')))
                 throw InvalidArgumentException(kHereDocumentMessage.arg(document.word) + value);
             quoted = backslashed(value, document.quoted ? QStringView() : kExpanding);
@@ -182,6 +193,10 @@ public:
             // Closing the quotes would not leave them inside "${...}"; escaping holds everywhere.
             quoted = backslashed(value, u"\\`$\"");
             break;
+        case Kind::Arithmetic:
+            // Quotes are no quotes there, and a ")" of the value would end it: a number still counts.
+            quoted = backslashed(value, u"\\`$\"()");
+            break;
         case Kind::Comment:
             quoted = SystemCallActionTreeNode::shellQuote(value).remove(QLatin1Char('\n'));
             break;
@@ -189,14 +204,29 @@ public:
             quoted = SystemCallActionTreeNode::shellQuote(value);
             break;
         }
-        return inBackquotes() ? backslashed(quoted, kExpanding) : quoted;
+        return quoted;
+    }
+
+    // Whether the first reading of a backquoted command here also takes the backslash from \":
+    // within double quotes, an arithmetic expansion or a here-document.
+    bool backquoteInQuotes() const
+    {
+        const Kind kind = top();
+        return kind == Kind::Double || kind == Kind::Brace || inArithmetic() || kind == Kind::HereDocument;
+    }
+
+    // A backquoted command went into out: a line it is part of may hold a value.
+    void backquoteWritten()
+    {
+        if (top() == Kind::HereDocument)
+            mLevels.back().valueInLine = true;
     }
 
     // Checks the last line of a here-document the command ends in.
     void finish() { checkHereDocumentLine(); }
 
 private:
-    // What the shell expands where it reads a text twice (backquotes, a here-document).
+    // What the shell expands in the text of a here-document.
     static constexpr QStringView kExpanding = u"\\`$";
 
     enum class Kind {
@@ -204,8 +234,11 @@ private:
         Single,
         Double,
         Brace,
-        Backquote,
+        // "${" outside double quotes: nothing in it starts a subshell, a here-document or a comment.
+        UnquotedBrace,
         Parenthesis,
+        // "$(": a here-document it names and does not begin before its ")" ends there, unread.
+        Substitution,
         Arithmetic,
         Case,
         Comment,
@@ -256,12 +289,40 @@ private:
         return end - at;
     }
 
+    // The here-documents a line named, read one after the other from the next line on, and where
+    // their reading stands. A here-document inside one (in its $(...)) has a level of its own.
+    struct DocumentLevel
+    {
+        std::vector<HereDocument> documents;
+        bool lineStart = true;
+        bool valueInLine = false;
+        qsizetype lineOut = 0;
+    };
+
+    void pushSubstitution()
+    {
+        mStack.push_back(Kind::Substitution);
+        mPendingBefore.push_back(mPending.size());
+    }
+
+    void pop()
+    {
+        if (mStack.back() == Kind::HereDocument) {
+            mLevels.pop_back();
+        } else if (mStack.back() == Kind::Substitution) {
+            if (mPending.size() > mPendingBefore.back())
+                mPending.resize(mPendingBefore.back());
+            mPendingBefore.pop_back();
+        }
+        mStack.pop_back();
+    }
+
     // At the end of a command line the here-documents it named begin, one after the other.
     void startHereDocument()
     {
         if (mPending.empty())
             return;
-        mDocuments = std::move(mPending);
+        mLevels.push_back({std::move(mPending)});
         mPending.clear();
         mStack.push_back(Kind::HereDocument);
         beginLine(1);
@@ -269,14 +330,15 @@ private:
 
     void beginLine(qsizetype newlineLength)
     {
-        mLineStart = true;
-        mValueInLine = false;
-        mLineOut = mOut.size() + newlineLength;
+        DocumentLevel& level = mLevels.back();
+        level.lineStart = true;
+        level.valueInLine = false;
+        level.lineOut = mOut.size() + newlineLength;
     }
 
     QStringView lineText(QStringView line) const
     {
-        if (mDocuments.front().stripTabs)
+        if (mLevels.back().documents.front().stripTabs)
             while (line.startsWith(QLatin1Char('\t')))
                 line = line.mid(1);
         return line;
@@ -285,27 +347,28 @@ private:
     // A line that a value helped to make must not be the end word.
     void checkHereDocumentLine() const
     {
-        if (top() != Kind::HereDocument || !mValueInLine)
+        if (top() != Kind::HereDocument || !mLevels.back().valueInLine)
             return;
-        const QStringView line = QStringView(mOut).mid(mLineOut);
-        if (lineText(line) == mDocuments.front().word)
-            throw InvalidArgumentException(kHereDocumentMessage.arg(mDocuments.front().word) +
-                                           line.toString());
+        const QStringView line = QStringView(mOut).mid(mLevels.back().lineOut);
+        const QString& word = mLevels.back().documents.front().word;
+        if (lineText(line) == word)
+            throw InvalidArgumentException(kHereDocumentMessage.arg(word) + line.toString());
     }
 
     qsizetype hereDocumentStep(const QString& command, qsizetype at)
     {
-        const HereDocument& document = mDocuments.front();
-        if (mLineStart) {
-            mLineStart = false;
+        DocumentLevel& level = mLevels.back();
+        const HereDocument& document = level.documents.front();
+        if (level.lineStart) {
+            level.lineStart = false;
             qsizetype end = command.indexOf(QLatin1Char('\n'), at);
             if (end < 0)
                 end = command.size();
             if (lineText(QStringView(command).mid(at, end - at)) == document.word) {
                 // The end word's line, with its line break: the next here-document or the command.
-                mDocuments.erase(mDocuments.begin());
-                if (mDocuments.empty())
-                    mStack.pop_back();
+                level.documents.erase(level.documents.begin());
+                if (level.documents.empty())
+                    pop();
                 else
                     beginLine(end - at + 1);
                 return std::min(end + 1, command.size()) - at;
@@ -321,18 +384,31 @@ private:
             return 1;
         if (c == QLatin1Char('\\') && at + 1 < command.size())
             return command[at + 1] == QLatin1Char('\n') ? 1 : 2;
-        if (c == QLatin1Char('`')) {
-            mStack.push_back(Kind::Backquote);
-        } else if (c == QLatin1Char('$') && at + 1 < command.size() && command[at + 1] == QLatin1Char('(')) {
-            mStack.push_back(Kind::Parenthesis);
+        if (c == QLatin1Char('`'))
+            return 0;
+        if (c == QLatin1Char('$') && at + 1 < command.size() && command[at + 1] == QLatin1Char('(')) {
+            if (at + 2 < command.size() && command[at + 2] == QLatin1Char('(')) {
+                mStack.insert(mStack.end(), 2, Kind::Arithmetic);
+                return 3;
+            }
+            pushSubstitution();
             return 2;
         }
         return 1;
     }
 
     Kind top() const { return mStack.empty() ? Kind::Plain : mStack.back(); }
-    bool within(Kind kind) const { return std::find(mStack.begin(), mStack.end(), kind) != mStack.end(); }
-    bool inBackquotes() const { return within(Kind::Backquote); }
+    // Whether the text stands in $((...)), its parentheses included, and not in a command inside it.
+    bool inArithmetic() const
+    {
+        for (auto kind = mStack.rbegin(); kind != mStack.rend(); ++kind) {
+            if (*kind == Kind::Arithmetic)
+                return true;
+            if (*kind != Kind::Parenthesis)
+                return false;
+        }
+        return false;
+    }
     static bool isWord(const QString& command, qsizetype at, QStringView word)
     {
         const qsizetype end = at + word.size();
@@ -350,10 +426,159 @@ private:
     const QString& mOut;
     std::vector<Kind> mStack;
     std::vector<HereDocument> mPending;
-    std::vector<HereDocument> mDocuments;
-    bool mLineStart = false;
-    bool mValueInLine = false;
-    qsizetype mLineOut = 0;
+    // One per HereDocument of the stack, in the same order.
+    std::vector<DocumentLevel> mLevels;
+    // For each Substitution of the stack, how many here-documents were named before it.
+    std::vector<size_t> mPendingBefore;
+};
+
+// Puts the values into a command in one pass over it. The shell reads a backquoted command twice:
+// first the backslashes before \\, `, $ and (see backquoteInQuotes) " go, then what is left runs
+// as a command of its own. So its text is read here the same way, formed as a command of its own
+// and escaped again for the first reading, however deep the backquotes are nested.
+class CommandFormer
+{
+public:
+    CommandFormer(const QString& filePath, const SystemCallActionTreeNode::Inputs& inputs)
+        : mFilePath(filePath), mInputs(inputs), mResults(inputs.groups.isEmpty() ? inputs.results : nullptr),
+          mResultCount(mResults ? mResults->size() : inputs.groups.size())
+    {
+        if (inputs.variables)
+            mVariables = inputs.variables->snapshot();
+        mVariables.removeIf(
+            [](const VarDescriptor& d) { return d.name.size() < 2 || !d.name.startsWith('$'); });
+        std::stable_sort(
+            mVariables.begin(), mVariables.end(),
+            [](const VarDescriptor& a, const VarDescriptor& b) { return a.name.size() > b.name.size(); });
+    }
+
+    // escaped marks the "$" characters of command whose backslash the first reading of backquotes
+    // took away: as written, they were no placeholders.
+    QString form(const QString& command, const std::vector<bool>& escaped = {})
+    {
+        QString out;
+        out.reserve(command.size() + mFilePath.size() + 16);
+        ShellContext context(out);
+        qsizetype at = 0;
+        while (at < command.size()) {
+            const bool placeholderStart =
+                command[at] == QLatin1Char('$') && !(size_t(at) < escaped.size() && escaped[size_t(at)]);
+            if (placeholderStart && putValue(command, at, context, out))
+                continue;
+            const qsizetype taken = context.step(command, at);
+            if (taken == 0) {
+                at = putBackquoted(command, escaped, at, context, out);
+                continue;
+            }
+            out += QStringView(command).mid(at, taken);
+            at += taken;
+        }
+        context.finish();
+        return out;
+    }
+
+private:
+    // The value of the placeholder at at, if any, put into out; at is moved past it.
+    bool putValue(const QString& command, qsizetype& at, ShellContext& context, QString& out)
+    {
+        const QStringView rest = QStringView(command).mid(at);
+        if (!mFileDone && rest.left(5).compare(u"$FILE", Qt::CaseInsensitive) == 0) {
+            out += context.word(mFilePath);
+            mFileDone = true;
+            at += 5;
+            return true;
+        }
+        for (const VarDescriptor& d : mVariables) {
+            if (rest.left(d.name.size()).compare(d.name, Qt::CaseInsensitive) != 0)
+                continue;
+            if (rest.size() > d.name.size() && isNameChar(d.name.back()) && isNameChar(rest[d.name.size()]))
+                continue;
+            out += context.word(d.value);
+            at += d.name.size();
+            return true;
+        }
+        qsizetype digits = 1;
+        while (digits < rest.size() && rest[digits].isDigit() && rest[digits].unicode() < 128 && digits < 10)
+            ++digits;
+        if (digits == 1)
+            return false;
+        const qint64 group = rest.mid(1, digits - 1).toLongLong();
+        // The next result, after those already used for this group, that has the group.
+        qsizetype& used = mUsedOfGroup[group];
+        qsizetype r = used;
+        while (r < mResultCount && groupCountOf(r) <= group)
+            ++r;
+        if (r >= mResultCount)
+            return false;
+        out += context.word(groupOf(r, group));
+        used = r + 1;
+        at += digits;
+        return true;
+    }
+
+    // The backquoted command that begins at at, formed and put into out; returns where it ends.
+    qsizetype putBackquoted(const QString& command, const std::vector<bool>& escaped, qsizetype at,
+                            ShellContext& context, QString& out)
+    {
+        const bool inQuotes = context.backquoteInQuotes();
+        QString body;
+        std::vector<bool> bodyEscaped;
+        qsizetype end = at + 1;
+        for (; end < command.size() && command[end] != QLatin1Char('`'); ++end) {
+            QChar c = command[end];
+            bool wasEscaped = size_t(end) < escaped.size() && escaped[size_t(end)];
+            if (c == QLatin1Char('\\') && end + 1 < command.size()) {
+                const QChar next = command[end + 1];
+                if (next == QLatin1Char('\n')) {
+                    ++end;
+                    continue;
+                }
+                if (next == QLatin1Char('\\') || next == QLatin1Char('`') || next == QLatin1Char('$') ||
+                    (inQuotes && next == QLatin1Char('"'))) {
+                    c = next;
+                    ++end;
+                    wasEscaped =
+                        next == QLatin1Char('$') || (size_t(end) < escaped.size() && escaped[size_t(end)]);
+                }
+            }
+            body += c;
+            bodyEscaped.push_back(wasEscaped);
+        }
+        const QString formed = form(body, bodyEscaped);
+        out += QLatin1Char('`');
+        out += backslashed(formed, inQuotes ? u"\\`$\"" : u"\\`$");
+        if (end < command.size()) {
+            out += QLatin1Char('`');
+            ++end;
+        }
+        context.backquoteWritten();
+        return end;
+    }
+
+    const SearchMatch* matchOf(qsizetype r) const
+    {
+        const SearchDescriptor* result = (*mResults)[r].get();
+        return result ? result->rxMatch.get() : nullptr;
+    }
+    qint64 groupCountOf(qsizetype r) const
+    {
+        if (!mResults)
+            return mInputs.groups[r].size();
+        const SearchMatch* match = matchOf(r);
+        return match ? match->groupCount() : 0;
+    }
+    QString groupOf(qsizetype r, qint64 group) const
+    {
+        return mResults ? matchOf(r)->subString(int(group)) : mInputs.groups[r][qsizetype(group)];
+    }
+
+    const QString& mFilePath;
+    const SystemCallActionTreeNode::Inputs& mInputs;
+    const SearchResults* mResults;
+    const qsizetype mResultCount;
+    QList<VarDescriptor> mVariables;
+    QHash<qint64, qsizetype> mUsedOfGroup;
+    bool mFileDone = false;
 };
 
 } // namespace
@@ -376,86 +601,7 @@ QString SystemCallActionTreeNode::shellQuote(const QString& text)
 QString SystemCallActionTreeNode::formCommand(const QString& command, const QString& filePath,
                                               const Inputs& inputs)
 {
-    QList<VarDescriptor> variables = inputs.variables ? inputs.variables->snapshot() : QList<VarDescriptor>();
-    variables.removeIf([](const VarDescriptor& d) { return d.name.size() < 2 || !d.name.startsWith('$'); });
-    std::stable_sort(variables.begin(), variables.end(), [](const VarDescriptor& a, const VarDescriptor& b) {
-        return a.name.size() > b.name.size();
-    });
-    QHash<qint64, qsizetype> usedOfGroup;
-    const SearchResults* results = inputs.groups.isEmpty() ? inputs.results : nullptr;
-    const qsizetype resultCount = results ? results->size() : inputs.groups.size();
-    const auto matchOf = [results](qsizetype r) -> const SearchMatch* {
-        const SearchDescriptor* result = (*results)[r].get();
-        return result ? result->rxMatch.get() : nullptr;
-    };
-    const auto groupCountOf = [&](qsizetype r) -> qint64 {
-        if (!results)
-            return inputs.groups[r].size();
-        const SearchMatch* match = matchOf(r);
-        return match ? match->groupCount() : 0;
-    };
-    const auto groupOf = [&](qsizetype r, qint64 group) -> QString {
-        return results ? matchOf(r)->subString(int(group)) : inputs.groups[r][qsizetype(group)];
-    };
-    bool fileDone = false;
-
-    QString out;
-    out.reserve(command.size() + filePath.size() + 16);
-    ShellContext context(out);
-    const auto copyStep = [&](qsizetype& at) {
-        const qsizetype taken = context.step(command, at);
-        out += QStringView(command).mid(at, taken);
-        at += taken;
-    };
-    qsizetype at = 0;
-    while (at < command.size()) {
-        const QChar c = command[at];
-        if (c != QLatin1Char('$')) {
-            copyStep(at);
-            continue;
-        }
-        const QStringView rest = QStringView(command).mid(at);
-        if (!fileDone && rest.left(5).compare(u"$FILE", Qt::CaseInsensitive) == 0) {
-            out += context.word(filePath);
-            fileDone = true;
-            at += 5;
-            continue;
-        }
-        const VarDescriptor* variable = nullptr;
-        for (const VarDescriptor& d : variables) {
-            if (rest.left(d.name.size()).compare(d.name, Qt::CaseInsensitive) != 0)
-                continue;
-            if (rest.size() > d.name.size() && isNameChar(d.name.back()) && isNameChar(rest[d.name.size()]))
-                continue;
-            variable = &d;
-            break;
-        }
-        if (variable) {
-            out += context.word(variable->value);
-            at += variable->name.size();
-            continue;
-        }
-        qsizetype digits = 1;
-        while (digits < rest.size() && rest[digits].isDigit() && rest[digits].unicode() < 128 && digits < 10)
-            ++digits;
-        if (digits > 1) {
-            const qint64 group = rest.mid(1, digits - 1).toLongLong();
-            // The next result, after those already used for this group, that has the group.
-            qsizetype& used = usedOfGroup[group];
-            qsizetype r = used;
-            while (r < resultCount && groupCountOf(r) <= group)
-                ++r;
-            if (r < resultCount) {
-                out += context.word(groupOf(r, group));
-                used = r + 1;
-                at += digits;
-                continue;
-            }
-        }
-        copyStep(at);
-    }
-    context.finish();
-    return out;
+    return CommandFormer(filePath, inputs).form(command);
 }
 
 SystemCallActionTreeNode::CallOutcome SystemCallActionTreeNode::runSystemCall(const QString& filePath,
@@ -484,22 +630,50 @@ SystemCallActionTreeNode::CallOutcome SystemCallActionTreeNode::runSystemCall(co
             fail(QStringLiteral("The system command could not be started (%1)").arg(process.errorString()));
             return outcome;
         }
+        const auto stop = [&process] {
+            if (const qint64 id = process.processId(); id > 0)
+                ::kill(-pid_t(id), SIGKILL);
+            process.kill();
+            process.waitForFinished();
+        };
+        const std::function<qint64()> freeMemory =
+            inputs.freeMemory ? inputs.freeMemory : [] { return MemoryLimit::availableBytes(); };
+        const qint64 stopBelow = MemoryLimit::stopBelow(freeMemory());
         QByteArray output;
+        qint64 lineEnds = 0;
+        // Whether the entries of the output so far would leave less than stopBelow free.
+        const auto tooLarge = [&] {
+            const qint64 free = freeMemory();
+            return free >= 0 && free - entriesCost(output.size(), lineEnds) < stopBelow;
+        };
+        const auto take = [&] {
+            const QByteArray more = process.readAll();
+            lineEnds += more.count('\n');
+            output += more;
+        };
         bool cancelled = false;
+        bool overflowed = false;
         while (!process.waitForFinished(kPollMs)) {
-            output += process.readAll();
+            take();
             if (process.state() == QProcess::NotRunning)
                 break;
             if (kill && kill->load(std::memory_order_relaxed) == 1) {
-                if (const qint64 id = process.processId(); id > 0)
-                    ::kill(-pid_t(id), SIGKILL);
-                process.kill();
-                process.waitForFinished();
+                stop();
                 cancelled = true;
                 break;
             }
+            if (tooLarge()) {
+                stop();
+                overflowed = true;
+                break;
+            }
         }
-        output += process.readAll();
+        take();
+        if (overflowed || tooLarge()) {
+            output.clear();
+            fail(kOutputTooLarge);
+            return outcome;
+        }
         appendLines(results, output);
         if (cancelled)
             fail(QStringLiteral("The system command was cancelled"));

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 
 // Runs a shell command (amount) and turns each line it prints into a result line. Running the
 // user's command is the job, so it goes to /bin/sh -c; every value put into it ("$FILE", a capture
@@ -18,6 +19,8 @@ class SystemCallActionTreeNode : public ArgumentActionKind<SystemCallActionTreeN
 public:
     static inline const QString kFailureSuffix =
         QStringLiteral(" encountered while trying to execute system command");
+    static inline const QString kOutputTooLarge =
+        QStringLiteral("The system command was stopped: its output would take more memory than is free");
 
     // What may be put into a command besides the log file's path.
     struct Inputs
@@ -34,6 +37,8 @@ public:
         const SearchResults* results = nullptr;
         // The run's kill flag: 1 stops a running command. Unset, the variable table's is used.
         const std::atomic<qint64>* killFlag = nullptr;
+        // Bytes of memory still free (-1: unknown). Unset, the system's (MemoryLimit::availableBytes).
+        std::function<qint64()> freeMemory;
     };
 
     SystemCallActionTreeNode() : ArgumentActionKind(QStringLiteral("sysc")) {}
@@ -54,7 +59,9 @@ public:
     // for filePath. Returns one entry per output line (stdout and stderr together; numbered from 1;
     // a final line end gives a last, empty entry), then, when the command could not be started,
     // exited with a failure status, crashed or was cancelled, one error entry whose text ends with
-    // kFailureSuffix. Every entry has a line record and an empty match record. Never throws.
+    // kFailureSuffix. An output whose entries would take more memory than is free stops the command
+    // and is dropped: only the error entry (kOutputTooLarge) is left. Every entry has a line record
+    // and an empty match record. Never throws.
     SearchResults doSystemCall(const QString& filePath, const QString& command, const Inputs& inputs) const
     {
         return runSystemCall(filePath, command, inputs).lines;

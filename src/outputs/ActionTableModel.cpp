@@ -142,7 +142,14 @@ QVariant ActionTableModel::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return {};
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
+        const QStringView text = cellView(index.row(), index.column());
+        if (text.size() <= kShownCharacters)
+            return text.toString();
+        const qsizetype kept =
+            text.at(kShownCharacters - 1).isHighSurrogate() ? kShownCharacters - 1 : kShownCharacters;
+        return text.left(kept).toString() + QChar(0x2026);
+    }
     case Qt::EditRole:
         return cellView(index.row(), index.column()).toString();
     case Qt::BackgroundRole:

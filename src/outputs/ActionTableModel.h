@@ -23,6 +23,10 @@ public:
         int column;
         bool operator==(const Cell&) const = default;
     };
+    // A list is shown at most this much of a cell, and an ellipsis: it paints a cell's whole text to
+    // find where to cut it, so a cell of millions of characters stalled every repaint.
+    static constexpr qsizetype kShownCharacters = 8192;
+
     explicit ActionTableModel(QObject* parent = nullptr);
 
     // One column per header over the rows (a row with fewer cells shows the rest empty); edits,

@@ -1,11 +1,10 @@
 #include "outputs/TableExport.h"
 
 #include "outputs/ActionTableModel.h"
-#include "platform/Exceptions.h"
 #include "platform/ParallelFor.h"
 #include "platform/WholeFile.h"
+#include "platform/widgets/LongTextCut.h"
 
-#include <QBuffer>
 #include <cmath>
 
 namespace {
@@ -90,11 +89,9 @@ private:
     qsizetype mSize = 0;
 };
 
-void writeOut(QIODevice& device, QString& chunk)
+void writeOut(WholeFile& file, QString& chunk)
 {
-    const QByteArray bytes = chunk.toUtf8();
-    if (device.write(bytes) != bytes.size())
-        throw IOException(device.errorString());
+    file.write(chunk.toUtf8());
     chunk.resize(0);
 }
 
@@ -117,20 +114,18 @@ void appendEscaped(QString& page, QStringView text)
     page += text.mid(from);
 }
 
-void writeBytes(QIODevice& device, const QByteArray& bytes)
-{
-    if (device.write(bytes) != bytes.size())
-        throw IOException(device.errorString());
-}
+// Hands the text on in blocks; a file's writes say why one fails, where a device's short count
+// says nothing.
+using ByteSink = std::function<void(const QByteArray&)>;
 
-void writeCsv(const ActionTableModel& model, QIODevice& device)
+void writeCsv(const ActionTableModel& model, const ByteSink& writeBytes)
 {
     const int columns = model.ColumnCount();
     CsvWriter header;
     for (int column = 0; column < columns; ++column)
         header.field(model.HeaderAt(column));
     header.endLine();
-    writeBytes(device, header.take());
+    writeBytes(header.take());
 
     // Rows in the order shown lie anywhere in memory once sorted, so batches of rows are encoded
     // on several threads at once, each part of a batch into its own buffer, and written in order.
@@ -151,7 +146,7 @@ void writeCsv(const ActionTableModel& model, QIODevice& device)
             parts[size_t(worker)] = out.take();
         });
         for (QByteArray& part : parts) {
-            writeBytes(device, part);
+            writeBytes(part);
             part.clear();
         }
     }
@@ -169,9 +164,7 @@ QString percentText(double share)
 QByteArray TableExport::csvText(const ActionTableModel& model)
 {
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    writeCsv(model, buffer);
+    writeCsv(model, [&bytes](const QByteArray& part) { bytes += part; });
     return bytes;
 }
 
@@ -179,7 +172,7 @@ void TableExport::saveCsv(const ActionTableModel& model, const QString& path)
 {
     WholeFile file(path);
     file.open();
-    writeCsv(model, file.device());
+    writeCsv(model, [&file](const QByteArray& part) { file.write(part); });
     file.commit();
 }
 
@@ -209,11 +202,12 @@ QStringList TableExport::widthTexts(const QString& widthsText, int columnCount)
 }
 
 void TableExport::writeHtml(const ActionTableModel& model, const QString& title, const QString& widthsText,
-                            qsizetype rowLimit, const std::function<void(QString&)>& flush)
+                            qsizetype rowLimit, const std::function<void(QString&)>& flush,
+                            qsizetype cellLimit, qsizetype textLimit)
 {
     const int columns = model.ColumnCount();
     const int rows = model.RowCount();
-    const int shownRows = rowLimit >= 0 && rowLimit < rows ? int(rowLimit) : rows;
+    int shownRows = rowLimit >= 0 && rowLimit < rows ? int(rowLimit) : rows;
     const QStringList widths = widthTexts(widthsText, columns);
 
     QString page;
@@ -229,17 +223,30 @@ void TableExport::writeHtml(const ActionTableModel& model, const QString& title,
         page += QStringLiteral("<th style=\"width:") + widths[column] + QStringLiteral("\">") +
                 model.HeaderAt(column).toHtmlEscaped() + QStringLiteral("</th>");
     page += QStringLiteral("</tr>");
+    qsizetype text = 0;
     for (int row = 0; row < shownRows; ++row) {
         model.prefetchAhead(row);
         page += QStringLiteral("<tr>");
         for (int column = 0; column < columns; ++column) {
             page += QStringLiteral("<td>");
-            appendEscaped(page, model.cellView(row, column));
+            const QStringView cell = model.cellView(row, column);
+            if (cellLimit > 0 && cell.size() > cellLimit) {
+                // Never half a surrogate pair.
+                const qsizetype kept = cell.at(cellLimit - 1).isHighSurrogate() ? cellLimit - 1 : cellLimit;
+                appendEscaped(page, cell.left(kept));
+                appendEscaped(page, LongTextCut::kNote.arg(cell.size() - kept));
+                text += cellLimit;
+            } else {
+                appendEscaped(page, cell);
+                text += cell.size();
+            }
             page += QStringLiteral("</td>");
         }
         page += QStringLiteral("</tr>");
         if (page.size() >= kChunkChars)
             flush(page);
+        if (textLimit >= 0 && text >= textLimit)
+            shownRows = row + 1;
     }
     page += QStringLiteral("</table>");
     if (shownRows < rows)
@@ -251,13 +258,17 @@ void TableExport::writeHtml(const ActionTableModel& model, const QString& title,
 }
 
 QString TableExport::generateHtmlString(const ActionTableModel& model, const QString& title,
-                                        const QString& widthsText, qsizetype rowLimit)
+                                        const QString& widthsText, qsizetype rowLimit, qsizetype cellLimit,
+                                        qsizetype textLimit)
 {
     QString whole;
-    writeHtml(model, title, widthsText, rowLimit, [&whole](QString& part) {
-        whole += part;
-        part.resize(0);
-    });
+    writeHtml(
+        model, title, widthsText, rowLimit,
+        [&whole](QString& part) {
+            whole += part;
+            part.resize(0);
+        },
+        cellLimit, textLimit);
     return whole;
 }
 
@@ -266,8 +277,8 @@ void TableExport::saveHtml(const ActionTableModel& model, const QString& title, 
 {
     WholeFile file(path);
     file.open();
-    writeHtml(model, title, widthsText, -1, [&file](QString& part) { writeOut(file.device(), part); });
+    writeHtml(model, title, widthsText, -1, [&file](QString& part) { writeOut(file, part); });
     QString end(QLatin1Char('\n'));
-    writeOut(file.device(), end);
+    writeOut(file, end);
     file.commit();
 }

@@ -266,3 +266,176 @@ TEST(SystemCallActionTreeNode, ValuesInAHereDocumentStayText)
         QFile::remove(owned);
     }
 }
+
+// A here-document inside $(...) or backquotes inside another here-document ends before the outer
+// one goes on; a value in either stays text.
+TEST(SystemCallActionTreeNode, HereDocumentsInsideHereDocumentsAreFollowed)
+{
+    QTemporaryDir dir;
+    const QString owned = dir.filePath("owned");
+    const QString value = "$(touch " + owned + ") `x` \\ 'q\"";
+    const char* commands[] = {
+        "cat <<E\n$(cat <<E\n$1\nE\n)\nE\necho after",
+        "cat <<E\n`cat <<E\n$1\nE\n`\nE\necho after",
+        "cat <<E\n$(cat <<E\nE\n)\n$1\nE\necho after",
+    };
+    for (const char* command : commands) {
+        SystemCallActionTreeNode::Inputs inputs;
+        inputs.groups = {{"line", value}};
+        const SearchResults results = SystemCallActionTreeNode().doSystemCall("/log", command, inputs);
+        const QString expected = (QString(command).contains("E\nE") ? "\n" : "") + value + "\nafter\n";
+        EXPECT_EQ(textsOf(results).join("\n").toStdString(), expected.toStdString()) << command;
+        EXPECT_FALSE(QFile::exists(owned)) << command;
+        QFile::remove(owned);
+    }
+}
+
+// A here-document named inside $(...) that closes on the same line takes no line after it: those
+// are commands, and a value there goes in as a word of its own.
+TEST(SystemCallActionTreeNode, AHereDocumentNamedInsideDollarParenthesesEndsWithThem)
+{
+    QTemporaryDir dir;
+    const QString owned = dir.filePath("owned");
+    const QString value = "x; touch " + owned;
+    SystemCallActionTreeNode::Inputs inputs;
+    inputs.groups = {{"line", value}};
+    const SearchResults results =
+        SystemCallActionTreeNode().doSystemCall("/log", ": \"$(cat <<true)\"\nprintf '%s' $1\ntrue", inputs);
+    EXPECT_EQ(textsOf(results), QStringList({value}));
+    EXPECT_FALSE(QFile::exists(owned));
+    // A subshell's here-document does take the lines after it.
+    EXPECT_EQ(textsOf(SystemCallActionTreeNode().doSystemCall("/log", "(cat <<E)\n<$1>\nE", inputs)),
+              QStringList({"<" + value + ">", ""}));
+}
+
+// A backquoted command is read twice: first its backslashes before \, `, $ and (within double
+// quotes, an arithmetic expansion or a here-document) " go, then what is left runs. A value inside
+// stays text through both readings, however deep the backquotes are nested.
+TEST(SystemCallActionTreeNode, ValuesStayTextInsideBackquotesReadTwice)
+{
+    QTemporaryDir dir;
+    const QString owned = dir.filePath("owned");
+    const QString touch = "touch " + owned;
+    const QStringList hostile = {
+        "$(" + touch + ")",      "`" + touch + "`",   "'; " + touch + "; '",
+        "\"; " + touch + "; \"", "`;" + touch + ";`", "a\nb\\c \\` \\$HOME \\\"",
+    };
+    const char* commands[] = {
+        "printf '%s' \"`printf '%s' \\\"P\\\"`\"",
+        "printf '%s' \"`printf '%s' \"\\`printf '%s' P\\`\"`\"",
+        "printf '%s' \"`printf '%s' \\\"\\`printf '%s' \\\\\\\"P\\\\\\\"\\`\\\"`\"",
+        ": $((`printf '%s' \\\"P\\\" >&2; echo 0`))",
+        "cat <<E\n`printf '%s' \\\"P\\\"`\nE",
+        "printf '%s' \"${u:-`printf '%s' \\\"P\\\"`}\"",
+    };
+    for (const char* written : commands) {
+        for (const QString& text : hostile) {
+            const QString command = QString(written).replace("P", "$1");
+            SystemCallActionTreeNode::Inputs inputs;
+            inputs.groups = {{"line", text}};
+            const SearchResults results = SystemCallActionTreeNode().doSystemCall("/log", command, inputs);
+            const QString where = command + " with " + text;
+            QString expected = text;
+            if (command.startsWith("cat"))
+                expected += "\n";
+            EXPECT_EQ(textsOf(results).join("\n").toStdString(), expected.toStdString())
+                << where.toStdString();
+            EXPECT_FALSE(QFile::exists(owned)) << where.toStdString();
+            QFile::remove(owned);
+        }
+    }
+    // An escaped "$" inside backquotes is still no placeholder.
+    SystemCallActionTreeNode::Inputs inputs;
+    inputs.groups = {{"line", "x"}};
+    EXPECT_EQ(SystemCallActionTreeNode::formCommand("echo `echo \\$1 $1`", "/log", inputs),
+              "echo `echo \\$1 'x'`");
+}
+
+// Within $((...)) the shell expands the text as within double quotes and ends it at its "))":
+// a value there is escaped for both, so a number still counts and nothing else runs.
+TEST(SystemCallActionTreeNode, ValuesInAnArithmeticExpansionStayText)
+{
+    QTemporaryDir dir;
+    const QString owned = dir.filePath("owned");
+    const QString touch = "touch " + owned;
+    const QStringList hostile = {"$(" + touch + ")", "`" + touch + "`", "1)) ; " + touch + " ; : $((1",
+                                 "\"; " + touch + "; \""};
+    for (const QString& text : hostile) {
+        SystemCallActionTreeNode::Inputs inputs;
+        inputs.groups = {{"line", text}};
+        const SearchResults results = SystemCallActionTreeNode().doSystemCall(
+            "/log", "false && : $(( 2 * $1 )); echo $(( 2 * $1 ))", inputs);
+        EXPECT_TRUE(results.last()->lineDesc->lineText.endsWith(kSuffix)) << text.toStdString();
+        EXPECT_FALSE(QFile::exists(owned)) << text.toStdString();
+        QFile::remove(owned);
+        SystemCallActionTreeNode().doSystemCall("/log", "cat <<E\n$(( 2 * $1 ))\nE", inputs);
+        EXPECT_FALSE(QFile::exists(owned)) << "in a here-document: " << text.toStdString();
+        QFile::remove(owned);
+    }
+    SystemCallActionTreeNode::Inputs inputs;
+    inputs.groups = {{"line", "21"}};
+    EXPECT_EQ(textsOf(SystemCallActionTreeNode().doSystemCall("/log", "echo \"$(( 2 * $1 ))\"", inputs)),
+              QStringList({"42", ""}));
+}
+
+// Within $((...)) quotes quote nothing, "#" begins no comment and "<<" is a shift; inside a $(...)
+// there the shell reads a command again, whose "<<" begins a here-document.
+TEST(SystemCallActionTreeNode, AnArithmeticExpansionIsReadAsTheShellReadsIt)
+{
+    QTemporaryDir dir;
+    const QString owned = dir.filePath("owned");
+    const QString touch = "touch " + owned;
+    const QStringList hostile = {"$(" + touch + ")", "`" + touch + "`", "1)) ; " + touch + " ; : $((1",
+                                 "'; " + touch + "; '"};
+    const char* commands[] = {
+        "false && : $(( '$1' )); :",   "false && : $(( \"$1\" )); :",  "false && : $(( ($1) )); :",
+        "false && : $(( 1 # $1 )); :", ": $(( $(cat <<E\n$1\nE\n) ))", ": $(( (`printf 0 '$1'`) ))",
+        ": $(( (${u:-'$1'}) ))",
+    };
+    for (const char* command : commands) {
+        for (const QString& text : hostile) {
+            SystemCallActionTreeNode::Inputs inputs;
+            inputs.groups = {{"line", text}};
+            SystemCallActionTreeNode().doSystemCall("/log", command, inputs);
+            EXPECT_FALSE(QFile::exists(owned)) << command << " with " << text.toStdString();
+            QFile::remove(owned);
+        }
+    }
+}
+
+// Outside double quotes the shell reads "${...}" to its "}" with quotes of its own, and takes
+// nothing in it for a subshell, a here-document or a comment.
+TEST(SystemCallActionTreeNode, ValuesInsideAnUnquotedBraceExpansionStayText)
+{
+    QTemporaryDir dir;
+    const QString owned = dir.filePath("owned");
+    const QString value = "}x;touch " + owned + ";{";
+    SystemCallActionTreeNode::Inputs inputs;
+    inputs.groups = {{"line", value}, {"line", value}};
+    EXPECT_EQ(textsOf(SystemCallActionTreeNode().doSystemCall("/log", "printf '%s' ${u:-$1}", inputs)),
+              QStringList({value}));
+    EXPECT_FALSE(QFile::exists(owned));
+    const SearchResults results =
+        SystemCallActionTreeNode().doSystemCall("/log", "printf '%s|' ${u:-(cat <<E) #\n$1\nE\n}", inputs);
+    EXPECT_EQ(textsOf(results), QStringList({"(cat|<<E)|#|" + value + "|E|"}));
+    EXPECT_FALSE(QFile::exists(owned));
+    // Within $((...)) the braces are read as within double quotes.
+    inputs.groups = {{"line", "$(touch " + owned + ")"}};
+    SystemCallActionTreeNode().doSystemCall("/log", ": $(( ${u:-$1} ))", inputs);
+    EXPECT_FALSE(QFile::exists(owned));
+}
+
+// Each output line becomes an entry of a few hundred bytes: an output of millions of lines could take
+// the last memory, and the kernel kills the program without a word. The command is stopped first.
+TEST(SystemCallActionTreeNode, AnOutputTooLargeForTheFreeMemoryStopsTheCommand)
+{
+    SystemCallActionTreeNode::Inputs inputs;
+    inputs.freeMemory = [] { return qint64(200) << 20; };
+    const SearchResults results =
+        SystemCallActionTreeNode().doSystemCall("/log", "seq 1 3000000; sleep 600", inputs);
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results[0]->lineDesc->lineText, SystemCallActionTreeNode::kOutputTooLarge + kSuffix);
+    // An output that fits is taken whole.
+    EXPECT_EQ(textsOf(SystemCallActionTreeNode().doSystemCall("/log", "seq 1 3", inputs)),
+              QStringList({"1", "2", "3", ""}));
+}

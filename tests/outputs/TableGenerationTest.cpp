@@ -7,10 +7,12 @@
 #include "outputs/TableExport.h"
 #include "outputs/TableGeneration.h"
 #include "platform/Exceptions.h"
+#include "platform/FileSizeLimit.h"
 
 #include <QColor>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace OutputFixtures;
@@ -196,6 +198,21 @@ TEST(TableGeneration, RowsLeaveNoRecordsOfTheHitsBehind)
     EXPECT_EQ(results.look(1), kept);
 }
 
+// A list paints a cell's whole text to find where to cut it: a cell of millions of characters stalled
+// every repaint. The list is given its start; the cell, its editor and the exports keep it whole.
+TEST(ActionTableModel, ALongCellIsShownCutAndKeptWhole)
+{
+    ActionTableModel model;
+    const QString big(100000, QLatin1Char('x'));
+    fillWords(model, {"a " + big + " c"});
+    const QModelIndex cell = model.index(0, 1);
+    EXPECT_EQ(model.data(cell, Qt::DisplayRole).toString(),
+              big.left(ActionTableModel::kShownCharacters) + QStringLiteral("\u2026"));
+    EXPECT_TRUE(model.data(cell, Qt::EditRole).toString() == big);
+    EXPECT_TRUE(model.CellTextAt(0, 1) == big);
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), "a");
+}
+
 TEST(ActionTableModel, SortsStablyAndKeepsEditsWithTheirRows)
 {
     ActionTableModel model;
@@ -320,6 +337,37 @@ TEST(TableExport, SavingWritesTheWholeFileOrLeavesItAsItWas)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(saved.readAll()),
               TableExport::generateHtmlString(model, "Table: T", "*,*,*") + "\n");
+}
+
+// A disk that fills up while the table is written: the reason is the system's, and the old file stays.
+TEST(TableExport, AFullDiskIsReportedWithItsReasonAndTheOldFileStays)
+{
+    QTemporaryDir dir;
+    ActionTableModel model;
+    fillWords(model, {QString(3000, QLatin1Char('a')) + " b c"});
+    const QString path = dir.filePath("tableCsv.txt");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    for (const bool html : {false, true}) {
+        QString reason;
+        {
+            const FileSizeLimit limit(1024);
+            try {
+                if (html)
+                    TableExport::saveHtml(model, "Table: T", "*,*,*", path);
+                else
+                    TableExport::saveCsv(model, path);
+            } catch (const IOException& e) {
+                reason = e.message();
+            }
+        }
+        EXPECT_EQ(reason.toStdString(), std::strerror(EFBIG)) << (html ? "html" : "csv");
+        QFile saved(path);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), QByteArray("old"));
+    }
 }
 
 TEST(TableExport, TheHtmlPageFollowsTheFormat)

@@ -28,8 +28,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextEdit>
+#include <limits>
 
 namespace {
 
@@ -56,6 +58,23 @@ double weightOf(QString entry)
     const double weight = entry.isEmpty() ? 1.0 : entry.toDouble(&ok);
     return entry.isEmpty() || (ok && weight >= 0) ? weight : 1.0;
 }
+
+// A line edit keeps 32767 characters unless told otherwise: opened on a longer cell, it would cut it,
+// and stepping on would write the cut text back.
+class CellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setMaxLength(std::numeric_limits<int>::max());
+        return editor;
+    }
+};
 
 QString lastSaveFolder;
 const QString kTableStart = QStringLiteral("<table style=\"width:100%\">");
@@ -96,6 +115,7 @@ void ActionTableWindow::createControls()
     mResultsListBox = new QTableView(content);
     mResultsListBox->setObjectName(QStringLiteral("resultsListBox"));
     mResultsListBox->setModel(mModel);
+    mResultsListBox->setItemDelegate(new CellDelegate(mResultsListBox));
     mResultsListBox->setShowGrid(false);
     mResultsListBox->setWordWrap(false);
     mResultsListBox->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -360,7 +380,10 @@ void ActionTableWindow::nextSearch()
     const QModelIndex index = mModel->index(cell.row, cell.column);
     mResultsListBox->selectionModel()->setCurrentIndex(index, QItemSelectionModel::Clear);
     mResultsListBox->scrollTo(index, QAbstractItemView::PositionAtCenter);
-    mResultsListBox->edit(index);
+    // A line edit shapes its whole text at every repaint (its cursor blinks): over a cell of
+    // millions of characters the window would never be idle again.
+    if (mModel->cellView(cell.row, cell.column).size() <= ActionTableModel::kShownCharacters)
+        mResultsListBox->edit(index);
     mOverviewTextView->setPlainText(LongTextCut::shown(mModel->CellTextAt(cell.row, cell.column)));
 }
 
@@ -392,9 +415,11 @@ void ActionTableWindow::fillRecentMenu()
                    });
 }
 
-QString ActionTableWindow::generateHtmlString(qsizetype rowLimit) const
+QString ActionTableWindow::generateHtmlString(qsizetype rowLimit, qsizetype cellLimit,
+                                              qsizetype textLimit) const
 {
-    return TableExport::generateHtmlString(*mModel, windowTitle(), mColumnWidths, rowLimit);
+    return TableExport::generateHtmlString(*mModel, windowTitle(), mColumnWidths, rowLimit, cellLimit,
+                                           textLimit);
 }
 
 bool ActionTableWindow::_GenerateHtmlMenuItem_Action()
@@ -403,7 +428,7 @@ bool ActionTableWindow::_GenerateHtmlMenuItem_Action()
     window->setWindowTitle(windowTitle());
     window->show();
     // The viewer sizes a table by its attributes, not its style; the page saved keeps its form.
-    QString page = generateHtmlString(kHtmlViewRowLimit);
+    QString page = generateHtmlString(kHtmlViewRowLimit, kHtmlViewCellLimit, kHtmlViewCharLimit);
     page.replace(kTableStart, kTableStart.chopped(1) + QStringLiteral(" width=\"100%\">"));
     window->HTMLViewer1()->LoadPage(page, QString());
     return true;

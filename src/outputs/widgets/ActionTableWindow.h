@@ -36,6 +36,10 @@ public:
     // The HTML view shows at most this many rows (a text view of a million rows would take
     // minutes); Save HTML writes every row.
     static constexpr qsizetype kHtmlViewRowLimit = 2000;
+    // Nor a longer cell whole, nor rows past this much cell text: a text view lays out a long cell in
+    // a time that grows with the square of its length, and a page with all it holds.
+    static constexpr qsizetype kHtmlViewCellLimit = 8192;
+    static constexpr qsizetype kHtmlViewCharLimit = qsizetype(1) << 20;
 
     explicit ActionTableWindow(OutputsHost* owner, QWidget* parent = nullptr);
     ~ActionTableWindow() override;
@@ -69,10 +73,12 @@ public:
     // The cells whose text the search field's pattern matches, in row order; a pattern that does
     // not compile says so and leaves everything as it was.
     void populateSearchResults();
-    // Opens the next found cell for editing and shows its text below, wrapping after the last.
+    // Opens the next found cell for editing (one longer than the list shows is only made current)
+    // and shows its text below, wrapping after the last.
     void nextSearch();
 
-    QString generateHtmlString(qsizetype rowLimit = -1) const;
+    QString generateHtmlString(qsizetype rowLimit = -1, qsizetype cellLimit = -1,
+                               qsizetype textLimit = -1) const;
     bool _GenerateHtmlMenuItem_Action();
     bool _GenerateCSVMenuItem1_Action();
     bool _FileSaveHTML_Action();

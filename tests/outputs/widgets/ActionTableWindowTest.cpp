@@ -137,6 +137,40 @@ TEST_F(TableWindowTest, ReturnSearchesThenStepsThroughTheHitsAndWraps)
     EXPECT_FALSE(window->SearchField1_KeyDown(Qt::Key_A));
 }
 
+// The search opens a found cell in a line edit, and stepping on writes the edit back: a text longer
+// than a line edit's default limit comes back whole.
+TEST_F(TableWindowTest, SteppingPastAFoundLongCellKeepsItsWholeText)
+{
+    const QString longText(40000, QLatin1Char('x'));
+    fill({"a " + longText + " c", "x b c"});
+    search("x", 2);
+    EXPECT_EQ(current(), window->tableModel()->index(1, 0));
+    EXPECT_EQ(window->tableModel()->CellTextAt(0, 1).size(), longText.size());
+    EXPECT_TRUE(window->tableModel()->CellTextAt(0, 1) == longText);
+}
+
+// A line edit shapes its whole text at every repaint, its cursor's blink included: opened on a cell of
+// millions of characters it kept the window busy for good. A found cell too long to edit is made
+// current and shown below, but not opened.
+TEST_F(TableWindowTest, AFoundCellTooLongToEditIsShownButNotOpened)
+{
+    const QString longText(ActionTableModel::kShownCharacters + 1, QLatin1Char('x'));
+    fill({"a " + longText + " c", "x b c"});
+    const auto editors = [this] {
+        qsizetype open = 0;
+        for (QLineEdit* edit : window->resultsListBox()->viewport()->findChildren<QLineEdit*>())
+            open += edit->isVisible() ? 1 : 0;
+        return open;
+    };
+    search("x");
+    EXPECT_EQ(current(), window->tableModel()->index(0, 1));
+    EXPECT_EQ(editors(), 0);
+    EXPECT_TRUE(window->overviewTextView()->toPlainText() == longText);
+    window->findNextButton()->click();
+    EXPECT_EQ(current(), window->tableModel()->index(1, 0));
+    EXPECT_EQ(editors(), 1);
+}
+
 TEST_F(TableWindowTest, APatternThatDoesNotCompileSaysSoAndChangesNothing)
 {
     fill({"a b c"});
@@ -253,6 +287,33 @@ TEST_F(TableWindowTest, GenerateHtmlOpensAPageOfTheTable)
     EXPECT_EQ(page->windowTitle(), "Table: T1");
     EXPECT_TRUE(page->HTMLViewer1()->toPlainText().contains("<b>"));
     delete page;
+}
+
+// A text view lays out a long cell in a time that grows with the square of its length, and a page in
+// one that grows with all it holds: the page shown cuts long cells and stops before it grows too
+// large; Save HTML still writes every cell whole.
+TEST_F(TableWindowTest, GenerateHtmlShowsLongCellsCutAndAPageOfBoundedSize)
+{
+    const QString longText(200000, QLatin1Char('x'));
+    QStringList lines = {"a " + longText + " c"};
+    for (int i = 0; i < 400; ++i)
+        lines.append("r" + QString::number(i) + " " + QString(8000, QLatin1Char('y')) + " z");
+    fill(lines);
+    ASSERT_TRUE(window->_GenerateHtmlMenuItem_Action());
+    HtmlExperiment* page = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<HtmlExperiment*>(w); found && found->isVisible())
+            page = found;
+    ASSERT_NE(page, nullptr);
+    const QString shown = page->HTMLViewer1()->toPlainText();
+    delete page;
+    EXPECT_FALSE(shown.contains(longText));
+    EXPECT_TRUE(shown.contains(
+        QString(LongTextCut::kNote).arg(200000 - ActionTableWindow::kHtmlViewCellLimit).mid(1)));
+    EXPECT_LE(shown.size(),
+              ActionTableWindow::kHtmlViewCharLimit + 2 * ActionTableWindow::kHtmlViewCellLimit);
+    EXPECT_TRUE(shown.contains("Save HTML writes them all"));
+    EXPECT_TRUE(window->generateHtmlString().contains(longText));
 }
 
 TEST_F(TableWindowTest, TheMenusAreFileAndAnEmptyHelpWithoutShortcuts)
