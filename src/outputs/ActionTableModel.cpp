@@ -23,10 +23,9 @@ void ActionTableModel::setTable(const QStringList& headers, TableRows rows)
 {
     beginResetModel();
     mHeaders = headers;
-    mRows = std::move(rows);
-    mOrder.clear();
-    mEdits.clear();
+    mContents = Contents{std::make_shared<const TableRows>(std::move(rows)), int(headers.size()), {}, {}};
     mMarked.clear();
+    ++mGeneration;
     endResetModel();
 }
 
@@ -35,30 +34,36 @@ QString ActionTableModel::HeaderAt(int column) const
     return column >= 0 && column < mHeaders.size() ? mHeaders[column] : QString();
 }
 
-QStringView ActionTableModel::sourceCellView(int source, int column) const
+QStringView ActionTableModel::Contents::sourceCellView(int source, int column) const
 {
-    if (!mEdits.isEmpty()) {
-        const auto edited = mEdits.constFind(keyOf(source, column));
-        if (edited != mEdits.constEnd())
+    if (!edits.isEmpty()) {
+        const auto edited = edits.constFind(keyOf(source, column));
+        if (edited != edits.constEnd())
             return *edited;
     }
-    if (column >= mRows.columnCount())
+    if (column >= rows->columnCount())
         return {};
-    return mRows.cell(source, column);
+    return rows->cell(source, column);
+}
+
+QStringView ActionTableModel::Contents::cellView(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columns)
+        return {};
+    return sourceCellView(sourceRow(row), column);
 }
 
 QStringView ActionTableModel::cellView(int row, int column) const
 {
-    if (row < 0 || row >= RowCount() || column < 0 || column >= ColumnCount())
-        return {};
-    return sourceCellView(sourceRow(row), column);
+    return mContents.cellView(row, column);
 }
 
 void ActionTableModel::setCellText(int row, int column, const QString& text)
 {
     if (row < 0 || row >= RowCount() || column < 0 || column >= ColumnCount())
         return;
-    mEdits.insert(keyOf(sourceRow(row), column), text);
+    mContents.edits.insert(keyOf(mContents.sourceRow(row), column), text);
+    ++mGeneration;
     const QModelIndex changed = index(row, column);
     emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::EditRole});
 }
@@ -66,8 +71,24 @@ void ActionTableModel::setCellText(int row, int column, const QString& text)
 std::vector<ActionTableModel::Cell>
 ActionTableModel::findCells(const std::shared_ptr<const Pcre2Regex>& pattern) const
 {
-    const int rows = RowCount();
-    const int columns = ColumnCount();
+    return find(mContents, pattern, nullptr);
+}
+
+ActionTableModel::SearchTask
+ActionTableModel::searchTask(const std::shared_ptr<const Pcre2Regex>& pattern) const
+{
+    return [contents = mContents, pattern](const std::atomic<bool>* cancel) {
+        return find(contents, pattern, cancel);
+    };
+}
+
+std::vector<ActionTableModel::Cell> ActionTableModel::find(const Contents& contents,
+                                                           const std::shared_ptr<const Pcre2Regex>& pattern,
+                                                           const std::atomic<bool>* cancel)
+{
+    const int rows = contents.rowCount();
+    const int columns = contents.columns;
+    const auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
     const int workers = rows >= 4096 ? scanWorkers() : 1;
     std::vector<std::vector<Cell>> parts(size_t(std::max(workers, 1)));
     std::atomic<bool> stopped{false};
@@ -76,12 +97,20 @@ ActionTableModel::findCells(const std::shared_ptr<const Pcre2Regex>& pattern) co
     QString failure;
     parallelFor(rows, workers, [&](qint64 begin, qint64 end, int worker) {
         Pcre2Matcher matcher(pattern);
+        matcher.setStop([&] { return cancelled() || stopped.load(std::memory_order_relaxed); });
         std::vector<Cell>& found = parts[size_t(worker)];
         for (qint64 row = begin; row < end && !stopped.load(std::memory_order_relaxed); ++row) {
+            if (cancelled()) {
+                stopped.store(true, std::memory_order_relaxed);
+                break;
+            }
             for (int column = 0; column < columns; ++column) {
                 bool hit = false;
                 try {
-                    hit = matcher.match(cellView(int(row), column));
+                    hit = matcher.match(contents.cellView(int(row), column));
+                } catch (const CancelledException&) {
+                    stopped.store(true, std::memory_order_relaxed);
+                    break;
                 } catch (const RegexException& e) {
                     const std::lock_guard<std::mutex> lock(failureLock);
                     if (!failedAt || row < failedAt->row) {
@@ -96,6 +125,8 @@ ActionTableModel::findCells(const std::shared_ptr<const Pcre2Regex>& pattern) co
             }
         }
     });
+    if (cancelled())
+        throw CancelledException(QStringLiteral("The search was cancelled"));
     if (failedAt)
         throw RegexException(QStringLiteral("The search stopped at row %1, column %2: %3")
                                  .arg(failedAt->row + 1)
@@ -191,11 +222,11 @@ void ActionTableModel::sort(int column, Qt::SortOrder order)
     if (!before.isEmpty()) {
         shownAt.reserve(size_t(before.size()));
         for (const QModelIndex& index : before)
-            shownAt.push_back(sourceRow(index.row()));
+            shownAt.push_back(mContents.sourceRow(index.row()));
     }
-    if (mOrder.empty()) {
-        mOrder.resize(size_t(RowCount()));
-        std::iota(mOrder.begin(), mOrder.end(), 0);
+    if (mContents.order.empty()) {
+        mContents.order.resize(size_t(RowCount()));
+        std::iota(mContents.order.begin(), mContents.order.end(), 0);
     }
     // Rows sort by their first eight characters, held in place, and only rows that share them
     // compare their whole texts; equal texts keep the order they are shown in.
@@ -208,10 +239,10 @@ void ActionTableModel::sort(int column, Qt::SortOrder order)
         qsizetype length;
     };
     constexpr qsizetype kKeyChars = 8;
-    std::vector<Key> keys(mOrder.size());
-    for (size_t shown = 0; shown < mOrder.size(); ++shown) {
-        const int row = mOrder[shown];
-        const QStringView text = sourceCellView(row, column);
+    std::vector<Key> keys(mContents.order.size());
+    for (size_t shown = 0; shown < mContents.order.size(); ++shown) {
+        const int row = mContents.order[shown];
+        const QStringView text = mContents.sourceCellView(row, column);
         quint64 words[2] = {0, 0};
         for (qsizetype i = 0; i < std::min(text.size(), kKeyChars); ++i)
             words[i / 4] |= quint64(text[i].unicode()) << (48 - 16 * (i % 4));
@@ -224,19 +255,20 @@ void ActionTableModel::sort(int column, Qt::SortOrder order)
         if (c == 0 && a.length <= kKeyChars && b.length <= kKeyChars)
             c = a.length == b.length ? 0 : (a.length < b.length ? -1 : 1);
         else if (c == 0)
-            c = sourceCellView(a.row, column).compare(sourceCellView(b.row, column));
+            c = mContents.sourceCellView(a.row, column).compare(mContents.sourceCellView(b.row, column));
         if (c == 0)
             return a.shown < b.shown;
         return ascending ? c < 0 : c > 0;
     });
     for (size_t shown = 0; shown < keys.size(); ++shown)
-        mOrder[shown] = keys[shown].row;
+        mContents.order[shown] = keys[shown].row;
     mMarked.clear();
+    ++mGeneration;
     if (!before.isEmpty()) {
         // Keep the current cell and any open editor on the rows they were on.
         std::vector<int> rowOf(static_cast<size_t>(RowCount()));
-        for (size_t shown = 0; shown < mOrder.size(); ++shown)
-            rowOf[size_t(mOrder[shown])] = int(shown);
+        for (size_t shown = 0; shown < mContents.order.size(); ++shown)
+            rowOf[size_t(mContents.order[shown])] = int(shown);
         QModelIndexList after;
         after.reserve(before.size());
         for (qsizetype i = 0; i < before.size(); ++i)

@@ -5,6 +5,8 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QStringList>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,7 +36,7 @@ public:
     void setTable(const QStringList& headers, TableRows rows);
     void removeAllRows() { setTable(mHeaders, TableRows(int(mHeaders.size()))); }
 
-    int RowCount() const { return int(mRows.rowCount()); }
+    int RowCount() const { return mContents.rowCount(); }
     int ColumnCount() const { return int(mHeaders.size()); }
     QString HeaderAt(int column) const;
     // The text of a cell; empty outside the table.
@@ -48,9 +50,9 @@ public:
         constexpr int kCellsAhead = 32;
         constexpr int kTextAhead = 16;
         if (row + kCellsAhead < RowCount())
-            mRows.prefetchCells(sourceRow(row + kCellsAhead));
+            mContents.rows->prefetchCells(mContents.sourceRow(row + kCellsAhead));
         if (row + kTextAhead < RowCount())
-            mRows.prefetchText(sourceRow(row + kTextAhead));
+            mContents.rows->prefetchText(mContents.sourceRow(row + kTextAhead));
     }
     // A cell's new text, as an in-place edit leaves it.
     void setCellText(int row, int column, const QString& text);
@@ -60,6 +62,13 @@ public:
     // search with a RegexException that names it: its result would be unknown, and a pattern that
     // costs that much on one cell would freeze the window over many.
     std::vector<Cell> findCells(const std::shared_ptr<const Pcre2Regex>& pattern) const;
+    // The same search of the cells as they stand now, for any thread: it holds its own share of
+    // them. A set cancel flag, asked between rows and inside the match of a long cell (a pattern
+    // compiled with PCRE2_USE_OFFSET_LIMIT), ends it with CancelledException.
+    using SearchTask = std::function<std::vector<Cell>(const std::atomic<bool>* cancel)>;
+    SearchTask searchTask(const std::shared_ptr<const Pcre2Regex>& pattern) const;
+    // Changes whenever the cells or their order do: a search's cells belong to the contents it read.
+    quint64 generation() const { return mGeneration; }
     // The cells shown marked; none after setRows or a sort.
     void setMarkedCells(const std::vector<Cell>& cells);
     bool isMarked(int row, int column) const;
@@ -75,16 +84,29 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
-    int sourceRow(int row) const { return mOrder.empty() ? row : mOrder[size_t(row)]; }
-    QStringView sourceCellView(int source, int column) const;
     static quint64 keyOf(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
 
+    // The cell texts as shown; a copy is cheap and shares the rows.
+    struct Contents
+    {
+        std::shared_ptr<const TableRows> rows = std::make_shared<const TableRows>();
+        int columns = 0;
+        // Shown row -> recorded row; empty while the rows stand as recorded.
+        std::vector<int> order;
+        // Edited cells by recorded row and column.
+        QHash<quint64, QString> edits;
+
+        int rowCount() const { return int(rows->rowCount()); }
+        int sourceRow(int row) const { return order.empty() ? row : order[size_t(row)]; }
+        QStringView sourceCellView(int source, int column) const;
+        QStringView cellView(int row, int column) const;
+    };
+    static std::vector<Cell> find(const Contents& contents, const std::shared_ptr<const Pcre2Regex>& pattern,
+                                  const std::atomic<bool>* cancel);
+
     QStringList mHeaders;
-    TableRows mRows;
-    // Shown row -> recorded row; empty while the rows stand as recorded.
-    std::vector<int> mOrder;
-    // Edited cells by recorded row and column.
-    QHash<quint64, QString> mEdits;
+    Contents mContents;
+    quint64 mGeneration = 0;
     // Marked cells by shown row and column, ascending.
     std::vector<quint64> mMarked;
 };

@@ -12,8 +12,11 @@
 #include <QColor>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace OutputFixtures;
 
@@ -281,6 +284,46 @@ TEST(ActionTableModel, ACellTheEngineCannotFinishStopsTheSearchAndIsNamed)
                 << e.message().toStdString();
         }
     }
+}
+
+// A pattern whose every start reads to the end of a long cell and fails, without reaching the match
+// limit, would take the search hours on a cell of a million characters: a cancel set while it runs
+// ends it, on one thread and on many.
+TEST(ActionTableModel, ACancelEndsASearchInsideARunawayMatchOfALongCell)
+{
+    const auto regex = Pcre2Regex::compile(QStringLiteral(R"((?=\w+\d))"), PCRE2_USE_OFFSET_LIMIT, true);
+    for (const int rows : {1, 20000}) {
+        QStringList lines;
+        for (int i = 0; i < rows; ++i)
+            lines.append(QStringLiteral("r%1 aaa c").arg(i));
+        lines[0] = QStringLiteral("r ") + QString(1024 * 1024, QLatin1Char('a')) + QStringLiteral(" c");
+        ActionTableModel model;
+        fillWords(model, lines);
+        std::atomic<bool> cancel{false};
+        // Most likely inside the match of the long cell, which comes first.
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            cancel = true;
+        });
+        EXPECT_THROW(model.searchTask(regex)(&cancel), CancelledException) << rows << " rows";
+        canceller.join();
+    }
+}
+
+// The search reads the cells as they stood when it was made, whatever the model does meanwhile.
+TEST(ActionTableModel, ASearchTaskKeepsTheCellsItWasMadeOver)
+{
+    ActionTableModel model;
+    fillWords(model, {"a hit c", "hit e f"});
+    model.setCellText(0, 0, QStringLiteral("hit"));
+    const ActionTableModel::SearchTask task = model.searchTask(Pcre2Regex::compile("^hit$"));
+    const quint64 before = model.generation();
+    model.sort(0, Qt::DescendingOrder);
+    EXPECT_NE(model.generation(), before);
+    fillWords(model, {"x y z"});
+    std::atomic<bool> cancel{false};
+    EXPECT_EQ(task(&cancel), (std::vector<ActionTableModel::Cell>{{0, 0}, {0, 1}, {1, 0}}));
+    EXPECT_TRUE(model.searchTask(Pcre2Regex::compile("^hit$"))(&cancel).empty());
 }
 
 TEST(TableExport, CsvQuotesFieldsThatNeedItAndEveryFieldReadsBackWhole)

@@ -16,6 +16,7 @@
 #include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/LongTextCut.h"
 #include "platform/widgets/ModalService.h"
+#include "platform/widgets/SearchProgress.h"
 #include "platform/widgets/WindowPlacement.h"
 
 #include <QCloseEvent>
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -334,29 +336,50 @@ void ActionTableWindow::findNextButton_Pressed()
 
 void ActionTableWindow::searchRequest()
 {
+    const QPointer<ActionTableWindow> self(this);
     if (mSearchResults.empty())
         populateSearchResults();
-    nextSearch();
+    // The window may have been closed while the search ran.
+    if (self)
+        nextSearch();
 }
 
 void ActionTableWindow::populateSearchResults()
 {
+    if (mSearching)
+        return;
     const QString pattern = mSearchField->text();
     std::shared_ptr<const Pcre2Regex> compiled;
     try {
-        compiled = Pcre2Regex::compile(pattern, 0, true);
+        // The offset limit lets a long cell's match be cut into runs, with the cancel asked between.
+        compiled = Pcre2Regex::compile(pattern, PCRE2_USE_OFFSET_LIMIT, true);
     } catch (const RegexException& e) {
         UserErrorMessageDialog message(kBadPatternPrefix + e.message());
         return;
     }
+    const QPointer<ActionTableWindow> self(this);
+    const quint64 searched = mModel->generation();
+    auto found = std::make_shared<std::vector<ActionTableModel::Cell>>();
+    const ActionTableModel::SearchTask task = mModel->searchTask(compiled);
+    mSearching = true;
+    const auto searchEnds = qScopeGuard([self] {
+        if (self)
+            self->mSearching = false;
+    });
     try {
-        mSearchResults = mModel->findCells(compiled);
+        // The rows may be refilled or sorted while the window stays live: cells found in the old
+        // ones are dropped.
+        if (!SearchProgress::run(this, kProgressObjectName,
+                                 [task, found](const std::atomic<bool>* cancel) { *found = task(cancel); }) ||
+            mModel->generation() != searched || mSearchField->text() != pattern)
+            return;
     } catch (const RegexException& e) {
         mSearchResults.clear();
         mModel->setMarkedCells(mSearchResults);
         UserErrorMessageDialog message(e.message());
         return;
     }
+    mSearchResults = std::move(*found);
     currentSearchIdx = -1;
     mModel->setMarkedCells(mSearchResults);
     rememberSearch(pattern);

@@ -31,6 +31,8 @@ public:
     static inline const QString kRecentSearches = QStringLiteral("Recent Searches");
     static inline const QString kClearRecent = QStringLiteral("Clear");
     static inline const QString kBadPatternPrefix = QStringLiteral("The search pattern does not compile: ");
+    // A search still going after a moment shows this modal progress window; its Cancel ends it.
+    static inline const QString kProgressObjectName = QStringLiteral("tableSearchProgress");
     static constexpr QSize kDesignSize{600, 400};
     static constexpr int kRecentSearchCount = 5;
     // The HTML view shows at most this many rows (a text view of a million rows would take
@@ -70,8 +72,9 @@ public:
     // Return searches (and steps); true when the key was handled here.
     bool SearchField1_KeyDown(int key);
     void findNextButton_Pressed();
-    // The cells whose text the search field's pattern matches, in row order; a pattern that does
-    // not compile says so and leaves everything as it was.
+    // The cells whose text the search field's pattern matches, in row order, searched on other
+    // threads; a pattern that does not compile says so and leaves everything as it was, and so does
+    // a search the user cancelled.
     void populateSearchResults();
     // Opens the next found cell for editing (one longer than the list shows is only made current)
     // and shows its text below, wrapping after the last.
@@ -120,4 +123,5 @@ private:
     Qt::SortOrder mSortOrder = Qt::AscendingOrder;
     bool mApplyingWidths = false;
     bool mClosingReported = false;
+    bool mSearching = false;
 };

@@ -3,7 +3,9 @@
 #include "app/MainWindowPreferencesState.h"
 #include "app/widgets/ErrorMsgDialog.h"
 #include "app/widgets/HtmlExperiment.h"
+#include "app/widgets/UserErrorMessageDialog.h"
 #include "platform/Exceptions.h"
+#include "platform/MemoryLimit.h"
 #include "platform/ParallelFor.h"
 #include "platform/Pcre2Regex.h"
 #include "platform/WholeFile.h"
@@ -23,6 +25,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <new>
 
 namespace {
 
@@ -244,6 +247,27 @@ QString DynamicResultsViewer::allLinesText(const ManagedLines& shown)
     return text;
 }
 
+void DynamicResultsViewer::copyAllLines(const ManagedLines& shown)
+{
+    qint64 characters = 0;
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        characters += shown.at(i).lineText.size() + 1;
+    const qint64 bytes = characters * qint64(sizeof(QChar));
+    const QString tooLarge = kCopyAllTooLarge.arg(shown.size()).arg((bytes + (1 << 20) - 1) >> 20);
+    // The kernel gives no warning before it kills a program out of memory: a text that would leave
+    // less than a run leaves free is not built.
+    const qint64 free = mFreeMemory ? mFreeMemory() : MemoryLimit::availableBytes();
+    if (free >= 0 && free - bytes < MemoryLimit::stopBelow(free)) {
+        UserErrorMessageDialog message(tooLarge);
+        return;
+    }
+    try {
+        ModalService::instance().setClipboardText(allLinesText(shown));
+    } catch (const std::bad_alloc&) {
+        UserErrorMessageDialog message(tooLarge);
+    }
+}
+
 QString DynamicResultsViewer::saveLines(const ManagedLines& shown, const QString& path)
 {
     // A complete file or none: the old file stays as it was when anything fails.
@@ -304,7 +328,7 @@ bool DynamicResultsViewer::Event_ContextualMenuItemSelected(QAction* item)
     } else if (is(kShowAllHtml)) {
         generateAndDisplayHtml(getLineList());
     } else if (is(kCopyAll)) {
-        ModalService::instance().setClipboardText(allLinesText(getLineList()));
+        copyAllLines(getLineList());
     }
     return false;
 }

@@ -46,6 +46,10 @@ public:
     static inline const QString kSaveFileName = QStringLiteral("searchResults.txt");
     static inline const QString kSaveErrorPrefix =
         QStringLiteral("Error while trying to save results to file:  ");
+    // Copy all lines when their text would not fit the memory free: the lines and the text's megabytes.
+    static inline const QString kCopyAllTooLarge =
+        QStringLiteral("There is not enough memory to copy the %1 lines (%2 MB of text) to the clipboard. "
+                       "Save them to a file instead.");
     // The eight items of the contextual menu, "-" for a separator.
     static const QStringList& contextualMenuCaptions();
 
@@ -114,6 +118,9 @@ public:
     static QString saveLines(const ManagedLines& shown, const QString& path);
     // All lines as the copy command puts them on the clipboard: each followed by a line feed.
     static QString allLinesText(const ManagedLines& shown);
+    // Where the copy of all lines reads the bytes still free (MemoryLimit::availableBytes unless a
+    // test sets it): a text that would leave less than a run leaves is not built.
+    void setMemorySource(std::function<qint64()> freeMemory) { mFreeMemory = std::move(freeMemory); }
 
 signals:
     void mouseDown(qint64 x, qint64 y);
@@ -131,6 +138,10 @@ protected:
 private:
     qint64 hScrollBarHeight() const;
     qint64 vScrollBarWidth() const;
+    // Puts all lines on the clipboard, or says why it cannot.
+    void copyAllLines(const ManagedLines& shown);
+
+    std::function<qint64()> mFreeMemory;
 
     QPointer<QScrollBar> mVertScrollBar;
     QPointer<QScrollBar> mHorzScrollBar;

@@ -1,19 +1,18 @@
 #include "results/widgets/ResultsSummarySearchContainer.h"
 
 #include "app/widgets/UserErrorMessageDialog.h"
-#include "platform/BackgroundJob.h"
 #include "platform/Exceptions.h"
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/GuardedConnect.h"
-#include "platform/widgets/ModalService.h"
+#include "platform/widgets/SearchProgress.h"
 #include "results/ResultsSearch.h"
 #include "results/widgets/DynamicResultsViewer.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <algorithm>
@@ -120,63 +119,22 @@ bool ResultsSummarySearchContainer::search(const QString& pattern, QList<std::pa
     const QPointer<ResultsSummarySearchContainer> self(this);
     const QPointer<DynamicResultsViewer> viewer(resultsViewer);
     const std::shared_ptr<const void> searched = viewer->lineMngr->managedLines.identity();
-    struct Outcome
-    {
-        std::vector<qint64> found;
-        std::exception_ptr failure;
-    };
-    auto outcome = std::make_shared<Outcome>();
+    auto found = std::make_shared<std::vector<qint64>>();
     const DynamicResultsViewer::SearchTask task = viewer->searchTask(pattern);
     mSearching = true;
-    QPointer<QProgressDialog> progress;
-    // The finish step, which closes the progress window, is delivered here; it outlives the job.
-    QObject receiver;
-    BackgroundJob job(&receiver, [task, outcome, &progress](BackgroundJob::State& state) {
-        try {
-            outcome->found = task(&state.cancel);
-        } catch (...) {
-            outcome->failure = std::current_exception();
-        }
-        return std::function<void()>([&progress] {
-            if (progress)
-                progress->hide();
-        });
+    const auto searchEnds = qScopeGuard([self] {
+        if (self)
+            self->mSearching = false;
     });
-    bool cancelled = false;
-    // A quick search shows nothing.
-    if (!job.waitFor(std::chrono::milliseconds(kProgressAfterMs))) {
-        // Held by the window, which may go while the search runs: deleted here only if still there.
-        progress = new QProgressDialog(kProgressText, kCancelCaption, 0, 0, window());
-        progress->setObjectName(kProgressObjectName);
-        progress->setAutoClose(false);
-        progress->setAutoReset(false);
-        connect(progress, &QProgressDialog::canceled, &receiver, [&] {
-            cancelled = true;
-            job.cancel();
-            if (progress)
-                progress->hide();
-        });
-        // The job may have ended while the window was made.
-        if (job.isRunning())
-            ModalService::instance().showModal(progress);
-        delete progress.data();
-    }
-    if (!self)
+    if (!SearchProgress::run(this, kProgressObjectName,
+                             [task, found](const std::atomic<bool>* cancel) { *found = task(cancel); }))
         return false;
-    mSearching = false;
-    // A cancelled search that cannot stop at once (one long match PCRE2 cannot cut) ends on its
-    // own; its outcome is never read.
-    if (cancelled)
-        return false;
-    job.wait();
     if (!viewer || viewer != resultsViewer || viewer->lineMngr->managedLines.identity() != searched ||
         mSearchField->text() != pattern)
         return false;
-    if (outcome->failure)
-        std::rethrow_exception(outcome->failure);
     hits.clear();
-    hits.reserve(qsizetype(outcome->found.size()));
-    for (qint64 position : outcome->found)
+    hits.reserve(qsizetype(found->size()));
+    for (qint64 position : *found)
         hits.append({position, 0});
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/widgets/LongTextCut.h"
+#include "platform/widgets/SearchProgress.h"
 
 #include <QList>
 #include <QPointer>
@@ -31,10 +32,10 @@ public:
     static constexpr qsizetype kSummaryMaxChars = LongTextCut::kMaxChars;
     static inline const QString kCutNote = LongTextCut::kNote;
     // A search still going after kProgressAfterMs shows a modal progress window whose Cancel ends it.
-    static constexpr int kProgressAfterMs = 400;
+    static constexpr int kProgressAfterMs = SearchProgress::kShowAfterMs;
     static inline const QString kProgressObjectName = QStringLiteral("resultsSearchProgress");
-    static inline const QString kProgressText = QStringLiteral("Searching");
-    static inline const QString kCancelCaption = QStringLiteral("Cancel");
+    static inline const QString kProgressText = SearchProgress::kText;
+    static inline const QString kCancelCaption = SearchProgress::kCancelCaption;
 
     explicit ResultsSummarySearchContainer(QWidget* parent = nullptr);
 

@@ -9,6 +9,7 @@
 #include "outputs/widgets/ActionTableWindowMenuBar.h"
 #include "platform/widgets/DesktopHTMLViewer.h"
 #include "platform/widgets/LongTextCut.h"
+#include "platform/widgets/SearchProgress.h"
 #include "platform/widgets/TestModalService.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -186,6 +188,39 @@ TEST_F(TableWindowTest, APatternThatDoesNotCompileSaysSoAndChangesNothing)
     search("zzz", 2);
     EXPECT_EQ(modal->messages.size(), 1);
     EXPECT_EQ(window->overviewTextView()->toPlainText(), "kept");
+}
+
+// A pattern whose every start reads to the end of a long cell would keep the search for hours: the
+// window shows the search going on and its Cancel ends it, with nothing found, marked or moved.
+TEST_F(TableWindowTest, ALongSearchCanBeCancelled)
+{
+    fill({"a " + QString(1024 * 1024, QLatin1Char('a')) + " c", "x needle z"});
+    window->overviewTextView()->setPlainText("kept");
+    int progressShown = 0;
+    modal->onShowModal = [&](QWidget* shown) {
+        auto* progress = qobject_cast<QProgressDialog*>(shown);
+        ASSERT_TRUE(progress);
+        ++progressShown;
+        EXPECT_EQ(progress->objectName(), ActionTableWindow::kProgressObjectName);
+        EXPECT_EQ(progress->labelText(), SearchProgress::kText);
+        // As the user does: the window's own Cancel button.
+        auto* cancel = progress->findChild<QPushButton*>();
+        ASSERT_TRUE(cancel);
+        EXPECT_EQ(cancel->text(), SearchProgress::kCancelCaption);
+        cancel->click();
+    };
+    search(R"((?=\w+\d))");
+    EXPECT_EQ(progressShown, 1);
+    EXPECT_TRUE(modal->messages.isEmpty());
+    EXPECT_TRUE(window->searchResults().empty());
+    EXPECT_EQ(window->tableModel()->markedCount(), 0);
+    EXPECT_EQ(window->currentSearchIdx, -1);
+    EXPECT_EQ(window->overviewTextView()->toPlainText(), "kept");
+    EXPECT_TRUE(window->recentSearches().isEmpty());
+    // The next Return searches again, and a pattern that finds its cells fast shows no progress.
+    search("needle");
+    EXPECT_EQ(current(), window->tableModel()->index(1, 1));
+    EXPECT_EQ(progressShown, 1);
 }
 
 TEST_F(TableWindowTest, SortingDropsTheSearchAndOrdersTheRows)

@@ -295,6 +295,44 @@ TEST(DynamicResultsViewer, ContextMenuCopiesAndGoesToLines)
     EXPECT_EQ(host.modal->clipboard, lines[0]->lineText);
 }
 
+// Copying all lines builds one text as large as the results: where the memory free would not hold it
+// and leave what a run leaves, the copy says so and leaves the clipboard as it was, rather than take
+// the last memory and have the program killed.
+TEST(DynamicResultsViewer, CopyingAllLinesThatMemoryCannotHoldSaysSo)
+{
+    const LineList lines = fixtureLines();
+    qint64 characters = 0;
+    for (const auto& line : lines)
+        characters += line->lineText.size() + 1;
+    const qint64 textBytes = characters * qint64(sizeof(QChar));
+    struct Case
+    {
+        qint64 freeBytes;
+        bool copied;
+    };
+    const Case cases[] = {
+        {-1, true}, {qint64(1) << 40, true}, {textBytes * 2, true}, {textBytes, false}, {0, false},
+    };
+    for (const Case& c : cases) {
+        Host host(lines);
+        openFile(host);
+        host.modal->clipboard = QStringLiteral("kept");
+        host.viewer()->setMemorySource([&c] { return c.freeBytes; });
+        host.choose(0, DynamicResultsViewer::kCopyAll);
+        if (c.copied) {
+            EXPECT_EQ(host.modal->clipboard.size(), characters) << c.freeBytes;
+            EXPECT_TRUE(host.modal->messages.isEmpty()) << c.freeBytes;
+        } else {
+            EXPECT_EQ(host.modal->clipboard, "kept") << c.freeBytes;
+            ASSERT_EQ(host.modal->messages.size(), 1) << c.freeBytes;
+            EXPECT_EQ(host.modal->messages[0].message,
+                      DynamicResultsViewer::kCopyAllTooLarge.arg(lines.size())
+                          .arg((textBytes + (1 << 20) - 1) >> 20))
+                << c.freeBytes;
+        }
+    }
+}
+
 TEST(DynamicResultsViewer, ContextMenuBelowTheLinesOnlySaves)
 {
     QTemporaryDir dir;
