@@ -58,11 +58,13 @@ struct Matchers
             matchers.line = std::make_unique<Pcre2BytesMatcher>(line);
             matchers.line->setStop(stop);
         }
-        // A chunk's match finds the next hit among many short lines and is asked very often: it is
-        // not cut into runs (a per-call cost on every hit). A pattern that can run long on one line
-        // is matched line by line, where the stop is asked.
-        if (chunk)
+        // A chunk's match is cut into runs with the stop asked between them as well: a pattern
+        // whose every start reads to the end of a long line and fails stays inside one match of the
+        // chunk for many minutes without reaching the match limit.
+        if (chunk) {
             matchers.chunk = std::make_unique<Pcre2BytesMatcher>(chunk);
+            matchers.chunk->setStop(stop);
+        }
         return matchers;
     }
 };

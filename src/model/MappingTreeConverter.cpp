@@ -105,8 +105,15 @@ std::shared_ptr<ViewNode> MappingTreeConverter::itemFromNode(const ActionTreeNod
                                                              const ActionTreeNode::List& prototypes)
 {
     auto item = std::make_shared<ViewNode>(node.getName());
-    // Colour nodes are told by their class, so a colour node with another name still keeps its colour.
+    // Colour nodes are told by their class, so a colour node with another name still keeps its colour;
+    // in the view a colour item is told by its text, so it shows its kind's text there.
     if (const auto* colour = dynamic_cast<const ColorizeActionTreeNode*>(&node)) {
+        const bool foreground = dynamic_cast<const ColorizeForegroundActionTreeNode*>(colour) != nullptr;
+        const bool background = dynamic_cast<const ColorizeBackgroundActionTreeNode*>(colour) != nullptr;
+        const QString& kindText = foreground ? ColorizeActionTreeNode::kForegroundText
+                                             : ColorizeActionTreeNode::kBackgroundText;
+        if ((foreground || background) && !sameText(item->text, kindText))
+            item->text = kindText;
         item->itemData = QVariant::fromValue(colour->getColor());
         item->textColor = colour->getColor();
         return item;

@@ -33,7 +33,9 @@ void RegexDescriptor::setRgxCompPattern(const QString& pattern)
 {
     compilerPattern = pattern;
     try {
-        rgxCode = Pcre2Regex::compile(pattern, 0, true);
+        // The offset limit lets a long line's match be cut into runs, with the run's Cancel asked
+        // between them.
+        rgxCode = Pcre2Regex::compile(pattern, PCRE2_USE_OFFSET_LIMIT, true);
         compileError.clear();
     } catch (const RegexException& e) {
         rgxCode.reset();

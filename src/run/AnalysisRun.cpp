@@ -367,6 +367,8 @@ void AnalysisRun::doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescriptor
     std::atomic<qsizetype> next{0};
     const auto matchPieces = [&](qint64, qint64, int) {
         Pcre2Matcher matcher(regex);
+        // One match over a long line can take minutes; Cancel reaches inside it.
+        matcher.setStop([this] { return killed(); });
         for (qsizetype piece = next++; piece < pieces; piece = next++) {
             Piece& out = found[static_cast<size_t>(piece)];
             try {
@@ -398,6 +400,8 @@ void AnalysisRun::doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescriptor
                         out.hits.append(std::move(hit));
                     }
                 }
+            } catch (const CancelledException&) {
+                return;
             } catch (...) {
                 out.failure = std::current_exception();
                 return;

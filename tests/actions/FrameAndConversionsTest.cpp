@@ -254,6 +254,46 @@ TEST(MappingTreeConverter, UnknownItemsAndRecords)
     EXPECT_FALSE(plainItem->itemData.isValid());
 }
 
+// A saved colour node is told by its type, whatever its name; shown in the mapping tree it must
+// still read as a colour node when the tree is applied, or its colour is lost.
+TEST(MappingTreeConverter, ASavedColourNodeOfAnyNameStaysAColourNodeThroughTheView)
+{
+    const auto kinds = prototypes();
+    struct Case
+    {
+        QString name;
+        QString type;
+        QString value;
+        QString shownAs;
+    };
+    for (const Case& c : {Case{"fg", "ColorizeForegroundActionTreeNode", "&h00C00000", "F-Color"},
+                          Case{"B-Color x", "ColorizeBackgroundActionTreeNode", "&h0000C000", "B-Color"},
+                          Case{"f-color", "ColorizeForegroundActionTreeNode", "&h000000FF", "f-color"}}) {
+        SimpleActionNode group;
+        group.name = "$1";
+        group.type = "GrpTreeViewNode";
+        auto colour = std::make_shared<SimpleActionNode>();
+        colour->name = c.name;
+        colour->type = c.type;
+        colour->value = c.value;
+        group.subNodes.append(colour);
+
+        const auto loaded = MappingTreeConverter::fromSaved(group, kinds);
+        const auto view = MappingTreeConverter::toView(*loaded, kinds);
+        ASSERT_EQ(view->children.size(), 1);
+        EXPECT_EQ(view->child(0)->text, c.shownAs) << c.name.toStdString();
+
+        QStringList unknown;
+        const auto applied =
+            MappingTreeConverter::fromView(*view, kinds, [&](const QString& t) { unknown.append(t); });
+        EXPECT_TRUE(unknown.isEmpty()) << c.name.toStdString();
+        ASSERT_EQ(applied->getSubNodes().size(), 1);
+        EXPECT_EQ(applied->getSubNode(0)->getType(), c.type) << c.name.toStdString();
+        EXPECT_EQ(MappingTreeConverter::toSaved(*applied)->subNodes[0]->value, c.value)
+            << c.name.toStdString();
+    }
+}
+
 TEST(MappingTreeConverter, RecordedCommandsRunThroughTheHandlers)
 {
     const auto kinds = prototypes();

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <future>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -576,6 +577,34 @@ TEST(FileSearch, ACancelDuringTheScanEndsItAtTheNextChunk)
         EXPECT_EQ(target.finished, 1);
     }
     buffer.setKillSearch(0);
+}
+
+// Every start of (?=[a-z]+Z) reads to the end of the letters and fails, well inside PCRE2's match
+// limit: one match over a chunk that holds a line of a million letters takes many minutes, and
+// Cancel has to reach inside it.
+TEST(FileSearch, ACancelEndsTheMatchOfAChunkThatHoldsALongLine)
+{
+    TestFiles files;
+    QByteArray bytes = "took=1ms " + QByteArray(1000000, 'a') + '\n';
+    for (int i = 0; i < 100; ++i)
+        bytes += "x took=" + QByteArray::number(i) + "ms y\n";
+    DynamicBuffer buffer(QFileInfo(files.write("long.log", bytes)));
+    ASSERT_TRUE(FileSearch::chunkScanIsSafe(QStringLiteral("(?=[a-z]+Z)")));
+    TestTarget target;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        buffer.doParallelSearch(0, buffer.getMaxFileLine(), {QStringLiteral("(?=[a-z]+Z)")}, {&target},
+                                nullptr);
+        done = true;
+    });
+    // The search clears the flag when it starts: Cancel is pressed until it has ended.
+    while (!done) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        buffer.setKillSearch(1);
+    }
+    worker.join();
+    buffer.setKillSearch(0);
+    EXPECT_TRUE(target.lineNumbers().isEmpty());
 }
 
 TEST(FileSearch, RareHitsOfManyChunksShareABlock)

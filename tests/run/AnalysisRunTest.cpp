@@ -555,6 +555,36 @@ TEST(AnalysisRunNodeSearch, ALargeSourceIsSearchedInPiecesKeepingItsOrder)
     EXPECT_TRUE(cancelled.getResults().isEmpty());
 }
 
+// Every start of (?=[a-z]+Z) reads to the end of the letters and fails, well inside PCRE2's match
+// limit, so one match over a line of a million letters takes many minutes: Cancel has to reach
+// inside it.
+TEST(AnalysisRunNodeSearch, CancelEndsTheMatchOfALongLine)
+{
+    AnalysisRun::Setup setup;
+    setup.variables = std::make_shared<VariableTable>();
+    AnalysisRun run(std::move(setup));
+    RegexDescriptor parent;
+    parent.getResults().append(
+        hitOf(std::make_shared<LineDescriptor>(0, 0, QStringLiteral("took=1ms ") + QString(1000000, u'a'))));
+    RegexDescriptor child;
+    child.setSearchDetails("(?=[a-z]+Z)");
+    child.setReplaceDetails("");
+    std::atomic<bool> searching{false};
+    run.setPhaseObserver([&](ProgressMsgDesc::Phase phase) {
+        if (phase == ProgressMsgDesc::Phase::NodeSearch)
+            searching = true;
+    });
+    searchStats stats;
+    std::thread worker([&] { run.doRegexNodeSearch(&parent, &child, stats); });
+    while (!searching)
+        std::this_thread::yield();
+    // Cancel once the match of the line has begun.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    run.setKillSearch(1);
+    worker.join();
+    EXPECT_TRUE(child.getResults().isEmpty());
+}
+
 } // namespace
 
 namespace {
