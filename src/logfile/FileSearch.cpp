@@ -58,13 +58,11 @@ struct Matchers
             matchers.line = std::make_unique<Pcre2BytesMatcher>(line);
             matchers.line->setStop(stop);
         }
-        // A chunk's match is cut into runs with the stop asked between them as well: a pattern
-        // whose every start reads to the end of a long line and fails stays inside one match of the
-        // chunk for many minutes without reaching the match limit.
-        if (chunk) {
+        // A chunk's match finds the next hit among many short lines and is asked very often: it is
+        // not cut into runs (a per-call cost on every hit). A chunk that holds a long line is
+        // matched line by line, where the stop is asked.
+        if (chunk)
             matchers.chunk = std::make_unique<Pcre2BytesMatcher>(chunk);
-            matchers.chunk->setStop(stop);
-        }
         return matchers;
     }
 };
@@ -398,12 +396,25 @@ namespace {
 // Calls take(k) for each line k of the chunk that the matchers match, in order: over the whole
 // chunk at once where there is a chunk matcher (each candidate checked on its own line), else line
 // by line. A match error throws, k then being the line it happened on.
+// A pattern whose every start reads to the end of a line and fails, such as (?=[a-z]+Z), never
+// reaches PCRE2's match limit: over a line of a million letters one match of the chunk would run for
+// minutes with no look at Cancel. A line this long is matched on its own.
+constexpr qint64 kLongLine = 16 * 1024;
+
+bool holdsALongLine(const FileSearch::Chunk& chunk)
+{
+    for (size_t k = 0; k + 1 < chunk.starts.size(); ++k)
+        if (chunk.starts[k + 1] - chunk.starts[k] > kLongLine)
+            return true;
+    return false;
+}
+
 template <typename Take>
 void forEachMatchingLine(Matchers& matchers, const FileSearch::Chunk& chunk, qint64& k, Take&& take)
 {
     const qint64 count = chunk.lineCount();
     k = 0;
-    if (matchers.chunk) {
+    if (matchers.chunk && !holdsALongLine(chunk)) {
         const size_t size = size_t(chunk.size);
         size_t position = 0;
         try {
