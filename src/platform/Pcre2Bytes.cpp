@@ -1,22 +1,11 @@
 #include "platform/Pcre2Bytes.h"
 
+#include "platform/MatchRuns.h"
 #include "platform/Pcre2Regex.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace {
-
-// Subjects from here on are matched a run of start positions at a time, with the stop asked
-// between runs.
-constexpr size_t kSplitFrom = 64 * 1024;
-// A run first spans about this many bytes of work (start positions times the bytes after them), so
-// that even a pattern that reads to the end from every start comes back soon; then it grows while
-// runs come back fast and shrinks when they do not. The sizes change only how often PCRE2 is called.
-constexpr size_t kFirstRunWork = size_t(1) << 26;
-constexpr size_t kLongestRun = size_t(1) << 24;
-constexpr auto kFastRun = std::chrono::milliseconds(10);
-constexpr auto kSlowRun = std::chrono::milliseconds(100);
 
 bool isContinuationByte(char c)
 {
@@ -179,36 +168,13 @@ bool Pcre2BytesMatcher::match(const char* subject, size_t length, size_t startOf
 {
     if (startOffset > length)
         return false;
-    int rc = PCRE2_ERROR_NOMATCH;
-    if (!mStop || length - startOffset < kSplitFrom || !mRegex->splitsStarts()) {
-        rc = matchOnce(subject, length, startOffset, options);
-    } else {
-        // A search that fails for the starts up to a limit goes on from that limit (a character
-        // start, where the whole search would try next); the limit is tried twice, with one result.
-        size_t from = startOffset;
-        size_t run = std::clamp<size_t>(kFirstRunWork / (length - from), 1, kLongestRun);
-        for (;;) {
-            if (mStop()) {
-                pcre2_set_offset_limit_8(mContext, PCRE2_UNSET);
-                throw CancelledException(QStringLiteral("The search was cancelled"));
-            }
-            size_t limit = std::min(length, from + run);
-            while (limit < length && isContinuationByte(subject[limit]))
-                ++limit;
-            pcre2_set_offset_limit_8(mContext, limit);
-            const auto began = std::chrono::steady_clock::now();
-            rc = matchOnce(subject, length, from, options);
-            const auto took = std::chrono::steady_clock::now() - began;
-            if (rc != PCRE2_ERROR_NOMATCH || limit >= length)
-                break;
-            from = limit;
-            if (took < kFastRun)
-                run = std::min(run * 2, kLongestRun);
-            else if (took > kSlowRun)
-                run = std::max<size_t>(run / 4, 1);
-        }
-        pcre2_set_offset_limit_8(mContext, PCRE2_UNSET);
-    }
+    const int rc = MatchRuns::cuts(mStop, mRegex->splitsStarts(), qint64(length - startOffset), 1)
+                       ? MatchRuns::match(
+                             qint64(length), qint64(startOffset), 1, mStop,
+                             [&](qint64 k) { return isContinuationByte(subject[k]); },
+                             [&](PCRE2_SIZE limit) { pcre2_set_offset_limit_8(mContext, limit); },
+                             [&](qint64 from) { return matchOnce(subject, length, size_t(from), options); })
+                       : matchOnce(subject, length, startOffset, options);
     if (rc >= 0)
         return true;
     if (rc == PCRE2_ERROR_NOMATCH)

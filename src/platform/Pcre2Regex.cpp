@@ -1,20 +1,11 @@
 #include "platform/Pcre2Regex.h"
 
+#include "platform/MatchRuns.h"
+
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 namespace {
-
-// As the file scan's byte matcher: subjects from here on are matched a run of start positions at a
-// time, with the stop asked between runs. A run first spans about kFirstRunWork units of work
-// (start positions times the units after them), then grows while runs come back fast and shrinks
-// when they do not; the sizes change only how often PCRE2 is called.
-constexpr qsizetype kSplitFrom = 32 * 1024;
-constexpr qsizetype kFirstRunWork = qsizetype(1) << 25;
-constexpr qsizetype kLongestRun = qsizetype(1) << 23;
-constexpr auto kFastRun = std::chrono::milliseconds(10);
-constexpr auto kSlowRun = std::chrono::milliseconds(100);
 
 PCRE2_SPTR16 units(QStringView text)
 {
@@ -198,38 +189,17 @@ bool Pcre2Matcher::match(QStringView subject, qsizetype startOffset, uint32_t op
         return false;
     const qsizetype length = subject.size();
     int rc = PCRE2_ERROR_NOMATCH;
-    if (!mStop || length - startOffset < kSplitFrom || !mRegex->splitsStarts()) {
+    if (!MatchRuns::cuts(mStop, mRegex->splitsStarts(), length - startOffset, 2)) {
         rc = matchOnce(subject, startOffset, options);
     } else {
         if (!mContext)
             mContext = pcre2_match_context_create_16(nullptr);
         if (!mContext)
             throw RegexException(QStringLiteral("no memory for a match context"));
-        // A search that fails for the starts up to a limit goes on from that limit (a character
-        // start, where the whole search would try next); the limit is tried twice, with one result.
-        qsizetype from = startOffset;
-        qsizetype run = std::clamp<qsizetype>(kFirstRunWork / (length - from), 1, kLongestRun);
-        for (;;) {
-            if (mStop()) {
-                pcre2_set_offset_limit_16(mContext, PCRE2_UNSET);
-                throw CancelledException(QStringLiteral("The search was cancelled"));
-            }
-            qsizetype limit = std::min(length, from + run);
-            while (limit < length && subject[limit].isLowSurrogate())
-                ++limit;
-            pcre2_set_offset_limit_16(mContext, PCRE2_SIZE(limit));
-            const auto began = std::chrono::steady_clock::now();
-            rc = matchOnce(subject, from, options);
-            const auto took = std::chrono::steady_clock::now() - began;
-            if (rc != PCRE2_ERROR_NOMATCH || limit >= length)
-                break;
-            from = limit;
-            if (took < kFastRun)
-                run = std::min(run * 2, kLongestRun);
-            else if (took > kSlowRun)
-                run = std::max<qsizetype>(run / 4, 1);
-        }
-        pcre2_set_offset_limit_16(mContext, PCRE2_UNSET);
+        rc = MatchRuns::match(
+            length, startOffset, 2, mStop, [&](qint64 k) { return subject[k].isLowSurrogate(); },
+            [&](PCRE2_SIZE limit) { pcre2_set_offset_limit_16(mContext, limit); },
+            [&](qint64 from) { return matchOnce(subject, from, options); });
     }
     if (rc >= 0)
         return true;

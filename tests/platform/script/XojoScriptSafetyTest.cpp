@@ -9,6 +9,22 @@
 #include <thread>
 
 namespace {
+// A host whose Input sets the run's cancel flag, so what follows the Input must see a Cancel.
+class CancellingHost : public ScriptHarness
+{
+public:
+    CancellingHost() { setCancelFlag(&cancel); }
+
+    std::atomic<bool> cancel{false};
+
+protected:
+    QString Event_Input(const QString&) override
+    {
+        cancel = true;
+        return {};
+    }
+};
+
 class ThrowingHost : public ScriptHarness
 {
 protected:
@@ -56,24 +72,11 @@ TEST(XojoScriptSafety, AnEndlessLoopStopsOnCancel)
 {
     // The host sets the flag from inside the run, so the loop that follows must see it; how soon
     // it stops is measured in bench_script.
-    class CancellingHost : public ScriptHarness
-    {
-    public:
-        std::atomic<bool> cancel{false};
-
-    protected:
-        QString Event_Input(const QString&) override
-        {
-            cancel = true;
-            return {};
-        }
-    };
     for (const char* loop : {"While True\nWend", "Do\nLoop", "Dim i As Integer\nFor i = 1 To 2\ni = 1\nNext",
                              "Sub R()\nR2\nEnd Sub\nSub R2()\nWhile True\nWend\nEnd Sub\nR",
                              "Dim a() As Integer\nFor k As Integer = 1 To 100000\na.Append(k)\nNext\nWhile "
                              "True\na.Sort\nWend"}) {
         CancellingHost h;
-        h.setCancelFlag(&h.cancel);
         const QString source = QStringLiteral("Dim go As String = Input(\"go\")\n") + QString::fromUtf8(loop);
         EXPECT_TRUE(
             h.outcome(source).startsWith(QStringLiteral("CancelledException: The script was cancelled")))
@@ -85,25 +88,14 @@ TEST(XojoScriptSafety, ASearchOfALongArrayOfLongTextsStopsOnCancel)
 {
     // A million elements share one 8M-character text that differs from the one looked for only
     // at its end: each comparison reads the whole text, and the search took hours.
-    class CancellingHost : public ScriptHarness
-    {
-    public:
-        std::atomic<bool> cancel{false};
-
-    protected:
-        QString Event_Input(const QString&) override
-        {
-            cancel = true;
-            return {};
-        }
-    } h;
-    h.setCancelFlag(&h.cancel);
-    EXPECT_EQ(h.outcome(QStringLiteral(
-                            "Dim s As String = \"a\"\nFor i As Integer = 1 To 23\ns = s + s\nNext\n"
-                            "Dim a(1048575) As String\nFor k As Integer = 0 To 1048575\na(k) = s\nNext\n"
-                            "Dim go As String = Input(\"go\")\nPrint Str(a.IndexOf(Left(s, 8388607) + \"b\"))"))
-                  .toStdString(),
-              "CancelledException: The script was cancelled (script line 10)");
+    CancellingHost h;
+    EXPECT_EQ(
+        h.outcome(QStringLiteral(
+                      "Dim s As String = \"a\"\nFor i As Integer = 1 To 23\ns = s + s\nNext\n"
+                      "Dim a(1048575) As String\nFor k As Integer = 0 To 1048575\na(k) = s\nNext\n"
+                      "Dim go As String = Input(\"go\")\nPrint Str(a.IndexOf(Left(s, 8388607) + \"b\"))"))
+            .toStdString(),
+        "CancelledException: The script was cancelled (script line 10)");
 }
 
 TEST(XojoScriptSafety, TheRunsKillFlagAlsoCancels)
@@ -144,21 +136,8 @@ TEST(XojoScriptSafety, AFinallyCannotEndACancelOrAHostFailure)
     const QString leaving = QStringLiteral(
         "For i As Integer = 1 To 1\nTry\nDim go As String = Input(\"%1\")\n%2\nFinally\nExit For\nEnd Try\n"
         "Next\nPrint \"swallowed\"");
-    class CancellingHost : public ScriptHarness
-    {
-    public:
-        std::atomic<bool> cancel{false};
-
-    protected:
-        QString Event_Input(const QString&) override
-        {
-            cancel = true;
-            return {};
-        }
-    };
     for (const QString& form : {returning, leaving}) {
         CancellingHost cancelled;
-        cancelled.setCancelFlag(&cancelled.cancel);
         EXPECT_TRUE(cancelled.outcome(form.arg(QStringLiteral("go"), QStringLiteral("While True\nWend")))
                         .startsWith(QStringLiteral("CancelledException: The script was cancelled")))
             << form.toStdString();
@@ -171,10 +150,11 @@ TEST(XojoScriptSafety, AFinallyCannotEndACancelOrAHostFailure)
 
         ScriptHarness holding;
         EXPECT_TRUE(holding
-                        .outcome(form.arg(QStringLiteral("x"),
-                                          QStringLiteral("Dim s As String = \"x\"\nFor k As Integer = 1 To 23\n"
-                                                         "s = s + s\nNext\nDim keep() As String\n"
-                                                         "For k As Integer = 1 To 1000\nkeep.Append(s + Str(k))\nNext")))
+                        .outcome(form.arg(
+                            QStringLiteral("x"),
+                            QStringLiteral("Dim s As String = \"x\"\nFor k As Integer = 1 To 23\n"
+                                           "s = s + s\nNext\nDim keep() As String\n"
+                                           "For k As Integer = 1 To 1000\nkeep.Append(s + Str(k))\nNext")))
                         .startsWith(QStringLiteral("ScriptException: The script holds more than 256 MB")))
             << form.toStdString();
         EXPECT_TRUE(holding.printed.isEmpty());
@@ -365,8 +345,9 @@ TEST(XojoScriptSafety, TextsAnExpressionHoldsWhileItGoesOnCountAgainstTheBound)
     // a thousand calls would hold gigabytes, though no variable holds more than one text.
     const QString big =
         QStringLiteral("Dim s As String = \"x\"\nFor i As Integer = 1 To 22\ns = s + s\nNext\n");
-    const QString deeper = QStringLiteral("Function Deeper(t As String, n As Integer) As String\nIf n = 0 Then\n"
-                                          "Return \"\"\nEnd If\nReturn %1\nEnd Function\n");
+    const QString deeper =
+        QStringLiteral("Function Deeper(t As String, n As Integer) As String\nIf n = 0 Then\n"
+                       "Return \"\"\nEnd If\nReturn %1\nEnd Function\n");
     QString nested = QStringLiteral("\"\"");
     for (int k = 0; k < 40; ++k)
         nested = QStringLiteral("(s + \"%1\") + (%2)").arg(k).arg(nested);
@@ -378,15 +359,15 @@ TEST(XojoScriptSafety, TextsAnExpressionHoldsWhileItGoesOnCountAgainstTheBound)
     const Case cases[] = {
         {"an operator's left side", deeper.arg(QStringLiteral("(t + \"y\") + Deeper(t, n - 1)")) + big +
                                         QStringLiteral("Print Str(Len(Deeper(s, 60)))")},
-        {"a built-in's arguments",
-         deeper.arg(QStringLiteral("Replace(t + \"y\", \"q\", Deeper(t, n - 1))")) + big +
-             QStringLiteral("Print Str(Len(Deeper(s, 60)))")},
+        {"a built-in's arguments", deeper.arg(QStringLiteral("Replace(t + \"y\", \"q\", Deeper(t, n - 1))")) +
+                                       big + QStringLiteral("Print Str(Len(Deeper(s, 60)))")},
         {"a method's arguments",
-         QStringLiteral("Function Both(a As String, b As String) As String\nReturn Left(a, 1) + b\nEnd Function\n") +
+         QStringLiteral(
+             "Function Both(a As String, b As String) As String\nReturn Left(a, 1) + b\nEnd Function\n") +
              deeper.arg(QStringLiteral("Both(t + \"y\", Deeper(t, n - 1))")) + big +
              QStringLiteral("Print Str(Len(Deeper(s, 60)))")},
-        {"an array's items", deeper.arg(QStringLiteral("Join(Array(t + \"y\", Deeper(t, n - 1)), \"\")")) + big +
-                                 QStringLiteral("Print Str(Len(Deeper(s, 60)))")},
+        {"an array's items", deeper.arg(QStringLiteral("Join(Array(t + \"y\", Deeper(t, n - 1)), \"\")")) +
+                                 big + QStringLiteral("Print Str(Len(Deeper(s, 60)))")},
         {"nested parentheses", big + QStringLiteral("Print Str(Len(") + nested + QStringLiteral("))")},
     };
     for (const Case& c : cases) {
@@ -445,13 +426,13 @@ TEST(XojoScriptSafety, OneTextKeptInManyPlacesIsMeasuredByItsOwnSize)
     // A million elements share one 8M-character text: each store counted the whole text as new,
     // and the run walked its million elements after every second store, for hours.
     ScriptHarness h;
-    EXPECT_EQ(h.outcome(QStringLiteral(
-                            "Dim s As String = \"a\"\nFor i As Integer = 1 To 23\ns = s + s\nNext\n"
-                            "Dim a(1048575) As String\nFor k As Integer = 0 To 1048575\na(k) = s\nNext\n"
-                            "Dim b() As String\nFor k As Integer = 0 To 1048574\nb.Append(a(k))\nNext\n"
-                            "Print Str(Len(a(1048575)) + Len(b(1048574)))"))
-                  .toStdString(),
-              "16777216");
+    EXPECT_EQ(
+        h.outcome(QStringLiteral("Dim s As String = \"a\"\nFor i As Integer = 1 To 23\ns = s + s\nNext\n"
+                                 "Dim a(1048575) As String\nFor k As Integer = 0 To 1048575\na(k) = s\nNext\n"
+                                 "Dim b() As String\nFor k As Integer = 0 To 1048574\nb.Append(a(k))\nNext\n"
+                                 "Print Str(Len(a(1048575)) + Len(b(1048574)))"))
+            .toStdString(),
+        "16777216");
 }
 
 TEST(XojoScriptSafety, FormatOfAHugePatternGivesItsTextOrAScriptError)
