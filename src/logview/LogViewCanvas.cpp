@@ -134,6 +134,26 @@ qint64 LogViewCanvas::expandedLength(const LogLine& line)
     return length;
 }
 
+const QList<LogLine>& LogViewCanvas::tailLines(LogLineSource& source, qint64 lineCount, qint64 count)
+{
+    if (&source != mTailSource || lineCount != mTailLineCount || mTail.size() != count) {
+        mTail.clear();
+        mTailSource = nullptr;
+        if (count > 0)
+            mTail = source.peekLines(lineCount - count, lineCount - 1);
+        // No screen holds a row of thousands of characters: a line cut here still needs more
+        // rows than the count goes to, and a huge last line is not kept twice.
+        constexpr qsizetype kKeptCharacters = qsizetype(1) << 20;
+        for (LogLine& line : mTail)
+            if (line.lineText.size() > kKeptCharacters)
+                line.lineText = line.lineText.left(kKeptCharacters);
+        mTailSource = &source;
+        mTailLineCount = lineCount;
+        // A short read leaves the count unmatched, so it is tried again next frame.
+    }
+    return mTail;
+}
+
 const LineXYBounds* LogViewCanvas::getLineForXY(double x, double y) const
 {
     return LogViewLayout::lineAt(displayedLineBounds, x, y);
@@ -181,8 +201,15 @@ void LogViewCanvas::relayout()
                                       owner->reportReadError(message);
                               });
         }
-        if (LineScrollBar* bar = mOwner->VScrollBar())
-            bar->setLastLine(LogViewLayout::vScrollMaximum(input.lineCount, rows));
+        if (input.wrap) {
+            try {
+                input.tail = tailLines(*source, input.lineCount,
+                                       LogViewLayout::wrappedTailLines(input.lineCount, rows));
+            } catch (const RuntimeException&) {
+                // The lines on screen report a read failure; the bound is then the unwrapped one.
+                input.tail.clear();
+            }
+        }
         // The offset counts the spaces that replace tabs, so a line full of tabs is longer on
         // screen than the file's longest line: the range grows until its end can be reached.
         if (QScrollBar* bar = mOwner->HScrollBar()) {
@@ -204,6 +231,9 @@ void LogViewCanvas::relayout()
     input.topLineWrap = &mTopLineWrap;
 
     mFrame = LogViewLayout::layoutLogView(input);
+    if (input.fileOpen)
+        if (LineScrollBar* bar = mOwner->VScrollBar())
+            bar->setLastLine(mFrame.vScrollMaximum);
     possibleDisplayLineWidth = mFrame.possibleDisplayLineWidth;
     lineNumberWidth = mFrame.lineNumberWidth;
     if (mFrame.topLineWrapped)

@@ -118,4 +118,9 @@ private:
     QString mMeasureFor;
     // The pieces of the last wrapped top line, so a huge line is walked once and only as far as shown.
     WrapIndex mTopLineWrap;
+    // The file's last lines while wrapping, read again only when the file or the count changes.
+    const QList<LogLine>& tailLines(LogLineSource& source, qint64 lineCount, qint64 count);
+    QList<LogLine> mTail;
+    const LogLineSource* mTailSource = nullptr;
+    qint64 mTailLineCount = -1;
 };

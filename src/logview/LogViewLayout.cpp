@@ -2,6 +2,7 @@
 
 #include "app/StringUtils.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -14,6 +15,16 @@ qsizetype rowCapacity(double width, double textWidth)
         return 4096;
     const double characters = std::max(0.0, width) / textWidth;
     return qsizetype(std::min(characters * 4.0 + 16.0, 1.0e6));
+}
+
+// The measure rows are wrapped to: the given one, or fixed-pitch characters, over the text area.
+WrapMeasure rowMeasure(const WrapMeasure& given, double textArea, double textWidth, qsizetype tabWidth)
+{
+    if (!(textWidth > 0) && !given.isValid())
+        return WrapMeasure::columns(LogViewLayout::kMinWrapWidth);
+    WrapMeasure measure = given.isValid() ? given : WrapMeasure::fixedPitch(0, textWidth, tabWidth);
+    measure.budget = textArea;
+    return measure;
 }
 
 } // namespace
@@ -42,6 +53,52 @@ qint64 LogViewLayout::vScrollMaximum(qint64 lineCount, qint64 displayableLines)
 {
     const qint64 maximum = qint64(std::trunc(double(lineCount) - double(displayableLines) * 0.5));
     return std::max<qint64>(0, maximum);
+}
+
+namespace {
+
+// The rows the lines from the unwrapped bound's top line to the end take (half a view, or the
+// whole of a short file): the wrapped bound gives them the same.
+qint64 tailRoom(qint64 lineCount, qint64 displayableLines)
+{
+    const qint64 halfView = displayableLines - qint64(std::trunc(double(displayableLines) * 0.5));
+    return std::max(lineCount - LogViewLayout::vScrollMaximum(lineCount, displayableLines), halfView);
+}
+
+} // namespace
+
+qint64 LogViewLayout::wrappedTailLines(qint64 lineCount, qint64 displayableLines)
+{
+    // One line more than fits unwrapped: the first that does not fit ends the count.
+    return std::clamp<qint64>(tailRoom(lineCount, displayableLines) + 1, 0, std::max<qint64>(0, lineCount));
+}
+
+qint64 LogViewLayout::wrappedVScrollMaximum(qint64 lineCount, qint64 displayableLines,
+                                            const QList<LogLine>& tail, const WrapMeasure& measure)
+{
+    const qint64 plain = vScrollMaximum(lineCount, displayableLines);
+    if (lineCount <= 0 || tail.isEmpty())
+        return plain;
+    const qint64 room = tailRoom(lineCount, displayableLines);
+    qint64 top = lineCount;
+    qint64 used = 0;
+    for (qsizetype i = tail.size() - 1; i >= 0 && top > 0; --i) {
+        const QStringView text(tail[i].lineText);
+        // Counted only as far as the room: a line of megabytes costs no more than a short one.
+        qint64 rows = 1;
+        for (qsizetype pos = 0; !text.isEmpty() && used + rows <= room;) {
+            pos = pieceEnd(text, pos, measure);
+            if (pos >= text.size())
+                break;
+            ++rows;
+        }
+        if (used + rows > room)
+            break;
+        used += rows;
+        --top;
+    }
+    // A last line too long for the room is itself the top line, stepped through row by row.
+    return std::max(plain, std::min(top, lineCount - 1));
 }
 
 qsizetype LogViewLayout::cutWindow(QStringView text, qsizetype pos, qsizetype window)
@@ -155,6 +212,7 @@ LogViewFrame LogViewLayout::layoutLogView(const Input& in)
 {
     LogViewFrame frame;
     frame.possibleDisplayableLines = displayableRows(in.height, in.lineHeight);
+    frame.vScrollMaximum = vScrollMaximum(in.lineCount, frame.possibleDisplayableLines);
     frame.lineNumberWidth = in.previousLineNumberWidth;
     if (in.fileOpen)
         frame.lineNumberWidth = lineNumberColumnWidth(in.lineCount, in.textWidth);
@@ -170,11 +228,10 @@ LogViewFrame LogViewLayout::layoutLogView(const Input& in)
         return frame;
 
     const qsizetype capacity = rowCapacity(textArea, in.textWidth);
-    WrapMeasure measure =
-        in.measure.isValid() ? in.measure : WrapMeasure::fixedPitch(0, in.textWidth, in.tabSpaces.size());
-    measure.budget = textArea;
-    if (!(in.textWidth > 0) && !in.measure.isValid())
-        measure = WrapMeasure::columns(kMinWrapWidth);
+    const WrapMeasure measure = rowMeasure(in.measure, textArea, in.textWidth, in.tabSpaces.size());
+    if (in.wrap)
+        frame.vScrollMaximum =
+            wrappedVScrollMaximum(in.lineCount, frame.possibleDisplayableLines, in.tail, measure);
     const int step = int(std::floor(in.lineHeight));
     int y = int(std::trunc(in.lineHeight));
 
@@ -264,11 +321,7 @@ LogViewFrame LogViewLayout::layoutZoom(const ZoomInput& in)
     // The rows are drawn right of the numbers: that is all the room a piece has.
     const double textArea = std::max(0.0, textRight - in.numberColumnWidth);
     const QString tab = QStringLiteral("    ");
-    WrapMeasure measure =
-        in.measure.isValid() ? in.measure : WrapMeasure::fixedPitch(0, in.textWidth, tab.size());
-    measure.budget = textArea;
-    if (!(in.textWidth > 0) && !in.measure.isValid())
-        measure = WrapMeasure::columns(kMinWrapWidth);
+    const WrapMeasure measure = rowMeasure(in.measure, textArea, in.textWidth, tab.size());
     const qsizetype capacity = rowCapacity(textArea, in.textWidth);
     int y = int(std::trunc(lineStep));
 

@@ -30,6 +30,8 @@ struct LogViewFrame
     qint64 lineNumberWidth = 40;
     bool topLineWrapped = false; // the top line has two or more sub-lines: midStep is valid
     qint64 midStep = 0;
+    // The last line the view may take as its top line.
+    qint64 vScrollMaximum = 0;
     QList<LogViewRow> rows;
     QList<QRectF> hitBands;
     QList<LineXYBounds> bounds;
@@ -72,6 +74,8 @@ public:
         WrapMeasure measure;
         // Where the top line's pieces start; none walks them afresh for this frame.
         WrapIndex* topLineWrap = nullptr;
+        // While wrapping: the file's last lines, as many as wrappedTailLines asks for.
+        QList<LogLine> tail;
     };
 
     static qint64 displayableRows(double height, double lineHeight);
@@ -80,6 +84,14 @@ public:
     static qint64 lineNumberColumnWidth(qint64 lineCount, double textWidth);
     // The top line can go half a view past the end; never below 0, so the range stays valid.
     static qint64 vScrollMaximum(qint64 lineCount, qint64 displayableLines);
+    // How many of the file's last lines the wrapped maximum reads.
+    static qint64 wrappedTailLines(qint64 lineCount, qint64 displayableLines);
+    // The same bound while lines wrap: the lines from the top line to the end may fill as many rows
+    // as the unwrapped bound leaves them, counted as they wrap. A long line near the end would
+    // otherwise hide the lines after it, out of reach of the scroll bar and of stepping through
+    // the top line. tail: the file's last lines, in order.
+    static qint64 wrappedVScrollMaximum(qint64 lineCount, qint64 displayableLines, const QList<LogLine>& tail,
+                                        const WrapMeasure& measure);
 
     // End (exclusive) of the wrapped piece that starts at pos, cut as StringUtils::wordWrap1 cuts.
     static qsizetype pieceEnd(QStringView text, qsizetype pos, qsizetype width);

@@ -1,6 +1,8 @@
 #include "logview/LogViewLayout.h"
 #include "app/StringUtils.h"
 
+#include <QHash>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -126,6 +128,47 @@ TEST(LogViewLayoutTest, ScrollMaximumNeverDropsBelowZero)
     EXPECT_EQ(LogViewLayout::vScrollMaximum(12345, 20), 12335);
     EXPECT_EQ(LogViewLayout::vScrollMaximum(10, 41), 0);
     EXPECT_EQ(LogViewLayout::vScrollMaximum(0, 0), 0);
+}
+
+// With wrap on, the lines after a long line near the end can still come to the top of the view.
+TEST(LogViewLayoutTest, WrappedScrollMaximumReachesTheLinesAfterALongLineNearTheEnd)
+{
+    const WrapMeasure tenColumns = WrapMeasure::columns(10);
+    const auto file = [](qint64 count, const QHash<qint64, qsizetype>& longLines) {
+        QStringList lines;
+        for (qint64 k = 0; k < count; ++k)
+            lines.append(longLines.contains(k) ? QString(longLines.value(k), u'x') : QStringLiteral("line"));
+        return lines;
+    };
+    struct Case
+    {
+        const char* what;
+        QStringList lines;
+        qint64 rows;
+        qint64 maximum;
+    };
+    const Case cases[] = {
+        {"short lines keep the unwrapped bound", file(1000, {}), 20, 990},
+        {"a line of 10 rows before the last three", file(1000, {{996, 100}}), 20, 997},
+        {"a long second line of a five-line file", file(5, {{1, 20000}}), 20, 2},
+        {"a last line longer than the room is the top line itself", file(3, {{2, 20000}}), 20, 2},
+        {"a short file whose wrapped lines all fit", file(5, {{0, 20}, {1, 20}, {2, 20}, {3, 20}, {4, 20}}), 20, 0},
+        {"no rows", file(5, {{1, 20000}}), 0, 5},
+        {"an empty file", file(0, {}), 20, 0},
+    };
+    for (const Case& c : cases) {
+        const qint64 count = c.lines.size();
+        const qint64 wanted = LogViewLayout::wrappedTailLines(count, c.rows);
+        QList<LogLine> tail;
+        for (qint64 k = count - wanted; k < count; ++k)
+            tail.append(LogLine{k, c.lines[k]});
+        EXPECT_EQ(LogViewLayout::wrappedVScrollMaximum(count, c.rows, tail, tenColumns), c.maximum) << c.what;
+        EXPECT_GE(LogViewLayout::wrappedVScrollMaximum(count, c.rows, tail, tenColumns),
+                  LogViewLayout::vScrollMaximum(count, c.rows))
+            << c.what;
+    }
+    // Without the tail (a read failure) the bound is the unwrapped one.
+    EXPECT_EQ(LogViewLayout::wrappedVScrollMaximum(5, 20, {}, tenColumns), 0);
 }
 
 TEST(LogViewLayoutTest, DegenerateFilesAndSizesLayOutWithoutFailing)

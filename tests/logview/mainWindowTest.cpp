@@ -417,6 +417,29 @@ TEST_F(MainWindowTest, WheelStepsThroughAWrappedTopLineBeforeScrolling)
     EXPECT_EQ(top(), 0);
 }
 
+TEST_F(MainWindowTest, WithWrapTheLinesAfterALongLineNearTheEndCanBeScrolledTo)
+{
+    QStringList lines = {QStringLiteral("line one"), QString(20000, u'y'), QStringLiteral("line three"),
+                         QStringLiteral("line four"), QStringLiteral("line five")};
+    open(QStringLiteral("/logs/long-second.log"), lines);
+    LogViewCanvas* view = window->LogViewCanvas1();
+    EXPECT_EQ(window->VScrollBar()->maximum(), 0);
+    window->wrapCheckBox()->setChecked(true);
+    view->relayout();
+    ASSERT_EQ(window->VScrollBar()->maximum(), 2);
+    for (int i = 0; i < 3; ++i)
+        view->Event_MouseWheel(0, 0, 0, 1);
+    ASSERT_EQ(top(), 2);
+    view->relayout();
+    ASSERT_FALSE(view->frame().rows.isEmpty());
+    EXPECT_EQ(view->frame().rows.first().text, QStringLiteral("line three"));
+    // Unwrapped, the file fits the view again.
+    window->wrapCheckBox()->setChecked(false);
+    view->relayout();
+    EXPECT_EQ(window->VScrollBar()->maximum(), 0);
+    EXPECT_EQ(top(), 0);
+}
+
 TEST_F(MainWindowTest, SearchWalksTheHitsAndWrapsAtBothEnds)
 {
     QStringList lines = makeLines(1000, QStringLiteral("plain "));
