@@ -29,7 +29,7 @@ bool CaseActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& 
 }
 
 void CaseActionTreeNode::asciiOr(const QString& value, char16_t from, char16_t to, int shift,
-                                 QString (QString::*unicode)() const&, QString& output)
+                                 QString (*unicode)(QStringView), QString& output)
 {
     // One pass that checks and maps eight characters at a time: a whole log line is the usual value.
     // Read through a view: the value may be the output itself.
@@ -62,7 +62,7 @@ void CaseActionTreeNode::asciiOr(const QString& value, char16_t from, char16_t t
         if (k < size)
             map8(size - 8);
         if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(seen, nonAscii), _mm_setzero_si128())) != 0xFFFF)
-            output = (text.toString().*unicode)();
+            output = unicode(text);
         return;
     }
 #endif
@@ -70,7 +70,7 @@ void CaseActionTreeNode::asciiOr(const QString& value, char16_t from, char16_t t
     for (; k < size; ++k) {
         const char16_t d = in[k];
         if (d >= 0x80) {
-            output = (text.toString().*unicode)();
+            output = unicode(text);
             return;
         }
         // One unsigned compare tells whether d lies in from..to.

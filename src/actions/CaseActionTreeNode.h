@@ -19,7 +19,7 @@ protected:
     // Case-maps an all-ASCII text by hand (the common log line), in output's own buffer, and hands
     // any other text to Qt's full Unicode mapping.
     static void asciiOr(const QString& value, char16_t from, char16_t to, int shift,
-                        QString (QString::*unicode)() const&, QString& output);
+                        QString (*unicode)(QStringView), QString& output);
 };
 
 template <class Derived> class CaseActionKind : public CaseActionTreeNode

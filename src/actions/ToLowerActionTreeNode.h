@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/CaseActionTreeNode.h"
+#include "platform/TextCase.h"
 
 class ToLowerActionTreeNode : public CaseActionKind<ToLowerActionTreeNode>
 {
@@ -11,6 +12,6 @@ public:
 protected:
     void convert(const QString& value, QString& output) const override
     {
-        asciiOr(value, 'A', 'Z', 32, &QString::toLower, output);
+        asciiOr(value, 'A', 'Z', 32, &TextCase::lower, output);
     }
 };

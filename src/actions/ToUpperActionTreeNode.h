@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/CaseActionTreeNode.h"
+#include "platform/TextCase.h"
 
 class ToUpperActionTreeNode : public CaseActionKind<ToUpperActionTreeNode>
 {
@@ -11,6 +12,6 @@ public:
 protected:
     void convert(const QString& value, QString& output) const override
     {
-        asciiOr(value, 'a', 'z', -32, &QString::toUpper, output);
+        asciiOr(value, 'a', 'z', -32, &TextCase::upper, output);
     }
 };

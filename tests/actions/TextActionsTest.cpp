@@ -241,6 +241,23 @@ TEST(TextActions, LowerAndUpperCase)
     }
 }
 
+// Letters whose other case is longer ("ß" to "SS", "İ" to "i" and a dot) moved the rest of the line
+// along one by one: a line of a million of them took hours to map.
+TEST(TextActions, ALongLineOfLettersWhoseOtherCaseIsLongerIsMappedWhole)
+{
+    const ToLowerActionTreeNode low;
+    const ToUpperActionTreeNode upp;
+    const qsizetype n = 1 << 20;
+    const QString sharpS(n, QChar(0x00df));
+    EXPECT_EQ(run(upp, command("upp", nullptr), QStringLiteral("x=") + sharpS).output,
+              QStringLiteral("X=") + QString(2 * n, u'S'));
+    const QString dottedI(n, QChar(0x0130));
+    const QString lowered = run(low, command("low", nullptr), dottedI).output;
+    ASSERT_EQ(lowered.size(), 2 * n);
+    EXPECT_EQ(lowered.left(4), QStringLiteral("i\u0307i\u0307"));
+    EXPECT_EQ(lowered.right(2), QStringLiteral("i\u0307"));
+}
+
 // A caller may hand a command the same text as value and output; the result is as if they were two.
 TEST(TextActions, OutputThatIsTheValue)
 {

@@ -2,6 +2,7 @@
 
 #include "platform/DigitGroups.h"
 #include "platform/Exceptions.h"
+#include "platform/TextCase.h"
 
 #include <QHash>
 #include <algorithm>
@@ -254,17 +255,18 @@ V fCountFields(ScriptRun&, V* a, int)
         return V::ofInt(1);
     return V::ofInt(fieldCount(a[0].s, a[1].s));
 }
+// A letter's other case can take more characters ("ß" is "SS"): the limit is checked after.
 V fUpper(ScriptRun&, V* a, int)
 {
-    return V::ofString(a[0].s.toUpper());
+    return str(TextCase::upper(a[0].s));
 }
 V fLower(ScriptRun&, V* a, int)
 {
-    return V::ofString(a[0].s.toLower());
+    return str(TextCase::lower(a[0].s));
 }
 V fTitle(ScriptRun&, V* a, int)
 {
-    return V::ofString(ScriptBuiltins::titlecase(a[0].s));
+    return str(ScriptBuiltins::titlecase(a[0].s));
 }
 V fTrim(ScriptRun&, V* a, int)
 {
@@ -699,7 +701,7 @@ void ScriptBuiltins::checkStringLength(qsizetype length)
 
 QString ScriptBuiltins::titlecase(const QString& text)
 {
-    QString out = text.toLower();
+    QString out = TextCase::lower(text);
     bool start = true;
     for (QChar& c : out) {
         if (c.isLetter()) {

@@ -435,6 +435,36 @@ TEST(XojoScriptSafety, OneTextKeptInManyPlacesIsMeasuredByItsOwnSize)
         "16777216");
 }
 
+TEST(XojoScriptSafety, ACaseChangeThatOutgrowsTheStringLimitIsAScriptError)
+{
+    // 2^23 characters of a letter whose other case takes two: one more takes the result past the
+    // 16M-character limit. Mapped whole, such a text also took Qt most of an hour.
+    const QString source =
+        QStringLiteral("Dim s As String = \"%1\"\nFor i As Integer = 1 To 23\ns = s + s\nNext\n"
+                       "Dim t As String = %2\nPrint Str(Len(t)) + \" \" + Right(t, 2)");
+    struct Case
+    {
+        const char* letter;
+        const char* change;
+        const char* expected;
+    } cases[] = {
+        {"\u00DF", "Uppercase(s)", "16777216 SS"},
+        {"\u00DF", "Uppercase(s + \"\u00DF\")",
+         "OutOfBoundsException: A string may hold at most 16777216 characters, not 16777218 (script line 5)"},
+        {"\u00DF", "(s + \"a\").Uppercase",
+         "OutOfBoundsException: A string may hold at most 16777216 characters, not 16777217 (script line 5)"},
+        {"\u0130", "Lowercase(s)", "16777216 i\u0307"},
+        {"\u0130", "Lowercase(s + \"\u0130\")",
+         "OutOfBoundsException: A string may hold at most 16777216 characters, not 16777218 (script line 5)"},
+    };
+    for (const Case& c : cases) {
+        ScriptHarness h;
+        EXPECT_EQ(h.outcome(source.arg(QString::fromUtf8(c.letter), QString::fromUtf8(c.change))).toStdString(),
+                  c.expected)
+            << c.change;
+    }
+}
+
 TEST(XojoScriptSafety, FormatOfAHugePatternGivesItsTextOrAScriptError)
 {
     // Patterns of millions of digit places, grouped or zero-padded: the text is built in one pass
