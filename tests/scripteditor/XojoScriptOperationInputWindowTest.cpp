@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -465,6 +466,40 @@ TEST(XojoScriptOperationInputWindow, ScriptHelpOpensANewPageWindowEachTime)
     opened.dialog->cancelButton()->click();
     EXPECT_EQ(helpWindows().size(), 2u) << "help windows outlive the dialog";
     EXPECT_THROW(opened.dialog->AddMenuHandlers(opened.editor()), IllegalCastException);
+    closeHelpWindows();
+}
+
+// The dialog is modal to the whole application while the user writes the script; the help page
+// it opens must take clicks all the same, then and after the dialog has gone.
+TEST(XojoScriptOperationInputWindow, ScriptHelpTakesInputWhileTheModalDialogIsOpen)
+{
+    closeHelpWindows();
+    auto opened = std::make_unique<OpenedDialog>(kSource, QStringLiteral("n"));
+    // As the modal service shows it.
+    opened->dialog->setWindowModality(Qt::ApplicationModal);
+    opened->dialog->show();
+    ASSERT_TRUE(opened->dialog->_HelpScriptHelp_Action());
+    const std::vector<HtmlExperiment*> windows = helpWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    HtmlExperiment* help = windows[0];
+    QScrollBar* bar = help->HTMLViewer1()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the page is longer than its window";
+    // A click on the scroll bar above its down arrow pages down.
+    const QPoint pageDown = bar->mapTo(help, QPoint(bar->width() / 2, bar->height() - bar->width() - 4));
+    const auto clickPageDown = [&] {
+        QTest::mouseClick(help->windowHandle(), Qt::LeftButton, Qt::NoModifier, pageDown);
+        QCoreApplication::processEvents();
+    };
+
+    clickPageDown();
+    const int paged = bar->value();
+    EXPECT_GT(paged, 0) << "the help window took the click while the dialog was open";
+
+    opened->dialog->close();
+    opened.reset();
+    ASSERT_EQ(helpWindows().size(), 1u) << "the help window outlives the dialog";
+    clickPageDown();
+    EXPECT_GT(bar->value(), paged);
     closeHelpWindows();
 }
 
