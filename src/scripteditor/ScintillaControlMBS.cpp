@@ -806,12 +806,22 @@ bool ScintillaControlMBS::EditCut()
 
 bool ScintillaControlMBS::EditCopy()
 {
-    const qint64 from = SelectionStart();
-    const qint64 to = SelectionEnd();
-    if (from == to)
+    if (SelectionStart() == SelectionEnd())
         return true;
-    ModalService::instance().setClipboardText(QString::fromUtf8(Bytes().mid(from, to - from)));
+    ModalService::instance().setClipboardText(QString::fromUtf8(selectedBytes()));
     return true;
+}
+
+// What the component's own Copy takes: a rectangle gives the piece of each of its lines, each
+// followed by a line end, where the bytes from its first corner to its last hold far more.
+QByteArray ScintillaControlMBS::selectedBytes() const
+{
+    // The length counts the terminator the component writes after the text.
+    const long size = SendScintilla(SCI_GETSELTEXT, 0ul, static_cast<void*>(nullptr));
+    QByteArray bytes(std::max<long>(size, 1), '\0');
+    SendScintilla(SCI_GETSELTEXT, 0ul, static_cast<void*>(bytes.data()));
+    bytes.truncate(std::max<long>(size - 1, 0));
+    return bytes;
 }
 
 bool ScintillaControlMBS::EditPaste()

@@ -245,6 +245,7 @@ private:
     void placeInfoBar();
     void selectFirstListMatch();
     QByteArray listWord() const;
+    QByteArray selectedBytes() const;
     void updateInfoBar();
     long send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
 

@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QWheelEvent>
+#include <QWindow>
 #include <limits>
 
 namespace {
@@ -635,6 +636,14 @@ bool XojoScriptOperationInputWindow::_HelpScriptHelp_Action()
     auto* help = new HtmlExperiment();
     const QString page = kHelpPage;
     help->setWindowTitle(kHelpTitle);
+    // The dialog is modal to the whole application: a help window of no one would be shown but take
+    // no input while the dialog is open. As the dialog's transient it can be read beside it, and it
+    // stays when the dialog goes.
+    if (QWindow* dialogWindow = windowHandle()) {
+        help->winId();
+        if (QWindow* helpWindow = help->windowHandle())
+            helpWindow->setTransientParent(dialogWindow);
+    }
     help->show();
     help->HTMLViewer1()->LoadPage(page);
     return true;

@@ -170,3 +170,36 @@ TEST_F(MacroFixture, ManyThreadsRunOneMacroAtOnce)
         thread.join();
     EXPECT_EQ(wrong, 0);
 }
+
+// Cancel that stops an element (a script that never ends) ends the macro as a Cancel: the run's
+// mapping takes it for no failure and reports no error line.
+TEST_F(MacroFixture, CancelInsideAnElementIsACancelNotAFailure)
+{
+    define("spin", {prefix("<"), item("script(spin)", args("spin",
+                                                           "Dim r As String = Input(\"SetVar($started,1)\")\n"
+                                                           "Dim i As Integer\nWhile True\n  i = i + 1\nWend",
+                                                           ""))});
+    std::atomic<qint64> kill{0};
+    vars.setKillFlag(&kill);
+    std::thread canceller([&] {
+        while (!vars.hasVar("$started"))
+            std::this_thread::yield();
+        kill = 1;
+    });
+    const auto tree =
+        treeOf({withChildren(item("$1"), {item("macro(spin,,,-1)", args("spin", "", ""))})}, prototypes);
+    QStringList errors;
+    const auto search = recordedSearch("x=(\\d+)", {"x=1", "x=2"}, tree, errors);
+    MappingPass pass(prototypes, &vars, &kill);
+    searchStats stats;
+    errors += pass.processMappings(search->getResults(), stats);
+    canceller.join();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_TRUE(pass.wasStopped());
+    EXPECT_EQ(search->getResults()[0]->lineDesc->lineText, "x=1");
+
+    // Called on its own, the macro raises the script's Cancel as it is.
+    define("spin first", {item("script(spin)", args("spin", "While True\nWend", ""))});
+    EXPECT_EQ(runMacro("spin first", "1").error.toStdString(),
+              "CancelledException: The script was cancelled (script line 1)");
+}

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -468,6 +469,40 @@ TEST(XojoScriptOperationInputWindow, ScriptHelpOpensANewPageWindowEachTime)
     closeHelpWindows();
 }
 
+// The dialog is modal to the whole application while the user writes the script; the help page
+// it opens must take clicks all the same, then and after the dialog has gone.
+TEST(XojoScriptOperationInputWindow, ScriptHelpTakesInputWhileTheModalDialogIsOpen)
+{
+    closeHelpWindows();
+    auto opened = std::make_unique<OpenedDialog>(kSource, QStringLiteral("n"));
+    // As the modal service shows it.
+    opened->dialog->setWindowModality(Qt::ApplicationModal);
+    opened->dialog->show();
+    ASSERT_TRUE(opened->dialog->_HelpScriptHelp_Action());
+    const std::vector<HtmlExperiment*> windows = helpWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    HtmlExperiment* help = windows[0];
+    QScrollBar* bar = help->HTMLViewer1()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the page is longer than its window";
+    // A click on the scroll bar above its down arrow pages down.
+    const QPoint pageDown = bar->mapTo(help, QPoint(bar->width() / 2, bar->height() - bar->width() - 4));
+    const auto clickPageDown = [&] {
+        QTest::mouseClick(help->windowHandle(), Qt::LeftButton, Qt::NoModifier, pageDown);
+        QCoreApplication::processEvents();
+    };
+
+    clickPageDown();
+    const int paged = bar->value();
+    EXPECT_GT(paged, 0) << "the help window took the click while the dialog was open";
+
+    opened->dialog->close();
+    opened.reset();
+    ASSERT_EQ(helpWindows().size(), 1u) << "the help window outlives the dialog";
+    clickPageDown();
+    EXPECT_GT(bar->value(), paged);
+    closeHelpWindows();
+}
+
 TEST(XojoScriptOperationInputWindow, EditItemsReachTheFocusedControl)
 {
     ScopedModalService service;
@@ -504,6 +539,47 @@ TEST(XojoScriptOperationInputWindow, EditItemsReachTheFocusedControl)
     };
     opened.dialog->ShowModal();
     EXPECT_EQ(opened.record->inputBase, QStringLiteral("Print 1"));
+}
+
+// A rectangular selection (Alt+Shift and the arrow keys) is a piece of each of its lines: Copy and
+// Cut of the Edit menu take those pieces, one per line, as the keys do, not the text that runs
+// from the rectangle's first corner to its last.
+TEST(XojoScriptOperationInputWindow, EditCopyAndCutTakeTheLinesPiecesOfARectangle)
+{
+    using Base = QsciScintillaBase;
+    for (const bool cut : {false, true}) {
+        ScopedModalService service;
+        OpenedDialog opened(QStringLiteral("abcdef\nghijkl\nmnopqr\n"));
+        ScintillaControlMBS* editor = opened.editor();
+        editor->setPosition(1);
+        for (const int message : {Base::SCI_LINEDOWNRECTEXTEND, Base::SCI_LINEDOWNRECTEXTEND,
+                                  Base::SCI_CHARRIGHTRECTEXTEND, Base::SCI_CHARRIGHTRECTEXTEND})
+            editor->SendScintilla(message);
+        ASSERT_NE(editor->SendScintilla(Base::SCI_SELECTIONISRECTANGLE), 0);
+        const QByteArray before = editor->Bytes();
+        QByteArray pieces;
+        QByteArray rest = before;
+        const long count = editor->SendScintilla(Base::SCI_GETSELECTIONS);
+        ASSERT_EQ(count, 3);
+        for (long k = count - 1; k >= 0; --k) {
+            const long from = editor->SendScintilla(Base::SCI_GETSELECTIONNSTART, k);
+            const long to = editor->SendScintilla(Base::SCI_GETSELECTIONNEND, k);
+            ASSERT_LT(from, to);
+            pieces.prepend(before.mid(from, to - from) + "\n");
+            rest.remove(from, to - from);
+        }
+
+        EXPECT_TRUE(cut ? editor->EditCut() : editor->EditCopy());
+        EXPECT_EQ(service->clipboard, QString::fromUtf8(pieces)) << (cut ? "cut" : "copy");
+        EXPECT_EQ(editor->Bytes(), cut ? rest : before);
+    }
+    // A plain selection is the text from one end to the other, whatever its characters.
+    ScopedModalService service;
+    OpenedDialog opened(QStringLiteral("Print \"\u00e9\U0001F600\"\n"));
+    opened.editor()->setSelectionRange(6, opened.editor()->Length() - 1);
+    EXPECT_TRUE(opened.editor()->EditCut());
+    EXPECT_EQ(service->clipboard, QStringLiteral("\"\u00e9\U0001F600\""));
+    EXPECT_EQ(opened.editor()->Text(), QStringLiteral("Print \n"));
 }
 
 TEST(XojoScriptOperationInputWindow, DragAndWheelHandlersAnswerFalse)
