@@ -2,6 +2,7 @@
 
 #include "platform/PatternGroupScanner.h"
 #include "platform/Pcre2Regex.h"
+#include "platform/widgets/LongTextCut.h"
 
 QStringList CaptureGroupCaptions::groupTexts(const QString& pattern)
 {
@@ -32,8 +33,9 @@ QStringList CaptureGroupCaptions::forPattern(const QString& pattern)
     const QStringList texts = groupTexts(pattern);
     for (qsizetype i = 0; i < texts.size(); ++i) {
         QString caption = QStringLiteral("$") + QString::number(i + 1);
+        // Never half a surrogate pair: the caption becomes a node text that is saved.
         if (!texts[i].isEmpty())
-            caption += QStringLiteral(" - ") + texts[i].left(kShownCharacters);
+            caption += QStringLiteral(" - ") + LongTextCut::shortened(texts[i], kShownCharacters, {});
         captions.append(caption);
     }
     return captions;
