@@ -1,5 +1,6 @@
 #include "dialogs/ArgumentDialog.h"
 
+#include "app/widgets/UserErrorMessageDialog.h"
 #include "platform/UIThread.h"
 #include "platform/widgets/DarkAppearance.h"
 #include "platform/widgets/EventGuard.h"
@@ -7,6 +8,7 @@
 #include "platform/widgets/ModalService.h"
 #include "platform/widgets/RadioGroup.h"
 #include "platform/widgets/WindowPlacement.h"
+#include "xmlser/XmlSerializer.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -16,6 +18,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -243,8 +247,54 @@ void ArgumentDialog::ensureOpened()
     Event_Opening();
 }
 
+QString ArgumentDialog::unsavableTextMessage(QChar character, qsizetype position)
+{
+    return QStringLiteral("This entry holds the character U+%1 at position %2, which a saved analysis cannot "
+                          "store. Remove it, then press OK again.")
+        .arg(character.unicode(), 4, 16, QLatin1Char('0'))
+        .arg(position);
+}
+
+bool ArgumentDialog::refusedUnsavableText()
+{
+    for (const ControlSpec& spec : mSpec.controls) {
+        if (spec.flags & HiddenControl)
+            continue;
+        QLineEdit* line = nullptr;
+        QPlainTextEdit* area = nullptr;
+        if (spec.kind == ControlKind::TextField)
+            line = control<QLineEdit>(spec.name);
+        else if (spec.kind == ControlKind::ComboBox)
+            line = control<QComboBox>(spec.name)->lineEdit();
+        else if (spec.kind == ControlKind::EditArea)
+            area = control<QPlainTextEdit>(spec.name);
+        if (!line && !area)
+            continue;
+        const QString text = line ? line->text() : area->document()->toRawText();
+        // The same rule the file writer applies.
+        const qsizetype at = XmlSerialization::XmlSerializer::firstUnwritableCharacter(text);
+        if (at < 0)
+            continue;
+        UserErrorMessageDialog(unsavableTextMessage(text.at(at), at + 1));
+        if (line) {
+            line->setFocus(Qt::OtherFocusReason);
+            line->setSelection(int(at), 1);
+        } else {
+            area->setFocus(Qt::OtherFocusReason);
+            QTextCursor cursor = area->textCursor();
+            cursor.setPosition(int(at));
+            cursor.setPosition(int(at + 1), QTextCursor::KeepAnchor);
+            area->setTextCursor(cursor);
+        }
+        return true;
+    }
+    return false;
+}
+
 void ArgumentDialog::okButton_Pressed()
 {
+    if (refusedUnsavableText())
+        return;
     populateOpDesc();
     valid = true;
     close();

@@ -79,6 +79,10 @@ public:
     static inline const QColor kFieldBackground = QColor(0xFF, 0xFF, 0xFF);
     static inline const QColor kFieldText = QColor(0x00, 0x00, 0x00);
 
+    // What OK says of an entry holding a character that no saved analysis can store (position
+    // counted from 1).
+    static QString unsavableTextMessage(QChar character, qsizetype position);
+
     ~ArgumentDialog() override;
 
     // The record being edited: the caller's object, not a copy.
@@ -98,8 +102,9 @@ public:
     void ensureOpened();
     bool hasOpened() const { return mOpened; }
 
-    // OK: writes the record, then sets valid, then closes. A failure (no record) leaves valid
-    // False and the window open; the button's guard reports it.
+    // OK: writes the record, then sets valid, then closes. An entry holding a character that no
+    // saved analysis can store is refused with a message and selected; that and a failure (no
+    // record, which the button's guard reports) leave valid False and the window open.
     virtual void okButton_Pressed();
     // Cancel: closes; valid and the record stay as they were.
     virtual void cancelButton_Pressed();
@@ -144,6 +149,8 @@ private:
     void createControls();
     QWidget* createControl(const ControlSpec& control);
     QPushButton* buttonWith(unsigned flag) const;
+    // Shows the refusal and selects the character when an entry holds one that cannot be saved.
+    bool refusedUnsavableText();
 
     const DialogSpec& mSpec;
     bool mOpened = false;

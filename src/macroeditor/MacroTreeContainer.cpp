@@ -61,12 +61,18 @@ macroEditorWindow* MacroTreeContainer::editor() const
     return qobject_cast<macroEditorWindow*>(parentWidget());
 }
 
+bool MacroTreeContainer::editsGoNowhere() const
+{
+    const macroEditorWindow* window = editor();
+    return window && !window->hasSelectedMacro();
+}
+
 bool MacroTreeContainer::regexActionDetailsTreeView_ConstructContextualMenu(QMenu* menu)
 {
     if (!menu)
         throw NilObjectException(QStringLiteral("The macro tree's menu is missing"));
     const TreeViewNode* selected = mTree->SelectedNode();
-    if (!selected)
+    if (!selected || editsGoNowhere())
         return true;
     // The root holds the macro's actions whatever it is called, so it always offers the add menu.
     if (!selected->ParentNode()) {
@@ -96,7 +102,7 @@ bool MacroTreeContainer::lacksItsRecord(const TreeViewNode& node)
 bool MacroTreeContainer::perform(const QString& caption)
 {
     const TreeViewNode* selected = mTree->SelectedNode();
-    if (!selected || !MacroTreeRules::carriesOut(caption))
+    if (!selected || !MacroTreeRules::carriesOut(caption) || editsGoNowhere())
         return false;
     // Only what the selected node's menu offers: the add items and "Delete" on the root, the
     // items of its kind on an action node, and never a dialog on a record the node does not carry.
@@ -120,7 +126,7 @@ void MacroTreeContainer::regexActionDetailsTreeView_BeginDragNode(TreeViewNode* 
 {
     if (!node || !item)
         throw NilObjectException(QStringLiteral("A drag began on no node"));
-    if (!MacroTreeRules::canDrag(node->Text(), !node->ParentNode()))
+    if (!MacroTreeRules::canDrag(node->Text(), !node->ParentNode()) || editsGoNowhere())
         return;
     item->Text = QString::number(row);
     mTree->setInflightNode(node);
@@ -129,6 +135,10 @@ void MacroTreeContainer::regexActionDetailsTreeView_BeginDragNode(TreeViewNode* 
 
 void MacroTreeContainer::regexActionDetailsTreeView_DropObject(TreeViewNode* target, DragItem*)
 {
+    if (editsGoNowhere()) {
+        mTree->setInflightNode(nullptr);
+        return;
+    }
     mCommands->drop(target);
 }
 

@@ -16,7 +16,7 @@ class macroEditorWindow;
 // The pane of the "Macro Editor" that shows the selected macro's action tree under its root
 // "Mappings". The tree changes only through its contextual menu and by dragging one of its nodes
 // onto another; every real change is written back into the macro selected in the editor's list
-// at once, drops included.
+// at once, drops included. With no macro selected it offers no command and takes no drop.
 class MacroTreeContainer : public QWidget, private MappingEditHost
 {
     Q_OBJECT
@@ -44,6 +44,8 @@ public:
 private:
     // The editor the pane sits in, or none (a pane on its own stores nothing).
     macroEditorWindow* editor() const;
+    // Whether the pane sits in an editor with no macro selected, where no change would be kept.
+    bool editsGoNowhere() const;
     // Whether "Edit" on the node would open a dialog on a record the node does not carry.
     static bool lacksItsRecord(const TreeViewNode& node);
 

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -323,6 +324,73 @@ TEST_F(ArgumentDialogFrame, ShowModalAndTheNonBlockingShowReportValidThroughTheM
     EXPECT_EQ(edited->amount, QStringLiteral("4"));
     ASSERT_EQ(service->modalWindows.size(), 2);
     EXPECT_EQ(service->modalWindows[1].title, QStringLiteral("Shift Operation Arguments"));
+}
+
+TEST_F(ArgumentDialogFrame, OkRefusesATextThatASavedAnalysisCannotStoreAndSaysWhere)
+{
+    // Pasted from a log with colour codes, say: the node would take it, and no save of the
+    // analysis would succeed from then on.
+    struct Case
+    {
+        const char* name;
+        QString bad;
+    } cases[] = {
+        {"an escape", QStringLiteral("\x1b")},
+        {"a control character", QString(QChar(0x01))},
+        {"half a surrogate pair", QString(QChar(0xD83D))},
+        {"U+FFFF", QString(QChar(0xFFFF))},
+    };
+    for (const Case& c : cases) {
+        // No commas: the table dialog refuses those first.
+        for (auto& dialog : everyDialog(args(QStringLiteral("amount"), QStringLiteral("input"),
+                                             QStringLiteral("output"), 42, QStringLiteral("format")))) {
+            open(*dialog);
+            const OperationDescriptor before = *dialog->operationDesc;
+            QList<QWidget*> entries;
+            for (const ControlSpec& control : dialog->spec().controls)
+                if ((control.kind == ControlKind::TextField || control.kind == ControlKind::ComboBox ||
+                     control.kind == ControlKind::EditArea) &&
+                    !(control.flags & HiddenControl))
+                    entries.append(dialog->control<QWidget>(control.name));
+            for (QWidget* entry : entries) {
+                const std::string where = std::string(c.name) + " in " + dialog->spec().className + "." +
+                                          entry->objectName().toStdString();
+                const QString typed = QStringLiteral("$x") + c.bad + QStringLiteral("y");
+                QString kept;
+                if (auto* line = qobject_cast<QLineEdit*>(entry)) {
+                    kept = line->text();
+                    line->setText(typed);
+                } else if (auto* box = qobject_cast<QComboBox*>(entry)) {
+                    kept = box->currentText();
+                    box->setEditText(typed);
+                } else if (auto* area = qobject_cast<QPlainTextEdit*>(entry)) {
+                    kept = area->toPlainText();
+                    area->setPlainText(typed);
+                }
+                service->messages.clear();
+                pressOk(*dialog);
+                EXPECT_FALSE(dialog->valid) << where;
+                EXPECT_TRUE(dialog->isVisible()) << where;
+                ASSERT_EQ(service->messages.size(), 1) << where;
+                EXPECT_EQ(service->messages[0].message,
+                          ArgumentDialog::unsavableTextMessage(c.bad.at(0), 3)) << where;
+                expectSameSixFields(*dialog->operationDesc, before);
+                // Put back, the entry no longer stands in the way.
+                if (auto* line = qobject_cast<QLineEdit*>(entry))
+                    line->setText(kept);
+                else if (auto* box = qobject_cast<QComboBox*>(entry))
+                    box->setEditText(kept);
+                else if (auto* area = qobject_cast<QPlainTextEdit*>(entry))
+                    area->setPlainText(kept);
+            }
+            service->messages.clear();
+            pressOk(*dialog);
+            EXPECT_TRUE(service->messages.isEmpty()) << dialog->spec().className;
+        }
+    }
+    EXPECT_EQ(ArgumentDialog::unsavableTextMessage(QChar(0x1B), 3),
+              QStringLiteral("This entry holds the character U+001b at position 3, which a saved analysis "
+                             "cannot store. Remove it, then press OK again."));
 }
 
 TEST(ArgumentDialogTable, NodeTextsFindTheirDialogByKeywordIgnoringCase)

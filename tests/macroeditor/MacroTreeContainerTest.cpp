@@ -722,4 +722,62 @@ TEST_F(MacroEditorTest, OnlyADragOfThisTreeIsDroppedAndANodeInFlightEndsWithItsD
     EXPECT_TRUE(editor->macroTreeContainerInst()->regexActionDetailsTreeView_MouseDown());
 }
 
+TEST_F(MacroEditorTest, WithNoMacroSelectedTheTreeTakesNoEditThatWouldGoNowhere)
+{
+    // An edit is kept only in the selected macro: with none, the tree offers no command and takes no
+    // drop, so nothing the user builds there is thrown away at the next Add or selection.
+    auto rootItem = bare(QStringLiteral("Mappings"));
+    rootItem->appendChild(bare(QStringLiteral("d2h")));
+    rootItem->appendChild(bare(QStringLiteral("low")));
+    struct Case
+    {
+        const char* name;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"an editor opened on no macros", [] {}},
+        {"macros listed, none selected yet",
+         [&] {
+             storeAndSelect(QStringLiteral("m"), *rootItem);
+             editor->close();
+             ASSERT_TRUE(analysis->_VariablesMacroEditor_Action(1));
+             editor = qobject_cast<macroEditorWindow*>(analysis->openMacroEditorWindow.data());
+             ASSERT_TRUE(editor);
+         }},
+        {"the shown macro deselected",
+         [&] {
+             storeAndSelect(QStringLiteral("m"), *rootItem);
+             list()->clearSelection();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        ASSERT_TRUE(root());
+        const QStringList shown = shownTree();
+        const QStringList kept = stored(QStringLiteral("m"));
+        EXPECT_TRUE(menuOf(root()).isEmpty());
+        if (root()->NodeCount() > 0) {
+            EXPECT_TRUE(menuOf(root()->Node(0)).isEmpty());
+        }
+        for (const char* caption : {"Dec2Hex", "Uppercase", "Delete"}) {
+            tree()->SelectNode(root());
+            EXPECT_FALSE(editor->macroTreeContainerInst()->perform(QString::fromLatin1(caption))) << caption;
+        }
+        if (root()->NodeCount() > 1)
+            drag(root()->Node(1), root()->Node(0));
+        EXPECT_EQ(shownTree(), shown);
+        EXPECT_TRUE(errors.empty());
+        EXPECT_EQ(stored(QStringLiteral("m")), kept);
+
+        // Selected, the macro takes edits again.
+        if (table().macros.hasKey(QStringLiteral("m"))) {
+            selectMacro(QStringLiteral("m"));
+            choose(root(), QStringLiteral("Uppercase"));
+            EXPECT_EQ(stored(QStringLiteral("m")).last(), QStringLiteral(".upp | upp | ,,,-1"));
+            table().macros.remove(QStringLiteral("m"));
+            editor->refreshMacroList();
+        }
+    }
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "platform/PatternGroupScanner.h"
 #include "platform/Pcre2Regex.h"
+#include "platform/widgets/LongTextCut.h"
+#include "xmlser/XmlSerializer.h"
 
 QStringList CaptureGroupCaptions::groupTexts(const QString& pattern)
 {
@@ -32,8 +34,12 @@ QStringList CaptureGroupCaptions::forPattern(const QString& pattern)
     const QStringList texts = groupTexts(pattern);
     for (qsizetype i = 0; i < texts.size(); ++i) {
         QString caption = QStringLiteral("$") + QString::number(i + 1);
-        if (!texts[i].isEmpty())
-            caption += QStringLiteral(" - ") + texts[i].left(kShownCharacters);
+        // The caption becomes a node text that is saved: it ends before a character no saved
+        // analysis can store, and never in the middle of a surrogate pair.
+        const qsizetype unwritable = XmlSerialization::XmlSerializer::firstUnwritableCharacter(texts[i]);
+        const QString shown = unwritable < 0 ? texts[i] : texts[i].left(unwritable);
+        if (!shown.isEmpty())
+            caption += QStringLiteral(" - ") + LongTextCut::shortened(shown, kShownCharacters, {});
         captions.append(caption);
     }
     return captions;

@@ -16,7 +16,7 @@ public:
     // parenthesis, or, where the text cannot be told apart, the group's name (empty for an unnamed
     // group). Empty when the pattern does not compile.
     static QStringList groupTexts(const QString& pattern);
-    // One menu caption per group: "$" + n + " - " + the first characters of its text, or "$" + n
-    // alone when there is no text to show.
+    // One menu caption per group: "$" + n + " - " + the first characters of its text (those before
+    // any character a saved analysis cannot store), or "$" + n alone when there is no text to show.
     static QStringList forPattern(const QString& pattern);
 };

@@ -16,16 +16,28 @@ void runRealDrag(TreeViewViewDropTracking& tree, const QString& text)
 {
     // QDrag lets itself go once the drag is over; the tree as its parent covers the rest.
     QPointer<QDrag> drag = new QDrag(&tree);
-    auto* data = new QMimeData;
-    data->setText(text);
-    drag->setMimeData(data);
+    drag->setMimeData(TreeViewViewDropTracking::nodeDragData(text));
     drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
-// Takes a drag that carries text as a copy (a move would drop the node's data); refuses others.
-void acceptTextAsCopy(QDragMoveEvent* event)
+// A node's drag is no text, so a text field it is let go over takes nothing from it.
+const QString kNodeDragFormat = QStringLiteral("application/x-skelvane-tree-node");
+
+// A node's drag, or text dragged in from elsewhere.
+bool carriesDrop(const QMimeData* data)
 {
-    if (!event->mimeData() || !event->mimeData()->hasText()) {
+    return data && (data->hasFormat(kNodeDragFormat) || data->hasText());
+}
+
+QString droppedText(const QMimeData& data)
+{
+    return data.hasFormat(kNodeDragFormat) ? QString::fromUtf8(data.data(kNodeDragFormat)) : data.text();
+}
+
+// Takes such a drag as a copy (a move would drop the node's data); refuses others.
+void acceptAsCopy(QDragMoveEvent* event)
+{
+    if (!carriesDrop(event->mimeData())) {
         event->ignore();
         return;
     }
@@ -48,6 +60,13 @@ TreeViewViewDropTracking::TreeViewViewDropTracking(QWidget* parent) : DesktopTre
     viewport()->setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::CopyAction);
+}
+
+QMimeData* TreeViewViewDropTracking::nodeDragData(const QString& text)
+{
+    auto* data = new QMimeData;
+    data->setData(kNodeDragFormat, text.toUtf8());
+    return data;
 }
 
 TreeViewViewDropTracking::DragRunner TreeViewViewDropTracking::setDragRunner(DragRunner runner)
@@ -138,26 +157,26 @@ void TreeViewViewDropTracking::startDrag(Qt::DropActions)
 
 void TreeViewViewDropTracking::dragEnterEvent(QDragEnterEvent* event)
 {
-    guardedEvent("TreeViewViewDropTracking::dragEnterEvent", [&] { acceptTextAsCopy(event); });
+    guardedEvent("TreeViewViewDropTracking::dragEnterEvent", [&] { acceptAsCopy(event); });
 }
 
 void TreeViewViewDropTracking::dragMoveEvent(QDragMoveEvent* event)
 {
     guardedEvent("TreeViewViewDropTracking::dragMoveEvent", [&] {
-        // The base view scrolls near the edges and tracks the hovered row; it refuses text itself.
+        // The base view scrolls near the edges and tracks the hovered row; it refuses these drags itself.
         DesktopTreeView::dragMoveEvent(event);
-        acceptTextAsCopy(event);
+        acceptAsCopy(event);
     });
 }
 
 void TreeViewViewDropTracking::dropEvent(QDropEvent* event)
 {
-    if (!event->mimeData() || !event->mimeData()->hasText()) {
+    if (!carriesDrop(event->mimeData())) {
         event->ignore();
         return;
     }
     TreeViewNode* target = TreeViewNode::from(itemAt(event->position().toPoint()));
-    const QString text = event->mimeData()->text();
+    const QString text = droppedText(*event->mimeData());
     EventGuard::run(QStringLiteral("TreeViewViewDropTracking::DropObject"),
                     [&] { dropObject(target, text); });
     event->setDropAction(Qt::CopyAction);

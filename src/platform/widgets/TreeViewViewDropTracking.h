@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QMimeData;
+
 // A tree whose own nodes can be dragged onto its own nodes. The owner decides: its BeginDragNode
 // handler records the node in flight and starts the drag, its DropObject handler inserts a copy
 // made by cloneNode (or does something else, or nothing). The tree only keeps the node in flight
@@ -36,6 +38,9 @@ public:
 
     void setItemDataCopier(ItemDataCopier copier) { mCopier = std::move(copier); }
     static DragRunner setDragRunner(DragRunner runner);
+
+    // The data a node's drag carries: the begin-drag handler's text, in a form of the trees' own.
+    static QMimeData* nodeDragData(const QString& text);
 
     // What the mouse does, callable directly: a drag of node from this tree (handlers, then the
     // drag if one was asked for, then the node in flight is cleared), and a drop of text onto

@@ -204,6 +204,13 @@ TEST(CaptureGroupCaptionsTest, TheGroupsAreTheOnesPcre2Counts)
         {"\\Q(a)\\E(b)", {"$1 - (b)"}},
         {"()", {"$1 - ()"}},
         {"(abcdefghijklmnopqrstuvwxyz)", {"$1 - (abcdefghijklmnopqrs"}},
+        // The cut keeps a character outside the Basic Multilingual Plane whole or leaves it out: half
+        // of one is a text no saved analysis can hold.
+        {"(abcdefghijklmnopqr\xF0\x9F\x98\x80)", {"$1 - (abcdefghijklmnopqr"}},
+        {"(abcdefghijklmnopq\xF0\x9F\x98\x80)", {"$1 - (abcdefghijklmnopq\xF0\x9F\x98\x80"}},
+        // Nor does it take a character that no saved analysis can store, as a colour code pasted
+        // from a log holds: the shown text ends before it.
+        {"(red\x1b\\[31m)(b)", {"$1 - (red", "$2 - (b)"}},
         {"(?<=(a))(b)(?(1)c|d)", {"$1 - (a)", "$2 - (b)"}},
         {"(?i)(A)(?#a comment)", {"$1 - (A)"}},
         {"(*UTF)(x)", {"$1 - (x)"}},

@@ -2,6 +2,12 @@
 
 #include "platform/Exceptions.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -174,4 +180,58 @@ TEST(TreeViewViewDropTrackingTest, ANodeThatLeftTheTreeIsNeverHandedOut)
     f.tree.beginDragNode(f.b);
     EXPECT_FALSE(ran);
     EXPECT_THROW(f.tree.beginDragNode(nullptr), NilObjectException);
+}
+
+namespace {
+
+// Sends a whole drop of data to the widget, as the mouse would; true when the widget took it.
+bool dropOnto(QWidget* target, const QMimeData& data)
+{
+    const QPointF at(5, 5);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    if (!move.isAccepted())
+        return false;
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+} // namespace
+
+TEST(TreeViewViewDropTrackingTest, ANodeDraggedOffTheTreeWritesNothingIntoATextField)
+{
+    // What a node's drag carries: the begin-drag handler's text for the tree's own drop handler.
+    const std::unique_ptr<QMimeData> data(TreeViewViewDropTracking::nodeDragData(QStringLiteral("3")));
+
+    // Let go over a pattern or a summary field, it changes none of them.
+    QPlainTextEdit area;
+    area.setPlainText(QStringLiteral("took=(\\d+)ms"));
+    QLineEdit line(QStringLiteral("took"));
+    for (QWidget* target : {area.viewport(), static_cast<QWidget*>(&line)}) {
+        target->window()->show();
+        dropOnto(target, *data);
+    }
+    EXPECT_EQ(area.toPlainText(), QStringLiteral("took=(\\d+)ms"));
+    EXPECT_EQ(line.text(), QStringLiteral("took"));
+
+    // The tree takes it and hands its text on.
+    Fixture f;
+    f.tree.show();
+    f.tree.expandAll();
+    QStringList dropped;
+    QObject::connect(&f.tree, &TreeViewViewDropTracking::DropObject,
+                     [&](TreeViewNode*, DragItem* item) { dropped.append(item->Text); });
+    EXPECT_TRUE(dropOnto(f.tree.viewport(), *data));
+    EXPECT_EQ(dropped, QStringList{QStringLiteral("3")});
+
+    // Text dragged in from elsewhere still reaches the handler, which finds no node in flight.
+    QMimeData text;
+    text.setText(QStringLiteral("from outside"));
+    EXPECT_TRUE(dropOnto(f.tree.viewport(), text));
+    EXPECT_EQ(dropped, (QStringList{QStringLiteral("3"), QStringLiteral("from outside")}));
 }
