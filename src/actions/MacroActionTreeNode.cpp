@@ -135,6 +135,9 @@ bool MacroActionTreeNode::handleCmd(const CmdDescriptor& command, const QString&
                 if (!element.node->handleCmd(element.command, *text, output, variables, matchedText))
                     throw failed(macroName, element.argumentText,
                                  QStringLiteral(" the macros sub action returned failed"));
+            } catch (const CancelledException&) {
+                // The run's Cancel stopped the element: no failure of the macro.
+                throw;
             } catch (const RuntimeException& e) {
                 throw failed(macroName, element.argumentText,
                              QStringLiteral(" the macros sub action failed with ") + e.message());

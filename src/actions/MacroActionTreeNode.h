@@ -27,7 +27,8 @@ public:
     // The result of the macro's last node goes to output; a macro without nodes hands value on.
     // MacroNotFoundException for a name the table lacks; a node of the macro that answers false or
     // fails raises MacroProcessingErrorException "Macro <name>::<its arguments> the macros sub action
-    // failed with <message>". NilObjectException on a node without a table.
+    // failed with <message>". NilObjectException on a node without a table. CancelledException, as it
+    // is, when the run's Cancel stops a node of the macro.
     bool handleCmd(const CmdDescriptor& command, const QString& value, QString& output,
                    VariableTable* variables, const QString& matchedText) const override;
     // What the macro does is known only to the table.

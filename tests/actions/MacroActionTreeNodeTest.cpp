@@ -170,3 +170,25 @@ TEST_F(MacroFixture, ManyThreadsRunOneMacroAtOnce)
         thread.join();
     EXPECT_EQ(wrong, 0);
 }
+
+// A Cancel that stops an element (a script that never ends) stops the macro as a Cancel, not as a
+// failure of the macro: the run's mapping takes it for no error.
+TEST_F(MacroFixture, ACancelledElementCancelsTheMacro)
+{
+    define("loop", {prefix("<"), item("script(loop)", args("loop",
+                                                      "Dim r As String = Input(\"SetVar($started,1)\")\n"
+                                                      "Dim i As Integer\nWhile True\n  i = i + 1\nWend",
+                                                      "")),
+                    postfix(">")});
+    std::atomic<qint64> kill{0};
+    vars.setKillFlag(&kill);
+    std::thread canceller([&] {
+        while (!vars.hasVar("$started"))
+            std::this_thread::yield();
+        kill = 1;
+    });
+    QString output;
+    EXPECT_THROW(prototypes.last()->handleCmd(command("macro", args("loop", "", "")), "42", output, &vars, "42"),
+                 CancelledException);
+    canceller.join();
+}
