@@ -175,10 +175,11 @@ TEST_F(MacroFixture, ManyThreadsRunOneMacroAtOnce)
 // failure of the macro: the run's mapping takes it for no error.
 TEST_F(MacroFixture, ACancelledElementCancelsTheMacro)
 {
-    define("loop", {prefix("<"), item("script(loop)", args("loop",
-                                                      "Dim r As String = Input(\"SetVar($started,1)\")\n"
-                                                      "Dim i As Integer\nWhile True\n  i = i + 1\nWend",
-                                                      "")),
+    define("loop", {prefix("<"),
+                    item("script(loop)", args("loop",
+                                              "Dim r As String = Input(\"SetVar($started,1)\")\n"
+                                              "Dim i As Integer\nWhile True\n  i = i + 1\nWend",
+                                              "")),
                     postfix(">")});
     std::atomic<qint64> kill{0};
     vars.setKillFlag(&kill);
@@ -188,7 +189,8 @@ TEST_F(MacroFixture, ACancelledElementCancelsTheMacro)
         kill = 1;
     });
     QString output;
-    EXPECT_THROW(prototypes.last()->handleCmd(command("macro", args("loop", "", "")), "42", output, &vars, "42"),
-                 CancelledException);
+    EXPECT_THROW(
+        prototypes.last()->handleCmd(command("macro", args("loop", "", "")), "42", output, &vars, "42"),
+        CancelledException);
     canceller.join();
 }
