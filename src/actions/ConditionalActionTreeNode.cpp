@@ -1,6 +1,7 @@
 #include "actions/ConditionalActionTreeNode.h"
 
 #include "logfile/LineMetaData.h"
+#include "platform/CancelScope.h"
 #include "platform/Exceptions.h"
 
 #include <array>
@@ -29,7 +30,9 @@ ConditionalActionTreeNode::Compiled ConditionalActionTreeNode::compiled()
     std::lock_guard lock(mMutex);
     if (!mRegex || mPatternText != record.amount) {
         try {
-            mRegex = Pcre2Regex::compile(record.amount, 0, true);
+            // The offset limit lets the test of a long group be cut into runs, with the run's
+            // Cancel asked between them.
+            mRegex = Pcre2Regex::compile(record.amount, PCRE2_USE_OFFSET_LIMIT, true);
         } catch (RegexException& e) {
             mRegex.reset();
             e.setMessage(QStringLiteral("The conditional pattern ") + record.amount +
@@ -60,6 +63,11 @@ bool ConditionalActionTreeNode::conditionHolds(QStringView text)
         slot->owner = this;
         slot->generation = current.generation;
         slot->matcher = std::make_unique<Pcre2Matcher>(current.regex);
+        // A pattern can take minutes over a long group without reaching PCRE2's match limit.
+        slot->matcher->setStop([] {
+            const std::atomic<qint64>* flag = CancelScope::current();
+            return flag && flag->load(std::memory_order_relaxed) == 1;
+        });
     }
     const bool holds = slot->matcher->match(text);
     condState.store(holds, std::memory_order_relaxed);

@@ -18,6 +18,8 @@ public:
         ActionTreeNode::doMetaAction(hit, startIdx, endIdx);
     }
     bool recordsSpan() const override { return false; }
+    // Its command is never executed, so a "$" among its texts reads no variable in a mapping.
+    int variableUse() const override { return NoVariables; }
     // The search phase tells the marker by its type; this answers the same for a caller that asks.
     bool ignoreErrors() const { return true; }
 };

@@ -12,4 +12,7 @@ public:
         : ArgumentActionKind(QStringLiteral("table"), nodeName)
     {
     }
+
+    // Its command is never executed, so a "$" among its texts reads no variable in a mapping.
+    int variableUse() const override { return NoVariables; }
 };

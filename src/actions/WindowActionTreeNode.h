@@ -11,6 +11,8 @@ public:
     // NilObjectException without a record.
     QString fileSearchAmount() const override { return requireDescriptor("the file search").amount; }
     QString fileSearchInputBase() const override { return requireDescriptor("the file search").inputBase; }
+    // Its command is never executed, so a "$" among its texts reads no variable in a mapping.
+    int variableUse() const override { return NoVariables; }
 
 protected:
     using ArgumentActionTreeNode::ArgumentActionTreeNode;

@@ -349,15 +349,18 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
                 search->fixedExtra = walk.amount;
             } else if (type == QLatin1String("anchw")) {
                 walk.kind = NodeKind::AnchorWindow;
+                const QString start = node->fileSearchAmount();
+                const QString end = node->fileSearchInputBase();
+                // The message names the pattern: a search may hold several, in several searches.
+                bool compilingEnd = false;
                 try {
-                    const QString start = node->fileSearchAmount();
-                    const QString end = node->fileSearchInputBase();
                     walk.startRegex = Pcre2Bytes::compile(start);
                     walk.startAnchor = std::make_unique<Pcre2BytesMatcher>(walk.startRegex);
                     walk.startAnchor->setStop(search->stop);
                     if (chunkScanIsSafe(start))
                         walk.startChunkRegex = Pcre2Bytes::compile(start, PCRE2_MULTILINE);
                     if (!end.isEmpty()) {
+                        compilingEnd = true;
                         walk.endRegex = Pcre2Bytes::compile(end);
                         walk.endAnchor = std::make_unique<Pcre2BytesMatcher>(walk.endRegex);
                         walk.endAnchor->setStop(search->stop);
@@ -365,7 +368,10 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
                             walk.endChunkRegex = Pcre2Bytes::compile(end, PCRE2_MULTILINE);
                     }
                 } catch (RegexException& e) {
-                    e.prependContext(QStringLiteral("Anchor window pattern does not compile: "));
+                    e.setMessage(
+                        QStringLiteral("Anchor window pattern does not compile: %1 of the %2 pattern %3")
+                            .arg(e.message(), compilingEnd ? QStringLiteral("end") : QStringLiteral("start"),
+                                 compilingEnd ? end : start));
                     throw;
                 }
                 search->windowed = true;

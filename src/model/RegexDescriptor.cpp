@@ -2,6 +2,7 @@
 
 #include "logfile/searchStats.h"
 #include "model/HitRecording.h"
+#include "platform/CancelScope.h"
 #include "platform/Exceptions.h"
 #include "platform/ParallelFor.h"
 #include "platform/UIThread.h"
@@ -298,6 +299,8 @@ RegexDescriptor::FollowedRecording RegexDescriptor::walkActions(searchStats& sta
     const auto walk = [&](qsizetype begin, qsizetype end, QStringList& partErrors,
                           RecordingFollower::Worker* following, QStringList* followErrors) {
         const HitRecording::Session session;
+        // A conditional's test of a long group asks the run's Cancel, on whichever thread walks.
+        const CancelScope::Guard cancelScope(killFlag ? killFlag : CancelScope::current());
         qint64 actionOps = 0;
         qint64* const counter = counting ? &actionOps : nullptr;
         struct AddAtEnd
@@ -343,6 +346,9 @@ RegexDescriptor::FollowedRecording RegexDescriptor::walkActions(searchStats& sta
                     continue;
                 try {
                     applyGroup(*hit, group, counter);
+                } catch (const CancelledException&) {
+                    // Stopped inside a conditional's test: the run ends; the hits before keep theirs.
+                    return;
                 } catch (RegexException& e) {
                     const QString message =
                         QStringLiteral("Encountered regex argument issue with expression: ") +

@@ -210,8 +210,12 @@ void MappingPass::mapLine(LineDescriptor& line, QStringList& errors)
                 }
                 throw;
             } catch (const RuntimeException& failure) {
-                errors.append(mappingErrorLine(failure.message(), command.cmd, spanText, span.startIdx,
-                                               span.endIdx, text));
+                // A failure on every hit of a large log would otherwise keep a copy of every line.
+                errors.append(mFailures < kQuotedErrors
+                                  ? mappingErrorLine(failure.message(), command.cmd, spanText, span.startIdx,
+                                                     span.endIdx, text)
+                                  : kErrorsNotQuoted);
+                ++mFailures;
                 ActionTreeNode::writeOutput(output, spanText);
                 break;
             }

@@ -26,6 +26,11 @@ class MappingPass
 {
 public:
     static inline const QString kErrorPrefix = QStringLiteral("Mapping Error <");
+    // A pass quotes the line and span of its first kQuotedErrors failures; each later one adds this
+    // line, so that a search whose every hit fails still counts them all in little memory.
+    static constexpr qint64 kQuotedErrors = 1000;
+    static inline const QString kErrorsNotQuoted = QStringLiteral(
+        "Mapping Error <one more failure: a search quotes the lines of its first 1000 mapping errors only>");
 
     // handlers are asked in list order; variables go unchanged to every handler. killFlag, when
     // given, stops the pass between lines once it reads 1 (the lines not reached keep their text).
@@ -117,5 +122,7 @@ private:
     VariableTable* mVariables;
     const std::atomic<qint64>* mKillFlag;
     QVarLengthArray<Known, 8> mKnown;
+    // The failures this pass has met: those past kQuotedErrors quote nothing.
+    qint64 mFailures = 0;
     bool mStopped = false;
 };

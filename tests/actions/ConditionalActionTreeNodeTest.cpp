@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 // Each span of a hit as "start..end cmd".
@@ -36,6 +39,16 @@ std::shared_ptr<ViewNode> conditional(const QString& pattern,
 {
     return withChildren(item("if(" + pattern + ",,,-1)", args(pattern, "", "")), children);
 }
+
+// Tells when the walk has reached it: the actions after it are being recorded.
+class Reached : public ActionTreeNode
+{
+public:
+    Reached() { setType("reached"); }
+    void doMetaAction(SearchDescriptor&, qint64, qint64) override { reached = true; }
+    bool usesGroupText() const override { return false; }
+    std::atomic<bool> reached{false};
+};
 
 } // namespace
 
@@ -144,4 +157,31 @@ TEST(ConditionalActionTreeNode, DirectTestsAndCommands)
     outcome = run(prototype, command("rst", args("x", "", "")), "42");
     EXPECT_FALSE(outcome.answered);
     EXPECT_EQ(outcome.output, "<untouched>");
+}
+
+// Every start of (?=[a-z]+Z) reads to the end of the letters and fails, well inside PCRE2's match
+// limit, so testing it on a group of a million letters takes many minutes: Cancel has to reach
+// inside the test.
+TEST(ConditionalActionTreeNode, CancelEndsTheTestOfALongGroup)
+{
+    const auto prototypes = allPrototypes();
+    auto tree = treeOf({withChildren(item("$1"), {conditional("(?=[a-z]+Z)", {item("d2h")})})}, prototypes);
+    auto reached = std::make_shared<Reached>();
+    auto group = tree->getSubNode(0);
+    group->getSubNodes().prepend(reached);
+    RegexDescriptor search;
+    search.setActionDetails(tree);
+    search.getResults().append(hitOf("v=(\\w+)", QStringLiteral("v=") + QString(1000000, u'a')));
+    std::atomic<qint64> kill{0};
+    searchStats stats;
+    QStringList errors;
+    std::thread walker([&] { errors = search.applyActionsToResults(stats, &kill); });
+    while (!reached->reached)
+        std::this_thread::yield();
+    // Cancel once the test of the group has begun.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill = 1;
+    walker.join();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_TRUE(search.getResult(0)->lineDesc->metaData.isEmpty()) << "the gate stays shut";
 }

@@ -212,3 +212,28 @@ TEST(ControlActions, VariableUseTellsAMappingPassWhetherLinesMayRunApart)
     EXPECT_EQ(MacroActionTreeNode::variableUseOfTree(*treeOf({usesLoop}, prototypes), macros.get()),
               ActionTreeNode::ReadsVariables | ActionTreeNode::WritesVariables);
 }
+
+// The commands of table and report marks, window nodes and the ignore marker are never executed,
+// so their "$" texts (a table's columns "$1;$2", an anchor's end pattern "$") read no variable: a
+// mapping that assigns a variable beside them may still map its lines on several threads.
+TEST(ControlActions, MarksAndWindowsReadNoVariablesInAMapping)
+{
+    auto macros = std::make_shared<MacroTable>();
+    const auto prototypes = allPrototypes(macros);
+    auto writer = withChildren(item("$1"), {item("var(,$x,,-1)", args("", "$x", ""))});
+    const QList<std::shared_ptr<ViewNode>> marks = {
+        item("table(T,a;b,$1;$2,-1)", args("T", "a;b", "$1;$2")),
+        item("report(R,byLines::no_auto,no,-1)", args("R", "byLines::no_auto", "no")),
+        item("linew($a,$b,,-1)", args("$a", "$b", "")),
+        item("linep($n,,,-1)", args("$n", "", "")),
+        item("anchw(^x,$,,-1)", args("^x", "$", "")),
+        item("ignore(errors,,,-1)", args("$errors", "", "")),
+    };
+    for (const auto& mark : marks) {
+        const auto tree = treeOf({writer, mark}, prototypes);
+        EXPECT_EQ(MacroActionTreeNode::variableUseOfTree(*tree, macros.get()),
+                  ActionTreeNode::WritesVariables)
+            << mark->text.toStdString();
+        EXPECT_TRUE(MappingPass::isSafeInParallel(*tree, macros.get())) << mark->text.toStdString();
+    }
+}

@@ -195,6 +195,30 @@ TEST_F(WindowFixture, BadWindowsFailTheirSearchWithAMessage)
     EXPECT_TRUE(errors[0].contains("has no arguments")) << errors[0].toStdString();
 }
 
+// With anchor windows in several searches, and a start and an end pattern in each, the message
+// names the pattern that does not compile.
+TEST_F(WindowFixture, ABadAnchorPatternIsNamedInItsMessage)
+{
+    openNumbered(5);
+    struct Case
+    {
+        const char* start;
+        const char* end;
+        const char* message;
+    } cases[] = {
+        {"(BEGIN", "END",
+         "Anchor window pattern does not compile: missing closing parenthesis at offset 6 of the start "
+         "pattern (BEGIN"},
+        {"BEGIN", "END[",
+         "Anchor window pattern does not compile: missing terminating ] for character class at "
+         "offset 4 of the end pattern END["},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(search("line", {anchor(c.start, c.end)}), QList<qint64>()) << c.start;
+        EXPECT_EQ(errors.join("\n").toStdString(), c.message);
+    }
+}
+
 TEST(AnchorWindowActionTreeNode, ChecksOfItsOwnPatterns)
 {
     AnchorWindowActionTreeNode node("anchw(a)");

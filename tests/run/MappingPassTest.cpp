@@ -586,3 +586,40 @@ TEST(MappingPass, RecordingAndMappingInOneWalkGiveWhatTheTwoPassesGive)
 }
 
 } // namespace
+
+namespace {
+
+// A search whose every hit fails one command (a macro that is not in the table, say) once kept one
+// error line per hit, each quoting its whole line: gigabytes for a large log, which ended the run
+// for want of memory. Past the first thousand a failure adds one short line that quotes nothing;
+// the number of error lines still counts every failure.
+TEST(MappingPass, PastAThousandFailuresAnErrorLineQuotesNoLine)
+{
+    const QString tail(2000, u'x');
+    const auto make = [&] {
+        SearchResults results;
+        for (int i = 0; i < 12000; ++i)
+            results.append(hitOf(lineWith(QStringLiteral("line %1 ").arg(i) + tail, {{0, 3, "fail"}})));
+        return results;
+    };
+    for (const int workers : {1, 4}) {
+        SearchResults hits = make();
+        searchStats stats;
+        const QStringList errors = MappingPass(testHandlers(), nullptr).processMappings(hits, stats, workers);
+        ASSERT_EQ(errors.size(), 12000) << workers;
+        // The first thousand, in hit order, are whole.
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ(errors[i], MappingPass::mappingErrorLine("bad value", "fail", "line", 0, 3,
+                                                               QStringLiteral("line %1 ").arg(i) + tail))
+                << workers << " " << i;
+        qint64 quoting = 0;
+        for (const QString& error : errors) {
+            EXPECT_TRUE(error.startsWith(MappingPass::kErrorPrefix));
+            quoting += error.endsWith(tail);
+        }
+        EXPECT_EQ(errors.last(), MappingPass::kErrorsNotQuoted) << workers;
+        EXPECT_LE(quoting, 1000 * workers) << workers;
+    }
+}
+
+} // namespace
