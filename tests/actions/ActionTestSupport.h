@@ -10,7 +10,9 @@
 #include "model/ViewNode.h"
 #include "vars/VariableTable.h"
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 // The thirty prototypes an analysis window registers, the macro prototype holding macros.
 inline ActionTreeNode::List allPrototypes(const std::shared_ptr<MacroTable>& macros = nullptr)
@@ -23,6 +25,21 @@ inline ActionTreeNode::List allPrototypes(const std::shared_ptr<MacroTable>& mac
 inline CmdDescriptor command(const QString& keyword, const std::shared_ptr<OperationDescriptor>& record)
 {
     return CmdDescriptor(keyword, record ? QVariant::fromValue(record) : QVariant());
+}
+
+// A script that says it has started (it sets $started) and then never ends.
+inline const QString kScriptThatNeverEnds = QStringLiteral(
+    "Dim r As String = Input(\"SetVar($started,1)\")\nDim i As Integer\nWhile True\n  i = i + 1\nWend");
+
+// Sets the run's kill flag once the script has started: Cancel then comes while it runs.
+inline std::thread cancelOnceStarted(VariableTable& vars, std::atomic<qint64>& kill)
+{
+    vars.setKillFlag(&kill);
+    return std::thread([&vars, &kill] {
+        while (!vars.hasVar(QStringLiteral("$started")))
+            std::this_thread::yield();
+        kill = 1;
+    });
 }
 
 // A table with the variables the tests name.

@@ -175,17 +175,9 @@ TEST_F(MacroFixture, ManyThreadsRunOneMacroAtOnce)
 // mapping takes it for no failure and reports no error line.
 TEST_F(MacroFixture, CancelInsideAnElementIsACancelNotAFailure)
 {
-    define("spin", {prefix("<"), item("script(spin)", args("spin",
-                                                           "Dim r As String = Input(\"SetVar($started,1)\")\n"
-                                                           "Dim i As Integer\nWhile True\n  i = i + 1\nWend",
-                                                           ""))});
+    define("spin", {prefix("<"), item("script(spin)", args("spin", kScriptThatNeverEnds, ""))});
     std::atomic<qint64> kill{0};
-    vars.setKillFlag(&kill);
-    std::thread canceller([&] {
-        while (!vars.hasVar("$started"))
-            std::this_thread::yield();
-        kill = 1;
-    });
+    std::thread canceller = cancelOnceStarted(vars, kill);
     const auto tree =
         treeOf({withChildren(item("$1"), {item("macro(spin,,,-1)", args("spin", "", ""))})}, prototypes);
     QStringList errors;

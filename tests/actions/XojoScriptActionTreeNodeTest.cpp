@@ -108,21 +108,12 @@ TEST(XojoScriptActionTreeNode, AScriptThatNeverEndsStopsOnTheRunsKillFlag)
 {
     VariableTable vars;
     std::atomic<qint64> kill{0};
-    vars.setKillFlag(&kill);
-    std::thread canceller([&] {
-        // The script is running when its first request arrives; Cancel comes after that.
-        while (!vars.hasVar("$started"))
-            std::this_thread::yield();
-        kill = 1;
-    });
+    // The script is running when its first request arrives; Cancel comes after that.
+    std::thread canceller = cancelOnceStarted(vars, kill);
     const XojoScriptActionTreeNode prototype;
     QString output = "<untouched>";
     EXPECT_THROW(
-        prototype.handleCmd(command("script", args("loop",
-                                                   "Dim r As String = Input(\"SetVar($started,1)\")\n"
-                                                   "Dim i As Integer\nWhile True\n  i = i + 1\nWend",
-                                                   "")),
-                            "v", output, &vars, "v"),
+        prototype.handleCmd(command("script", args("loop", kScriptThatNeverEnds, "")), "v", output, &vars, "v"),
         CancelledException);
     canceller.join();
     EXPECT_EQ(output, "<untouched>");
