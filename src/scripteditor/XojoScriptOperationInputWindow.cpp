@@ -1,6 +1,7 @@
 #include "scripteditor/XojoScriptOperationInputWindow.h"
 
 #include "app/widgets/HtmlExperiment.h"
+#include "app/widgets/UserErrorMessageDialog.h"
 #include "model/OperationDescriptor.h"
 #include "platform/Exceptions.h"
 #include "platform/UIThread.h"
@@ -15,6 +16,7 @@
 #include "scripteditor/ScintillaControlMBS.h"
 #include "scripteditor/Utils.h"
 #include "scripteditor/XojoScriptMenuBar.h"
+#include "xmlser/XmlSerializer.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -341,9 +343,55 @@ void XojoScriptOperationInputWindow::okButton_Pressed(QPushButton*)
         close();
         return;
     }
+    if (refusedUnsavableText())
+        return;
     valid = true;
     populateOpDesc();
     close();
+}
+
+bool XojoScriptOperationInputWindow::refusedUnsavableText()
+{
+    const auto code = [](QChar character) {
+        return QStringLiteral("U+%1").arg(character.unicode(), 4, 16, QLatin1Char('0'));
+    };
+    QLineEdit* nameField = xojoScriptNameTextField();
+    const QString name = nameField->text();
+    if (const qsizetype at = XmlSerialization::XmlSerializer::firstUnwritableCharacter(name); at >= 0) {
+        UserErrorMessageDialog(QStringLiteral("The name holds the character %1 at position %2, which a saved "
+                                              "analysis cannot store. Remove it, then press OK again.")
+                                   .arg(code(name.at(at)))
+                                   .arg(at + 1));
+        nameField->setFocus(Qt::OtherFocusReason);
+        nameField->setSelection(int(at), 1);
+        return true;
+    }
+    ScintillaControlMBS* editor = ScintillaControl();
+    const QString source = editor->Text();
+    const qsizetype at = XmlSerialization::XmlSerializer::firstUnwritableCharacter(source);
+    if (at < 0)
+        return false;
+    // Lines as the editor counts them, from 1; the column in characters from 1.
+    const QStringView before = QStringView(source).left(at);
+    qsizetype lineStart = 0;
+    qsizetype line = 1;
+    for (qsizetype k = 0; k < before.size(); ++k) {
+        const QChar c = before[k];
+        if (c == u'\n' || (c == u'\r' && (k + 1 >= source.size() || source[k + 1] != u'\n'))) {
+            ++line;
+            lineStart = k + 1;
+        }
+    }
+    UserErrorMessageDialog(QStringLiteral("The script holds the character %1 on line %2 at column %3, which a "
+                                          "saved analysis cannot store. Remove it, then press OK again.")
+                               .arg(code(source.at(at)))
+                               .arg(line)
+                               .arg(at - lineStart + 1));
+    // The editor's positions count the bytes of its UTF-8 text.
+    const qint64 byte = before.toUtf8().size();
+    editor->setFocus(Qt::OtherFocusReason);
+    editor->setSelectionRange(byte, byte + source.mid(at, 1).toUtf8().size());
+    return true;
 }
 
 void XojoScriptOperationInputWindow::cancelButton_Pressed(QPushButton*)

@@ -182,6 +182,9 @@ protected:
 
 private:
     void attachEditorEvents(ScintillaControlMBS* editor);
+    // A name or script holding a character that a saved analysis cannot store is refused, with a
+    // message, and the character selected: the node would take it, and no save would succeed.
+    bool refusedUnsavableText();
     QAction* menuItem(const QString& name) const;
 
     XojoScriptMenuBar* mMenuBar = nullptr;

@@ -104,6 +104,56 @@ TEST(XojoScriptOperationInputWindow, ALongNameAndAMegabyteOfSourceComeBackWhole)
     EXPECT_TRUE(opened.record->inputBase == source);
 }
 
+// A script pasted with a terminal's colour codes, say: the node would take it, and no save of the
+// analysis would succeed from then on.
+TEST(XojoScriptOperationInputWindow, OkRefusesANameOrScriptThatASavedAnalysisCannotStoreAndSaysWhere)
+{
+    ScopedModalService service;
+    struct Case
+    {
+        QString name;
+        QString source;
+        QString message;
+        QByteArray selected; // in the editor; empty: in the name
+    } cases[] = {
+        {QStringLiteral("col\x1bour"), QStringLiteral("Print \"a\""),
+         QStringLiteral("The name holds the character U+001b at position 4, which a saved analysis cannot "
+                        "store. Remove it, then press OK again."),
+         {}},
+        {QStringLiteral("n"), QStringLiteral("Dim a As String\r\n' \u00e9\U0001F600\rPrint \"\x1b[31m\""),
+         QStringLiteral("The script holds the character U+001b on line 3 at column 8, which a saved analysis "
+                        "cannot store. Remove it, then press OK again."),
+         QByteArray("\x1b")},
+        {QStringLiteral("n"), QStringLiteral("\x01"),
+         QStringLiteral("The script holds the character U+0001 on line 1 at column 1, which a saved analysis "
+                        "cannot store. Remove it, then press OK again."),
+         QByteArray("\x01")},
+    };
+    for (const Case& c : cases) {
+        OpenedDialog opened(c.source, c.name);
+        service->messages.clear();
+        opened.dialog->okButton()->click();
+        EXPECT_FALSE(opened.dialog->valid) << c.message.toStdString();
+        EXPECT_EQ(opened.record->inputBase, c.source);
+        EXPECT_EQ(opened.record->amount, c.name);
+        ASSERT_EQ(service->messages.size(), 1);
+        EXPECT_EQ(service->messages[0].message, c.message);
+        if (c.selected.isEmpty())
+            EXPECT_EQ(opened.dialog->xojoScriptNameTextField()->selectedText().toUtf8(), QByteArray("\x1b"));
+        else
+            EXPECT_EQ(opened.editor()->Bytes().mid(opened.editor()->SelectionStart(),
+                                                   opened.editor()->SelectionEnd() -
+                                                       opened.editor()->SelectionStart()),
+                      c.selected);
+    }
+    // Tabs and line ends are stored: such a script goes through.
+    OpenedDialog fine(QStringLiteral("Print \"a\tb\"\r\n"), QStringLiteral("n"));
+    service->messages.clear();
+    fine.dialog->okButton()->click();
+    EXPECT_TRUE(fine.dialog->valid);
+    EXPECT_TRUE(service->messages.isEmpty());
+}
+
 TEST(XojoScriptOperationInputWindow, CancelAndTheCloseBoxLeaveTheRecordUntouched)
 {
     for (const bool closeBox : {false, true}) {
