@@ -442,6 +442,54 @@ TEST_F(RunFixture, TheSinglePatternFileSearchKeepsThePatternText)
     EXPECT_EQ(search.getResults().size(), 1);
 }
 
+TEST(AnalysisRunChangedFile, AFileWrittenOverSinceItWasOpenedFailsTheSearchInsteadOfGivingMadeUpLines)
+{
+    struct Case
+    {
+        const char* how;
+        QByteArray atRun;
+        QStringList hits;
+        bool fails;
+    };
+    const QByteArray opened = "INFO a\nERROR disk\nINFO b\nERROR net\n";
+    const Case cases[] = {
+        {"appended to", opened + "ERROR late\n", {"ERROR disk", "ERROR net"}, false},
+        {"cut short", "INFO a\nERR", {}, true},
+        {"written over, longer", "INFO aa\nERROR disk one\nINFO b\nERROR net two\nERROR more\n", {}, true},
+        {"written over, same size", "ERROR a\nINFO disk\nINFO b\nERROR net\n", {}, true},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("changing.log");
+        const auto write = [&path](const QByteArray& text) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        };
+        write(opened);
+        auto buffer = std::make_shared<DynamicBuffer>(QFileInfo(path), 1000);
+        // Written in place, as a shell's ">" or a log rotation's copy-and-truncate does.
+        write(c.atRun);
+
+        auto root = treeNode("Root File");
+        auto errors = addChild(root, searchNode("ERROR"));
+        AnalysisRun::Setup setup;
+        setup.tree = RunSnapshot::take(root);
+        setup.variables = std::make_shared<VariableTable>();
+        setup.fileBuffer = buffer;
+        AnalysisRun run(std::move(setup));
+        searchStats stats;
+        const QStringList lines = run.execute(stats);
+        run.commit({});
+        EXPECT_EQ(textsOf(errors->getSearchDescriptor()->getResults()), c.hits) << c.how;
+        EXPECT_EQ(!lines.isEmpty(), c.fails) << c.how << ": " << lines.join(" | ").toStdString();
+        if (c.fails && !lines.isEmpty()) {
+            EXPECT_TRUE(lines.first().startsWith("Issuing with scanning the file [0:5000]"))
+                << lines.first().toStdString();
+        }
+    }
+}
+
 TEST(AnalysisRunVariables, NamesAreReplacedInOnePassOverThePattern)
 {
     struct Case
