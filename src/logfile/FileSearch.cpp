@@ -621,7 +621,7 @@ bool readChunk(const LineIndex& index, qint64 first, qint64 last, ChunkMemory& m
     for (size_t k = 1; k < chunk.starts.size(); ++k) {
         const qint64 end = chunk.starts[k];
         if (chunk.baseOffset + end < indexedSize && chunk.data[end - 1] != '\n') {
-            error = QStringLiteral("the file has changed since it was indexed; reload it to search it");
+            error = LineIndex::kWrittenOverMessage;
             return false;
         }
     }
