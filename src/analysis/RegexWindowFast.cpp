@@ -569,6 +569,15 @@ void RegexWindowFast::refreshApplyState()
     TreeViewNode* selected = tree ? tree->SelectedNode() : nullptr;
     if (!selected || selected == tree->RootNode(0))
         return;
+    mWest->RAWWestTopContainerInst()->setApplyPending(editsPending());
+}
+
+bool RegexWindowFast::editsPending() const
+{
+    RegexCmdTreeView* tree = getRegexCmdTree();
+    TreeViewNode* selected = tree ? tree->SelectedNode() : nullptr;
+    if (!selected || selected == tree->RootNode(0))
+        return false;
     const std::shared_ptr<MyTreeViewNode> node = tree->nodeOf(selected);
     const std::shared_ptr<RegexDescriptor> stored = node ? node->getSearchDescriptor() : nullptr;
     EditedSearch edited;
@@ -577,7 +586,7 @@ void RegexWindowFast::refreshApplyState()
     edited.replacement = getRegexReplaceDetailsText();
     edited.searchType = getRegexSearchType();
     edited.mapping = shownMappingRecord();
-    mWest->RAWWestTopContainerInst()->setApplyPending(ApplyStateRule::isPending(stored.get(), edited));
+    return ApplyStateRule::isPending(stored.get(), edited);
 }
 
 // ---- the analysis tree's saved form

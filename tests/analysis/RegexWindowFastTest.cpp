@@ -900,6 +900,48 @@ TEST_F(RegexWindowFastTest, ARunColoursTheTreeAndShowsTheSelectedSearchsHits)
     EXPECT_TRUE(tree()->nodeOf(digits)->checked);
 }
 
+TEST_F(RegexWindowFastTest, ARunKeepsTheEditsNotAppliedYetAndShowsTheAppliedSearchsHits)
+{
+    QTemporaryDir folder;
+    window->setDynamicBuffer(logBuffer(folder, "ERROR 12 disk\nINFO 3 ok\nERROR 45 net\nWARN 7\n"));
+    TreeViewNode* errors = addAndApply(rootFile(), QStringLiteral("errors"), QStringLiteral("ERROR (\\d+)"));
+    tree()->SelectNode(rootFile());
+    window->addToHierarchyTreeView();
+    TreeViewNode* unapplied = tree()->SelectedNode();
+    struct Case
+    {
+        TreeViewNode* node;
+        const char* why;
+        QString results;
+    };
+    const Case cases[] = {
+        {errors, "an applied search with a new pattern typed", QStringLiteral("Results: 2")},
+        {unapplied, "a search added and typed, never applied", QStringLiteral("Results: 0")},
+    };
+    for (const Case& c : cases) {
+        tree()->SelectNode(c.node);
+        edit(QStringLiteral("typed"), QStringLiteral("WARN (\\d+)"), QStringLiteral("r"), 0,
+             QStringLiteral("typed>"));
+        window->refreshApplyState();
+        ASSERT_TRUE(top()->applyPending()) << c.why;
+        window->runCmdForSelectedNode();
+        EXPECT_TRUE(progressClosedByRun) << c.why;
+        // The run used what was applied; what was typed is still there to apply.
+        EXPECT_EQ(window->getRegexSearchSummaryText(), QStringLiteral("typed")) << c.why;
+        EXPECT_EQ(window->getRegexSearchDetailsText(), QStringLiteral("WARN (\\d+)")) << c.why;
+        EXPECT_EQ(window->getRegexReplaceDetailsText(), QStringLiteral("r")) << c.why;
+        EXPECT_EQ(shownRecord()->amount, QStringLiteral("typed>")) << c.why;
+        EXPECT_TRUE(top()->applyPending()) << c.why;
+        EXPECT_EQ(window->EastContainerInst()->ResultsLabel()->text(), c.results) << c.why;
+    }
+    // Applied, the panes follow the search after a run as before.
+    window->applySearchToHierarchyTreeView();
+    window->runCmdForSelectedNode();
+    EXPECT_FALSE(top()->applyPending());
+    EXPECT_EQ(window->getRegexSearchDetailsText(), QStringLiteral("WARN (\\d+)"));
+    EXPECT_EQ(window->EastContainerInst()->ResultsLabel()->text(), QStringLiteral("Results: 1"));
+}
+
 TEST_F(RegexWindowFastTest, WithoutResultsTheArrowKeysMoveNothing)
 {
     RAWEastContainerFast* east = window->EastContainerInst();
