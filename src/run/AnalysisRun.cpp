@@ -219,6 +219,10 @@ void AnalysisRun::colourChild(RunNode& child, const QStringList& childErrors) co
     // A child that a Cancel kept from its turn keeps the colour of its last run.
     if (!child.visited && !child.checked)
         return;
+    // A search that a Cancel cut short before its hits became its own keeps the hits of its last
+    // run (the commit leaves them), and so their colour.
+    if (child.visited && child.search && !child.ownHits)
+        return;
     using Outcome = RunNode::Outcome;
     if (!childErrors.isEmpty() || !child.search)
         child.outcome = Outcome::Error;

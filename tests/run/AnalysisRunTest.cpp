@@ -364,6 +364,29 @@ TEST_F(RunFixture, CancelInAnyPhaseEndsTheWholeRun)
     }
 }
 
+TEST_F(RunFixture, ASearchBelowAnotherThatCancelCutShortKeepsTheHitsAndTheColourOfItsLastRun)
+{
+    const Tree t = buildTree(kinds);
+    run(t.root);
+    const QStringList before = hitsOf(t.a1);
+    ASSERT_EQ(before.size(), 2);
+    ASSERT_EQ(t.a1->textColor, kResultsColour);
+
+    auto analysis = makeRun(t.root);
+    AnalysisRun* running = analysis.get();
+    analysis->setPhaseObserver([running](ProgressMsgDesc::Phase phase) {
+        if (phase == ProgressMsgDesc::Phase::NodeSearch)
+            running->setKillSearch(1);
+    });
+    analysis->execute(stats);
+    analysis->commit(testColour);
+    ASSERT_TRUE(analysis->wasCancelled());
+    EXPECT_EQ(hitsOf(t.a1), before);
+    // The colour tells what the search holds: its hits of the last run, not the none it had found.
+    EXPECT_EQ(t.a1->textColor, kResultsColour);
+    EXPECT_EQ(t.a1->outcome, MyTreeViewNode::Outcome::Results);
+}
+
 TEST_F(RunFixture, CancelStopsAMappingPassBetweenLines)
 {
     auto root = treeNode("Root File");
