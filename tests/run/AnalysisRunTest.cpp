@@ -275,6 +275,32 @@ TEST_F(RunFixture, ReportNodesSearchTheLinesTheyHold)
     EXPECT_EQ(unapplied->textColor, kErrorColour);
 }
 
+TEST_F(RunFixture, AReportWhosePatternFailsKeepsTheLinesItHolds)
+{
+    // The lines of a report were put there by the reports of earlier runs: nothing finds them again.
+    struct Case
+    {
+        QString pattern;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"(unclosed", "a pattern that does not compile"},
+        {"^(a+)+$", "a match that fails on the engine's limit"},
+    };
+    for (const Case& c : cases) {
+        auto reports = treeNode("Reports");
+        auto report = addChild(reports, searchNode(c.pattern));
+        auto& held = report->getSearchDescriptor()->getResults();
+        held.append(hitOf(std::make_shared<LineDescriptor>(4, 0, "aaaa")));
+        held.append(hitOf(std::make_shared<LineDescriptor>(7, 0, QString(40, u'a') + "b")));
+        held.append(hitOf(std::make_shared<LineDescriptor>(9, 0, "x code=5")));
+        const QStringList errors = run(reports);
+        ASSERT_EQ(errors.size(), 1) << c.why;
+        EXPECT_EQ(hitsOf(report), QStringList({"aaaa", QString(40, u'a') + "b", "x code=5"})) << c.why;
+        EXPECT_EQ(report->textColor, kErrorColour) << c.why;
+    }
+}
+
 TEST_F(RunFixture, ASearchWithoutAPatternTakesTheOutputOfItsSystemCommands)
 {
     auto sysc = [](const QString& command) {
