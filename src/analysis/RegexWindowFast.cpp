@@ -354,6 +354,11 @@ void RegexWindowFast::applySearchToHierarchyTreeView()
             }
             search->setReplaceDetails(getRegexReplaceDetailsText());
             search->setActionDetails(generateActionTreeFromTreeView());
+            // A search finds its hits again at its next run; the lines a report holds were put there
+            // by the reports of earlier runs, and nothing would find them again.
+            const std::shared_ptr<RegexDescriptor> former = node->getSearchDescriptor();
+            if (former && selected->ParentNode() == tree->RootNode(1))
+                search->setResults(former->getResults());
             node->setSearchDescriptor(search, tree);
             if (search->hasCompileError())
                 UserErrorMessageDialog(search->getCompileError());

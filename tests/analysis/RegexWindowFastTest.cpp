@@ -942,6 +942,38 @@ TEST_F(RegexWindowFastTest, ARunKeepsTheEditsNotAppliedYetAndShowsTheAppliedSear
     EXPECT_EQ(window->EastContainerInst()->ResultsLabel()->text(), QStringLiteral("Results: 1"));
 }
 
+TEST_F(RegexWindowFastTest, ApplyOnAReportKeepsTheLinesItHoldsAndASearchStartsAfresh)
+{
+    QTemporaryDir folder;
+    window->setDynamicBuffer(logBuffer(folder, "ERROR 12 disk\nINFO 3 ok\nERROR 45 net\n"));
+    TreeViewNode* errors = addAndApply(rootFile(), QStringLiteral("errors"), QStringLiteral("ERROR (\\d+)"));
+    TreeViewNode* report = addAndApply(reports(), QStringLiteral("collected"), QString());
+    tree()->SelectNode(errors);
+    window->runCmdForSelectedNode();
+    ASSERT_EQ(tree()->nodeOf(errors)->getSearchDescriptor()->getResults().size(), 2);
+    // The lines the reports of the runs put into the report.
+    auto& held = tree()->nodeOf(report)->getSearchDescriptor()->getResults();
+    held.append(std::make_shared<SearchDescriptor>(*tree()->nodeOf(errors)->getSearchDescriptor()->getResults()[0]));
+    held.append(std::make_shared<SearchDescriptor>(*tree()->nodeOf(errors)->getSearchDescriptor()->getResults()[1]));
+
+    // A filter for the collected lines: Apply keeps them, Run keeps those that match.
+    tree()->SelectNode(report);
+    edit(QStringLiteral("collected"), QStringLiteral("net"));
+    window->applySearchToHierarchyTreeView();
+    EXPECT_EQ(tree()->nodeOf(report)->getSearchDescriptor()->getSearchDetails(), QStringLiteral("net"));
+    EXPECT_EQ(tree()->nodeOf(report)->getSearchDescriptor()->getResults().size(), 2);
+    window->runCmdForSelectedNode();
+    const SearchResults& kept = tree()->nodeOf(report)->getSearchDescriptor()->getResults();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept[0]->lineDesc->lineText.contains(QStringLiteral("45 net")));
+
+    // A search finds its hits again at the next run: Apply starts it afresh.
+    tree()->SelectNode(errors);
+    edit(QStringLiteral("errors"), QStringLiteral("ERROR 4(\\d)"));
+    window->applySearchToHierarchyTreeView();
+    EXPECT_TRUE(tree()->nodeOf(errors)->getSearchDescriptor()->getResults().isEmpty());
+}
+
 TEST_F(RegexWindowFastTest, WithoutResultsTheArrowKeysMoveNothing)
 {
     RAWEastContainerFast* east = window->EastContainerInst();
