@@ -3,6 +3,8 @@
 #include "analysis/RAWEastContainerFast.h"
 #include "analysis/RegexCmdTreeView.h"
 #include "analysis/RegexWindowFast.h"
+#include "model/RegexDescriptor.h"
+#include "run/ResultLines.h"
 #include "vars/VariableTable.h"
 
 #include <QLabel>
@@ -58,6 +60,14 @@ void AnalysisRunHost::populateResultsListBox(const ResultLines& lines)
 
 void AnalysisRunHost::cmdTreeSelectionChanged()
 {
+    // The run used the applied search; edits not applied yet stay in the panes for the user to
+    // apply, and only the results pane shows the search again.
+    if (mWindow.editsPending()) {
+        const std::shared_ptr<MyTreeViewNode> node = mWindow.getRegexCmdTree()->selectedSearchNode();
+        const std::shared_ptr<RegexDescriptor> search = node ? node->getSearchDescriptor() : nullptr;
+        mWindow.populateResultsListBox(search ? ResultLines::fromHits(search->getResults()) : ResultLines::none());
+        return;
+    }
     mWindow.cmdTreeSelectionChanged();
 }
 

@@ -354,6 +354,11 @@ void RegexWindowFast::applySearchToHierarchyTreeView()
             }
             search->setReplaceDetails(getRegexReplaceDetailsText());
             search->setActionDetails(generateActionTreeFromTreeView());
+            // A search finds its hits again at its next run; the lines a report holds were put there
+            // by the reports of earlier runs, and nothing would find them again.
+            const std::shared_ptr<RegexDescriptor> former = node->getSearchDescriptor();
+            if (former && selected->ParentNode() == tree->RootNode(1))
+                search->setResults(former->getResults());
             node->setSearchDescriptor(search, tree);
             if (search->hasCompileError())
                 UserErrorMessageDialog(search->getCompileError());
@@ -569,6 +574,15 @@ void RegexWindowFast::refreshApplyState()
     TreeViewNode* selected = tree ? tree->SelectedNode() : nullptr;
     if (!selected || selected == tree->RootNode(0))
         return;
+    mWest->RAWWestTopContainerInst()->setApplyPending(editsPending());
+}
+
+bool RegexWindowFast::editsPending() const
+{
+    RegexCmdTreeView* tree = getRegexCmdTree();
+    TreeViewNode* selected = tree ? tree->SelectedNode() : nullptr;
+    if (!selected || selected == tree->RootNode(0))
+        return false;
     const std::shared_ptr<MyTreeViewNode> node = tree->nodeOf(selected);
     const std::shared_ptr<RegexDescriptor> stored = node ? node->getSearchDescriptor() : nullptr;
     EditedSearch edited;
@@ -577,7 +591,7 @@ void RegexWindowFast::refreshApplyState()
     edited.replacement = getRegexReplaceDetailsText();
     edited.searchType = getRegexSearchType();
     edited.mapping = shownMappingRecord();
-    mWest->RAWWestTopContainerInst()->setApplyPending(ApplyStateRule::isPending(stored.get(), edited));
+    return ApplyStateRule::isPending(stored.get(), edited);
 }
 
 // ---- the analysis tree's saved form

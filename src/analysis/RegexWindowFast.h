@@ -111,6 +111,9 @@ public:
     // Shows on the Apply button whether the editing panes hold anything Apply would store for the
     // selected search; leaves it as it is with no search selected or on "Root File".
     void refreshApplyState();
+    // Whether the editing panes hold anything Apply would store for the selected search; false
+    // with no search selected or on "Root File".
+    bool editsPending() const;
     // Runs the selected node and everything below it on a worker behind the modal progress window,
     // then shows the outcome: colours, results, the panes and the Data Table window.
     void runCmdForSelectedNode();

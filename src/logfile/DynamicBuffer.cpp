@@ -417,6 +417,9 @@ void DynamicBuffer::searchExternal(FileSearchTarget& target, const QString& patt
     } catch (const RegexException&) {
     }
     RipGrepEngine engine(mFrameworksDir);
+    // A hit of the indexed part that starts no indexed line was found in a text written over the
+    // file in place: the line the index names there is another.
+    std::atomic<bool> writtenOver{false};
     const auto consume = [&](const RipGrepEngine::LineHit* lines, size_t count) {
         if (stats && stats->enabled)
             stats->incRgxOps(qint64(count));
@@ -445,10 +448,16 @@ void DynamicBuffer::searchExternal(FileSearchTarget& target, const QString& patt
                         while (i < end && qint64(lines[i].offset) == start)
                             add(line, lines[i++]);
                     });
+                    if (i < end)
+                        writtenOver = true;
                 } else {
                     for (qint64 i = begin; i < end; ++i) {
                         const qint64 line = index->lineAtOffset(qint64(lines[i].offset));
-                        if (line >= 0)
+                        if (line < 0)
+                            continue;
+                        if (index->lineStart(line) != qint64(lines[i].offset))
+                            writtenOver = true;
+                        else
                             add(line, lines[i]);
                     }
                 }
@@ -456,6 +465,8 @@ void DynamicBuffer::searchExternal(FileSearchTarget& target, const QString& patt
                     block->squeeze();
             }
         });
+        if (writtenOver)
+            throw IOException(LineIndex::kWrittenOverMessage);
         for (auto& piece : blocks)
             for (auto& block : piece)
                 target.appendFileSearchHits(std::move(block));

@@ -46,6 +46,11 @@ public:
         QString error;
     };
 
+    // Why a search stops on a file whose text changed in place since it was indexed: its lines no
+    // longer start where the index says.
+    static inline const QString kWrittenOverMessage =
+        QStringLiteral("the file has changed since it was indexed; reload it to search it");
+
     LineIndex() = default;
     ~LineIndex();
     LineIndex(const LineIndex&) = delete;

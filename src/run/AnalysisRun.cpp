@@ -175,7 +175,15 @@ void AnalysisRun::searchStep(RunNode& node, searchStats& stats)
             copy->lineDesc = hit->lineDesc ? hit->lineDesc->clone(true) : nullptr;
             source.getResults().append(std::move(copy));
         }
-        doRegexNodeSearch(&source, node.search.get(), stats);
+        // The lines a report holds were collected by the reports of earlier runs and nothing finds
+        // them again: a pattern that does not compile, or a match that fails, leaves them all.
+        const SearchResults held = node.search->getResults();
+        try {
+            doRegexNodeSearch(&source, node.search.get(), stats);
+        } catch (const RuntimeException&) {
+            node.search->setResults(held);
+            throw;
+        }
     } else {
         doRegexNodeSearch(node.parent->search.get(), node.search.get(), stats);
     }
@@ -218,6 +226,10 @@ void AnalysisRun::colourChild(RunNode& child, const QStringList& childErrors) co
 {
     // A child that a Cancel kept from its turn keeps the colour of its last run.
     if (!child.visited && !child.checked)
+        return;
+    // A search that a Cancel cut short before its hits became its own keeps the hits of its last
+    // run (the commit leaves them), and so their colour.
+    if (child.visited && child.search && !child.ownHits)
         return;
     using Outcome = RunNode::Outcome;
     if (!childErrors.isEmpty() || !child.search)

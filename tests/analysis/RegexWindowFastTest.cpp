@@ -900,6 +900,80 @@ TEST_F(RegexWindowFastTest, ARunColoursTheTreeAndShowsTheSelectedSearchsHits)
     EXPECT_TRUE(tree()->nodeOf(digits)->checked);
 }
 
+TEST_F(RegexWindowFastTest, ARunKeepsTheEditsNotAppliedYetAndShowsTheAppliedSearchsHits)
+{
+    QTemporaryDir folder;
+    window->setDynamicBuffer(logBuffer(folder, "ERROR 12 disk\nINFO 3 ok\nERROR 45 net\nWARN 7\n"));
+    TreeViewNode* errors = addAndApply(rootFile(), QStringLiteral("errors"), QStringLiteral("ERROR (\\d+)"));
+    tree()->SelectNode(rootFile());
+    window->addToHierarchyTreeView();
+    TreeViewNode* unapplied = tree()->SelectedNode();
+    struct Case
+    {
+        TreeViewNode* node;
+        const char* why;
+        QString results;
+    };
+    const Case cases[] = {
+        {errors, "an applied search with a new pattern typed", QStringLiteral("Results: 2")},
+        {unapplied, "a search added and typed, never applied", QStringLiteral("Results: 0")},
+    };
+    for (const Case& c : cases) {
+        tree()->SelectNode(c.node);
+        edit(QStringLiteral("typed"), QStringLiteral("WARN (\\d+)"), QStringLiteral("r"), 0,
+             QStringLiteral("typed>"));
+        window->refreshApplyState();
+        ASSERT_TRUE(top()->applyPending()) << c.why;
+        window->runCmdForSelectedNode();
+        EXPECT_TRUE(progressClosedByRun) << c.why;
+        // The run used what was applied; what was typed is still there to apply.
+        EXPECT_EQ(window->getRegexSearchSummaryText(), QStringLiteral("typed")) << c.why;
+        EXPECT_EQ(window->getRegexSearchDetailsText(), QStringLiteral("WARN (\\d+)")) << c.why;
+        EXPECT_EQ(window->getRegexReplaceDetailsText(), QStringLiteral("r")) << c.why;
+        EXPECT_EQ(shownRecord()->amount, QStringLiteral("typed>")) << c.why;
+        EXPECT_TRUE(top()->applyPending()) << c.why;
+        EXPECT_EQ(window->EastContainerInst()->ResultsLabel()->text(), c.results) << c.why;
+    }
+    // Applied, the panes follow the search after a run as before.
+    window->applySearchToHierarchyTreeView();
+    window->runCmdForSelectedNode();
+    EXPECT_FALSE(top()->applyPending());
+    EXPECT_EQ(window->getRegexSearchDetailsText(), QStringLiteral("WARN (\\d+)"));
+    EXPECT_EQ(window->EastContainerInst()->ResultsLabel()->text(), QStringLiteral("Results: 1"));
+}
+
+TEST_F(RegexWindowFastTest, ApplyOnAReportKeepsTheLinesItHoldsAndASearchStartsAfresh)
+{
+    QTemporaryDir folder;
+    window->setDynamicBuffer(logBuffer(folder, "ERROR 12 disk\nINFO 3 ok\nERROR 45 net\n"));
+    TreeViewNode* errors = addAndApply(rootFile(), QStringLiteral("errors"), QStringLiteral("ERROR (\\d+)"));
+    TreeViewNode* report = addAndApply(reports(), QStringLiteral("collected"), QString());
+    tree()->SelectNode(errors);
+    window->runCmdForSelectedNode();
+    ASSERT_EQ(tree()->nodeOf(errors)->getSearchDescriptor()->getResults().size(), 2);
+    // The lines the reports of the runs put into the report.
+    auto& held = tree()->nodeOf(report)->getSearchDescriptor()->getResults();
+    held.append(std::make_shared<SearchDescriptor>(*tree()->nodeOf(errors)->getSearchDescriptor()->getResults()[0]));
+    held.append(std::make_shared<SearchDescriptor>(*tree()->nodeOf(errors)->getSearchDescriptor()->getResults()[1]));
+
+    // A filter for the collected lines: Apply keeps them, Run keeps those that match.
+    tree()->SelectNode(report);
+    edit(QStringLiteral("collected"), QStringLiteral("net"));
+    window->applySearchToHierarchyTreeView();
+    EXPECT_EQ(tree()->nodeOf(report)->getSearchDescriptor()->getSearchDetails(), QStringLiteral("net"));
+    EXPECT_EQ(tree()->nodeOf(report)->getSearchDescriptor()->getResults().size(), 2);
+    window->runCmdForSelectedNode();
+    const SearchResults& kept = tree()->nodeOf(report)->getSearchDescriptor()->getResults();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept[0]->lineDesc->lineText.contains(QStringLiteral("45 net")));
+
+    // A search finds its hits again at the next run: Apply starts it afresh.
+    tree()->SelectNode(errors);
+    edit(QStringLiteral("errors"), QStringLiteral("ERROR 4(\\d)"));
+    window->applySearchToHierarchyTreeView();
+    EXPECT_TRUE(tree()->nodeOf(errors)->getSearchDescriptor()->getResults().isEmpty());
+}
+
 TEST_F(RegexWindowFastTest, WithoutResultsTheArrowKeysMoveNothing)
 {
     RAWEastContainerFast* east = window->EastContainerInst();

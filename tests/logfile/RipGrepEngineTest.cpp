@@ -208,6 +208,27 @@ TEST(RipGrepEngine, TheLibrarySearchesTheFileTheBufferShowsAfterAnotherTookItsNa
     }
 }
 
+TEST(RipGrepEngine, EverySearchFailsOnAFileWrittenOverInPlaceSinceItWasIndexed)
+{
+    // A shell's ">" or a rotation's copy-and-truncate keeps the file and changes its text: the
+    // library reads the new text, whose lines do not start where the index says, and the lines
+    // the index names are not the ones it found.
+    TestFiles files;
+    const QString path = files.write("f.log", "aaaa\nbbbb\ncccc\n");
+    DynamicBuffer buffer{QFileInfo(path)};
+    buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    files.write("f.log", "ERROR x\nbb\nERROR y\n");
+    for (const qint64 type : {qint64(FileSearchTarget::RP), qint64(FileSearchTarget::RP_PCRE2),
+                              qint64(FileSearchTarget::PCRE2)}) {
+        SCOPED_TRACE(QStringLiteral("type %1").arg(type).toStdString());
+        TestTarget target(type);
+        buffer.doParallelSearch(0, buffer.getMaxFileLine(), {QStringLiteral("ERROR")}, {&target}, nullptr);
+        ASSERT_EQ(target.errors.size(), 1);
+        EXPECT_TRUE(target.errors[0].contains(LineIndex::kWrittenOverMessage)) << qPrintable(target.errors[0]);
+        EXPECT_TRUE(target.lineNumbers().isEmpty());
+    }
+}
+
 TEST(RipGrepEngine, LargeFilesSearchedInPartsKeepLineNumbers)
 {
     // Past the size at which the library splits the file between threads.

@@ -275,6 +275,32 @@ TEST_F(RunFixture, ReportNodesSearchTheLinesTheyHold)
     EXPECT_EQ(unapplied->textColor, kErrorColour);
 }
 
+TEST_F(RunFixture, AReportWhosePatternFailsKeepsTheLinesItHolds)
+{
+    // The lines of a report were put there by the reports of earlier runs: nothing finds them again.
+    struct Case
+    {
+        QString pattern;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"(unclosed", "a pattern that does not compile"},
+        {"^(a+)+$", "a match that fails on the engine's limit"},
+    };
+    for (const Case& c : cases) {
+        auto reports = treeNode("Reports");
+        auto report = addChild(reports, searchNode(c.pattern));
+        auto& held = report->getSearchDescriptor()->getResults();
+        held.append(hitOf(std::make_shared<LineDescriptor>(4, 0, "aaaa")));
+        held.append(hitOf(std::make_shared<LineDescriptor>(7, 0, QString(40, u'a') + "b")));
+        held.append(hitOf(std::make_shared<LineDescriptor>(9, 0, "x code=5")));
+        const QStringList errors = run(reports);
+        ASSERT_EQ(errors.size(), 1) << c.why;
+        EXPECT_EQ(hitsOf(report), QStringList({"aaaa", QString(40, u'a') + "b", "x code=5"})) << c.why;
+        EXPECT_EQ(report->textColor, kErrorColour) << c.why;
+    }
+}
+
 TEST_F(RunFixture, ASearchWithoutAPatternTakesTheOutputOfItsSystemCommands)
 {
     auto sysc = [](const QString& command) {
@@ -364,6 +390,29 @@ TEST_F(RunFixture, CancelInAnyPhaseEndsTheWholeRun)
     }
 }
 
+TEST_F(RunFixture, ASearchBelowAnotherThatCancelCutShortKeepsTheHitsAndTheColourOfItsLastRun)
+{
+    const Tree t = buildTree(kinds);
+    run(t.root);
+    const QStringList before = hitsOf(t.a1);
+    ASSERT_EQ(before.size(), 2);
+    ASSERT_EQ(t.a1->textColor, kResultsColour);
+
+    auto analysis = makeRun(t.root);
+    AnalysisRun* running = analysis.get();
+    analysis->setPhaseObserver([running](ProgressMsgDesc::Phase phase) {
+        if (phase == ProgressMsgDesc::Phase::NodeSearch)
+            running->setKillSearch(1);
+    });
+    analysis->execute(stats);
+    analysis->commit(testColour);
+    ASSERT_TRUE(analysis->wasCancelled());
+    EXPECT_EQ(hitsOf(t.a1), before);
+    // The colour tells what the search holds: its hits of the last run, not the none it had found.
+    EXPECT_EQ(t.a1->textColor, kResultsColour);
+    EXPECT_EQ(t.a1->outcome, MyTreeViewNode::Outcome::Results);
+}
+
 TEST_F(RunFixture, CancelStopsAMappingPassBetweenLines)
 {
     auto root = treeNode("Root File");
@@ -440,6 +489,54 @@ TEST_F(RunFixture, TheSinglePatternFileSearchKeepsThePatternText)
     search.setSearchDetails("$what(");
     EXPECT_THROW(analysis->doRegexFileSearch(&search), RegexException);
     EXPECT_EQ(search.getResults().size(), 1);
+}
+
+TEST(AnalysisRunChangedFile, AFileWrittenOverSinceItWasOpenedFailsTheSearchInsteadOfGivingMadeUpLines)
+{
+    struct Case
+    {
+        const char* how;
+        QByteArray atRun;
+        QStringList hits;
+        bool fails;
+    };
+    const QByteArray opened = "INFO a\nERROR disk\nINFO b\nERROR net\n";
+    const Case cases[] = {
+        {"appended to", opened + "ERROR late\n", {"ERROR disk", "ERROR net"}, false},
+        {"cut short", "INFO a\nERR", {}, true},
+        {"written over, longer", "INFO aa\nERROR disk one\nINFO b\nERROR net two\nERROR more\n", {}, true},
+        {"written over, same size", "ERROR a\nINFO disk\nINFO b\nERROR net\n", {}, true},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("changing.log");
+        const auto write = [&path](const QByteArray& text) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        };
+        write(opened);
+        auto buffer = std::make_shared<DynamicBuffer>(QFileInfo(path), 1000);
+        // Written in place, as a shell's ">" or a log rotation's copy-and-truncate does.
+        write(c.atRun);
+
+        auto root = treeNode("Root File");
+        auto errors = addChild(root, searchNode("ERROR"));
+        AnalysisRun::Setup setup;
+        setup.tree = RunSnapshot::take(root);
+        setup.variables = std::make_shared<VariableTable>();
+        setup.fileBuffer = buffer;
+        AnalysisRun run(std::move(setup));
+        searchStats stats;
+        const QStringList lines = run.execute(stats);
+        run.commit({});
+        EXPECT_EQ(textsOf(errors->getSearchDescriptor()->getResults()), c.hits) << c.how;
+        EXPECT_EQ(!lines.isEmpty(), c.fails) << c.how << ": " << lines.join(" | ").toStdString();
+        if (c.fails && !lines.isEmpty()) {
+            EXPECT_TRUE(lines.first().startsWith("Issuing with scanning the file [0:5000]"))
+                << lines.first().toStdString();
+        }
+    }
 }
 
 TEST(AnalysisRunVariables, NamesAreReplacedInOnePassOverThePattern)

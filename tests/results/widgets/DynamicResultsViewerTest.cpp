@@ -430,6 +430,26 @@ TEST(DynamicResultsViewer, HtmlViewShowsLinesAsText)
     EXPECT_TRUE(sawAll);
 }
 
+TEST(DynamicResultsViewer, HtmlViewKeepsTheSpacesAndTabsOfEveryLine)
+{
+    const LineList lines = {std::make_shared<LineDescriptor>(0, 0, QStringLiteral("id    took=  5ms\tok")),
+                            std::make_shared<LineDescriptor>(1, 20, QStringLiteral("  indented   twice ")),
+                            std::make_shared<LineDescriptor>(2, 40, QStringLiteral("plain"))};
+    Host host(lines);
+    openFile(host);
+    host.choose(0, DynamicResultsViewer::kShowAllHtml);
+    HtmlExperiment* shown = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<HtmlExperiment*>(widget); window && window->isVisible())
+            shown = window;
+    ASSERT_NE(shown, nullptr);
+    const QStringList texts = shown->HTMLViewer1()->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_TRUE(texts.contains(QStringLiteral("id    took=  5ms\tok"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("  indented   twice "))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("plain")));
+    shown->close();
+}
+
 TEST(DynamicResultsViewer, SearchFindsEachMatchingLineOnce)
 {
     LineList lines;
