@@ -360,6 +360,8 @@ void RegexWindowFast::applySearchToHierarchyTreeView()
             if (former && selected->ParentNode() == tree->RootNode(1))
                 search->setResults(former->getResults());
             node->setSearchDescriptor(search, tree);
+            // The pane shows what the node now holds, not the hits Apply let go.
+            populateResultsListBox(ResultLines::fromHits(search->getResults()));
             if (search->hasCompileError())
                 UserErrorMessageDialog(search->getCompileError());
         }

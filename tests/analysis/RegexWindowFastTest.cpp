@@ -962,6 +962,7 @@ TEST_F(RegexWindowFastTest, ApplyOnAReportKeepsTheLinesItHoldsAndASearchStartsAf
     window->applySearchToHierarchyTreeView();
     EXPECT_EQ(tree()->nodeOf(report)->getSearchDescriptor()->getSearchDetails(), QStringLiteral("net"));
     EXPECT_EQ(tree()->nodeOf(report)->getSearchDescriptor()->getResults().size(), 2);
+    EXPECT_EQ(window->EastContainerInst()->ResultsLabel()->text(), QStringLiteral("Results: 2"));
     window->runCmdForSelectedNode();
     const SearchResults& kept = tree()->nodeOf(report)->getSearchDescriptor()->getResults();
     ASSERT_EQ(kept.size(), 1);
@@ -970,8 +971,13 @@ TEST_F(RegexWindowFastTest, ApplyOnAReportKeepsTheLinesItHoldsAndASearchStartsAf
     // A search finds its hits again at the next run: Apply starts it afresh.
     tree()->SelectNode(errors);
     edit(QStringLiteral("errors"), QStringLiteral("ERROR 4(\\d)"));
+    window->runCmdForSelectedNode();
+    ASSERT_EQ(window->EastContainerInst()->ResultsLabel()->text(), QStringLiteral("Results: 2"));
     window->applySearchToHierarchyTreeView();
     EXPECT_TRUE(tree()->nodeOf(errors)->getSearchDescriptor()->getResults().isEmpty());
+    // The pane no longer shows the hits that went.
+    EXPECT_EQ(window->EastContainerInst()->ResultsLabel()->text(), QStringLiteral("Results: 0"));
+    EXPECT_TRUE(window->getSearchResultsListBox()->getLineList().isEmpty());
 }
 
 TEST_F(RegexWindowFastTest, WithoutResultsTheArrowKeysMoveNothing)
