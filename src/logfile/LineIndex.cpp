@@ -571,7 +571,14 @@ LineIndex::ReadResult LineIndex::readLines(qint64& first, qint64& end) const
         if (stopAt - begin <= available)
             starts.push_back(start - begin);
     });
-    const qint64 complete = qint64(starts.size());
+    qint64 complete = qint64(starts.size());
+    // Written over in place since it was indexed (a shell's ">", a rotation's copy-and-truncate),
+    // the file holds other lines at the old offsets: pieces of them are not shown as lines.
+    if (!startsAfterLineFeeds(bytes, starts, complete)) {
+        starts.clear();
+        complete = 0;
+        error = kWrittenOverReadMessage;
+    }
     if (complete > 0)
         starts.push_back(lineStop(first + complete - 1) - begin);
     std::vector<std::shared_ptr<LineDescriptor>> made(static_cast<size_t>(complete));
@@ -621,8 +628,24 @@ QString LineIndex::populateBufferForLines(qint64& first, qint64& end, PageBuffer
             ++complete;
         }
     });
+    if (!startsAfterLineFeeds(bytes, starts, complete)) {
+        starts.clear();
+        complete = 0;
+        error = kWrittenOverReadMessage;
+    }
     if (complete > 0)
         starts.push_back(lineStop(first + complete - 1) - begin);
     page.setLines(first, begin, std::move(bytes), std::move(starts));
     return error;
+}
+
+bool LineIndex::startsAfterLineFeeds(const QByteArray& bytes, const std::vector<qint64>& starts,
+                                     qint64 complete)
+{
+    for (qint64 k = 1; k < complete; ++k) {
+        const qint64 before = starts[size_t(k)] - 1;
+        if (before < 0 || before >= bytes.size() || bytes[before] != '\n')
+            return false;
+    }
+    return true;
 }

@@ -50,6 +50,9 @@ public:
     // longer start where the index says.
     static inline const QString kWrittenOverMessage =
         QStringLiteral("the file has changed since it was indexed; reload it to search it");
+    // The same for a read of lines to show: none of them is given.
+    static inline const QString kWrittenOverReadMessage =
+        QStringLiteral("the file has changed since it was indexed; reload it to see its lines");
 
     LineIndex() = default;
     ~LineIndex();
@@ -121,6 +124,10 @@ public:
     template <typename Visit> void forEachLine(qint64 first, qint64 end, Visit&& visit) const;
 
 private:
+    // Whether lines 1 .. complete - 1 of a read start right after a line feed, as they did when the
+    // file was indexed; starts are offsets into bytes.
+    static bool startsAfterLineFeeds(const QByteArray& bytes, const std::vector<qint64>& starts,
+                                     qint64 complete);
     struct Segment
     {
         qint64 firstLine = 0;

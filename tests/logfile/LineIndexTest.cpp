@@ -446,3 +446,46 @@ TEST(LineIndex, AnOverlongLineIsReadAsItsHeadAndTheOthersWhole)
     EXPECT_TRUE(index.populateBufferForLines(first, end, page).isEmpty());
     check(page.getLines(0, 3));
 }
+
+// A log written over in place since it was indexed (a shell's ">", a rotation's copy-and-truncate)
+// holds other lines at the old offsets: a read gives none of the pieces, and says why.
+TEST(LineIndex, AFileWrittenOverSinceItWasIndexedGivesNoPiecesOfItsNewLines)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray now;
+        bool readable;
+    } cases[] = {
+        {"written over with other lines", "2026 ERROR a\nb\n2026 ERROR cc\ndd\n", false},
+        {"grown at its end", "alpha\nbeta\ngamma\ndelta\nmore\n", true},
+        {"written over with lines of the same lengths", "ALPHA\nBETA\nGAMMA\nDELTA\n", true},
+    };
+    for (const Case& c : cases) {
+        TestFiles files;
+        const QString path = files.write("rotated.log", "alpha\nbeta\ngamma\ndelta\n");
+        LineIndex index;
+        index.setupLineIndex(path);
+        ASSERT_EQ(index.getMaxFileLine(), 4);
+        files.write("rotated.log", c.now);
+
+        qint64 first = 0;
+        qint64 end = 4;
+        const auto read = index.readLines(first, end);
+        PageBuffer page;
+        first = 0;
+        end = 4;
+        const QString pageError = index.populateBufferForLines(first, end, page);
+        if (c.readable) {
+            EXPECT_TRUE(read.error.isEmpty()) << c.what;
+            EXPECT_EQ(read.lines.size(), 4) << c.what;
+            EXPECT_TRUE(pageError.isEmpty()) << c.what;
+            EXPECT_EQ(page.lineCount(), 4) << c.what;
+        } else {
+            EXPECT_EQ(read.error, LineIndex::kWrittenOverReadMessage) << c.what;
+            EXPECT_TRUE(read.lines.isEmpty()) << c.what;
+            EXPECT_EQ(pageError, LineIndex::kWrittenOverReadMessage) << c.what;
+            EXPECT_EQ(page.lineCount(), 0) << c.what;
+        }
+    }
+}
