@@ -6,6 +6,7 @@
 #include "app/widgets/Xojo_Splitter.h"
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/GuardedConnect.h"
+#include "platform/widgets/LongLineUnwrap.h"
 #include "platform/widgets/RadioGroup.h"
 
 #include <QLabel>
@@ -41,6 +42,7 @@ RAWSearchReplaceInputContainer::RAWSearchReplaceInputContainer(QWidget* parent)
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         fixColours(area, QPalette::Base, QPalette::Text);
+        LongLineUnwrap::install(area);
     }
     mReplacementLabel->setObjectName(QStringLiteral("Label1"));
     mPatternLabel->setObjectName(QStringLiteral("Label2"));

@@ -68,27 +68,6 @@ void showErrorDialog(const QString& summary, const QStringList& details)
     dialog.ShowModal();
 }
 
-// A text area wraps a line in a time that grows with the square of its length (a pattern of two
-// million characters took minutes each time its search was selected): a text with a line that long
-// is shown unwrapped, whole, with a scroll bar to reach its end.
-void showInEditingArea(QPlainTextEdit* area, const QString& text)
-{
-    qsizetype longest = 0;
-    for (qsizetype start = 0; start <= text.size();) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        if (end < 0)
-            end = text.size();
-        longest = qMax(longest, end - start);
-        start = end + 1;
-    }
-    const bool unwrapped = longest > LongTextCut::kMaxChars;
-    // The mode changes on an empty area: a change lays out the text the area holds.
-    area->clear();
-    area->setLineWrapMode(unwrapped ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
-    area->setHorizontalScrollBarPolicy(unwrapped ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    area->setPlainText(text);
-}
-
 } // namespace
 
 RegexWindowFast::RegexWindowFast(QWidget* parent)
@@ -250,18 +229,19 @@ RegexDescriptor::SearchTypeE RegexWindowFast::getRegexSearchType() const
 
 void RegexWindowFast::setRegexSearchDetailsText(const QString& text)
 {
-    showInEditingArea(mWest->regexSearchReplaceWestBottomContainerInst()
-                          ->RAWSearchReplaceInputContainer1()
-                          ->regexSearchDetailsTextArea(),
-                      text);
+    // A huge pattern is shown unwrapped, which the area sees to.
+    mWest->regexSearchReplaceWestBottomContainerInst()
+        ->RAWSearchReplaceInputContainer1()
+        ->regexSearchDetailsTextArea()
+        ->setPlainText(text);
 }
 
 void RegexWindowFast::setRegexReplaceDetailsText(const QString& text)
 {
-    showInEditingArea(mWest->regexSearchReplaceWestBottomContainerInst()
-                          ->RAWSearchReplaceInputContainer1()
-                          ->regexSearchReplacementTextArea(),
-                      text);
+    mWest->regexSearchReplaceWestBottomContainerInst()
+        ->RAWSearchReplaceInputContainer1()
+        ->regexSearchReplacementTextArea()
+        ->setPlainText(text);
 }
 
 void RegexWindowFast::setRegexSearchSummaryText(const QString& text)

@@ -10,6 +10,7 @@
 #include "platform/widgets/DarkAppearance.h"
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/GuardedConnect.h"
+#include "platform/widgets/LongLineUnwrap.h"
 #include "platform/widgets/TypedText.h"
 #include "platform/widgets/WindowPlacement.h"
 
@@ -61,6 +62,7 @@ void setUpTextArea(QPlainTextEdit* area, const QString& name)
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     area->setTabChangesFocus(true);
     area->setFrameShape(QFrame::StyledPanel);
+    LongLineUnwrap::install(area);
 }
 
 QLabel* makeCaption(QWidget* parent, const QString& name, const QString& text)

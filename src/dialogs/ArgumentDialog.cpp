@@ -5,6 +5,7 @@
 #include "platform/widgets/DarkAppearance.h"
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/GuardedConnect.h"
+#include "platform/widgets/LongLineUnwrap.h"
 #include "platform/widgets/ModalService.h"
 #include "platform/widgets/RadioGroup.h"
 #include "platform/widgets/WindowPlacement.h"
@@ -62,6 +63,7 @@ QPlainTextEdit* makeArea(QWidget* parent, const ControlSpec& control, bool readO
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy((control.flags & VerticalScrollBar) ? Qt::ScrollBarAsNeeded
                                                                          : Qt::ScrollBarAlwaysOff);
+    LongLineUnwrap::install(area);
     area->setFocusPolicy(Qt::StrongFocus);
     area->setPlainText(QString::fromUtf8(control.text));
     return area;

@@ -5,6 +5,7 @@
 #include "platform/widgets/DarkAppearance.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -153,6 +154,23 @@ TEST_F(RegexDesignerWindowTest, TheTextsAreEvaluatedAsTypedWithTheirNoBreakSpace
         EXPECT_TRUE(designer->compErrorLabel()->text().isEmpty()) << qPrintable(c.pattern);
         ASSERT_EQ(canvas->marks.size(), 1) << qPrintable(c.pattern);
         EXPECT_EQ(canvas->marks[0]->matchText(), c.found) << qPrintable(c.pattern);
+    }
+}
+
+// A pasted example of a megabyte on one line, with no place to break it, froze the window for
+// minutes while the area wrapped it: both areas show such a line unwrapped.
+TEST_F(RegexDesignerWindowTest, AHugeLineIsShownUnwrappedInBothAreas)
+{
+    RegexDesignerWindow* designer = RegexDesignerWindow::instance();
+    designer->show();
+    QApplication::clipboard()->setText(QString(1 << 20, u'a'));
+    for (QPlainTextEdit* area :
+         {static_cast<QPlainTextEdit*>(designer->exampleTextArea()), designer->inputTextArea()}) {
+        area->clear();
+        area->paste();
+        EXPECT_EQ(area->lineWrapMode(), QPlainTextEdit::NoWrap) << area->objectName().toStdString();
+        area->clear();
+        EXPECT_EQ(area->lineWrapMode(), QPlainTextEdit::WidgetWidth) << area->objectName().toStdString();
     }
 }
 
