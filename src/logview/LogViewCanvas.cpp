@@ -105,8 +105,11 @@ void LogViewCanvas::recalculatePaintProperties()
     const FontUtils::LineCell cell = FontUtils::lineCell(viewFont(), lineSpacing);
     lineHeight = cell.height;
     textWidth = cell.width;
-    // Called for every new or reread file: the lengths of the old text no longer hold.
+    // Called for every new or reread file: the lengths and the last lines of the old text no
+    // longer hold, even where the reread file has as many lines.
     mExpandedLengths.clear();
+    mTail.clear();
+    mTailSource = nullptr;
 }
 
 const WrapMeasure& LogViewCanvas::wrapMeasure()
