@@ -763,7 +763,12 @@ bool mainWindow::isSearchHit(qint64 line) const
 
 void mainWindow::setVScrollValue(qint64 value)
 {
+    const qint64 before = mVScroll->line();
     mVScroll->setLine(value);
+    // Going to the line already at the top changes no value, so no handler runs; the line must
+    // still show from its start when the view had stepped into it.
+    if (mVScroll->line() == before && mLogView->getMicroStart() != 0)
+        VScrollBar_ValueChanged();
 }
 
 bool mainWindow::gotoLine(qint64 line)

@@ -870,3 +870,58 @@ TEST_F(MainWindowTest, EditMenuItemsAreDisabledWhereNoTextControlHasTheFocus)
     EXPECT_TRUE(bar->Child(QStringLiteral("PreferencesEditMenuItem"))->isEnabled());
     EXPECT_EQ(modal->clipboard, QStringLiteral("text"));
 }
+
+TEST_F(MainWindowTest, GoingToTheTopLineShowsItFromItsStartAfterSteppingIntoIt)
+{
+    // A file of one long line: stepped down into it, every way of going to line 1 must show its
+    // beginning again, though the top line does not change.
+    LogViewCanvas* view = window->LogViewCanvas1();
+    view->relayout();
+    const qint64 perRow = view->possibleDisplayLineWidth;
+    ASSERT_GT(perRow, 4);
+    QString text = QStringLiteral("ERROR at the start ");
+    while (text.size() < perRow * 40)
+        text += QStringLiteral("word ");
+    open(QStringLiteral("/logs/one-line.log"), {text});
+    window->wrapCheckBox()->setChecked(true);
+    view->relayout();
+    search(QStringLiteral("ERROR"));
+    ASSERT_EQ(window->searchResultList, std::vector<qint64>{0});
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> go;
+    };
+    const Case cases[] = {
+        {"Goto Top",
+         [&] {
+             QMenu menu;
+             ASSERT_TRUE(view->Event_ConstructContextualMenu(&menu, 5, 5));
+             view->Event_ContextualMenuItemSelected(menu.actions().at(0));
+         }},
+        {"Goto Line/Mark 1",
+         [&] {
+             GotoLineWindow* dialog = view->showGotoLineWindow();
+             dialog->lineMarkCombo()->setEditText(QStringLiteral("1"));
+             dialog->okButton_Pressed();
+         }},
+        {"next hit", [&] { window->searchNxtButton_Pressed(); }},
+        {"previous hit", [&] { window->searchPrvButton_Pressed(); }},
+    };
+    for (const Case& c : cases) {
+        for (int step = 0; step < 3; ++step) {
+            window->stepDownButton_Pressed();
+            view->relayout();
+        }
+        ASSERT_EQ(view->getMicroStart(), 3) << c.name;
+        c.go();
+        view->relayout();
+        EXPECT_EQ(top(), 0) << c.name;
+        EXPECT_EQ(view->getMicroStart(), 0) << c.name;
+        ASSERT_FALSE(view->frame().rows.isEmpty()) << c.name;
+        EXPECT_TRUE(view->frame().rows.first().text.startsWith(QStringLiteral("ERROR at the start")))
+            << c.name;
+        EXPECT_EQ(view->frame().rows.first().number, QStringLiteral("1")) << c.name;
+    }
+}
