@@ -866,6 +866,10 @@ void mainWindow::HScrollBar_ValueChanged()
 
 void mainWindow::wrapCheckBox_ValueChanged()
 {
+    // The top line's rows are cut afresh: steps taken down the old ones would be spent on rows
+    // that no longer exist before the view moved again.
+    mLogView->currentMidStep = 0;
+    mLogView->resetMicroStart();
     mLogView->Refresh();
 }
 

@@ -925,3 +925,41 @@ TEST_F(MainWindowTest, GoingToTheTopLineShowsItFromItsStartAfterSteppingIntoIt)
         EXPECT_EQ(view->frame().rows.first().number, QStringLiteral("1")) << c.name;
     }
 }
+
+TEST_F(MainWindowTest, AfterWrapIsSwitchedOffEveryWheelTurnAndStepScrolls)
+{
+    // Stepped down into a long wrapped top line, then Wrap off: the line is one row now, so the
+    // sub-line steps left over must not swallow the next turns of the wheel or presses of a step.
+    LogViewCanvas* view = window->LogViewCanvas1();
+    view->relayout();
+    const qint64 perRow = view->possibleDisplayLineWidth;
+    ASSERT_GT(perRow, 4);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> down;
+    };
+    const Case cases[] = {
+        {"wheel", [&] { view->Event_MouseWheel(0, 0, 0, 1); }},
+        {"step down button", [&] { window->stepDownButton_Pressed(); }},
+    };
+    for (const Case& c : cases) {
+        QStringList lines = makeLines(100);
+        lines[0] = QString(perRow * 60, u'x');
+        open(QStringLiteral("/logs/long-first.log"), lines);
+        window->wrapCheckBox()->setChecked(true);
+        view->relayout();
+        for (int step = 0; step < 5; ++step) {
+            window->stepDownButton_Pressed();
+            view->relayout();
+        }
+        ASSERT_EQ(view->getMicroStart(), 5) << c.name;
+        window->wrapCheckBox()->setChecked(false);
+        view->relayout();
+        c.down();
+        view->relayout();
+        EXPECT_EQ(top(), 1) << c.name;
+        ASSERT_FALSE(view->frame().rows.isEmpty()) << c.name;
+        EXPECT_EQ(view->frame().rows.first().number, QStringLiteral("2")) << c.name;
+    }
+}
