@@ -239,8 +239,15 @@ void LogViewCanvas::relayout()
             bar->setLastLine(mFrame.vScrollMaximum);
     possibleDisplayLineWidth = mFrame.possibleDisplayLineWidth;
     lineNumberWidth = mFrame.lineNumberWidth;
-    if (mFrame.topLineWrapped)
+    // The steps follow the top line as drawn now: a wider view, another font or Wrap off may
+    // leave it fewer rows than it had, and steps counted on the old rows would move nothing.
+    if (mFrame.topLineWrapped) {
         currentMidStep = mFrame.midStep;
+        microStart = std::min(microStart, currentMidStep);
+    } else if (!lineDescList.isEmpty()) {
+        currentMidStep = 0;
+        microStart = 0;
+    }
     displayedLineBounds = mFrame.bounds;
 }
 

@@ -963,3 +963,49 @@ TEST_F(MainWindowTest, AfterWrapIsSwitchedOffEveryWheelTurnAndStepScrolls)
         EXPECT_EQ(view->frame().rows.first().number, QStringLiteral("2")) << c.name;
     }
 }
+
+TEST_F(MainWindowTest, StepsFollowTheTopLineAsAWiderWindowDrawsIt)
+{
+    // With Wrap on, a top line of two rows fits one row once the window is wider: the wheel and
+    // the step buttons must move the view at once, not first spend the rows the line had.
+    LogViewCanvas* view = window->LogViewCanvas1();
+    view->relayout();
+    const qint64 perRow = view->possibleDisplayLineWidth;
+    ASSERT_GT(perRow, 4);
+    const QSize narrow = window->size();
+    struct Case
+    {
+        const char* name;
+        int stepsInto;
+        std::function<void()> move;
+        qint64 top;
+    };
+    const Case cases[] = {
+        {"wheel down", 0, [&] { view->Event_MouseWheel(0, 0, 0, 1); }, 2},
+        {"step down", 0, [&] { window->stepDownButton_Pressed(); }, 2},
+        {"step up after stepping in", 1, [&] { window->stepUp_Pressed(); }, 0},
+        {"wheel up after stepping in", 1, [&] { view->Event_MouseWheel(0, 0, 0, -1); }, 0},
+    };
+    for (const Case& c : cases) {
+        QStringList lines = makeLines(100);
+        lines[1] = QString(perRow + perRow / 2, u'x');
+        open(QStringLiteral("/logs/two-rows.log"), lines);
+        window->resize(narrow);
+        window->wrapCheckBox()->setChecked(true);
+        window->gotoLine(1);
+        view->relayout();
+        ASSERT_EQ(view->currentMidStep, 2) << c.name;
+        for (int step = 0; step < c.stepsInto; ++step) {
+            window->stepDownButton_Pressed();
+            view->relayout();
+        }
+        window->resize(narrow.width() * 3, narrow.height());
+        view->relayout();
+        ASSERT_EQ(view->frame().rows.size() > 1 ? view->frame().rows.at(1).number : QString(), QStringLiteral("3"))
+            << c.name;
+        c.move();
+        view->relayout();
+        EXPECT_EQ(top(), c.top) << c.name;
+        window->wrapCheckBox()->setChecked(false);
+    }
+}
