@@ -105,11 +105,17 @@ void LogViewCanvas::recalculatePaintProperties()
     const FontUtils::LineCell cell = FontUtils::lineCell(viewFont(), lineSpacing);
     lineHeight = cell.height;
     textWidth = cell.width;
-    // Called for every new or reread file: the lengths and the last lines of the old text no
-    // longer hold, even where the reread file has as many lines.
+    // Called for every new or reread file: the lengths of the old text no longer hold.
     mExpandedLengths.clear();
+}
+
+void LogViewCanvas::fileTextChanged()
+{
+    // A reread file may have as many lines as before and other text: its last lines are read
+    // afresh. A resize keeps them, as they can be huge.
     mTail.clear();
     mTailSource = nullptr;
+    recalculatePaintProperties();
 }
 
 const WrapMeasure& LogViewCanvas::wrapMeasure()

@@ -733,7 +733,7 @@ void mainWindow::resetViewForFile()
     mSummary->logSummaryRedrawNeeded = true;
     setWindowTitle(kTitlePrefix + QFileInfo(filePath).fileName() + QStringLiteral(" [Lines: ") +
                    QString::number(lines) + QStringLiteral("]"));
-    mLogView->recalculatePaintProperties();
+    mLogView->fileTextChanged();
     mLogView->relayout();
     mLogView->update();
     mSummary->Refresh();
