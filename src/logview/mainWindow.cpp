@@ -909,14 +909,21 @@ void mainWindow::placeSearchBar()
     int shift = 0;
     if (mOverview->isChecked())
         shift = std::max(0, (right - kSearchBarRightGap) - mSummary->x());
-    mSearchField->setGeometry(0, mSearchField->y(), std::max(0, right - kSearchFieldRightGap - shift),
-                              mSearchField->height());
+    // The field stretches with the window, so its right gap is kept in the layout's own size: a
+    // width cut to nothing in a narrow window would leave the field too wide once it grew again.
+    if (AnchorLayout* layout = AnchorLayout::of(mContent)) {
+        const QSize design = layout->designSize();
+        const int designTop = mSearchField->y() - (mContent->height() - design.height());
+        layout->place(mSearchField,
+                      QRect(0, designTop, design.width() - kSearchFieldRightGap - shift, mSearchField->height()),
+                      AnchorLayout::LockLeft | AnchorLayout::LockRight | AnchorLayout::LockBottom);
+    }
     mSearchApply->move(right - kSearchApplyRightGap - shift, mSearchApply->y());
     mSearchNext->move(right - kSearchNextRightGap - shift, mSearchNext->y());
     mSearchPrevious->move(right - kSearchBarRightGap - mSearchPrevious->width() - shift,
                           mSearchPrevious->y());
-    for (QWidget* control : {static_cast<QWidget*>(mSearchField), static_cast<QWidget*>(mSearchApply),
-                             static_cast<QWidget*>(mSearchNext), static_cast<QWidget*>(mSearchPrevious)})
+    for (QWidget* control : {static_cast<QWidget*>(mSearchApply), static_cast<QWidget*>(mSearchNext),
+                             static_cast<QWidget*>(mSearchPrevious)})
         AnchorLayout::reanchorInParent(control);
 }
 

@@ -1009,3 +1009,25 @@ TEST_F(MainWindowTest, StepsFollowTheTopLineAsAWiderWindowDrawsIt)
         window->wrapCheckBox()->setChecked(false);
     }
 }
+
+TEST_F(MainWindowTest, TheSearchFieldEndsBeforeItsButtonsAfterTheOverviewChangedInANarrowWindow)
+{
+    // The Overview moves the search bar; done while the window is too narrow for the field, the
+    // field must still end before the search buttons once the window is wide again.
+    window->searchCheckBox()->setChecked(true);
+    const QSize start = window->size();
+    const QRect field = window->logSearchField()->geometry();
+    const QRect view = window->LogViewCanvas1()->geometry();
+    for (const bool overviewAtTheEnd : {false, true}) {
+        window->resize(64, 200);
+        window->lineOverviewCheckBox()->setChecked(!overviewAtTheEnd);
+        window->lineOverviewCheckBox()->setChecked(overviewAtTheEnd);
+        window->resize(start);
+        const QRect now = window->logSearchField()->geometry();
+        EXPECT_LT(now.right(), window->searchApplyButton()->x()) << overviewAtTheEnd;
+        if (!overviewAtTheEnd) {
+            EXPECT_EQ(now, field);
+            EXPECT_EQ(window->LogViewCanvas1()->geometry(), view);
+        }
+    }
+}
