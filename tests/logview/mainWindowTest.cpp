@@ -908,6 +908,11 @@ TEST_F(MainWindowTest, GoingToTheTopLineShowsItFromItsStartAfterSteppingIntoIt)
          }},
         {"next hit", [&] { window->searchNxtButton_Pressed(); }},
         {"previous hit", [&] { window->searchPrvButton_Pressed(); }},
+        {"a click at the top of the overview",
+         [&] {
+             window->lineOverviewCheckBox()->setChecked(true);
+             window->LogSummaryCanvasOverlay1()->Event_MouseDown(0, 0);
+         }},
     };
     for (const Case& c : cases) {
         for (int step = 0; step < 3; ++step) {
