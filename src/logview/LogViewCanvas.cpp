@@ -307,13 +307,8 @@ void LogViewCanvas::keyPressEvent(QKeyEvent* event)
 bool LogViewCanvas::Event_MouseWheel(qint64, qint64, qint64, qint64 deltaY)
 {
     if (deltaY > 0) {
-        if (getMicroStart() < currentMidStep) {
-            incrementMicroStart();
-            Refresh();
-        } else {
-            resetMicroStart();
-            mOwner->scrollDownOne();
-        }
+        // A turn down is a press of the step-down button, which knows where the file ends.
+        mOwner->stepDownButton_Pressed();
     } else if (deltaY < 0) {
         if (getMicroStart() > 0) {
             decrementMicroStart();

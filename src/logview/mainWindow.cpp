@@ -799,13 +799,17 @@ void mainWindow::scrollUpOne()
 
 void mainWindow::stepDownButton_Pressed()
 {
-    if (mLogView->getMicroStart() < mLogView->currentMidStep) {
+    const qint64 step = mLogView->getMicroStart();
+    // The file's last line as the top line ends at its last row: one step more would show nothing.
+    const bool lastLineOnTop = fileSource && mVScroll->line() >= fileSource->lineCount() - 1;
+    if (step < mLogView->currentMidStep && !(lastLineOnTop && step + 1 >= mLogView->currentMidStep)) {
         mLogView->incrementMicroStart();
         mLogView->Refresh();
-    } else {
+    } else if (mVScroll->line() < mVScroll->lastLine()) {
         mLogView->resetMicroStart();
         scrollDownOne();
     }
+    // Otherwise the view is at its end: going back to the top line's first row would move it up.
 }
 
 void mainWindow::stepUp_Pressed()

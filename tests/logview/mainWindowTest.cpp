@@ -1036,3 +1036,48 @@ TEST_F(MainWindowTest, TheSearchFieldEndsBeforeItsButtonsAfterTheOverviewChanged
         }
     }
 }
+
+TEST_F(MainWindowTest, SteppingDownALongLastLineStopsAtItsLastRow)
+{
+    // With Wrap on, a last line too long for the view is stepped through row by row: past its last
+    // row there is nothing more below, so a further step must neither blank the view nor jump back
+    // to the line's first row.
+    LogViewCanvas* view = window->LogViewCanvas1();
+    view->relayout();
+    const qint64 perRow = view->possibleDisplayLineWidth;
+    ASSERT_GT(perRow, 4);
+    const qint64 rows = view->getPossibleDisplayableLines();
+    struct Case
+    {
+        const char* name;
+        std::function<void()> down;
+    };
+    const Case cases[] = {
+        {"wheel", [&] { view->Event_MouseWheel(0, 0, 0, 1); }},
+        {"step down button", [&] { window->stepDownButton_Pressed(); }},
+        {"down arrow", [&] { window->LogViewCanvas1_KeyDown(QString(QChar(31))); }},
+    };
+    for (const Case& c : cases) {
+        for (const qint64 before : {qint64(0), qint64(3)}) {
+            QStringList lines = makeLines(int(before));
+            lines.append(QString(perRow * (rows + 4), u'x'));
+            open(QStringLiteral("/logs/long-last.log"), lines);
+            window->wrapCheckBox()->setChecked(true);
+            view->relayout();
+            window->gotoLine(before);
+            view->relayout();
+            ASSERT_EQ(top(), before) << c.name;
+            const qint64 lastRow = rows + 3;
+            for (qint64 step = 0; step < lastRow + 3; ++step) {
+                c.down();
+                view->relayout();
+            }
+            EXPECT_EQ(top(), before) << c.name << " " << before;
+            EXPECT_EQ(view->getMicroStart(), lastRow) << c.name << " " << before;
+            ASSERT_FALSE(view->frame().rows.isEmpty()) << c.name << " " << before;
+            EXPECT_FALSE(view->frame().rows.first().text.isEmpty()) << c.name << " " << before;
+            EXPECT_EQ(view->frame().rows.first().number, QString::number(before + 1)) << c.name;
+            window->wrapCheckBox()->setChecked(false);
+        }
+    }
+}
