@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <algorithm>
 
 namespace {
 
@@ -136,9 +137,11 @@ bool LogSummaryCanvasOverlay::Event_MouseDown(qint64, qint64 y)
     const std::shared_ptr<LogLineSource> source = mOwner->fileSource;
     if (!source)
         return false;
-    const qint64 line = SummaryRows::lineAtY(double(y), double(height()), source->lineCount());
-    if (LineScrollBar* bar = mOwner->VScrollBar())
-        bar->setLine(line);
+    const qint64 lines = source->lineCount();
+    const qint64 line = SummaryRows::lineAtY(double(y), double(height()), lines);
+    // As Goto Line: the clicked line shows from its start, also when it is the top line already.
+    if (lines > 0)
+        mOwner->gotoLine(std::clamp<qint64>(line, 0, lines - 1));
     return false;
 }
 

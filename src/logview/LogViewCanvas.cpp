@@ -109,6 +109,15 @@ void LogViewCanvas::recalculatePaintProperties()
     mExpandedLengths.clear();
 }
 
+void LogViewCanvas::fileTextChanged()
+{
+    // A reread file may have as many lines as before and other text: its last lines are read
+    // afresh. A resize keeps them, as they can be huge.
+    mTail.clear();
+    mTailSource = nullptr;
+    recalculatePaintProperties();
+}
+
 const WrapMeasure& LogViewCanvas::wrapMeasure()
 {
     const QFont font = viewFont();
@@ -236,8 +245,15 @@ void LogViewCanvas::relayout()
             bar->setLastLine(mFrame.vScrollMaximum);
     possibleDisplayLineWidth = mFrame.possibleDisplayLineWidth;
     lineNumberWidth = mFrame.lineNumberWidth;
-    if (mFrame.topLineWrapped)
+    // The steps follow the top line as drawn now: a wider view, another font or Wrap off may
+    // leave it fewer rows than it had, and steps counted on the old rows would move nothing.
+    if (mFrame.topLineWrapped) {
         currentMidStep = mFrame.midStep;
+        microStart = std::min(microStart, currentMidStep);
+    } else if (!lineDescList.isEmpty()) {
+        currentMidStep = 0;
+        microStart = 0;
+    }
     displayedLineBounds = mFrame.bounds;
 }
 
@@ -291,13 +307,8 @@ void LogViewCanvas::keyPressEvent(QKeyEvent* event)
 bool LogViewCanvas::Event_MouseWheel(qint64, qint64, qint64, qint64 deltaY)
 {
     if (deltaY > 0) {
-        if (getMicroStart() < currentMidStep) {
-            incrementMicroStart();
-            Refresh();
-        } else {
-            resetMicroStart();
-            mOwner->scrollDownOne();
-        }
+        // A turn down is a press of the step-down button, which knows where the file ends.
+        mOwner->stepDownButton_Pressed();
     } else if (deltaY < 0) {
         if (getMicroStart() > 0) {
             decrementMicroStart();

@@ -73,6 +73,8 @@ public:
     void incrementMicroStart() { ++microStart; }
     void processChange();
     void recalculatePaintProperties();
+    // A file was opened or reread: what the view keeps of the old text is dropped.
+    void fileTextChanged();
     void resetMicroStart() { microStart = 0; }
     void setColor(Color fore, Color back);
     void setFont(const QString& name, qint64 size);

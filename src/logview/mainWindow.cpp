@@ -733,7 +733,7 @@ void mainWindow::resetViewForFile()
     mSummary->logSummaryRedrawNeeded = true;
     setWindowTitle(kTitlePrefix + QFileInfo(filePath).fileName() + QStringLiteral(" [Lines: ") +
                    QString::number(lines) + QStringLiteral("]"));
-    mLogView->recalculatePaintProperties();
+    mLogView->fileTextChanged();
     mLogView->relayout();
     mLogView->update();
     mSummary->Refresh();
@@ -763,7 +763,12 @@ bool mainWindow::isSearchHit(qint64 line) const
 
 void mainWindow::setVScrollValue(qint64 value)
 {
+    const qint64 before = mVScroll->line();
     mVScroll->setLine(value);
+    // Going to the line already at the top changes no value, so no handler runs; the line must
+    // still show from its start when the view had stepped into it.
+    if (mVScroll->line() == before && mLogView->getMicroStart() != 0)
+        VScrollBar_ValueChanged();
 }
 
 bool mainWindow::gotoLine(qint64 line)
@@ -794,13 +799,17 @@ void mainWindow::scrollUpOne()
 
 void mainWindow::stepDownButton_Pressed()
 {
-    if (mLogView->getMicroStart() < mLogView->currentMidStep) {
+    const qint64 step = mLogView->getMicroStart();
+    // The file's last line as the top line ends at its last row: one step more would show nothing.
+    const bool lastLineOnTop = fileSource && mVScroll->line() >= fileSource->lineCount() - 1;
+    if (step < mLogView->currentMidStep && !(lastLineOnTop && step + 1 >= mLogView->currentMidStep)) {
         mLogView->incrementMicroStart();
         mLogView->Refresh();
-    } else {
+    } else if (mVScroll->line() < mVScroll->lastLine()) {
         mLogView->resetMicroStart();
         scrollDownOne();
     }
+    // Otherwise the view is at its end: going back to the top line's first row would move it up.
 }
 
 void mainWindow::stepUp_Pressed()
@@ -861,6 +870,10 @@ void mainWindow::HScrollBar_ValueChanged()
 
 void mainWindow::wrapCheckBox_ValueChanged()
 {
+    // The top line's rows are cut afresh: steps taken down the old ones would be spent on rows
+    // that no longer exist before the view moved again.
+    mLogView->currentMidStep = 0;
+    mLogView->resetMicroStart();
     mLogView->Refresh();
 }
 
@@ -900,14 +913,21 @@ void mainWindow::placeSearchBar()
     int shift = 0;
     if (mOverview->isChecked())
         shift = std::max(0, (right - kSearchBarRightGap) - mSummary->x());
-    mSearchField->setGeometry(0, mSearchField->y(), std::max(0, right - kSearchFieldRightGap - shift),
-                              mSearchField->height());
+    // The field stretches with the window, so its right gap is kept in the layout's own size: a
+    // width cut to nothing in a narrow window would leave the field too wide once it grew again.
+    if (AnchorLayout* layout = AnchorLayout::of(mContent)) {
+        const QSize design = layout->designSize();
+        const int designTop = mSearchField->y() - (mContent->height() - design.height());
+        layout->place(mSearchField,
+                      QRect(0, designTop, design.width() - kSearchFieldRightGap - shift, mSearchField->height()),
+                      AnchorLayout::LockLeft | AnchorLayout::LockRight | AnchorLayout::LockBottom);
+    }
     mSearchApply->move(right - kSearchApplyRightGap - shift, mSearchApply->y());
     mSearchNext->move(right - kSearchNextRightGap - shift, mSearchNext->y());
     mSearchPrevious->move(right - kSearchBarRightGap - mSearchPrevious->width() - shift,
                           mSearchPrevious->y());
-    for (QWidget* control : {static_cast<QWidget*>(mSearchField), static_cast<QWidget*>(mSearchApply),
-                             static_cast<QWidget*>(mSearchNext), static_cast<QWidget*>(mSearchPrevious)})
+    for (QWidget* control : {static_cast<QWidget*>(mSearchApply), static_cast<QWidget*>(mSearchNext),
+                             static_cast<QWidget*>(mSearchPrevious)})
         AnchorLayout::reanchorInParent(control);
 }
 

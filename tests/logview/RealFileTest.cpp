@@ -375,3 +375,38 @@ TEST_F(RealFileTest, ASearchStartedDuringAReloadMarksOnlyLinesThatMatch)
             << qPrintable(shown.first().lineText);
     }
 }
+
+TEST_F(RealFileTest, WithWrapAReloadedFileOfTheSameLineCountScrollsToItsNewLastLines)
+{
+    // Rewritten in place with as many lines, a long one now near the end: the lines after it must
+    // still come within reach once the file is reloaded.
+    const QString path = write(QStringLiteral("rewritten.log"), QByteArray("one\ntwo\nthree\nfour\nfive\n"));
+    open(path);
+    window.wrapCheckBox()->setChecked(true);
+    LogViewCanvas* view = window.LogViewCanvas1();
+    view->relayout();
+    ASSERT_EQ(window.VScrollBar()->maximum(), 0);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("one\n" + QByteArray(20000, 'y') + "\nthree\nfour\nfive\n");
+    file.close();
+    window.reloadFile();
+    window.waitForBackgroundWork();
+    view->relayout();
+    ASSERT_EQ(window.fileSource->lineCount(), 5);
+    EXPECT_EQ(window.VScrollBar()->maximum(), 2);
+    window.gotoLine(2);
+    view->relayout();
+    ASSERT_FALSE(view->frame().rows.isEmpty());
+    EXPECT_EQ(view->frame().rows.first().text, QStringLiteral("three"));
+
+    // And back: the long line gone, the whole file fits again and the view may not run past it.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("one\ntwo\nthree\nfour\nfive\n");
+    file.close();
+    window.reloadFile();
+    window.waitForBackgroundWork();
+    view->relayout();
+    EXPECT_EQ(window.VScrollBar()->maximum(), 0);
+}

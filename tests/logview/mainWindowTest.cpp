@@ -870,3 +870,214 @@ TEST_F(MainWindowTest, EditMenuItemsAreDisabledWhereNoTextControlHasTheFocus)
     EXPECT_TRUE(bar->Child(QStringLiteral("PreferencesEditMenuItem"))->isEnabled());
     EXPECT_EQ(modal->clipboard, QStringLiteral("text"));
 }
+
+TEST_F(MainWindowTest, GoingToTheTopLineShowsItFromItsStartAfterSteppingIntoIt)
+{
+    // A file of one long line: stepped down into it, every way of going to line 1 must show its
+    // beginning again, though the top line does not change.
+    LogViewCanvas* view = window->LogViewCanvas1();
+    view->relayout();
+    const qint64 perRow = view->possibleDisplayLineWidth;
+    ASSERT_GT(perRow, 4);
+    QString text = QStringLiteral("ERROR at the start ");
+    while (text.size() < perRow * 40)
+        text += QStringLiteral("word ");
+    open(QStringLiteral("/logs/one-line.log"), {text});
+    window->wrapCheckBox()->setChecked(true);
+    view->relayout();
+    search(QStringLiteral("ERROR"));
+    ASSERT_EQ(window->searchResultList, std::vector<qint64>{0});
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> go;
+    };
+    const Case cases[] = {
+        {"Goto Top",
+         [&] {
+             QMenu menu;
+             ASSERT_TRUE(view->Event_ConstructContextualMenu(&menu, 5, 5));
+             view->Event_ContextualMenuItemSelected(menu.actions().at(0));
+         }},
+        {"Goto Line/Mark 1",
+         [&] {
+             GotoLineWindow* dialog = view->showGotoLineWindow();
+             dialog->lineMarkCombo()->setEditText(QStringLiteral("1"));
+             dialog->okButton_Pressed();
+         }},
+        {"next hit", [&] { window->searchNxtButton_Pressed(); }},
+        {"previous hit", [&] { window->searchPrvButton_Pressed(); }},
+        {"a click at the top of the overview",
+         [&] {
+             window->lineOverviewCheckBox()->setChecked(true);
+             window->LogSummaryCanvasOverlay1()->Event_MouseDown(0, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (int step = 0; step < 3; ++step) {
+            window->stepDownButton_Pressed();
+            view->relayout();
+        }
+        ASSERT_EQ(view->getMicroStart(), 3) << c.name;
+        c.go();
+        view->relayout();
+        EXPECT_EQ(top(), 0) << c.name;
+        EXPECT_EQ(view->getMicroStart(), 0) << c.name;
+        ASSERT_FALSE(view->frame().rows.isEmpty()) << c.name;
+        EXPECT_TRUE(view->frame().rows.first().text.startsWith(QStringLiteral("ERROR at the start")))
+            << c.name;
+        EXPECT_EQ(view->frame().rows.first().number, QStringLiteral("1")) << c.name;
+    }
+}
+
+TEST_F(MainWindowTest, AfterWrapIsSwitchedOffEveryWheelTurnAndStepScrolls)
+{
+    // Stepped down into a long wrapped top line, then Wrap off: the line is one row now, so the
+    // sub-line steps left over must not swallow the next turns of the wheel or presses of a step.
+    LogViewCanvas* view = window->LogViewCanvas1();
+    view->relayout();
+    const qint64 perRow = view->possibleDisplayLineWidth;
+    ASSERT_GT(perRow, 4);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> down;
+    };
+    const Case cases[] = {
+        {"wheel", [&] { view->Event_MouseWheel(0, 0, 0, 1); }},
+        {"step down button", [&] { window->stepDownButton_Pressed(); }},
+    };
+    for (const Case& c : cases) {
+        QStringList lines = makeLines(100);
+        lines[0] = QString(perRow * 60, u'x');
+        open(QStringLiteral("/logs/long-first.log"), lines);
+        window->wrapCheckBox()->setChecked(true);
+        view->relayout();
+        for (int step = 0; step < 5; ++step) {
+            window->stepDownButton_Pressed();
+            view->relayout();
+        }
+        ASSERT_EQ(view->getMicroStart(), 5) << c.name;
+        window->wrapCheckBox()->setChecked(false);
+        view->relayout();
+        c.down();
+        view->relayout();
+        EXPECT_EQ(top(), 1) << c.name;
+        ASSERT_FALSE(view->frame().rows.isEmpty()) << c.name;
+        EXPECT_EQ(view->frame().rows.first().number, QStringLiteral("2")) << c.name;
+    }
+}
+
+TEST_F(MainWindowTest, StepsFollowTheTopLineAsAWiderWindowDrawsIt)
+{
+    // With Wrap on, a top line of two rows fits one row once the window is wider: the wheel and
+    // the step buttons must move the view at once, not first spend the rows the line had.
+    LogViewCanvas* view = window->LogViewCanvas1();
+    view->relayout();
+    const qint64 perRow = view->possibleDisplayLineWidth;
+    ASSERT_GT(perRow, 4);
+    const QSize narrow = window->size();
+    struct Case
+    {
+        const char* name;
+        int stepsInto;
+        std::function<void()> move;
+        qint64 top;
+    };
+    const Case cases[] = {
+        {"wheel down", 0, [&] { view->Event_MouseWheel(0, 0, 0, 1); }, 2},
+        {"step down", 0, [&] { window->stepDownButton_Pressed(); }, 2},
+        {"step up after stepping in", 1, [&] { window->stepUp_Pressed(); }, 0},
+        {"wheel up after stepping in", 1, [&] { view->Event_MouseWheel(0, 0, 0, -1); }, 0},
+    };
+    for (const Case& c : cases) {
+        QStringList lines = makeLines(100);
+        lines[1] = QString(perRow + perRow / 2, u'x');
+        open(QStringLiteral("/logs/two-rows.log"), lines);
+        window->resize(narrow);
+        window->wrapCheckBox()->setChecked(true);
+        window->gotoLine(1);
+        view->relayout();
+        ASSERT_EQ(view->currentMidStep, 2) << c.name;
+        for (int step = 0; step < c.stepsInto; ++step) {
+            window->stepDownButton_Pressed();
+            view->relayout();
+        }
+        window->resize(narrow.width() * 3, narrow.height());
+        view->relayout();
+        ASSERT_EQ(view->frame().rows.size() > 1 ? view->frame().rows.at(1).number : QString(), QStringLiteral("3"))
+            << c.name;
+        c.move();
+        view->relayout();
+        EXPECT_EQ(top(), c.top) << c.name;
+        window->wrapCheckBox()->setChecked(false);
+    }
+}
+
+TEST_F(MainWindowTest, TheSearchFieldEndsBeforeItsButtonsAfterTheOverviewChangedInANarrowWindow)
+{
+    // The Overview moves the search bar; done while the window is too narrow for the field, the
+    // field must still end before the search buttons once the window is wide again.
+    window->searchCheckBox()->setChecked(true);
+    const QSize start = window->size();
+    const QRect field = window->logSearchField()->geometry();
+    const QRect view = window->LogViewCanvas1()->geometry();
+    for (const bool overviewAtTheEnd : {false, true}) {
+        window->resize(64, 200);
+        window->lineOverviewCheckBox()->setChecked(!overviewAtTheEnd);
+        window->lineOverviewCheckBox()->setChecked(overviewAtTheEnd);
+        window->resize(start);
+        const QRect now = window->logSearchField()->geometry();
+        EXPECT_LT(now.right(), window->searchApplyButton()->x()) << overviewAtTheEnd;
+        if (!overviewAtTheEnd) {
+            EXPECT_EQ(now, field);
+            EXPECT_EQ(window->LogViewCanvas1()->geometry(), view);
+        }
+    }
+}
+
+TEST_F(MainWindowTest, SteppingDownALongLastLineStopsAtItsLastRow)
+{
+    // With Wrap on, a last line too long for the view is stepped through row by row: past its last
+    // row there is nothing more below, so a further step must neither blank the view nor jump back
+    // to the line's first row.
+    LogViewCanvas* view = window->LogViewCanvas1();
+    view->relayout();
+    const qint64 perRow = view->possibleDisplayLineWidth;
+    ASSERT_GT(perRow, 4);
+    const qint64 rows = view->getPossibleDisplayableLines();
+    struct Case
+    {
+        const char* name;
+        std::function<void()> down;
+    };
+    const Case cases[] = {
+        {"wheel", [&] { view->Event_MouseWheel(0, 0, 0, 1); }},
+        {"step down button", [&] { window->stepDownButton_Pressed(); }},
+        {"down arrow", [&] { window->LogViewCanvas1_KeyDown(QString(QChar(31))); }},
+    };
+    for (const Case& c : cases) {
+        for (const qint64 before : {qint64(0), qint64(3)}) {
+            QStringList lines = makeLines(int(before));
+            lines.append(QString(perRow * (rows + 4), u'x'));
+            open(QStringLiteral("/logs/long-last.log"), lines);
+            window->wrapCheckBox()->setChecked(true);
+            view->relayout();
+            window->gotoLine(before);
+            view->relayout();
+            ASSERT_EQ(top(), before) << c.name;
+            const qint64 lastRow = rows + 3;
+            for (qint64 step = 0; step < lastRow + 3; ++step) {
+                c.down();
+                view->relayout();
+            }
+            EXPECT_EQ(top(), before) << c.name << " " << before;
+            EXPECT_EQ(view->getMicroStart(), lastRow) << c.name << " " << before;
+            ASSERT_FALSE(view->frame().rows.isEmpty()) << c.name << " " << before;
+            EXPECT_FALSE(view->frame().rows.first().text.isEmpty()) << c.name << " " << before;
+            EXPECT_EQ(view->frame().rows.first().number, QString::number(before + 1)) << c.name;
+            window->wrapCheckBox()->setChecked(false);
+        }
+    }
+}
