@@ -19,6 +19,20 @@ double ResultsFrameLayout::possibleDisplayWidth(double width, qint64 vScrollBarW
     return (width - 3.0 * double(vScrollBarWidth)) / textWidth;
 }
 
+qint64 ResultsFrameLayout::lineNumberWidth(qint64 digits, double textWidth)
+{
+    return qint64(std::trunc(double(digits + 4) * textWidth));
+}
+
+qint64 ResultsFrameLayout::wrapWidth(double width, qint64 vScrollBarWidth, qint64 digits, double textWidth)
+{
+    const double fit = possibleDisplayWidth(width, vScrollBarWidth, textWidth);
+    if (!(fit > 0))
+        return qint64(std::trunc(fit));
+    const double beside = (width - double(lineNumberWidth(digits, textWidth))) / textWidth;
+    return qint64(std::trunc(std::min(fit, beside)));
+}
+
 std::pair<qint64, qint64> ResultsFrameLayout::visibleRange(qint64 n, qint64 rows, qint64 v)
 {
     if (n <= 0)
@@ -58,8 +72,7 @@ ResultsFrame ResultsFrameLayout::layout(const Input& input)
         visibleRange(lines->getNumVScrollLines(), frame.possibleDisplayableLines, input.vScroll);
     frame.first = first;
     frame.last = last;
-    frame.lineNumberWidth =
-        qint64(std::trunc(double(lines->getMaxEntryLineNumWidth() + 4) * input.textWidth));
+    frame.lineNumberWidth = lineNumberWidth(lines->getMaxEntryLineNumWidth(), input.textWidth);
     // The characters that can show: those that fit, plus as many again as the number column has
     // pixels, so a proportional font never leaves the right edge short.
     const qint64 visibleChars =

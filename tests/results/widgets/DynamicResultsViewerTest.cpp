@@ -107,6 +107,34 @@ TEST(DynamicResultsViewer, NarrowViewerStillLaysOut)
     EXPECT_EQ(host.viewer()->lineMngr->getNumVScrollLines(), qint64(fixtureLines().size()));
 }
 
+// With wrap on every character of a line can be read without scrolling: no wrapped row reaches
+// past the right edge of the text area, however wide the line-number column is.
+TEST(DynamicResultsViewer, WrappedRowsFitBesideTheLineNumbers)
+{
+    struct Case
+    {
+        qint64 lastLine;
+        int width;
+    };
+    const Case cases[] = {{5, 560}, {12345, 560}, {1234567, 560}, {123456789, 560}, {1234567, 300}};
+    for (const Case& c : cases) {
+        const QString text = QString(QStringLiteral("0123456789")).repeated(40);
+        Host host(LineList{makeLine(c.lastLine, text)}, true, {c.width, 500});
+        const DynamicResultsViewer* viewer = host.viewer();
+        const double textArea = double(viewer->width() - viewer->frame().lineNumberWidth);
+        QString shown;
+        for (const ResultsFrameRow& row : viewer->frame().rows) {
+            ASSERT_FALSE(row.parts.isEmpty());
+            const ResultsFramePart& end = row.parts.last();
+            EXPECT_LE(end.x + end.width, textArea) << c.lastLine << " " << c.width;
+            for (const ResultsFramePart& part : row.parts)
+                shown += part.text;
+        }
+        EXPECT_GE(viewer->frame().rows.size(), 2) << c.lastLine;
+        EXPECT_EQ(shown, text) << c.lastLine;
+    }
+}
+
 TEST(DynamicResultsViewer, HitTestOnWrappedLines)
 {
     const LineList lines = fixtureLines();
