@@ -97,9 +97,14 @@ ResultsFrame ResultsFrameLayout::layout(const Input& input)
                 continue;
             const PartColours colours = PartColours::of(record->subLineTextPartsMeta.value(k));
             ResultsFramePart part;
-            part.text = text;
+            // A tab is drawn as one blank: the painter would take it to a tab stop counted from
+            // the part's own start, so a colour would move the text after it and a wrapped row
+            // would run past the edge.
+            part.text = text.contains(QLatin1Char('\t'))
+                            ? QString(text).replace(QLatin1Char('\t'), QLatin1Char(' '))
+                            : text;
             part.x = x;
-            part.width = input.measure(text);
+            part.width = input.measure(part.text);
             part.fore = colours.text.value_or(input.fore);
             if (colours.back)
                 part.back = Color(colours.back->red(), colours.back->green(), colours.back->blue());

@@ -135,6 +135,47 @@ TEST(DynamicResultsViewer, WrappedRowsFitBesideTheLineNumbers)
     }
 }
 
+// A tab takes the place of one character, as the wrap width and the horizontal scroll count it: a
+// colour on the line moves none of its text, and a wrapped row with tabs fits the text area.
+TEST(DynamicResultsViewer, TabsTakeOneCharacterWhereverTheColoursAre)
+{
+    struct Case
+    {
+        QString text;
+        qint64 start;
+        qint64 end;
+    };
+    const Case cases[] = {
+        {QStringLiteral("ab\tcd\tERROR\tx"), 6, 10},
+        {QStringLiteral("\t\tcoloured after tabs"), 2, 9},
+        {QStringLiteral("2024-01-05\t10:00:01\tERROR\tdisk\t/dev/sda1\tfull\tof\tdata\tnow"), 20, 24},
+    };
+    for (const Case& c : cases) {
+        const auto rowWidth = [](const ResultsFrameRow& row) {
+            return row.parts.last().x + row.parts.last().width;
+        };
+        auto coloured = makeLine(0, c.text);
+        colour(*coloured, c.start, c.end, kFore, kRed);
+        Host plain(LineList{makeLine(0, c.text)});
+        Host host(LineList{coloured});
+        ASSERT_EQ(host.viewer()->frame().rows.size(), 1);
+        // Each part starts on a whole pixel: they may differ by a pixel a part, not by a tab stop.
+        EXPECT_NEAR(rowWidth(host.viewer()->frame().rows.at(0)), rowWidth(plain.viewer()->frame().rows.at(0)),
+                    3.0)
+            << c.text.toStdString();
+        const double cell = host.viewer()->textWidth;
+        EXPECT_NEAR(rowWidth(host.viewer()->frame().rows.at(0)), double(c.text.size()) * cell,
+                    double(c.text.size()))
+            << c.text.toStdString();
+
+        Host wrapped(LineList{coloured}, true, {200, 500});
+        const DynamicResultsViewer* viewer = wrapped.viewer();
+        const double textArea = double(viewer->width() - viewer->frame().lineNumberWidth);
+        for (const ResultsFrameRow& row : viewer->frame().rows)
+            EXPECT_LE(rowWidth(row), textArea) << c.text.toStdString();
+    }
+}
+
 TEST(DynamicResultsViewer, HitTestOnWrappedLines)
 {
     const LineList lines = fixtureLines();
