@@ -194,6 +194,53 @@ TEST(ResultsFrameLayout, HorizontalScrollKeepsEmojiWhole)
         }
 }
 
+// Characters that take no room of their own (combining accents, the joiners of an emoji sequence)
+// still fill the row to its right edge: a row is not cut short while the line goes on.
+TEST(ResultsFrameLayout, ZeroWidthCharactersDoNotCutTheRowShort)
+{
+    const QChar accent(0x0301);
+    const auto measure = [accent](const QString& text) {
+        return kCharWidth * double(text.size() - text.count(accent));
+    };
+    struct Case
+    {
+        QString text;
+        qint64 hScroll;
+    };
+    const QString accented = QString(QStringLiteral("e")) + accent;
+    const Case cases[] = {
+        {accented.repeated(200) + QStringLiteral("END"), 0},
+        {accented.repeated(200) + QStringLiteral("END"), 101},
+        {accented + QString(accent).repeated(400) + QStringLiteral("tail"), 0},
+        {accented.repeated(30) + QStringLiteral("END"), 0},
+    };
+    for (const Case& c : cases) {
+        auto line = makeLine(0, c.text);
+        colour(*line, 10, 19, kFore, kRed);
+        LineManager lines;
+        lines.addLineToBeManaged(line);
+        lines.breakDownLines();
+        ResultsFrameLayout::Input input = inputFor(lines);
+        input.measure = measure;
+        input.hScroll = c.hScroll;
+        const ResultsFrame frame = ResultsFrameLayout::layout(input);
+        ASSERT_EQ(frame.rows.size(), 1);
+        QString shown;
+        double right = 0;
+        for (const ResultsFramePart& part : frame.rows[0].parts) {
+            shown += part.text;
+            right = part.x + part.width;
+        }
+        const QString rest = c.text.mid(c.hScroll);
+        const double textArea = input.width - double(frame.lineNumberWidth);
+        EXPECT_TRUE(rest.startsWith(shown)) << c.hScroll;
+        // Either the rest of the line is drawn or the row reaches the edge.
+        if (shown != rest) {
+            EXPECT_GE(right, textArea) << c.text.size() << " " << c.hScroll;
+        }
+    }
+}
+
 TEST(ResultsFrameLayout, BackgroundsAreOpaqueAndTextKeepsItsTransparency)
 {
     auto line = makeLine(0, QStringLiteral("abcdef"));
