@@ -341,6 +341,20 @@ LineBreakDownPtr LineManager::makeRecord(const Piece& at, qint64 from, qint64 to
     from = std::clamp<qint64>(from, 0, length);
     to = std::clamp<qint64>(to, from, length);
     const bool whole = from == 0 && to == length;
+    const QString& lineText = mLines.at(at.line).lineText;
+    // A window edge inside a character of two units (an emoji) would draw half of it, a mark that
+    // is not in the line: the window leaves out a character it starts in and takes whole one it
+    // ends in.
+    const auto splitsPair = [&lineText, &at](qint64 edge) {
+        const qint64 pos = at.start + edge;
+        return pos > 0 && pos < lineText.size() && lineText.at(pos).isLowSurrogate() &&
+               lineText.at(pos - 1).isHighSurrogate();
+    };
+    if (from < length && splitsPair(from))
+        ++from;
+    if (to < length && splitsPair(to))
+        ++to;
+    to = std::max(to, from);
     CachedLine& entry = cached(at.line);
     if (whole) {
         if (const auto known = entry.records.constFind(at.piece); known != entry.records.cend())

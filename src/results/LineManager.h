@@ -89,7 +89,8 @@ public:
     std::shared_ptr<LineDescriptor> layoutLineAt(qint64 line) const { return mLines.lineAt(line); }
 
     // A sub-line as it is drawn: only its characters from..to-1 (counted from the sub-line's start,
-    // clamped to it), with the parts cut to them. A window over the whole sub-line is the record
+    // clamped to it; an edge inside a character of two units moves past it), with the parts cut to
+    // them. A window over the whole sub-line is the record
     // getLineBreakdowns hands out. Throws OutOfBoundsException outside the sub-lines.
     LineBreakDownPtr visibleSubLine(qint64 subLine, qint64 from, qint64 to) const;
 

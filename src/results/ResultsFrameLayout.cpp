@@ -19,6 +19,20 @@ double ResultsFrameLayout::possibleDisplayWidth(double width, qint64 vScrollBarW
     return (width - 3.0 * double(vScrollBarWidth)) / textWidth;
 }
 
+qint64 ResultsFrameLayout::lineNumberWidth(qint64 digits, double textWidth)
+{
+    return qint64(std::trunc(double(digits + 4) * textWidth));
+}
+
+qint64 ResultsFrameLayout::wrapWidth(double width, qint64 vScrollBarWidth, qint64 digits, double textWidth)
+{
+    const double fit = possibleDisplayWidth(width, vScrollBarWidth, textWidth);
+    if (!(fit > 0))
+        return qint64(std::trunc(fit));
+    const double beside = (width - double(lineNumberWidth(digits, textWidth))) / textWidth;
+    return qint64(std::trunc(std::min(fit, beside)));
+}
+
 std::pair<qint64, qint64> ResultsFrameLayout::visibleRange(qint64 n, qint64 rows, qint64 v)
 {
     if (n <= 0)
@@ -58,18 +72,36 @@ ResultsFrame ResultsFrameLayout::layout(const Input& input)
         visibleRange(lines->getNumVScrollLines(), frame.possibleDisplayableLines, input.vScroll);
     frame.first = first;
     frame.last = last;
-    frame.lineNumberWidth =
-        qint64(std::trunc(double(lines->getMaxEntryLineNumWidth() + 4) * input.textWidth));
+    frame.lineNumberWidth = lineNumberWidth(lines->getMaxEntryLineNumWidth(), input.textWidth);
     // The characters that can show: those that fit, plus as many again as the number column has
     // pixels, so a proportional font never leaves the right edge short.
     const qint64 visibleChars =
         std::max<qint64>(0, frame.possibleDisplayLineWidth) + frame.lineNumberWidth + 1;
     const qint64 hScroll = std::max<qint64>(0, input.hScroll);
+    const double textArea = input.width - double(frame.lineNumberWidth);
+    // Characters that take no room (combining accents, the joiners of an emoji sequence) can leave
+    // a full window short of the right edge: such a row takes more, up to this many times as many.
+    constexpr qint64 kMostWindows = 64;
+    const auto shownText = [](const QString& text) {
+        // A tab is drawn as one blank: the painter would take it to a tab stop counted from the
+        // part's own start, so a colour would move the text after it and a wrapped row would run
+        // past the edge.
+        return text.contains(QLatin1Char('\t')) ? QString(text).replace(QLatin1Char('\t'), QLatin1Char(' '))
+                                                : text;
+    };
 
     double y = input.lineHeight;
     qint64 lastNumber = 0;
     for (qint64 i = first; i <= last; ++i) {
-        const LineBreakDownPtr record = lines->visibleSubLine(i, hScroll, hScroll + visibleChars);
+        qint64 window = std::max<qint64>(1, visibleChars);
+        LineBreakDownPtr record = lines->visibleSubLine(i, hScroll, hScroll + window);
+        // The window may give a unit more or less where it meets a character of two units.
+        while (record->subLineEndIdx - record->subLineStartIdx >= window - 1 &&
+               window < kMostWindows * std::max<qint64>(1, visibleChars) &&
+               input.measure(shownText(record->subLineText)) < textArea) {
+            window *= 2;
+            record = lines->visibleSubLine(i, hScroll, hScroll + window);
+        }
         ResultsFrameRow row;
         row.baseline = int(std::trunc(y));
         const qint64 number = record->lineNum + 1;
@@ -84,9 +116,9 @@ ResultsFrame ResultsFrameLayout::layout(const Input& input)
                 continue;
             const PartColours colours = PartColours::of(record->subLineTextPartsMeta.value(k));
             ResultsFramePart part;
-            part.text = text;
+            part.text = shownText(text);
             part.x = x;
-            part.width = input.measure(text);
+            part.width = input.measure(part.text);
             part.fore = colours.text.value_or(input.fore);
             if (colours.back)
                 part.back = Color(colours.back->red(), colours.back->green(), colours.back->blue());

@@ -81,6 +81,12 @@ public:
     // Mean-width characters that fit the viewer's width less three widths of the vertical scroll
     // bar; 0 while the character width is unknown, never a value that is not finite.
     static double possibleDisplayWidth(double width, qint64 vScrollBarWidth, double textWidth);
+    // The width in pixels of the line-number column for numbers of that many digits.
+    static qint64 lineNumberWidth(qint64 digits, double textWidth);
+    // The wrap width in characters: those that fit the viewer's width less three widths of the
+    // vertical scroll bar, and never more than fit right of the line-number column, so no wrapped
+    // row runs past the edge.
+    static qint64 wrapWidth(double width, qint64 vScrollBarWidth, qint64 digits, double textWidth);
     // The first and last sub-lines a frame of rows whole rows draws from scroll value v over n
     // sub-lines: a full page draws rows + 1, and a value too far down draws the last page.
     static std::pair<qint64, qint64> visibleRange(qint64 n, qint64 rows, qint64 v);

@@ -156,6 +156,91 @@ TEST(ResultsFrameLayout, HorizontalScrollCutsWholeCharacters)
     EXPECT_EQ(past.bounds.size(), 1);
 }
 
+// Scrolled sideways into an emoji (two UTF-16 units), the row never draws half of it, which would
+// show as a replacement mark that is not in the line.
+TEST(ResultsFrameLayout, HorizontalScrollKeepsEmojiWhole)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString text =
+        QStringLiteral("ab") + emoji + QStringLiteral("cd") + emoji + emoji + QStringLiteral("e");
+    auto line = makeLine(0, text);
+    colour(*line, 2, 5, kFore, kRed);
+    colour(*line, 6, 9, kBack, kYellow);
+    LineManager lines;
+    lines.addLineToBeManaged(line);
+    lines.breakDownLines();
+    const auto whole = [](const QString& part) {
+        return !part.isEmpty() && !part.front().isLowSurrogate() && !part.back().isHighSurrogate();
+    };
+    for (qint64 hScroll = 0; hScroll <= text.size(); ++hScroll) {
+        ResultsFrameLayout::Input input = inputFor(lines);
+        input.hScroll = hScroll;
+        const ResultsFrame frame = ResultsFrameLayout::layout(input);
+        QString shown;
+        for (const ResultsFramePart& part : frame.rows.at(0).parts) {
+            EXPECT_TRUE(whole(part.text)) << hScroll;
+            shown += part.text;
+        }
+        // What is drawn is the end of the line, from the scroll position or just after it.
+        EXPECT_TRUE(text.endsWith(shown)) << hScroll;
+        EXPECT_GE(shown.size(), text.size() - hScroll - 1) << hScroll;
+    }
+    // A window that ends inside an emoji keeps it whole too.
+    for (qint64 from = 0; from < text.size(); ++from)
+        for (qint64 to = from + 1; to <= text.size(); ++to) {
+            const LineBreakDownPtr window = lines.visibleSubLine(0, from, to);
+            EXPECT_TRUE(whole(window->subLineText) || window->subLineText.isEmpty()) << from << " " << to;
+            EXPECT_EQ(window->subLineTextPartsText.join(QString()), window->subLineText) << from << " " << to;
+        }
+}
+
+// Characters that take no room of their own (combining accents, the joiners of an emoji sequence)
+// still fill the row to its right edge: a row is not cut short while the line goes on.
+TEST(ResultsFrameLayout, ZeroWidthCharactersDoNotCutTheRowShort)
+{
+    const QChar accent(0x0301);
+    const auto measure = [accent](const QString& text) {
+        return kCharWidth * double(text.size() - text.count(accent));
+    };
+    struct Case
+    {
+        QString text;
+        qint64 hScroll;
+    };
+    const QString accented = QString(QStringLiteral("e")) + accent;
+    const Case cases[] = {
+        {accented.repeated(200) + QStringLiteral("END"), 0},
+        {accented.repeated(200) + QStringLiteral("END"), 101},
+        {accented + QString(accent).repeated(400) + QStringLiteral("tail"), 0},
+        {accented.repeated(30) + QStringLiteral("END"), 0},
+    };
+    for (const Case& c : cases) {
+        auto line = makeLine(0, c.text);
+        colour(*line, 10, 19, kFore, kRed);
+        LineManager lines;
+        lines.addLineToBeManaged(line);
+        lines.breakDownLines();
+        ResultsFrameLayout::Input input = inputFor(lines);
+        input.measure = measure;
+        input.hScroll = c.hScroll;
+        const ResultsFrame frame = ResultsFrameLayout::layout(input);
+        ASSERT_EQ(frame.rows.size(), 1);
+        QString shown;
+        double right = 0;
+        for (const ResultsFramePart& part : frame.rows[0].parts) {
+            shown += part.text;
+            right = part.x + part.width;
+        }
+        const QString rest = c.text.mid(c.hScroll);
+        const double textArea = input.width - double(frame.lineNumberWidth);
+        EXPECT_TRUE(rest.startsWith(shown)) << c.hScroll;
+        // Either the rest of the line is drawn or the row reaches the edge.
+        if (shown != rest) {
+            EXPECT_GE(right, textArea) << c.text.size() << " " << c.hScroll;
+        }
+    }
+}
+
 TEST(ResultsFrameLayout, BackgroundsAreOpaqueAndTextKeepsItsTransparency)
 {
     auto line = makeLine(0, QStringLiteral("abcdef"));

@@ -163,8 +163,8 @@ void ResultsView::relayoutLines(bool keepTopLine)
     }
     lines.wrappedEnabled = mWrap;
     mViewer->recalculatePaintProperties();
-    const double width = mViewer->getPossibleDisplayWidth(mVertScrollBar->width());
-    lines.wrappedMaxLineWidth = qint64(std::trunc(width));
+    lines.wrappedMaxLineWidth = ResultsFrameLayout::wrapWidth(
+        mViewer->width(), mVertScrollBar->width(), lines.getMaxEntryLineNumWidth(), mViewer->textWidth);
     const bool changed = !lines.layoutIsCurrent();
     lines.breakDownLines();
     updateVerticalRange();

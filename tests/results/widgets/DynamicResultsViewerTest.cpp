@@ -107,6 +107,75 @@ TEST(DynamicResultsViewer, NarrowViewerStillLaysOut)
     EXPECT_EQ(host.viewer()->lineMngr->getNumVScrollLines(), qint64(fixtureLines().size()));
 }
 
+// With wrap on every character of a line can be read without scrolling: no wrapped row reaches
+// past the right edge of the text area, however wide the line-number column is.
+TEST(DynamicResultsViewer, WrappedRowsFitBesideTheLineNumbers)
+{
+    struct Case
+    {
+        qint64 lastLine;
+        int width;
+    };
+    const Case cases[] = {{5, 560}, {12345, 560}, {1234567, 560}, {123456789, 560}, {1234567, 300}};
+    for (const Case& c : cases) {
+        const QString text = QString(QStringLiteral("0123456789")).repeated(40);
+        Host host(LineList{makeLine(c.lastLine, text)}, true, {c.width, 500});
+        const DynamicResultsViewer* viewer = host.viewer();
+        const double textArea = double(viewer->width() - viewer->frame().lineNumberWidth);
+        QString shown;
+        for (const ResultsFrameRow& row : viewer->frame().rows) {
+            ASSERT_FALSE(row.parts.isEmpty());
+            const ResultsFramePart& end = row.parts.last();
+            EXPECT_LE(end.x + end.width, textArea) << c.lastLine << " " << c.width;
+            for (const ResultsFramePart& part : row.parts)
+                shown += part.text;
+        }
+        EXPECT_GE(viewer->frame().rows.size(), 2) << c.lastLine;
+        EXPECT_EQ(shown, text) << c.lastLine;
+    }
+}
+
+// A tab takes the place of one character, as the wrap width and the horizontal scroll count it: a
+// colour on the line moves none of its text, and a wrapped row with tabs fits the text area.
+TEST(DynamicResultsViewer, TabsTakeOneCharacterWhereverTheColoursAre)
+{
+    struct Case
+    {
+        QString text;
+        qint64 start;
+        qint64 end;
+    };
+    const Case cases[] = {
+        {QStringLiteral("ab\tcd\tERROR\tx"), 6, 10},
+        {QStringLiteral("\t\tcoloured after tabs"), 2, 9},
+        {QStringLiteral("2024-01-05\t10:00:01\tERROR\tdisk\t/dev/sda1\tfull\tof\tdata\tnow"), 20, 24},
+    };
+    for (const Case& c : cases) {
+        const auto rowWidth = [](const ResultsFrameRow& row) {
+            return row.parts.last().x + row.parts.last().width;
+        };
+        auto coloured = makeLine(0, c.text);
+        colour(*coloured, c.start, c.end, kFore, kRed);
+        Host plain(LineList{makeLine(0, c.text)});
+        Host host(LineList{coloured});
+        ASSERT_EQ(host.viewer()->frame().rows.size(), 1);
+        // Each part starts on a whole pixel: they may differ by a pixel a part, not by a tab stop.
+        EXPECT_NEAR(rowWidth(host.viewer()->frame().rows.at(0)), rowWidth(plain.viewer()->frame().rows.at(0)),
+                    3.0)
+            << c.text.toStdString();
+        const double cell = host.viewer()->textWidth;
+        EXPECT_NEAR(rowWidth(host.viewer()->frame().rows.at(0)), double(c.text.size()) * cell,
+                    double(c.text.size()))
+            << c.text.toStdString();
+
+        Host wrapped(LineList{coloured}, true, {200, 500});
+        const DynamicResultsViewer* viewer = wrapped.viewer();
+        const double textArea = double(viewer->width() - viewer->frame().lineNumberWidth);
+        for (const ResultsFrameRow& row : viewer->frame().rows)
+            EXPECT_LE(rowWidth(row), textArea) << c.text.toStdString();
+    }
+}
+
 TEST(DynamicResultsViewer, HitTestOnWrappedLines)
 {
     const LineList lines = fixtureLines();
