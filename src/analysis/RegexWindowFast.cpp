@@ -16,6 +16,7 @@
 #include "app/FontUtils.h"
 #include "app/FormatDesc.h"
 #include "app/widgets/ErrorMsgDialog.h"
+#include "app/widgets/UnsavableText.h"
 #include "app/widgets/UserErrorMessageDialog.h"
 #include "app/widgets/Xojo_Splitter.h"
 #include "logfile/DynamicBuffer.h"
@@ -295,15 +296,10 @@ QString RegexWindowFast::unsavableTextOfEditedSearch() const
         {QStringLiteral("replacement"), getRegexReplaceDetailsText()},
     };
     for (const auto& [field, text] : fields) {
-        // The same rule the file writer applies.
-        const qsizetype at = XmlSerialization::XmlSerializer::firstUnwritableCharacter(text);
-        if (at >= 0)
-            return QStringLiteral(
-                       "The %1 holds the character U+%2 at position %3, which a saved analysis cannot "
-                       "store. Remove it, then apply the search again.")
-                .arg(field)
-                .arg(text.at(at).unicode(), 4, 16, QLatin1Char('0'))
-                .arg(at + 1);
+        if (const qsizetype at = UnsavableText::find(text); at >= 0)
+            return UnsavableText::message(QStringLiteral("The ") + field, text.at(at),
+                                          QStringLiteral("at position %1").arg(at + 1),
+                                          QStringLiteral("apply the search"));
     }
     return {};
 }

@@ -1,5 +1,6 @@
 #include "dialogs/ArgumentDialog.h"
 
+#include "app/widgets/UnsavableText.h"
 #include "app/widgets/UserErrorMessageDialog.h"
 #include "platform/UIThread.h"
 #include "platform/widgets/DarkAppearance.h"
@@ -9,7 +10,6 @@
 #include "platform/widgets/ModalService.h"
 #include "platform/widgets/RadioGroup.h"
 #include "platform/widgets/WindowPlacement.h"
-#include "xmlser/XmlSerializer.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -251,10 +251,8 @@ void ArgumentDialog::ensureOpened()
 
 QString ArgumentDialog::unsavableTextMessage(QChar character, qsizetype position)
 {
-    return QStringLiteral("This entry holds the character U+%1 at position %2, which a saved analysis cannot "
-                          "store. Remove it, then press OK again.")
-        .arg(character.unicode(), 4, 16, QLatin1Char('0'))
-        .arg(position);
+    return UnsavableText::message(QStringLiteral("This entry"), character,
+                                  QStringLiteral("at position %1").arg(position), QStringLiteral("press OK"));
 }
 
 bool ArgumentDialog::refusedUnsavableText()
@@ -273,8 +271,7 @@ bool ArgumentDialog::refusedUnsavableText()
         if (!line && !area)
             continue;
         const QString text = line ? line->text() : area->document()->toRawText();
-        // The same rule the file writer applies.
-        const qsizetype at = XmlSerialization::XmlSerializer::firstUnwritableCharacter(text);
+        const qsizetype at = UnsavableText::find(text);
         if (at < 0)
             continue;
         UserErrorMessageDialog(unsavableTextMessage(text.at(at), at + 1));

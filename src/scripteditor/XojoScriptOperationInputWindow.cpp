@@ -1,6 +1,7 @@
 #include "scripteditor/XojoScriptOperationInputWindow.h"
 
 #include "app/widgets/HtmlExperiment.h"
+#include "app/widgets/UnsavableText.h"
 #include "app/widgets/UserErrorMessageDialog.h"
 #include "model/OperationDescriptor.h"
 #include "platform/Exceptions.h"
@@ -16,7 +17,6 @@
 #include "scripteditor/ScintillaControlMBS.h"
 #include "scripteditor/Utils.h"
 #include "scripteditor/XojoScriptMenuBar.h"
-#include "xmlser/XmlSerializer.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -352,23 +352,19 @@ void XojoScriptOperationInputWindow::okButton_Pressed(QPushButton*)
 
 bool XojoScriptOperationInputWindow::refusedUnsavableText()
 {
-    const auto code = [](QChar character) {
-        return QStringLiteral("U+%1").arg(character.unicode(), 4, 16, QLatin1Char('0'));
-    };
+    const QString retry = QStringLiteral("press OK");
     QLineEdit* nameField = xojoScriptNameTextField();
     const QString name = nameField->text();
-    if (const qsizetype at = XmlSerialization::XmlSerializer::firstUnwritableCharacter(name); at >= 0) {
-        UserErrorMessageDialog(QStringLiteral("The name holds the character %1 at position %2, which a saved "
-                                              "analysis cannot store. Remove it, then press OK again.")
-                                   .arg(code(name.at(at)))
-                                   .arg(at + 1));
+    if (const qsizetype at = UnsavableText::find(name); at >= 0) {
+        UserErrorMessageDialog(UnsavableText::message(QStringLiteral("The name"), name.at(at),
+                                                      QStringLiteral("at position %1").arg(at + 1), retry));
         nameField->setFocus(Qt::OtherFocusReason);
         nameField->setSelection(int(at), 1);
         return true;
     }
     ScintillaControlMBS* editor = ScintillaControl();
     const QString source = editor->Text();
-    const qsizetype at = XmlSerialization::XmlSerializer::firstUnwritableCharacter(source);
+    const qsizetype at = UnsavableText::find(source);
     if (at < 0)
         return false;
     // Lines as the editor counts them, from 1; the column in characters from 1.
@@ -382,11 +378,9 @@ bool XojoScriptOperationInputWindow::refusedUnsavableText()
             lineStart = k + 1;
         }
     }
-    UserErrorMessageDialog(QStringLiteral("The script holds the character %1 on line %2 at column %3, which a "
-                                          "saved analysis cannot store. Remove it, then press OK again.")
-                               .arg(code(source.at(at)))
-                               .arg(line)
-                               .arg(at - lineStart + 1));
+    UserErrorMessageDialog(UnsavableText::message(
+        QStringLiteral("The script"), source.at(at),
+        QStringLiteral("on line %1 at column %2").arg(line).arg(at - lineStart + 1), retry));
     // The editor's positions count the bytes of its UTF-8 text.
     const qint64 byte = before.toUtf8().size();
     editor->setFocus(Qt::OtherFocusReason);

@@ -1,9 +1,9 @@
 #include "analysis/mapping/CaptureGroupCaptions.h"
 
+#include "app/widgets/UnsavableText.h"
 #include "platform/PatternGroupScanner.h"
 #include "platform/Pcre2Regex.h"
 #include "platform/widgets/LongTextCut.h"
-#include "xmlser/XmlSerializer.h"
 
 QStringList CaptureGroupCaptions::groupTexts(const QString& pattern)
 {
@@ -36,7 +36,7 @@ QStringList CaptureGroupCaptions::forPattern(const QString& pattern)
         QString caption = QStringLiteral("$") + QString::number(i + 1);
         // The caption becomes a node text that is saved: it ends before a character no saved
         // analysis can store, and never in the middle of a surrogate pair.
-        const qsizetype unwritable = XmlSerialization::XmlSerializer::firstUnwritableCharacter(texts[i]);
+        const qsizetype unwritable = UnsavableText::find(texts[i]);
         const QString shown = unwritable < 0 ? texts[i] : texts[i].left(unwritable);
         if (!shown.isEmpty())
             caption += QStringLiteral(" - ") + LongTextCut::shortened(shown, kShownCharacters, {});
