@@ -620,16 +620,14 @@ bool readChunk(const LineIndex& index, qint64 first, qint64 last, ChunkMemory& m
     }
     chunk.data = bytes + (chunk.baseOffset - alignedBase);
     chunk.size = stop - chunk.baseOffset;
-    // A line the index ends at a line feed ends there in the file unless the file was written over
-    // since (a shell's ">", a rotation's copy-and-truncate): the lines cut at the old offsets would
-    // be pieces of other lines.
-    const qint64 indexedSize = index.fileSize();
-    for (size_t k = 1; k < chunk.starts.size(); ++k) {
-        const qint64 end = chunk.starts[k];
-        if (chunk.baseOffset + end < indexedSize && chunk.data[end - 1] != '\n') {
-            error = LineIndex::kWrittenOverMessage;
-            return false;
-        }
+    // Written over since it was indexed (a shell's ">", a rotation's copy-and-truncate), the file
+    // holds other lines at the old offsets: cut there they would be pieces of other lines. The
+    // chunk's end is a line start too, unless it is the end of the indexed file.
+    const bool endsTheFile = chunk.baseOffset + chunk.starts.back() >= index.fileSize();
+    const qint64 lineStarts = qint64(chunk.starts.size()) - (endsTheFile ? 1 : 0);
+    if (!LineIndex::startsAfterLineFeeds(chunk.data, chunk.size, chunk.starts, lineStarts)) {
+        error = LineIndex::kWrittenOverMessage;
+        return false;
     }
     return true;
 }

@@ -574,7 +574,7 @@ LineIndex::ReadResult LineIndex::readLines(qint64& first, qint64& end) const
     qint64 complete = qint64(starts.size());
     // Written over in place since it was indexed (a shell's ">", a rotation's copy-and-truncate),
     // the file holds other lines at the old offsets: pieces of them are not shown as lines.
-    if (!startsAfterLineFeeds(bytes, starts, complete)) {
+    if (!startsAfterLineFeeds(bytes.constData(), bytes.size(), starts, complete)) {
         starts.clear();
         complete = 0;
         error = kWrittenOverReadMessage;
@@ -628,7 +628,7 @@ QString LineIndex::populateBufferForLines(qint64& first, qint64& end, PageBuffer
             ++complete;
         }
     });
-    if (!startsAfterLineFeeds(bytes, starts, complete)) {
+    if (!startsAfterLineFeeds(bytes.constData(), bytes.size(), starts, complete)) {
         starts.clear();
         complete = 0;
         error = kWrittenOverReadMessage;
@@ -639,12 +639,12 @@ QString LineIndex::populateBufferForLines(qint64& first, qint64& end, PageBuffer
     return error;
 }
 
-bool LineIndex::startsAfterLineFeeds(const QByteArray& bytes, const std::vector<qint64>& starts,
-                                     qint64 complete)
+bool LineIndex::startsAfterLineFeeds(const char* data, qint64 size, const std::vector<qint64>& starts,
+                                     qint64 count)
 {
-    for (qint64 k = 1; k < complete; ++k) {
+    for (qint64 k = 1; k < count; ++k) {
         const qint64 before = starts[size_t(k)] - 1;
-        if (before < 0 || before >= bytes.size() || bytes[before] != '\n')
+        if (before < 0 || before >= size || data[before] != '\n')
             return false;
     }
     return true;

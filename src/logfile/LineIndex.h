@@ -123,11 +123,13 @@ public:
     // Calls visit(line, start, stop) for lines first..end-1 (clamped to the index) in order.
     template <typename Visit> void forEachLine(qint64 first, qint64 end, Visit&& visit) const;
 
+    // Whether the lines that starts[1 .. count - 1] give (offsets into data, size bytes) start right
+    // after a line feed, as every line but the first did when the file was indexed: a file written
+    // over in place since holds other lines at the old offsets.
+    static bool startsAfterLineFeeds(const char* data, qint64 size, const std::vector<qint64>& starts,
+                                     qint64 count);
+
 private:
-    // Whether lines 1 .. complete - 1 of a read start right after a line feed, as they did when the
-    // file was indexed; starts are offsets into bytes.
-    static bool startsAfterLineFeeds(const QByteArray& bytes, const std::vector<qint64>& starts,
-                                     qint64 complete);
     struct Segment
     {
         qint64 firstLine = 0;
