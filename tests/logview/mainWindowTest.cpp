@@ -71,6 +71,14 @@ protected:
         window->waitForBackgroundWork();
     }
     qint64 top() const { return window->VScrollBar()->value(); }
+    // Presses the step-down button that many times, the view laid out after each.
+    void stepDown(qint64 times)
+    {
+        for (qint64 step = 0; step < times; ++step) {
+            window->stepDownButton_Pressed();
+            window->LogViewCanvas1()->relayout();
+        }
+    }
 
     ScopedModalService modal;
     QHash<QString, QStringList> files;
@@ -915,10 +923,7 @@ TEST_F(MainWindowTest, GoingToTheTopLineShowsItFromItsStartAfterSteppingIntoIt)
          }},
     };
     for (const Case& c : cases) {
-        for (int step = 0; step < 3; ++step) {
-            window->stepDownButton_Pressed();
-            view->relayout();
-        }
+        stepDown(3);
         ASSERT_EQ(view->getMicroStart(), 3) << c.name;
         c.go();
         view->relayout();
@@ -954,10 +959,7 @@ TEST_F(MainWindowTest, AfterWrapIsSwitchedOffEveryWheelTurnAndStepScrolls)
         open(QStringLiteral("/logs/long-first.log"), lines);
         window->wrapCheckBox()->setChecked(true);
         view->relayout();
-        for (int step = 0; step < 5; ++step) {
-            window->stepDownButton_Pressed();
-            view->relayout();
-        }
+        stepDown(5);
         ASSERT_EQ(view->getMicroStart(), 5) << c.name;
         window->wrapCheckBox()->setChecked(false);
         view->relayout();
@@ -1000,10 +1002,7 @@ TEST_F(MainWindowTest, StepsFollowTheTopLineAsAWiderWindowDrawsIt)
         window->gotoLine(1);
         view->relayout();
         ASSERT_EQ(view->currentMidStep, 2) << c.name;
-        for (int step = 0; step < c.stepsInto; ++step) {
-            window->stepDownButton_Pressed();
-            view->relayout();
-        }
+        stepDown(c.stepsInto);
         window->resize(narrow.width() * 3, narrow.height());
         view->relayout();
         ASSERT_EQ(view->frame().rows.size() > 1 ? view->frame().rows.at(1).number : QString(), QStringLiteral("3"))
