@@ -5,6 +5,8 @@
 #include <QAtomicInt>
 #include <QString>
 #include <QVariant>
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 // One recorded command on a span of a result line. The value is held by reference: an action's
@@ -73,7 +75,8 @@ private:
 
 // The commands of one span, in the order they were added. Almost every span holds exactly one, a
 // command shared with the other spans its action recorded; a second command, or a change to one,
-// moves them into one block of the span's own. Reading never copies. Nothing in it points into
+// moves them into a list of the span's own. The list is one word: millions of spans are written
+// and read again in a run, so the span stays small. Reading never copies. Nothing in it points into
 // itself, so a span can be moved by moving its bytes: a mapping pass puts a line's spans in order
 // that way.
 class CmdList
@@ -85,18 +88,22 @@ public:
 
     CmdList() = default;
     // A list of the one command.
-    CmdList(const QString& keyword, const QVariant& argument) : mShared(SharedCmd::make(keyword, argument)) {}
+    CmdList(const QString& keyword, const QVariant& argument)
+        : mWord(sharedWord(SharedCmd::make(keyword, argument)))
+    {
+    }
     // A list of a command shared with other spans.
-    explicit CmdList(const SharedCmd& shared) : mShared(&shared) { shared.hold(); }
-    CmdList(const CmdList& other) : mShared(other.mShared), mMany(other.mMany)
+    explicit CmdList(const SharedCmd& shared) : mWord(sharedWord(&shared)) { shared.hold(); }
+    CmdList(const CmdList& other)
     {
-        if (mShared)
-            mShared->hold();
+        if (const SharedCmd* shared = other.shared()) {
+            shared->hold();
+            mWord = other.mWord;
+        } else if (const Own* own = other.own()) {
+            mWord = reinterpret_cast<quintptr>(new Own(*own));
+        }
     }
-    CmdList(CmdList&& other) noexcept
-        : mShared(std::exchange(other.mShared, nullptr)), mMany(std::move(other.mMany))
-    {
-    }
+    CmdList(CmdList&& other) noexcept : mWord(std::exchange(other.mWord, 0)) {}
     CmdList& operator=(const CmdList& other)
     {
         if (this != &other) {
@@ -108,26 +115,33 @@ public:
     CmdList& operator=(CmdList&& other) noexcept
     {
         if (this != &other) {
-            dropShared();
-            mShared = std::exchange(other.mShared, nullptr);
-            mMany = std::move(other.mMany);
+            clear();
+            mWord = std::exchange(other.mWord, 0);
         }
         return *this;
     }
-    ~CmdList() { dropShared(); }
+    ~CmdList() { clear(); }
 
-    void swap(CmdList& other) noexcept
+    void swap(CmdList& other) noexcept { std::swap(mWord, other.mWord); }
+
+    qsizetype size() const
     {
-        std::swap(mShared, other.mShared);
-        std::swap(mMany, other.mMany);
+        if (mWord & kSharedTag)
+            return 1;
+        const Own* list = own();
+        return list ? list->size() : 0;
     }
-
-    qsizetype size() const { return mShared ? 1 : mMany.size(); }
     qsizetype count() const { return size(); }
-    bool isEmpty() const { return size() == 0; }
+    bool isEmpty() const { return mWord == 0 || size() == 0; }
     bool empty() const { return isEmpty(); }
 
-    const CmdDescriptor* data() const { return mShared ? &mShared->command() : mMany.data(); }
+    const CmdDescriptor* data() const
+    {
+        if (const SharedCmd* one = shared())
+            return &one->command();
+        const Own* list = own();
+        return list ? list->data() : nullptr;
+    }
     const_iterator begin() const { return data(); }
     const_iterator end() const { return data() + size(); }
     const_iterator cbegin() const { return begin(); }
@@ -143,22 +157,21 @@ public:
     const CmdDescriptor& last() const { return (*this)[size() - 1]; }
     const CmdDescriptor& constFirst() const { return first(); }
     const CmdDescriptor& constLast() const { return last(); }
-    // The command to change: a shared one is copied into the span's own block first.
+    // The command to change: a shared one is copied into the span's own list first.
     CmdDescriptor& changeAt(qsizetype i)
     {
         Q_ASSERT(i >= 0 && i < size());
-        own();
-        return mMany[i];
+        return ownList()[i];
     }
 
     template <typename... Args> CmdDescriptor& emplace_back(Args&&... args)
     {
         // Built before anything moves: an argument may be a command of this list.
         CmdDescriptor item(std::forward<Args>(args)...);
-        if (mMany.isEmpty())
-            mMany.reserve(4);
-        own();
-        return mMany.emplaceBack(std::move(item));
+        Own& list = ownList();
+        if (list.isEmpty())
+            list.reserve(4);
+        return list.emplaceBack(std::move(item));
     }
     void append(const CmdDescriptor& command) { emplace_back(command); }
     void append(CmdDescriptor&& command) { emplace_back(std::move(command)); }
@@ -166,40 +179,60 @@ public:
     void push_back(CmdDescriptor&& command) { emplace_back(std::move(command)); }
     void clear()
     {
-        dropShared();
-        mMany.clear();
+        if (const SharedCmd* one = shared())
+            one->release();
+        else
+            delete own();
+        mWord = 0;
     }
 
 private:
-    void own()
+    using Own = PackedList<CmdDescriptor>;
+    // A shared command's address has this bit set in the word; a list of the span's own does not.
+    static constexpr quintptr kSharedTag = 1;
+    static_assert(alignof(SharedCmd) > 1 && alignof(Own) > 1, "the low bit tells the two apart");
+
+    static quintptr sharedWord(const SharedCmd* shared) { return reinterpret_cast<quintptr>(shared) | kSharedTag; }
+    const SharedCmd* shared() const
     {
-        if (!mShared)
-            return;
-        mMany.emplaceBack(mShared->command());
-        dropShared();
+        return (mWord & kSharedTag) ? reinterpret_cast<const SharedCmd*>(mWord & ~kSharedTag) : nullptr;
     }
-    void dropShared()
+    Own* own() const { return (mWord & kSharedTag) ? nullptr : reinterpret_cast<Own*>(mWord); }
+    // The span's own list, made first: a shared command moves into it.
+    Own& ownList()
     {
-        if (mShared)
-            std::exchange(mShared, nullptr)->release();
+        if (Own* list = own())
+            return *list;
+        auto* list = new Own;
+        if (const SharedCmd* one = shared()) {
+            list->reserve(4);
+            list->emplaceBack(one->command());
+            one->release();
+        }
+        mWord = reinterpret_cast<quintptr>(list);
+        return *list;
     }
 
-    // Either the one shared command or the span's own block, never both.
-    const SharedCmd* mShared = nullptr;
-    PackedList<CmdDescriptor> mMany;
+    // Either one shared command (tagged) or the span's own list, or nothing.
+    quintptr mWord = 0;
 };
 Q_DECLARE_TYPEINFO(CmdList, Q_RELOCATABLE_TYPE);
 
 // A span of a line's characters (endIdx inclusive; endIdx = startIdx - 1 is empty) with the
 // commands recorded on it, in the order they were added. Spans live in place in their line's list
 // and hold their commands in place, so a copy of a span is a copy of its commands.
+// A run holds a few spans for each of millions of hits, so a span is kept in 24 bytes: positions in
+// 32 bits, which every line can use: a line of the file is at most 256 MiB, and a mapping that would
+// make a line longer than kMaxPosition characters fails instead.
 class LineMetaData
 {
 public:
+    static constexpr qint64 kMaxPosition = std::numeric_limits<qint32>::max();
+
     LineMetaData() = default;
-    LineMetaData(qint64 start, qint64 end) : startIdx(start), endIdx(end) {}
+    LineMetaData(qint64 start, qint64 end) : startIdx(held(start)), endIdx(held(end)) {}
     LineMetaData(qint64 start, qint64 end, const QString& keyword, const QVariant& commandValue)
-        : startIdx(start), endIdx(end), cmds(keyword, commandValue)
+        : startIdx(held(start)), endIdx(held(end)), cmds(keyword, commandValue)
     {
     }
     // A span as an action records it: where it stood in the line as matched is where it stands.
@@ -207,21 +240,30 @@ public:
     {
     };
     LineMetaData(Recorded, qint64 start, qint64 end, const QString& keyword, const QVariant& commandValue)
-        : startIdx(start), endIdx(end), origStartIdx(start), origEndIdx(end), cmds(keyword, commandValue)
+        : startIdx(held(start)), endIdx(held(end)), origStartIdx(startIdx), origEndIdx(endIdx),
+          cmds(keyword, commandValue)
     {
     }
     LineMetaData(Recorded, qint64 start, qint64 end, const SharedCmd& command)
-        : startIdx(start), endIdx(end), origStartIdx(start), origEndIdx(end), cmds(command)
+        : startIdx(held(start)), endIdx(held(end)), origStartIdx(startIdx), origEndIdx(endIdx), cmds(command)
     {
     }
 
     LineMetaData Clone() const { return *this; }
 
-    qint64 startIdx = 0;
-    qint64 endIdx = 0;
-    qint64 origStartIdx = 0;
-    qint64 origEndIdx = 0;
+    qint32 startIdx = 0;
+    qint32 endIdx = 0;
+    qint32 origStartIdx = 0;
+    qint32 origEndIdx = 0;
     // Almost every span holds exactly one command, shared with the other spans of its action.
     CmdList cmds;
+
+private:
+    // A position past what a line can hold stays at the limit, where every cut ends anyway.
+    static qint32 held(qint64 position)
+    {
+        return qint32(std::clamp<qint64>(position, -kMaxPosition, kMaxPosition));
+    }
 };
+static_assert(sizeof(LineMetaData) == 24, "millions of spans: keep them small");
 Q_DECLARE_TYPEINFO(LineMetaData, Q_RELOCATABLE_TYPE);

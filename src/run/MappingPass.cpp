@@ -226,6 +226,15 @@ void MappingPass::mapLine(LineDescriptor& line, QStringList& errors)
         const qint64 delta = qint64(output.size()) - here.length;
         if (delta == 0 && sameChars(output, spanText))
             continue;
+        if (delta > 0 && qint64(text.size()) + delta > LineMetaData::kMaxPosition) {
+            // Spans could not tell where such a line's characters are. The line is not quoted.
+            errors.append(mFailures < kQuotedErrors
+                              ? mappingErrorLine(kLineTooLongMessage, span.cmds.last().cmd, QString(),
+                                                 span.startIdx, span.endIdx, QString())
+                              : kErrorsNotQuoted);
+            ++mFailures;
+            continue;
+        }
         const qsizetype newLength = output.size();
         if (whole) {
             // The output is the whole new line: it becomes the working buffer as it stands, and the

@@ -29,6 +29,8 @@ public:
     // A pass quotes the line and span of its first kQuotedErrors failures; each later one adds this
     // line, so that a search whose every hit fails still counts them all in little memory.
     static constexpr qint64 kQuotedErrors = 1000;
+    static inline const QString kLineTooLongMessage =
+        QStringLiteral("the mapped line would be longer than 2147483647 characters");
     static inline const QString kErrorsNotQuoted = QStringLiteral(
         "Mapping Error <one more failure: a search quotes the lines of its first 1000 mapping errors only>");
 
