@@ -76,11 +76,13 @@ inline QString sharedPart(const QString& text, qsizetype start, qsizetype length
 
 // Texts kept in few large buffers instead of one allocation each: keep() copies a text into the
 // current buffer and hands back a text that shares it (a copy-on-write text like any other: a
-// change gives it a buffer of its own). A buffer goes when the last text in it goes.
+// change gives it a buffer of its own). A buffer goes when the last text in it goes. Buffers are
+// large: a run keeps millions of mapped lines, and each new buffer grows the heap by a system call
+// that every thread's page faults wait for.
 class Arena
 {
 public:
-    static constexpr qsizetype kChunkChars = 16 << 10;
+    static constexpr qsizetype kChunkChars = 256 << 10;
 
     QString keep(QStringView text)
     {
