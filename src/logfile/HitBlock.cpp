@@ -4,6 +4,7 @@
 #include "platform/Disposal.h"
 #include "platform/Exceptions.h"
 #include "platform/Pcre2Regex.h"
+#include "platform/SlabRooms.h"
 #include "platform/TextBuffers.h"
 
 #include <QByteArrayView>
@@ -126,7 +127,7 @@ struct RunLines
     ~RunLines()
     {
         lines.reset();
-        ::operator delete(spanRoom.load(std::memory_order_relaxed));
+        SlabRooms::give(spanRoom.load(std::memory_order_relaxed));
     }
     RunLines(const RunLines&) = delete;
     RunLines& operator=(const RunLines&) = delete;
@@ -424,14 +425,14 @@ void HitBlock::reserveSpans(qsizetype first, qsizetype end, qsizetype perLine) c
         void* room = lines.spanRoom.load(std::memory_order_acquire);
         if (!room) {
             void* made =
-                ::operator new(RunLines::kRoomHeader + size_t(lines.count) * RunLines::stride(perLine));
+                SlabRooms::take(RunLines::kRoomHeader + size_t(lines.count) * RunLines::stride(perLine));
             *static_cast<qsizetype*>(made) = perLine;
             // Should another thread have made it meanwhile, its room stays.
             if (lines.spanRoom.compare_exchange_strong(room, made, std::memory_order_acq_rel,
                                                        std::memory_order_acquire))
                 room = made;
             else
-                ::operator delete(made);
+                SlabRooms::give(made);
         }
         const qsizetype j = k % kRunHits;
         SearchDescriptor* hit = run->kept[size_t(j)].get();
