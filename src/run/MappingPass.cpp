@@ -15,6 +15,9 @@
 
 namespace {
 
+// What a handler that reads no matched text is given in its place.
+const QString kNotRead;
+
 // The keywords of a run's commands are mostly one text each, shared by all its commands.
 bool sameKeyword(const QString& a, const QString& b)
 {
@@ -49,6 +52,12 @@ struct Cut
     qsizetype start;
     qsizetype length;
 };
+
+// Copies a span's few characters without a call; longer texts go to memcpy.
+inline void copyShort(const QChar* from, qsizetype length, char16_t* to)
+{
+    std::memcpy(to, from, size_t(length) * sizeof(QChar));
+}
 
 Cut cut(qint64 startIdx, qint64 endIdx, qsizetype textLength)
 {
@@ -128,20 +137,31 @@ const QString& MappingPass::MatchedText::text()
 bool MappingPass::offer(const CmdDescriptor& command, const QString& value, QString& output,
                         MatchedText& original)
 {
-    static const QString kNotRead;
-    for (const Known& known : mKnown)
-        if (sameKeyword(known.keyword, command.cmd)) {
-            if (mHandlers[known.handler]->handleCmd(command, value, output, mVariables,
-                                                    known.readsMatchedText ? original.text() : kNotRead))
-                return true;
-            break;
-        }
+    // A run's commands mostly hold their node's one keyword text: its buffer finds its taker at once.
+    Slot& slot = mSlots[(quintptr(command.cmd.constData()) >> 4) % kSlots];
+    const Known* taker = nullptr;
+    if (slot.keyword == command.cmd.constData() && slot.size == command.cmd.size()) {
+        taker = &mKnown[slot.known];
+    } else {
+        for (const Known& known : mKnown)
+            if (sameKeyword(known.keyword, command.cmd)) {
+                taker = &known;
+                break;
+            }
+        // Only a buffer that the list holds can stand for its keyword: another could be freed and
+        // reused for a different one.
+        if (taker && taker->keyword.constData() == command.cmd.constData())
+            slot = {taker->keyword.constData(), taker->keyword.size(), qsizetype(taker - mKnown.data())};
+    }
+    if (taker && mHandlers[taker->handler]->handleCmd(command, value, output, mVariables,
+                                                      taker->readsMatchedText ? original.text() : kNotRead))
+        return true;
     for (qsizetype i = 0; i < mHandlers.size(); ++i) {
         const ActionTreeNode::Ptr& handler = mHandlers[i];
         if (!handler)
             throw NilObjectException(QStringLiteral("Command handler %1 is missing").arg(i));
         if (handler->handleCmd(command, value, output, mVariables, original.text())) {
-            if (mKnown.size() < 16)
+            if (mKnown.size() < kKnownLimit)
                 mKnown.append({command.cmd, i, handler->readsMatchedText()});
             return true;
         }
@@ -168,25 +188,29 @@ void MappingPass::mapLine(LineDescriptor& line, QStringList& errors)
     // A group recorded on the first character has the recorded positions 0..0 of a span made without
     // them, and an earlier span of its start may move its end: it is known by where it stood before
     // the first command.
+    // Handlers see texts only, so the spans stay where they are while the line is mapped.
+    LineMetaData* const items = spans.data();
+    const qsizetype count = spans.size();
     QVarLengthArray<qsizetype, 4> onFirstCharacter;
-    for (qsizetype k = 0; k < spans.size() && spans[k].startIdx <= 0; ++k)
-        if (spans[k].startIdx == 0 && spans[k].endIdx == 0 && spans[k].origStartIdx == 0 &&
-            spans[k].origEndIdx == 0)
+    for (qsizetype k = 0; k < count && items[k].startIdx <= 0; ++k)
+        if (items[k].startIdx == 0 && items[k].endIdx == 0 && items[k].origStartIdx == 0 &&
+            items[k].origEndIdx == 0)
             onFirstCharacter.append(k);
     bool changed = false;
-    for (qsizetype k = 0; k < spans.size(); ++k) {
-        LineMetaData& span = spans[k];
+    for (qsizetype k = 0; k < count; ++k) {
+        LineMetaData& span = items[k];
         if (span.cmds.isEmpty())
             continue;
         QString& text = changed ? working : line.lineText;
+        const qsizetype textLength = text.size();
         const qint64 s = span.startIdx;
         const qint64 e = span.endIdx;
-        const Cut here = cut(s, e, text.size());
-        const bool whole = here.start == 0 && here.length == text.size();
+        const Cut here = cut(s, e, textLength);
+        const bool whole = here.start == 0 && here.length == textLength;
         if (!whole) {
             TextBuffers::setLength(spanBuffer, here.length);
-            if (here.length > 0)
-                std::copy_n(text.constData() + here.start, here.length, spanBuffer.data());
+            // Now the buffer's own: written without asking again.
+            copyShort(text.constData() + here.start, here.length, spanBuffer.data_ptr().data());
         }
         const QString& spanText = whole ? text : spanBuffer;
         MatchedText original(unchanged, span, onFirstCharacter.contains(k));
@@ -223,10 +247,11 @@ void MappingPass::mapLine(LineDescriptor& line, QStringList& errors)
                 ActionTreeNode::writeOutput(output, spanText);
         }
 
-        const qint64 delta = qint64(output.size()) - here.length;
+        const qsizetype newLength = output.size();
+        const qint64 delta = qint64(newLength) - here.length;
         if (delta == 0 && sameChars(output, spanText))
             continue;
-        if (delta > 0 && qint64(text.size()) + delta > LineMetaData::kMaxPosition) {
+        if (delta > 0 && qint64(textLength) + delta > LineMetaData::kMaxPosition) {
             // Spans could not tell where such a line's characters are. The line is not quoted.
             errors.append(mFailures < kQuotedErrors
                               ? mappingErrorLine(kLineTooLongMessage, span.cmds.last().cmd, QString(),
@@ -235,7 +260,6 @@ void MappingPass::mapLine(LineDescriptor& line, QStringList& errors)
             ++mFailures;
             continue;
         }
-        const qsizetype newLength = output.size();
         if (whole) {
             // The output is the whole new line: it becomes the working buffer as it stands, and the
             // old buffer takes the next output. The line keeps its text until the last span is done.
@@ -244,42 +268,45 @@ void MappingPass::mapLine(LineDescriptor& line, QStringList& errors)
         } else {
             // The first change copies the line into the working buffer.
             if (!changed) {
-                TextBuffers::setLength(working, line.lineText.size());
-                std::copy_n(line.lineText.constData(), line.lineText.size(), working.data());
+                TextBuffers::setLength(working, textLength);
+                std::memcpy(working.data_ptr().data(), line.lineText.constData(), size_t(textLength) * sizeof(QChar));
                 changed = true;
             }
             const qsizetype oldSize = working.size();
+            // Longer first, shorter only after the move: the terminating zero goes at the end.
             if (delta > 0)
                 TextBuffers::setLength(working, oldSize + delta);
+            // The working text may share the buffer of an output it took over.
             QChar* chars = working.data();
             if (delta != 0)
                 std::memmove(chars + here.start + newLength, chars + here.start + here.length,
                              size_t(oldSize - here.start - here.length) * sizeof(QChar));
-            std::copy(output.cbegin(), output.cend(), chars + here.start);
+            copyShort(output.constData(), newLength, reinterpret_cast<char16_t*>(chars + here.start));
             if (delta < 0)
                 TextBuffers::setLength(working, oldSize + delta);
         }
         if (delta == 0)
             continue;
 
-        span.endIdx = s + newLength - 1;
+        span.endIdx = qint32(s + newLength - 1);
         // Earlier spans of the same start, and earlier spans that enclose this one, keep covering
         // the same text: they grow or shrink with it. An empty span encloses nothing: its text goes
         // in before position s, which an earlier span must cover to take it.
         const qint64 last = std::max(e, s);
+        const auto step = qint32(delta);
         for (qsizetype p = k - 1; p >= 0; --p) {
-            LineMetaData& earlier = spans[p];
+            LineMetaData& earlier = items[p];
             if (earlier.startIdx == s || (earlier.startIdx < s && earlier.endIdx >= last))
-                earlier.endIdx += delta;
+                earlier.endIdx += step;
         }
         // Later spans of the same start cover the new text; every other later span moves.
-        for (qsizetype q = k + 1; q < spans.size(); ++q) {
-            LineMetaData& later = spans[q];
+        for (qsizetype q = k + 1; q < count; ++q) {
+            LineMetaData& later = items[q];
             if (later.startIdx == s) {
-                later.endIdx = later.startIdx + newLength - 1;
+                later.endIdx = qint32(s + newLength - 1);
             } else {
-                later.startIdx += delta;
-                later.endIdx += delta;
+                later.startIdx += step;
+                later.endIdx += step;
             }
         }
     }

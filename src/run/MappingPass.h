@@ -120,10 +120,22 @@ private:
         bool readsMatchedText;
     };
 
+    // Where a keyword text's buffer last found its entry of mKnown.
+    struct Slot
+    {
+        const QChar* keyword = nullptr;
+        qsizetype size = 0;
+        qsizetype known = 0;
+    };
+    static constexpr qsizetype kSlots = 8;
+    // mKnown never grows past its first room, so entries stay where the slots find them.
+    static constexpr qsizetype kKnownLimit = 16;
+
     const ActionTreeNode::List mHandlers;
     VariableTable* mVariables;
     const std::atomic<qint64>* mKillFlag;
-    QVarLengthArray<Known, 8> mKnown;
+    QVarLengthArray<Known, kKnownLimit> mKnown;
+    Slot mSlots[kSlots];
     // The failures this pass has met: those past kQuotedErrors quote nothing.
     qint64 mFailures = 0;
     bool mStopped = false;

@@ -262,6 +262,20 @@ TEST(MappingPass, AHandlerThatKeepsTheWholeLineKeepsItWhileLaterSpansChangeTheLi
     EXPECT_EQ(rangesOf(*line), (Ranges{{0, 23}, {0, 23}, {17, 19}}));
 }
 
+TEST(MappingPass, AWholeLineOutputThatSharesAKeptTextLeavesThatTextAsItWas)
+{
+    // The handler hands out a text it keeps: the line then shares that buffer, and a later span
+    // that shortens the line must change a copy.
+    const QString lent = QString::fromLatin1("0123456789AB");
+    ActionTreeNode::List handlers = testHandlers();
+    handlers.append(handler("lend", [lent](const QString&, const QString&) { return lent; }));
+    auto line = lineWith("abcdefghij", {{0, 9, "lend"}, {3, 5, "out1"}});
+    mapOne(*line, handlers);
+    // The later span moves with the longer line.
+    EXPECT_EQ(line->lineText, "01234x89AB");
+    EXPECT_EQ(lent, "0123456789AB");
+}
+
 TEST(MappingPass, ResultsAreMappedInOrderAndTheirSubHitsAreNot)
 {
     SearchResults results;
