@@ -145,6 +145,11 @@ bool ActionTreeNode::handlePopulateMappingTreeViewTree(const ActionTreeNode&, Vi
     return false;
 }
 
+bool ActionTreeNode::isOwnKeywordText(QStringView text) const
+{
+    return sameTextNoCase(text, type);
+}
+
 bool ActionTreeNode::sameTextFolded(QStringView a, QStringView b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;

@@ -180,8 +180,9 @@ protected:
     // common refusal (another length, another letter) is decided at the first difference.
     bool isOwnKeyword(QStringView text) const
     {
-        // A recorded command usually carries the very text of its kind's keyword.
-        return (text.size() == type.size() && text.data() == type.constData()) || sameTextNoCase(text, type);
+        // A recorded command usually carries the very text of its kind's keyword: that is decided here,
+        // without a call, and any other text by a comparison out of the way.
+        return (text.size() == type.size() && text.data() == type.constData()) || isOwnKeywordText(text);
     }
     // A new node of this prototype's kind with the given name; none for kinds that make no nodes,
     // which leaves the factories neutral.
@@ -195,6 +196,7 @@ protected:
 
 private:
     static bool sameTextFolded(QStringView a, QStringView b);
+    bool isOwnKeywordText(QStringView text) const;
     // writeOutput's rare case, kept out of its way: output shared, too small, or holding a text.
     Q_NEVER_INLINE static void writeOutputAnew(QString& output, QStringView text, QStringView second);
 };
