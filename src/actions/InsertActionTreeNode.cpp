@@ -11,16 +11,14 @@ bool InsertActionTreeNode::handleCmd(const CmdDescriptor& command, const QString
     if (!acceptsCommand(command))
         return false;
     const auto& record = descriptorOf(command);
+    // The count and the side are read once for the record; the text to insert may name a variable.
+    const OperationDescriptor::Prepared& form = record->prepared();
     QString looked;
     const QString& insert = VariableAccess::resolve(variables, record->inputBase, looked);
-    const qint64 n = OperationDescriptor::parseInt64(record->amount);
-    const QString& base = record->outputBase;
-    static constexpr QStringView kLeft = u"Left";
-    static constexpr QStringView kRight = u"Right";
-    const bool left = sameTextNoCase(base, kLeft);
-    const bool right = sameTextNoCase(base, kRight);
-    if (!left && !right)
+    const qint64 n = form.amountWhole ? *form.amountWhole : OperationDescriptor::parseInt64(record->amount);
+    if (form.outputSide == OperationDescriptor::Prepared::NoSide)
         return false;
+    const bool left = form.outputSide == OperationDescriptor::Prepared::Left;
     const QStringView text = value;
     const CharacterIndex characters(text);
     const qint64 length = characters.size();

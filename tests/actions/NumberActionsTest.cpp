@@ -202,6 +202,37 @@ TEST(Bitwise, ShiftAmountAccessors)
     EXPECT_EQ(node.getValueAsString(), "&h10,d,h,8");
 }
 
+TEST(Bitwise, ACountFollowsItsRecordAndItsVariableFromHitToHit)
+{
+    const LSFTActionTreeNode lsft;
+    auto record = args("1", "d", "d");
+    const CmdDescriptor cmd = command("lsft", record);
+    VariableTable variables;
+    variables.setUserVariable("$shift", "2");
+    struct Step
+    {
+        void (*edit)(OperationDescriptor&, VariableTable&);
+        const char* output;
+    } steps[] = {
+        {[](OperationDescriptor&, VariableTable&) {}, "6"},
+        {[](OperationDescriptor& r, VariableTable&) { r.amount = "3"; }, "24"},
+        {[](OperationDescriptor& r, VariableTable&) { r.amount[0] = QLatin1Char('4'); }, "48"},
+        {[](OperationDescriptor& r, VariableTable&) { r.amount = "$shift"; }, "12"},
+        {[](OperationDescriptor&, VariableTable& v) { v.setUserVariable("$shift", "&h5"); }, "96"},
+        {[](OperationDescriptor& r, VariableTable&) { r.amount = "&b11"; }, "24"},
+        {[](OperationDescriptor& r, VariableTable&) { r.amount = "64"; }, "0"},
+    };
+    for (const Step& step : steps) {
+        step.edit(*record, variables);
+        EXPECT_EQ(run(lsft, cmd, "3", &variables).output, step.output);
+    }
+    QString output;
+    record->amount = "2";
+    EXPECT_THROW(lsft.handleCmd(cmd, "3", output, nullptr, "3"), NilObjectException);
+    record->amount = "18446744073709551616";
+    EXPECT_THROW(lsft.handleCmd(cmd, "3", output, &variables, "3"), InvalidArgumentException);
+}
+
 TEST(NumberText, AmountsWithRadixPrefixes)
 {
     struct Case

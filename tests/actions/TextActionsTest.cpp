@@ -10,6 +10,7 @@
 #include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 TEST(TextActions, PrefixPostfixReplace)
 {
@@ -269,4 +270,59 @@ TEST(TextActions, OutputThatIsTheValue)
     text = QStringLiteral("1234567");
     ASSERT_TRUE(ins.handleCmd(command("ins", args("3", ",", "Right")), text, text, testVariables(), text));
     EXPECT_EQ(text, QStringLiteral("1,234,567"));
+}
+
+TEST(TextActions, InsertFollowsItsRecordAndItsVariableFromHitToHit)
+{
+    const InsertActionTreeNode ins;
+    auto record = args("3", ",", "Right");
+    const CmdDescriptor cmd = command("ins", record);
+    VariableTable variables;
+    variables.setUserVariable("$sep", "'");
+    struct Step
+    {
+        void (*edit)(OperationDescriptor&, VariableTable&);
+        const char* output;
+    } steps[] = {
+        {[](OperationDescriptor&, VariableTable&) {}, "1,234,567"},
+        {[](OperationDescriptor& r, VariableTable&) { r.amount = "2"; }, "1,23,45,67"},
+        {[](OperationDescriptor& r, VariableTable&) { r.amount[0] = QLatin1Char('4'); }, "123,4567"},
+        {[](OperationDescriptor& r, VariableTable&) { r.outputBase = "left"; }, "1234,567"},
+        {[](OperationDescriptor& r, VariableTable&) { r.inputBase = "$sep"; }, "1234'567"},
+        {[](OperationDescriptor&, VariableTable& v) { v.setUserVariable("$sep", "_"); }, "1234_567"},
+        {[](OperationDescriptor& r, VariableTable&) { r.setFromString("1,-,Right,-1"); }, "1-2-3-4-5-6-7"},
+        {[](OperationDescriptor& r, VariableTable&) { r.outputBase = "Middle"; }, "<untouched>"},
+    };
+    for (const Step& step : steps) {
+        step.edit(*record, variables);
+        EXPECT_EQ(run(ins, cmd, "1234567", &variables).output, step.output);
+    }
+    record->outputBase = "Left";
+    record->amount = "x";
+    EXPECT_THROW(run(ins, cmd, "1234567", &variables), InvalidArgumentException);
+    record->amount = "0";
+    EXPECT_THROW(run(ins, cmd, "1234567", &variables), InvalidArgumentException);
+    record->amount = "3";
+    EXPECT_EQ(run(ins, cmd, "1234567", &variables).output, "123-456-7");
+}
+
+TEST(TextActions, ThreadsInsertingWithOneNewRecordAllReadItAlike)
+{
+    const InsertActionTreeNode ins;
+    for (int round = 0; round < 20; ++round) {
+        // A new record each round, so the threads are first to read its arguments together.
+        const CmdDescriptor cmd = command("ins", args(QString::number(2 + round % 3), ":", "Right"));
+        const QString expected = run(ins, cmd, "abcdefghij").output;
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&] {
+                for (int i = 0; i < 50; ++i)
+                    if (run(ins, cmd, "abcdefghij").output != expected)
+                        ++wrong;
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(wrong, 0) << round;
+    }
 }
