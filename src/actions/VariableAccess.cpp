@@ -6,19 +6,11 @@
 
 QString VariableAccess::checkForVar(VariableTable* variables, const QString& text)
 {
-    if (!text.startsWith(QLatin1Char('$')))
+    if (!namesVariable(text))
         return text;
     if (!variables)
         throw NilObjectException(QStringLiteral("No variable table to look up ") + text);
     return variables->checkForVar(text);
-}
-
-const QString& VariableAccess::resolve(VariableTable* variables, const QString& text, QString& storage)
-{
-    if (!text.startsWith(QLatin1Char('$')))
-        return text;
-    storage = checkForVar(variables, text);
-    return storage;
 }
 
 quint64 VariableAccess::getAsUInt64(VariableTable* variables, const QString& text)
