@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logfile/FileSearchTarget.h"
+#include "platform/TextBuffers.h"
 
 #include <QList>
 #include <QString>
@@ -74,16 +75,8 @@ public:
         const qsizetype size = text.size() + second.size();
         // The usual case, output's own buffer with room and apart from both texts, costs no more
         // than the copy; everything else goes through outputRoom.
-        const QChar* begin = output.constData();
-        const QChar* end = begin + output.capacity();
-        const auto apart = [begin, end](QStringView part) {
-            return part.isEmpty() || part.data() >= end || part.data() + part.size() <= begin;
-        };
-        if (output.isDetached() && end - begin >= size && apart(text) && apart(second)) {
-            QStringPrivate& d = output.data_ptr();
-            d.size = size;
-            QChar* to = copyChars(text, output.data());
-            copyChars(second, to)->unicode() = u'\0';
+        if (QChar* to = roomInPlace(output, size, text, second)) {
+            copyChars(second, copyChars(text, to));
             return;
         }
         writeOutputAnew(output, text, second);
@@ -93,7 +86,12 @@ public:
     // source lies in output's old buffer (the value may be the output itself), `held` keeps that buffer
     // until the caller is done: read the sources through views taken before the call.
     static QChar* outputRoom(QString& output, qsizetype size, QString& held, QStringView source,
-                             QStringView second = {});
+                             QStringView second = {})
+    {
+        if (QChar* to = roomInPlace(output, size, source, second))
+            return to;
+        return outputRoomAnew(output, size, held, source, second);
+    }
     // Letter case ignored: ASCII is compared by hand, every other character by Qt's case folding.
     // Commands compare their keywords and arguments with it on every hit.
     static bool sameTextNoCase(QStringView a, QStringView b)
@@ -195,6 +193,27 @@ protected:
     QString type;
 
 private:
+    // The usual case of outputRoom, told without a call: output's own buffer has room for `size`
+    // characters from its start and holds neither source. It is given that length and its
+    // characters are returned; otherwise nothing is changed and the answer is none.
+    static QChar* roomInPlace(QString& output, qsizetype size, QStringView source, QStringView second)
+    {
+        const QChar* begin = output.constData();
+        const QChar* end = begin + output.capacity();
+        const auto apart = [begin, end](QStringView part) {
+            return part.isEmpty() || part.data() >= end || part.data() + part.size() <= begin;
+        };
+        if (!output.isDetached() || TextBuffers::roomFromStart(output) < size || !apart(source) ||
+            !apart(second))
+            return nullptr;
+        QStringPrivate& d = output.data_ptr();
+        d.size = size;
+        d.data()[size] = u'\0';
+        return reinterpret_cast<QChar*>(d.data());
+    }
+    // outputRoom's other cases: output shared, too small, or holding a source.
+    Q_NEVER_INLINE static QChar* outputRoomAnew(QString& output, qsizetype size, QString& held,
+                                                QStringView source, QStringView second);
     static bool sameTextFolded(QStringView a, QStringView b);
     bool isOwnKeywordText(QStringView text) const;
     // writeOutput's rare case, kept out of its way: output shared, too small, or holding a text.
