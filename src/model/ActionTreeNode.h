@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 class CmdDescriptor;
@@ -111,15 +112,37 @@ public:
         }
         return true;
     }
-    // Copies text to `to` and returns the end of the copy. A command's pieces are mostly a few
-    // characters, for which a plain loop beats a call to the library's copy.
+    // Copies text to `to`, which it must not overlap, and returns the end of the copy. A command's
+    // pieces are mostly a few characters: up to 16 are copied as two blocks of a fixed size, one
+    // from the start and one ending at the end (they overlap when the text is shorter than both),
+    // which beats both a call to the library's copy and a loop over the characters.
     static QChar* copyChars(QStringView text, QChar* to)
     {
         const qsizetype n = text.size();
+        const QChar* from = text.data();
         if (n > 16)
-            return std::copy_n(text.data(), n, to);
-        for (qsizetype i = 0; i < n; ++i)
-            to[i] = text[i];
+            return std::copy_n(from, n, to);
+        const auto twoBlocks = [from, to, n](auto block) {
+            constexpr qsizetype units = qsizetype(sizeof(block) / sizeof(QChar));
+            decltype(block) tail;
+            std::memcpy(&block, static_cast<const void*>(from), sizeof(block));
+            std::memcpy(&tail, static_cast<const void*>(from + n - units), sizeof(tail));
+            std::memcpy(static_cast<void*>(to), &block, sizeof(block));
+            std::memcpy(static_cast<void*>(to + n - units), &tail, sizeof(tail));
+        };
+        struct Units8
+        {
+            quint64 first;
+            quint64 second;
+        };
+        if (n >= 8)
+            twoBlocks(Units8());
+        else if (n >= 4)
+            twoBlocks(quint64());
+        else if (n >= 2)
+            twoBlocks(quint32());
+        else if (n == 1)
+            *to = *from;
         return to + n;
     }
 

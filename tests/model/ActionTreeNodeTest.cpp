@@ -193,3 +193,18 @@ TEST(ActionTreeNode, AHandlersOutputIsWrittenWhateverItsBufferHolds)
                 EXPECT_EQ(other, before) << where;
             }
 }
+
+TEST(ActionTreeNode, CopiedCharactersAreExactlyTheTextsOfEveryLength)
+{
+    const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMN");
+    for (qsizetype length = 0; length <= 40; ++length)
+        for (qsizetype start : {0, 1, 3}) {
+            const QStringView text = QStringView(letters).mid(start, length);
+            QString target(60, QLatin1Char('#'));
+            QChar* to = target.data() + 5;
+            EXPECT_EQ(ActionTreeNode::copyChars(text, to), to + length) << length;
+            const QString expected =
+                QString(5, QLatin1Char('#')) + text.toString() + QString(55 - length, QLatin1Char('#'));
+            EXPECT_EQ(target, expected) << length << " from " << start;
+        }
+}
