@@ -77,9 +77,14 @@ thread_local size_t nextProgramSlot = 0;
 std::shared_ptr<const Program> programFor(const MacroTable& table, const QString& name)
 {
     const quint64 generation = table.macros.generation();
+    // A slot holds the name it was made for: the same text as the command's name, mostly, which is
+    // then told by its buffer without comparing characters.
+    const auto sameName = [&name](const QString& held) {
+        return (held.constData() == name.constData() && held.size() == name.size()) ||
+               ActionTreeNode::sameTextNoCase(held, name);
+    };
     for (const ProgramSlot& slot : programSlots)
-        if (slot.table == &table && slot.generation == generation && generation != 0 &&
-            ActionTreeNode::sameTextNoCase(slot.name, name) &&
+        if (slot.table == &table && slot.generation == generation && generation != 0 && sameName(slot.name) &&
             slot.program->macro->node == slot.program->root)
             return slot.program;
     const std::shared_ptr<macroNode> macro = table.macros.value(name);

@@ -149,6 +149,28 @@ TEST_F(MacroFixture, ANewTreeOrANewNameIsSeenAtTheNextCommand)
     EXPECT_TRUE(runMacro("m", "1").error.startsWith("MacroNotFoundException"));
 }
 
+// The same command's record names one macro after another; a program kept for one name is never
+// run for another, whether the name changes in place or in letter case.
+TEST_F(MacroFixture, ACommandWhoseRecordNamesAnotherMacroRunsThatOne)
+{
+    define("ma", {prefix("a")});
+    define("mb", {prefix("b")});
+    auto record = args("ma", "", "");
+    const CmdDescriptor cmd = command("macro", record);
+    const auto runCommand = [&] {
+        QString output;
+        prototypes.last()->handleCmd(cmd, "1", output, &vars, "");
+        return output;
+    };
+    EXPECT_EQ(runCommand(), "a1");
+    record->amount[1] = QLatin1Char('b');
+    EXPECT_EQ(runCommand(), "b1");
+    record->amount = "MA";
+    EXPECT_EQ(runCommand(), "a1");
+    record->amount[1] = QLatin1Char('B');
+    EXPECT_EQ(runCommand(), "b1");
+}
+
 TEST_F(MacroFixture, ManyThreadsRunOneMacroAtOnce)
 {
     define("m", {item("d2h"), prefix("0x"), postfix(";")});
