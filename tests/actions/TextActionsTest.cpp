@@ -242,6 +242,29 @@ TEST(TextActions, LowerAndUpperCase)
     }
 }
 
+// A character past ASCII at every place of texts of every length up to past two rounds of sixteen,
+// beside letters at both ends of each range: the result is Qt's own mapping.
+TEST(TextActions, CaseOfEveryLengthWithAnyCharacterAnywhere)
+{
+    const ToLowerActionTreeNode low;
+    const ToUpperActionTreeNode upp;
+    const QString pattern = QStringLiteral("aAzZ@[`{mM09 ~");
+    for (qsizetype length = 1; length <= 40; ++length) {
+        QString text;
+        for (qsizetype k = 0; k < length; ++k)
+            text += pattern[k % pattern.size()];
+        EXPECT_EQ(run(upp, command("upp", nullptr), text).output, text.toUpper()) << length;
+        EXPECT_EQ(run(low, command("low", nullptr), text).output, text.toLower()) << length;
+        for (qsizetype at = 0; at < length; ++at) {
+            QString mixed = text;
+            mixed[at] = QChar(at % 2 ? 0x00e9 : 0x00c9);
+            const std::string where = std::to_string(length) + " " + std::to_string(at);
+            EXPECT_EQ(run(upp, command("upp", nullptr), mixed).output, mixed.toUpper()) << where;
+            EXPECT_EQ(run(low, command("low", nullptr), mixed).output, mixed.toLower()) << where;
+        }
+    }
+}
+
 // Letters whose other case is longer ("ß" to "SS", "İ" to "i" and a dot) moved the rest of the line
 // along one by one: a line of a million of them took hours to map.
 TEST(TextActions, ALongLineOfLettersWhoseOtherCaseIsLongerIsMappedWhole)
