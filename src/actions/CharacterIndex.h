@@ -47,9 +47,9 @@ public:
         return mText.mid(begin, position(from + count) - begin);
     }
 
-private:
     // Whether any unit is half of a surrogate pair (0xD800..0xDFFF): a text without one, the usual
     // case, is told in one pass of a few instructions per eight units, with no search for a pair.
+    // Its characters are its units.
     static bool hasSurrogates(QStringView text)
     {
         const char16_t* units = text.utf16();
@@ -78,6 +78,7 @@ private:
         return seen;
     }
 
+private:
     QStringView mText;
     QVarLengthArray<qsizetype, 64> mStarts;
 };
