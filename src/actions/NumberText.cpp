@@ -152,8 +152,14 @@ QStringView NumberText::formatUnsigned(quint64 value, int radix, qint64 width, c
     default:
         digitsIn(quint64(radix));
     }
-    const qint64 target = qMin(width, kMaxWidth);
-    while (kMaxWidth - pos < target)
+    // Zeros in front up to the width, four at a time from a row of them, then one by one.
+    static constexpr quint64 kFourZeros = 0x0030003000300030ULL;
+    qint64 pad = qMin(width, kMaxWidth) - (kMaxWidth - pos);
+    for (; pad >= 4; pad -= 4) {
+        pos -= 4;
+        std::memcpy(buffer + pos, &kFourZeros, sizeof(kFourZeros));
+    }
+    for (; pad > 0; --pad)
         buffer[--pos] = u'0';
     return QStringView(buffer + pos, kMaxWidth - pos);
 }

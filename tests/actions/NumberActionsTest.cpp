@@ -273,6 +273,19 @@ TEST(NumberText, UnsignedFormatsMatchQt)
         EXPECT_THROW(NumberText::formatUnsigned(5, radix, -1), InvalidArgumentException) << radix;
 }
 
+// Every width up to past the widest output, for short and long digits, against Qt's padding.
+TEST(NumberText, UnsignedWidthsPadWithZerosUpToTheWidest)
+{
+    for (const quint64 value : {quint64(0), quint64(0x324), quint64(123456789), ~quint64(0)})
+        for (const int radix : {16, 2, 10})
+            for (qint64 width = -1; width <= NumberText::kMaxWidth + 6; ++width) {
+                const QString digits = QString::number(value, radix).toUpper();
+                const QString expected = digits.rightJustified(qMin(width, NumberText::kMaxWidth), u'0');
+                EXPECT_EQ(NumberText::formatUnsigned(value, radix, width), expected)
+                    << value << " " << radix << " " << width;
+            }
+}
+
 // Texts of every length up to past the longest that cannot overflow, with a character that is no
 // digit of the radix at each place, read against Qt's reading of the same digits.
 TEST(NumberText, UnsignedReadsMatchQt)
