@@ -67,14 +67,9 @@ bool ArgumentActionTreeNode::handlePopulateMappingTreeViewTree(const ActionTreeN
     return true;
 }
 
-bool ArgumentActionTreeNode::acceptsCommand(const CmdDescriptor& command) const
+const std::shared_ptr<OperationDescriptor>&
+ArgumentActionTreeNode::descriptorOfOther(const CmdDescriptor& command)
 {
-    return isOwnKeyword(command.cmd);
-}
-
-const std::shared_ptr<OperationDescriptor>& ArgumentActionTreeNode::descriptorOf(const CmdDescriptor& command)
-{
-    // The usual command, asked for once per hit, is decided by one type comparison.
     if (command.value.metaType() == QMetaType::fromType<std::shared_ptr<OperationDescriptor>>()) {
         const auto& record =
             *static_cast<const std::shared_ptr<OperationDescriptor>*>(command.value.constData());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logfile/LineMetaData.h"
 #include "model/ActionTreeNode.h"
 #include "model/HitRecording.h"
 #include "model/OperationDescriptor.h"
@@ -36,7 +37,18 @@ public:
     // The command's record: NilObjectException for a command without one, IllegalCastException for
     // a value of another type.
     // The reference stays valid while the command is alive.
-    static const std::shared_ptr<OperationDescriptor>& descriptorOf(const CmdDescriptor& command);
+    static const std::shared_ptr<OperationDescriptor>& descriptorOf(const CmdDescriptor& command)
+    {
+        // Every command of a hit asks for its record: the usual one, a record of this library's own type,
+        // is told by one pointer comparison without a call.
+        const QVariant::Private& value = command.value.data_ptr();
+        if (value.typeInterface() == QMetaType::fromType<std::shared_ptr<OperationDescriptor>>().iface()) {
+            const auto& record = *static_cast<const std::shared_ptr<OperationDescriptor>*>(value.storage());
+            if (record)
+                return record;
+        }
+        return descriptorOfOther(command);
+    }
 
 protected:
     explicit ArgumentActionTreeNode(const QString& keyword) { setType(keyword); }
@@ -45,13 +57,16 @@ protected:
         setType(keyword);
     }
 
-    bool acceptsCommand(const CmdDescriptor& command) const;
+    bool acceptsCommand(const CmdDescriptor& command) const { return isOwnKeyword(command.cmd); }
     // The node's record, NilObjectException naming what needed it when there is none.
     const OperationDescriptor& requireDescriptor(const char* purpose) const;
 
     std::shared_ptr<OperationDescriptor> descriptor;
 
 private:
+    // descriptorOf for any other value: the same record or the same failure, after the full type check.
+    static const std::shared_ptr<OperationDescriptor>& descriptorOfOther(const CmdDescriptor& command);
+
     // One variant per record, shared by every command the node records (a variant copy only counts
     // a reference). Built when the record is set, so recording on several threads only reads it.
     QVariant mCommandValue;

@@ -50,7 +50,11 @@ bool BitwiseActionTreeNode::handleCmd(const CmdDescriptor& command, const QStrin
     try {
         const auto& record = descriptorOf(command);
         const quint64 number = readByBase(value, record->inputBase);
-        const quint64 operand = VariableAccess::getAsUInt64(variables, record->amount);
+        // A literal count or mask is read once for the record; a variable is looked up each time.
+        const OperationDescriptor::Prepared& form = record->prepared();
+        const quint64 operand = variables && form.amountDigits
+                                    ? *form.amountDigits
+                                    : VariableAccess::getAsUInt64(variables, record->amount);
         // As writeByBase, into output's own buffer.
         if (const int radix = radixOf(record->outputBase)) {
             char16_t digits[NumberText::kMaxWidth];

@@ -43,21 +43,30 @@ void CaseActionTreeNode::asciiOr(const QString& value, char16_t from, char16_t t
     // Maps eight characters at a time and checks them all once at the end: a character past ASCII
     // (rare in a log line) sends the whole text to the Unicode mapping instead.
     const __m128i nonAscii = _mm_set1_epi16(short(0xFF80));
-    const __m128i below = _mm_set1_epi16(short(from - 1));
-    const __m128i above = _mm_set1_epi16(short(to + 1));
+    // A character lies in from..to when c - from, read unsigned, is at most to - from. SSE2 compares
+    // signed only: moved by 0x8000, that is c - from + 0x8000 below to - from + 1 - 0x8000.
+    const __m128i bias = _mm_set1_epi16(short(0x8000 - from));
+    const __m128i limit = _mm_set1_epi16(short(to - from + 1 - 0x8000));
     const __m128i step = _mm_set1_epi16(short(shift));
     __m128i seen = _mm_setzero_si128();
     const auto map8 = [&](qsizetype at) {
         const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
         seen = _mm_or_si128(seen, chars);
         // Lanes below 128 compare as characters; a lane past it fails the check below anyway.
-        const __m128i inRange = _mm_and_si128(_mm_cmpgt_epi16(chars, below), _mm_cmplt_epi16(chars, above));
+        const __m128i inRange = _mm_cmplt_epi16(_mm_add_epi16(chars, bias), limit);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at),
                          _mm_add_epi16(chars, _mm_and_si128(inRange, step)));
     };
     if (size >= 8) {
-        for (; k + 8 <= size; k += 8)
+        // Sixteen characters a round: a line is mostly several rounds long.
+        for (; k + 16 <= size; k += 16) {
             map8(k);
+            map8(k + 8);
+        }
+        if (k + 8 <= size) {
+            map8(k);
+            k += 8;
+        }
         // The last few characters as one more group of eight, ending at the text's end.
         if (k < size)
             map8(size - 8);

@@ -77,9 +77,14 @@ thread_local size_t nextProgramSlot = 0;
 std::shared_ptr<const Program> programFor(const MacroTable& table, const QString& name)
 {
     const quint64 generation = table.macros.generation();
+    // A slot holds the name it was made for: the same text as the command's name, mostly, which is
+    // then told by its buffer without comparing characters.
+    const auto sameName = [&name](const QString& held) {
+        return (held.constData() == name.constData() && held.size() == name.size()) ||
+               ActionTreeNode::sameTextNoCase(held, name);
+    };
     for (const ProgramSlot& slot : programSlots)
-        if (slot.table == &table && slot.generation == generation && generation != 0 &&
-            ActionTreeNode::sameTextNoCase(slot.name, name) &&
+        if (slot.table == &table && slot.generation == generation && generation != 0 && sameName(slot.name) &&
             slot.program->macro->node == slot.program->root)
             return slot.program;
     const std::shared_ptr<macroNode> macro = table.macros.value(name);
@@ -120,11 +125,15 @@ bool MacroActionTreeNode::handleCmd(const CmdDescriptor& command, const QString&
     QString current;
     current.swap(spareText);
     const QString* text = &value;
-    bool wrote = false;
+    // The elements write into output and current by turns, the first into output, each reading what
+    // the one before wrote; no buffer changes places per element. The last result done is the one
+    // output keeps, also when an element fails or Cancel comes.
+    QString* into = &output;
+    const QString* last = nullptr;
     const auto finish = [&] {
-        // The last result goes to output; the other buffer is kept for the next call.
-        if (wrote)
+        if (last == &current)
             output.swap(current);
+        // The other buffer is kept for the next call.
         current.swap(spareText);
     };
     try {
@@ -132,7 +141,7 @@ bool MacroActionTreeNode::handleCmd(const CmdDescriptor& command, const QString&
             try {
                 if (element.failure)
                     std::rethrow_exception(element.failure);
-                if (!element.node->handleCmd(element.command, *text, output, variables, matchedText))
+                if (!element.node->handleCmd(element.command, *text, *into, variables, matchedText))
                     throw failed(macroName, element.argumentText,
                                  QStringLiteral(" the macros sub action returned failed"));
             } catch (const CancelledException&) {
@@ -142,9 +151,9 @@ bool MacroActionTreeNode::handleCmd(const CmdDescriptor& command, const QString&
                 throw failed(macroName, element.argumentText,
                              QStringLiteral(" the macros sub action failed with ") + e.message());
             }
-            output.swap(current);
-            text = &current;
-            wrote = true;
+            last = into;
+            text = into;
+            into = into == &output ? &current : &output;
             if (variables && variables->killed())
                 throw CancelledException(QStringLiteral("The macro ") + macroName +
                                          QStringLiteral(" was cancelled"));
@@ -155,7 +164,7 @@ bool MacroActionTreeNode::handleCmd(const CmdDescriptor& command, const QString&
     }
     finish();
     // A macro without elements hands its text on, as any action that changes nothing does.
-    if (!wrote)
+    if (!last)
         writeOutput(output, value);
     return true;
 }

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 namespace {
@@ -20,6 +21,16 @@ constexpr auto kDigitValues = [] {
                             : c >= 'A' && c <= 'Z' ? quint8(c - 'A' + 10)
                                                    : quint8(99);
     return values;
+}();
+
+// "00" to "99", the two digits of each pair one after the other.
+constexpr auto kDigitPairs = [] {
+    std::array<char16_t, 200> pairs{};
+    for (int n = 0; n < 100; ++n) {
+        pairs[size_t(2 * n)] = char16_t(u'0' + n / 10);
+        pairs[size_t(2 * n + 1)] = char16_t(u'0' + n % 10);
+    }
+    return pairs;
 }();
 
 int digitValue(QChar c)
@@ -44,30 +55,58 @@ QString NumberText::radixName(int radix)
     }
 }
 
+namespace {
+
+[[noreturn]] Q_NEVER_INLINE void throwNotUnsigned(const QString& text, int radix, const QString& why)
+{
+    throw InvalidArgumentException(
+        QStringLiteral("\"%1\" is not an unsigned %2 number%3").arg(text, NumberText::radixName(radix), why));
+}
+
+// The digits of a text too short to overflow, in a radix known to the compiler (a shift or a
+// short multiply per digit). False at the first character that is no digit of the radix.
+template <unsigned Radix> bool readShortDigits(const char16_t* units, qsizetype size, quint64& value)
+{
+    quint64 read = 0;
+    for (qsizetype k = 0; k < size; ++k) {
+        const unsigned digit = digitValue(QChar(units[k]));
+        if (digit >= Radix)
+            return false;
+        read = read * Radix + digit;
+    }
+    value = read;
+    return true;
+}
+
+} // namespace
+
 quint64 NumberText::parseUnsigned(const QString& text, int radix)
 {
-    const auto fail = [&](const QString& why) {
-        return InvalidArgumentException(
-            QStringLiteral("\"%1\" is not an unsigned %2 number%3").arg(text, radixName(radix), why));
-    };
     if (text.isEmpty())
-        throw fail(QStringLiteral(" (empty text)"));
+        throwNotUnsigned(text, radix, QStringLiteral(" (empty text)"));
     // Texts short enough never to overflow, the usual field of a log line, skip the overflow test.
     const qsizetype safeDigits = radix == 16 ? 16 : radix == 10 ? 19 : radix == 2 ? 64 : radix == 8 ? 21 : 0;
-    const bool checked = text.size() > safeDigits;
+    const char16_t* units = QStringView(text).utf16();
+    const qsizetype size = text.size();
+    if (size <= safeDigits) {
+        quint64 value = 0;
+        const bool read = radix == 16   ? readShortDigits<16>(units, size, value)
+                          : radix == 10 ? readShortDigits<10>(units, size, value)
+                          : radix == 2  ? readShortDigits<2>(units, size, value)
+                                        : readShortDigits<8>(units, size, value);
+        if (!read)
+            throwNotUnsigned(text, radix, QString());
+        return value;
+    }
     quint64 value = 0;
     for (QChar c : text) {
         const int digit = digitValue(c);
         if (digit >= radix)
-            throw fail(QString());
-        if (!checked) {
-            value = value * quint64(radix) + quint64(digit);
-            continue;
-        }
+            throwNotUnsigned(text, radix, QString());
         // Checked without a division per character.
         if (__builtin_mul_overflow(value, quint64(radix), &value) ||
             __builtin_add_overflow(value, quint64(digit), &value))
-            throw fail(QStringLiteral(" (more than 64 bits)"));
+            throwNotUnsigned(text, radix, QStringLiteral(" (more than 64 bits)"));
     }
     return value;
 }
@@ -94,12 +133,13 @@ QStringView NumberText::formatUnsigned(quint64 value, int radix, qint64 width, c
     };
     switch (radix) {
     case 10:
-        // Two digits per division: decimal output is the longest for its value.
+        // Two digits per division, each pair taken whole from a table: decimal output is the
+        // longest for its value.
         while (value >= 100) {
             const unsigned pair = unsigned(value % 100);
             value /= 100;
-            buffer[--pos] = char16_t(u'0' + pair % 10);
-            buffer[--pos] = char16_t(u'0' + pair / 10);
+            pos -= 2;
+            std::memcpy(buffer + pos, kDigitPairs.data() + 2 * pair, 2 * sizeof(char16_t));
         }
         digitsIn(std::integral_constant<quint64, 10>());
         break;
@@ -112,8 +152,14 @@ QStringView NumberText::formatUnsigned(quint64 value, int radix, qint64 width, c
     default:
         digitsIn(quint64(radix));
     }
-    const qint64 target = qMin(width, kMaxWidth);
-    while (kMaxWidth - pos < target)
+    // Zeros in front up to the width, four at a time from a row of them, then one by one.
+    static constexpr quint64 kFourZeros = 0x0030003000300030ULL;
+    qint64 pad = qMin(width, kMaxWidth) - (kMaxWidth - pos);
+    for (; pad >= 4; pad -= 4) {
+        pos -= 4;
+        std::memcpy(buffer + pos, &kFourZeros, sizeof(kFourZeros));
+    }
+    for (; pad > 0; --pad)
         buffer[--pos] = u'0';
     return QStringView(buffer + pos, kMaxWidth - pos);
 }

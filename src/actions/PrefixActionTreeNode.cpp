@@ -12,7 +12,7 @@ bool PrefixActionTreeNode::handleCmd(const CmdDescriptor& command, const QString
     // Built from the argument's characters, not from a copy of it: a copy would count on the record's
     // shared text from every thread that executes commands at once.
     const QString& text = record->inputBase;
-    if (text.startsWith(QLatin1Char('$')))
+    if (VariableAccess::namesVariable(text))
         output = VariableAccess::checkForVar(variables, text) + value;
     else
         writeOutput(output, text, value);

@@ -10,7 +10,7 @@ bool PstfixActionTreeNode::handleCmd(const CmdDescriptor& command, const QString
         return false;
     const auto& record = descriptorOf(command);
     const QString& text = record->inputBase;
-    if (text.startsWith(QLatin1Char('$')))
+    if (VariableAccess::namesVariable(text))
         output = value + VariableAccess::checkForVar(variables, text);
     else
         writeOutput(output, value, text);

@@ -1,23 +1,16 @@
 #include "actions/VariableAccess.h"
 
+#include "model/OperationDescriptor.h"
 #include "platform/Exceptions.h"
 #include "vars/VariableTable.h"
 
 QString VariableAccess::checkForVar(VariableTable* variables, const QString& text)
 {
-    if (!text.startsWith(QLatin1Char('$')))
+    if (!namesVariable(text))
         return text;
     if (!variables)
         throw NilObjectException(QStringLiteral("No variable table to look up ") + text);
     return variables->checkForVar(text);
-}
-
-const QString& VariableAccess::resolve(VariableTable* variables, const QString& text, QString& storage)
-{
-    if (!text.startsWith(QLatin1Char('$')))
-        return text;
-    storage = checkForVar(variables, text);
-    return storage;
 }
 
 quint64 VariableAccess::getAsUInt64(VariableTable* variables, const QString& text)
@@ -26,20 +19,8 @@ quint64 VariableAccess::getAsUInt64(VariableTable* variables, const QString& tex
         throw NilObjectException(QStringLiteral("No variable table to read the amount ") + text);
     // Plain decimal digits, the usual amount, read the same as the table reads them, without the
     // copies it makes of the text. An overflow goes to the table, which reports it.
-    if (!text.isEmpty()) {
-        quint64 value = 0;
-        bool plain = true;
-        for (QChar c : text) {
-            const char16_t u = c.unicode();
-            if (u < '0' || u > '9' || value > (~quint64(0) - (u - '0')) / 10) {
-                plain = false;
-                break;
-            }
-            value = value * 10 + (u - '0');
-        }
-        if (plain)
-            return value;
-    }
+    if (quint64 value = 0; OperationDescriptor::readDigits(text, value))
+        return value;
     return variables->getAsUInt64(text);
 }
 

@@ -16,7 +16,16 @@ public:
     // The same, answering text itself when it names no variable and otherwise the value, kept in
     // storage. Commands run on several threads at once: a copy of an argument text would count on
     // the record's shared text from all of them.
-    static const QString& resolve(VariableTable* variables, const QString& text, QString& storage);
+    static const QString& resolve(VariableTable* variables, const QString& text, QString& storage)
+    {
+        // Most argument texts name no variable: they are told apart here, without a call.
+        if (!namesVariable(text))
+            return text;
+        storage = checkForVar(variables, text);
+        return storage;
+    }
+    // Whether the text is a variable name: it begins with "$".
+    static bool namesVariable(QStringView text) { return !text.isEmpty() && text.front() == u'$'; }
 
     // Reads an unsigned 64-bit amount through the table: a "$" variable (which may name another),
     // "&d", "&b", "&h" or "&o" followed by digits of that radix, or plain decimal digits.

@@ -99,8 +99,8 @@ struct Buffer
 
 } // namespace
 
-QChar* ActionTreeNode::outputRoom(QString& output, qsizetype size, QString& held, QStringView source,
-                                  QStringView second)
+QChar* ActionTreeNode::outputRoomAnew(QString& output, qsizetype size, QString& held, QStringView source,
+                                      QStringView second)
 {
     if (const Buffer buffer(output); buffer.holds(source) || buffer.holds(second))
         held = std::move(output);
@@ -114,7 +114,8 @@ QChar* ActionTreeNode::outputRoom(QString& output, qsizetype size, QString& held
 void ActionTreeNode::writeOutputAnew(QString& output, QStringView text, QStringView second)
 {
     QString held;
-    copyChars(second, copyChars(text, outputRoom(output, text.size() + second.size(), held, text, second)));
+    copyChars(second,
+              copyChars(text, outputRoomAnew(output, text.size() + second.size(), held, text, second)));
 }
 
 bool ActionTreeNode::handlePopulateActionFromSimpleActions(const SimpleActionNode& saved, Ptr& action) const
@@ -143,6 +144,11 @@ bool ActionTreeNode::handlePopulateMappingTreeFromTreeView(const ViewNode&, Ptr&
 bool ActionTreeNode::handlePopulateMappingTreeViewTree(const ActionTreeNode&, ViewNode&) const
 {
     return false;
+}
+
+bool ActionTreeNode::isOwnKeywordText(QStringView text) const
+{
+    return sameTextNoCase(text, type);
 }
 
 bool ActionTreeNode::sameTextFolded(QStringView a, QStringView b)

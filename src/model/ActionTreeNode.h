@@ -1,10 +1,12 @@
 #pragma once
 
 #include "logfile/FileSearchTarget.h"
+#include "platform/TextBuffers.h"
 
 #include <QList>
 #include <QString>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 class CmdDescriptor;
@@ -74,16 +76,8 @@ public:
         const qsizetype size = text.size() + second.size();
         // The usual case, output's own buffer with room and apart from both texts, costs no more
         // than the copy; everything else goes through outputRoom.
-        const QChar* begin = output.constData();
-        const QChar* end = begin + output.capacity();
-        const auto apart = [begin, end](QStringView part) {
-            return part.isEmpty() || part.data() >= end || part.data() + part.size() <= begin;
-        };
-        if (output.isDetached() && end - begin >= size && apart(text) && apart(second)) {
-            QStringPrivate& d = output.data_ptr();
-            d.size = size;
-            QChar* to = copyChars(text, output.data());
-            copyChars(second, to)->unicode() = u'\0';
+        if (QChar* to = roomInPlace(output, size, text, second)) {
+            copyChars(second, copyChars(text, to));
             return;
         }
         writeOutputAnew(output, text, second);
@@ -93,7 +87,12 @@ public:
     // source lies in output's old buffer (the value may be the output itself), `held` keeps that buffer
     // until the caller is done: read the sources through views taken before the call.
     static QChar* outputRoom(QString& output, qsizetype size, QString& held, QStringView source,
-                             QStringView second = {});
+                             QStringView second = {})
+    {
+        if (QChar* to = roomInPlace(output, size, source, second))
+            return to;
+        return outputRoomAnew(output, size, held, source, second);
+    }
     // Letter case ignored: ASCII is compared by hand, every other character by Qt's case folding.
     // Commands compare their keywords and arguments with it on every hit.
     static bool sameTextNoCase(QStringView a, QStringView b)
@@ -113,15 +112,37 @@ public:
         }
         return true;
     }
-    // Copies text to `to` and returns the end of the copy. A command's pieces are mostly a few
-    // characters, for which a plain loop beats a call to the library's copy.
+    // Copies text to `to`, which it must not overlap, and returns the end of the copy. A command's
+    // pieces are mostly a few characters: up to 16 are copied as two blocks of a fixed size, one
+    // from the start and one ending at the end (they overlap when the text is shorter than both),
+    // which beats both a call to the library's copy and a loop over the characters.
     static QChar* copyChars(QStringView text, QChar* to)
     {
         const qsizetype n = text.size();
+        const QChar* from = text.data();
         if (n > 16)
-            return std::copy_n(text.data(), n, to);
-        for (qsizetype i = 0; i < n; ++i)
-            to[i] = text[i];
+            return std::copy_n(from, n, to);
+        const auto twoBlocks = [from, to, n](auto block) {
+            constexpr qsizetype units = qsizetype(sizeof(block) / sizeof(QChar));
+            decltype(block) tail;
+            std::memcpy(&block, static_cast<const void*>(from), sizeof(block));
+            std::memcpy(&tail, static_cast<const void*>(from + n - units), sizeof(tail));
+            std::memcpy(static_cast<void*>(to), &block, sizeof(block));
+            std::memcpy(static_cast<void*>(to + n - units), &tail, sizeof(tail));
+        };
+        struct Units8
+        {
+            quint64 first;
+            quint64 second;
+        };
+        if (n >= 8)
+            twoBlocks(Units8());
+        else if (n >= 4)
+            twoBlocks(quint64());
+        else if (n >= 2)
+            twoBlocks(quint32());
+        else if (n == 1)
+            *to = *from;
         return to + n;
     }
 
@@ -180,8 +201,9 @@ protected:
     // common refusal (another length, another letter) is decided at the first difference.
     bool isOwnKeyword(QStringView text) const
     {
-        // A recorded command usually carries the very text of its kind's keyword.
-        return (text.size() == type.size() && text.data() == type.constData()) || sameTextNoCase(text, type);
+        // A recorded command usually carries the very text of its kind's keyword: that is decided here,
+        // without a call, and any other text by a comparison out of the way.
+        return (text.size() == type.size() && text.data() == type.constData()) || isOwnKeywordText(text);
     }
     // A new node of this prototype's kind with the given name; none for kinds that make no nodes,
     // which leaves the factories neutral.
@@ -194,7 +216,29 @@ protected:
     QString type;
 
 private:
+    // The usual case of outputRoom, told without a call: output's own buffer has room for `size`
+    // characters from its start and holds neither source. It is given that length and its
+    // characters are returned; otherwise nothing is changed and the answer is none.
+    static QChar* roomInPlace(QString& output, qsizetype size, QStringView source, QStringView second)
+    {
+        const QChar* begin = output.constData();
+        const QChar* end = begin + output.capacity();
+        const auto apart = [begin, end](QStringView part) {
+            return part.isEmpty() || part.data() >= end || part.data() + part.size() <= begin;
+        };
+        if (!output.isDetached() || TextBuffers::roomFromStart(output) < size || !apart(source) ||
+            !apart(second))
+            return nullptr;
+        QStringPrivate& d = output.data_ptr();
+        d.size = size;
+        d.data()[size] = u'\0';
+        return reinterpret_cast<QChar*>(d.data());
+    }
+    // outputRoom's other cases: output shared, too small, or holding a source.
+    Q_NEVER_INLINE static QChar* outputRoomAnew(QString& output, qsizetype size, QString& held,
+                                                QStringView source, QStringView second);
     static bool sameTextFolded(QStringView a, QStringView b);
+    bool isOwnKeywordText(QStringView text) const;
     // writeOutput's rare case, kept out of its way: output shared, too small, or holding a text.
     Q_NEVER_INLINE static void writeOutputAnew(QString& output, QStringView text, QStringView second);
 };

@@ -1,5 +1,6 @@
 #include "model/OperationDescriptor.h"
 
+#include "model/ActionTreeNode.h"
 #include "platform/Exceptions.h"
 
 namespace {
@@ -10,6 +11,63 @@ bool isFloatBase(const QString& base)
 }
 
 } // namespace
+
+OperationDescriptor::OperationDescriptor(const OperationDescriptor& other)
+    : amount(other.amount), inputBase(other.inputBase), outputBase(other.outputBase),
+      outputFormat(other.outputFormat), truncationSize(other.truncationSize), varTable(other.varTable)
+{
+}
+
+OperationDescriptor& OperationDescriptor::operator=(const OperationDescriptor& other)
+{
+    amount = other.amount;
+    inputBase = other.inputBase;
+    outputBase = other.outputBase;
+    outputFormat = other.outputFormat;
+    truncationSize = other.truncationSize;
+    varTable = other.varTable;
+    return *this;
+}
+
+OperationDescriptor::~OperationDescriptor()
+{
+    // One form after another, not a chain of destructors as deep as the record's edits.
+    std::unique_ptr<Prepared> form(mPrepared.load(std::memory_order_acquire));
+    while (form)
+        form = std::move(form->previous);
+}
+
+OperationDescriptor::Prepared::Prepared(const OperationDescriptor& record)
+    : amount(record.amount), outputBase(record.outputBase)
+{
+    try {
+        amountWhole = parseInt64(amount);
+    } catch (const InvalidArgumentException&) {
+        // The command reads the amount again and fails as it always did.
+    }
+    if (quint64 digits = 0; readDigits(amount, digits))
+        amountDigits = digits;
+    if (ActionTreeNode::sameTextNoCase(outputBase, u"Left"))
+        outputSide = Left;
+    else if (ActionTreeNode::sameTextNoCase(outputBase, u"Right"))
+        outputSide = Right;
+}
+
+const OperationDescriptor::Prepared& OperationDescriptor::prepareAnew() const
+{
+    Prepared* seen = mPrepared.load(std::memory_order_acquire);
+    for (;;) {
+        if (seen && seen->isFor(*this))
+            return *seen;
+        auto made = std::make_unique<Prepared>(*this);
+        made->previous.reset(seen);
+        if (mPrepared.compare_exchange_strong(seen, made.get(), std::memory_order_acq_rel,
+                                              std::memory_order_acquire))
+            return *made.release();
+        // Another thread's form came first and now holds the one seen before.
+        (void)made->previous.release();
+    }
+}
 
 QString OperationDescriptor::escapeField(const QString& field)
 {
@@ -106,6 +164,21 @@ qint64 OperationDescriptor::parseInt64(const QString& text)
     if (!ok)
         throw InvalidArgumentException(QStringLiteral("\"%1\" is not a whole decimal number").arg(text));
     return value;
+}
+
+bool OperationDescriptor::readDigits(QStringView text, quint64& value)
+{
+    if (text.isEmpty())
+        return false;
+    quint64 read = 0;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < '0' || u > '9' || read > (~quint64(0) - (u - '0')) / 10)
+            return false;
+        read = read * 10 + (u - '0');
+    }
+    value = read;
+    return true;
 }
 
 void OperationDescriptor::setFromString(const QString& text)

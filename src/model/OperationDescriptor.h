@@ -3,7 +3,9 @@
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <memory>
+#include <optional>
 
 class VariableTable;
 
@@ -12,6 +14,12 @@ class VariableTable;
 class OperationDescriptor
 {
 public:
+    OperationDescriptor() = default;
+    // A copy takes the fields; the forms prepared from them stay with the original.
+    OperationDescriptor(const OperationDescriptor& other);
+    OperationDescriptor& operator=(const OperationDescriptor& other);
+    ~OperationDescriptor();
+
     QString getAmount() const { return amount; }
     QString getInputBase() const { return inputBase; }
     QString getOutputBase() const { return outputBase; }
@@ -41,6 +49,43 @@ public:
 
     // The strict signed decimal reading used for the last field and for integer arguments.
     static qint64 parseInt64(const QString& text);
+    // A text of plain decimal digits (no sign, at least one) that fits 64 bits, read into value.
+    static bool readDigits(QStringView text, quint64& value);
+
+    // What commands read of the literal argument texts on every hit, worked out once. It says what a
+    // text reads as, never what a variable it names holds: a command reads that itself, each time.
+    struct Prepared
+    {
+        explicit Prepared(const OperationDescriptor& record);
+        // Whether the record's fields are still those it was made from.
+        bool isFor(const OperationDescriptor& record) const
+        {
+            const auto same = [](const QString& held, const QString& field) {
+                return held.constData() == field.constData() && held.size() == field.size();
+            };
+            return same(amount, record.amount) && same(outputBase, record.outputBase);
+        }
+
+        // The fields it was made from. Held, they share their buffer with the record's fields, so a
+        // field that changes in any way is given a buffer of its own and no longer matches.
+        QString amount;
+        QString outputBase;
+        // parseInt64 of the amount, when that reads it.
+        std::optional<qint64> amountWhole;
+        // readDigits of the amount, when that reads it.
+        std::optional<quint64> amountDigits;
+        // The output base as a side of the text, letter case ignored.
+        enum Side { NoSide, Left, Right } outputSide = NoSide;
+        // The form this one replaced, kept while the record lives: another thread may still read it.
+        std::unique_ptr<Prepared> previous;
+    };
+    // The form for the fields as they are now: made by the first command that asks, once, however
+    // many threads ask at the same time, and made again after a field changed.
+    const Prepared& prepared() const
+    {
+        const Prepared* form = mPrepared.load(std::memory_order_acquire);
+        return form && form->isFor(*this) ? *form : prepareAnew();
+    }
 
     QString amount;
     QString inputBase;
@@ -49,6 +94,11 @@ public:
     qint64 truncationSize = -1;
     // Kept for the dialogs that read it; never written into the text form.
     VariableTable* varTable = nullptr;
+
+private:
+    const Prepared& prepareAnew() const;
+
+    mutable std::atomic<Prepared*> mPrepared{nullptr};
 };
 
 Q_DECLARE_METATYPE(std::shared_ptr<OperationDescriptor>)

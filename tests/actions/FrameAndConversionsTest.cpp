@@ -139,6 +139,30 @@ TEST(ValueFrame, NodeItemAndCommandsShareOneRecord)
     EXPECT_EQ(rebuilt.itemData.value<std::shared_ptr<OperationDescriptor>>(), record);
 }
 
+TEST(ValueFrame, ACommandsRecordIsItsOwnOrAFailureOfItsKind)
+{
+    const auto record = args("2", "d", "h");
+    EXPECT_EQ(ArgumentActionTreeNode::descriptorOf(command("lsft", record)), record);
+    const struct
+    {
+        QVariant value;
+        bool nilRecord;
+    } failures[] = {
+        {QVariant(), true},
+        {QVariant::fromValue(std::shared_ptr<OperationDescriptor>()), true},
+        {QVariant(QStringLiteral("2,d,h,-1")), false},
+        {QVariant(qint64(2)), false},
+    };
+    for (const auto& f : failures) {
+        const CmdDescriptor cmd(QStringLiteral("lsft"), f.value);
+        if (f.nilRecord)
+            EXPECT_THROW(ArgumentActionTreeNode::descriptorOf(cmd), NilObjectException) << f.value.typeName();
+        else
+            EXPECT_THROW(ArgumentActionTreeNode::descriptorOf(cmd), IllegalCastException)
+                << f.value.typeName();
+    }
+}
+
 TEST(ValueFrame, TreeItemFillerGoesByTypeNotByName)
 {
     const PrefixActionTreeNode prfx;

@@ -149,6 +149,60 @@ TEST_F(MacroFixture, ANewTreeOrANewNameIsSeenAtTheNextCommand)
     EXPECT_TRUE(runMacro("m", "1").error.startsWith("MacroNotFoundException"));
 }
 
+// The same command's record names one macro after another; a program kept for one name is never
+// run for another, whether the name changes in place or in letter case.
+TEST_F(MacroFixture, ACommandWhoseRecordNamesAnotherMacroRunsThatOne)
+{
+    define("ma", {prefix("a")});
+    define("mb", {prefix("b")});
+    auto record = args("ma", "", "");
+    const CmdDescriptor cmd = command("macro", record);
+    const auto runCommand = [&] {
+        QString output;
+        prototypes.last()->handleCmd(cmd, "1", output, &vars, "");
+        return output;
+    };
+    EXPECT_EQ(runCommand(), "a1");
+    record->amount[1] = QLatin1Char('b');
+    EXPECT_EQ(runCommand(), "b1");
+    record->amount = "MA";
+    EXPECT_EQ(runCommand(), "a1");
+    record->amount[1] = QLatin1Char('B');
+    EXPECT_EQ(runCommand(), "b1");
+}
+
+// Macros of one to four elements, failing at each element or not at all: the output keeps the
+// result of the last element done, and the caller's text when the first one fails.
+TEST_F(MacroFixture, AFailingElementLeavesTheLastResultDone)
+{
+    const auto failing = [] { return item("lsft(1,d,d,-1)", args("1", "d", "d")); };
+    for (int count = 1; count <= 4; ++count)
+        for (int fails = 0; fails <= count; ++fails) {
+            QList<std::shared_ptr<ViewNode>> elements;
+            QString expected = "v";
+            for (int k = 0; k < count; ++k) {
+                if (k == fails) {
+                    elements.append(failing());
+                    continue;
+                }
+                const QString letter(QChar(u'a' + k));
+                elements.append(prefix(letter));
+                if (k < fails)
+                    expected = letter + expected;
+            }
+            if (fails == 0)
+                expected = "<caller's>";
+            define("m", elements);
+            const MacroRun run = runMacro("m", "v", "macro", "<caller's>");
+            const std::string what = std::to_string(count) + " failing at " + std::to_string(fails);
+            EXPECT_EQ(run.error.isEmpty(), fails == count) << what;
+            EXPECT_EQ(run.output, expected) << what;
+            // The buffers kept for the next command hold nothing of this one.
+            define("n", {prefix("x"), postfix("y"), prefix("z")});
+            EXPECT_EQ(runMacro("n", "1").output, "zx1y") << what;
+        }
+}
+
 TEST_F(MacroFixture, ManyThreadsRunOneMacroAtOnce)
 {
     define("m", {item("d2h"), prefix("0x"), postfix(";")});

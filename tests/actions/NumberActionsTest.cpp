@@ -14,6 +14,7 @@
 #include "actions/VariableAccess.h"
 #include "platform/Exceptions.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 TEST(Conversions, ConvertBetweenBases)
@@ -202,6 +203,37 @@ TEST(Bitwise, ShiftAmountAccessors)
     EXPECT_EQ(node.getValueAsString(), "&h10,d,h,8");
 }
 
+TEST(Bitwise, ACountFollowsItsRecordAndItsVariableFromHitToHit)
+{
+    const LSFTActionTreeNode lsft;
+    auto record = args("1", "d", "d");
+    const CmdDescriptor cmd = command("lsft", record);
+    VariableTable variables;
+    variables.setUserVariable("$shift", "2");
+    struct Step
+    {
+        void (*edit)(OperationDescriptor&, VariableTable&);
+        const char* output;
+    } steps[] = {
+        {[](OperationDescriptor&, VariableTable&) {}, "6"},
+        {[](OperationDescriptor& r, VariableTable&) { r.amount = "3"; }, "24"},
+        {[](OperationDescriptor& r, VariableTable&) { r.amount[0] = QLatin1Char('4'); }, "48"},
+        {[](OperationDescriptor& r, VariableTable&) { r.amount = "$shift"; }, "12"},
+        {[](OperationDescriptor&, VariableTable& v) { v.setUserVariable("$shift", "&h5"); }, "96"},
+        {[](OperationDescriptor& r, VariableTable&) { r.amount = "&b11"; }, "24"},
+        {[](OperationDescriptor& r, VariableTable&) { r.amount = "64"; }, "0"},
+    };
+    for (const Step& step : steps) {
+        step.edit(*record, variables);
+        EXPECT_EQ(run(lsft, cmd, "3", &variables).output, step.output);
+    }
+    QString output;
+    record->amount = "2";
+    EXPECT_THROW(lsft.handleCmd(cmd, "3", output, nullptr, "3"), NilObjectException);
+    record->amount = "18446744073709551616";
+    EXPECT_THROW(lsft.handleCmd(cmd, "3", output, &variables, "3"), InvalidArgumentException);
+}
+
 TEST(NumberText, AmountsWithRadixPrefixes)
 {
     struct Case
@@ -239,6 +271,88 @@ TEST(NumberText, UnsignedFormatsMatchQt)
     EXPECT_EQ(NumberText::formatUnsigned(5, 10, 3), "005");
     for (const int radix : {-1, 0, 1, 37})
         EXPECT_THROW(NumberText::formatUnsigned(5, radix, -1), InvalidArgumentException) << radix;
+}
+
+// Every width up to past the widest output, for short and long digits, against Qt's padding.
+TEST(NumberText, UnsignedWidthsPadWithZerosUpToTheWidest)
+{
+    for (const quint64 value : {quint64(0), quint64(0x324), quint64(123456789), ~quint64(0)})
+        for (const int radix : {16, 2, 10})
+            for (qint64 width = -1; width <= NumberText::kMaxWidth + 6; ++width) {
+                const QString digits = QString::number(value, radix).toUpper();
+                const QString expected = digits.rightJustified(qMin(width, NumberText::kMaxWidth), u'0');
+                EXPECT_EQ(NumberText::formatUnsigned(value, radix, width), expected)
+                    << value << " " << radix << " " << width;
+            }
+}
+
+// Texts of every length up to past the longest that cannot overflow, with a character that is no
+// digit of the radix at each place, read against Qt's reading of the same digits.
+TEST(NumberText, UnsignedReadsMatchQt)
+{
+    const auto isDigitOf = [](QChar c, int radix) {
+        const char16_t u = c.unicode();
+        const int value = u >= '0' && u <= '9'   ? u - '0'
+                          : u >= 'a' && u <= 'z' ? u - 'a' + 10
+                          : u >= 'A' && u <= 'Z' ? u - 'A' + 10
+                                                 : 99;
+        return value < radix;
+    };
+    const QString digits = QStringLiteral("0123456789abcdefABCDEF");
+    for (const int radix : {2, 8, 10, 16})
+        for (qsizetype length = 1; length <= 66; ++length)
+            for (const QChar odd : {QChar(u'0'), QChar(u'1'), QChar(u'9'), QChar(u'g'), QChar(u'-'),
+                                    QChar(u' '), QChar(u'\u0663'), QChar(u'x')})
+                for (qsizetype at : {qsizetype(0), length / 2, length - 1}) {
+                    QString text;
+                    // Small digits mostly, so most texts fit 64 bits; every digit of the radix comes.
+                    const qsizetype used = radix == 16 ? digits.size() : radix;
+                    for (qsizetype k = 0; k < length; ++k)
+                        text.append(k % 5 == 0 ? digits[(k / 5) % used] : QChar(char16_t(u'0' + k % 2)));
+                    text[at] = odd;
+                    bool ok = false;
+                    const quint64 expected = text.toULongLong(&ok, radix);
+                    ok = ok &&
+                         std::all_of(text.begin(), text.end(), [&](QChar c) { return isDigitOf(c, radix); });
+                    const std::string what = text.toStdString() + " in " + std::to_string(radix);
+                    if (ok) {
+                        EXPECT_EQ(NumberText::parseUnsigned(text, radix), expected) << what;
+                        continue;
+                    }
+                    try {
+                        NumberText::parseUnsigned(text, radix);
+                        ADD_FAILURE() << what << " was read";
+                    } catch (const InvalidArgumentException& e) {
+                        EXPECT_TRUE(e.message().startsWith("\"" + text + "\" is not an unsigned " +
+                                                           NumberText::radixName(radix) + " number"))
+                            << e.message().toStdString();
+                    }
+                }
+    for (const char* hex :
+         {"ffffffffffffffff", "FFFFFFFFFFFFFFFF", "0123456789abcdef", "00000000000000000001"})
+        EXPECT_EQ(NumberText::parseUnsigned(hex, 16), QString(hex).toULongLong(nullptr, 16)) << hex;
+    const struct
+    {
+        const char* text;
+        int radix;
+        const char* message;
+    } failures[] = {
+        {"", 10, "\"\" is not an unsigned decimal number (empty text)"},
+        {"12z", 10, "\"12z\" is not an unsigned decimal number"},
+        {"10000000000000000", 16,
+         "\"10000000000000000\" is not an unsigned hexadecimal number (more than 64 bits)"},
+        {"18446744073709551616", 10,
+         "\"18446744073709551616\" is not an unsigned decimal number (more than 64 bits)"},
+        {"8", 8, "\"8\" is not an unsigned octal number"},
+    };
+    for (const auto& f : failures) {
+        try {
+            NumberText::parseUnsigned(f.text, f.radix);
+            ADD_FAILURE() << f.text << " was read";
+        } catch (const InvalidArgumentException& e) {
+            EXPECT_EQ(e.message(), f.message);
+        }
+    }
 }
 
 TEST(NumberText, DoubleFormats)

@@ -10,6 +10,7 @@
 #include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 TEST(TextActions, PrefixPostfixReplace)
 {
@@ -136,6 +137,9 @@ TEST(TextActions, InsertAndSubstring)
         {ins, "ins", "1", "-", "Left", "a😀b", "a-😀-b", true},
         {ins, "ins", "2", "-", "Right", "😀😀😀", "😀-😀😀", true},
         {ins, "ins", "2", "-", "Left", "😀a😀", "😀a-😀", true},
+        {ins, "ins", "3", ",", "Right", "12345678901😀", "123,456,789,01😀", true},
+        {ins, "ins", "4", " ", "Left", "😀bcdefghijklmn", "😀bcd efgh ijkl mn", true},
+        {ins, "ins", "3", ".", "Right", "abcdefghijklmnopqr", "abc.def.ghi.jkl.mno.pqr", true},
         {sub, "sub", "0", "4", "Left", "2024-05-17", "2024", true},
         {sub, "sub", "5", "2", "Left", "2024-05-17", "05", true},
         {sub, "sub", "0", "2", "Right", "2024-05-17", "17", true},
@@ -241,6 +245,29 @@ TEST(TextActions, LowerAndUpperCase)
     }
 }
 
+// A character past ASCII at every place of texts of every length up to past two rounds of sixteen,
+// beside letters at both ends of each range: the result is Qt's own mapping.
+TEST(TextActions, CaseOfEveryLengthWithAnyCharacterAnywhere)
+{
+    const ToLowerActionTreeNode low;
+    const ToUpperActionTreeNode upp;
+    const QString pattern = QStringLiteral("aAzZ@[`{mM09 ~");
+    for (qsizetype length = 1; length <= 40; ++length) {
+        QString text;
+        for (qsizetype k = 0; k < length; ++k)
+            text += pattern[k % pattern.size()];
+        EXPECT_EQ(run(upp, command("upp", nullptr), text).output, text.toUpper()) << length;
+        EXPECT_EQ(run(low, command("low", nullptr), text).output, text.toLower()) << length;
+        for (qsizetype at = 0; at < length; ++at) {
+            QString mixed = text;
+            mixed[at] = QChar(at % 2 ? 0x00e9 : 0x00c9);
+            const std::string where = std::to_string(length) + " " + std::to_string(at);
+            EXPECT_EQ(run(upp, command("upp", nullptr), mixed).output, mixed.toUpper()) << where;
+            EXPECT_EQ(run(low, command("low", nullptr), mixed).output, mixed.toLower()) << where;
+        }
+    }
+}
+
 // Letters whose other case is longer ("ß" to "SS", "İ" to "i" and a dot) moved the rest of the line
 // along one by one: a line of a million of them took hours to map.
 TEST(TextActions, ALongLineOfLettersWhoseOtherCaseIsLongerIsMappedWhole)
@@ -269,4 +296,59 @@ TEST(TextActions, OutputThatIsTheValue)
     text = QStringLiteral("1234567");
     ASSERT_TRUE(ins.handleCmd(command("ins", args("3", ",", "Right")), text, text, testVariables(), text));
     EXPECT_EQ(text, QStringLiteral("1,234,567"));
+}
+
+TEST(TextActions, InsertFollowsItsRecordAndItsVariableFromHitToHit)
+{
+    const InsertActionTreeNode ins;
+    auto record = args("3", ",", "Right");
+    const CmdDescriptor cmd = command("ins", record);
+    VariableTable variables;
+    variables.setUserVariable("$sep", "'");
+    struct Step
+    {
+        void (*edit)(OperationDescriptor&, VariableTable&);
+        const char* output;
+    } steps[] = {
+        {[](OperationDescriptor&, VariableTable&) {}, "1,234,567"},
+        {[](OperationDescriptor& r, VariableTable&) { r.amount = "2"; }, "1,23,45,67"},
+        {[](OperationDescriptor& r, VariableTable&) { r.amount[0] = QLatin1Char('4'); }, "123,4567"},
+        {[](OperationDescriptor& r, VariableTable&) { r.outputBase = "left"; }, "1234,567"},
+        {[](OperationDescriptor& r, VariableTable&) { r.inputBase = "$sep"; }, "1234'567"},
+        {[](OperationDescriptor&, VariableTable& v) { v.setUserVariable("$sep", "_"); }, "1234_567"},
+        {[](OperationDescriptor& r, VariableTable&) { r.setFromString("1,-,Right,-1"); }, "1-2-3-4-5-6-7"},
+        {[](OperationDescriptor& r, VariableTable&) { r.outputBase = "Middle"; }, "<untouched>"},
+    };
+    for (const Step& step : steps) {
+        step.edit(*record, variables);
+        EXPECT_EQ(run(ins, cmd, "1234567", &variables).output, step.output);
+    }
+    record->outputBase = "Left";
+    record->amount = "x";
+    EXPECT_THROW(run(ins, cmd, "1234567", &variables), InvalidArgumentException);
+    record->amount = "0";
+    EXPECT_THROW(run(ins, cmd, "1234567", &variables), InvalidArgumentException);
+    record->amount = "3";
+    EXPECT_EQ(run(ins, cmd, "1234567", &variables).output, "123-456-7");
+}
+
+TEST(TextActions, ThreadsInsertingWithOneNewRecordAllReadItAlike)
+{
+    const InsertActionTreeNode ins;
+    for (int round = 0; round < 20; ++round) {
+        // A new record each round, so the threads are first to read its arguments together.
+        const CmdDescriptor cmd = command("ins", args(QString::number(2 + round % 3), ":", "Right"));
+        const QString expected = run(ins, cmd, "abcdefghij").output;
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&] {
+                for (int i = 0; i < 50; ++i)
+                    if (run(ins, cmd, "abcdefghij").output != expected)
+                        ++wrong;
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(wrong, 0) << round;
+    }
 }

@@ -123,3 +123,88 @@ TEST(ActionRegistry, SlotsKeepTheirOrderWhateverTheRegistrationOrder)
     EXPECT_EQ(types, QStringList({"d2h", "macro"}));
     EXPECT_EQ(registry.registeredKinds(), QStringList({"D2H", "Conditional", "Macro"}));
 }
+
+TEST(ActionTreeNode, AHandlersOutputIsWrittenWhateverItsBufferHolds)
+{
+    const QString alphabet = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    struct Buffer
+    {
+        const char* name;
+        void (*make)(QString& output, QString& other, const QString& alphabet);
+    } buffers[] = {
+        {"none", [](QString& output, QString&, const QString&) { output = QString(); }},
+        {"own with room",
+         [](QString& output, QString&, const QString& letters) {
+             output = QString();
+             output.reserve(200);
+             output.append(letters.left(10));
+         }},
+        {"shared",
+         [](QString& output, QString& other, const QString& letters) {
+             output = letters.left(10);
+             output.reserve(200);
+             other = output;
+         }},
+        {"room only before its start",
+         [](QString& output, QString&, const QString& letters) {
+             output = QString();
+             output.reserve(40);
+             output.append(letters.left(40));
+             output.remove(0, 36);
+         }},
+        {"too small", [](QString& output, QString&, const QString&) { output = QStringLiteral("xy"); }},
+    };
+    struct Texts
+    {
+        const char* name;
+        QStringView (*first)(const QString& output, const QString& alphabet);
+        QStringView (*second)(const QString& output, const QString& alphabet);
+    } texts[] = {
+        {"apart", [](const QString&, const QString& a) { return QStringView(a).left(30); },
+         [](const QString&, const QString& a) { return QStringView(a).mid(40, 5); }},
+        {"the output first", [](const QString& o, const QString&) { return QStringView(o); },
+         [](const QString&, const QString& a) { return QStringView(a).left(30); }},
+        {"part of the output second",
+         [](const QString&, const QString& a) { return QStringView(a).left(33); },
+         [](const QString& o, const QString&) { return QStringView(o).mid(1, 2); }},
+        {"none", [](const QString&, const QString&) { return QStringView(); },
+         [](const QString&, const QString&) { return QStringView(); }},
+    };
+    for (const Buffer& buffer : buffers)
+        for (const Texts& text : texts)
+            for (const bool inPlace : {false, true}) {
+                QString output;
+                QString other;
+                buffer.make(output, other, alphabet);
+                const QString before = other;
+                const QStringView first = text.first(output, alphabet);
+                const QStringView second = text.second(output, alphabet);
+                const QString expected = first.toString() + second.toString();
+                if (inPlace) {
+                    QString held;
+                    QChar* to = ActionTreeNode::outputRoom(output, expected.size(), held, first, second);
+                    ActionTreeNode::copyChars(second, ActionTreeNode::copyChars(first, to));
+                } else {
+                    ActionTreeNode::writeOutput(output, first, second);
+                }
+                const std::string where = std::string(buffer.name) + " / " + text.name;
+                EXPECT_EQ(output, expected) << where;
+                EXPECT_EQ(output.constData()[output.size()], QChar(u'\0')) << where;
+                EXPECT_EQ(other, before) << where;
+            }
+}
+
+TEST(ActionTreeNode, CopiedCharactersAreExactlyTheTextsOfEveryLength)
+{
+    const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMN");
+    for (qsizetype length = 0; length <= 40; ++length)
+        for (qsizetype start : {0, 1, 3}) {
+            const QStringView text = QStringView(letters).mid(start, length);
+            QString target(60, QLatin1Char('#'));
+            QChar* to = target.data() + 5;
+            EXPECT_EQ(ActionTreeNode::copyChars(text, to), to + length) << length;
+            const QString expected =
+                QString(5, QLatin1Char('#')) + text.toString() + QString(55 - length, QLatin1Char('#'));
+            EXPECT_EQ(target, expected) << length << " from " << start;
+        }
+}

@@ -1,8 +1,10 @@
 #include "model/OperationDescriptor.h"
 #include "platform/Exceptions.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -146,4 +148,82 @@ TEST(OperationDescriptor, WholeNumbersReadExactlyUpToTheLimits)
         EXPECT_EQ(OperationDescriptor::parseInt64(c.text), c.value) << c.text;
     for (const char* bad : {"", "-", "+", "9223372036854775808", "1 ", " 1", "1e3", "--1"})
         EXPECT_THROW(OperationDescriptor::parseInt64(bad), InvalidArgumentException) << bad;
+}
+
+TEST(OperationDescriptor, ThePreparedFormReadsTheTextsAsTheirReadersDo)
+{
+    const char* amounts[] = {"3",
+                             "-3",
+                             "+0",
+                             "",
+                             "3x",
+                             "18446744073709551615",
+                             "18446744073709551616",
+                             "$n",
+                             " 3",
+                             "١",
+                             "00",
+                             "9223372036854775808"};
+    for (const char* amount : amounts) {
+        const QString text = QString::fromUtf8(amount);
+        const auto form = OperationDescriptor::Prepared(record(text, "", "", "", -1));
+        try {
+            const qint64 whole = OperationDescriptor::parseInt64(text);
+            EXPECT_EQ(form.amountWhole, whole) << amount;
+        } catch (const InvalidArgumentException&) {
+            EXPECT_FALSE(form.amountWhole) << amount;
+        }
+        // Plain digits as Qt reads them, without a sign or anything else around them.
+        bool ok = false;
+        const quint64 digits = text.toULongLong(&ok);
+        const bool plain = ok && !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+                               return c >= '0' && c <= '9';
+                           });
+        EXPECT_EQ(form.amountDigits, plain ? std::optional<quint64>(digits) : std::nullopt) << amount;
+    }
+    const char* bases[] = {"Left",   "left", "LEFT",  "Right", "rIGHT",
+                           "Center", "",     "Lefts", "Lef",   "ＬＥＦＴ"};
+    for (const char* base : bases) {
+        const QString text = QString::fromUtf8(base);
+        const auto form = OperationDescriptor::Prepared(record("1", "", text, "", -1));
+        const auto side = text.compare(QLatin1String("Left"), Qt::CaseInsensitive) == 0
+                              ? OperationDescriptor::Prepared::Left
+                          : text.compare(QLatin1String("Right"), Qt::CaseInsensitive) == 0
+                              ? OperationDescriptor::Prepared::Right
+                              : OperationDescriptor::Prepared::NoSide;
+        EXPECT_EQ(form.outputSide, side) << base;
+    }
+}
+
+TEST(OperationDescriptor, ThePreparedFormFollowsEveryChangeOfItsFields)
+{
+    OperationDescriptor d = record("3", "", "Left", "", -1);
+    const auto expect = [&d](std::optional<qint64> whole, OperationDescriptor::Prepared::Side side,
+                             const char* after) {
+        const OperationDescriptor::Prepared& form = d.prepared();
+        EXPECT_EQ(form.amountWhole, whole) << after;
+        EXPECT_EQ(form.outputSide, side) << after;
+        EXPECT_EQ(&d.prepared(), &form) << after;
+    };
+    using Side = OperationDescriptor::Prepared::Side;
+    expect(3, Side::Left, "made");
+    d.amount = "4";
+    expect(4, Side::Left, "an assigned amount");
+    d.amount[0] = QLatin1Char('5');
+    expect(5, Side::Left, "a character changed in place");
+    d.amount.append(QLatin1Char('0'));
+    expect(50, Side::Left, "an appended character");
+    d.amount.chop(1);
+    expect(5, Side::Left, "a chopped character");
+    d.amount = "x";
+    expect(std::nullopt, Side::Left, "an amount that does not read");
+    d.outputBase.replace(QLatin1String("Left"), QLatin1String("Right"));
+    expect(std::nullopt, Side::Right, "a base replaced in place");
+    d.setFromString("7,a,left,8");
+    expect(7, Side::Left, "a text form read");
+    d = record("8", "", "Center", "", -1);
+    expect(8, Side::NoSide, "a record assigned");
+    const OperationDescriptor copy = d;
+    EXPECT_EQ(copy.prepared().amountWhole, 8);
+    EXPECT_EQ(copy.prepared().outputSide, Side::NoSide);
 }
