@@ -22,8 +22,6 @@ thread_local size_t nextSlot = 0;
 
 } // namespace
 
-void ConditionalActionTreeNode::doMetaAction(SearchDescriptor&, qint64, qint64) {}
-
 ConditionalActionTreeNode::Compiled ConditionalActionTreeNode::compiled()
 {
     const OperationDescriptor& record = requireDescriptor("its pattern");
