@@ -207,8 +207,21 @@ bool safeForParallelHits(const ActionTreeNode& node)
     return true;
 }
 
-// actionOps counts the actions applied, when counting: one counter per walk, added to the
-// statistics once, since a shared counter bumped per action from every thread is a contended line.
+// Records one node's span: the plan's command through this thread's copy, or the node's own
+// doMetaAction. actionOps counts the actions applied, when counting: one counter per walk, added to
+// the statistics once, since a shared counter bumped per action from every thread is a contended
+// line.
+inline void recordStep(SearchDescriptor& hit, const PlannedStep& step, qint64 start, qint64 end,
+                       const SharedCmd* const* own, qint64* actionOps)
+{
+    if (step.command >= 0)
+        HitRecording::recordOwn(hit, start, end, *own[step.command]);
+    else if (!step.fixed)
+        step.node->doMetaAction(hit, start, end);
+    if (actionOps)
+        ++*actionOps;
+}
+
 // own: this thread's copies of the plan's commands.
 void applyGroup(SearchDescriptor& hit, const PlannedGroup& group, const SharedCmd* const* own,
                 qint64* actionOps)
@@ -219,52 +232,55 @@ void applyGroup(SearchDescriptor& hit, const PlannedGroup& group, const SharedCm
     const SearchMatch* match = nullptr;
     if (group.group != 0) {
         match = hit.rxMatch.get();
+        qsizetype groupStart = 0;
+        qsizetype groupEnd = 0;
         // A group that took no part in the match has no span: nothing is recorded for it.
-        if (group.group >= match->groupCount() || !match->isSet(int(group.group)))
+        if (group.group >= match->groupCount() || !match->span(int(group.group), groupStart, groupEnd))
             return;
-        start = match->start(int(group.group));
-        end = match->end(int(group.group)) - 1;
+        start = groupStart;
+        end = groupEnd - 1;
+    }
+    // The usual group: its actions take no text, so none is made, nor handed on, nor written back.
+    if (!group.usesText) {
+        for (const PlannedAction& action : group.actions) {
+            recordStep(hit, action.step, start, end, own, actionOps);
+            if (!action.gates || action.broken)
+                continue;
+            const QStringView text = match ? QStringView(match->subject()).mid(start, end - start + 1)
+                                           : QStringView(line.lineText);
+            if (action.step.node->conditionHolds(text))
+                for (const PlannedStep& gated : action.gated)
+                    recordStep(hit, gated, start, end, own, actionOps);
+        }
+        return;
     }
     // A group's text is made only when one of its actions takes it. It goes into one buffer per
     // thread, used again for every hit: an action that keeps the text shares the buffer, and the
     // next write then leaves that copy alone.
     QString* groupText = nullptr;
     QString value;
-    if (group.usesText) {
-        if (match) {
-            thread_local QString buffer;
-            groupText = &buffer;
-            groupText->resize(end - start + 1);
-            std::copy_n(match->subject().constData() + start, end - start + 1, groupText->data());
-            value = *groupText;
-        } else {
-            value = line.lineText;
-        }
+    if (match) {
+        thread_local QString buffer;
+        groupText = &buffer;
+        groupText->resize(end - start + 1);
+        std::copy_n(match->subject().constData() + start, end - start + 1, groupText->data());
+        value = *groupText;
+    } else {
+        value = line.lineText;
     }
-    const auto apply = [&](const PlannedStep& step, bool takesText) {
-        if (takesText)
-            value = step.node->doStringAction(value);
-        if (!step.fixed)
-            step.node->doMetaAction(hit, start, end);
-        else if (step.command >= 0)
-            HitRecording::recordOwn(hit, start, end, *own[step.command]);
-        if (actionOps)
-            ++*actionOps;
-    };
     for (const auto& action : group.actions) {
         // A conditional takes the text through its test, not through doStringAction.
-        apply(action.step, group.usesText && !action.gates);
+        if (!action.gates)
+            value = action.step.node->doStringAction(value);
+        recordStep(hit, action.step, start, end, own, actionOps);
         if (!action.gates || action.broken)
             continue;
-        const QStringView text = group.usesText ? QStringView(value)
-                                 : match        ? QStringView(match->subject()).mid(start, end - start + 1)
-                                                : QStringView(line.lineText);
-        if (action.step.node->conditionHolds(text))
-            for (const PlannedStep& gated : action.gated)
-                apply(gated, group.usesText);
+        if (action.step.node->conditionHolds(value))
+            for (const PlannedStep& gated : action.gated) {
+                value = gated.node->doStringAction(value);
+                recordStep(hit, gated, start, end, own, actionOps);
+            }
     }
-    if (!group.usesText)
-        return;
     if (!match) {
         if (value.constData() != line.lineText.constData() || value.size() != line.lineText.size())
             line.lineText = value;

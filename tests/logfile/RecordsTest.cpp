@@ -125,6 +125,13 @@ TEST(SearchMatch, OffsetsSurviveEveryWayTheyAreHeld)
                 EXPECT_EQ(m.isSet(g), groups.isSet(g)) << c.name << ", " << how << ", group " << g;
                 EXPECT_EQ(m.start(g), groups.start(g)) << c.name << ", " << how << ", group " << g;
                 EXPECT_EQ(m.end(g), groups.end(g)) << c.name << ", " << how << ", group " << g;
+                qsizetype start = -7;
+                qsizetype end = -7;
+                EXPECT_EQ(m.span(g, start, end), groups.isSet(g)) << c.name << ", " << how << ", group " << g;
+                EXPECT_EQ(start, groups.isSet(g) ? groups.start(g) : -7)
+                    << c.name << ", " << how << ", group " << g;
+                EXPECT_EQ(end, groups.isSet(g) ? groups.end(g) : -7)
+                    << c.name << ", " << how << ", group " << g;
             }
             EXPECT_EQ(m.groups().offsets, groups.offsets.first(groups.groupCount() * 2))
                 << c.name << ", " << how;
