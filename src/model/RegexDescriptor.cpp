@@ -210,9 +210,9 @@ bool safeForParallelHits(const ActionTreeNode& node)
 // Records one node's span: the plan's command through this thread's copy, or the node's own
 // doMetaAction. actionOps counts the actions applied, when counting: one counter per walk, added to
 // the statistics once, since a shared counter bumped per action from every thread is a contended
-// line.
-inline void recordStep(SearchDescriptor& hit, const PlannedStep& step, qint64 start, qint64 end,
-                       const SharedCmd* const* own, qint64* actionOps)
+// line. Inlined: a span costs about as much as the call around it.
+Q_ALWAYS_INLINE void recordStep(SearchDescriptor& hit, const PlannedStep& step, qint64 start, qint64 end,
+                                const SharedCmd* const* own, qint64* actionOps)
 {
     if (step.command >= 0)
         HitRecording::recordOwn(hit, start, end, *own[step.command]);
