@@ -409,3 +409,21 @@ TEST(LineMetaData, SpansMoveAsBytes)
     EXPECT_EQ(spans[3].cmds[1].cmd, QStringLiteral("second"));
     EXPECT_EQ(spans[0].cmds[0].value.toInt(), 0);
 }
+
+// An append of one of the list's own items, at every fill up to past its room: the item is copied
+// before the items move to a larger block, so the new last item is the one asked for.
+TEST(PackedList, AppendingOneOfItsOwnItemsCopiesItBeforeTheListGrows)
+{
+    PackedList<QString> texts;
+    for (int i = 0; i < 20; ++i) {
+        texts.emplaceBack(QStringLiteral("text %1").arg(i));
+        const QString& first = texts[0];
+        const qsizetype before = texts.size();
+        texts.emplaceBack(first);
+        ASSERT_EQ(texts.size(), before + 1);
+        EXPECT_EQ(texts.last(), QStringLiteral("text 0")) << "after " << before << " items";
+        texts.removeAt(texts.size() - 1);
+    }
+    EXPECT_EQ(texts.size(), 20);
+    EXPECT_EQ(texts[19], QStringLiteral("text 19"));
+}
