@@ -222,9 +222,15 @@ Q_ALWAYS_INLINE void recordStep(SearchDescriptor& hit, const PlannedStep& step, 
         ++*actionOps;
 }
 
-// own: this thread's copies of the plan's commands.
-void applyGroup(SearchDescriptor& hit, const PlannedGroup& group, const SharedCmd* const* own,
-                qint64* actionOps)
+// A group whose actions take the group's text: each is handed the text the one before made, and
+// a changed text goes back into the line. Out of the walk's loop, which it seldom runs.
+Q_NEVER_INLINE void applyTextGroup(SearchDescriptor& hit, const PlannedGroup& group, const SearchMatch* match,
+                                   qint64 start, qint64 end, const SharedCmd* const* own, qint64* actionOps);
+
+// own: this thread's copies of the plan's commands. Inlined into the walk's loop: a group costs
+// little more than the call around it.
+Q_ALWAYS_INLINE void applyGroup(SearchDescriptor& hit, const PlannedGroup& group, const SharedCmd* const* own,
+                                qint64* actionOps)
 {
     LineDescriptor& line = *hit.lineDesc;
     qint64 start = 0;
@@ -240,20 +246,27 @@ void applyGroup(SearchDescriptor& hit, const PlannedGroup& group, const SharedCm
         start = groupStart;
         end = groupEnd - 1;
     }
-    // The usual group: its actions take no text, so none is made, nor handed on, nor written back.
-    if (!group.usesText) {
-        for (const PlannedAction& action : group.actions) {
-            recordStep(hit, action.step, start, end, own, actionOps);
-            if (!action.gates || action.broken)
-                continue;
-            const QStringView text = match ? QStringView(match->subject()).mid(start, end - start + 1)
-                                           : QStringView(line.lineText);
-            if (action.step.node->conditionHolds(text))
-                for (const PlannedStep& gated : action.gated)
-                    recordStep(hit, gated, start, end, own, actionOps);
-        }
+    if (group.usesText) {
+        applyTextGroup(hit, group, match, start, end, own, actionOps);
         return;
     }
+    // The usual group: its actions take no text, so none is made, nor handed on, nor written back.
+    for (const PlannedAction& action : group.actions) {
+        recordStep(hit, action.step, start, end, own, actionOps);
+        if (!action.gates || action.broken)
+            continue;
+        const QStringView text =
+            match ? QStringView(match->subject()).mid(start, end - start + 1) : QStringView(line.lineText);
+        if (action.step.node->conditionHolds(text))
+            for (const PlannedStep& gated : action.gated)
+                recordStep(hit, gated, start, end, own, actionOps);
+    }
+}
+
+void applyTextGroup(SearchDescriptor& hit, const PlannedGroup& group, const SearchMatch* match, qint64 start,
+                    qint64 end, const SharedCmd* const* own, qint64* actionOps)
+{
+    LineDescriptor& line = *hit.lineDesc;
     // A group's text is made only when one of its actions takes it. It goes into one buffer per
     // thread, used again for every hit: an action that keeps the text shares the buffer, and the
     // next write then leaves that copy alone.
