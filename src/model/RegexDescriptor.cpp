@@ -363,13 +363,23 @@ RegexDescriptor::FollowedRecording RegexDescriptor::walkActions(searchStats& sta
     // A const view: indexing a shared list through a non-const one would detach it on every thread.
     const SearchResults& hits = resultsList;
     const bool counting = stats.enabled.load(std::memory_order_relaxed);
-    const auto walk = [&](qsizetype begin, qsizetype end, QStringList& partErrors,
-                          RecordingFollower::Worker* following, QStringList* followErrors) {
+    // Each thread that walks records through its own copies of the plan's commands, made once for
+    // all the pieces it takes.
+    struct ThreadCommands
+    {
+        explicit ThreadCommands(const std::vector<const SharedCmd*>& commands)
+        {
+            own.reserve(commands.size());
+            for (const SharedCmd* command : commands)
+                own.push_back(&session.own(*command));
+        }
         HitRecording::Session session;
         std::vector<const SharedCmd*> own;
-        own.reserve(planned.commands.size());
-        for (const SharedCmd* command : planned.commands)
-            own.push_back(&session.own(*command));
+    };
+    const auto walk = [&](qsizetype begin, qsizetype end, QStringList& partErrors,
+                          RecordingFollower::Worker* following, QStringList* followErrors,
+                          const ThreadCommands& commands) {
+        const SharedCmd* const* const own = commands.own.data();
         // A conditional's test of a long group asks the run's Cancel, on whichever thread walks.
         const CancelScope::Guard cancelScope(killFlag ? killFlag : CancelScope::current());
         qint64 actionOps = 0;
@@ -410,13 +420,13 @@ RegexDescriptor::FollowedRecording RegexDescriptor::walkActions(searchStats& sta
             hit->lineDesc->metaData.reserve(hit->lineDesc->metaData.size() + recordsPerHit);
             for (const PlannedGroup& group : groups) {
                 if (group.group == 0) {
-                    applyGroup(*hit, group, own.data(), counter);
+                    applyGroup(*hit, group, own, counter);
                     continue;
                 }
                 if (!hit->rxMatch)
                     continue;
                 try {
-                    applyGroup(*hit, group, own.data(), counter);
+                    applyGroup(*hit, group, own, counter);
                 } catch (const CancelledException&) {
                     // Stopped inside a conditional's test: the run ends; the hits before keep theirs.
                     return;
@@ -441,7 +451,8 @@ RegexDescriptor::FollowedRecording RegexDescriptor::walkActions(searchStats& sta
     if (!recordsInParallel()) {
         const std::unique_ptr<RecordingFollower::Worker> following =
             follower ? follower->startWorker() : nullptr;
-        walk(0, count, errors, following.get(), &outcome.followerErrors);
+        const ThreadCommands commands(planned.commands);
+        walk(0, count, errors, following.get(), &outcome.followerErrors, commands);
         return outcome;
     }
     // Small pieces taken in turn keep every thread busy to the end on a loaded machine, where a
@@ -454,10 +465,11 @@ RegexDescriptor::FollowedRecording RegexDescriptor::walkActions(searchStats& sta
     parallelFor(workers, workers, [&](qint64, qint64, int) {
         const std::unique_ptr<RecordingFollower::Worker> following =
             follower ? follower->startWorker() : nullptr;
+        const ThreadCommands commands(planned.commands);
         for (qsizetype piece = next++; piece < pieces; piece = next++)
             walk(piece * kPiece, std::min(count, (piece + 1) * kPiece),
                  partErrors[static_cast<size_t>(piece)], following.get(),
-                 following ? &followErrors[static_cast<size_t>(piece)] : nullptr);
+                 following ? &followErrors[static_cast<size_t>(piece)] : nullptr, commands);
     });
     for (const QStringList& part : partErrors)
         errors += part;
