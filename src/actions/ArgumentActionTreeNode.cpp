@@ -9,10 +9,22 @@
 void ArgumentActionTreeNode::doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx)
 {
     ActionTreeNode::doMetaAction(hit, startIdx, endIdx);
-    if (descriptor && mCommandValueFor != descriptor.get())
+    const SharedCmd* command = nullptr;
+    if (!recordsOnEveryHit(command))
         HitRecording::record(hit, startIdx, endIdx, getType(), QVariant::fromValue(descriptor));
-    else
-        HitRecording::record(hit, startIdx, endIdx, mRecorded.get(getType(), mCommandValue));
+    else if (command)
+        HitRecording::record(hit, startIdx, endIdx, *command);
+}
+
+bool ArgumentActionTreeNode::recordsOnEveryHit(const SharedCmd*& command) const
+{
+    command = nullptr;
+    if (!recordsSpan())
+        return true;
+    if (descriptor && mCommandValueFor != descriptor.get())
+        return false;
+    command = &mRecorded.get(getType(), mCommandValue);
+    return true;
 }
 
 void ArgumentActionTreeNode::setDescriptor(const std::shared_ptr<OperationDescriptor>& record)

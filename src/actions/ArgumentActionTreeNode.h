@@ -12,15 +12,19 @@
 // reference with its mapping-tree item and with every command the node records. A kind is its
 // keyword (also the number of leading item-text characters its factories compare) and what it adds;
 // ArgumentActionKind supplies the "new node of the prototype's own class" step.
-class ArgumentActionTreeNode : public ActionTreeNode
+class ArgumentActionTreeNode : public ActionTreeNode, public HitRecording::FixedRecord
 {
 public:
     std::shared_ptr<OperationDescriptor> getDescriptor() const { return descriptor; }
     void setDescriptor(const std::shared_ptr<OperationDescriptor>& record);
     std::shared_ptr<OperationDescriptor> getArguments() const override { return descriptor; }
 
-    // Appends one span holding (type, the node's own record); none when the node has no record.
-    void doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx) override;
+    // Appends one span holding (type, the node's own record), nothing for a kind that records no
+    // span (recordsSpan).
+    void doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx) final;
+    // The command of (type, record) for a record given through setDescriptor; a record put in place
+    // otherwise is recorded anew on every hit.
+    bool recordsOnEveryHit(const SharedCmd*& command) const final;
     bool isSafeForParallelHits() const override { return true; }
     bool usesGroupText() const override { return false; }
     // The record's text form; a node without a record saves the form of a new, empty record,

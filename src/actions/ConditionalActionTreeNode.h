@@ -18,7 +18,6 @@ public:
     {
     }
 
-    void doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx) override;
     // A gate records nothing of its own; its children record.
     bool recordsSpan() const override { return false; }
     // Tests the pattern against value, keeps the outcome in condState and hands value on.

@@ -13,10 +13,7 @@ public:
     {
     }
 
-    void doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx) override
-    {
-        ActionTreeNode::doMetaAction(hit, startIdx, endIdx);
-    }
+    // The marker records no span.
     bool recordsSpan() const override { return false; }
     // Its command is never executed, so a "$" among its texts reads no variable in a mapping.
     int variableUse() const override { return NoVariables; }

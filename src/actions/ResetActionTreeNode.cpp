@@ -7,8 +7,16 @@
 void ResetActionTreeNode::doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx)
 {
     ActionTreeNode::doMetaAction(hit, startIdx, endIdx);
+    const SharedCmd* command = nullptr;
+    recordsOnEveryHit(command);
+    HitRecording::record(hit, startIdx, endIdx, *command);
+}
+
+bool ResetActionTreeNode::recordsOnEveryHit(const SharedCmd*& command) const
+{
     static const QVariant kEmptyText = QVariant(QString());
-    HitRecording::record(hit, startIdx, endIdx, mRecorded.get(getType(), kEmptyText));
+    command = &mRecorded.get(getType(), kEmptyText);
+    return true;
 }
 
 bool ResetActionTreeNode::handleCmd(const CmdDescriptor& command, const QString&, QString& output,

@@ -5,14 +5,15 @@
 
 // Gives the span back the text the search matched there, whatever the commands before it made of
 // it. No arguments: the item is "rst" alone, the recorded value an empty text.
-class ResetActionTreeNode : public ActionTreeNode
+class ResetActionTreeNode : public ActionTreeNode, public HitRecording::FixedRecord
 {
 public:
     ResetActionTreeNode() { setType(QStringLiteral("rst")); }
     explicit ResetActionTreeNode(const QString& nodeName) : ResetActionTreeNode() { setName(nodeName); }
 
     // Records (type, empty text).
-    void doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx) override;
+    void doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx) final;
+    bool recordsOnEveryHit(const SharedCmd*& command) const final;
     bool isSafeForParallelHits() const override { return true; }
     bool usesGroupText() const final { return false; }
     QString doStringAction(const QString& value) final { return value; }

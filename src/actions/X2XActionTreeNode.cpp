@@ -10,8 +10,16 @@
 void X2XActionTreeNode::doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx)
 {
     ActionTreeNode::doMetaAction(hit, startIdx, endIdx);
+    const SharedCmd* command = nullptr;
+    recordsOnEveryHit(command);
+    HitRecording::record(hit, startIdx, endIdx, *command);
+}
+
+bool X2XActionTreeNode::recordsOnEveryHit(const SharedCmd*& command) const
+{
     static const QVariant kEmptyText = QVariant(QString());
-    HitRecording::record(hit, startIdx, endIdx, mRecorded.get(getType(), kEmptyText));
+    command = &mRecorded.get(getType(), kEmptyText);
+    return true;
 }
 
 bool X2XActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& value, QString& output,

@@ -5,11 +5,12 @@
 
 // The common part of the six number-base conversions: no arguments, the keyword alone in the tree,
 // in the recorded command and in saved files.
-class X2XActionTreeNode : public ActionTreeNode
+class X2XActionTreeNode : public ActionTreeNode, public HitRecording::FixedRecord
 {
 public:
     // Records (type, empty text).
-    void doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx) override;
+    void doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx) final;
+    bool recordsOnEveryHit(const SharedCmd*& command) const final;
     bool isSafeForParallelHits() const override { return true; }
     bool usesGroupText() const final { return false; }
     QString doStringAction(const QString& value) final { return value; }

@@ -419,8 +419,10 @@ void HitBlock::reserveSpans(qsizetype first, qsizetype end, qsizetype perLine) c
             ownRoom(record(k));
         return;
     }
-    for (qsizetype k = first; k < end; ++k) {
+    // A run at a time: its room is found once for all its lines.
+    for (qsizetype k = first; k < end;) {
         Run* run = runOf(k);
+        const qsizetype runEnd = std::min(end, (k / kRunHits + 1) * kRunHits);
         RunLines& lines = *run->lines;
         void* room = lines.spanRoom.load(std::memory_order_acquire);
         if (!room) {
@@ -434,17 +436,29 @@ void HitBlock::reserveSpans(qsizetype first, qsizetype end, qsizetype perLine) c
             else
                 SlabRooms::give(made);
         }
-        const qsizetype j = k % kRunHits;
-        SearchDescriptor* hit = run->kept[size_t(j)].get();
-        LineDescriptor& line = lines.lines[size_t(j)].line;
-        // The room of line j is line j's alone; a line given another record, or one that has spans
-        // already, gets room of its own.
-        if (hit && hit->lineDesc.get() == &line && line.metaData.capacity() == 0 &&
-            RunLines::perLineOf(room) >= perLine)
-            line.metaData.useStorage(RunLines::roomOf(room, j), RunLines::perLineOf(room));
-        else
-            ownRoom(hit);
+        const qsizetype roomPerLine = RunLines::perLineOf(room);
+        for (; k < runEnd; ++k) {
+            const qsizetype j = k % kRunHits;
+            SearchDescriptor* hit = run->kept[size_t(j)].get();
+            LineDescriptor& line = lines.lines[size_t(j)].line;
+            // The room of line j is line j's alone; a line given another record, or one that has
+            // spans already, gets room of its own.
+            if (hit && hit->lineDesc.get() == &line && line.metaData.capacity() == 0 &&
+                roomPerLine >= perLine)
+                line.metaData.useStorage(RunLines::roomOf(room, j), roomPerLine);
+            else
+                ownRoom(hit);
+        }
     }
+}
+
+HitBlock::RunRecords HitBlock::runRecords(qsizetype k) const
+{
+    if (mExplicit)
+        return {mKept.data(), 0, size()};
+    const Run* run = runOf(k);
+    const qsizetype first = k / kRunHits * kRunHits;
+    return {run->kept.data(), first, first + qsizetype(run->kept.size())};
 }
 
 std::shared_ptr<SearchDescriptor> HitBlock::hit(qsizetype k) const

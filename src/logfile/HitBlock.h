@@ -70,6 +70,16 @@ public:
     // The same record without a reference of its own, for walks over many hits: valid while the
     // block lives and the record is not replaced.
     SearchDescriptor* record(qsizetype k) const;
+    // The kept records of the run of hits that holds hit k (made first when needed), for a walk over
+    // many hits: records[i] is hit first + i's, for hits first..end-1. Valid while the block lives
+    // and takes no hit.
+    struct RunRecords
+    {
+        const std::shared_ptr<SearchDescriptor>* records;
+        qsizetype first;
+        qsizetype end;
+    };
+    RunRecords runRecords(qsizetype k) const;
     // Makes every hit's record now, from bytes (the file's bytes [base, base + size), a chunk of the
     // scan still in memory) where they hold the hit's line, else from the file.
     void makeRecords(const char* bytes, qint64 base, qint64 size) const;

@@ -103,14 +103,10 @@ HitList::value_type HitList::at(qsizetype i) const
 void HitList::Cursor::seek(qsizetype i)
 {
     const auto [b, k] = mList->locate(i);
-    mBlock = mList->mBlocks[b].get();
-    mBegin = i - k;
-    mEnd = mList->mEnds[b];
-}
-
-SearchDescriptor* HitList::Cursor::recordOf(const HitBlock& block, qsizetype k)
-{
-    return block.record(k);
+    const HitBlock::RunRecords run = mList->mBlocks[b]->runRecords(k);
+    mRecords = run.records;
+    mBegin = i - k + run.first;
+    mEnd = i - k + run.end;
 }
 
 SearchDescriptor* HitList::record(qsizetype i) const

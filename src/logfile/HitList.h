@@ -79,8 +79,8 @@ public:
         qsizetype mK = 0;
     };
 
-    // Reads the kept records of hits in rising order, finding each block once instead of per hit.
-    // Valid while the list holds its blocks.
+    // Reads the kept records of hits in rising order, finding each run of a block's records once
+    // instead of per hit. Valid while the list holds its blocks and no hit joins them.
     class Cursor
     {
     public:
@@ -90,15 +90,14 @@ public:
         {
             if (i < mBegin || i >= mEnd)
                 seek(i);
-            return recordOf(*mBlock, i - mBegin);
+            return mRecords[i - mBegin].get();
         }
 
     private:
         void seek(qsizetype i);
-        static SearchDescriptor* recordOf(const HitBlock& block, qsizetype k);
 
         const HitList* mList;
-        const HitBlock* mBlock = nullptr;
+        const std::shared_ptr<SearchDescriptor>* mRecords = nullptr;
         qsizetype mBegin = 0;
         qsizetype mEnd = 0;
     };

@@ -111,12 +111,8 @@ public:
 
     template <typename... Args> T& emplaceBack(Args&&... args)
     {
-        if (size() == capacity()) {
-            // Built before the items move: an argument may be one of them.
-            T item(std::forward<Args>(args)...);
-            reallocate(std::max<qsizetype>(4, capacity() * 2));
-            return *new (items() + mBlock->size++) T(std::move(item));
-        }
+        if (size() == capacity())
+            return emplaceGrowing(std::forward<Args>(args)...);
         T* slot = new (items() + mBlock->size) T(std::forward<Args>(args)...);
         ++mBlock->size;
         return *slot;
@@ -179,6 +175,15 @@ private:
         bool lent;
     };
 
+    // An append past the room, kept out of the usual append so that one stays small enough to be
+    // inlined where spans are recorded, a few to every hit.
+    template <typename... Args> Q_NEVER_INLINE T& emplaceGrowing(Args&&... args)
+    {
+        // Built before the items move: an argument may be one of them.
+        T item(std::forward<Args>(args)...);
+        reallocate(std::max<qsizetype>(4, capacity() * 2));
+        return *new (items() + mBlock->size++) T(std::move(item));
+    }
     // Exchanges blocks, lent ones too: only for a list about to be dropped.
     void swap(PackedList& other) noexcept { std::swap(mBlock, other.mBlock); }
     // Moves other's items into a block of this (empty) list's own; other keeps its lent block.

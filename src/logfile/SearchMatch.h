@@ -30,6 +30,19 @@ public:
     bool isSet(int group) const { return group >= 0 && group < groupCount() && offset(group * 2) >= 0; }
     qsizetype start(int group) const { return isSet(group) ? offset(group * 2) : -1; }
     qsizetype end(int group) const { return isSet(group) ? offset(group * 2 + 1) : -1; }
+    // start(group) and end(group) of a set group in one read of the offsets; false, leaving both
+    // alone, for an unset or missing group.
+    bool span(int group, qsizetype& startAt, qsizetype& endAt) const
+    {
+        if (group < 0 || group >= groupCount())
+            return false;
+        const qsizetype from = offset(group * 2);
+        if (from < 0)
+            return false;
+        startAt = from;
+        endAt = offset(group * 2 + 1);
+        return true;
+    }
     // The text of group n (0 is the whole match); empty for an unset or missing group.
     QString subString(int group) const
     {

@@ -34,32 +34,28 @@ void HitRecording::record(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx,
     hit.lineDesc->metaData.emplaceBack(LineMetaData::Recorded(), startIdx, endIdx, cmd, value);
 }
 
+const SharedCmd& HitRecording::Session::own(const SharedCmd& command)
+{
+    for (const auto& [given, copy] : mCommands)
+        if (given == &command)
+            return *copy;
+    // A copy of the value's payload, not of the variant, so this thread counts on a counter of its
+    // own.
+    const QVariant& value = command.command().value;
+    const SharedCmd* copy = SharedCmd::make(
+        command.command().cmd, value.isValid() ? QVariant(value.metaType(), value.constData()) : QVariant());
+    command.hold();
+    mCommands.emplace_back(&command, copy);
+    return *copy;
+}
+
 void HitRecording::record(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx, const SharedCmd& command)
 {
     if (!hit.lineDesc)
         throw NilObjectException(
             QStringLiteral("The hit has no line to record the %1 command on").arg(command.command().cmd));
-    const SharedCmd* recorded = &command;
-    if (Session* session = currentSession) {
-        const SharedCmd* own = nullptr;
-        for (const auto& [given, copy] : session->mCommands)
-            if (given == &command) {
-                own = copy;
-                break;
-            }
-        if (!own) {
-            // A copy of the value's payload, not of the variant, so this thread counts on a
-            // counter of its own.
-            const QVariant& value = command.command().value;
-            own =
-                SharedCmd::make(command.command().cmd,
-                                value.isValid() ? QVariant(value.metaType(), value.constData()) : QVariant());
-            command.hold();
-            session->mCommands.emplace_back(&command, own);
-        }
-        recorded = own;
-    }
-    hit.lineDesc->metaData.emplaceBack(LineMetaData::Recorded(), startIdx, endIdx, *recorded);
+    Session* session = currentSession;
+    recordOwn(hit, startIdx, endIdx, session ? session->own(command) : command);
 }
 
 const SharedCmd& HitRecording::RecordedCommand::make(const QString& keyword, const QVariant& value) const

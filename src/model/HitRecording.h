@@ -1,13 +1,12 @@
 #pragma once
 
+#include "logfile/SearchDescriptor.h"
+
 #include <QString>
 #include <QVariant>
 #include <atomic>
 #include <memory>
 #include <vector>
-
-class SearchDescriptor;
-class SharedCmd;
 
 // The one place that appends recorded spans to a hit's line, so every action records alike.
 namespace HitRecording {
@@ -31,12 +30,35 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-private:
-    friend void record(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx, const SharedCmd& command);
+    // This thread's copy of command, made the first time it is asked for; valid while the session
+    // lives.
+    const SharedCmd& own(const SharedCmd& command);
 
+private:
     // Each held once by the session: the command handed in, and this thread's copy of it.
     std::vector<std::pair<const SharedCmd*, const SharedCmd*>> mCommands;
     Session* mOuter;
+};
+
+// Appends a span holding command as it is, for a walk that took the session's own copy of a node's
+// command once (Session::own) instead of once per span. The hit must have a line.
+inline void recordOwn(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx, const SharedCmd& own)
+{
+    hit.lineDesc->metaData.emplaceBack(LineMetaData::Recorded(), startIdx, endIdx, own);
+}
+
+// A node whose doMetaAction records the same thing on every hit: the walk over the hits asks it
+// once, before the walk, and records that itself. Such a node's doMetaAction is final and records
+// exactly this, so the two cannot part.
+class FixedRecord
+{
+public:
+    // True when every doMetaAction records one span holding command, or nothing when command is
+    // none; false when what it records depends on the hit. Safe on several threads at once.
+    virtual bool recordsOnEveryHit(const SharedCmd*& command) const = 0;
+
+protected:
+    ~FixedRecord() = default;
 };
 
 // The command a node records on every hit, made the first time it is asked for (by any of the

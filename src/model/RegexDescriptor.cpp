@@ -119,12 +119,22 @@ bool startsWithNoCase(const QString& text, QLatin1String prefix)
     return QStringView(text).left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
 }
 
+// One node as the walk applies it. A node that records the same command on every hit has it
+// recorded by the walk, through the thread's own copy, instead of through a call per span.
+struct PlannedStep
+{
+    ActionTreeNode* node;
+    bool fixed = false;
+    // The command's place among the plan's commands; -1 for a fixed node that records nothing.
+    qsizetype command = -1;
+};
+
 // The mapping tree read once per call: the walk over a million hits must not parse names per hit.
 struct PlannedAction
 {
-    ActionTreeNode* node;
+    PlannedStep step;
     bool gates;
-    QList<ActionTreeNode*> gated;
+    QList<PlannedStep> gated;
     // A conditional whose pattern did not compile keeps its gate shut.
     bool broken = false;
 };
@@ -137,9 +147,31 @@ struct PlannedGroup
     bool usesText = false;
 };
 
-QList<PlannedGroup> plan(const ActionTreeNode& root)
+struct Plan
 {
     QList<PlannedGroup> groups;
+    // The commands the fixed nodes record, each once.
+    std::vector<const SharedCmd*> commands;
+};
+
+PlannedStep planStep(ActionTreeNode* node, std::vector<const SharedCmd*>& commands)
+{
+    PlannedStep step{node};
+    const auto* fixed = dynamic_cast<const HitRecording::FixedRecord*>(node);
+    const SharedCmd* command = nullptr;
+    if (fixed && fixed->recordsOnEveryHit(command)) {
+        step.fixed = true;
+        if (command) {
+            step.command = qsizetype(commands.size());
+            commands.push_back(command);
+        }
+    }
+    return step;
+}
+
+Plan plan(const ActionTreeNode& root)
+{
+    Plan made;
     for (const auto& top : root.getSubNodes()) {
         if (!top)
             continue;
@@ -147,22 +179,22 @@ QList<PlannedGroup> plan(const ActionTreeNode& root)
         for (const auto& child : top->getSubNodes()) {
             if (!child)
                 continue;
-            PlannedAction action{child.get(), false, {}};
+            PlannedAction action{planStep(child.get(), made.commands), false, {}};
             planned.usesText = planned.usesText || child->usesGroupText();
             // Conditionals gate only under groups 1 and up, and only their own children.
             if (planned.group != 0 && startsWithNoCase(child->getType(), QLatin1String("if"))) {
                 action.gates = true;
                 for (const auto& gated : child->getSubNodes())
                     if (gated) {
-                        action.gated.append(gated.get());
+                        action.gated.append(planStep(gated.get(), made.commands));
                         planned.usesText = planned.usesText || gated->usesGroupText();
                     }
             }
             planned.actions.append(std::move(action));
         }
-        groups.append(std::move(planned));
+        made.groups.append(std::move(planned));
     }
-    return groups;
+    return made;
 }
 
 bool safeForParallelHits(const ActionTreeNode& node)
@@ -175,9 +207,30 @@ bool safeForParallelHits(const ActionTreeNode& node)
     return true;
 }
 
-// actionOps counts the actions applied, when counting: one counter per walk, added to the
-// statistics once, since a shared counter bumped per action from every thread is a contended line.
-void applyGroup(SearchDescriptor& hit, const PlannedGroup& group, qint64* actionOps)
+// Records one node's span: the plan's command through this thread's copy, or the node's own
+// doMetaAction. actionOps counts the actions applied, when counting: one counter per walk, added to
+// the statistics once, since a shared counter bumped per action from every thread is a contended
+// line. Inlined: a span costs about as much as the call around it.
+Q_ALWAYS_INLINE void recordStep(SearchDescriptor& hit, const PlannedStep& step, qint64 start, qint64 end,
+                                const SharedCmd* const* own, qint64* actionOps)
+{
+    if (step.command >= 0)
+        HitRecording::recordOwn(hit, start, end, *own[step.command]);
+    else if (!step.fixed)
+        step.node->doMetaAction(hit, start, end);
+    if (actionOps)
+        ++*actionOps;
+}
+
+// A group whose actions take the group's text: each is handed the text the one before made, and
+// a changed text goes back into the line. Out of the walk's loop, which it seldom runs.
+Q_NEVER_INLINE void applyTextGroup(SearchDescriptor& hit, const PlannedGroup& group, const SearchMatch* match,
+                                   qint64 start, qint64 end, const SharedCmd* const* own, qint64* actionOps);
+
+// own: this thread's copies of the plan's commands. Inlined into the walk's loop: a group costs
+// little more than the call around it.
+Q_ALWAYS_INLINE void applyGroup(SearchDescriptor& hit, const PlannedGroup& group, const SharedCmd* const* own,
+                                qint64* actionOps)
 {
     LineDescriptor& line = *hit.lineDesc;
     qint64 start = 0;
@@ -185,49 +238,62 @@ void applyGroup(SearchDescriptor& hit, const PlannedGroup& group, qint64* action
     const SearchMatch* match = nullptr;
     if (group.group != 0) {
         match = hit.rxMatch.get();
+        qsizetype groupStart = 0;
+        qsizetype groupEnd = 0;
         // A group that took no part in the match has no span: nothing is recorded for it.
-        if (group.group >= match->groupCount() || !match->isSet(int(group.group)))
+        if (group.group >= match->groupCount() || !match->span(int(group.group), groupStart, groupEnd))
             return;
-        start = match->start(int(group.group));
-        end = match->end(int(group.group)) - 1;
+        start = groupStart;
+        end = groupEnd - 1;
     }
+    if (group.usesText) {
+        applyTextGroup(hit, group, match, start, end, own, actionOps);
+        return;
+    }
+    // The usual group: its actions take no text, so none is made, nor handed on, nor written back.
+    for (const PlannedAction& action : group.actions) {
+        recordStep(hit, action.step, start, end, own, actionOps);
+        if (!action.gates || action.broken)
+            continue;
+        const QStringView text =
+            match ? QStringView(match->subject()).mid(start, end - start + 1) : QStringView(line.lineText);
+        if (action.step.node->conditionHolds(text))
+            for (const PlannedStep& gated : action.gated)
+                recordStep(hit, gated, start, end, own, actionOps);
+    }
+}
+
+void applyTextGroup(SearchDescriptor& hit, const PlannedGroup& group, const SearchMatch* match, qint64 start,
+                    qint64 end, const SharedCmd* const* own, qint64* actionOps)
+{
+    LineDescriptor& line = *hit.lineDesc;
     // A group's text is made only when one of its actions takes it. It goes into one buffer per
     // thread, used again for every hit: an action that keeps the text shares the buffer, and the
     // next write then leaves that copy alone.
     QString* groupText = nullptr;
     QString value;
-    if (group.usesText) {
-        if (match) {
-            thread_local QString buffer;
-            groupText = &buffer;
-            groupText->resize(end - start + 1);
-            std::copy_n(match->subject().constData() + start, end - start + 1, groupText->data());
-            value = *groupText;
-        } else {
-            value = line.lineText;
-        }
+    if (match) {
+        thread_local QString buffer;
+        groupText = &buffer;
+        groupText->resize(end - start + 1);
+        std::copy_n(match->subject().constData() + start, end - start + 1, groupText->data());
+        value = *groupText;
+    } else {
+        value = line.lineText;
     }
-    const auto apply = [&](ActionTreeNode& action, bool takesText) {
-        if (takesText)
-            value = action.doStringAction(value);
-        action.doMetaAction(hit, start, end);
-        if (actionOps)
-            ++*actionOps;
-    };
     for (const auto& action : group.actions) {
         // A conditional takes the text through its test, not through doStringAction.
-        apply(*action.node, group.usesText && !action.gates);
+        if (!action.gates)
+            value = action.step.node->doStringAction(value);
+        recordStep(hit, action.step, start, end, own, actionOps);
         if (!action.gates || action.broken)
             continue;
-        const QStringView text = group.usesText ? QStringView(value)
-                                 : match        ? QStringView(match->subject()).mid(start, end - start + 1)
-                                                : QStringView(line.lineText);
-        if (action.node->conditionHolds(text))
-            for (ActionTreeNode* gated : action.gated)
-                apply(*gated, group.usesText);
+        if (action.step.node->conditionHolds(value))
+            for (const PlannedStep& gated : action.gated) {
+                value = gated.node->doStringAction(value);
+                recordStep(hit, gated, start, end, own, actionOps);
+            }
     }
-    if (!group.usesText)
-        return;
     if (!match) {
         if (value.constData() != line.lineText.constData() || value.size() != line.lineText.size())
             line.lineText = value;
@@ -264,14 +330,15 @@ RegexDescriptor::FollowedRecording RegexDescriptor::walkActions(searchStats& sta
     for (const auto& top : actionDetails->getSubNodes())
         if (top && startsWithNoCase(top->getType(), QLatin1String("ignore")))
             ignore = true;
-    QList<PlannedGroup> groups = plan(*actionDetails);
+    Plan planned = plan(*actionDetails);
+    QList<PlannedGroup>& groups = planned.groups;
     // Each conditional compiles its pattern once for the whole pass; one that does not compile (or
     // has no pattern) is one error line, and its gate stays shut.
     for (PlannedGroup& group : groups)
         for (PlannedAction& action : group.actions)
             if (action.gates) {
                 try {
-                    action.node->prepareCondition();
+                    action.step.node->prepareCondition();
                 } catch (const RuntimeException& e) {
                     errors.append(e.message());
                     action.broken = true;
@@ -281,24 +348,38 @@ RegexDescriptor::FollowedRecording RegexDescriptor::walkActions(searchStats& sta
     // At most one record per action that records, gated ones included, so a hit's records never move.
     for (const PlannedGroup& group : groups)
         for (const PlannedAction& action : group.actions) {
-            recordsPerHit += action.node->recordsSpan() ? 1 : 0;
-            for (ActionTreeNode* gated : action.gated)
-                recordsPerHit += gated->recordsSpan() ? 1 : 0;
+            recordsPerHit += action.step.node->recordsSpan() ? 1 : 0;
+            for (const PlannedStep& gated : action.gated)
+                recordsPerHit += gated.node->recordsSpan() ? 1 : 0;
         }
     // The ignore setting is the same for every hit, so each action gets it once, before the walk.
     for (const PlannedGroup& group : groups)
         for (const PlannedAction& action : group.actions) {
-            action.node->setIgnoreErrors(ignore);
-            for (ActionTreeNode* gated : action.gated)
-                gated->setIgnoreErrors(ignore);
+            action.step.node->setIgnoreErrors(ignore);
+            for (const PlannedStep& gated : action.gated)
+                gated.node->setIgnoreErrors(ignore);
         }
 
     // A const view: indexing a shared list through a non-const one would detach it on every thread.
     const SearchResults& hits = resultsList;
     const bool counting = stats.enabled.load(std::memory_order_relaxed);
+    // Each thread that walks records through its own copies of the plan's commands, made once for
+    // all the pieces it takes.
+    struct ThreadCommands
+    {
+        explicit ThreadCommands(const std::vector<const SharedCmd*>& commands)
+        {
+            own.reserve(commands.size());
+            for (const SharedCmd* command : commands)
+                own.push_back(&session.own(*command));
+        }
+        HitRecording::Session session;
+        std::vector<const SharedCmd*> own;
+    };
     const auto walk = [&](qsizetype begin, qsizetype end, QStringList& partErrors,
-                          RecordingFollower::Worker* following, QStringList* followErrors) {
-        const HitRecording::Session session;
+                          RecordingFollower::Worker* following, QStringList* followErrors,
+                          const ThreadCommands& commands) {
+        const SharedCmd* const* const own = commands.own.data();
         // A conditional's test of a long group asks the run's Cancel, on whichever thread walks.
         const CancelScope::Guard cancelScope(killFlag ? killFlag : CancelScope::current());
         qint64 actionOps = 0;
@@ -339,13 +420,13 @@ RegexDescriptor::FollowedRecording RegexDescriptor::walkActions(searchStats& sta
             hit->lineDesc->metaData.reserve(hit->lineDesc->metaData.size() + recordsPerHit);
             for (const PlannedGroup& group : groups) {
                 if (group.group == 0) {
-                    applyGroup(*hit, group, counter);
+                    applyGroup(*hit, group, own, counter);
                     continue;
                 }
                 if (!hit->rxMatch)
                     continue;
                 try {
-                    applyGroup(*hit, group, counter);
+                    applyGroup(*hit, group, own, counter);
                 } catch (const CancelledException&) {
                     // Stopped inside a conditional's test: the run ends; the hits before keep theirs.
                     return;
@@ -370,7 +451,8 @@ RegexDescriptor::FollowedRecording RegexDescriptor::walkActions(searchStats& sta
     if (!recordsInParallel()) {
         const std::unique_ptr<RecordingFollower::Worker> following =
             follower ? follower->startWorker() : nullptr;
-        walk(0, count, errors, following.get(), &outcome.followerErrors);
+        const ThreadCommands commands(planned.commands);
+        walk(0, count, errors, following.get(), &outcome.followerErrors, commands);
         return outcome;
     }
     // Small pieces taken in turn keep every thread busy to the end on a loaded machine, where a
@@ -383,10 +465,11 @@ RegexDescriptor::FollowedRecording RegexDescriptor::walkActions(searchStats& sta
     parallelFor(workers, workers, [&](qint64, qint64, int) {
         const std::unique_ptr<RecordingFollower::Worker> following =
             follower ? follower->startWorker() : nullptr;
+        const ThreadCommands commands(planned.commands);
         for (qsizetype piece = next++; piece < pieces; piece = next++)
             walk(piece * kPiece, std::min(count, (piece + 1) * kPiece),
                  partErrors[static_cast<size_t>(piece)], following.get(),
-                 following ? &followErrors[static_cast<size_t>(piece)] : nullptr);
+                 following ? &followErrors[static_cast<size_t>(piece)] : nullptr, commands);
     });
     for (const QStringList& part : partErrors)
         errors += part;

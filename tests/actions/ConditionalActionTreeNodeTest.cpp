@@ -159,6 +159,54 @@ TEST(ConditionalActionTreeNode, DirectTestsAndCommands)
     EXPECT_EQ(outcome.output, "<untouched>");
 }
 
+// A conditional's test of a group answers as a matcher of its pattern does, on any text: surrogate
+// pairs and lone surrogates, no text at all, a text that outgrows PCRE2's own JIT stack, a pattern
+// that reaches the match limit. Asked twice, since the first answer may change how the next is had.
+TEST(ConditionalActionTreeNode, TheTestOfAGroupAnswersAsAMatcherOfItsPattern)
+{
+    const QString pairs = QStringLiteral("x\U0001F600y");
+    const QString lone = QString(QChar(0xD83D)) + QStringLiteral("abc");
+    const QString alternating = QString(6000, u'a').replace(QStringLiteral("aa"), QStringLiteral("ab"));
+    struct Case
+    {
+        const char* name;
+        QString pattern;
+        QString text;
+    } cases[] = {
+        {"a pair matched as one character", "^x.y$", pairs},
+        {"a pair's character by its code", "\\x{1F600}", pairs},
+        {"no half of a pair alone", "^x..y$", pairs},
+        {"a lone surrogate is passed over", "abc$", lone},
+        {"a lone surrogate matches no character", "^.abc", lone},
+        {"an empty group", "^$", QString()},
+        {"an empty group, a pattern that needs a character", ".", QString()},
+        {"a repeated group over a long text", "^(a|b)*$", alternating},
+        {"a repeated group over a long text that fails at its end", "^(a|b)*c", alternating},
+        {"a pattern that reaches the match limit", "^(\\w+\\s?)*$",
+         QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!")},
+        {"letter case", "ABC", QStringLiteral("abc")},
+    };
+    const auto answerOf = [](const auto& test) -> QString {
+        try {
+            return test() ? QStringLiteral("match") : QStringLiteral("no match");
+        } catch (const RegexException& e) {
+            return QStringLiteral("error: ") + e.message();
+        }
+    };
+    for (const Case& c : cases) {
+        Pcre2Matcher oracle(Pcre2Regex::compile(c.pattern, PCRE2_USE_OFFSET_LIMIT, true));
+        const QString expected = answerOf([&] { return oracle.match(c.text); });
+        ConditionalActionTreeNode node("if");
+        node.setDescriptor(args(c.pattern, "", ""));
+        node.prepareCondition();
+        for (int time = 0; time < 2; ++time) {
+            EXPECT_EQ(answerOf([&] { return node.conditionHolds(c.text); }), expected)
+                << c.name << " " << time;
+            EXPECT_EQ(node.getCondState(), expected == "match") << c.name;
+        }
+    }
+}
+
 // Every start of (?=[a-z]+Z) reads to the end of the letters and fails, well inside PCRE2's match
 // limit, so testing it on a group of a million letters takes many minutes: Cancel has to reach
 // inside the test.

@@ -1,6 +1,7 @@
 #include "ControlTestSupport.h"
 
 #include "actions/AnchorWindowActionTreeNode.h"
+#include "actions/ArgumentActionTreeNode.h"
 #include "actions/ConditionalActionTreeNode.h"
 #include "actions/IgnoreActionTreeNode.h"
 #include "actions/MacroActionTreeNode.h"
@@ -13,6 +14,41 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Each span as "start..end (as matched origStart..origEnd) cmd value", the value an argument
+// record by its address.
+QStringList spansOf(const SearchDescriptor& hit)
+{
+    QStringList out;
+    for (const auto& span : hit.lineDesc->metaData) {
+        QString text = QStringLiteral("%1..%2 (%3..%4)")
+                           .arg(span.startIdx)
+                           .arg(span.endIdx)
+                           .arg(span.origStartIdx)
+                           .arg(span.origEndIdx);
+        for (const CmdDescriptor& cmd : span.cmds) {
+            const QVariant& value = cmd.value;
+            const bool isRecord =
+                value.metaType() == QMetaType::fromType<std::shared_ptr<OperationDescriptor>>();
+            text += QStringLiteral(" %1=%2").arg(
+                cmd.cmd, isRecord
+                             ? QStringLiteral("record@%1")
+                                   .arg(quintptr(value.value<std::shared_ptr<OperationDescriptor>>().get()))
+                             : QStringLiteral("%1:%2").arg(value.typeName(), value.toString()));
+        }
+        out.append(text);
+    }
+    return out;
+}
+
+// An argument kind that puts a record in place itself, without setDescriptor.
+class PlacedRecord : public ArgumentActionKind<PlacedRecord>
+{
+public:
+    PlacedRecord() : ArgumentActionKind(QStringLiteral("placed")) {}
+    explicit PlacedRecord(const QString& nodeName) : ArgumentActionKind(QStringLiteral("placed"), nodeName) {}
+    void place(const std::shared_ptr<OperationDescriptor>& record) { descriptor = record; }
+};
 
 const ActionTreeNode& prototypeOf(const ActionTreeNode::List& prototypes, const QString& type)
 {
@@ -160,6 +196,76 @@ TEST(ControlActions, RecordingAndCommandsOfTheFrameKinds)
     // A prototype has no record: it saves the form of an empty one.
     EXPECT_EQ(prototypeOf(prototypes, "table").getValueAsString(), ",,,-1");
     EXPECT_TRUE(IgnoreActionTreeNode().ignoreErrors());
+}
+
+// The walk over the hits records for a kind, directly and under a conditional, what the kind's own
+// doMetaAction records; after a node is given another record the next walk records that one.
+TEST(ControlActions, AWalkRecordsWhatEachKindRecordsItself)
+{
+    const auto prototypes = allPrototypes();
+    for (const auto& prototype : prototypes) {
+        const QString type = prototype->getType();
+        const bool bare =
+            type == "rst" || QStringList{"d2b", "d2h", "h2d", "h2b", "b2h", "b2d"}.contains(type);
+        const auto itemOf = [&] { return bare ? item(type) : item(type + "(1,2,,-1)", args("1", "2", "")); };
+        const auto tree = treeOf(
+            {withChildren(item("$1"),
+                          {itemOf(), withChildren(item("if(.,,,-1)", args(".", "", "")), {itemOf()})})},
+            prototypes);
+        ActionTreeNode::Ptr direct = tree->getSubNode(0)->getSubNode(0);
+        ActionTreeNode::Ptr gated = tree->getSubNode(0)->getSubNode(1)->getSubNode(0);
+        ASSERT_EQ(direct->getType(), type);
+        ASSERT_EQ(gated->getType(), type);
+        for (const bool changed : {false, true}) {
+            if (changed) {
+                auto* withRecord = dynamic_cast<ArgumentActionTreeNode*>(direct.get());
+                if (!withRecord)
+                    continue;
+                const auto other = args("9", "8", "");
+                withRecord->setDescriptor(other);
+                static_cast<ArgumentActionTreeNode&>(*gated).setDescriptor(other);
+            }
+            SearchDescriptor alone;
+            alone.lineDesc = std::make_shared<LineDescriptor>(0, 0, "v=42 x");
+            direct->doMetaAction(alone, 2, 3);
+            gated->doMetaAction(alone, 2, 3);
+            QStringList errors;
+            const auto search = recordedSearch("v=(\\d+)", {"v=42 x", "v=7"}, tree, errors);
+            EXPECT_TRUE(errors.isEmpty()) << type.toStdString();
+            EXPECT_EQ(spansOf(*search->getResult(0)), spansOf(alone)) << type.toStdString() << " " << changed;
+            EXPECT_EQ(search->getResult(1)->lineDesc->metaData.size(), alone.lineDesc->metaData.size())
+                << type.toStdString();
+        }
+    }
+}
+
+// A record a kind puts in place itself is the one recorded, on every hit from then on.
+TEST(ControlActions, ARecordPutInPlaceWithoutSetDescriptorIsRecorded)
+{
+    auto node = std::make_shared<PlacedRecord>("placed(1)");
+    const auto given = args("given");
+    node->setDescriptor(given);
+    auto group = std::make_shared<ActionTreeNode>("$1");
+    group->addSubNode(node);
+    auto root = std::make_shared<ActionTreeNode>("Mappings");
+    root->addSubNode(group);
+    QStringList errors;
+    const auto recordOf = [&] {
+        const auto search = recordedSearch("v=(\\d+)", {"v=1", "v=2"}, root, errors);
+        QList<const OperationDescriptor*> records;
+        for (const auto& hit : search->getResults()) {
+            EXPECT_EQ(hit->lineDesc->metaData.size(), 1);
+            records.append(ArgumentActionTreeNode::descriptorOf(hit->lineDesc->metaData[0].cmds[0]).get());
+        }
+        return records;
+    };
+    EXPECT_EQ(recordOf(), (QList<const OperationDescriptor*>{given.get(), given.get()}));
+    const auto placed = args("placed");
+    node->place(placed);
+    EXPECT_EQ(recordOf(), (QList<const OperationDescriptor*>{placed.get(), placed.get()}));
+    node->setDescriptor(given);
+    EXPECT_EQ(recordOf(), (QList<const OperationDescriptor*>{given.get(), given.get()}));
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST(ControlActions, SetValueFromStringNeverChangesASharedRecord)

@@ -3,6 +3,9 @@
 #include "logfile/DynamicBuffer.h"
 #include "platform/Disposal.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 std::shared_ptr<SearchDescriptor> record(qint64 line, const QString& text)
@@ -155,6 +158,29 @@ TEST(HitBlock, ABlocksLinesOutliveItWhileShownAndAreAllFreedOnceLetGo)
     // Every line and match that shared the buffers is gone.
     EXPECT_TRUE(first.isDetached());
     EXPECT_TRUE(last.isDetached());
+}
+
+// Room asked for hits from inside one run to inside another goes to those hits' lines, none before
+// or after them; a later ask for the hits around them lends them room too.
+TEST(HitBlock, RoomForSpansGoesToTheHitsAskedForOnly)
+{
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.numbered("f.log", 400)));
+    SearchResults hits = buffer.doSearch(0, 399, QStringLiteral("line"), {});
+    ASSERT_EQ(hits.size(), 400);
+    struct Case
+    {
+        qsizetype first;
+        qsizetype end;
+    } asks[] = {{100, 260}, {0, 100}, {260, 261}, {261, 400}};
+    std::vector<bool> asked(size_t(hits.size()), false);
+    for (const Case& ask : asks) {
+        hits.reserveSpans(ask.first, ask.end, 3);
+        std::fill(asked.begin() + ask.first, asked.begin() + ask.end, true);
+        for (qsizetype i = 0; i < hits.size(); ++i)
+            EXPECT_EQ(hits.record(i)->lineDesc->metaData.capacity(), asked[size_t(i)] ? 3 : 0)
+                << ask.first << ".." << ask.end << ", hit " << i;
+    }
 }
 
 TEST(HitBlock, RoomForSpansIsLentToTheRunsOwnLinesOnly)

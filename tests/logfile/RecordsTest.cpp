@@ -125,6 +125,13 @@ TEST(SearchMatch, OffsetsSurviveEveryWayTheyAreHeld)
                 EXPECT_EQ(m.isSet(g), groups.isSet(g)) << c.name << ", " << how << ", group " << g;
                 EXPECT_EQ(m.start(g), groups.start(g)) << c.name << ", " << how << ", group " << g;
                 EXPECT_EQ(m.end(g), groups.end(g)) << c.name << ", " << how << ", group " << g;
+                qsizetype start = -7;
+                qsizetype end = -7;
+                EXPECT_EQ(m.span(g, start, end), groups.isSet(g)) << c.name << ", " << how << ", group " << g;
+                EXPECT_EQ(start, groups.isSet(g) ? groups.start(g) : -7)
+                    << c.name << ", " << how << ", group " << g;
+                EXPECT_EQ(end, groups.isSet(g) ? groups.end(g) : -7)
+                    << c.name << ", " << how << ", group " << g;
             }
             EXPECT_EQ(m.groups().offsets, groups.offsets.first(groups.groupCount() * 2))
                 << c.name << ", " << how;
@@ -401,4 +408,22 @@ TEST(LineMetaData, SpansMoveAsBytes)
     EXPECT_EQ(spans[39].cmds[0].cmd, QStringLiteral("k39"));
     EXPECT_EQ(spans[3].cmds[1].cmd, QStringLiteral("second"));
     EXPECT_EQ(spans[0].cmds[0].value.toInt(), 0);
+}
+
+// An append of one of the list's own items, at every fill up to past its room: the item is copied
+// before the items move to a larger block, so the new last item is the one asked for.
+TEST(PackedList, AppendingOneOfItsOwnItemsCopiesItBeforeTheListGrows)
+{
+    PackedList<QString> texts;
+    for (int i = 0; i < 20; ++i) {
+        texts.emplaceBack(QStringLiteral("text %1").arg(i));
+        const QString& first = texts[0];
+        const qsizetype before = texts.size();
+        texts.emplaceBack(first);
+        ASSERT_EQ(texts.size(), before + 1);
+        EXPECT_EQ(texts.last(), QStringLiteral("text 0")) << "after " << before << " items";
+        texts.removeAt(texts.size() - 1);
+    }
+    EXPECT_EQ(texts.size(), 20);
+    EXPECT_EQ(texts[19], QStringLiteral("text 19"));
 }
