@@ -138,7 +138,9 @@ bool MappingPass::offer(const CmdDescriptor& command, const QString& value, QStr
                         MatchedText& original)
 {
     // A run's commands mostly hold their node's one keyword text: its buffer finds its taker at once.
-    Slot& slot = mSlots[(quintptr(command.cmd.constData()) >> 4) % kSlots];
+    // Buffers lie a multiple of 16 apart: the product spreads them over the slots.
+    const quint64 mixed = quint64(quintptr(command.cmd.constData())) * 0x9E3779B97F4A7C15ULL;
+    Slot& slot = mSlots[mixed >> (64 - kSlotBits)];
     const Known* taker = nullptr;
     if (slot.keyword == command.cmd.constData() && slot.size == command.cmd.size()) {
         taker = &mKnown[slot.known];

@@ -127,7 +127,8 @@ private:
         qsizetype size = 0;
         qsizetype known = 0;
     };
-    static constexpr qsizetype kSlots = 8;
+    static constexpr int kSlotBits = 4;
+    static constexpr qsizetype kSlots = qsizetype(1) << kSlotBits;
     // mKnown never grows past its first room, so entries stay where the slots find them.
     static constexpr qsizetype kKnownLimit = 16;
 
