@@ -104,19 +104,26 @@ void MappingPass::orderSpans(LineDescriptor& line)
     static_assert(QTypeInfo<LineMetaData>::isRelocatable, "spans are moved as bytes");
     // Spans mostly arrive in order; an insertion sort is stable and places a straggler in a few
     // steps from the back. A span holds no pointer into itself, so the spans move as bytes.
-    for (qsizetype i = 1; i < spans.size(); ++i) {
-        const qint64 start = spans[i].startIdx;
-        if (spans[i - 1].startIdx <= start)
+    LineMetaData* const items = spans.data();
+    const qsizetype count = spans.size();
+    for (qsizetype i = 1; i < count; ++i) {
+        const qint32 start = items[i].startIdx;
+        if (items[i - 1].startIdx <= start)
             continue;
-        qsizetype at = i - 1;
-        while (at > 0 && spans[at - 1].startIdx > start)
+        // Each span that starts later moves up one place as its bytes, and the straggler goes in
+        // where the last of them stood: a few spans, so no call to move them.
+        struct Bytes
+        {
+            unsigned char b[sizeof(LineMetaData)];
+        };
+        auto* const raw = reinterpret_cast<Bytes*>(static_cast<void*>(items));
+        const Bytes moving = raw[i];
+        qsizetype at = i;
+        while (at > 0 && items[at - 1].startIdx > start) {
+            raw[at] = raw[at - 1];
             --at;
-        alignas(LineMetaData) unsigned char moving[sizeof(LineMetaData)];
-        LineMetaData* items = spans.data();
-        std::memcpy(moving, static_cast<void*>(items + i), sizeof(LineMetaData));
-        std::memmove(static_cast<void*>(items + at + 1), static_cast<void*>(items + at),
-                     size_t(i - at) * sizeof(LineMetaData));
-        std::memcpy(static_cast<void*>(items + at), moving, sizeof(LineMetaData));
+        }
+        raw[at] = moving;
     }
 }
 
