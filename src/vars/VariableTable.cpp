@@ -76,10 +76,12 @@ std::atomic<quint64> passCounter{0};
 
 const QString kUndef = QStringLiteral("undef");
 
-// Equal texts; one stored from the other shares its characters, which settles it at once.
-bool sameText(const QString& a, const QString& b)
+// Equal texts; one stored from the other shares its characters, which settles it here, inline.
+inline bool sameText(const QString& a, const QString& b)
 {
-    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+    if (a.constData() == b.constData())
+        return a.size() == b.size();
+    return a.size() == b.size() && a == b;
 }
 
 // Where this thread last found the variables it writes without an ordered writer: a "var" command
