@@ -34,6 +34,9 @@ public:
     public:
         explicit Unlocked(NoCaseDictionary& owner) : mOwner(owner) {}
         Entry* find(const QString& key) { return mOwner.findEntry(key); }
+        // The same, trying the entry at hint first; hint then tells where the key is. A hint from
+        // an older state of the dictionary, or from another key, only costs the full search.
+        Entry* find(const QString& key, size_t& hint) { return mOwner.findHinted(key, hint); }
         Ptr value(const QString& key) const
         {
             const Entry* entry = mOwner.findEntry(key);
@@ -156,6 +159,20 @@ private:
     {
         const auto it = mIndex.find(key);
         return it == mIndex.end() ? nullptr : const_cast<Entry*>(&mEntries[it->second]);
+    }
+    Entry* findHinted(const QString& key, size_t& hint) const
+    {
+        // The keys are told apart without letter case, so the one at hint that matches is the key's.
+        if (hint < mEntries.size()) {
+            const QString& there = mEntries[hint].key;
+            if (there.size() == key.size() && (there.constData() == key.constData() || sameKey(there, key)))
+                return const_cast<Entry*>(&mEntries[hint]);
+        }
+        const auto it = mIndex.find(key);
+        if (it == mIndex.end())
+            return nullptr;
+        hint = it->second;
+        return const_cast<Entry*>(&mEntries[it->second]);
     }
     Entry& store(const QString& key, Ptr value)
     {

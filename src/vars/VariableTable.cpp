@@ -4,6 +4,7 @@
 #include "platform/TextBuffers.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_set>
 
 namespace {
@@ -73,8 +74,39 @@ char32_t lastChar(QStringView text)
 thread_local VariableTable::OrderedWriter* currentWriter = nullptr;
 std::atomic<quint64> passCounter{0};
 
+const QString kUndef = QStringLiteral("undef");
+
+// Equal texts; one stored from the other shares its characters, which settles it here, inline.
+inline bool sameText(const QString& a, const QString& b)
+{
+    if (a.constData() == b.constData())
+        return a.size() == b.size();
+    return a.size() == b.size() && a == b;
+}
+
+// Where this thread last found the variables it writes without an ordered writer: a "var" command
+// writes the same few names line after line. Only hints; the dictionary checks each one.
+struct WriteHint
+{
+    const VariableTable* table = nullptr;
+    const QChar* name = nullptr;
+    size_t index = 0;
+};
+thread_local std::array<WriteHint, 4> writeHints;
+thread_local unsigned nextWriteHint = 0;
+
+size_t& writeHintFor(const VariableTable* table, const QString& name)
+{
+    for (WriteHint& hint : writeHints)
+        if (hint.table == table && hint.name == name.constData())
+            return hint.index;
+    WriteHint& hint = writeHints[nextWriteHint++ % writeHints.size()];
+    hint = {table, name.constData(), size_t(-1)};
+    return hint.index;
+}
+
 std::shared_ptr<VarDescriptor> describe(const QString& name, const QString& type, const QString& value,
-                                        const QString& scope = QStringLiteral("undef"))
+                                        const QString& scope = kUndef)
 {
     auto d = std::make_shared<VarDescriptor>();
     d->name = name;
@@ -227,13 +259,14 @@ void VariableTable::setMappingValue(const QString& name, QStringView value)
 
 void VariableTable::storeMappingValue(const QString& name, QStringView value, quint64 stamp)
 {
+    size_t& hint = writeHintFor(this, name);
     variables.update([&](VariableDictionary::Unlocked& dict) {
-        VariableDictionary::Entry* entry = dict.find(name);
+        VariableDictionary::Entry* entry = dict.find(name, hint);
         if (entry && !mayReplace(*entry, stamp))
             return;
         // A "mapping" variable that nobody but the table holds is written in place.
-        if (entry && entry->value && entry->value.use_count() == 1 && entry->value->name == name &&
-            entry->value->type == kMapping && entry->value->scope == QLatin1String("undef")) {
+        if (entry && entry->value && entry->value.use_count() == 1 && sameText(entry->value->name, name) &&
+            sameText(entry->value->type, kMapping) && sameText(entry->value->scope, kUndef)) {
             TextBuffers::assign(entry->value->value, value);
             return;
         }

@@ -278,3 +278,53 @@ TEST(VariableTable, AWorkersLaterLinesRewriteItsValueWithoutChangingWhatItReadBa
     }
     EXPECT_EQ(vars.checkForVar(QStringLiteral("$v")), QStringLiteral("a v"));
 }
+
+TEST(VariableTable, ANameWrittenLineAfterLineFindsItsVariableWhateverChangedTheTableMeanwhile)
+{
+    // The names stay the same texts from write to write, as a command's argument does.
+    const QString a = QStringLiteral("$a");
+    const QString b = QStringLiteral("$b");
+    VariableTable vars;
+    const auto rows = [&vars] {
+        QStringList out;
+        for (const VarDescriptor& d : vars.snapshot())
+            out.append(d.name + "=" + d.value + ":" + d.type);
+        return out;
+    };
+    vars.setMappingValue(a, u"1");
+    vars.setMappingValue(b, u"2");
+    vars.setMappingValue(a, u"3");
+    vars.setMappingValue(b, u"4");
+    EXPECT_EQ(rows(), QStringList({"$a=3:mapping", "$b=4:mapping"}));
+
+    // $b moves to where $a was, and another variable takes $b's old place.
+    EXPECT_TRUE(vars.deleteVariable(a));
+    vars.setVariable(variable(QStringLiteral("$c"), QStringLiteral("user"), QStringLiteral("c")));
+    vars.setMappingValue(b, u"5");
+    EXPECT_EQ(rows(), QStringList({"$b=5:mapping", "$c=c:user"}));
+
+    // Replaced by a user variable, then written in other letters: each write stores a new
+    // descriptor of its own name and type, leaving the one replaced as it was.
+    const auto user = variable(b, QStringLiteral("user"), QStringLiteral("u"));
+    vars.setVariable(user);
+    vars.setMappingValue(b, u"6");
+    EXPECT_EQ(user->value, QStringLiteral("u"));
+    vars.setMappingValue(QStringLiteral("$B"), u"7");
+    EXPECT_EQ(rows(), QStringList({"$B=7:mapping", "$c=c:user"}));
+    vars.setMappingValue(b, u"8");
+    EXPECT_EQ(rows(), QStringList({"$b=8:mapping", "$c=c:user"}));
+
+    // Another table, and this one emptied and filled again.
+    VariableTable other;
+    other.setMappingValue(b, u"other");
+    EXPECT_EQ(other.checkForVar(b), QStringLiteral("other"));
+    auto state = std::make_shared<VarTableState>();
+    state->varList = {variable(QStringLiteral("$d"), QStringLiteral("user"), QStringLiteral("d")),
+                      variable(a, QStringLiteral("user"), QStringLiteral("old"))};
+    vars.populateFromStateRecord(state);
+    vars.setMappingValue(b, u"9");
+    vars.setMappingValue(a, u"10");
+    EXPECT_EQ(rows(), QStringList({"$d=d:user", "$a=10:mapping", "$b=9:mapping"}));
+    EXPECT_EQ(state->varList[1]->value, QStringLiteral("old"));
+    EXPECT_EQ(other.checkForVar(b), QStringLiteral("other"));
+}
