@@ -9,6 +9,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Digit values of the ASCII characters, 99 for a character that is no digit in any radix: one
@@ -78,6 +82,34 @@ template <unsigned Radix> bool readShortDigits(const char16_t* units, qsizetype 
     return true;
 }
 
+#if defined(__SSE2__)
+// Eight hex digits read in one round, the first the most significant. False when any of the eight
+// characters is no hex digit.
+bool readEightHexDigits(const char16_t* units, quint32& value)
+{
+    const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+    // A character is a decimal digit when c - '0', read unsigned, is at most 9, and a letter digit
+    // when (c | 0x20) - 'a' is at most 5: only A-F and a-f land there.
+    const __m128i decimal = _mm_sub_epi16(text, _mm_set1_epi16('0'));
+    const __m128i letter = _mm_sub_epi16(_mm_or_si128(text, _mm_set1_epi16(0x20)), _mm_set1_epi16('a'));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i isDecimal = _mm_cmpeq_epi16(_mm_subs_epu16(decimal, _mm_set1_epi16(9)), zero);
+    const __m128i isLetter = _mm_cmpeq_epi16(_mm_subs_epu16(letter, _mm_set1_epi16(5)), zero);
+    if (_mm_movemask_epi8(_mm_or_si128(isDecimal, isLetter)) != 0xFFFF)
+        return false;
+    const __m128i nibbles = _mm_or_si128(_mm_and_si128(isDecimal, decimal),
+                                         _mm_and_si128(isLetter, _mm_add_epi16(letter, _mm_set1_epi16(10))));
+    // Byte k holds digit k: join neighbours into bytes, then the four bytes into one word.
+    quint64 bytes = 0;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&bytes), _mm_packus_epi16(nibbles, nibbles));
+    bytes = ((bytes & 0x000F000F000F000FULL) << 4) | ((bytes >> 8) & 0x000F000F000F000FULL);
+    bytes = (bytes | (bytes >> 8)) & 0x0000FFFF0000FFFFULL;
+    bytes = (bytes | (bytes >> 16)) & 0xFFFFFFFFULL;
+    value = __builtin_bswap32(quint32(bytes));
+    return true;
+}
+#endif
+
 } // namespace
 
 quint64 NumberText::parseUnsigned(const QString& text, int radix)
@@ -89,6 +121,19 @@ quint64 NumberText::parseUnsigned(const QString& text, int radix)
     const char16_t* units = QStringView(text).utf16();
     const qsizetype size = text.size();
     if (size <= safeDigits) {
+#if defined(__SSE2__)
+        // Hex texts of eight digits or more, the usual width of an id, go eight digits a round. With
+        // fewer than 16 the first eight overlap the last eight: the digits before the last eight are
+        // the top ones of the first eight.
+        if (radix == 16 && size >= 8) {
+            quint32 low = 0;
+            quint32 high = 0;
+            if (!readEightHexDigits(units + size - 8, low) || (size > 8 && !readEightHexDigits(units, high)))
+                throwNotUnsigned(text, radix, QString());
+            const quint64 top = size > 8 ? quint64(high >> (4 * (16 - size))) << 32 : 0;
+            return top | low;
+        }
+#endif
         quint64 value = 0;
         const bool read = radix == 16   ? readShortDigits<16>(units, size, value)
                           : radix == 10 ? readShortDigits<10>(units, size, value)

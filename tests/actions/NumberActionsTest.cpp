@@ -355,6 +355,49 @@ TEST(NumberText, UnsignedReadsMatchQt)
     }
 }
 
+// Hex texts of 8 to 16 digits, where the first and last eight overlap, with every digit and
+// characters near the hex digits (or with a hex digit's low byte) at every place, against Qt.
+TEST(NumberText, HexReadsOfEightToSixteenDigitsMatchQt)
+{
+    const QString base = QStringLiteral("9aF03bE17cD25fA4");
+    const char16_t odd[] = {u'0',
+                            u'9',
+                            u'a',
+                            u'f',
+                            u'A',
+                            u'F',
+                            u'/',
+                            u':',
+                            u'@',
+                            u'G',
+                            u'`',
+                            u'g',
+                            u'\u0130',
+                            u'\u0161',
+                            u'\u0146',
+                            u'\uFF41',
+                            char16_t(0xD83D)};
+    for (qsizetype length = 8; length <= 16; ++length)
+        for (qsizetype at = 0; at < length; ++at)
+            for (const char16_t c : odd) {
+                QString text = base.left(length);
+                text[at] = QChar(c);
+                const bool hex =
+                    (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+                const std::string what = text.toStdString();
+                if (hex) {
+                    EXPECT_EQ(NumberText::parseUnsigned(text, 16), text.toULongLong(nullptr, 16)) << what;
+                    continue;
+                }
+                try {
+                    NumberText::parseUnsigned(text, 16);
+                    ADD_FAILURE() << what << " was read";
+                } catch (const InvalidArgumentException& e) {
+                    EXPECT_EQ(e.message(), "\"" + text + "\" is not an unsigned hexadecimal number") << what;
+                }
+            }
+}
+
 TEST(NumberText, DoubleFormats)
 {
     struct Case
