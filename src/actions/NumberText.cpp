@@ -61,7 +61,13 @@ QString NumberText::radixName(int radix)
 
 namespace {
 
-[[noreturn]] Q_NEVER_INLINE void throwNotUnsigned(const QString& text, int radix, const QString& why)
+[[noreturn]] Q_NEVER_INLINE void throwNoRadix(int radix)
+{
+    throw InvalidArgumentException(QStringLiteral("No numbers are written in radix %1").arg(radix));
+}
+
+// The reason comes as a view, so that the readers build no text of their own and keep a light frame.
+[[noreturn]] Q_NEVER_INLINE void throwNotUnsigned(const QString& text, int radix, QStringView why = {})
 {
     throw InvalidArgumentException(
         QStringLiteral("\"%1\" is not an unsigned %2 number%3").arg(text, NumberText::radixName(radix), why));
@@ -115,7 +121,7 @@ bool readEightHexDigits(const char16_t* units, quint32& value)
 quint64 NumberText::parseUnsigned(const QString& text, int radix)
 {
     if (text.isEmpty())
-        throwNotUnsigned(text, radix, QStringLiteral(" (empty text)"));
+        throwNotUnsigned(text, radix, u" (empty text)");
     // Texts short enough never to overflow, the usual field of a log line, skip the overflow test.
     const qsizetype safeDigits = radix == 16 ? 16 : radix == 10 ? 19 : radix == 2 ? 64 : radix == 8 ? 21 : 0;
     const char16_t* units = QStringView(text).utf16();
@@ -129,7 +135,7 @@ quint64 NumberText::parseUnsigned(const QString& text, int radix)
             quint32 low = 0;
             quint32 high = 0;
             if (!readEightHexDigits(units + size - 8, low) || (size > 8 && !readEightHexDigits(units, high)))
-                throwNotUnsigned(text, radix, QString());
+                throwNotUnsigned(text, radix);
             const quint64 top = size > 8 ? quint64(high >> (4 * (16 - size))) << 32 : 0;
             return top | low;
         }
@@ -140,18 +146,18 @@ quint64 NumberText::parseUnsigned(const QString& text, int radix)
                           : radix == 2  ? readShortDigits<2>(units, size, value)
                                         : readShortDigits<8>(units, size, value);
         if (!read)
-            throwNotUnsigned(text, radix, QString());
+            throwNotUnsigned(text, radix);
         return value;
     }
     quint64 value = 0;
     for (QChar c : text) {
         const int digit = digitValue(c);
         if (digit >= radix)
-            throwNotUnsigned(text, radix, QString());
+            throwNotUnsigned(text, radix);
         // Checked without a division per character.
         if (__builtin_mul_overflow(value, quint64(radix), &value) ||
             __builtin_add_overflow(value, quint64(digit), &value))
-            throwNotUnsigned(text, radix, QStringLiteral(" (more than 64 bits)"));
+            throwNotUnsigned(text, radix, u" (more than 64 bits)");
     }
     return value;
 }
@@ -167,7 +173,7 @@ QStringView NumberText::formatUnsigned(quint64 value, int radix, qint64 width, c
     // Radixes 2 to 36 are written; the callers use 2, 8, 10 and 16.
     static constexpr char16_t kDigits[] = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     if (radix < 2 || radix > 36)
-        throw InvalidArgumentException(QStringLiteral("No numbers are written in radix %1").arg(radix));
+        throwNoRadix(radix);
     qsizetype pos = kMaxWidth;
     // Each common radix gets its own loop, so the division is by a constant (a multiply or shift).
     const auto digitsIn = [&](auto base) {
