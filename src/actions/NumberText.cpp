@@ -185,14 +185,25 @@ QStringView NumberText::formatUnsigned(quint64 value, int radix, qint64 width, c
     switch (radix) {
     case 10:
         // Two digits per division, each pair taken whole from a table: decimal output is the
-        // longest for its value.
-        while (value >= 100) {
+        // longest for its value. Below 2^32, where most fields lie, the divisions are 32-bit ones.
+        while (value > 0xFFFFFFFFULL) {
             const unsigned pair = unsigned(value % 100);
             value /= 100;
             pos -= 2;
             std::memcpy(buffer + pos, kDigitPairs.data() + 2 * pair, 2 * sizeof(char16_t));
         }
-        digitsIn(std::integral_constant<quint64, 10>());
+        for (quint32 small = quint32(value);;) {
+            if (small < 10) {
+                buffer[--pos] = char16_t(u'0' + small);
+                break;
+            }
+            const quint32 pair = small < 100 ? small : small % 100;
+            pos -= 2;
+            std::memcpy(buffer + pos, kDigitPairs.data() + 2 * pair, 2 * sizeof(char16_t));
+            if (small < 100)
+                break;
+            small /= 100;
+        }
         break;
     case 16:
         digitsIn(std::integral_constant<quint64, 16>());

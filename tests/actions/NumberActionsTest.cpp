@@ -258,9 +258,11 @@ TEST(NumberText, AmountsWithRadixPrefixes)
 // Every length of decimal output, odd and even, and the widths of the other radixes, against Qt.
 TEST(NumberText, UnsignedFormatsMatchQt)
 {
-    const quint64 values[] = {0,          7,    10,    99,        100,           101,
-                              999,        1000, 65535, 123456789, 4294967296ULL, 9999999999999999999ULL,
-                              ~quint64(0)};
+    const quint64 values[] = {0, 7, 10, 99, 100, 101, 999, 1000, 65535, 123456789, 4294967296ULL,
+                              9999999999999999999ULL, ~quint64(0),
+                              // Either side of 2^32, where decimal writing changes its divisions.
+                              4294967295ULL, 4294967297ULL, 4294967300ULL, 429496729600ULL, 1000000000,
+                              999999999, 10000000000ULL};
     for (const quint64 value : values)
         for (const int radix : {10, 16, 2, 8, 36}) {
             const QString expected = QString::number(value, radix).toUpper();
