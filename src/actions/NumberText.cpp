@@ -114,6 +114,22 @@ bool readEightHexDigits(const char16_t* units, quint32& value)
     value = __builtin_bswap32(quint32(bytes));
     return true;
 }
+
+// The eight hex digits of value, zeros in front, upper case, written at out.
+void writeEightHexDigits(quint32 value, char16_t* out)
+{
+    // Byte k of the word (the k-th in memory) gets digit k, the most significant first.
+    quint64 bytes = __builtin_bswap32(value);
+    bytes = (bytes | (bytes << 16)) & 0x0000FFFF0000FFFFULL;
+    bytes = (bytes | (bytes << 8)) & 0x00FF00FF00FF00FFULL;
+    bytes = ((bytes >> 4) & 0x000F000F000F000FULL) | ((bytes & 0x000F000F000F000FULL) << 8);
+    // Digits of ten and more (those that carry past 15 when six is added) go on to 'A'.
+    const quint64 letters = ((bytes + 0x0606060606060606ULL) >> 4) & 0x0101010101010101ULL;
+    bytes += 0x3030303030303030ULL + letters * 7;
+    const __m128i units =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&bytes)), _mm_setzero_si128());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), units);
+}
 #endif
 
 } // namespace
@@ -206,6 +222,16 @@ QStringView NumberText::formatUnsigned(quint64 value, int radix, qint64 width, c
         }
         break;
     case 16:
+#if defined(__SSE2__)
+        // Up to eight digits, most fields, are written in one round with their zeros in front; the
+        // view starts at the first digit that counts or at the width.
+        if (value <= 0xFFFFFFFFULL) {
+            writeEightHexDigits(quint32(value), buffer + kMaxWidth - 8);
+            const qint64 used = value ? (32 - __builtin_clz(quint32(value)) + 3) / 4 : 1;
+            pos = kMaxWidth - qMax(used, qMin(width, qint64(8)));
+            break;
+        }
+#endif
         digitsIn(std::integral_constant<quint64, 16>());
         break;
     case 2:

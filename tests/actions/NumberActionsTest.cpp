@@ -288,6 +288,23 @@ TEST(NumberText, UnsignedWidthsPadWithZerosUpToTheWidest)
             }
 }
 
+// Every hex digit at every place of numbers up to eight digits and just past them, at widths
+// around eight, against Qt.
+TEST(NumberText, HexWritesOfEveryDigitAtEveryPlaceMatchQt)
+{
+    for (int place = 0; place <= 8; ++place)
+        for (quint64 digit = 0; digit < 16; ++digit)
+            for (const quint64 rest : {quint64(0), quint64(0x5), quint64(0xA0B1C2D3)}) {
+                const quint64 value = (digit << (4 * place)) | (rest & ((quint64(1) << (4 * place)) - 1));
+                for (const qint64 width : {-1, 0, 1, 3, 7, 8, 9, 12, 70}) {
+                    const QString expected = QString::number(value, 16).toUpper().rightJustified(
+                        qMin(width, NumberText::kMaxWidth), u'0');
+                    EXPECT_EQ(NumberText::formatUnsigned(value, 16, width), expected)
+                        << value << " " << width;
+                }
+            }
+}
+
 // Texts of every length up to past the longest that cannot overflow, with a character that is no
 // digit of the radix at each place, read against Qt's reading of the same digits.
 TEST(NumberText, UnsignedReadsMatchQt)
