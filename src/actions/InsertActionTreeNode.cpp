@@ -35,11 +35,20 @@ bool insertGroups(const Characters& characters, QStringView text, QStringView in
     QChar* out = ActionTreeNode::outputRoom(output, text.size() + (length - 1) / n * insert.size(), held,
                                             text, insert);
     const auto add = [&out](QStringView part) { out = ActionTreeNode::copyChars(part, out); };
+    // A separator of one unit, the usual comma or blank, is stored without sizing a copy.
+    const bool oneUnit = insert.size() == 1;
+    const QChar separator = oneUnit ? insert[0] : QChar();
+    const auto addInsert = [&] {
+        if (oneUnit)
+            *out++ = separator;
+        else
+            add(insert);
+    };
     if (left) {
         qint64 p = 0;
         while (p + n < length) {
             add(characters.mid(p, n));
-            add(insert);
+            addInsert();
             p += n;
         }
         add(characters.mid(p, length - p));
@@ -50,7 +59,7 @@ bool insertGroups(const Characters& characters, QStringView text, QStringView in
             head = n;
         add(characters.mid(0, head));
         for (qint64 q = head; q < length; q += n) {
-            add(insert);
+            addInsert();
             add(characters.mid(q, n));
         }
     }

@@ -73,8 +73,28 @@ struct ProgramSlot
 };
 thread_local std::array<ProgramSlot, 4> programSlots;
 thread_local size_t nextProgramSlot = 0;
+// Macros run as views of their slot's program, without a count of their own. A macro inside a
+// macro may take the slot of one still running further up the thread: the program it pushes out
+// is kept here until the outermost macro is done.
+thread_local int runningMacros = 0;
+thread_local bool anyRetired = false;
+thread_local std::vector<std::shared_ptr<const Program>> retiredPrograms;
 
-std::shared_ptr<const Program> programFor(const MacroTable& table, const QString& name)
+struct RunningMacro
+{
+    RunningMacro() { ++runningMacros; }
+    ~RunningMacro()
+    {
+        if (--runningMacros == 0 && anyRetired) {
+            retiredPrograms.clear();
+            anyRetired = false;
+        }
+    }
+    RunningMacro(const RunningMacro&) = delete;
+    RunningMacro& operator=(const RunningMacro&) = delete;
+};
+
+const Program& programFor(const MacroTable& table, const QString& name)
 {
     const quint64 generation = table.macros.generation();
     // A slot holds the name it was made for: the same text as the command's name, mostly, which is
@@ -86,7 +106,7 @@ std::shared_ptr<const Program> programFor(const MacroTable& table, const QString
     for (const ProgramSlot& slot : programSlots)
         if (slot.table == &table && slot.generation == generation && generation != 0 && sameName(slot.name) &&
             slot.program->macro->node == slot.program->root)
-            return slot.program;
+            return *slot.program;
     const std::shared_ptr<macroNode> macro = table.macros.value(name);
     if (!macro)
         throw MacroNotFoundException(
@@ -95,8 +115,12 @@ std::shared_ptr<const Program> programFor(const MacroTable& table, const QString
                            "macros have been defined or loaded into the Macro Table"));
     auto program = compile(macro);
     ProgramSlot& slot = programSlots[nextProgramSlot++ % programSlots.size()];
-    slot = {&table, generation, name, program};
-    return program;
+    if (runningMacros > 0 && slot.program) {
+        retiredPrograms.push_back(std::move(slot.program));
+        anyRetired = true;
+    }
+    slot = {&table, generation, name, std::move(program)};
+    return *slot.program;
 }
 
 MacroProcessingErrorException failed(const QString& macro, const QString& arguments, const QString& what)
@@ -120,7 +144,8 @@ bool MacroActionTreeNode::handleCmd(const CmdDescriptor& command, const QString&
     if (!macroTable)
         throw NilObjectException(QStringLiteral("The macro ") + macroName +
                                  QStringLiteral(" cannot run here: this macro action has no macro table"));
-    const std::shared_ptr<const Program> program = programFor(*macroTable, macroName);
+    const RunningMacro running;
+    const Program& program = programFor(*macroTable, macroName);
 
     QString current;
     current.swap(spareText);
@@ -137,7 +162,7 @@ bool MacroActionTreeNode::handleCmd(const CmdDescriptor& command, const QString&
         current.swap(spareText);
     };
     try {
-        for (const Program::Element& element : program->elements) {
+        for (const Program::Element& element : program.elements) {
             try {
                 if (element.failure)
                     std::rethrow_exception(element.failure);

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Digit values of the ASCII characters, 99 for a character that is no digit in any radix: one
@@ -57,7 +61,13 @@ QString NumberText::radixName(int radix)
 
 namespace {
 
-[[noreturn]] Q_NEVER_INLINE void throwNotUnsigned(const QString& text, int radix, const QString& why)
+[[noreturn]] Q_NEVER_INLINE void throwNoRadix(int radix)
+{
+    throw InvalidArgumentException(QStringLiteral("No numbers are written in radix %1").arg(radix));
+}
+
+// The reason comes as a view, so that the readers build no text of their own and keep a light frame.
+[[noreturn]] Q_NEVER_INLINE void throwNotUnsigned(const QString& text, int radix, QStringView why = {})
 {
     throw InvalidArgumentException(
         QStringLiteral("\"%1\" is not an unsigned %2 number%3").arg(text, NumberText::radixName(radix), why));
@@ -78,35 +88,92 @@ template <unsigned Radix> bool readShortDigits(const char16_t* units, qsizetype 
     return true;
 }
 
+#if defined(__SSE2__)
+// Eight hex digits read in one round, the first the most significant. False when any of the eight
+// characters is no hex digit.
+bool readEightHexDigits(const char16_t* units, quint32& value)
+{
+    const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+    // A character is a decimal digit when c - '0', read unsigned, is at most 9, and a letter digit
+    // when (c | 0x20) - 'a' is at most 5: only A-F and a-f land there.
+    const __m128i decimal = _mm_sub_epi16(text, _mm_set1_epi16('0'));
+    const __m128i letter = _mm_sub_epi16(_mm_or_si128(text, _mm_set1_epi16(0x20)), _mm_set1_epi16('a'));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i isDecimal = _mm_cmpeq_epi16(_mm_subs_epu16(decimal, _mm_set1_epi16(9)), zero);
+    const __m128i isLetter = _mm_cmpeq_epi16(_mm_subs_epu16(letter, _mm_set1_epi16(5)), zero);
+    if (_mm_movemask_epi8(_mm_or_si128(isDecimal, isLetter)) != 0xFFFF)
+        return false;
+    const __m128i nibbles = _mm_or_si128(_mm_and_si128(isDecimal, decimal),
+                                         _mm_and_si128(isLetter, _mm_add_epi16(letter, _mm_set1_epi16(10))));
+    // Byte k holds digit k: join neighbours into bytes, then the four bytes into one word.
+    quint64 bytes = 0;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&bytes), _mm_packus_epi16(nibbles, nibbles));
+    bytes = ((bytes & 0x000F000F000F000FULL) << 4) | ((bytes >> 8) & 0x000F000F000F000FULL);
+    bytes = (bytes | (bytes >> 8)) & 0x0000FFFF0000FFFFULL;
+    bytes = (bytes | (bytes >> 16)) & 0xFFFFFFFFULL;
+    value = __builtin_bswap32(quint32(bytes));
+    return true;
+}
+
+// The eight hex digits of value, zeros in front, upper case, written at out.
+void writeEightHexDigits(quint32 value, char16_t* out)
+{
+    // Byte k of the word (the k-th in memory) gets digit k, the most significant first.
+    quint64 bytes = __builtin_bswap32(value);
+    bytes = (bytes | (bytes << 16)) & 0x0000FFFF0000FFFFULL;
+    bytes = (bytes | (bytes << 8)) & 0x00FF00FF00FF00FFULL;
+    bytes = ((bytes >> 4) & 0x000F000F000F000FULL) | ((bytes & 0x000F000F000F000FULL) << 8);
+    // Digits of ten and more (those that carry past 15 when six is added) go on to 'A'.
+    const quint64 letters = ((bytes + 0x0606060606060606ULL) >> 4) & 0x0101010101010101ULL;
+    bytes += 0x3030303030303030ULL + letters * 7;
+    const __m128i units =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&bytes)), _mm_setzero_si128());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), units);
+}
+#endif
+
 } // namespace
 
 quint64 NumberText::parseUnsigned(const QString& text, int radix)
 {
     if (text.isEmpty())
-        throwNotUnsigned(text, radix, QStringLiteral(" (empty text)"));
+        throwNotUnsigned(text, radix, u" (empty text)");
     // Texts short enough never to overflow, the usual field of a log line, skip the overflow test.
     const qsizetype safeDigits = radix == 16 ? 16 : radix == 10 ? 19 : radix == 2 ? 64 : radix == 8 ? 21 : 0;
     const char16_t* units = QStringView(text).utf16();
     const qsizetype size = text.size();
     if (size <= safeDigits) {
+#if defined(__SSE2__)
+        // Hex texts of eight digits or more, the usual width of an id, go eight digits a round. With
+        // fewer than 16 the first eight overlap the last eight: the digits before the last eight are
+        // the top ones of the first eight.
+        if (radix == 16 && size >= 8) {
+            quint32 low = 0;
+            quint32 high = 0;
+            if (!readEightHexDigits(units + size - 8, low) || (size > 8 && !readEightHexDigits(units, high)))
+                throwNotUnsigned(text, radix);
+            const quint64 top = size > 8 ? quint64(high >> (4 * (16 - size))) << 32 : 0;
+            return top | low;
+        }
+#endif
         quint64 value = 0;
         const bool read = radix == 16   ? readShortDigits<16>(units, size, value)
                           : radix == 10 ? readShortDigits<10>(units, size, value)
                           : radix == 2  ? readShortDigits<2>(units, size, value)
                                         : readShortDigits<8>(units, size, value);
         if (!read)
-            throwNotUnsigned(text, radix, QString());
+            throwNotUnsigned(text, radix);
         return value;
     }
     quint64 value = 0;
     for (QChar c : text) {
         const int digit = digitValue(c);
         if (digit >= radix)
-            throwNotUnsigned(text, radix, QString());
+            throwNotUnsigned(text, radix);
         // Checked without a division per character.
         if (__builtin_mul_overflow(value, quint64(radix), &value) ||
             __builtin_add_overflow(value, quint64(digit), &value))
-            throwNotUnsigned(text, radix, QStringLiteral(" (more than 64 bits)"));
+            throwNotUnsigned(text, radix, u" (more than 64 bits)");
     }
     return value;
 }
@@ -122,7 +189,7 @@ QStringView NumberText::formatUnsigned(quint64 value, int radix, qint64 width, c
     // Radixes 2 to 36 are written; the callers use 2, 8, 10 and 16.
     static constexpr char16_t kDigits[] = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     if (radix < 2 || radix > 36)
-        throw InvalidArgumentException(QStringLiteral("No numbers are written in radix %1").arg(radix));
+        throwNoRadix(radix);
     qsizetype pos = kMaxWidth;
     // Each common radix gets its own loop, so the division is by a constant (a multiply or shift).
     const auto digitsIn = [&](auto base) {
@@ -134,16 +201,37 @@ QStringView NumberText::formatUnsigned(quint64 value, int radix, qint64 width, c
     switch (radix) {
     case 10:
         // Two digits per division, each pair taken whole from a table: decimal output is the
-        // longest for its value.
-        while (value >= 100) {
+        // longest for its value. Below 2^32, where most fields lie, the divisions are 32-bit ones.
+        while (value > 0xFFFFFFFFULL) {
             const unsigned pair = unsigned(value % 100);
             value /= 100;
             pos -= 2;
             std::memcpy(buffer + pos, kDigitPairs.data() + 2 * pair, 2 * sizeof(char16_t));
         }
-        digitsIn(std::integral_constant<quint64, 10>());
+        for (quint32 small = quint32(value);;) {
+            if (small < 10) {
+                buffer[--pos] = char16_t(u'0' + small);
+                break;
+            }
+            const quint32 pair = small < 100 ? small : small % 100;
+            pos -= 2;
+            std::memcpy(buffer + pos, kDigitPairs.data() + 2 * pair, 2 * sizeof(char16_t));
+            if (small < 100)
+                break;
+            small /= 100;
+        }
         break;
     case 16:
+#if defined(__SSE2__)
+        // Up to eight digits, most fields, are written in one round with their zeros in front; the
+        // view starts at the first digit that counts or at the width.
+        if (value <= 0xFFFFFFFFULL) {
+            writeEightHexDigits(quint32(value), buffer + kMaxWidth - 8);
+            const qint64 used = value ? (32 - __builtin_clz(quint32(value)) + 3) / 4 : 1;
+            pos = kMaxWidth - qMax(used, qMin(width, qint64(8)));
+            break;
+        }
+#endif
         digitsIn(std::integral_constant<quint64, 16>());
         break;
     case 2:

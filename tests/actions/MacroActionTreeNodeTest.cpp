@@ -171,6 +171,35 @@ TEST_F(MacroFixture, ACommandWhoseRecordNamesAnotherMacroRunsThatOne)
     EXPECT_EQ(runCommand(), "b1");
 }
 
+// A macro that runs more macros than a thread keeps programs for, one inside another, while the
+// programs of those further up are pushed out of their places; and again after the table changed.
+TEST_F(MacroFixture, MacrosInsideMacrosOutnumberingTheKeptProgramsRunWhole)
+{
+    const auto macroItem = [](const QString& name) {
+        return item("macro(" + name + ",,,-1)", args(name, "", ""));
+    };
+    for (const char* name : {"i1", "i2", "i3", "i4", "i5", "i6"})
+        define(name, {prefix(name), postfix(".")});
+    define("middle", {macroItem("i5"), macroItem("i6"), prefix("[")});
+    define("outer", {macroItem("i1"), macroItem("i2"), macroItem("i3"), macroItem("i4"), macroItem("middle"),
+                     postfix("!")});
+    // Macro nodes made from a tree have no table of their own; these are given the fixture's.
+    for (const char* name : {"middle", "outer"}) {
+        const auto root = macros->macros.value(name)->node;
+        ActionTreeNode::List nodes;
+        root->getAsList(root, nodes);
+        for (const auto& node : nodes)
+            if (auto* macro = dynamic_cast<MacroActionTreeNode*>(node.get()))
+                macro->macroTable = macros;
+    }
+    for (int round = 0; round < 3; ++round) {
+        const MacroRun run = runMacro("outer", "v");
+        EXPECT_EQ(run.error.toStdString(), "") << round;
+        EXPECT_EQ(run.output, round == 1 ? "[i6i5i4I3i2i1v......!" : "[i6i5i4i3i2i1v......!") << round;
+        define("i3", {prefix(round % 2 ? "i3" : "I3"), postfix(".")});
+    }
+}
+
 // Macros of one to four elements, failing at each element or not at all: the output keeps the
 // result of the last element done, and the caller's text when the first one fails.
 TEST_F(MacroFixture, AFailingElementLeavesTheLastResultDone)

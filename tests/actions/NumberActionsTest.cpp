@@ -258,9 +258,11 @@ TEST(NumberText, AmountsWithRadixPrefixes)
 // Every length of decimal output, odd and even, and the widths of the other radixes, against Qt.
 TEST(NumberText, UnsignedFormatsMatchQt)
 {
-    const quint64 values[] = {0,          7,    10,    99,        100,           101,
-                              999,        1000, 65535, 123456789, 4294967296ULL, 9999999999999999999ULL,
-                              ~quint64(0)};
+    const quint64 values[] = {0, 7, 10, 99, 100, 101, 999, 1000, 65535, 123456789, 4294967296ULL,
+                              9999999999999999999ULL, ~quint64(0),
+                              // Either side of 2^32, where decimal writing changes its divisions.
+                              4294967295ULL, 4294967297ULL, 4294967300ULL, 429496729600ULL, 1000000000,
+                              999999999, 10000000000ULL};
     for (const quint64 value : values)
         for (const int radix : {10, 16, 2, 8, 36}) {
             const QString expected = QString::number(value, radix).toUpper();
@@ -283,6 +285,23 @@ TEST(NumberText, UnsignedWidthsPadWithZerosUpToTheWidest)
                 const QString expected = digits.rightJustified(qMin(width, NumberText::kMaxWidth), u'0');
                 EXPECT_EQ(NumberText::formatUnsigned(value, radix, width), expected)
                     << value << " " << radix << " " << width;
+            }
+}
+
+// Every hex digit at every place of numbers up to eight digits and just past them, at widths
+// around eight, against Qt.
+TEST(NumberText, HexWritesOfEveryDigitAtEveryPlaceMatchQt)
+{
+    for (int place = 0; place <= 8; ++place)
+        for (quint64 digit = 0; digit < 16; ++digit)
+            for (const quint64 rest : {quint64(0), quint64(0x5), quint64(0xA0B1C2D3)}) {
+                const quint64 value = (digit << (4 * place)) | (rest & ((quint64(1) << (4 * place)) - 1));
+                for (const qint64 width : {-1, 0, 1, 3, 7, 8, 9, 12, 70}) {
+                    const QString expected = QString::number(value, 16).toUpper().rightJustified(
+                        qMin(width, NumberText::kMaxWidth), u'0');
+                    EXPECT_EQ(NumberText::formatUnsigned(value, 16, width), expected)
+                        << value << " " << width;
+                }
             }
 }
 
@@ -353,6 +372,49 @@ TEST(NumberText, UnsignedReadsMatchQt)
             EXPECT_EQ(e.message(), f.message);
         }
     }
+}
+
+// Hex texts of 8 to 16 digits, where the first and last eight overlap, with every digit and
+// characters near the hex digits (or with a hex digit's low byte) at every place, against Qt.
+TEST(NumberText, HexReadsOfEightToSixteenDigitsMatchQt)
+{
+    const QString base = QStringLiteral("9aF03bE17cD25fA4");
+    const char16_t odd[] = {u'0',
+                            u'9',
+                            u'a',
+                            u'f',
+                            u'A',
+                            u'F',
+                            u'/',
+                            u':',
+                            u'@',
+                            u'G',
+                            u'`',
+                            u'g',
+                            u'\u0130',
+                            u'\u0161',
+                            u'\u0146',
+                            u'\uFF41',
+                            char16_t(0xD83D)};
+    for (qsizetype length = 8; length <= 16; ++length)
+        for (qsizetype at = 0; at < length; ++at)
+            for (const char16_t c : odd) {
+                QString text = base.left(length);
+                text[at] = QChar(c);
+                const bool hex =
+                    (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+                const std::string what = text.toStdString();
+                if (hex) {
+                    EXPECT_EQ(NumberText::parseUnsigned(text, 16), text.toULongLong(nullptr, 16)) << what;
+                    continue;
+                }
+                try {
+                    NumberText::parseUnsigned(text, 16);
+                    ADD_FAILURE() << what << " was read";
+                } catch (const InvalidArgumentException& e) {
+                    EXPECT_EQ(e.message(), "\"" + text + "\" is not an unsigned hexadecimal number") << what;
+                }
+            }
 }
 
 TEST(NumberText, DoubleFormats)

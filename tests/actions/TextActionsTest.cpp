@@ -66,10 +66,9 @@ TEST(TextActions, ReplaceMatchesQtsReplaceAndTakesLongLinesInOnePass)
         QString replacement;
         QString value;
     } cases[] = {
-        {"a", "bc", "aAaA"},       {"aa", "a", "aaaaa"},     {"ab", "", "ABabxab"},
-        {"x", "xx", "xyx"},        {"é", "E", "ÉéeÉ"},       {"abc", "-", "ab"},
-        {"\\", "/", "a\\b\\"}, {"😀", "?", "a😀b😀"},     {"SS", "s", "ßSSss"},
-        {"q", "z", ""},
+        {"a", "bc", "aAaA"},  {"aa", "a", "aaaaa"}, {"ab", "", "ABabxab"}, {"x", "xx", "xyx"},
+        {"é", "E", "ÉéeÉ"},   {"abc", "-", "ab"},   {"\\", "/", "a\\b\\"}, {"😀", "?", "a😀b😀"},
+        {"SS", "s", "ßSSss"}, {"q", "z", ""},
     };
     for (const Case& c : cases) {
         QString expected = c.value;
@@ -140,6 +139,10 @@ TEST(TextActions, InsertAndSubstring)
         {ins, "ins", "3", ",", "Right", "12345678901😀", "123,456,789,01😀", true},
         {ins, "ins", "4", " ", "Left", "😀bcdefghijklmn", "😀bcd efgh ijkl mn", true},
         {ins, "ins", "3", ".", "Right", "abcdefghijklmnopqr", "abc.def.ghi.jkl.mno.pqr", true},
+        // Separators of more than one unit: several characters, one outside the basic plane.
+        {ins, "ins", "3", " - ", "Right", "1234567", "1 - 234 - 567", true},
+        {ins, "ins", "2", "😀", "Left", "abcde", "ab😀cd😀e", true},
+        {ins, "ins", "1", "😀", "Right", "a😀b", "a😀😀😀b", true},
         {sub, "sub", "0", "4", "Left", "2024-05-17", "2024", true},
         {sub, "sub", "5", "2", "Left", "2024-05-17", "05", true},
         {sub, "sub", "0", "2", "Right", "2024-05-17", "17", true},
@@ -330,6 +333,13 @@ TEST(TextActions, InsertFollowsItsRecordAndItsVariableFromHitToHit)
     EXPECT_THROW(run(ins, cmd, "1234567", &variables), InvalidArgumentException);
     record->amount = "3";
     EXPECT_EQ(run(ins, cmd, "1234567", &variables).output, "123-456-7");
+    // A separator named by a variable that grows from one unit to two and back between hits.
+    record->inputBase = "$sep";
+    for (const auto& [separator, output] :
+         {std::pair{"_", "123_456_7"}, std::pair{"=>", "123=>456=>7"}, std::pair{":", "123:456:7"}}) {
+        variables.setUserVariable("$sep", separator);
+        EXPECT_EQ(run(ins, cmd, "1234567", &variables).output, output) << separator;
+    }
 }
 
 TEST(TextActions, ThreadsInsertingWithOneNewRecordAllReadItAlike)
