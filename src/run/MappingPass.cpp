@@ -129,16 +129,17 @@ void MappingPass::orderSpans(LineDescriptor& line)
 
 const QString& MappingPass::MatchedText::text()
 {
-    if (!mMade) {
+    if (!mText) {
         // The line as it was, at the span's recorded positions (a span made without them is read
         // at its present ones).
         const bool recorded = mOnFirstCharacter || mSpan->origStartIdx != 0 || mSpan->origEndIdx != 0;
         const Cut before = recorded ? cut(mSpan->origStartIdx, mSpan->origEndIdx, mLine->size())
                                     : cut(mSpan->startIdx, mSpan->endIdx, mLine->size());
-        mText = QString(mLine->constData() + before.start, before.length);
-        mMade = true;
+        thread_local QString buffer;
+        TextBuffers::assign(buffer, QStringView(mLine->constData() + before.start, before.length));
+        mText = &buffer;
     }
-    return mText;
+    return *mText;
 }
 
 bool MappingPass::offer(const CmdDescriptor& command, const QString& value, QString& output,

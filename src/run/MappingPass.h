@@ -88,7 +88,8 @@ private:
     class Follower;
 
     // The text a span's commands were recorded on, cut out of the line as it was when a handler
-    // first reads it.
+    // first reads it, into a buffer the thread uses again for every span (a handler that keeps the
+    // text shares that buffer, and the next span's text then gets one of its own).
     class MatchedText
     {
     public:
@@ -103,8 +104,7 @@ private:
         const LineMetaData* mSpan;
         // Recorded on the line's first character (positions 0..0).
         bool mOnFirstCharacter;
-        QString mText;
-        bool mMade = false;
+        const QString* mText = nullptr;
     };
 
     // Offers one command to the handlers; true when one accepted it.

@@ -262,6 +262,20 @@ TEST(MappingPass, AHandlerThatKeepsTheWholeLineKeepsItWhileLaterSpansChangeTheLi
     EXPECT_EQ(rangesOf(*line), (Ranges{{0, 23}, {0, 23}, {17, 19}}));
 }
 
+TEST(MappingPass, AHandlerThatKeepsTheMatchedTextKeepsItWhileLaterSpansReadTheirs)
+{
+    QStringList kept;
+    ActionTreeNode::List handlers = testHandlers();
+    handlers.append(handler("keeporig", [&kept](const QString& value, const QString& original) {
+        kept.append(original);
+        return value.toUpper();
+    }));
+    auto line = lineWith("abcdefghij", {{0, 2, "keeporig"}, {4, 6, "keeporig"}, {8, 9, "keeporig"}});
+    mapOne(*line, handlers);
+    EXPECT_EQ(kept, QStringList({"abc", "efg", "ij"}));
+    EXPECT_EQ(line->lineText, "ABCdEFGhIJ");
+}
+
 TEST(MappingPass, AWholeLineOutputThatSharesAKeptTextLeavesThatTextAsItWas)
 {
     // The handler hands out a text it keeps: the line then shares that buffer, and a later span
