@@ -6,6 +6,51 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define SKELVANE_CASE_AVX2 1
+#endif
+
+#if defined(SKELVANE_CASE_AVX2)
+namespace {
+
+// As the eight-at-a-time rounds of asciiOr, sixteen at a time where the processor has 256-bit
+// registers: a log line takes a third of the instructions. The text has sixteen characters or more.
+// False when a character past ASCII was seen.
+__attribute__((target("avx2"))) bool mapSixteens(const char16_t* in, char16_t* out, qsizetype size,
+                                                 char16_t from, char16_t to, int shift)
+{
+    const __m256i bias = _mm256_set1_epi16(short(0x8000 - from));
+    const __m256i limit = _mm256_set1_epi16(short(to - from + 1 - 0x8000));
+    const __m256i step = _mm256_set1_epi16(short(shift));
+    __m256i seen = _mm256_setzero_si256();
+    // A macro, not a lambda: a lambda's body would not get the 256-bit instructions.
+#define SKELVANE_MAP16(at)                                                                                   \
+    do {                                                                                                     \
+        const __m256i chars = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + (at)));              \
+        seen = _mm256_or_si256(seen, chars);                                                                 \
+        const __m256i inRange = _mm256_cmpgt_epi16(limit, _mm256_add_epi16(chars, bias));                    \
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (at)),                                          \
+                            _mm256_add_epi16(chars, _mm256_and_si256(inRange, step)));                       \
+    } while (false)
+    qsizetype k = 0;
+    for (; k + 32 <= size; k += 32) {
+        SKELVANE_MAP16(k);
+        SKELVANE_MAP16(k + 16);
+    }
+    if (k + 16 <= size) {
+        SKELVANE_MAP16(k);
+        k += 16;
+    }
+    // The last few as one more group, ending at the text's end; mapped twice, they stay mapped.
+    if (k < size)
+        SKELVANE_MAP16(size - 16);
+#undef SKELVANE_MAP16
+    return _mm256_testz_si256(seen, _mm256_set1_epi16(short(0xFF80)));
+}
+
+} // namespace
+#endif
 
 void CaseActionTreeNode::setValueFromString(const QString& text)
 {
@@ -39,6 +84,13 @@ void CaseActionTreeNode::asciiOr(const QString& value, char16_t from, char16_t t
     QString held;
     char16_t* out = reinterpret_cast<char16_t*>(outputRoom(output, size, held, text));
     qsizetype k = 0;
+#if defined(SKELVANE_CASE_AVX2)
+    if (size >= 16 && __builtin_cpu_supports("avx2")) {
+        if (!mapSixteens(in, out, size, from, to, shift))
+            output = unicode(text);
+        return;
+    }
+#endif
 #if defined(__SSE2__)
     // Maps eight characters at a time and checks them all once at the end: a character past ASCII
     // (rare in a log line) sends the whole text to the Unicode mapping instead.

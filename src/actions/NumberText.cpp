@@ -208,17 +208,22 @@ QStringView NumberText::formatUnsigned(quint64 value, int radix, qint64 width, c
             pos -= 2;
             std::memcpy(buffer + pos, kDigitPairs.data() + 2 * pair, 2 * sizeof(char16_t));
         }
-        for (quint32 small = quint32(value);;) {
-            if (small < 10) {
-                buffer[--pos] = char16_t(u'0' + small);
-                break;
+        {
+            // One division per pair, its remainder taken from the quotient; the last one or two
+            // digits after the loop.
+            quint32 small = quint32(value);
+            while (small >= 100) {
+                const quint32 rest = small / 100;
+                pos -= 2;
+                std::memcpy(buffer + pos, kDigitPairs.data() + 2 * (small - rest * 100), 2 * sizeof(char16_t));
+                small = rest;
             }
-            const quint32 pair = small < 100 ? small : small % 100;
-            pos -= 2;
-            std::memcpy(buffer + pos, kDigitPairs.data() + 2 * pair, 2 * sizeof(char16_t));
-            if (small < 100)
-                break;
-            small /= 100;
+            if (small >= 10) {
+                pos -= 2;
+                std::memcpy(buffer + pos, kDigitPairs.data() + 2 * small, 2 * sizeof(char16_t));
+            } else {
+                buffer[--pos] = char16_t(u'0' + small);
+            }
         }
         break;
     case 16:

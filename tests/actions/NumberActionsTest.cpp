@@ -269,6 +269,13 @@ TEST(NumberText, UnsignedFormatsMatchQt)
             EXPECT_EQ(NumberText::formatUnsigned(value, radix, -1), expected) << value << " " << radix;
             EXPECT_EQ(NumberText::parseUnsigned(expected, radix), value) << value << " " << radix;
         }
+    // Either side of every power of ten, where decimal output gains a digit.
+    for (quint64 power = 1; power <= 10000000000000000000ULL; power *= 10) {
+        for (const quint64 value : {power - 1, power, power + 1, 5 * power})
+            EXPECT_EQ(NumberText::formatUnsigned(value, 10, -1), QString::number(value)) << value;
+        if (power == 10000000000000000000ULL)
+            break;
+    }
     EXPECT_EQ(NumberText::formatUnsigned(255, 16, 8), "000000FF");
     EXPECT_EQ(NumberText::formatUnsigned(5, 10, 3), "005");
     for (const int radix : {-1, 0, 1, 37})

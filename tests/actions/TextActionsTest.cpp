@@ -248,14 +248,14 @@ TEST(TextActions, LowerAndUpperCase)
     }
 }
 
-// A character past ASCII at every place of texts of every length up to past two rounds of sixteen,
-// beside letters at both ends of each range: the result is Qt's own mapping.
+// A character past ASCII at every place of texts of every length up to past two rounds of
+// thirty-two, beside letters at both ends of each range: the result is Qt's own mapping.
 TEST(TextActions, CaseOfEveryLengthWithAnyCharacterAnywhere)
 {
     const ToLowerActionTreeNode low;
     const ToUpperActionTreeNode upp;
     const QString pattern = QStringLiteral("aAzZ@[`{mM09 ~");
-    for (qsizetype length = 1; length <= 40; ++length) {
+    for (qsizetype length = 1; length <= 72; ++length) {
         QString text;
         for (qsizetype k = 0; k < length; ++k)
             text += pattern[k % pattern.size()];
@@ -296,6 +296,14 @@ TEST(TextActions, OutputThatIsTheValue)
     QString text = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
     ASSERT_TRUE(upp.handleCmd(command("upp", nullptr), text, text, testVariables(), text));
     EXPECT_EQ(text, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+    // Past ASCII at either end of a long text: the mapping in place must not spoil what Qt's own
+    // mapping then reads.
+    for (const QString& original : {QStringLiteral("\u00e9bcdefghijklmnopqrstuvwxyz0123456789abcdefgh"),
+                                    QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789abcdefg\u00df")}) {
+        text = original;
+        ASSERT_TRUE(upp.handleCmd(command("upp", nullptr), text, text, testVariables(), text));
+        EXPECT_EQ(text, original.toUpper());
+    }
     text = QStringLiteral("1234567");
     ASSERT_TRUE(ins.handleCmd(command("ins", args("3", ",", "Right")), text, text, testVariables(), text));
     EXPECT_EQ(text, QStringLiteral("1,234,567"));
