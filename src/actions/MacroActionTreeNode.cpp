@@ -71,31 +71,42 @@ struct ProgramSlot
     QString name;
     std::shared_ptr<const Program> program;
 };
-thread_local std::array<ProgramSlot, 4> programSlots;
-thread_local size_t nextProgramSlot = 0;
-// Macros run as views of their slot's program, without a count of their own. A macro inside a
-// macro may take the slot of one still running further up the thread: the program it pushes out
-// is kept here until the outermost macro is done.
-thread_local int runningMacros = 0;
-thread_local bool anyRetired = false;
-thread_local std::vector<std::shared_ptr<const Program>> retiredPrograms;
+// What a thread keeps between macros, in one object: a macro reaches it through one look-up of the
+// thread's storage rather than one per piece.
+struct ThreadState
+{
+    std::array<ProgramSlot, 4> programSlots;
+    size_t nextProgramSlot = 0;
+    // Macros run as views of their slot's program, without a count of their own. A macro inside a
+    // macro may take the slot of one still running further up the thread: the program it pushes
+    // out is kept here until the outermost macro is done.
+    int runningMacros = 0;
+    bool anyRetired = false;
+    std::vector<std::shared_ptr<const Program>> retiredPrograms;
+    // The outermost macro's second buffer, so the running text and the output swap between two
+    // buffers that keep their room from one hit to the next.
+    QString spareText;
+};
+thread_local ThreadState threadState;
 
 struct RunningMacro
 {
-    RunningMacro() { ++runningMacros; }
+    explicit RunningMacro(ThreadState& held) : state(held) { ++state.runningMacros; }
     ~RunningMacro()
     {
-        if (--runningMacros == 0 && anyRetired) {
-            retiredPrograms.clear();
-            anyRetired = false;
+        if (--state.runningMacros == 0 && state.anyRetired) {
+            state.retiredPrograms.clear();
+            state.anyRetired = false;
         }
     }
     RunningMacro(const RunningMacro&) = delete;
     RunningMacro& operator=(const RunningMacro&) = delete;
+    ThreadState& state;
 };
 
-const Program& programFor(const MacroTable& table, const QString& name)
+const Program& programFor(ThreadState& state, const MacroTable& table, const QString& name)
 {
+    auto& programSlots = state.programSlots;
     const quint64 generation = table.macros.generation();
     // A slot holds the name it was made for: the same text as the command's name, mostly, which is
     // then told by its buffer without comparing characters.
@@ -114,10 +125,10 @@ const Program& programFor(const MacroTable& table, const QString& name)
             QStringLiteral(" Not Found in Macro Table.  Please check that the required "
                            "macros have been defined or loaded into the Macro Table"));
     auto program = compile(macro);
-    ProgramSlot& slot = programSlots[nextProgramSlot++ % programSlots.size()];
-    if (runningMacros > 0 && slot.program) {
-        retiredPrograms.push_back(std::move(slot.program));
-        anyRetired = true;
+    ProgramSlot& slot = programSlots[state.nextProgramSlot++ % programSlots.size()];
+    if (state.runningMacros > 0 && slot.program) {
+        state.retiredPrograms.push_back(std::move(slot.program));
+        state.anyRetired = true;
     }
     slot = {&table, generation, name, std::move(program)};
     return *slot.program;
@@ -128,10 +139,6 @@ MacroProcessingErrorException failed(const QString& macro, const QString& argume
     return MacroProcessingErrorException(QStringLiteral("Macro ") + macro + QStringLiteral("::") + arguments +
                                          what);
 }
-
-// One spare buffer per thread, so the running text and the output swap between two buffers that
-// keep their room from one hit to the next.
-thread_local QString spareText;
 
 } // namespace
 
@@ -144,22 +151,24 @@ bool MacroActionTreeNode::handleCmd(const CmdDescriptor& command, const QString&
     if (!macroTable)
         throw NilObjectException(QStringLiteral("The macro ") + macroName +
                                  QStringLiteral(" cannot run here: this macro action has no macro table"));
-    const RunningMacro running;
-    const Program& program = programFor(*macroTable, macroName);
+    ThreadState& state = threadState;
+    const RunningMacro running(state);
+    const Program& program = programFor(state, *macroTable, macroName);
 
-    QString current;
-    current.swap(spareText);
+    // The outermost macro of the thread writes into the spare buffer itself; a macro inside it,
+    // whose outer one is using that buffer, into one of its own.
+    QString nested;
+    QString& current = state.runningMacros == 1 ? state.spareText : nested;
     const QString* text = &value;
     // The elements write into output and current by turns, the first into output, each reading what
     // the one before wrote; no buffer changes places per element. The last result done is the one
     // output keeps, also when an element fails or Cancel comes.
     QString* into = &output;
     const QString* last = nullptr;
+    // The other buffer is kept for the next call.
     const auto finish = [&] {
         if (last == &current)
             output.swap(current);
-        // The other buffer is kept for the next call.
-        current.swap(spareText);
     };
     try {
         for (const Program::Element& element : program.elements) {
