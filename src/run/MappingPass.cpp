@@ -53,12 +53,6 @@ struct Cut
     qsizetype length;
 };
 
-// Copies a span's few characters without a call; longer texts go to memcpy.
-inline void copyShort(const QChar* from, qsizetype length, char16_t* to)
-{
-    std::memcpy(to, from, size_t(length) * sizeof(QChar));
-}
-
 Cut cut(qint64 startIdx, qint64 endIdx, qsizetype textLength)
 {
     const qint64 start = std::clamp<qint64>(startIdx, 0, textLength);
@@ -220,7 +214,8 @@ void MappingPass::mapLine(LineDescriptor& line, QStringList& errors)
         if (!whole) {
             TextBuffers::setLength(spanBuffer, here.length);
             // Now the buffer's own: written without asking again.
-            copyShort(text.constData() + here.start, here.length, spanBuffer.data_ptr().data());
+            ActionTreeNode::copyChars(QStringView(text).mid(here.start, here.length),
+                                      reinterpret_cast<QChar*>(spanBuffer.data_ptr().data()));
         }
         const QString& spanText = whole ? text : spanBuffer;
         MatchedText original(unchanged, span, onFirstCharacter.contains(k));
@@ -291,7 +286,7 @@ void MappingPass::mapLine(LineDescriptor& line, QStringList& errors)
             if (delta != 0)
                 std::memmove(chars + here.start + newLength, chars + here.start + here.length,
                              size_t(oldSize - here.start - here.length) * sizeof(QChar));
-            copyShort(output.constData(), newLength, reinterpret_cast<char16_t*>(chars + here.start));
+            ActionTreeNode::copyChars(output, chars + here.start);
             if (delta < 0)
                 TextBuffers::setLength(working, oldSize + delta);
         }
