@@ -72,6 +72,14 @@ protected:
     }
     qint64 top() const { return window->VScrollBar()->value(); }
     // Presses the step-down button that many times, the view laid out after each.
+    // The characters one row of the log view holds, once it is laid out.
+    qint64 charactersPerRow()
+    {
+        LogViewCanvas* view = window->LogViewCanvas1();
+        view->relayout();
+        return view->possibleDisplayLineWidth;
+    }
+
     void stepDown(qint64 times)
     {
         for (qint64 step = 0; step < times; ++step) {
@@ -403,8 +411,7 @@ TEST_F(MainWindowTest, WheelStepsThroughAWrappedTopLineBeforeScrolling)
 {
     QStringList lines = makeLines(100);
     LogViewCanvas* view = window->LogViewCanvas1();
-    view->relayout();
-    const qint64 perRow = view->possibleDisplayLineWidth;
+    const qint64 perRow = charactersPerRow();
     ASSERT_GT(perRow, 4);
     lines[0] = QString(perRow * 3, u'x');
     open(QStringLiteral("/logs/wrap.log"), lines);
@@ -884,8 +891,7 @@ TEST_F(MainWindowTest, GoingToTheTopLineShowsItFromItsStartAfterSteppingIntoIt)
     // A file of one long line: stepped down into it, every way of going to line 1 must show its
     // beginning again, though the top line does not change.
     LogViewCanvas* view = window->LogViewCanvas1();
-    view->relayout();
-    const qint64 perRow = view->possibleDisplayLineWidth;
+    const qint64 perRow = charactersPerRow();
     ASSERT_GT(perRow, 4);
     QString text = QStringLiteral("ERROR at the start ");
     while (text.size() < perRow * 40)
@@ -941,8 +947,7 @@ TEST_F(MainWindowTest, AfterWrapIsSwitchedOffEveryWheelTurnAndStepScrolls)
     // Stepped down into a long wrapped top line, then Wrap off: the line is one row now, so the
     // sub-line steps left over must not swallow the next turns of the wheel or presses of a step.
     LogViewCanvas* view = window->LogViewCanvas1();
-    view->relayout();
-    const qint64 perRow = view->possibleDisplayLineWidth;
+    const qint64 perRow = charactersPerRow();
     ASSERT_GT(perRow, 4);
     struct Case
     {
@@ -976,8 +981,7 @@ TEST_F(MainWindowTest, StepsFollowTheTopLineAsAWiderWindowDrawsIt)
     // With Wrap on, a top line of two rows fits one row once the window is wider: the wheel and
     // the step buttons must move the view at once, not first spend the rows the line had.
     LogViewCanvas* view = window->LogViewCanvas1();
-    view->relayout();
-    const qint64 perRow = view->possibleDisplayLineWidth;
+    const qint64 perRow = charactersPerRow();
     ASSERT_GT(perRow, 4);
     const QSize narrow = window->size();
     struct Case
@@ -1042,8 +1046,7 @@ TEST_F(MainWindowTest, SteppingDownALongLastLineStopsAtItsLastRow)
     // row there is nothing more below, so a further step must neither blank the view nor jump back
     // to the line's first row.
     LogViewCanvas* view = window->LogViewCanvas1();
-    view->relayout();
-    const qint64 perRow = view->possibleDisplayLineWidth;
+    const qint64 perRow = charactersPerRow();
     ASSERT_GT(perRow, 4);
     const qint64 rows = view->getPossibleDisplayableLines();
     struct Case
