@@ -4,7 +4,7 @@
 #include "actions/NumberText.h"
 #include "logfile/LineMetaData.h"
 #include "platform/Exceptions.h"
-#include "platform/script/ScriptValue.h"
+#include "script/ScriptValue.h"
 #include "vars/VariableTable.h"
 
 #include <QLocale>

@@ -1,7 +1,7 @@
 #include "actions/MathActionTreeNode.h"
 
 #include "platform/Exceptions.h"
-#include "platform/script/XojoScript.h"
+#include "script/XojoScript.h"
 #include "vars/MathScriptContext.h"
 
 namespace {

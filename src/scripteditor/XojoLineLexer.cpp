@@ -1,7 +1,7 @@
 #include "scripteditor/XojoLineLexer.h"
 
 #include "platform/Exceptions.h"
-#include "platform/script/ScriptBuiltins.h"
+#include "script/ScriptBuiltins.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/script/ScriptContext.h"
+#include "script/ScriptContext.h"
 
 // The context of a math equation: the one-line script assigns its result to one of the fields.
 // An equation computes exactly or fails: a division by zero, or a result that does not fit 64 bits

@@ -2,7 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Pcre2Regex.h"
-#include "platform/script/ScriptErrorCodes.h"
+#include "script/ScriptErrorCodes.h"
 #include "vars/VariableTable.h"
 
 namespace {

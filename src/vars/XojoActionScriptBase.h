@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/script/XojoScript.h"
+#include "script/XojoScript.h"
 
 #include <QString>
 #include <exception>

@@ -2,9 +2,9 @@
 
 #include "logfile/searchStats.h"
 #include "platform/CancelScope.h"
-#include "platform/script/XojoScript.h"
 #include "run/AnalysisRun.h"
 #include "run/ProgressMsgDesc.h"
+#include "script/XojoScript.h"
 #include "vars/VariableTable.h"
 
 #include "actions/SystemCallActionTreeNode.h"

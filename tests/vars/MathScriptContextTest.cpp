@@ -1,6 +1,6 @@
 #include "vars/MathScriptContext.h"
 #include "platform/Exceptions.h"
-#include "platform/script/XojoScript.h"
+#include "script/XojoScript.h"
 
 #include <gtest/gtest.h>
 

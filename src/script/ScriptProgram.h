@@ -3,7 +3,7 @@
 // The compiled form of a script: a tree of typed nodes whose variables are resolved to slotValues.
 // Internal to the engine; hosts use XojoScript.
 
-#include "platform/script/ScriptValue.h"
+#include "script/ScriptValue.h"
 
 #include <QList>
 #include <QString>

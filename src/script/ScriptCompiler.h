@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/script/ScriptLexer.h"
-#include "platform/script/ScriptProgram.h"
+#include "script/ScriptLexer.h"
+#include "script/ScriptProgram.h"
 
 #include <memory>
 

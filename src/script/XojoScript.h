@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/script/ScriptContext.h"
-#include "platform/script/XojoScriptLocation.h"
+#include "script/ScriptContext.h"
+#include "script/XojoScriptLocation.h"
 
 #include <QString>
 #include <QVariantMap>

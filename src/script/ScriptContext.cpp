@@ -1,4 +1,4 @@
-#include "platform/script/ScriptContext.h"
+#include "script/ScriptContext.h"
 
 #include "platform/Exceptions.h"
 

@@ -1,4 +1,4 @@
-#include "platform/script/ScriptValue.h"
+#include "script/ScriptValue.h"
 
 #include "platform/Exceptions.h"
 

@@ -270,8 +270,16 @@ TEST(XojoScript, FieldsAreThoseOfACaseBlindSplit)
         QString text;
         QString separator;
     } cases[] = {
-        {"a,b,,c", ","}, {",a,", ","}, {"aaaa", "aa"}, {"aaaaa", "aa"}, {"xAbyaBz", "ab"},
-        {"a::b:c", "::"}, {"no separator", ";"}, {",", ","}, {"éÉé", "é"}, {"a😀b😀", "😀"},
+        {"a,b,,c", ","},
+        {",a,", ","},
+        {"aaaa", "aa"},
+        {"aaaaa", "aa"},
+        {"xAbyaBz", "ab"},
+        {"a::b:c", "::"},
+        {"no separator", ";"},
+        {",", ","},
+        {"éÉé", "é"},
+        {"a😀b😀", "😀"},
         // Separators long enough to be searched by their fingerprint, not by comparing every place.
         {"1-straße-ΣΊΣΥΦΟΣ-𐐀𐐁-abcdefghijklmnopqrstuvwxyz-2-STRASSE-σίσυφος-𐐨𐐩-ABCDEFGHIJKLMNOPQRSTUVWXYZ-3",
          "-STRAßE-σίσυφοσ-𐐨𐐩-ABCDEFGHIJKLMNOPQRSTUVWXYZ-"},
@@ -279,8 +287,7 @@ TEST(XojoScript, FieldsAreThoseOfACaseBlindSplit)
          "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"},
         {"<0123456789abcdefghijklmnopqrstuvwxyz0123456789>x<0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789>",
          "<0123456789AbCdEfGhIjKlMnOpQrStUvWxYz0123456789>"},
-        {"😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀",
-         "😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀"},
+        {"😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀", "😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀"},
         // A lone surrogate after a letter whose case folds, in the text and in a long separator.
         {QString(40, QLatin1Char('X')) + QChar(0xD801) + QStringLiteral("q"),
          QString(40, QLatin1Char('x')) + QChar(0xD801)},
@@ -309,10 +316,11 @@ TEST(XojoScript, FieldsAreThoseOfACaseBlindSplit)
     }
     // A split that would make too many elements is refused before it makes any.
     ScriptHarness h;
-    EXPECT_EQ(h.outcome(QStringLiteral("Dim s As String = \",\"\nFor i As Integer = 1 To 21\ns = s + s\nNext\n"
-                                       "Print Str(CountFields(s, \",\"))\nDim a() As String = Split(s, \",\")"))
-                  .toStdString(),
-              "OutOfBoundsException: Split would make more than 1048576 elements (script line 6)");
+    EXPECT_EQ(
+        h.outcome(QStringLiteral("Dim s As String = \",\"\nFor i As Integer = 1 To 21\ns = s + s\nNext\n"
+                                 "Print Str(CountFields(s, \",\"))\nDim a() As String = Split(s, \",\")"))
+            .toStdString(),
+        "OutOfBoundsException: Split would make more than 1048576 elements (script line 6)");
     EXPECT_EQ(h.printed, QStringList{"2097153"});
 }
 

@@ -1,6 +1,6 @@
-#include "platform/script/ScriptCompiler.h"
+#include "script/ScriptCompiler.h"
 
-#include "platform/script/ScriptCompilerParser.h"
+#include "script/ScriptCompilerParser.h"
 
 namespace ScriptCompilerParts {
 

@@ -1,8 +1,8 @@
-#include "platform/script/ScriptNodes.h"
+#include "script/ScriptNodes.h"
 
 #include "platform/Exceptions.h"
-#include "platform/script/ScriptContext.h"
-#include "platform/script/XojoScript.h"
+#include "script/ScriptContext.h"
+#include "script/XojoScript.h"
 
 #include <QSet>
 #include <QStringList>
@@ -590,11 +590,11 @@ ScriptValue ScriptArrayMethodExpr::eval(ScriptFrame& frame) const
             // Each comparison of long texts may read millions of characters.
             frame.run->poll();
             const ScriptValue& item = a.items[k];
-            const bool same = a.elementType == ScriptType::String
-                                  ? item.s.compare(needle.s, Qt::CaseInsensitive) == 0
-                              : a.elementType == ScriptType::Double  ? item.d == needle.d
-                              : a.elementType == ScriptType::Boolean ? item.b == needle.b
-                                                                     : item.wideInteger() == needle.wideInteger();
+            const bool same =
+                a.elementType == ScriptType::String    ? item.s.compare(needle.s, Qt::CaseInsensitive) == 0
+                : a.elementType == ScriptType::Double  ? item.d == needle.d
+                : a.elementType == ScriptType::Boolean ? item.b == needle.b
+                                                       : item.wideInteger() == needle.wideInteger();
             if (same)
                 return ScriptValue::ofInt(qint64(k));
         }

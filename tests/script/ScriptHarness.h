@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Exceptions.h"
-#include "platform/script/XojoScript.h"
+#include "script/XojoScript.h"
 
 #include <QStringList>
 

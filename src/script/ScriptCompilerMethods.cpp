@@ -1,4 +1,4 @@
-#include "platform/script/ScriptCompilerParser.h"
+#include "script/ScriptCompilerParser.h"
 
 // Sub and Function: signatures, the pre-pass that makes calls before declarations work, bodies.
 

@@ -1,4 +1,4 @@
-#include "platform/script/ScriptBuiltins.h"
+#include "script/ScriptBuiltins.h"
 
 #include "platform/DigitGroups.h"
 #include "platform/Exceptions.h"

@@ -4,10 +4,10 @@
 // each group of declarations below); the keyword table is in ScriptCompilerKeywords.cpp. Internal
 // to the engine: hosts use XojoScript.
 
-#include "platform/script/ScriptContext.h"
-#include "platform/script/ScriptErrorCodes.h"
-#include "platform/script/ScriptLexer.h"
-#include "platform/script/ScriptNodes.h"
+#include "script/ScriptContext.h"
+#include "script/ScriptErrorCodes.h"
+#include "script/ScriptLexer.h"
+#include "script/ScriptNodes.h"
 
 #include <QHash>
 #include <QSet>

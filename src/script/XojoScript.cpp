@@ -1,11 +1,11 @@
-#include "platform/script/XojoScript.h"
+#include "script/XojoScript.h"
 
 #include "platform/CancelScope.h"
 #include "platform/Exceptions.h"
-#include "platform/script/ScriptCompiler.h"
-#include "platform/script/ScriptErrorCodes.h"
-#include "platform/script/ScriptLexer.h"
-#include "platform/script/ScriptProgramCache.h"
+#include "script/ScriptCompiler.h"
+#include "script/ScriptErrorCodes.h"
+#include "script/ScriptLexer.h"
+#include "script/ScriptProgramCache.h"
 
 #include <array>
 #include <new>

@@ -2,8 +2,8 @@
 
 // Expression and statement nodes of compiled programs.
 
-#include "platform/script/ScriptBuiltins.h"
-#include "platform/script/ScriptProgram.h"
+#include "script/ScriptBuiltins.h"
+#include "script/ScriptProgram.h"
 
 enum class ScriptBinOp : quint8 {
     Add,

@@ -1,4 +1,4 @@
-#include "platform/script/ScriptErrorCodes.h"
+#include "script/ScriptErrorCodes.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "platform/script/ScriptCompilerParser.h"
+#include "script/ScriptCompilerParser.h"
 
 // Operators and their precedence, from Or down to ^, and the typing of their operands.
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/script/ScriptProgram.h"
+#include "script/ScriptProgram.h"
 
 #include <QList>
 #include <QString>

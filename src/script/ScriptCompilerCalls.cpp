@@ -1,4 +1,4 @@
-#include "platform/script/ScriptCompilerParser.h"
+#include "script/ScriptCompilerParser.h"
 
 // Primaries: literals, names, array elements, calls of user methods, context members and built-ins.
 

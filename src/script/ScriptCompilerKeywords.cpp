@@ -1,6 +1,6 @@
-#include "platform/script/ScriptCompilerParser.h"
+#include "script/ScriptCompilerParser.h"
 
-#include "platform/script/ScriptKeywords.h"
+#include "script/ScriptKeywords.h"
 
 // The language's keywords and type names.
 

@@ -1,4 +1,4 @@
-#include "platform/script/ScriptProgramCache.h"
+#include "script/ScriptProgramCache.h"
 
 ScriptProgramCache& ScriptProgramCache::instance()
 {

@@ -1,4 +1,4 @@
-#include "platform/script/ScriptCompilerParser.h"
+#include "script/ScriptCompilerParser.h"
 
 // If, Try, Select Case, the loops and their Exit and Continue, and Return.
 

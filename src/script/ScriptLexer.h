@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/script/ScriptValue.h"
+#include "script/ScriptValue.h"
 
 #include <QString>
 #include <vector>

@@ -1,5 +1,5 @@
 #include "ScriptHarness.h"
-#include "platform/script/ScriptProgramCache.h"
+#include "script/ScriptProgramCache.h"
 
 #include <gtest/gtest.h>
 
@@ -459,8 +459,9 @@ TEST(XojoScriptSafety, ACaseChangeThatOutgrowsTheStringLimitIsAScriptError)
     };
     for (const Case& c : cases) {
         ScriptHarness h;
-        EXPECT_EQ(h.outcome(source.arg(QString::fromUtf8(c.letter), QString::fromUtf8(c.change))).toStdString(),
-                  c.expected)
+        EXPECT_EQ(
+            h.outcome(source.arg(QString::fromUtf8(c.letter), QString::fromUtf8(c.change))).toStdString(),
+            c.expected)
             << c.change;
     }
 }

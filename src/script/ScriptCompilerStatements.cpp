@@ -1,4 +1,4 @@
-#include "platform/script/ScriptCompilerParser.h"
+#include "script/ScriptCompilerParser.h"
 
 // Statement dispatch, assignments and calls, Dim, Const, Redim and the shared block frame.
 

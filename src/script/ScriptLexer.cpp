@@ -1,6 +1,6 @@
-#include "platform/script/ScriptLexer.h"
+#include "script/ScriptLexer.h"
 
-#include "platform/script/ScriptErrorCodes.h"
+#include "script/ScriptErrorCodes.h"
 
 #include <QByteArray>
 #include <charconv>

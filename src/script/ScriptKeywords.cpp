@@ -1,4 +1,4 @@
-#include "platform/script/ScriptKeywords.h"
+#include "script/ScriptKeywords.h"
 
 namespace ScriptKeywords {
 
