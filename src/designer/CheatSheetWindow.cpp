@@ -13,7 +13,6 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <algorithm>
 
 CheatSheetWindow::CheatSheetWindow(RegexDesignerWindow* designer) : QWidget(nullptr, Qt::Window)
 {
@@ -39,6 +38,8 @@ CheatSheetWindow::CheatSheetWindow(RegexDesignerWindow* designer) : QWidget(null
         pageLayout->setContentsMargins(0, 0, 0, 0);
         auto* viewer = new DesktopHTMLViewer(page);
         viewer->setObjectName(QStringLiteral("HTMLViewer%1").arg(i + 1));
+        // A pattern or a word broken in two reads as two; the pages' tables are made to fit.
+        viewer->setWordWrapMode(QTextOption::WordWrap);
         pageLayout->addWidget(viewer);
         mSheetTabPanel->addTab(page, kTabCaptions.at(i));
         mViewers[i] = viewer;
@@ -58,29 +59,24 @@ CheatSheetWindow::CheatSheetWindow(RegexDesignerWindow* designer) : QWidget(null
     show();
 }
 
-void CheatSheetWindow::placeBeside(const QWidget* designer)
+void CheatSheetWindow::placeBeside(QWidget* designer)
 {
-    // Read while typing: beside the designer, on the side with more room, as far as the screen
-    // allows; without a visible designer where every window goes.
+    // Read while typing: beside the designer, on the side with more room, the designer making way
+    // where the screen has room for both; without a visible designer where every window goes.
     WindowPlacement::centerOnMainScreen(this);
     const QScreen* screen = designer ? designer->screen() : nullptr;
     if (!screen || !designer->isVisible())
         return;
-    const QRect area = screen->availableGeometry();
-    const QRect beside = designer->frameGeometry();
     constexpr int kGap = 8;
-    QRect frame = frameGeometry();
-    const int roomRight = area.right() - beside.right();
-    const int roomLeft = beside.left() - area.left();
-    if (roomRight >= roomLeft)
-        frame.moveLeft(
-            std::max(area.left(), std::min(beside.right() + kGap, area.right() - frame.width() + 1)));
-    else
-        frame.moveRight(
-            std::min(area.right(), std::max(beside.left() - kGap, area.left() + frame.width() - 1)));
-    frame.moveTop(
-        std::clamp(beside.top(), area.top(), std::max(area.top(), area.bottom() - frame.height() + 1)));
-    move(frame.topLeft());
+    // This window has no frame until it is shown; it will get one like the designer's.
+    const QRect designerFrame = designer->frameGeometry();
+    const QSize frame = size() + (designerFrame.size() - designer->size());
+    const bool designerMayMove = !designer->isMaximized() && !designer->isFullScreen();
+    const WindowPlacement::SideBySide placed = WindowPlacement::besideEachOther(
+        screen->availableGeometry(), designerFrame, frame, kGap, designerMayMove);
+    if (placed.first != designerFrame.topLeft())
+        designer->move(placed.first);
+    move(placed.second);
 }
 
 void CheatSheetWindow::loadPage(DesktopHTMLViewer* viewer, int page)

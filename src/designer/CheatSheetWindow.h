@@ -50,7 +50,7 @@ protected:
 
 private:
     void loadPage(DesktopHTMLViewer* viewer, int page);
-    void placeBeside(const QWidget* designer);
+    void placeBeside(QWidget* designer);
 
     QTabWidget* mSheetTabPanel;
     DesktopHTMLViewer* mViewers[4];

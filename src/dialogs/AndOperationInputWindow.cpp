@@ -33,6 +33,6 @@ const DialogSpec AndOperationInputWindow::kSpec{"AndOperationInputWindow", "AND 
                                                 QSize(742, 241), kControls};
 
 AndOperationInputWindow::AndOperationInputWindow(std::shared_ptr<OperationDescriptor> descriptor)
-    : NumberOperationInputWindow(std::move(descriptor), kSpec)
+    : NumberOperationInputWindow(std::move(descriptor), kSpec, BaseCodes::UnknownCode::AsStored)
 {
 }

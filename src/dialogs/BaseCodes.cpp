@@ -38,12 +38,12 @@ QStringList labels(bool withDouble)
     return rows;
 }
 
-QString labelForCode(const QString& code, bool withDouble)
+QString labelForCode(const QString& code, bool withDouble, UnknownCode unknown)
 {
     for (int i = 0; i < baseCount(withDouble); ++i)
         if (code.compare(kBases[i].code, Qt::CaseInsensitive) == 0)
             return kBases[i].label;
-    return kDecimal;
+    return unknown == UnknownCode::AsStored ? code : kDecimal;
 }
 
 QString codeForLabel(const QString& label, bool withDouble)
@@ -59,11 +59,6 @@ qint64 widthFromText(const QString& text)
     bool ok = false;
     const qint64 width = text.trimmed().toLongLong(&ok, 10);
     return ok && width >= kMinWidth && width <= kMaxWidth ? width : kNoWidth;
-}
-
-QString textForWidth(qint64 width)
-{
-    return QString::number(width >= kMinWidth && width <= kMaxWidth ? width : kNoWidth);
 }
 
 } // namespace BaseCodes

@@ -1,7 +1,5 @@
 #include "dialogs/MathOperationInputWindow.h"
 
-#include "dialogs/BaseCodes.h"
-
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -62,7 +60,7 @@ MathOperationInputWindow::MathOperationInputWindow(std::shared_ptr<OperationDesc
 
 void MathOperationInputWindow::Event_Opening()
 {
-    openBases(true);
+    openBases(true, BaseCodes::UnknownCode::AsDecimal);
     if (!operationDesc) {
         inputBaseComboBox()->setEditText(BaseCodes::kDecimal);
         outputBaseComboBox()->setEditText(BaseCodes::kDecimal);
@@ -73,7 +71,7 @@ void MathOperationInputWindow::Event_Opening()
     equationTextField()->setText(operationDesc->amount);
     truncationSizeTextField()->setText(isDoubleCode(operationDesc->outputBase)
                                            ? operationDesc->outputFormat
-                                           : BaseCodes::textForWidth(operationDesc->truncationSize));
+                                           : QString::number(operationDesc->truncationSize));
 }
 
 void MathOperationInputWindow::populateOpDesc()

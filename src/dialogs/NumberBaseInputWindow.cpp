@@ -1,8 +1,6 @@
 #include "dialogs/NumberBaseInputWindow.h"
 
-#include "dialogs/BaseCodes.h"
-
-void NumberBaseInputWindow::openBases(bool withDouble)
+void NumberBaseInputWindow::openBases(bool withDouble, BaseCodes::UnknownCode unknown)
 {
     const QStringList rows = BaseCodes::labels(withDouble);
     outputBaseComboBox()->addItems(rows);
@@ -11,6 +9,7 @@ void NumberBaseInputWindow::openBases(bool withDouble)
     inputBaseComboBox()->setCurrentIndex(0);
     if (!operationDesc)
         return;
-    inputBaseComboBox()->setEditText(BaseCodes::labelForCode(operationDesc->inputBase, withDouble));
-    outputBaseComboBox()->setEditText(BaseCodes::labelForCode(operationDesc->outputBase, withDouble));
+    inputBaseComboBox()->setEditText(BaseCodes::labelForCode(operationDesc->inputBase, withDouble, unknown));
+    outputBaseComboBox()->setEditText(
+        BaseCodes::labelForCode(operationDesc->outputBase, withDouble, unknown));
 }

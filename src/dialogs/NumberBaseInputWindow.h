@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/ArgumentDialog.h"
+#include "dialogs/BaseCodes.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -27,6 +28,6 @@ protected:
     using ArgumentDialog::ArgumentDialog;
 
     // Fills both base lists (with "Double" where asked) and selects their first rows; with a
-    // record, shows its two bases.
-    void openBases(bool withDouble);
+    // record, shows its two bases, a code that is no base as unknown says.
+    void openBases(bool withDouble, BaseCodes::UnknownCode unknown);
 };

@@ -1,7 +1,5 @@
 #include "dialogs/NumberOperationInputWindow.h"
 
-#include "dialogs/BaseCodes.h"
-
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -9,13 +7,21 @@ namespace {
 const QString kDefaultAmount = QStringLiteral("1");
 }
 
+NumberOperationInputWindow::NumberOperationInputWindow(std::shared_ptr<OperationDescriptor> descriptor,
+                                                       const DialogSpec& spec,
+                                                       BaseCodes::UnknownCode unknownBases)
+    : NumberBaseInputWindow(std::move(descriptor), spec), mUnknownBases(unknownBases)
+{
+}
+
 void NumberOperationInputWindow::Event_Opening()
 {
-    openBases(false);
+    openBases(false, mUnknownBases);
     if (!operationDesc)
         return;
     shiftAmountTextField()->setText(operationDesc->amount);
-    truncationSizeTextField()->setText(BaseCodes::textForWidth(operationDesc->truncationSize));
+    // A width from a saved analysis may lie outside 1 to 64; it shows as stored and OK makes it -1.
+    truncationSizeTextField()->setText(QString::number(operationDesc->truncationSize));
 }
 
 void NumberOperationInputWindow::populateOpDesc()

@@ -33,6 +33,6 @@ const DialogSpec OrOperationInputWindow::kSpec{"OrOperationInputWindow", "OR Ope
                                                QSize(742, 222), kControls};
 
 OrOperationInputWindow::OrOperationInputWindow(std::shared_ptr<OperationDescriptor> descriptor)
-    : NumberOperationInputWindow(std::move(descriptor), kSpec)
+    : NumberOperationInputWindow(std::move(descriptor), kSpec, BaseCodes::UnknownCode::AsStored)
 {
 }

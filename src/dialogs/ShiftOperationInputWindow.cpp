@@ -31,6 +31,6 @@ const DialogSpec ShiftOperationInputWindow::kSpec{"ShiftOperationInputWindow", "
                                                   QSize(742, 192), kControls};
 
 ShiftOperationInputWindow::ShiftOperationInputWindow(std::shared_ptr<OperationDescriptor> descriptor)
-    : NumberOperationInputWindow(std::move(descriptor), kSpec)
+    : NumberOperationInputWindow(std::move(descriptor), kSpec, BaseCodes::UnknownCode::AsDecimal)
 {
 }

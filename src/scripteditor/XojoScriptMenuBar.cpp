@@ -116,11 +116,13 @@ QAction* XojoScriptMenuBar::addItem(const QString& menuName, const QString& name
     QMenu* menu = menuNamed(menuName);
     if (!menu)
         throw NilObjectException(QStringLiteral("The script menu bar has no menu %1").arg(menuName));
-    auto* item = new QAction(caption, menu);
+    // A caption "-" makes a separator; it keeps no text, which a menu would draw beside the line.
+    const bool separator = caption == QLatin1String("-");
+    auto* item = new QAction(separator ? QString() : caption, menu);
     item->setObjectName(name);
     item->setProperty("autoEnabled", true);
     item->setVisible(true);
-    if (caption == QLatin1String("-")) {
+    if (separator) {
         item->setSeparator(true);
     } else {
         item->setProperty("shortcutText", shortcutText);

@@ -4,10 +4,18 @@
 #include "platform/widgets/DesktopHTMLViewer.h"
 #include "platform/widgets/MenuHandlers.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,6 +72,40 @@ TEST(CheatSheetWindow, ShowsFourPagesOnTheirTabsAndFollowsTheWindowsSize)
     EXPECT_EQ(tabs->geometry(), QRect(20, 5, 24, 44));
     sheet.resize(1000, 900);
     EXPECT_EQ(tabs->geometry(), QRect(20, 5, 960, 880));
+}
+
+// Every page as the sheet opens: nothing is wider than the viewer, so no page scrolls sideways,
+// and a line wraps only where a line may break, never inside a word ("bookkeeper").
+TEST(CheatSheetWindow, EveryPageFitsTheViewersWidthWithoutBreakingAWord)
+{
+    CheatSheetWindow sheet(nullptr);
+    DesktopHTMLViewer* viewers[] = {sheet.HTMLViewer1(), sheet.HTMLViewer2(), sheet.HTMLViewer3(),
+                                    sheet.HTMLViewer4()};
+    for (int i = 0; i < 4; ++i) {
+        sheet.SheetTabPanel()->setCurrentIndex(i);
+        DesktopHTMLViewer* viewer = viewers[i];
+        QTextDocument* page = viewer->document();
+        const QString name = CheatSheetWindow::kPages.at(i);
+        EXPECT_EQ(viewer->horizontalScrollBar()->maximum(), 0) << qPrintable(name);
+        EXPECT_LE(page->documentLayout()->documentSize().width(), viewer->viewport()->width())
+            << qPrintable(name);
+        const QList<QTextFrame*> frames = page->rootFrame()->childFrames();
+        EXPECT_TRUE(std::any_of(frames.begin(), frames.end(),
+                                [](QTextFrame* frame) { return qobject_cast<QTextTable*>(frame); }))
+            << qPrintable(name) << " shows no table";
+        for (QTextBlock block = page->begin(); block.isValid(); block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            const QString text = block.text();
+            for (int k = 0; k + 1 < layout->lineCount(); ++k) {
+                const QTextLine line = layout->lineAt(k);
+                const int at = line.textStart() + line.textLength();
+                const bool insideAWord = at > 0 && at < text.size() && text.at(at - 1).isLetterOrNumber() &&
+                                         text.at(at).isLetterOrNumber();
+                EXPECT_FALSE(insideAWord) << qPrintable(name) << ": " << qPrintable(text.left(at)) << " / "
+                                          << qPrintable(text.mid(at));
+            }
+        }
+    }
 }
 
 TEST(CheatSheetWindow, ASheetWhoseDesignerIsGoneClosesQuietly)

@@ -3,12 +3,14 @@
 #include "designer/ExampleTextArea.h"
 #include "designer/RegexResultTextAreaCanvas.h"
 #include "platform/widgets/DarkAppearance.h"
+#include "platform/widgets/WindowPlacement.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -315,6 +317,42 @@ TEST_F(RegexDesignerWindowTest, TheCheatSheetOpensOnceAndIsForgottenWhenItCloses
     designer->cheatSheetButton()->click();
     EXPECT_TRUE(designer->cheatSheetWindow());
     EXPECT_NE(designer->cheatSheetWindow(), sheet.data());
+}
+
+TEST_F(RegexDesignerWindowTest, TheCheatSheetOpensBesideTheDesignerOrAsCloseAsTheScreenAllows)
+{
+    RegexDesignerWindow* designer = RegexDesignerWindow::instance();
+    const QRect area = designer->screen()->availableGeometry();
+    const int frames = designer->frameGeometry().width() - designer->width();
+    const int sheetWidth = CheatSheetWindow::kWidth + frames;
+    // A designer that leaves room for the sheet beside it, but not on either side as it stands
+    // centred; then one so wide that the two cannot stand side by side.
+    const int roomy = area.width() - sheetWidth - frames - 40;
+    const int crowded = area.width() - sheetWidth - frames + 100;
+    for (const int width : {roomy, crowded}) {
+        designer->resize(width, RegexDesignerWindow::kHeight);
+        WindowPlacement::centerOnMainScreen(designer);
+        ASSERT_LT(designer->frameGeometry().left() - area.left(), sheetWidth);
+        ASSERT_LT(area.right() - designer->frameGeometry().right(), sheetWidth);
+        designer->cheatSheetButton()->click();
+        CheatSheetWindow* sheet = designer->cheatSheetWindow();
+        ASSERT_TRUE(sheet);
+        const QRect left = designer->frameGeometry();
+        const QRect right = sheet->frameGeometry();
+        EXPECT_TRUE(area.contains(left)) << width;
+        EXPECT_TRUE(area.contains(right)) << width;
+        EXPECT_EQ(right.top(), left.top()) << width;
+        EXPECT_GT(right.left(), left.left()) << width;
+        if (width == roomy) {
+            EXPECT_FALSE(left.intersects(right));
+            EXPECT_LE(right.left() - left.right(), 20) << "beside, not merely apart";
+        } else {
+            EXPECT_EQ(left.left(), area.left());
+            EXPECT_EQ(right.right(), area.right());
+        }
+        sheet->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(RegexDesignerWindowTest, ClosingEitherFirstOrBothAtOnceIsSafe)

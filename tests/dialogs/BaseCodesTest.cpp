@@ -2,24 +2,31 @@
 
 #include <gtest/gtest.h>
 
-TEST(BaseCodes, CodesShowAsTheirLabelInAnyCaseAndAnythingElseAsDecimal)
+TEST(BaseCodes, CodesShowAsTheirLabelInAnyCaseAndAnythingElseAsDecimalOrAsStored)
 {
     struct Case
     {
         const char* code;
         bool withDouble;
         const char* label;
+        const char* labelAsStored;
     };
     const Case cases[] = {
-        {"d", false, "Decimal"},  {"D", false, "Decimal"}, {"h", false, "Hex"},    {"H", false, "Hex"},
-        {"b", false, "Binary"},   {"B", true, "Binary"},   {"f", true, "Double"},  {"F", true, "Double"},
-        {"f", false, "Decimal"},  {"", false, "Decimal"},  {"x", true, "Decimal"}, {"hex", false, "Decimal"},
-        {" h", false, "Decimal"},
+        {"d", false, "Decimal", "Decimal"}, {"D", false, "Decimal", "Decimal"},
+        {"h", false, "Hex", "Hex"},         {"H", false, "Hex", "Hex"},
+        {"b", false, "Binary", "Binary"},   {"B", true, "Binary", "Binary"},
+        {"f", true, "Double", "Double"},    {"F", true, "Double", "Double"},
+        {"f", false, "Decimal", "f"},       {"", false, "Decimal", ""},
+        {"x", true, "Decimal", "x"},        {"hex", false, "Decimal", "hex"},
+        {" h", false, "Decimal", " h"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(BaseCodes::labelForCode(QString::fromUtf8(c.code), c.withDouble),
-                  QString::fromUtf8(c.label))
+    for (const Case& c : cases) {
+        const QString code = QString::fromUtf8(c.code);
+        EXPECT_EQ(BaseCodes::labelForCode(code, c.withDouble), QString::fromUtf8(c.label)) << c.code;
+        EXPECT_EQ(BaseCodes::labelForCode(code, c.withDouble, BaseCodes::UnknownCode::AsStored),
+                  QString::fromUtf8(c.labelAsStored))
             << c.code;
+    }
 }
 
 TEST(BaseCodes, WholeLabelsInAnyCaseGiveTheirCodeAndAnythingElseDecimal)
@@ -60,13 +67,4 @@ TEST(BaseCodes, WidthsFrom1To64AreKeptAndEverythingElseIsTheDefault)
     };
     for (const Case& c : cases)
         EXPECT_EQ(BaseCodes::widthFromText(QString::fromUtf8(c.text)), c.width) << '"' << c.text << '"';
-
-    struct Shown
-    {
-        qint64 width;
-        const char* text;
-    };
-    const Shown shown[] = {{1, "1"}, {64, "64"}, {-1, "-1"}, {0, "-1"}, {65, "-1"}, {100, "-1"}, {-7, "-1"}};
-    for (const Shown& s : shown)
-        EXPECT_EQ(BaseCodes::textForWidth(s.width), QString::fromUtf8(s.text)) << s.width;
 }

@@ -16,8 +16,9 @@ TEST_F(MathOperationDialog, ARecordOpensAsItsEquationBasesAndWidthOrFormat)
         {args("$x+1", "h", "h", 16, "ignored"), "$x+1", "Hex", "Hex", "16"},
         {args("$x", "H", "F", -1, "#,##0.00"), "$x", "Hex", "Double", "#,##0.00"},
         {args("$x", "B", "b", 64), "$x", "Binary", "Binary", "64"},
-        {args("$x", "q", "z", 99, "x"), "$x", "Decimal", "Decimal", "-1"},
-        {args("$x", "d", "d", 0), "$x", "Decimal", "Decimal", "-1"},
+        {args("$x", "q", "z", 99, "x"), "$x", "Decimal", "Decimal", "99"},
+        {args("$x", "d", "d", 0), "$x", "Decimal", "Decimal", "0"},
+        {args("$x", "h", "b", -20), "$x", "Hex", "Binary", "-20"},
         {args("max($x, 2)", "d", "f", 8, ""), "max($x, 2)", "Decimal", "Double", ""},
     };
     for (const Case& c : cases) {
@@ -79,6 +80,17 @@ TEST_F(MathOperationDialog, TypedFieldsWriteAWidthForIntegersAndAFormatForDouble
         EXPECT_EQ(edited->varTable, &table);
         expectSurvivesTextForm(*edited);
     }
+}
+
+TEST_F(MathOperationDialog, OkOnAStoredWidthOutsideTheRangeOrAnUnknownCodeStoresTheDefaults)
+{
+    auto edited = args("$x+1", "q", "z", 99, "kept");
+    MathOperationInputWindow dialog(edited);
+    open(dialog);
+    EXPECT_EQ(dialog.truncationSizeTextField()->text(), QStringLiteral("99"));
+    pressOk(dialog);
+    EXPECT_EQ(edited->getAsString(), QStringLiteral("$x+1,d,d,-1"));
+    EXPECT_EQ(edited->outputFormat, QStringLiteral("kept"));
 }
 
 TEST_F(MathOperationDialog, OpenedWithoutARecordShowsTheDefaultsAndTheTitleNamesTheMathOperation)

@@ -116,7 +116,8 @@ TEST(XojoScriptOperationInputWindow, OkRefusesANameOrScriptThatASavedAnalysisCan
         QString message;
         QByteArray selected; // in the editor; empty: in the name
     } cases[] = {
-        {QStringLiteral("col\x1bour"), QStringLiteral("Print \"a\""),
+        {QStringLiteral("col\x1bour"),
+         QStringLiteral("Print \"a\""),
          QStringLiteral("The name holds the character U+001b at position 4, which a saved analysis cannot "
                         "store. Remove it, then press OK again."),
          {}},
@@ -492,6 +493,37 @@ TEST(XojoScriptOperationInputWindow, EveryDialogShowsTheOneSharedMenuBar)
     EXPECT_EQ(first.dialog->EditMenu(), menus[0]->menuAction());
     EXPECT_EQ(first.dialog->EditSeparator1(), editItems[1]);
     EXPECT_EQ(first.dialog->EditSeparator2(), editItems[6]);
+}
+
+TEST(XojoScriptOperationInputWindow, TheEditMenuDrawsItsSeparatorsAsPlainLines)
+{
+    OpenedDialog opened;
+    opened.dialog->show();
+    QMenu* edit = opened.dialog->menuBar()->actions().at(0)->menu();
+    ASSERT_NE(edit, nullptr);
+    // The same menu built the ordinary way is the oracle of how a separator looks.
+    QMenu plain;
+    for (QAction* item : edit->actions()) {
+        if (item->isSeparator())
+            plain.addSeparator();
+        else
+            plain.addAction(item->text())->setShortcut(item->shortcut());
+    }
+    edit->popup(opened.dialog->mapToGlobal(QPoint(0, 0)));
+    plain.popup(opened.dialog->mapToGlobal(QPoint(0, 0)));
+    ASSERT_EQ(edit->size(), plain.size());
+    const QImage shown = edit->grab().toImage();
+    const QImage expected = plain.grab().toImage();
+    for (int k : {1, 6}) {
+        QAction* separator = edit->actions().at(k);
+        ASSERT_TRUE(separator->isSeparator());
+        EXPECT_TRUE(separator->text().isEmpty()) << separator->objectName().toStdString();
+        const QRect row = edit->actionGeometry(separator);
+        ASSERT_EQ(row, plain.actionGeometry(plain.actions().at(k)));
+        EXPECT_EQ(shown.copy(row), expected.copy(row)) << separator->objectName().toStdString();
+    }
+    edit->hide();
+    plain.hide();
 }
 
 TEST(XojoScriptOperationInputWindow, ScriptHelpOpensANewPageWindowEachTime)
