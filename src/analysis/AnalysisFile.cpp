@@ -1,6 +1,7 @@
 #include "analysis/AnalysisFile.h"
 
 #include "model/MappingTreeConverter.h"
+#include "model/UnknownRecords.h"
 #include "platform/Exceptions.h"
 #include "vars/MacroTable.h"
 #include "xmlser/XmlDocument.h"
@@ -44,14 +45,33 @@ std::shared_ptr<RegexWindowState> AnalysisFile::parse(const QByteArray& text)
 LoadedAnalysis AnalysisFile::build(const RegexWindowState& state, const ActionTreeNode::List& prototypes)
 {
     LoadedAnalysis loaded;
-    loaded.tree =
-        AnalysisTreeConverter::fromRecords(state.regexState.get(), prototypes, &loaded.compileErrors);
+    // What belongs to no node of the tree is noted here, in file order, each after its place.
+    const auto noteFound = [&loaded](const UnknownRecords& found, const QString& place) {
+        UnknownRecords placed;
+        placed.append(found, place);
+        loaded.unknownRecords.append(placed.found);
+        loaded.unreadElementsOfFile.append(placed.unreadElements);
+    };
+    const auto noteElements = [&noteFound](const QStringList& entries, const QString& place) {
+        UnknownRecords found;
+        found.addElements(entries);
+        noteFound(found, place);
+    };
+    noteElements(state.unreadElements, QStringLiteral("The analysis file: "));
+    loaded.tree = AnalysisTreeConverter::fromRecords(state.regexState.get(), prototypes,
+                                                     &loaded.compileErrors, &loaded.unknownRecords);
     if (!state.varTableState)
         throw NilObjectException(
             QStringLiteral("The file holds no variable list (its varTableState is empty)"));
+    noteElements(state.varTableState->unreadElements, QStringLiteral("The variables: "));
+    for (const auto& variable : state.varTableState->varList)
+        if (variable)
+            noteElements(variable->unreadElements,
+                         QStringLiteral("The variable \"%1\": ").arg(variable->name));
     // A fresh record read from the file: its descriptors belong to no table yet.
     loaded.variables = state.varTableState;
     if (state.macroState) {
+        noteElements(state.macroState->unreadElements, QStringLiteral("The macros: "));
         for (const auto& macro : state.macroState->macros) {
             if (!macro)
                 continue;
@@ -59,13 +79,20 @@ LoadedAnalysis AnalysisFile::build(const RegexWindowState& state, const ActionTr
                 throw NilObjectException(
                     QStringLiteral("The macro \"%1\" has no action tree (its node is empty)")
                         .arg(macro->name));
+            UnknownRecords found;
+            found.addElements(macro->unreadElements);
             try {
                 loaded.macros.append(MacroTable::makeMacro(
-                    macro->name, MappingTreeConverter::fromSaved(*macro->node, prototypes)));
+                    macro->name, MappingTreeConverter::fromSaved(*macro->node, prototypes, &found)));
             } catch (RuntimeException& e) {
                 e.prependContext(QStringLiteral("The macro \"%1\": ").arg(macro->name));
                 throw;
             }
+            UnknownRecords placed;
+            placed.append(found, QStringLiteral("The macro \"%1\": ").arg(macro->name));
+            loaded.unknownRecords.append(placed.found);
+            for (const QString& line : placed.unreadElements)
+                loaded.unreadElementsOfMacros.append({macro->name, line});
         }
     }
     return loaded;

@@ -3,6 +3,7 @@
 #include "model/MappingActionTreeNode.h"
 #include "model/MappingTreeConverter.h"
 #include "model/RegexDescriptor.h"
+#include "model/UnknownRecords.h"
 #include "platform/Exceptions.h"
 
 namespace {
@@ -26,6 +27,59 @@ bool isEmptyActionRecord(const SimpleActionNode* record)
 QString describeRecord(const RegexTreeNode& record)
 {
     return record.summary.isEmpty() ? record.searchDetails : record.summary;
+}
+
+// Where a node of the tree stands, to begin a line about what it holds; path ends with the node.
+QString placeOf(const MyTreeViewNode& node, const QStringList& path)
+{
+    if (path.size() < 2)
+        return QStringLiteral("The \"%1\" node: ").arg(node.text);
+    return QStringLiteral("The search \"%1\" at %2: ").arg(node.text, UnknownRecords::pathText(path));
+}
+
+void noteUnknown(MyTreeViewNode& node, const UnknownRecords& unknown, const QString& place,
+                 QStringList* unknownRecords)
+{
+    node.unreadElements.append(unknown.unreadElements);
+    if (unknownRecords)
+        for (const QString& line : unknown.found)
+            unknownRecords->append(place + line);
+}
+
+void noteUnreadElements(MyTreeViewNode& node, const QStringList& entries, const QString& place,
+                        QStringList* unknownRecords)
+{
+    UnknownRecords unknown;
+    unknown.addElements(entries);
+    noteUnknown(node, unknown, place, unknownRecords);
+}
+
+QStringList pathOf(const MyTreeViewNode& node)
+{
+    QStringList path{node.text};
+    for (auto above = node.getParent(); above; above = above->getParent())
+        path.prepend(above->text);
+    return path;
+}
+
+void collectUnreadElements(const MyTreeViewNode& node, QStringList& out)
+{
+    if (!node.unreadElements.isEmpty()) {
+        const QString place = placeOf(node, pathOf(node));
+        for (const QString& line : node.unreadElements)
+            out.append(place + line);
+    }
+    for (qsizetype i = 0; i < node.childCount(); ++i)
+        if (auto child = AnalysisTreeConverter::childAt(node, i))
+            collectUnreadElements(*child, out);
+}
+
+void clearUnreadElements(MyTreeViewNode& node)
+{
+    node.unreadElements.clear();
+    for (qsizetype i = 0; i < node.childCount(); ++i)
+        if (auto child = AnalysisTreeConverter::childAt(node, i))
+            clearUnreadElements(*child);
 }
 
 } // namespace
@@ -107,30 +161,38 @@ bool AnalysisTreeConverter::isUnappliedRecord(const RegexTreeNode& record)
 
 AnalysisTree AnalysisTreeConverter::fromRecords(const RegexTreeNode* root,
                                                 const ActionTreeNode::List& prototypes,
-                                                QStringList* compileErrors)
+                                                QStringList* compileErrors, QStringList* unknownRecords)
 {
     if (!root)
         throw NilObjectException(QStringLiteral("The file holds no analysis tree (its regexState is empty)"));
-    // The patterns of a loaded file compile without a message box each; the caller lists the failures.
+    // The patterns of a loaded file compile without a message box each; the caller shows the failures
+    // once the tree is in place.
     RegexDescriptor::QuietCompileErrors quiet;
     AnalysisTree tree = makeFixedNodes();
+    noteUnreadElements(*tree.rootFile, root->unreadElements, QStringLiteral("The analysis tree: "),
+                       unknownRecords);
     std::shared_ptr<MyTreeViewNode> target = tree.rootFile;
     for (const auto& group : root->subExpressions) {
         if (!group)
             continue;
         if (sameText(group->summary, kReportsText))
             target = tree.reports;
+        noteUnreadElements(*target, group->unreadElements, placeOf(*target, {target->text}), unknownRecords);
         for (const auto& record : group->subExpressions)
             if (record)
-                attach(target, populateTreeViewFromRegexTree(*record, prototypes, compileErrors));
+                attach(target, populateTreeViewFromRegexTree(*record, prototypes, compileErrors,
+                                                             unknownRecords, {target->text}));
     }
     return tree;
 }
 
 std::shared_ptr<MyTreeViewNode> AnalysisTreeConverter::populateTreeViewFromRegexTree(
-    const RegexTreeNode& record, const ActionTreeNode::List& prototypes, QStringList* compileErrors)
+    const RegexTreeNode& record, const ActionTreeNode::List& prototypes, QStringList* compileErrors,
+    QStringList* unknownRecords, const QStringList& parentPath)
 {
     std::shared_ptr<MyTreeViewNode> node;
+    UnknownRecords unknown;
+    unknown.addElements(record.unreadElements);
     if (isUnappliedRecord(record)) {
         node = std::make_shared<MyTreeViewNode>(kEmptyText);
     } else {
@@ -142,7 +204,8 @@ std::shared_ptr<MyTreeViewNode> AnalysisTreeConverter::populateTreeViewFromRegex
         search->setSearchDetails(record.searchDetails);
         search->setReplaceDetails(record.replaceDetails);
         try {
-            search->setActionDetails(MappingTreeConverter::fromSaved(*record.actionDetails, prototypes));
+            search->setActionDetails(
+                MappingTreeConverter::fromSaved(*record.actionDetails, prototypes, &unknown));
         } catch (RuntimeException& e) {
             e.prependContext(QStringLiteral("The search \"%1\": ").arg(describeRecord(record)));
             throw;
@@ -154,8 +217,28 @@ std::shared_ptr<MyTreeViewNode> AnalysisTreeConverter::populateTreeViewFromRegex
                                                                          : record.summary);
         node->searchDescriptor = search;
     }
+    QStringList path = parentPath;
+    path.append(node->text);
+    noteUnknown(*node, unknown, placeOf(*node, path), unknownRecords);
     for (const auto& childRecord : record.subExpressions)
         if (childRecord)
-            attach(node, populateTreeViewFromRegexTree(*childRecord, prototypes, compileErrors));
+            attach(node, populateTreeViewFromRegexTree(*childRecord, prototypes, compileErrors,
+                                                       unknownRecords, path));
     return node;
+}
+
+QStringList AnalysisTreeConverter::unreadElementsOf(const AnalysisTree& tree)
+{
+    QStringList lines;
+    for (const auto& fixed : {tree.rootFile, tree.reports})
+        if (fixed)
+            collectUnreadElements(*fixed, lines);
+    return lines;
+}
+
+void AnalysisTreeConverter::forgetUnreadElements(const AnalysisTree& tree)
+{
+    for (const auto& fixed : {tree.rootFile, tree.reports})
+        if (fixed)
+            clearUnreadElements(*fixed);
 }

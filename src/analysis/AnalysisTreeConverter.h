@@ -45,13 +45,24 @@ public:
     // Rebuilds a whole tree from a root record. Group records from the one named "Reports" on
     // fill "Reports", earlier ones "Root File"; every search record is rebuilt, whatever its
     // summary. Each pattern is compiled; the messages of those that fail are appended to
-    // compileErrors. Throws for a missing root record and for a search that cannot be rebuilt
-    // (no action record, an action value that does not read), naming the search.
+    // compileErrors in tree order. Unknown action records stay in the mapping trees; every one,
+    // and every element the reader passed over, is appended to unknownRecords as a line saying
+    // where it stands, and the elements are noted on the nodes whose records held them (the root
+    // record's on "Root File"). Throws for a missing root record and for a search that cannot be
+    // rebuilt (no action record, an action value that does not read), naming the search.
     static AnalysisTree fromRecords(const RegexTreeNode* root, const ActionTreeNode::List& prototypes,
-                                    QStringList* compileErrors = nullptr);
+                                    QStringList* compileErrors = nullptr,
+                                    QStringList* unknownRecords = nullptr);
+    // parentPath: the texts of the nodes above the record's node, from the fixed node down.
     static std::shared_ptr<MyTreeViewNode>
     populateTreeViewFromRegexTree(const RegexTreeNode& record, const ActionTreeNode::List& prototypes,
-                                  QStringList* compileErrors);
+                                  QStringList* compileErrors, QStringList* unknownRecords = nullptr,
+                                  const QStringList& parentPath = {});
+
+    // The unread elements the tree's nodes still hold, each after the place of its node; saving
+    // drops them.
+    static QStringList unreadElementsOf(const AnalysisTree& tree);
+    static void forgetUnreadElements(const AnalysisTree& tree);
 
     // Whether a record is the saved form of a node that was never applied.
     static bool isUnappliedRecord(const RegexTreeNode& record);

@@ -6,6 +6,10 @@
 #include "platform/widgets/GuardedConnect.h"
 #include "run/widgets/RunCommand.h"
 
+#include <QApplication>
+#include <QIcon>
+#include <QStyle>
+
 RegexCmdTreeView::RegexCmdTreeView(QWidget* parent) : DesktopTreeView(parent)
 {
     setObjectName(QStringLiteral("RegexCmdTree"));
@@ -135,4 +139,14 @@ void RegexCmdTreeView::show(TreeViewNode& item, const MyTreeViewNode& node)
     }
     if (item.Checked() != node.checked)
         item.setChecked(node.checked);
+    // A node that holds what this version does not know carries a warning sign, and says what on hover.
+    const QStringList unknown = node.unknownRecords();
+    const QString tip =
+        unknown.isEmpty() ? QString() : kUnknownRecordsTip + QLatin1Char('\n') + unknown.join(u'\n');
+    if (item.toolTip(0) != tip) {
+        item.setToolTip(0, tip);
+        item.setIcon(0, unknown.isEmpty()
+                            ? QIcon()
+                            : QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    }
 }

@@ -21,6 +21,10 @@ class RegexCmdTreeView : public DesktopTreeView, public TreeViewRefresher, publi
 {
     Q_OBJECT
 public:
+    // The start of the hover text of a node marked for holding unknown records; a line each follows.
+    static inline const QString kUnknownRecordsTip =
+        QStringLiteral("This version does not know what follows; it does nothing in a run:");
+
     explicit RegexCmdTreeView(QWidget* parent = nullptr);
 
     void setMainParent(RegexWindowFast* window) { mainParent = window; }

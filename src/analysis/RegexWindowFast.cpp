@@ -51,6 +51,7 @@
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <algorithm>
 
 RegexWindowFast::ChildWindowFactory RegexWindowFast::macroEditorWindowFactory;
 RegexWindowFast::ChildWindowFactory RegexWindowFast::reportEditorWindowFactory = [](RegexWindowFast& window) {
@@ -59,6 +60,16 @@ RegexWindowFast::ChildWindowFactory RegexWindowFast::reportEditorWindowFactory =
 std::function<bool(RegexWindowFast&, FormatDesc&)> RegexWindowFast::fontDialog;
 
 namespace {
+
+// The first lines of a list a dialog shows, and a count of the others.
+QStringList listedLines(const QStringList& lines)
+{
+    if (lines.size() <= RegexWindowFast::kMostUnknownRecordsListed)
+        return lines;
+    QStringList listed = lines.first(RegexWindowFast::kMostUnknownRecordsListed);
+    listed.append(RegexWindowFast::kMoreUnknownRecords.arg(lines.size() - listed.size()));
+    return listed;
+}
 
 void showErrorDialog(const QString& summary, const QStringList& details)
 {
@@ -349,8 +360,10 @@ void RegexWindowFast::delFromHierarchyTreeView()
 {
     RegexCmdTreeView* tree = getRegexCmdTree();
     TreeViewNode* selected = tree->SelectedNode();
-    if (!selected)
+    if (!selected) {
+        UserErrorMessageDialog{kRootNotRemovable};
         return;
+    }
     TreeViewNode* parent = selected->ParentNode();
     if (!parent) {
         UserErrorMessageDialog(selected == tree->RootNode(0) ? kRootNotRemovable : kReportsNotRemovable);
@@ -582,10 +595,11 @@ std::shared_ptr<RegexTreeNode> RegexWindowFast::generateRegexTreeFromTreeView() 
 void RegexWindowFast::generateTreeViewFromRegexTree(const RegexTreeNode* root)
 {
     QStringList compileErrors;
-    const AnalysisTree tree = AnalysisTreeConverter::fromRecords(root, commandHandlers, &compileErrors);
+    QStringList unknownRecords;
+    const AnalysisTree tree =
+        AnalysisTreeConverter::fromRecords(root, commandHandlers, &compileErrors, &unknownRecords);
     getRegexCmdTree()->setAnalysisTree(tree);
-    if (!compileErrors.isEmpty())
-        showErrorDialog(kCompileErrorsSummary, compileErrors);
+    reportLoadProblems(compileErrors, unknownRecords);
 }
 
 std::shared_ptr<RegexTreeNode> RegexWindowFast::populateRegexTree(const TreeViewNode& item) const
@@ -625,19 +639,47 @@ bool RegexWindowFast::_FileSaveSearch_Action()
     return true;
 }
 
+QStringList RegexWindowFast::unreadElementsHeld() const
+{
+    QStringList held = mUnreadElementsOfFile;
+    for (const auto& [macro, line] : mUnreadElementsOfMacros)
+        if (macroTable && macroTable->macros.hasKey(macro))
+            held.append(line);
+    held.append(AnalysisTreeConverter::unreadElementsOf(getRegexCmdTree()->analysisTree()));
+    return held;
+}
+
 bool RegexWindowFast::saveXmlSearchFile(const QString& path)
 {
+    const QStringList unread = unreadElementsHeld();
+    if (!unread.isEmpty()) {
+        MessageDialogRequest question;
+        question.icon = MessageDialogRequest::Icon::Caution;
+        question.message = kDropUnreadQuestion;
+        question.explanation = LongTextCut::shown(listedLines(unread).join(u'\n'));
+        question.actionCaption = kDropUnreadAction;
+        question.cancelCaption = kDropUnreadCancel;
+        if (ModalService::instance().showMessage(question) != MessageDialogButton::Action)
+            return false;
+    }
     try {
         RegexWindowState state;
         state.regexState = generateRegexTreeFromTreeView();
         state.varTableState = varTable->generateStateRecord();
         state.macroState = MacroTableConverter::generateMacroState(*macroTable);
         AnalysisFile::write(state, path);
-        return true;
     } catch (const RuntimeException& e) {
         showErrorDialog(kSaveErrorSummary, {e.message()});
+        return false;
     }
-    return false;
+    if (!unread.isEmpty()) {
+        // Saved without them: the analysis no longer holds them, and its marks show only what it keeps.
+        mUnreadElementsOfFile.clear();
+        mUnreadElementsOfMacros.clear();
+        AnalysisTreeConverter::forgetUnreadElements(getRegexCmdTree()->analysisTree());
+        getRegexCmdTree()->refresh();
+    }
+    return true;
 }
 
 bool RegexWindowFast::_FileLoadSearch_Action()
@@ -677,8 +719,26 @@ void RegexWindowFast::swapInLoadedAnalysis(LoadedAnalysis& loaded)
     followHierarchyScrollRange();
     if (openVarTableWindow)
         openVarTableWindow->refreshVarTable();
-    if (!loaded.compileErrors.isEmpty())
-        showErrorDialog(kCompileErrorsSummary, loaded.compileErrors);
+    // The file's variables replace the window's; its macros replace those of their names.
+    mUnreadElementsOfFile = loaded.unreadElementsOfFile;
+    mUnreadElementsOfMacros.removeIf([&loaded](const std::pair<QString, QString>& entry) {
+        return std::any_of(loaded.macros.cbegin(), loaded.macros.cend(), [&entry](const auto& macro) {
+            return macro && macro->name.compare(entry.first, Qt::CaseInsensitive) == 0;
+        });
+    });
+    mUnreadElementsOfMacros.append(loaded.unreadElementsOfMacros);
+    reportLoadProblems(loaded.compileErrors, loaded.unknownRecords);
+}
+
+void RegexWindowFast::reportLoadProblems(const QStringList& compileErrors, const QStringList& unknownRecords)
+{
+    // The pattern's own box, as Apply shows it, for each search in tree order.
+    for (qsizetype i = 0; i < compileErrors.size() && i < kMostCompileErrorBoxes; ++i)
+        UserErrorMessageDialog(compileErrors.at(i));
+    if (compileErrors.size() > kMostCompileErrorBoxes)
+        showErrorDialog(kMoreCompileErrorsSummary, listedLines(compileErrors.mid(kMostCompileErrorBoxes)));
+    if (!unknownRecords.isEmpty())
+        showErrorDialog(kUnknownRecordsSummary, listedLines(unknownRecords));
 }
 
 // ---- menu commands and child windows

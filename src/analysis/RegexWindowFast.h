@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class DesktopTreeView;
 class AnalysisOutputsHost;
@@ -62,8 +63,23 @@ public:
     // the file is cut after this many characters.
     static constexpr qsizetype kLongestShownReason = 1000;
     static inline const QString kSaveErrorSummary = QStringLiteral("The analysis could not be saved");
-    static inline const QString kCompileErrorsSummary =
-        QStringLiteral("These patterns did not compile; their searches find nothing until they are mended:");
+    // Loading shows one box for each of the first patterns that do not compile; a file with more lists
+    // the others in one dialog rather than in a long row of boxes.
+    static constexpr qsizetype kMostCompileErrorBoxes = 10;
+    static inline const QString kMoreCompileErrorsSummary = QStringLiteral(
+        "These patterns did not compile either; their searches find nothing until they are mended:");
+    static inline const QString kUnknownRecordsSummary = QStringLiteral(
+        "This analysis holds records this version does not know. They are marked in the tree and do "
+        "nothing in a run. Unknown actions are saved back as they were read; saving asks before it "
+        "drops an unknown element:");
+    // A hostile file can hold a million; the dialog lists this many and counts the rest.
+    static constexpr qsizetype kMostUnknownRecordsListed = 200;
+    static inline const QString kMoreUnknownRecords = QStringLiteral("... and %1 more");
+    static inline const QString kDropUnreadQuestion = QStringLiteral(
+        "This analysis holds elements of its file that this version does not know and cannot save. "
+        "Save it without them?");
+    static inline const QString kDropUnreadAction = QStringLiteral("Save Without Them");
+    static inline const QString kDropUnreadCancel = QStringLiteral("Cancel");
     static inline const QString kLoadFilter = QStringLiteral("XML files (*.xml);;All files (*)");
 
     explicit RegexWindowFast(QWidget* parent = nullptr);
@@ -161,8 +177,11 @@ public:
     // failure is shown as "error: " and its reason and leaves the window as it was.
     void loadXmlSearchFile(const QString& path);
     // Writes the whole analysis to the file, or nothing; a failure is shown in the error dialog.
-    // Returns whether it was written.
+    // When the analysis still holds elements of its file that cannot be written back, the user is
+    // asked first and may keep them by not saving. Returns whether it was written.
     bool saveXmlSearchFile(const QString& path);
+    // The elements of loaded files the analysis still holds and cannot save, each saying where.
+    QStringList unreadElementsHeld() const;
 
     // Menu commands and child windows.
     void AddMenuHandlers();
@@ -225,6 +244,9 @@ private:
     // The first text of the search being applied that XML cannot carry, described; empty when none.
     QString unsavableTextOfEditedSearch() const;
     void swapInLoadedAnalysis(LoadedAnalysis& loaded);
+    // What a load tells the user once the analysis is in place: a box for each pattern that did not
+    // compile, in tree order, then the unknown records in the error dialog.
+    void reportLoadProblems(const QStringList& compileErrors, const QStringList& unknownRecords);
     ActionTreeNode::Ptr convertMappingItem(const ViewNode& item) const;
     // The mapping tree as shown, in its saved form, converted without a word to the user.
     std::shared_ptr<SimpleActionNode> shownMappingRecord() const;
@@ -237,4 +259,8 @@ private:
     std::unique_ptr<AnalysisRunHost> mRunHost;
     std::unique_ptr<AnalysisOutputsHost> mOutputsHost;
     bool mClosed = false;
+    // Unread elements of loaded files outside the analysis tree: of the file and its variables, and,
+    // with the name of its macro, of each macro (held while the window has a macro of that name).
+    QStringList mUnreadElementsOfFile;
+    QList<std::pair<QString, QString>> mUnreadElementsOfMacros;
 };

@@ -4,6 +4,7 @@
 #include "platform/Reflection.h"
 #include "vars/MacroTableState.h"
 #include "vars/VarTableState.h"
+#include "xmlser/UnreadElements.h"
 
 #include <QString>
 #include <memory>
@@ -14,7 +15,7 @@ class XmlSerializer;
 
 // The root record of a saved analysis file, root element "RegexWindowState": the analysis tree,
 // the variables, the macros and two run totals that are written as 0 and never read.
-class RegexWindowState : public Reflection::Reflectable
+class RegexWindowState : public Reflection::Reflectable, public XmlSerialization::UnreadElements
 {
 public:
     static inline const QString kRootName = QStringLiteral("RegexWindowState");

@@ -79,7 +79,10 @@ bool MacroTreeContainer::regexActionDetailsTreeView_ConstructContextualMenu(QMen
         MappingMenuBuilder::appendEntries(*menu, MacroTreeRules::addMenuEntries(), false);
         return true;
     }
-    MappingMenuBuilder::appendActionNodeItems(*menu, selected->Text(), MacroTreeRules::offersItemsFor);
+    if (MappingNodeData::holdsUnknownRecord(*selected))
+        menu->addAction(MappingMenuBuilder::kDeleteItem);
+    else
+        MappingMenuBuilder::appendActionNodeItems(*menu, selected->Text(), MacroTreeRules::offersItemsFor);
     return true;
 }
 
@@ -109,7 +112,10 @@ bool MacroTreeContainer::perform(const QString& caption)
     const bool onRoot = !selected->ParentNode();
     const bool edit = sameText(caption, MappingMenuBuilder::kEditItem);
     if (edit || sameText(caption, MappingMenuBuilder::kDeleteItem)) {
-        if (!onRoot) {
+        if (!onRoot && MappingNodeData::holdsUnknownRecord(*selected)) {
+            if (edit)
+                return false;
+        } else if (!onRoot) {
             const ArgumentDialogKind* kind = actionKindForNodeText(selected->Text());
             if (!kind || !MacroTreeRules::offersItemsFor(*kind) || (edit && lacksItsRecord(*selected)))
                 return false;

@@ -3,6 +3,8 @@
 #include "model/ColorizeActionTreeNode.h"
 #include "model/GrpTreeViewNode.h"
 #include "model/MappingActionTreeNode.h"
+#include "model/UnknownActionTreeNode.h"
+#include "model/UnknownRecords.h"
 #include "platform/Exceptions.h"
 
 namespace {
@@ -45,14 +47,28 @@ void addChildrenToView(const ActionTreeNode& node, ViewNode& item, const ActionT
     }
 }
 
+void noteUnknown(const SimpleActionNode& saved, const ActionTreeNode& node, const QStringList& path,
+                 UnknownRecords& unknown)
+{
+    const QString where = UnknownRecords::pathText(path);
+    if (const auto* kept = dynamic_cast<const UnknownActionTreeNode*>(&node))
+        unknown.addAction(kept->description(), where);
+    unknown.addElements(saved.unreadElements, where);
+}
+
+// path: the names from the root down to saved's node, for telling where an unknown record stands.
 void addChildrenFromSaved(const SimpleActionNode& saved, ActionTreeNode& node,
-                          const ActionTreeNode::List& prototypes)
+                          const ActionTreeNode::List& prototypes, QStringList& path, UnknownRecords* unknown)
 {
     for (const auto& childRecord : saved.subNodes) {
         if (!childRecord)
             continue;
         ActionTreeNode::Ptr child = MappingTreeConverter::nodeFromRecord(*childRecord, prototypes);
-        addChildrenFromSaved(*childRecord, *child, prototypes);
+        path.append(childRecord->name);
+        if (unknown)
+            noteUnknown(*childRecord, *child, path, *unknown);
+        addChildrenFromSaved(*childRecord, *child, prototypes, path, unknown);
+        path.removeLast();
         node.addSubNode(child);
     }
 }
@@ -69,6 +85,10 @@ ActionTreeNode::Ptr MappingTreeConverter::nodeFromItem(const ViewNode& item,
                                                        const ActionTreeNode::List& prototypes,
                                                        const UnknownItemHandler& onUnknown)
 {
+    // An unknown record is told by the record it carries, whatever its text looks like.
+    if (item.itemData.metaType() == QMetaType::fromType<UnknownActionTreeNode::RecordPtr>())
+        if (auto record = item.itemData.value<UnknownActionTreeNode::RecordPtr>())
+            return std::make_shared<UnknownActionTreeNode>(std::move(record));
     const QString& text = item.text;
     if (text.startsWith(QLatin1Char('$')))
         return std::make_shared<GrpTreeViewNode>(text);
@@ -105,13 +125,19 @@ std::shared_ptr<ViewNode> MappingTreeConverter::itemFromNode(const ActionTreeNod
                                                              const ActionTreeNode::List& prototypes)
 {
     auto item = std::make_shared<ViewNode>(node.getName());
+    if (const auto* unknown = dynamic_cast<const UnknownActionTreeNode*>(&node)) {
+        item->text = unknown->shownText();
+        item->itemData = QVariant::fromValue(unknown->record());
+        item->textColor = UnknownActionTreeNode::kShownColour;
+        return item;
+    }
     // Colour nodes are told by their class, so a colour node with another name still keeps its colour;
     // in the view a colour item is told by its text, so it shows its kind's text there.
     if (const auto* colour = dynamic_cast<const ColorizeActionTreeNode*>(&node)) {
         const bool foreground = dynamic_cast<const ColorizeForegroundActionTreeNode*>(colour) != nullptr;
         const bool background = dynamic_cast<const ColorizeBackgroundActionTreeNode*>(colour) != nullptr;
-        const QString& kindText = foreground ? ColorizeActionTreeNode::kForegroundText
-                                             : ColorizeActionTreeNode::kBackgroundText;
+        const QString& kindText =
+            foreground ? ColorizeActionTreeNode::kForegroundText : ColorizeActionTreeNode::kBackgroundText;
         if ((foreground || background) && !sameText(item->text, kindText))
             item->text = kindText;
         item->itemData = QVariant::fromValue(colour->getColor());
@@ -136,7 +162,8 @@ std::shared_ptr<SimpleActionNode> MappingTreeConverter::toSaved(const ActionTree
 {
     auto record = std::make_shared<SimpleActionNode>();
     record->name = root.getName();
-    record->type = root.getType();
+    const auto* unknown = dynamic_cast<const UnknownActionTreeNode*>(&root);
+    record->type = unknown ? unknown->savedType() : root.getType();
     record->value = root.getValueAsString();
     for (const auto& child : root.getSubNodes())
         if (child)
@@ -167,13 +194,21 @@ ActionTreeNode::Ptr MappingTreeConverter::nodeFromRecord(const SimpleActionNode&
         return std::make_shared<MappingActionTreeNode>(saved.name);
     if (sameText(saved.type, QStringLiteral("GrpTreeViewNode")))
         return std::make_shared<GrpTreeViewNode>(saved.name);
-    return std::make_shared<ActionTreeNode>(saved.name);
+    // A record without a type is a plain node of a tree rebuilt by loading; any other type comes
+    // from a version that knows more kinds, and is kept for saving.
+    if (saved.type.isEmpty())
+        return std::make_shared<ActionTreeNode>(saved.name);
+    return std::make_shared<UnknownActionTreeNode>(UnknownActionTreeNode::recordOf(saved));
 }
 
 ActionTreeNode::Ptr MappingTreeConverter::fromSaved(const SimpleActionNode& root,
-                                                    const ActionTreeNode::List& prototypes)
+                                                    const ActionTreeNode::List& prototypes,
+                                                    UnknownRecords* unknown)
 {
     ActionTreeNode::Ptr node = nodeFromRecord(root, prototypes);
-    addChildrenFromSaved(root, *node, prototypes);
+    QStringList path{root.name};
+    if (unknown)
+        noteUnknown(root, *node, path, *unknown);
+    addChildrenFromSaved(root, *node, prototypes, path, unknown);
     return node;
 }

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+struct UnknownRecords;
+
 // The four conversions of a mapping tree (or macro tree) between its tree view, its action nodes
 // and its saved records. Each item, node or record is offered to the prototypes in list order and
 // the first that answers true supplies the result; group, colour and root nodes are recognised
@@ -23,8 +25,11 @@ public:
     static std::shared_ptr<ViewNode> toView(const ActionTreeNode& root,
                                             const ActionTreeNode::List& prototypes);
     static std::shared_ptr<SimpleActionNode> toSaved(const ActionTreeNode& root);
-    static ActionTreeNode::Ptr fromSaved(const SimpleActionNode& root,
-                                         const ActionTreeNode::List& prototypes);
+    // A record of a kind that none of these knows becomes an UnknownActionTreeNode, kept as read
+    // (an untyped one a plain node); unknown, when given, is told of each such record and of every
+    // element the reader passed over, with the path of names to it.
+    static ActionTreeNode::Ptr fromSaved(const SimpleActionNode& root, const ActionTreeNode::List& prototypes,
+                                         UnknownRecords* unknown = nullptr);
 
     // One item below the root, without its children.
     static ActionTreeNode::Ptr nodeFromItem(const ViewNode& item, const ActionTreeNode::List& prototypes,

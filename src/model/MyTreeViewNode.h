@@ -35,8 +35,15 @@ public:
     enum class Outcome { None, Error, NoResults, Results };
     Outcome outcome = Outcome::None;
 
+    // What the node's search holds that this version does not know, each saying where: its unknown
+    // action records, then the elements of its saved records that were not read. Empty for most.
+    QStringList unknownRecords() const;
+
     bool checked = false;
     QStringList errList;
+    // The elements of the node's saved records that the reader passed over, each saying where;
+    // saving cannot write them back.
+    QStringList unreadElements;
     std::weak_ptr<MyTreeViewNode> parent;
     std::shared_ptr<RegexDescriptor> searchDescriptor;
 };

@@ -2,13 +2,14 @@
 
 #include "model/SimpleActionNode.h"
 #include "platform/Reflection.h"
+#include "xmlser/UnreadElements.h"
 
 #include <QList>
 #include <QString>
 #include <memory>
 
 // The saved form of one node of the analysis tree: a search with its mapping tree and sub-searches.
-class RegexTreeNode : public Reflection::Reflectable
+class RegexTreeNode : public Reflection::Reflectable, public XmlSerialization::UnreadElements
 {
 public:
     static inline const QString kUnsetText = QStringLiteral("\"\"");

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "platform/Reflection.h"
+#include "xmlser/UnreadElements.h"
 
 #include <QList>
 #include <QString>
 #include <memory>
 
 // The saved form of one action node: its name, type keyword, value text and child records.
-class SimpleActionNode : public Reflection::Reflectable
+class SimpleActionNode : public Reflection::Reflectable, public XmlSerialization::UnreadElements
 {
 public:
     QString getName() const { return name; }

@@ -1,5 +1,7 @@
 #include "xmlser/XmlSerializer.h"
 
+#include "xmlser/UnreadElements.h"
+
 #include <QStringList>
 
 #include <cctype>
@@ -97,6 +99,24 @@ const PropertyInfo& propertyAt(const Cache::CacheItem& item, const Cache::Proper
     if (descriptor.PropertyIndex < 0 || descriptor.PropertyIndex >= static_cast<qint64>(properties.size()))
         throw OutOfBoundsException(QStringLiteral("Property index out of range in ") + item.Name);
     return properties[static_cast<size_t>(descriptor.PropertyIndex)];
+}
+
+// Notes each child element of a record's element that names none of the record's properties.
+void noteUnreadElements(const Cache::CacheItem& item, const XmlNode& element, UnreadElements& record)
+{
+    for (qsizetype i = 0; i < element.ChildCount(); ++i) {
+        const XmlNode* child = element.Child(i);
+        if (!child->isElement())
+            continue;
+        bool read = false;
+        for (const Cache::PropertyDescriptor& descriptor : item.UsedProperties)
+            if (child->Name() == elementName(descriptor, propertyAt(item, descriptor))) {
+                read = true;
+                break;
+            }
+        if (!read)
+            record.unreadElements.append(child->Name());
+    }
 }
 
 struct WritingGuard
@@ -291,6 +311,8 @@ void XmlSerializer::DeSerializeClass(Reflectable* object, XmlNode* element, int 
         throw SerializationException(
             item->Name, ErrorNumber::NestingTooDeep,
             QStringLiteral("Objects are nested deeper than %1 levels").arg(kMaxObjectDepth));
+    if (auto* unread = dynamic_cast<UnreadElements*>(object))
+        noteUnreadElements(*item, *element, *unread);
     if (item->Count() < 1)
         return;
     for (size_t i = 0; i < item->UsedProperties.size(); ++i) {
@@ -434,10 +456,16 @@ void XmlSerializer::DeSerializeArray(XmlNode* element, Reflectable& owner, const
         return;
     const auto ownerType = Reflection::typeOf(owner);
     const QString ownerName = ownerType ? ownerType->fullName() : property.name;
+    auto* unread = dynamic_cast<UnreadElements*>(&owner);
     for (qsizetype i = 0; i < element->ChildCount(); ++i) {
         XmlNode* child = element->Child(i);
-        if (!child->isElement() || child->Name().compare(itemName, Qt::CaseInsensitive) != 0)
+        if (!child->isElement())
             continue;
+        if (child->Name().compare(itemName, Qt::CaseInsensitive) != 0) {
+            if (unread)
+                unread->unreadElements.append(element->Name() + QLatin1Char('/') + child->Name());
+            continue;
+        }
         if (property.kind != Kind::Object) {
             const QString text = NodeValue(child);
             property.append(owner,

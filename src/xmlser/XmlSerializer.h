@@ -17,7 +17,9 @@ namespace XmlSerialization {
 // Each property is one element under its owner's element; arrays hold one item element per
 // item; a polymorphic property names its object's class in a "Type" attribute. Only classes
 // the registry knows are described, and a polymorphic element can only name a class registered
-// with AddKnownClass, so a file can create nothing else. One serializer serves one save or load.
+// with AddKnownClass, so a file can create nothing else. Elements that are no property or item
+// are skipped; a record deriving from UnreadElements is told their names. One serializer serves one
+// save or load.
 //
 // A saved record registers once, in the order its elements are written:
 //     Reflection::ClassBuilder<RegexTreeNode>(QStringLiteral("RegexTreeNode"))

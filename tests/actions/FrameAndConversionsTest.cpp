@@ -12,6 +12,8 @@
 #include "model/MappingTreeConverter.h"
 #include "model/RegexDescriptor.h"
 #include "model/SimpleActionNode.h"
+#include "model/UnknownActionTreeNode.h"
+#include "model/UnknownRecords.h"
 #include "platform/Exceptions.h"
 #include "run/MappingPass.h"
 
@@ -270,12 +272,77 @@ TEST(MappingTreeConverter, UnknownItemsAndRecords)
     record.type = "ColorizeForegroundActionTreeNode";
     record.value = "red";
     EXPECT_THROW(MappingTreeConverter::fromSaved(record, kinds), InvalidArgumentException);
-    record.type = "somethingElse";
+    record.type = "";
     const auto plain = MappingTreeConverter::fromSaved(record, kinds);
     EXPECT_EQ(plain->getType(), "");
     // A plain node named like a colour is not taken for one.
     const auto plainItem = MappingTreeConverter::toView(*plain, kinds);
     EXPECT_FALSE(plainItem->itemData.isValid());
+}
+
+// A record of a kind this version does not know (a newer version's keyword or node class) stays in
+// the tree as it was read: it does nothing in a run, shows as a marked item that no kind takes for
+// its own, comes back from the view as itself, and saves back unchanged. Every one is reported with
+// its path, and so is every element of a record that the reader passed over.
+TEST(MappingTreeConverter, AnUnknownRecordIsKeptShownMarkedAndSavedBackAsRead)
+{
+    const auto kinds = prototypes();
+    const auto saved = [](const QString& name, const QString& type, const QString& value = {}) {
+        auto record = std::make_shared<SimpleActionNode>();
+        record->name = name;
+        record->type = type;
+        record->value = value;
+        return record;
+    };
+    auto root = saved("Mappings", "MappingActionTreeNode");
+    auto group = saved("$1", "GrpTreeViewNode");
+    group->subNodes = {saved("h2d", "h2d ", "1,x\\,y,,8"),
+                       saved("F-Color", "SparkleActionTreeNode", "&h00FF0000"),
+                       saved("prfx(a)", "prfx", "a,,,-1")};
+    group->subNodes[0]->subNodes = {saved("d2h", "d2h")};
+    group->subNodes[2]->unreadElements = {"comment", "subNodes/Note"};
+    root->subNodes = {group, saved("$2", "RangeGroupNode"), saved("$3", "")};
+    const QStringList asRead = describeSaved(*root);
+
+    UnknownRecords unknown;
+    const auto loaded = MappingTreeConverter::fromSaved(*root, kinds, &unknown);
+    EXPECT_EQ(unknown.found,
+              (QStringList{"unknown action keyword \"h2d \" at Mappings > $1 > h2d",
+                           "unknown node class \"SparkleActionTreeNode\" at Mappings > $1 > F-Color",
+                           "unknown element <comment> in Mappings > $1 > prfx(a)",
+                           "unknown element <Note> among subNodes in Mappings > $1 > prfx(a)",
+                           "unknown node class \"RangeGroupNode\" at Mappings > $2"}));
+    EXPECT_EQ(unknown.unreadElements, unknown.found.mid(2, 2));
+    const auto* kept = dynamic_cast<UnknownActionTreeNode*>(loaded->getSubNode(0)->getSubNode(0).get());
+    ASSERT_TRUE(kept);
+    // A run takes it for the plain node such a record used to be: it records nothing.
+    EXPECT_EQ(kept->getType(), "");
+    EXPECT_EQ(kept->getSubNode(0)->getType(), "d2h");
+    EXPECT_TRUE(dynamic_cast<UnknownActionTreeNode*>(loaded->getSubNode(1).get()));
+    EXPECT_EQ(loaded->getSubNode(2)->getType(), "") << "an untyped record is a plain node";
+    EXPECT_FALSE(dynamic_cast<UnknownActionTreeNode*>(loaded->getSubNode(2).get()));
+    EXPECT_EQ(describeSaved(*MappingTreeConverter::toSaved(*loaded)), asRead);
+
+    const auto view = MappingTreeConverter::toView(*loaded, kinds);
+    const auto shown = view->child(0)->child(0);
+    EXPECT_EQ(shown->text, "? h2d  (unknown action keyword \"h2d \")");
+    EXPECT_EQ(shown->textColor, UnknownActionTreeNode::kShownColour);
+    EXPECT_EQ(view->child(0)->child(1)->text, "? F-Color  (unknown node class \"SparkleActionTreeNode\")");
+    EXPECT_FALSE(view->child(0)->child(1)->itemData.canConvert<Color>());
+    // No kind takes the marked texts for its own, whatever the record's name looks like.
+    for (const auto& kind : kinds) {
+        ActionTreeNode::Ptr taken;
+        EXPECT_FALSE(kind->handlePopulateMappingTreeFromTreeView(ViewNode(shown->text), taken));
+    }
+
+    QStringList reported;
+    const auto applied =
+        MappingTreeConverter::fromView(*view, kinds, [&](const QString& t) { reported.append(t); });
+    EXPECT_TRUE(reported.isEmpty());
+    EXPECT_TRUE(dynamic_cast<UnknownActionTreeNode*>(applied->getSubNode(0)->getSubNode(0).get()));
+    // The plain node comes back from the view as the group node its name makes it, as always.
+    EXPECT_EQ(describeSaved(*MappingTreeConverter::toSaved(*applied)),
+              QStringList(asRead).replaceInStrings(" $3||", " $3|GrpTreeViewNode|"));
 }
 
 // A saved colour node is told by its type, whatever its name; shown in the mapping tree it must

@@ -155,24 +155,33 @@ TEST(AnalysisFile, LoadingKeepsWhatTheRecordsSay)
         QByteArray text;
         QString expectedSearchLine;
     } cases[] = {
-        {"plain", validFile(), "s | s | a(b) |  | 0 [0:Mappings:MappingActionTreeNode: [1:$1:GrpTreeViewNode: [2:prfx(x):prfx:x,,,-1]]]"},
+        {"plain", validFile(),
+         "s | s | a(b) |  | 0 [0:Mappings:MappingActionTreeNode: [1:$1:GrpTreeViewNode: "
+         "[2:prfx(x):prfx:x,,,-1]]]"},
         {"search type 2", validFile("x,,,-1", "2"),
-         "s | s | a(b) |  | 2 [0:Mappings:MappingActionTreeNode: [1:$1:GrpTreeViewNode: [2:prfx(x):prfx:x,,,-1]]]"},
+         "s | s | a(b) |  | 2 [0:Mappings:MappingActionTreeNode: [1:$1:GrpTreeViewNode: "
+         "[2:prfx(x):prfx:x,,,-1]]]"},
         {"unknown search type", validFile("x,,,-1", "7"),
-         "s | s | a(b) |  | 0 [0:Mappings:MappingActionTreeNode: [1:$1:GrpTreeViewNode: [2:prfx(x):prfx:x,,,-1]]]"},
+         "s | s | a(b) |  | 0 [0:Mappings:MappingActionTreeNode: [1:$1:GrpTreeViewNode: "
+         "[2:prfx(x):prfx:x,,,-1]]]"},
         {"no summary element", without(validFile(), "<summary>s</summary>"),
-         "\"\" | \"\" | a(b) |  | 0 [0:Mappings:MappingActionTreeNode: [1:$1:GrpTreeViewNode: [2:prfx(x):prfx:x,,,-1]]]"},
+         "\"\" | \"\" | a(b) |  | 0 [0:Mappings:MappingActionTreeNode: [1:$1:GrpTreeViewNode: "
+         "[2:prfx(x):prfx:x,,,-1]]]"},
         {"empty summary shows the pattern", replaced(validFile(), "<summary>s</summary>", "<summary/>"),
-         "a(b) |  | a(b) |  | 0 [0:Mappings:MappingActionTreeNode: [1:$1:GrpTreeViewNode: [2:prfx(x):prfx:x,,,-1]]]"},
+         "a(b) |  | a(b) |  | 0 [0:Mappings:MappingActionTreeNode: [1:$1:GrpTreeViewNode: "
+         "[2:prfx(x):prfx:x,,,-1]]]"},
         {"a search named like a fixed node is loaded",
          replaced(validFile(), "<summary>s</summary>", "<summary>Reports</summary>"),
-         "Reports | Reports | a(b) |  | 0 [0:Mappings:MappingActionTreeNode: [1:$1:GrpTreeViewNode: [2:prfx(x):prfx:x,,,-1]]]"},
+         "Reports | Reports | a(b) |  | 0 [0:Mappings:MappingActionTreeNode: [1:$1:GrpTreeViewNode: "
+         "[2:prfx(x):prfx:x,,,-1]]]"},
         {"root element in other letters",
          replaced(replaced(validFile(), "<RegexWindowState>", "<regexwindowstate>"), "</RegexWindowState>",
                   "</regexwindowstate>"),
-         "s | s | a(b) |  | 0 [0:Mappings:MappingActionTreeNode: [1:$1:GrpTreeViewNode: [2:prfx(x):prfx:x,,,-1]]]"},
+         "s | s | a(b) |  | 0 [0:Mappings:MappingActionTreeNode: [1:$1:GrpTreeViewNode: "
+         "[2:prfx(x):prfx:x,,,-1]]]"},
         {"no macros", without(validFile(), "<macroState><macros/></macroState>"),
-         "s | s | a(b) |  | 0 [0:Mappings:MappingActionTreeNode: [1:$1:GrpTreeViewNode: [2:prfx(x):prfx:x,,,-1]]]"},
+         "s | s | a(b) |  | 0 [0:Mappings:MappingActionTreeNode: [1:$1:GrpTreeViewNode: "
+         "[2:prfx(x):prfx:x,,,-1]]]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,6 +194,89 @@ TEST(AnalysisFile, LoadingKeepsWhatTheRecordsSay)
         EXPECT_EQ(lines[2], QStringLiteral("Reports | no search"));
         ASSERT_EQ(loaded.variables->varList.size(), 1);
         EXPECT_EQ(loaded.variables->varList[0]->name, QStringLiteral("$v"));
+    }
+}
+
+// A newer version's file loads as before; what this version does not know of it is noted with where
+// it stands, and each unread element goes with what holds it: its search node, or the file.
+TEST(AnalysisFile, WhatThisVersionDoesNotKnowIsNotedWithWhereItStands)
+{
+    const QString search = QStringLiteral("The search \"s\" at Root File > s: ");
+    struct Case
+    {
+        const char* name;
+        QByteArray text;
+        QStringList found;
+        QStringList ofFile = {};
+        QStringList ofSearch = {};
+        QStringList ofRootFile = {};
+        QStringList ofReports = {};
+        QList<std::pair<QString, QString>> ofMacros = {};
+    } cases[] = {
+        {"nothing unknown", validFile(), {}},
+        {"an action keyword",
+         replaced(validFile(), "<type>prfx</type>", "<type>prfx2</type>"),
+         {search + "unknown action keyword \"prfx2\" at Mappings > $1 > prfx(x)"}},
+        {"a node class",
+         replaced(validFile(), "<type>GrpTreeViewNode</type>", "<type>RangeNode</type>"),
+         {search + "unknown node class \"RangeNode\" at Mappings > $1"}},
+        {"an element of an action",
+         replaced(validFile(), "<value>x,,,-1</value></Value>", "<value>x,,,-1</value><note/></Value>"),
+         {search + "unknown element <note> in Mappings > $1 > prfx(x)"},
+         {},
+         {"unknown element <note> in Mappings > $1 > prfx(x)"}},
+        {"an element of a search",
+         replaced(validFile(), "<summary>s</summary>", "<summary>s</summary><colour/>"),
+         {search + "unknown element <colour>"},
+         {},
+         {"unknown element <colour>"}},
+        {"an item of another class in the tree",
+         replaced(validFile(), "<regexState>\n    <subExpressions>", "<regexState><subExpressions><Folder/>"),
+         {"The analysis tree: unknown element <Folder> among subExpressions"},
+         {},
+         {},
+         {"unknown element <Folder> among subExpressions"}},
+        {"an element of a fixed node",
+         replaced(validFile(), "<summary>Reports</summary>", "<summary>Reports</summary><hidden>1</hidden>"),
+         {"The \"Reports\" node: unknown element <hidden>"},
+         {},
+         {},
+         {},
+         {"unknown element <hidden>"}},
+        {"an element of the file and of a variable",
+         replaced(replaced(validFile(), "<totalRegexOps>0</totalRegexOps>",
+                           "<totalRegexOps>0</totalRegexOps><version>2</version>"),
+                  "<value>1</value></Value>", "<value>1</value><unit>s</unit></Value>"),
+         {"The analysis file: unknown element <version>", "The variable \"$v\": unknown element <unit>"},
+         {"The analysis file: unknown element <version>", "The variable \"$v\": unknown element <unit>"}},
+        {"a macro",
+         replaced(validFile(), "<macroState><macros/></macroState>",
+                  "<macroState><macros><Value><name>m</name><node><name>Mappings</name><subNodes>"
+                  "<Value><name>x</name><type>sparkle</type><value>v</value><tag/></Value>"
+                  "</subNodes><type>MappingActionTreeNode</type></node></Value></macros></macroState>"),
+         {"The macro \"m\": unknown action keyword \"sparkle\" at Mappings > x",
+          "The macro \"m\": unknown element <tag> in Mappings > x"},
+         {},
+         {},
+         {},
+         {},
+         {{"m", "The macro \"m\": unknown element <tag> in Mappings > x"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadedAnalysis loaded;
+        ASSERT_NO_THROW(loaded = load(c.text));
+        EXPECT_EQ(loaded.unknownRecords, c.found);
+        EXPECT_EQ(loaded.unreadElementsOfFile, c.ofFile);
+        EXPECT_EQ(loaded.unreadElementsOfMacros, c.ofMacros);
+        const auto s = AnalysisTreeConverter::childAt(*loaded.tree.rootFile, 0);
+        ASSERT_TRUE(s && s->getSearchDescriptor());
+        EXPECT_EQ(s->getSearchDescriptor()->getSearchDetails(), QStringLiteral("a(b)"));
+        EXPECT_EQ(s->unreadElements, c.ofSearch);
+        EXPECT_EQ(loaded.tree.rootFile->unreadElements, c.ofRootFile);
+        EXPECT_EQ(loaded.tree.reports->unreadElements, c.ofReports);
+        EXPECT_EQ(AnalysisTreeConverter::unreadElementsOf(loaded.tree).size(),
+                  c.ofSearch.size() + c.ofRootFile.size() + c.ofReports.size());
     }
 }
 

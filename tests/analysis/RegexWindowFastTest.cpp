@@ -13,6 +13,7 @@
 #include "app/FormatDesc.h"
 #include "app/MainWindowPreferencesState.h"
 #include "app/widgets/ErrorMsgDialog.h"
+#include "app/widgets/UserErrorMessageDialog.h"
 #include "logfile/DynamicBuffer.h"
 #include "logview/mainWindow.h"
 #include "outputs/widgets/ReportEditorWindow.h"
@@ -46,6 +47,38 @@
 using namespace fixtures;
 
 namespace {
+
+// One search record of a saved analysis, with an empty mapping tree unless one is given.
+QByteArray searchRecord(const QByteArray& summary, const QByteArray& pattern, const QByteArray& children = {},
+                        const QByteArray& mapping = {}, const QByteArray& extra = {})
+{
+    return "<RegexTreeNode><actionDetails><name>Mappings</name><subNodes>" + mapping +
+           "</subNodes><type>MappingActionTreeNode</type><value/></actionDetails><replaceDetails/>"
+           "<searchDetails>" +
+           pattern + "</searchDetails><searchType>0</searchType><subExpressions>" + children +
+           "</subExpressions><summary>" + summary + "</summary>" + extra + "</RegexTreeNode>";
+}
+
+// A saved analysis with those search records under the two fixed nodes.
+QByteArray analysisFile(const QByteArray& rootFile, const QByteArray& reports = {},
+                        const QByteArray& extra = {}, const QByteArray& variables = {})
+{
+    return "<RegexWindowState><macroState><macros/></macroState><regexState><subExpressions>"
+           "<RegexTreeNode><subExpressions>" +
+           rootFile +
+           "</subExpressions><summary>Root File</summary></RegexTreeNode>"
+           "<RegexTreeNode><subExpressions>" +
+           reports +
+           "</subExpressions><summary>Reports</summary></RegexTreeNode>"
+           "</subExpressions></regexState>" +
+           extra + "<varTableState><varList>" + variables + "</varList></varTableState></RegexWindowState>";
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 class RegexWindowFastTest : public AnalysisWindowFixture
 {
@@ -310,6 +343,211 @@ TEST_F(RegexWindowFastTest, APatternThatDoesNotCompileIsStoredAndReported)
     EXPECT_FALSE(search->getRgxCode());
     ASSERT_EQ(modal->messages.size(), 1);
     EXPECT_TRUE(modal->messages[0].message.contains(QStringLiteral("of pattern: (unclosed")));
+}
+
+// Each pattern of a loaded file that does not compile says so in its own box, as Apply's does, in
+// the order the searches are built: group by group, each search before its children. The searches
+// stay, finding nothing until they are mended.
+TEST_F(RegexWindowFastTest, EachLoadedPatternThatDoesNotCompileGetsItsOwnBoxInTreeOrder)
+{
+    QByteArray many;
+    for (int i = 0; i < 12; ++i)
+        many += searchRecord("bad" + QByteArray::number(i), "(" + QByteArray::number(i));
+    struct Case
+    {
+        const char* name;
+        QByteArray text;
+        QStringList boxedPatterns;
+        QStringList listedPatterns;
+    } cases[] = {
+        {"nested and under Reports",
+         analysisFile(searchRecord("one", "(a", searchRecord("fine", "ok", searchRecord("three", "[b"))) +
+                          searchRecord("four", "c)"),
+                      searchRecord("report", "(r")),
+         {"(a", "[b", "c)", "(r"},
+         {}},
+        {"more than a row of boxes",
+         analysisFile(many),
+         {"(0", "(1", "(2", "(3", "(4", "(5", "(6", "(7", "(8", "(9"},
+         {"(10", "(11"}},
+    };
+    QTemporaryDir folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errorDialogs.clear();
+        loadFileHolding(folder.filePath(QStringLiteral("bad.xml")), c.text);
+        QStringList boxed;
+        for (const MessageDialogRequest& box : modal->messages) {
+            EXPECT_EQ(box.title, UserErrorMessageDialog::kTitle);
+            EXPECT_EQ(box.actionCaption, QStringLiteral("Ok"));
+            const qsizetype at = box.message.indexOf(QStringLiteral(" encoutered at charcacter: "));
+            ASSERT_GT(at, 0) << qPrintable(box.message);
+            const qsizetype of = box.message.indexOf(QStringLiteral(" of pattern: "), at);
+            ASSERT_GT(of, at) << qPrintable(box.message);
+            boxed.append(box.message.mid(of + 13));
+        }
+        EXPECT_EQ(boxed, c.boxedPatterns);
+        if (c.listedPatterns.isEmpty()) {
+            EXPECT_TRUE(errorDialogs.isEmpty());
+        } else {
+            ASSERT_EQ(errorDialogs.size(), 1);
+            EXPECT_TRUE(errorDialogs[0].startsWith(RegexWindowFast::kMoreCompileErrorsSummary));
+            for (const QString& pattern : c.listedPatterns)
+                EXPECT_TRUE(errorDialogs[0].contains(QStringLiteral("of pattern: ") + pattern + u'\n'))
+                    << qPrintable(pattern);
+        }
+        const auto first = AnalysisTreeConverter::childAt(*tree()->analysisTree().rootFile, 0);
+        ASSERT_TRUE(first && first->getSearchDescriptor());
+        EXPECT_FALSE(first->getSearchDescriptor()->getRgxCode());
+        EXPECT_EQ(first->getSearchDescriptor()->getSearchDetails(), c.boxedPatterns[0]);
+    }
+}
+
+// A newer version's action keyword, even one that looks like a kind this version has, loads with
+// one word to the user and a mark in both trees, runs as the nothing it always did, and is saved
+// back as it was read; a file without one saves as it always did.
+TEST_F(RegexWindowFastTest, AnUnknownActionIsToldMarkedAndSavedBackAsRead)
+{
+    QTemporaryDir folder;
+    window->setDynamicBuffer(logBuffer(folder, "ERROR 12 ff\nINFO 3 ok\n"));
+    TreeViewNode* errors =
+        addAndApply(rootFile(), QStringLiteral("errors"), QStringLiteral("ERROR (\\d+) (\\w+)"));
+    DesktopTreeView* mapping = window->getRegexSearchActionText();
+    auto* second = new TreeViewNode(QStringLiteral("$2"));
+    second->AppendNode(new TreeViewNode(QStringLiteral("h2d")));
+    mapping->RootNode(0)->AppendNode(second);
+    window->applySearchToHierarchyTreeView();
+    const QString knownPath = folder.filePath(QStringLiteral("known.xml"));
+    ASSERT_TRUE(window->saveXmlSearchFile(knownPath));
+    const QByteArray known = fileBytes(knownPath);
+    ASSERT_EQ(known.count("<type>h2d</type>"), 1);
+    QByteArray unknown = known;
+    unknown.replace("<type>h2d</type>", "<type>h2d </type>");
+
+    const QString unknownPath = folder.filePath(QStringLiteral("unknown.xml"));
+    errorDialogs.clear();
+    loadFileHolding(unknownPath, unknown);
+    EXPECT_TRUE(modal->messages.isEmpty());
+    ASSERT_EQ(errorDialogs.size(), 1);
+    const QString line = QStringLiteral("The search \"errors\" at Root File > errors: unknown action keyword "
+                                        "\"h2d \" at Mappings > $2 > h2d");
+    EXPECT_EQ(errorDialogs[0].split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{RegexWindowFast::kUnknownRecordsSummary, line}));
+    errors = rootFile()->Node(0);
+    EXPECT_FALSE(errors->icon(0).isNull());
+    EXPECT_EQ(errors->toolTip(0),
+              RegexCmdTreeView::kUnknownRecordsTip +
+                  QStringLiteral("\nunknown action keyword \"h2d \" at Mappings > $2 > h2d"));
+    EXPECT_TRUE(rootFile()->icon(0).isNull());
+    EXPECT_TRUE(rootFile()->toolTip(0).isEmpty());
+
+    tree()->SelectNode(errors);
+    TreeViewNode* shown = mapping->RootNode(0)->Node(1)->Node(0);
+    EXPECT_EQ(shown->Text(), QStringLiteral("? h2d  (unknown action keyword \"h2d \")"));
+    EXPECT_TRUE(shown->HasTextColor());
+    EXPECT_FALSE(window->editsPending());
+
+    // The prefix records, the unknown action leaves its group as it is.
+    window->runCmdForSelectedNode();
+    ASSERT_TRUE(progressClosedByRun);
+    const auto& hits = tree()->nodeOf(errors)->getSearchDescriptor()->getResults();
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits[0]->lineDesc->lineText, QStringLiteral("ERROR errors>12 ff"));
+
+    // Saved as loaded, and after the search is applied again from the panes.
+    const QString again = folder.filePath(QStringLiteral("again.xml"));
+    ASSERT_TRUE(window->saveXmlSearchFile(again));
+    EXPECT_EQ(fileBytes(again), unknown);
+    window->applySearchToHierarchyTreeView();
+    EXPECT_FALSE(rootFile()->Node(0)->icon(0).isNull()) << "the search still holds it";
+    ASSERT_TRUE(window->saveXmlSearchFile(again));
+    EXPECT_EQ(fileBytes(again), unknown);
+    EXPECT_TRUE(modal->messages.isEmpty()) << "nothing was dropped, so nothing was asked";
+
+    // It can only be deleted; once it is, the search no longer holds it.
+    mapping->SelectNode(mapping->RootNode(0)->Node(1)->Node(0));
+    QMenu menu;
+    mapping->buildContextualMenu(menu, {});
+    ASSERT_EQ(menu.actions().size(), 1);
+    EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("Delete"));
+    mapping->chooseContextualMenuItem(menu.actions()[0]);
+    EXPECT_EQ(mapping->RootNode(0)->Node(1)->NodeCount(), 0);
+    window->applySearchToHierarchyTreeView();
+    EXPECT_TRUE(rootFile()->Node(0)->icon(0).isNull());
+
+    errorDialogs.clear();
+    loadFileHolding(knownPath, known);
+    EXPECT_TRUE(errorDialogs.isEmpty());
+    EXPECT_TRUE(rootFile()->Node(0)->icon(0).isNull());
+    ASSERT_TRUE(window->saveXmlSearchFile(again));
+    EXPECT_EQ(fileBytes(again), known);
+}
+
+// Elements that name nothing this version reads are told with where they stand and marked; saving
+// cannot write them back, so it asks first, and a No keeps the analysis and the old file as they were.
+TEST_F(RegexWindowFastTest, UnknownElementsAreToldMarkedAndDroppedOnlyWhenTheUserSaysSo)
+{
+    const QByteArray text = analysisFile(
+        searchRecord("errors", "ERROR", {}, {}, "<enabled>True</enabled>"), {},
+        "<colourScheme>dark</colourScheme>",
+        "<Value><name>$v</name><note>x</note><scope>g</scope><type>user</type><value>1</value></Value>");
+    QTemporaryDir folder;
+    loadFileHolding(folder.filePath(QStringLiteral("newer.xml")), text);
+    const QStringList lines = {
+        QStringLiteral("The analysis file: unknown element <colourScheme>"),
+        QStringLiteral("The search \"errors\" at Root File > errors: unknown element <enabled>"),
+        QStringLiteral("The variable \"$v\": unknown element <note>"),
+    };
+    ASSERT_EQ(errorDialogs.size(), 1);
+    EXPECT_EQ(errorDialogs[0].split(u'\n', Qt::SkipEmptyParts),
+              QStringList{RegexWindowFast::kUnknownRecordsSummary} + lines);
+    EXPECT_EQ(shownTree(), (QStringList{"Root File", ".errors", "Reports"}));
+    EXPECT_TRUE(window->varTable->hasVar(QStringLiteral("$v")));
+    EXPECT_FALSE(rootFile()->Node(0)->icon(0).isNull());
+    EXPECT_EQ(window->unreadElementsHeld(), (QStringList{lines[0], lines[2], lines[1]}));
+
+    const QString path = folder.filePath(QStringLiteral("saved.xml"));
+    modal->messages.clear();
+    modal->messageAnswers.push_back(MessageDialogButton::Cancel);
+    EXPECT_FALSE(window->saveXmlSearchFile(path));
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_EQ(modal->messages.size(), 1);
+    EXPECT_EQ(modal->messages[0].message, RegexWindowFast::kDropUnreadQuestion);
+    EXPECT_EQ(modal->messages[0].actionCaption, RegexWindowFast::kDropUnreadAction);
+    EXPECT_EQ(modal->messages[0].cancelCaption, RegexWindowFast::kDropUnreadCancel);
+    for (const QString& line : lines)
+        EXPECT_TRUE(modal->messages[0].explanation.contains(line)) << qPrintable(line);
+    EXPECT_FALSE(rootFile()->Node(0)->icon(0).isNull());
+
+    // Once an element's search is deleted, the analysis no longer holds it.
+    tree()->SelectNode(rootFile()->Node(0));
+    window->delFromHierarchyTreeView();
+    EXPECT_EQ(window->unreadElementsHeld(), (QStringList{lines[0], lines[2]}));
+
+    modal->messages.clear();
+    modal->messageAnswers.push_back(MessageDialogButton::Action);
+    EXPECT_TRUE(window->saveXmlSearchFile(path));
+    ASSERT_EQ(modal->messages.size(), 1);
+    const QByteArray saved = fileBytes(path);
+    EXPECT_FALSE(saved.contains("colourScheme"));
+    EXPECT_FALSE(saved.contains("<note>"));
+    EXPECT_TRUE(window->unreadElementsHeld().isEmpty());
+    modal->messages.clear();
+    EXPECT_TRUE(window->saveXmlSearchFile(path));
+    EXPECT_TRUE(modal->messages.isEmpty());
+}
+
+TEST_F(RegexWindowFastTest, DeletingWithNothingSelectedSaysTheRootCannotBeRemoved)
+{
+    addAndApply(rootFile(), QStringLiteral("s"), QStringLiteral("a"));
+    const QStringList before = shownTree();
+    tree()->SelectNode(nullptr);
+    modal->messages.clear();
+    window->delFromHierarchyTreeView();
+    ASSERT_EQ(modal->messages.size(), 1);
+    EXPECT_EQ(modal->messages[0].title, UserErrorMessageDialog::kTitle);
+    EXPECT_EQ(modal->messages[0].message, RegexWindowFast::kRootNotRemovable);
+    EXPECT_EQ(shownTree(), before);
 }
 
 TEST_F(RegexWindowFastTest, APatternAndAReplacementKeepTheirNoBreakSpaces)
@@ -953,8 +1191,10 @@ TEST_F(RegexWindowFastTest, ApplyOnAReportKeepsTheLinesItHoldsAndASearchStartsAf
     ASSERT_EQ(tree()->nodeOf(errors)->getSearchDescriptor()->getResults().size(), 2);
     // The lines the reports of the runs put into the report.
     auto& held = tree()->nodeOf(report)->getSearchDescriptor()->getResults();
-    held.append(std::make_shared<SearchDescriptor>(*tree()->nodeOf(errors)->getSearchDescriptor()->getResults()[0]));
-    held.append(std::make_shared<SearchDescriptor>(*tree()->nodeOf(errors)->getSearchDescriptor()->getResults()[1]));
+    held.append(
+        std::make_shared<SearchDescriptor>(*tree()->nodeOf(errors)->getSearchDescriptor()->getResults()[0]));
+    held.append(
+        std::make_shared<SearchDescriptor>(*tree()->nodeOf(errors)->getSearchDescriptor()->getResults()[1]));
 
     // A filter for the collected lines: Apply keeps them, Run keeps those that match.
     tree()->SelectNode(report);

@@ -76,6 +76,13 @@ void registerTestRecords()
                               return leaf;
                           })
             .commit();
+        Reflection::ClassBuilder<NotingRecord>(QStringLiteral("NotingRecord"))
+            .property(QStringLiteral("name"), &NotingRecord::name)
+            .property(QStringLiteral("children"), &NotingRecord::children,
+                      {SerializeArrayElementName(QStringLiteral("NotingRecord"))})
+            .property(QStringLiteral("inner"), &NotingRecord::inner,
+                      {SerializeRename(QStringLiteral("Inner"))})
+            .commit();
         Reflection::ClassBuilder<NoProperties>(QStringLiteral("NoProperties")).commit();
         Reflection::ClassBuilder<NothingHolder>(QStringLiteral("NothingHolder"))
             .property(QStringLiteral("nothing"), &NothingHolder::nothing, {SerializeClassInfo()})

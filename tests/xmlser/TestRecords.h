@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Reflection.h"
+#include "xmlser/UnreadElements.h"
 
 #include <QDateTime>
 #include <QString>
@@ -106,6 +107,15 @@ class NothingHolder : public Reflection::Reflectable
 {
 public:
     std::shared_ptr<NoProperties> nothing;
+};
+
+// A record that asks which elements of its file were not read.
+class NotingRecord : public Reflection::Reflectable, public XmlSerialization::UnreadElements
+{
+public:
+    QString name;
+    std::vector<std::shared_ptr<NotingRecord>> children;
+    std::shared_ptr<NotingRecord> inner;
 };
 
 // Registers the classes above once.

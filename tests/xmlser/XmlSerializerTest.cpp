@@ -314,6 +314,48 @@ TEST_F(XmlSerializerTest, ArrayItemsAreAppendedAndOtherNamesSkipped)
     EXPECT_TRUE(tree.leaves.empty()) << "items of another element name are passed over";
 }
 
+// A newer version's file holds elements this one does not know: a record that asks is told each
+// one it passed over, in its own list; what it knows reads as before.
+TEST_F(XmlSerializerTest, ARecordThatAsksLearnsTheElementsItDidNotRead)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray text;
+        QStringList outer;
+        QStringList child;
+        QStringList inner;
+    } cases[] = {
+        {"nothing unknown",
+         "<NotingRecord><name>a</name><children><NotingRecord><name>b</name></NotingRecord></children>"
+         "<Inner><name>c</name></Inner></NotingRecord>",
+         {},
+         {},
+         {}},
+        {"unknown everywhere",
+         "<NotingRecord><name>a</name><colour>red</colour><children>text<Other/>"
+         "<notingrecord><name>b</name><extra><deep/></extra></notingrecord><!-- c --></children>"
+         "<Inner><name>c</name><Name>case matters</Name></Inner><inner/></NotingRecord>",
+         {"colour", "inner", "children/Other"},
+         {"extra"},
+         {"Name"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NotingRecord record;
+        XmlSerializer serializer;
+        serializer.DeSerialize(&record, QStringLiteral("NotingRecord"), parse(c.text).get());
+        EXPECT_EQ(record.name, QStringLiteral("a"));
+        EXPECT_EQ(record.unreadElements, c.outer);
+        ASSERT_EQ(record.children.size(), 1u);
+        EXPECT_EQ(record.children[0]->name, QStringLiteral("b"));
+        EXPECT_EQ(record.children[0]->unreadElements, c.child);
+        ASSERT_TRUE(record.inner);
+        EXPECT_EQ(record.inner->name, QStringLiteral("c"));
+        EXPECT_EQ(record.inner->unreadElements, c.inner);
+    }
+}
+
 TEST_F(XmlSerializerTest, MissingElementKeepsValueUnlessRequired)
 {
     Tree tree;

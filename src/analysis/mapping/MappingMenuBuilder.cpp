@@ -1,6 +1,7 @@
 #include "analysis/mapping/MappingMenuBuilder.h"
 
 #include "analysis/mapping/CaptureGroupCaptions.h"
+#include "analysis/mapping/MappingNodeData.h"
 #include "app/Pictures.h"
 #include "dialogs/ArgumentDialogTable.h"
 #include "platform/widgets/TreeViewNode.h"
@@ -138,6 +139,10 @@ bool MappingMenuBuilder::buildMappingMenu(QMenu& menu, const TreeViewNode* selec
     const ArgumentDialogKind* kind = actionKindForNodeText(text);
     if (kind && kind->holdsActions) {
         appendEntries(menu, kGroupMenu, true);
+        return true;
+    }
+    if (MappingNodeData::holdsUnknownRecord(*selected)) {
+        menu.addAction(kDeleteItem);
         return true;
     }
     appendActionNodeItems(menu, text);

@@ -1,5 +1,7 @@
 #include "analysis/mapping/MappingNodeData.h"
 
+#include "model/UnknownActionTreeNode.h"
+
 #include "platform/Exceptions.h"
 #include "platform/widgets/DesktopTreeView.h"
 
@@ -43,6 +45,11 @@ std::optional<Color> colourOf(const TreeViewNode& node)
     if (data.metaType() != QMetaType::fromType<Color>())
         return std::nullopt;
     return data.value<Color>();
+}
+
+bool holdsUnknownRecord(const TreeViewNode& node)
+{
+    return node.ItemData().metaType() == QMetaType::fromType<UnknownActionTreeNode::RecordPtr>();
 }
 
 QVariant copyItemData(const QVariant& data)

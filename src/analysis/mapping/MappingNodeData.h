@@ -20,6 +20,9 @@ namespace MappingNodeData {
 std::shared_ptr<OperationDescriptor> recordOf(const TreeViewNode& node);
 // The node's colour, or none.
 std::optional<Color> colourOf(const TreeViewNode& node);
+// Whether the node shows a saved record of a kind this version does not know; such a node can
+// only be deleted.
+bool holdsUnknownRecord(const TreeViewNode& node);
 
 // A data value for a copy of a node: an argument record becomes a record of its own with the same
 // fields; any other value is copied as it is. Install it as the trees' item-data copier.
