@@ -395,7 +395,7 @@ RegexDescriptor::FollowedRecording RegexDescriptor::walkActions(searchStats& sta
     FollowedRecording outcome;
     QStringList& errors = outcome.errors;
     if (!actionDetails)
-        return outcome;
+        throw NilObjectException(QStringLiteral("The search \"%1\" has no mapping tree").arg(searchDetails));
     bool ignore = false;
     for (const auto& top : actionDetails->getSubNodes())
         if (top && startsWithNoCase(top->getType(), QLatin1String("ignore")))

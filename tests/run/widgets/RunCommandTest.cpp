@@ -208,6 +208,28 @@ TEST(RunCommandFailures, AConditionThatDoesNotCompileEndsTheRecordingAndTheRunSh
     EXPECT_EQ(disks->textColor, RunCommand::preferenceColour(RunNode::Outcome::Error));
 }
 
+// A search that has no mapping tree at all is an error the run reports; one whose tree is only its
+// "Mappings" root runs as usual.
+TEST(RunCommandFailures, ASearchWithoutAMappingTreeIsAnErrorOfTheRun)
+{
+    TestHost host(kLog);
+    auto root = treeNode("Root File");
+    auto bare = addChild(root, searchNode("disk"));
+    bare->getSearchDescriptor()->setActionDetails(nullptr);
+    auto plain = addChild(root, searchNode("code"));
+    host.selected = root;
+    ScopedModalService modal;
+    User user(modal);
+    RunCommand::runCmdForSelectedNode(host);
+    EXPECT_TRUE(user.errorText.startsWith("Showing 1 Of 1 Mapping Errors")) << user.errorText.toStdString();
+    EXPECT_TRUE(user.errorText.contains("The search \"disk\" has no mapping tree"))
+        << user.errorText.toStdString();
+    EXPECT_EQ(bare->textColor, RunCommand::preferenceColour(RunNode::Outcome::Error));
+    EXPECT_EQ(plain->textColor, RunCommand::preferenceColour(RunNode::Outcome::Results));
+    EXPECT_EQ(textsOf(plain->getSearchDescriptor()->getResults()),
+              QStringList({"ERROR disk=sda code=12", "ERROR disk=sdb code=7"}));
+}
+
 TEST(RunCommandColours, TheOutcomeColoursComeFromThePreferences)
 {
     const MainWindowPreferencesState* prefs = MainWindowPreferencesState::getInstance();
