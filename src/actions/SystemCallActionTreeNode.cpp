@@ -16,6 +16,11 @@ namespace {
 const QString kShell = QStringLiteral("/bin/sh");
 constexpr int kPollMs = 20;
 
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
 bool isNameChar(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_');
@@ -498,22 +503,50 @@ private:
             return true;
         }
         qsizetype digits = 1;
-        while (digits < rest.size() && rest[digits].isDigit() && rest[digits].unicode() < 128 && digits < 10)
+        while (digits < rest.size() && isAsciiDigit(rest[digits]) && digits < 10)
             ++digits;
         if (digits == 1)
             return false;
-        const qint64 group = rest.mid(1, digits - 1).toLongLong();
-        // The next result, after those already used for this group, that has the group.
-        qsizetype& used = mUsedOfGroup[group];
-        qsizetype r = used;
+        // Results are taken in order and, within one, its groups from 0 up; each fills the first
+        // placeholder still open that reads "$" and its number, so "$1" is tried before "$10" and
+        // may take the start of "$10", leaving the 0 behind it. Here that comes down to: of the
+        // numbers the digits begin with (without a leading zero), the one whose next result comes
+        // first, the smallest number among those of the same result.
+        qint64 best = -1;
+        qsizetype bestResult = mResultCount;
+        qsizetype bestDigits = 0;
+        qint64 group = 0;
+        for (qsizetype taken = 1; taken < digits; ++taken) {
+            group = group * 10 + (rest[taken].unicode() - '0');
+            const qsizetype r = nextResultWith(group);
+            if (r < bestResult) {
+                best = group;
+                bestResult = r;
+                bestDigits = taken + 1;
+            }
+            if (group == 0)
+                break;
+        }
+        if (best < 0) {
+            // No result is left to fill it: it stays as written, a text the shell takes as it is.
+            out += context.word(rest.left(digits).toString());
+            at += digits;
+            return true;
+        }
+        out += context.word(groupOf(bestResult, best));
+        mUsedOfGroup[best] = bestResult + 1;
+        at += bestDigits;
+        return true;
+    }
+
+    // The next result, after those already used for group, that has the group; mResultCount when
+    // none has.
+    qsizetype nextResultWith(qint64 group)
+    {
+        qsizetype r = mUsedOfGroup.value(group, 0);
         while (r < mResultCount && groupCountOf(r) <= group)
             ++r;
-        if (r >= mResultCount)
-            return false;
-        out += context.word(groupOf(r, group));
-        used = r + 1;
-        at += digits;
-        return true;
+        return r;
     }
 
     // The backquoted command that begins at at, formed and put into out; returns where it ends.

@@ -29,7 +29,10 @@ public:
         const VariableTable* variables = nullptr;
         // The groups of the results a command is formed for: the k-th "$n" of the command takes
         // group n of the k-th result that has one (the first "$1" the first result's group 1, the
-        // second "$1" the second result's); "$n" with no value left stays as written.
+        // second "$1" the second result's). Results fill in order, each its groups from 0 up, so
+        // "$1" is tried before "$10": "$10" takes group 1 with the digit 0 after it unless a "$1"
+        // before it took that result's group 1. A "$" and digits with no value left stays as written, as
+        // text: the shell never reads it as one of its own parameters.
         QList<QStringList> groups;
         // Read like groups when groups is empty: the captured texts of each result's match (a
         // result without one has none). Lets a command take groups of many results without a

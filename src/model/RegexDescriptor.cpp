@@ -135,8 +135,30 @@ struct PlannedAction
     PlannedStep step;
     bool gates;
     QList<PlannedStep> gated;
-    // A conditional whose pattern did not compile keeps its gate shut.
-    bool broken = false;
+};
+
+// Thrown where a hit reaches a conditional that cannot test: the walk stops at that hit.
+struct ConditionFailure
+{
+    const QString* message;
+};
+
+// Stands in the plan for a conditional whose pattern did not compile (or that has none): the walk
+// reaches it as it would the conditional, before anything of it is recorded or counted, and it
+// ends the walk there. So the walk itself never asks whether a conditional fails.
+class FailingCondition : public ActionTreeNode
+{
+public:
+    explicit FailingCondition(QString message) : mMessage(std::move(message)) {}
+
+    void doMetaAction(SearchDescriptor&, qint64, qint64) override { fail(); }
+    QString doStringAction(const QString&) override { fail(); }
+    bool conditionHolds(QStringView) override { fail(); }
+
+private:
+    [[noreturn]] void fail() const { throw ConditionFailure{&mMessage}; }
+
+    const QString mMessage;
 };
 
 struct PlannedGroup
@@ -152,6 +174,17 @@ struct Plan
     QList<PlannedGroup> groups;
     // The commands the fixed nodes record, each once.
     std::vector<const SharedCmd*> commands;
+    // What stands for each conditional that cannot test.
+    std::vector<std::unique_ptr<FailingCondition>> failing;
+
+    // Each conditional compiles its pattern once for the whole pass. One that does not compile (or
+    // has no pattern) fails where the first hit reaches it: under a group, or inside a gate once
+    // the gate opens. Returns whether one does.
+    bool prepareConditions();
+
+private:
+    // Whether step is a conditional that cannot test; it then stands for the conditional.
+    bool failsToPrepare(PlannedStep& step);
 };
 
 PlannedStep planStep(ActionTreeNode* node, std::vector<const SharedCmd*>& commands)
@@ -195,6 +228,43 @@ Plan plan(const ActionTreeNode& root)
         made.groups.append(std::move(planned));
     }
     return made;
+}
+
+bool Plan::failsToPrepare(PlannedStep& step)
+{
+    if (!startsWithNoCase(step.node->getType(), QLatin1String("if")))
+        return false;
+    try {
+        step.node->prepareCondition();
+        return false;
+    } catch (const RuntimeException& e) {
+        failing.push_back(std::make_unique<FailingCondition>(e.message()));
+        step = PlannedStep{failing.back().get()};
+        return true;
+    }
+}
+
+bool Plan::prepareConditions()
+{
+    bool fails = false;
+    for (PlannedGroup& group : groups)
+        for (PlannedAction& action : group.actions) {
+            if (failsToPrepare(action.step)) {
+                // Its children are never reached.
+                action.gates = false;
+                action.gated.clear();
+                fails = true;
+                continue;
+            }
+            for (qsizetype g = 0; g < action.gated.size(); ++g)
+                if (failsToPrepare(action.gated[g])) {
+                    // The gated ones after it are never reached.
+                    action.gated.resize(g + 1);
+                    fails = true;
+                    break;
+                }
+        }
+    return fails;
 }
 
 bool safeForParallelHits(const ActionTreeNode& node)
@@ -253,7 +323,7 @@ Q_ALWAYS_INLINE void applyGroup(SearchDescriptor& hit, const PlannedGroup& group
     // The usual group: its actions take no text, so none is made, nor handed on, nor written back.
     for (const PlannedAction& action : group.actions) {
         recordStep(hit, action.step, start, end, own, actionOps);
-        if (!action.gates || action.broken)
+        if (!action.gates)
             continue;
         const QStringView text =
             match ? QStringView(match->subject()).mid(start, end - start + 1) : QStringView(line.lineText);
@@ -286,7 +356,7 @@ void applyTextGroup(SearchDescriptor& hit, const PlannedGroup& group, const Sear
         if (!action.gates)
             value = action.step.node->doStringAction(value);
         recordStep(hit, action.step, start, end, own, actionOps);
-        if (!action.gates || action.broken)
+        if (!action.gates)
             continue;
         if (action.step.node->conditionHolds(value))
             for (const PlannedStep& gated : action.gated) {
@@ -325,25 +395,14 @@ RegexDescriptor::FollowedRecording RegexDescriptor::walkActions(searchStats& sta
     FollowedRecording outcome;
     QStringList& errors = outcome.errors;
     if (!actionDetails)
-        return outcome;
+        throw NilObjectException(QStringLiteral("The search \"%1\" has no mapping tree").arg(searchDetails));
     bool ignore = false;
     for (const auto& top : actionDetails->getSubNodes())
         if (top && startsWithNoCase(top->getType(), QLatin1String("ignore")))
             ignore = true;
     Plan planned = plan(*actionDetails);
     QList<PlannedGroup>& groups = planned.groups;
-    // Each conditional compiles its pattern once for the whole pass; one that does not compile (or
-    // has no pattern) is one error line, and its gate stays shut.
-    for (PlannedGroup& group : groups)
-        for (PlannedAction& action : group.actions)
-            if (action.gates) {
-                try {
-                    action.step.node->prepareCondition();
-                } catch (const RuntimeException& e) {
-                    errors.append(e.message());
-                    action.broken = true;
-                }
-            }
+    const bool planFails = planned.prepareConditions();
     qsizetype recordsPerHit = 0;
     // At most one record per action that records, gated ones included, so a hit's records never move.
     for (const PlannedGroup& group : groups)
@@ -444,15 +503,29 @@ RegexDescriptor::FollowedRecording RegexDescriptor::walkActions(searchStats& sta
             following->follow(stepBegin, stepEnd, *followErrors);
     };
 
-    // Hits are independent: when no node keeps state between hits (no conditional, say), parts of
-    // the list are walked on several threads; the error lines still come out in hit order.
+    // Hits are independent: when no node keeps state between hits, parts of the list are walked on
+    // several threads; the error lines still come out in hit order. A conditional that cannot test
+    // ends the walk at a hit, which only a walk in hit order finds.
     const qsizetype count = hits.size();
     const int workers = scanWorkers();
-    if (!recordsInParallel()) {
+    if (planFails || !recordsInParallel()) {
         const std::unique_ptr<RecordingFollower::Worker> following =
             follower ? follower->startWorker() : nullptr;
         const ThreadCommands commands(planned.commands);
-        walk(0, count, errors, following.get(), &outcome.followerErrors, commands);
+        if (!planFails) {
+            walk(0, count, errors, following.get(), &outcome.followerErrors, commands);
+            return outcome;
+        }
+        // The failing hit keeps what it recorded before the conditional, the hits before it keep
+        // theirs and the hits after it get none; the follower then takes every hit, as it would
+        // after a whole walk.
+        try {
+            walk(0, count, errors, nullptr, nullptr, commands);
+        } catch (const ConditionFailure& failure) {
+            errors.append(*failure.message);
+        }
+        if (following)
+            following->follow(0, count, outcome.followerErrors);
         return outcome;
     }
     // Small pieces taken in turn keep every thread busy to the end on a loaded machine, where a

@@ -60,8 +60,11 @@ public:
     virtual ~RegexDescriptor() = default;
 
     // Walks the mapping tree over every hit and records each action's command on the hit's line.
-    // Returns the error lines of the pattern failures it caught. Stops between hits when killFlag
-    // reads 1.
+    // Returns the error lines of the pattern failures it caught, in hit order. A conditional whose
+    // pattern does not compile ends the walk at the first hit that reaches it: that hit keeps what
+    // was recorded on it before, the hits after it get nothing, and the failure's message is the
+    // last error line. Stops between hits when killFlag reads 1. NilObjectException when the
+    // search has no mapping tree.
     virtual QStringList applyActionsToResults(searchStats& stats,
                                               const std::atomic<qint64>* killFlag = nullptr);
     // The same walk, with follower's workers taking each few hits right after their records (one

@@ -96,18 +96,64 @@ TEST(ConditionalActionTreeNode, GatesItsOwnChildrenOnTheGroupText)
     }
 }
 
-TEST(ConditionalActionTreeNode, APatternThatDoesNotCompileIsOneErrorLineWithItsOffset)
+// A conditional that cannot test ends the recording at the first hit that reaches it: what that
+// hit and the hits before it recorded stays, the hits after it record nothing, and its message is
+// the last error line.
+TEST(ConditionalActionTreeNode, APatternThatDoesNotCompileEndsTheRecordingAtTheFirstHitThatReachesIt)
 {
     const auto prototypes = allPrototypes();
-    const auto tree =
-        treeOf({withChildren(item("$1"), {conditional("(4", {item("d2h")}), item("upp")})}, prototypes);
-    const Recorded recorded = record("v=(\\w+)", {"v=42", "v=43", "v=44"}, tree);
-    ASSERT_EQ(recorded.errors.size(), 1) << "once per pass, not once per hit";
-    EXPECT_TRUE(recorded.errors[0].startsWith("The conditional pattern (4 does not compile: "))
-        << recorded.errors[0].toStdString();
+    const QString pattern = "v=(\\w+)(?: w=(\\w+))?";
+    const QString notCompiling = "The conditional pattern (4 does not compile: ";
+    struct Case
+    {
+        const char* name;
+        QList<std::shared_ptr<ViewNode>> groups;
+        QStringList lines;
+        QList<QStringList> spans;
+        QString error;
+    } cases[] = {
+        {"the first hit keeps what came before the conditional",
+         {withChildren(item("$1"), {item("upp"), conditional("(4", {item("d2h")}), item("low")})},
+         {"v=42", "v=43", "v=44"},
+         {{"2..3 upp"}, {}, {}},
+         notCompiling},
+        {"hits that do not reach it record as usual",
+         {withChildren(item("$1"), {item("upp")}),
+          withChildren(item("$2"), {item("d2h"), conditional("(4", {item("low")}), item("upp")})},
+         {"v=a", "v=b w=c", "v=d w=e"},
+         {{"2..2 upp"}, {"2..2 upp", "6..6 d2h"}, {}},
+         notCompiling},
+        {"an ignore node does not silence it",
+         {item("ignore(errors)"), withChildren(item("$1"), {conditional("(4", {}), item("upp")})},
+         {"v=a", "v=b"},
+         {{}, {}},
+         notCompiling},
+        {"under the whole line too",
+         {withChildren(item("$1"), {item("low")}),
+          withChildren(item("$0"), {item("upp"), conditional("(4", {})})},
+         {"v=a", "v=b"},
+         {{"2..2 low", "0..2 upp"}, {}},
+         notCompiling},
+        {"inside a gate, where the gate first opens",
+         {withChildren(item("$1"), {conditional("^b", {item("upp"), conditional("(4", {}), item("d2h")})})},
+         {"v=a", "v=b", "v=bb"},
+         {{}, {"2..2 upp"}, {}},
+         notCompiling},
+        {"a conditional without a pattern",
+         {withChildren(item("$1"), {item("upp"), withChildren(item("if"), {item("low")})})},
+         {"v=a", "v=b"},
+         {{"2..2 upp"}, {}},
+         "The if action if has no arguments for its pattern"},
+    };
+    for (const Case& c : cases) {
+        const Recorded recorded = record(pattern, c.lines, treeOf(c.groups, prototypes));
+        EXPECT_EQ(recorded.spans, c.spans) << c.name;
+        ASSERT_EQ(recorded.errors.size(), 1) << c.name;
+        EXPECT_TRUE(recorded.errors[0].startsWith(c.error))
+            << c.name << ": " << recorded.errors[0].toStdString();
+    }
+    const Recorded recorded = record(pattern, {"v=1"}, treeOf(cases[0].groups, prototypes));
     EXPECT_TRUE(recorded.errors[0].contains("at offset 2")) << recorded.errors[0].toStdString();
-    // The gate stays shut; the rest of the tree records as usual.
-    EXPECT_EQ(recorded.spans, (QList<QStringList>{{"2..3 upp"}, {"2..3 upp"}, {"2..3 upp"}}));
 }
 
 TEST(ConditionalActionTreeNode, ManyHitsAreGatedRightOnEveryThread)

@@ -104,10 +104,11 @@ TEST(SystemCallActionTreeNode, ValuesGoInAsOneQuotedWordInOnePass)
         const char* formed;
     } cases[] = {
         {"cat $FILE $file", "cat '/p a/l'\\''s.log' $file"},
-        {"echo $1 $1 $1 $2", "echo 'g1 first' 'g1 second' $1 'x'"},
+        {"echo $1 $1 $1 $2", "echo 'g1 first' 'g1 second' '$1' 'x'"},
         {"echo $0$who", "echo 'whole one''it'\\''s $me'"},
         {"echo $whom $whox $", "echo 'long' $whox $"},
-        {"echo $10", "echo $10"},
+        {"echo $10", "echo 'g1 first'0"},
+        {"echo $1 $10 \"$10\"", "echo 'g1 first' 'g1 second'0 \"\\$10\""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SystemCallActionTreeNode::formCommand(c.command, "/p a/l's.log", inputs), c.formed)

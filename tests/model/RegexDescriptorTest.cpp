@@ -296,7 +296,8 @@ TEST(RegexDescriptor, EmptyCasesRecordNothing)
 {
     RegexDescriptor search;
     searchStats stats;
-    EXPECT_TRUE(search.applyActionsToResults(stats).isEmpty());
+    // A search without a mapping tree has nothing to apply, hits or none: its caller hears of it.
+    EXPECT_THROW(search.applyActionsToResults(stats), NilObjectException);
     search.setActionDetails(std::make_shared<MappingActionTreeNode>("Mappings"));
     search.getResults().append(hitFor("x", "x"));
     EXPECT_TRUE(search.applyActionsToResults(stats).isEmpty());

@@ -79,8 +79,8 @@ TEST(SystemCommandGeneration, EachPlaceholderTakesTheNextResultsGroup)
     } cases[] = {
         {"echo $1 $1 $1", {"a b c"}},
         {"echo $1", {"a"}},
-        // A placeholder left over stays as written, for the shell to read.
-        {"echo $1 $1 $1 $1", {"a b c"}},
+        // A placeholder left over stays as written, as text the shell does not expand.
+        {"echo $1 $1 $1 $1", {"a b c $1"}},
         {"echo $0 $2", {"id=a x=1 1"}},
         {"echo \\$9", {"$9"}},
     };
@@ -94,6 +94,40 @@ TEST(SystemCommandGeneration, EachPlaceholderTakesTheNextResultsGroup)
     SearchResults none;
     generate({sysc("echo '$1',done | tr , :")}, none);
     EXPECT_EQ(outputOf(none), QStringList({"$1:done"}));
+}
+
+// Results fill in order, each its captures from 0 up, each capture the first placeholder still open
+// that reads "$" and its number: "$1" is tried before "$10". Whatever that leaves, no "$" and digits
+// reach the shell as one of its own parameters.
+TEST(SystemCommandGeneration, CaptureNumbersAreTriedFromTheSmallest)
+{
+    const QString ten = QString("(\\w)").repeated(10);
+    const QString two = "id=(\\w) x=(\\d)";
+    struct Case
+    {
+        QString command;
+        QString pattern;
+        QStringList output;
+    } cases[] = {
+        {"printf '<%s>' $10", ten, {"<a0>"}},
+        {"printf '<%s>' $1 $10", ten, {"<a><j>"}},
+        {"printf '<%s>' $10 $10", ten, {"<a0><j>"}},
+        {"printf '<%s>' $12 $05 $00", two, {"<a2><id=a x=15><id=b x=20>"}},
+        {"printf '<%s>' $3 \"$4\" '$5' $0", two, {"<$3><$4><$5><id=a x=1>"}},
+        {"printf '<%s>' $1 $1 $1 $1 $10", two, {"<a><b><c><$1><$10>"}},
+    };
+    for (const Case& c : cases) {
+        SearchResults results = c.pattern == ten ? hits({"abcdefghij", "ABCDEFGHIJ"}, ten)
+                                                 : hits({"id=a x=1", "id=b x=2", "id=c x=3"}, two);
+        const QStringList messages = generate({sysc(c.command)}, results);
+        EXPECT_TRUE(messages.isEmpty())
+            << c.command.toStdString() << ": " << messages.join("\n").toStdString();
+        EXPECT_EQ(outputOf(results), c.output) << c.command.toStdString();
+    }
+    // With no results every placeholder stays as written.
+    SearchResults none;
+    generate({sysc("printf '<%s>' $1 $0 \"$10\"")}, none);
+    EXPECT_EQ(outputOf(none), QStringList({"<$1><$0><$10>"}));
 }
 
 TEST(SystemCommandGeneration, VariablesGoInAsOneWordToo)

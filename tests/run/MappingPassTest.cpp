@@ -2,6 +2,7 @@
 
 #include "logfile/searchStats.h"
 #include "model/HitRecording.h"
+#include "platform/ParallelFor.h"
 #include "run/MappingPass.h"
 #include "vars/VariableTable.h"
 
@@ -610,6 +611,50 @@ TEST(MappingPass, RecordingAndMappingInOneWalkGiveWhatTheTwoPassesGive)
             EXPECT_EQ(togetherVariables.checkForVar("$lastId"), apartVariables.checkForVar("$lastId"))
                 << c.name;
         }
+    }
+}
+
+// A conditional whose pattern does not compile ends the recording at the first hit that reaches
+// it, in hit order, however many threads record and map: the hits before it are mapped in full,
+// that hit as far as it recorded before the conditional, the hits after it not at all.
+TEST(MappingPass, AConditionThatFailsEndsTheRecordingAtTheSameHitOnAnyNumberOfThreads)
+{
+    // Enough hits for the recording to go on several threads; group 2 takes part in one hit only.
+    constexpr int kHits = 50000;
+    constexpr int kFailing = 30000;
+    QStringList lines;
+    for (int i = 0; i < kHits; ++i)
+        lines.append(QStringLiteral("n=a%1").arg(i) + (i == kFailing ? " x" : ""));
+    QStringList expected;
+    for (int i = 0; i < kHits; ++i)
+        expected.append(i < kFailing    ? QStringLiteral("n=A%1").arg(i)
+                        : i == kFailing ? QStringLiteral("n=A%1 X").arg(i)
+                                        : lines[i]);
+    TestLog log(lines);
+    const auto kinds = allPrototypes();
+    for (const int workers : {1, 4, scanWorkers()}) {
+        auto search = std::make_unique<RegexDescriptor>();
+        search->setSearchDetails(QStringLiteral("n=(\\w+)( x)?"));
+        auto gate = item("if((x,,,-1)", args("(x"));
+        gate->appendChild(item("low"));
+        search->setActionDetails(
+            mapping({group("$1", {item("upp")}), group("$2", {item("upp"), gate})}, kinds));
+        search->setResults(log.buffer->doSearch(0, lines.size() - 1, search->getSearchDetails(), {}));
+        ASSERT_EQ(search->getResults().size(), kHits);
+        searchStats stats;
+        const MappingPass::Outcome outcome =
+            MappingPass(kinds, nullptr).recordAndMap(*search, stats, workers);
+        ASSERT_EQ(outcome.recordingErrors.size(), 1) << workers;
+        EXPECT_TRUE(outcome.recordingErrors[0].startsWith("The conditional pattern (x does not compile: "))
+            << outcome.recordingErrors[0].toStdString();
+        EXPECT_TRUE(outcome.mappingErrors.isEmpty()) << workers;
+        const QStringList mapped = textsOf(search->getResults());
+        qsizetype wrong = 0;
+        for (int i = 0; i < kHits; ++i)
+            wrong += mapped[i] != expected[i];
+        EXPECT_EQ(wrong, 0) << workers;
+        EXPECT_EQ(mapped[kFailing], expected[kFailing]) << workers;
+        EXPECT_EQ(mapped[kFailing + 1], expected[kFailing + 1]) << workers;
     }
 }
 

@@ -185,6 +185,51 @@ TEST_F(RunCommandTest, TheRunsVariablesReachTheWindowsTable)
     EXPECT_EQ(host.variables.checkForVar("$what"), "WARN");
 }
 
+// The records made before the failing hit are mapped and shown; the hit after it is shown as found.
+TEST(RunCommandFailures, AConditionThatDoesNotCompileEndsTheRecordingAndTheRunShowsWhy)
+{
+    TestHost host({"ERROR disk=sda code=12", "ERROR disk=sdb code=7", "ERROR disk=sdc code=9"});
+    auto root = treeNode("Root File");
+    auto gate = item("if((open,,,-1)", args("(open"));
+    gate->appendChild(item("low"));
+    // Group 2 takes part in the second hit only: that hit reaches the conditional first.
+    auto disks =
+        addChild(root, searchNode("disk=(\\w+) code=(?:(7)|\\d+)",
+                                  mapping({group("$1", {item("upp")}), group("$2", {gate})}, host.handlers)));
+    host.selected = root;
+    ScopedModalService modal;
+    User user(modal);
+    RunCommand::runCmdForSelectedNode(host);
+    EXPECT_EQ(textsOf(disks->getSearchDescriptor()->getResults()),
+              QStringList({"ERROR disk=SDA code=12", "ERROR disk=SDB code=7", "ERROR disk=sdc code=9"}));
+    EXPECT_TRUE(user.errorText.startsWith("Showing 1 Of 1 Mapping Errors")) << user.errorText.toStdString();
+    EXPECT_TRUE(user.errorText.contains("The conditional pattern (open does not compile: "))
+        << user.errorText.toStdString();
+    EXPECT_EQ(disks->textColor, RunCommand::preferenceColour(RunNode::Outcome::Error));
+}
+
+// A search that has no mapping tree at all is an error the run reports; one whose tree is only its
+// "Mappings" root runs as usual.
+TEST(RunCommandFailures, ASearchWithoutAMappingTreeIsAnErrorOfTheRun)
+{
+    TestHost host(kLog);
+    auto root = treeNode("Root File");
+    auto bare = addChild(root, searchNode("disk"));
+    bare->getSearchDescriptor()->setActionDetails(nullptr);
+    auto plain = addChild(root, searchNode("code"));
+    host.selected = root;
+    ScopedModalService modal;
+    User user(modal);
+    RunCommand::runCmdForSelectedNode(host);
+    EXPECT_TRUE(user.errorText.startsWith("Showing 1 Of 1 Mapping Errors")) << user.errorText.toStdString();
+    EXPECT_TRUE(user.errorText.contains("The search \"disk\" has no mapping tree"))
+        << user.errorText.toStdString();
+    EXPECT_EQ(bare->textColor, RunCommand::preferenceColour(RunNode::Outcome::Error));
+    EXPECT_EQ(plain->textColor, RunCommand::preferenceColour(RunNode::Outcome::Results));
+    EXPECT_EQ(textsOf(plain->getSearchDescriptor()->getResults()),
+              QStringList({"ERROR disk=sda code=12", "ERROR disk=sdb code=7"}));
+}
+
 TEST(RunCommandColours, TheOutcomeColoursComeFromThePreferences)
 {
     const MainWindowPreferencesState* prefs = MainWindowPreferencesState::getInstance();
