@@ -98,7 +98,8 @@ public:
     void Event_Opening();
     void Event_Opening(const QStringList& arguments);
     // Takes the "--log=" and "--rgx=" values of the command line: each option counts wherever it
-    // stands, and its value runs to the first blank.
+    // stands, and its value is the rest of its argument. An argument that is no option names the
+    // log file as "--log=" would.
     void processCommandLine(const QStringList& arguments);
     const QString& commandLineLogPath() const { return mCommandLineLogPath; }
     const QString& commandLineRgxPath() const { return mCommandLineRgxPath; }

@@ -793,6 +793,16 @@ TEST_F(MainWindowTest, CommandLineValuesAreTheRestOfTheirArgument)
          QStringLiteral("/glued.log"),
          QString()},
         {{QStringLiteral("skelvane")}, QString(), QString()},
+        // A bare path is the log file, as "--log=" would be at its place.
+        {{QStringLiteral("skelvane"), QStringLiteral("--rgx=/a.xml"), QStringLiteral("logs/bare one.log")},
+         QStringLiteral("logs/bare one.log"),
+         QStringLiteral("/a.xml")},
+        {{QStringLiteral("skelvane"), QStringLiteral("first.log"), QStringLiteral("--log=/second.log")},
+         QStringLiteral("first.log"),
+         QString()},
+        {{QStringLiteral("skelvane"), QStringLiteral("--log="), QString(), QStringLiteral("later.log")},
+         QStringLiteral("later.log"),
+         QString()},
     };
     for (const Case& c : cases) {
         window->processCommandLine(c.arguments);
