@@ -4,6 +4,7 @@
 #include "model/ActionTreeNode.h"
 #include "model/RegexDescriptor.h"
 #include "platform/Color.h"
+#include "platform/widgets/UnsavedWork.h"
 #include "vars/widgets/DataTableWindow.h"
 
 #include <QHash>
@@ -24,6 +25,7 @@ class RAWEastContainerFast;
 class RAWMainMenuBar;
 class RAWWestContainer;
 class RegexCmdTreeView;
+class RegexWindowState;
 class TreeViewNode;
 class VariableTable;
 class ViewNode;
@@ -34,8 +36,9 @@ struct LoadedAnalysis;
 
 // One analysis of the open log file: the tree of searches and the editing panes of the selected
 // search on the left, the results of the last run on the right, the analysis's variables, macros
-// and action prototypes behind them, and the child windows it has opened.
-class RegexWindowFast : public QMainWindow, public DataTableWindowOwner
+// and action prototypes behind them, and the child windows it has opened. Closing it with work
+// not saved asks first.
+class RegexWindowFast : public QMainWindow, public DataTableWindowOwner, public UnsavedWork
 {
     Q_OBJECT
 public:
@@ -65,6 +68,14 @@ public:
     static inline const QString kCompileErrorsSummary =
         QStringLiteral("These patterns did not compile; their searches find nothing until they are mended:");
     static inline const QString kLoadFilter = QStringLiteral("XML files (*.xml);;All files (*)");
+    static inline const QString kSaveChangesQuestion =
+        QStringLiteral("Save changes to the analysis before closing?");
+    static inline const QString kSaveChangesExplanation =
+        QStringLiteral("The searches, mappings, variables or macros changed since the analysis was last "
+                       "loaded or saved. Without saving, the changes are lost.");
+    static inline const QString kSaveCaption = QStringLiteral("Save");
+    static inline const QString kDontSaveCaption = QStringLiteral("Don't Save");
+    static inline const QString kCancelCaption = QStringLiteral("Cancel");
 
     explicit RegexWindowFast(QWidget* parent = nullptr);
     ~RegexWindowFast() override;
@@ -163,6 +174,17 @@ public:
     // Writes the whole analysis to the file, or nothing; a failure is shown in the error dialog.
     // Returns whether it was written.
     bool saveXmlSearchFile(const QString& path);
+    // Whether the analysis tree, the mappings, the variables or the macros differ from what was
+    // last loaded or saved (from the empty analysis of a new window): the records a save would
+    // write now are compared with those it wrote then, before any text is made of them.
+    bool hasUnsavedChanges() const;
+    // The file the analysis was last loaded from or saved to; empty until one was.
+    const QString& analysisFile() const { return mAnalysisFile; }
+
+    // Closing with unsaved changes asks whether to save them first (through the save dialog when
+    // the analysis has no file yet); Cancel, or a save that fails, keeps the window open.
+    bool settleUnsavedWork() override;
+    void unsettleUnsavedWork() override { mCloseSettled = false; }
 
     // Menu commands and child windows.
     void AddMenuHandlers();
@@ -225,6 +247,10 @@ private:
     // The first text of the search being applied that XML cannot carry, described; empty when none.
     QString unsavableTextOfEditedSearch() const;
     void swapInLoadedAnalysis(LoadedAnalysis& loaded);
+    // The records a save writes now.
+    RegexWindowState stateToSave() const;
+    // Keeps the records as what was last loaded or saved, apart from the live ones.
+    void rememberSaved(RegexWindowState state);
     ActionTreeNode::Ptr convertMappingItem(const ViewNode& item) const;
     // The mapping tree as shown, in its saved form, converted without a word to the user.
     std::shared_ptr<SimpleActionNode> shownMappingRecord() const;
@@ -237,4 +263,9 @@ private:
     std::unique_ptr<AnalysisRunHost> mRunHost;
     std::unique_ptr<AnalysisOutputsHost> mOutputsHost;
     bool mClosed = false;
+    // What was last loaded or saved, and where.
+    std::shared_ptr<const RegexWindowState> mSavedState;
+    QString mAnalysisFile;
+    // The user has answered for this close (or there was nothing to ask), so it goes on.
+    bool mCloseSettled = false;
 };

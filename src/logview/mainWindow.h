@@ -109,6 +109,9 @@ public:
     void Event_Resizing();
     void Event_Resized();
     void cleanUp();
+    // Asks each analysis window with work not saved what becomes of it, before any closes; false
+    // when one was cancelled (or failed to save), and then every one stays as it was.
+    bool settleUnsavedAnalyses();
 
     // Menu handlers.
     bool _FileQuit_Action();
@@ -219,6 +222,8 @@ private:
     QTimer mResizeEndTimer;
     QStringList mReportedErrors;
     bool mOpened = false;
+    // The questions of a close are being asked: a second close waits for their answers.
+    bool mSettlingAnalyses = false;
     bool mReadErrorReported = false;
     QString mCommandLineLogPath;
     QString mCommandLineRgxPath;
