@@ -1,7 +1,8 @@
 // Times the analysis window: opening one, and saving and loading an analysis of 500 searches with
-// 5 000 mapping nodes (the file is built here). Each figure is the median of several passes, printed
-// next to a reference of the same run: a token pass of Qt's XML reader over the same bytes for the
-// file, and a bare main window with a menu bar for the opening.
+// 5 000 mapping nodes (the file is built here), and the look for unsaved changes that closing makes
+// (the whole analysis is compared when nothing changed). Each figure is the median of several
+// passes, printed next to a reference of the same run: a token pass of Qt's XML reader over the
+// same bytes for the file, and a bare main window with a menu bar for the opening.
 #include "BenchSupport.h"
 #include "actions/ValueActions.h"
 #include "analysis/AnalysisFile.h"
@@ -148,6 +149,13 @@ int main(int argc, char** argv)
                 kTopSearches * (1 + kChildrenPerSearch) * kMappingNodesPerSearch);
     std::printf("save (window)          %8.1f ms   (XML token pass %.1f ms; target 300 ms)\n", saveMs,
                 tokenMs);
+    bool unsaved = true;
+    const double unsavedMs = medianMs([&] { unsaved = window.hasUnsavedChanges(); });
+    std::printf("unsaved check (close)  %8.1f ms   (save %.1f ms; target 50 ms)\n", unsavedMs, saveMs);
+    if (unsaved) {
+        std::fprintf(stderr, "the analysis just saved counts as unsaved\n");
+        return 1;
+    }
 
     const double readMs = medianMs([&] {
         const auto state = AnalysisFile::read(path);

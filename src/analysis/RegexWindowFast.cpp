@@ -80,6 +80,14 @@ void showErrorDialog(const QString& summary, const QStringList& details)
     dialog.ShowModal();
 }
 
+FileDialogRequest saveFileRequest()
+{
+    FileDialogRequest request;
+    request.caption = QStringLiteral("Save Search");
+    request.initialPath = AnalysisFile::kDefaultFileName;
+    return request;
+}
+
 } // namespace
 
 RegexWindowFast::RegexWindowFast(QWidget* parent)
@@ -182,6 +190,8 @@ void RegexWindowFast::Event_Opening()
     mWest->RAWWestTopContainerInst()->RegexCmdTree_Opening();
     mWest->RAWWestTopContainerInst()->regexDesignerButton()->setEnabled(
         bool(RAWWestTopContainer::regexDesignerHook));
+    // A new window holds the empty analysis: closing it untouched asks nothing.
+    rememberSaved(stateToSave());
 }
 
 void RegexWindowFast::registerCommandHandler(const ActionTreeNode::Ptr& handler)
@@ -630,10 +640,7 @@ RegexWindowFast::populateActionDetailsFromSimpleActions(const SimpleActionNode& 
 
 bool RegexWindowFast::_FileSaveSearch_Action()
 {
-    FileDialogRequest request;
-    request.caption = QStringLiteral("Save Search");
-    request.initialPath = AnalysisFile::kDefaultFileName;
-    const QString path = ModalService::instance().getSaveFileName(this, request);
+    const QString path = ModalService::instance().getSaveFileName(this, saveFileRequest());
     if (!path.isEmpty())
         saveXmlSearchFile(path);
     return true;
@@ -647,6 +654,15 @@ QStringList RegexWindowFast::unreadElementsHeld() const
             held.append(line);
     held.append(AnalysisTreeConverter::unreadElementsOf(getRegexCmdTree()->analysisTree()));
     return held;
+}
+
+RegexWindowState RegexWindowFast::stateToSave() const
+{
+    RegexWindowState state;
+    state.regexState = generateRegexTreeFromTreeView();
+    state.varTableState = varTable->generateStateRecord();
+    state.macroState = MacroTableConverter::generateMacroState(*macroTable);
+    return state;
 }
 
 bool RegexWindowFast::saveXmlSearchFile(const QString& path)
@@ -663,11 +679,10 @@ bool RegexWindowFast::saveXmlSearchFile(const QString& path)
             return false;
     }
     try {
-        RegexWindowState state;
-        state.regexState = generateRegexTreeFromTreeView();
-        state.varTableState = varTable->generateStateRecord();
-        state.macroState = MacroTableConverter::generateMacroState(*macroTable);
+        RegexWindowState state = stateToSave();
         AnalysisFile::write(state, path);
+        rememberSaved(std::move(state));
+        mAnalysisFile = path;
     } catch (const RuntimeException& e) {
         showErrorDialog(kSaveErrorSummary, {e.message()});
         return false;
@@ -679,6 +694,63 @@ bool RegexWindowFast::saveXmlSearchFile(const QString& path)
         AnalysisTreeConverter::forgetUnreadElements(getRegexCmdTree()->analysisTree());
         getRegexCmdTree()->refresh();
     }
+    return true;
+}
+
+void RegexWindowFast::rememberSaved(RegexWindowState state)
+{
+    // The table shares its variables with the records it makes; the kept ones are copies, so
+    // nothing done to a live variable can reach what was saved.
+    if (state.varTableState) {
+        auto variables = std::make_shared<VarTableState>();
+        for (const auto& variable : state.varTableState->varList)
+            variables->varList.append(variable ? std::make_shared<VarDescriptor>(*variable) : nullptr);
+        state.varTableState = variables;
+    }
+    mSavedState = std::make_shared<const RegexWindowState>(std::move(state));
+}
+
+bool RegexWindowFast::hasUnsavedChanges() const
+{
+    RegexWindowState::registerRecords();
+    try {
+        return !mSavedState || !Reflection::sameValues(stateToSave(), *mSavedState);
+    } catch (const RuntimeException&) {
+        // What cannot be made into records now was not saved either.
+        return true;
+    }
+}
+
+bool RegexWindowFast::settleUnsavedWork()
+{
+    if (mCloseSettled || mClosed)
+        return true;
+    if (hasUnsavedChanges()) {
+        MessageDialogRequest question;
+        question.icon = MessageDialogRequest::Icon::Caution;
+        question.title = kTitle;
+        question.message = kSaveChangesQuestion;
+        question.explanation = kSaveChangesExplanation;
+        question.actionCaption = kSaveCaption;
+        question.alternateCaption = kDontSaveCaption;
+        question.cancelCaption = kCancelCaption;
+        switch (ModalService::instance().showMessage(question)) {
+        case MessageDialogButton::Cancel:
+            return false;
+        case MessageDialogButton::Alternate:
+            break;
+        case MessageDialogButton::Action: {
+            const QString path = mAnalysisFile.isEmpty()
+                                     ? ModalService::instance().getSaveFileName(this, saveFileRequest())
+                                     : mAnalysisFile;
+            // A save dialog cancelled, or a save that failed (it has said why), keeps the work open.
+            if (path.isEmpty() || !saveXmlSearchFile(path))
+                return false;
+            break;
+        }
+        }
+    }
+    mCloseSettled = true;
     return true;
 }
 
@@ -705,6 +777,19 @@ void RegexWindowFast::loadXmlSearchFile(const QString& path)
         return;
     }
     swapInLoadedAnalysis(loaded);
+    mAnalysisFile = path;
+    // What was loaded is the file's analysis as a save would write it. The macros the window
+    // already had stay beside the file's, and they are not in the file.
+    try {
+        RegexWindowState state = stateToSave();
+        MacroTable fileMacros;
+        for (const auto& macro : loaded.macros)
+            fileMacros.storeMacro(macro);
+        state.macroState = MacroTableConverter::generateMacroState(fileMacros);
+        rememberSaved(std::move(state));
+    } catch (const RuntimeException&) {
+        mSavedState.reset();
+    }
 }
 
 void RegexWindowFast::swapInLoadedAnalysis(LoadedAnalysis& loaded)
@@ -786,6 +871,9 @@ bool RegexWindowFast::showChildWindow(QPointer<QWidget>& slot, const ChildWindow
 
 bool RegexWindowFast::_FileQuit_Action()
 {
+    // Asked before the Data Table goes, so that a Cancel leaves everything as it was.
+    if (!settleUnsavedWork())
+        return true;
     if (openVarTableWindow)
         openVarTableWindow->close();
     close();
@@ -900,8 +988,16 @@ void RegexWindowFast::Event_Closing()
 
 void RegexWindowFast::closeEvent(QCloseEvent* event)
 {
-    if (!mClosed)
+    if (!mClosed) {
+        bool mayClose = false;
+        EventGuard::run(QStringLiteral("RegexWindowFast::settleUnsavedWork"),
+                        [&] { mayClose = settleUnsavedWork(); });
+        if (!mayClose) {
+            event->ignore();
+            return;
+        }
         EventGuard::run(QStringLiteral("RegexWindowFast::Event_Closing"), [this] { Event_Closing(); });
+    }
     event->accept();
 }
 

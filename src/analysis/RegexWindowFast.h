@@ -4,6 +4,7 @@
 #include "model/ActionTreeNode.h"
 #include "model/RegexDescriptor.h"
 #include "platform/Color.h"
+#include "platform/widgets/UnsavedWork.h"
 #include "vars/widgets/DataTableWindow.h"
 
 #include <QHash>
@@ -25,6 +26,7 @@ class RAWEastContainerFast;
 class RAWMainMenuBar;
 class RAWWestContainer;
 class RegexCmdTreeView;
+class RegexWindowState;
 class TreeViewNode;
 class VariableTable;
 class ViewNode;
@@ -35,8 +37,9 @@ struct LoadedAnalysis;
 
 // One analysis of the open log file: the tree of searches and the editing panes of the selected
 // search on the left, the results of the last run on the right, the analysis's variables, macros
-// and action prototypes behind them, and the child windows it has opened.
-class RegexWindowFast : public QMainWindow, public DataTableWindowOwner
+// and action prototypes behind them, and the child windows it has opened. Closing it with work
+// not saved asks first.
+class RegexWindowFast : public QMainWindow, public DataTableWindowOwner, public UnsavedWork
 {
     Q_OBJECT
 public:
@@ -81,6 +84,14 @@ public:
     static inline const QString kDropUnreadAction = QStringLiteral("Save Without Them");
     static inline const QString kDropUnreadCancel = QStringLiteral("Cancel");
     static inline const QString kLoadFilter = QStringLiteral("XML files (*.xml);;All files (*)");
+    static inline const QString kSaveChangesQuestion =
+        QStringLiteral("Save changes to the analysis before closing?");
+    static inline const QString kSaveChangesExplanation =
+        QStringLiteral("The searches, mappings, variables or macros changed since the analysis was last "
+                       "loaded or saved. Without saving, the changes are lost.");
+    static inline const QString kSaveCaption = QStringLiteral("Save");
+    static inline const QString kDontSaveCaption = QStringLiteral("Don't Save");
+    static inline const QString kCancelCaption = QStringLiteral("Cancel");
 
     explicit RegexWindowFast(QWidget* parent = nullptr);
     ~RegexWindowFast() override;
@@ -182,6 +193,17 @@ public:
     bool saveXmlSearchFile(const QString& path);
     // The elements of loaded files the analysis still holds and cannot save, each saying where.
     QStringList unreadElementsHeld() const;
+    // Whether the analysis tree, the mappings, the variables or the macros differ from what was
+    // last loaded or saved (from the empty analysis of a new window): the records a save would
+    // write now are compared with those it wrote then, before any text is made of them.
+    bool hasUnsavedChanges() const;
+    // The file the analysis was last loaded from or saved to; empty until one was.
+    const QString& analysisFile() const { return mAnalysisFile; }
+
+    // Closing with unsaved changes asks whether to save them first (through the save dialog when
+    // the analysis has no file yet); Cancel, or a save that fails, keeps the window open.
+    bool settleUnsavedWork() override;
+    void unsettleUnsavedWork() override { mCloseSettled = false; }
 
     // Menu commands and child windows.
     void AddMenuHandlers();
@@ -247,6 +269,10 @@ private:
     // What a load tells the user once the analysis is in place: a box for each pattern that did not
     // compile, in tree order, then the unknown records in the error dialog.
     void reportLoadProblems(const QStringList& compileErrors, const QStringList& unknownRecords);
+    // The records a save writes now.
+    RegexWindowState stateToSave() const;
+    // Keeps the records as what was last loaded or saved, apart from the live ones.
+    void rememberSaved(RegexWindowState state);
     ActionTreeNode::Ptr convertMappingItem(const ViewNode& item) const;
     // The mapping tree as shown, in its saved form, converted without a word to the user.
     std::shared_ptr<SimpleActionNode> shownMappingRecord() const;
@@ -263,4 +289,9 @@ private:
     // with the name of its macro, of each macro (held while the window has a macro of that name).
     QStringList mUnreadElementsOfFile;
     QList<std::pair<QString, QString>> mUnreadElementsOfMacros;
+    // What was last loaded or saved, and where.
+    std::shared_ptr<const RegexWindowState> mSavedState;
+    QString mAnalysisFile;
+    // The user has answered for this close (or there was nothing to ask), so it goes on.
+    bool mCloseSettled = false;
 };

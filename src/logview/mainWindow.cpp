@@ -23,6 +23,7 @@
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/ModalService.h"
+#include "platform/widgets/UnsavedWork.h"
 #include "platform/widgets/WindowPlacement.h"
 
 #include <QAction>
@@ -365,17 +366,24 @@ void mainWindow::Event_Opening()
 void mainWindow::processCommandLine(const QStringList& arguments)
 {
     // An option counts wherever it stands in an argument, and the first one with a value wins.
-    // The value is the rest of its argument: a path the shell passed with blanks stays whole.
-    auto optionValue = [&arguments](const QString& option) -> QString {
+    // The value is the rest of its argument: a path the shell passed with blanks stays whole. An
+    // argument that is no option at all names the log file as "--log=" would at its place.
+    auto isBarePath = [](const QString& argument) {
+        return !argument.isEmpty() && !argument.startsWith(QLatin1Char('-')) &&
+               !argument.contains(kLogOption) && !argument.contains(kRgxOption);
+    };
+    auto optionValue = [&](const QString& option, bool barePathsToo) -> QString {
         for (qsizetype i = 1; i < arguments.size(); ++i) {
+            if (barePathsToo && isBarePath(arguments[i]))
+                return arguments[i];
             const qsizetype at = arguments[i].indexOf(option);
             if (at >= 0 && at + option.size() < arguments[i].size())
                 return arguments[i].mid(at + option.size());
         }
         return {};
     };
-    mCommandLineLogPath = optionValue(kLogOption);
-    mCommandLineRgxPath = optionValue(kRgxOption);
+    mCommandLineLogPath = optionValue(kLogOption, true);
+    mCommandLineRgxPath = optionValue(kRgxOption, false);
 }
 
 QFont mainWindow::logViewFont() const
@@ -454,15 +462,48 @@ void mainWindow::cleanUp()
     }
 }
 
+bool mainWindow::settleUnsavedAnalyses()
+{
+    // Every analysis is settled before any closes, so a Cancel in one keeps them all as they are.
+    QList<QPointer<QWidget>> settled;
+    const QList<QPointer<QWidget>> analyses = openRegexWindowList;
+    for (const QPointer<QWidget>& window : analyses) {
+        auto* work = dynamic_cast<UnsavedWork*>(window.data());
+        if (!work)
+            continue;
+        if (!work->settleUnsavedWork()) {
+            for (const QPointer<QWidget>& done : settled)
+                if (auto* again = dynamic_cast<UnsavedWork*>(done.data()))
+                    again->unsettleUnsavedWork();
+            return false;
+        }
+        settled.append(window);
+    }
+    return true;
+}
+
 void mainWindow::closeEvent(QCloseEvent* event)
 {
+    // A second close while the questions of the first are open waits for their answers.
+    if (mSettlingAnalyses) {
+        event->ignore();
+        return;
+    }
+    mSettlingAnalyses = true;
+    bool settled = false;
+    guardedEvent("mainWindow::settleUnsavedAnalyses", [&] { settled = settleUnsavedAnalyses(); });
+    mSettlingAnalyses = false;
+    if (!settled) {
+        event->ignore();
+        return;
+    }
     guardedEvent("mainWindow::closeEvent", [&] {
         cleanUp();
         if (mLogView->gotoLineWindow)
             mLogView->gotoLineWindow->close();
         ModalService::instance().closeColorPanel();
-        event->accept();
     });
+    event->accept();
 }
 
 bool mainWindow::_FileQuit_Action()
@@ -918,9 +959,10 @@ void mainWindow::placeSearchBar()
     if (AnchorLayout* layout = AnchorLayout::of(mContent)) {
         const QSize design = layout->designSize();
         const int designTop = mSearchField->y() - (mContent->height() - design.height());
-        layout->place(mSearchField,
-                      QRect(0, designTop, design.width() - kSearchFieldRightGap - shift, mSearchField->height()),
-                      AnchorLayout::LockLeft | AnchorLayout::LockRight | AnchorLayout::LockBottom);
+        layout->place(
+            mSearchField,
+            QRect(0, designTop, design.width() - kSearchFieldRightGap - shift, mSearchField->height()),
+            AnchorLayout::LockLeft | AnchorLayout::LockRight | AnchorLayout::LockBottom);
     }
     mSearchApply->move(right - kSearchApplyRightGap - shift, mSearchApply->y());
     mSearchNext->move(right - kSearchNextRightGap - shift, mSearchNext->y());

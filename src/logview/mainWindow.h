@@ -98,7 +98,8 @@ public:
     void Event_Opening();
     void Event_Opening(const QStringList& arguments);
     // Takes the "--log=" and "--rgx=" values of the command line: each option counts wherever it
-    // stands, and its value runs to the first blank.
+    // stands, and its value is the rest of its argument. An argument that is no option names the
+    // log file as "--log=" would.
     void processCommandLine(const QStringList& arguments);
     const QString& commandLineLogPath() const { return mCommandLineLogPath; }
     const QString& commandLineRgxPath() const { return mCommandLineRgxPath; }
@@ -108,6 +109,9 @@ public:
     void Event_Resizing();
     void Event_Resized();
     void cleanUp();
+    // Asks each analysis window with work not saved what becomes of it, before any closes; false
+    // when one was cancelled (or failed to save), and then every one stays as it was.
+    bool settleUnsavedAnalyses();
 
     // Menu handlers.
     bool _FileQuit_Action();
@@ -218,6 +222,8 @@ private:
     QTimer mResizeEndTimer;
     QStringList mReportedErrors;
     bool mOpened = false;
+    // The questions of a close are being asked: a second close waits for their answers.
+    bool mSettlingAnalyses = false;
     bool mReadErrorReported = false;
     QString mCommandLineLogPath;
     QString mCommandLineRgxPath;

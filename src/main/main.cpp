@@ -20,13 +20,14 @@
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// Answers --help without a display: only the core application exists.
-int printHelp(int argc, char** argv)
+// Needs a core application (the preferences' place comes from it).
+QString helpText()
 {
-    QCoreApplication core(argc, argv);
     CommandLine::HelpFacts facts;
     facts.version = App::versionString();
     facts.logOption = mainWindow::kLogOption;
@@ -34,9 +35,70 @@ int printHelp(int argc, char** argv)
     facts.preferencesFile = MainWindowPreferencesState::preferencesLocation().file;
     facts.lineSearchLibrary = RipGrepEngine(QString()).libraryPath();
     facts.lineSearchLibraryFound = QFileInfo(facts.lineSearchLibrary).isFile();
-    std::fputs(CommandLine::helpText(facts).toLocal8Bit().constData(), stdout);
+    return CommandLine::helpText(facts);
+}
+
+// Answers --help without a display: only the core application exists.
+int printHelp(int argc, char** argv)
+{
+    QCoreApplication core(argc, argv);
+    std::fputs(helpText().toLocal8Bit().constData(), stdout);
     return 0;
 }
+
+// Qt ends the process through a fatal message when no platform can start (no display, a display
+// that is gone, no compositor) and calls that a broken installation. While the application is
+// being made, its messages are held: a fatal one ends the program with our own word instead, and
+// the others are passed on once it has started.
+class PlatformStart
+{
+public:
+    PlatformStart() { mPrevious = qInstallMessageHandler(&PlatformStart::hold); }
+    ~PlatformStart() { passOn(); }
+    PlatformStart(const PlatformStart&) = delete;
+    PlatformStart& operator=(const PlatformStart&) = delete;
+
+    // The application has started.
+    void passOn()
+    {
+        if (!std::exchange(mHolding, false))
+            return;
+        qInstallMessageHandler(mPrevious);
+        for (const Held& message : std::exchange(held(), {})) {
+            const QMessageLogContext context(message.file.constData(), message.line,
+                                             message.function.constData(), message.category.constData());
+            qt_message_output(message.type, context, message.text);
+        }
+    }
+
+private:
+    struct Held
+    {
+        QtMsgType type;
+        QByteArray file;
+        int line;
+        QByteArray function;
+        QByteArray category;
+        QString text;
+    };
+    static std::vector<Held>& held()
+    {
+        static std::vector<Held> messages;
+        return messages;
+    }
+    static void hold(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (type == QtFatalMsg) {
+            std::fputs(qPrintable(CommandLine::kNeedsGraphicalSession + QLatin1Char('\n')), stderr);
+            std::fflush(stderr);
+            std::_Exit(CommandLine::kStartFailedStatus);
+        }
+        held().push_back({type, context.file, context.line, context.function, context.category, text});
+    }
+
+    QtMessageHandler mPrevious = nullptr;
+    bool mHolding = true;
+};
 
 } // namespace
 
@@ -50,9 +112,22 @@ int main(int argc, char** argv)
     // application exists; the dark appearance follows the palette without more set-up.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 
+    // Without a platform to start on, the program says so in its own words.
+    PlatformStart platformStart;
     // The application's event delivery is the last-chance handler: an exception that escapes a
     // handler is shown and the program keeps running.
     GuardedApplication application(argc, argv);
+    platformStart.passOn();
+
+    // The framework has taken its own options (-platform, -style, ...) out of the arguments.
+    const QStringList arguments = NativeFileName::arguments(argc, argv);
+    if (const QString unknown =
+            CommandLine::firstUnknownOption(arguments, {mainWindow::kLogOption, mainWindow::kRgxOption});
+        !unknown.isEmpty()) {
+        std::fputs(qPrintable(CommandLine::kUnknownOption.arg(unknown) + QStringLiteral("\n\n") + helpText()),
+                   stderr);
+        return CommandLine::kStartFailedStatus;
+    }
 
     App app;
     ModalService::instance().closeColorPanel();
@@ -74,7 +149,7 @@ int main(int argc, char** argv)
     app.setMenuBar(window->menuBar());
     window->show();
     // File names on the command line keep their own bytes, UTF-8 or not.
-    window->Event_Opening(NativeFileName::arguments(argc, argv));
+    window->Event_Opening(arguments);
 
     const int code = application.exec();
     // The windows' hits need not be freed one by one on the way out.

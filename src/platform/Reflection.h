@@ -142,6 +142,11 @@ private:
 // The run-time class of an object; empty when that class is not registered.
 std::shared_ptr<const ClassInfo> typeOf(const Reflectable& object);
 
+// Whether two objects are of one registered class and every property holds the same value, the
+// objects they hold compared the same way, however deep. What a writer of the registered
+// properties makes of the two is then the same. An unregistered class is never the same.
+bool sameValues(const Reflectable& first, const Reflectable& second);
+
 namespace detail {
 
 template <class V, class = void> struct IsColor : std::false_type

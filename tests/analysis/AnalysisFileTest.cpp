@@ -134,6 +134,67 @@ TEST(AnalysisFile, ARoundTripKeepsEverySearchAndVariableFieldByField)
               record(QStringLiteral("h>"))->getAsString());
 }
 
+TEST(AnalysisFile, RecordsAreTheSameExactlyWhenTheFilesWrittenOfThemAre)
+{
+    const auto kinds = prototypes();
+    auto make = [&kinds] {
+        VariableTable variables;
+        variables.setVariable(variable(QStringLiteral("$user"), QStringLiteral("1"), QStringLiteral("user")));
+        MacroTable macros;
+        macros.storeMacro(
+            MacroTable::makeMacro(QStringLiteral("Hex"), mappingTree(QStringLiteral("h>"), kinds)));
+        return stateOf(sampleTree(kinds), variables.generateStateRecord(),
+                       MacroTableConverter::generateMacroState(macros));
+    };
+    // The first search under "Root File", and its mapping tree's first action.
+    auto errors = [](RegexWindowState& s) { return s.regexState->subExpressions[0]->subExpressions[0]; };
+    auto firstAction = [&](RegexWindowState& s) {
+        return errors(s)->actionDetails->subNodes[0]->subNodes[0];
+    };
+    struct Case
+    {
+        const char* change;
+        std::function<void(RegexWindowState&)> apply;
+    };
+    const Case cases[] = {
+        {"nothing", [](RegexWindowState&) {}},
+        {"a summary", [&](RegexWindowState& s) { errors(s)->summary += QLatin1Char('x'); }},
+        {"a search type", [&](RegexWindowState& s) { errors(s)->searchType = 0; }},
+        {"an action's value", [&](RegexWindowState& s) { firstAction(s)->value += QLatin1Char('1'); }},
+        {"an action's kind", [&](RegexWindowState& s) { firstAction(s)->type = QStringLiteral("pofx"); }},
+        {"a sub-search more",
+         [&](RegexWindowState& s) { errors(s)->addSubNode(std::make_shared<RegexTreeNode>()); }},
+        {"an action less",
+         [&](RegexWindowState& s) { errors(s)->actionDetails->subNodes[0]->subNodes.removeLast(); }},
+        {"no mapping tree", [&](RegexWindowState& s) { errors(s)->actionDetails.reset(); }},
+        {"the searches in another order",
+         [](RegexWindowState& s) { s.regexState->subExpressions[0]->subExpressions.swapItemsAt(0, 1); }},
+        {"a variable's value",
+         [](RegexWindowState& s) {
+             s.varTableState->varList[0] =
+                 variable(QStringLiteral("$user"), QStringLiteral("2"), QStringLiteral("user"));
+         }},
+        {"a variable more",
+         [](RegexWindowState& s) {
+             s.varTableState->varList.append(
+                 variable(QStringLiteral("$more"), QStringLiteral("1"), QStringLiteral("user")));
+         }},
+        {"a macro's name",
+         [](RegexWindowState& s) { s.macroState->macros[0]->name = QStringLiteral("hex"); }},
+        {"no macro list", [](RegexWindowState& s) { s.macroState.reset(); }},
+        {"a run total", [](RegexWindowState& s) { s.totalRegexOps = 5; }},
+    };
+    for (const Case& c : cases) {
+        const RegexWindowState before = make();
+        RegexWindowState after = make();
+        c.apply(after);
+        const bool sameFile = AnalysisFile::toXml(after) == AnalysisFile::toXml(before);
+        EXPECT_EQ(sameFile, QByteArray(c.change) == "nothing") << c.change;
+        EXPECT_EQ(Reflection::sameValues(after, before), sameFile) << c.change;
+        EXPECT_EQ(Reflection::sameValues(before, after), sameFile) << c.change;
+    }
+}
+
 TEST(AnalysisFile, TheWrittenFileHasTheElementsOfASavedAnalysis)
 {
     AnalysisTree tree = AnalysisTreeConverter::makeFixedNodes();

@@ -114,6 +114,8 @@ TEST_F(RunOutputsTest, ARunOpensItsTableAndFillsItsReport)
     EXPECT_EQ(window->openActionTableWindows.size(), 1);
     EXPECT_EQ(window->openActionTableWindows.value("Table: T").data(), table);
     QPointer<ActionTableWindow> guard(table);
+    // The searches were never saved; the user lets them go.
+    modal->messageAnswers.push_back(MessageDialogButton::Alternate);
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(guard);
@@ -127,6 +129,7 @@ TEST_F(RunOutputsTest, AWindowClosedDuringItsRunOpensNoTableAfterwards)
     modal->onShowModal = [this](QWidget* shown) {
         if (!dynamic_cast<ResultsProgress*>(shown))
             return;
+        modal->messageAnswers.push_back(MessageDialogButton::Alternate);
         window->close();
         EXPECT_TRUE(QTest::qWaitFor([shown] { return !shown->isVisible(); }, 60000));
     };

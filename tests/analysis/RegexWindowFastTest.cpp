@@ -15,6 +15,7 @@
 #include "app/widgets/ErrorMsgDialog.h"
 #include "app/widgets/UserErrorMessageDialog.h"
 #include "logfile/DynamicBuffer.h"
+#include "logview/MainMenuBar.h"
 #include "logview/mainWindow.h"
 #include "outputs/widgets/ReportEditorWindow.h"
 #include "platform/widgets/DesktopBevelButton.h"
@@ -819,6 +820,226 @@ TEST_F(RegexWindowFastTest, AFailedSaveIsShownAndKeepsTheOldFile)
     EXPECT_EQ(errorDialogs.size(), 2);
 }
 
+TEST_F(RegexWindowFastTest, ClosingWithUnsavedChangesAsksToSaveThem)
+{
+    QTemporaryDir folder;
+    auto question = [this] {
+        return std::count_if(
+            modal->messages.begin(), modal->messages.end(),
+            [](const MessageDialogRequest& m) { return m.message == RegexWindowFast::kSaveChangesQuestion; });
+    };
+    // An untouched window closes without a word.
+    {
+        RegexWindowFast fresh;
+        fresh.show();
+        EXPECT_TRUE(fresh.close());
+        EXPECT_TRUE(modal->messages.isEmpty());
+    }
+
+    addAndApply(rootFile(), QStringLiteral("errors"), QStringLiteral("ERROR (\\d+)"));
+    modal->messageAnswers.push_back(MessageDialogButton::Cancel);
+    EXPECT_TRUE(window->_FileQuit_Action());
+    ASSERT_EQ(question(), 1);
+    const MessageDialogRequest asked = modal->messages.last();
+    EXPECT_EQ(asked.actionCaption, QStringLiteral("Save"));
+    EXPECT_EQ(asked.alternateCaption, QStringLiteral("Don't Save"));
+    EXPECT_EQ(asked.cancelCaption, QStringLiteral("Cancel"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isClosed());
+    EXPECT_EQ(rootFile()->Node(0)->Text(), QStringLiteral("errors"));
+
+    // Save while the analysis has no file yet: the save dialog; cancelling it keeps the window open.
+    modal->messageAnswers.push_back(MessageDialogButton::Action);
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(question(), 2);
+    ASSERT_EQ(modal->saveFileRequests.size(), 1);
+    EXPECT_EQ(modal->saveFileRequests.last().initialPath, QStringLiteral("searchdetails.xml"));
+    EXPECT_TRUE(window->isVisible());
+
+    // A save that fails says why and keeps the window open.
+    modal->messageAnswers.push_back(MessageDialogButton::Action);
+    modal->saveFileAnswers.push_back(folder.filePath(QStringLiteral("missing/folder/a.xml")));
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(errorDialogs.size(), 1);
+    EXPECT_TRUE(window->isVisible());
+
+    // A save that works closes it, and the file holds the work.
+    const QString path = folder.filePath(QStringLiteral("a.xml"));
+    modal->messageAnswers.push_back(MessageDialogButton::Action);
+    modal->saveFileAnswers.push_back(path);
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(window->isClosed());
+    EXPECT_EQ(question(), 4);
+    RegexWindowFast reloaded;
+    reloaded.loadXmlSearchFile(path);
+    EXPECT_EQ(reloaded.getRegexCmdTree()->RootNode(0)->Node(0)->Text(), QStringLiteral("errors"));
+    EXPECT_FALSE(reloaded.hasUnsavedChanges());
+    EXPECT_EQ(reloaded.analysisFile(), path);
+
+    // A loaded analysis saves into its own file, without the dialog; Don't Save leaves it alone.
+    reloaded.varTable->setVariable(
+        variable(QStringLiteral("$v"), QStringLiteral("1"), QStringLiteral("user")));
+    modal->messageAnswers.push_back(MessageDialogButton::Alternate);
+    EXPECT_TRUE(reloaded.close());
+    EXPECT_EQ(question(), 5);
+    RegexWindowFast third;
+    third.show();
+    third.loadXmlSearchFile(path);
+    EXPECT_FALSE(third.varTable->hasVar(QStringLiteral("$v")));
+    third.varTable->setVariable(variable(QStringLiteral("$v"), QStringLiteral("2"), QStringLiteral("user")));
+    modal->messageAnswers.push_back(MessageDialogButton::Action);
+    EXPECT_TRUE(third.close());
+    EXPECT_EQ(question(), 6);
+    EXPECT_EQ(modal->saveFileRequests.size(), 3);
+    RegexWindowFast fourth;
+    fourth.loadXmlSearchFile(path);
+    EXPECT_TRUE(fourth.varTable->hasVar(QStringLiteral("$v")));
+    // Just loaded, or just saved: nothing to ask.
+    EXPECT_TRUE(fourth.close());
+    EXPECT_EQ(question(), 6);
+}
+
+TEST_F(RegexWindowFastTest, WorkIsUnsavedWhileWhatASaveWritesDiffersFromTheFile)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("a.xml"));
+    TreeViewNode* errors = addAndApply(rootFile(), QStringLiteral("errors"), QStringLiteral("ERROR (\\d+)"));
+    window->varTable->setVariable(
+        variable(QStringLiteral("$u"), QStringLiteral("1"), QStringLiteral("user")));
+    window->macroTable->storeMacro(MacroTable::makeMacro(
+        QStringLiteral("m"), mappingTree(QStringLiteral("a"), window->commandHandlers)));
+    ASSERT_TRUE(window->hasUnsavedChanges());
+    ASSERT_TRUE(window->saveXmlSearchFile(path));
+    ASSERT_FALSE(window->hasUnsavedChanges());
+
+    struct Case
+    {
+        const char* change;
+        std::function<void()> make;
+        std::function<void()> undo;
+    };
+    std::shared_ptr<macroNode> keptMacro;
+    const Case cases[] = {
+        {"another pattern",
+         [&] {
+             tree()->SelectNode(errors);
+             window->setRegexSearchDetailsText(QStringLiteral("ERROR"));
+             window->applySearchToHierarchyTreeView();
+         },
+         [&] {
+             window->setRegexSearchDetailsText(QStringLiteral("ERROR (\\d+)"));
+             window->applySearchToHierarchyTreeView();
+         }},
+        {"another mapping",
+         [&] {
+             tree()->SelectNode(errors);
+             setMapping(QStringLiteral("other>"));
+             window->applySearchToHierarchyTreeView();
+         },
+         [&] {
+             setMapping(QStringLiteral("errors>"));
+             window->applySearchToHierarchyTreeView();
+         }},
+        {"a search more", [&] { addAndApply(errors, QStringLiteral("codes"), QStringLiteral("\\d")); },
+         [&] {
+             tree()->SelectNode(errors->Node(0));
+             window->delFromHierarchyTreeView();
+         }},
+        {"a user variable's value",
+         [&] {
+             window->varTable->applyUserRow(QStringLiteral("$u"), QStringLiteral("2"),
+                                            QStringLiteral("user"));
+         },
+         [&] {
+             window->varTable->applyUserRow(QStringLiteral("$u"), QStringLiteral("1"),
+                                            QStringLiteral("user"));
+         }},
+        {"a variable a script set",
+         [&] { window->varTable->setUserVariable(QStringLiteral("$s"), QStringLiteral("x")); },
+         [&] { window->varTable->deleteVariable(QStringLiteral("$s")); }},
+        {"a macro's tree",
+         [&] {
+             keptMacro = window->macroTable->macros.value(QStringLiteral("m"));
+             window->macroTable->storeMacro(MacroTable::makeMacro(
+                 QStringLiteral("m"), mappingTree(QStringLiteral("b"), window->commandHandlers)));
+         },
+         [&] { window->macroTable->storeMacro(keptMacro); }},
+    };
+    for (const Case& c : cases) {
+        c.make();
+        EXPECT_TRUE(window->hasUnsavedChanges()) << c.change;
+        // Back as it was saved is not a change.
+        c.undo();
+        EXPECT_FALSE(window->hasUnsavedChanges()) << c.change;
+    }
+
+    // What a run leaves is no part of the analysis: its "mapping" variables and the hits.
+    window->varTable->setMappingValue(QStringLiteral("$seen"), u"3");
+    EXPECT_FALSE(window->hasUnsavedChanges());
+    // Loading puts the window's own macros beside the file's; they are not in the file.
+    RegexWindowFast other;
+    other.macroTable->storeMacro(MacroTable::makeMacro(
+        QStringLiteral("mine"), mappingTree(QStringLiteral("c"), other.commandHandlers)));
+    other.loadXmlSearchFile(path);
+    EXPECT_TRUE(other.hasUnsavedChanges());
+    RegexWindowFast plain;
+    plain.loadXmlSearchFile(path);
+    EXPECT_FALSE(plain.hasUnsavedChanges());
+}
+
+TEST_F(RegexWindowFastTest, QuittingAsksForEveryUnsavedAnalysisAndACancelKeepsAllOpen)
+{
+    QTemporaryDir folder;
+    mainWindow owner;
+    owner.fileBuffer = logBuffer(folder, "ERROR 12 disk\n");
+    owner.show();
+    RegexWindowFast::installInMainWindow();
+    auto restore = qScopeGuard([] { mainWindow::openRegexWindowHook = {}; });
+    for (int i = 0; i < 3; ++i)
+        owner.openRegexWin(QString());
+    const QList<QPointer<QWidget>> opened = owner.openRegexWindowList;
+    ASSERT_EQ(opened.size(), 3);
+    auto analysis = [&](int i) { return qobject_cast<RegexWindowFast*>(opened[i].data()); };
+    // The first stays untouched; the other two get a search each.
+    for (int i : {1, 2}) {
+        RegexCmdTreeView* openedTree = analysis(i)->getRegexCmdTree();
+        openedTree->SelectNode(openedTree->RootNode(0));
+        analysis(i)->addToHierarchyTreeView();
+        analysis(i)->setRegexSearchDetailsText(QStringLiteral("ERROR %1").arg(i));
+        analysis(i)->applySearchToHierarchyTreeView();
+    }
+    auto* quit = static_cast<MainMenuBar*>(owner.menuBar())->Child(QStringLiteral("FileQuit"));
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    // Don't Save for the second, Cancel for the third: nothing closes, the second keeps its work.
+    modal->messageAnswers = {MessageDialogButton::Alternate, MessageDialogButton::Cancel};
+    quit->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(modal->messages.size(), 2);
+    EXPECT_TRUE(owner.isVisible());
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(opened[i]) << i;
+        EXPECT_TRUE(opened[i]->isVisible()) << i;
+    }
+    EXPECT_EQ(owner.openRegexWindowList.size(), 3);
+    EXPECT_TRUE(owner.fileBuffer->getMaxFileLine() > 0) << "the log stays open";
+
+    // Asked again, for both: Save the second, Don't Save the third; then everything closes.
+    const QString path = folder.filePath(QStringLiteral("second.xml"));
+    modal->messageAnswers = {MessageDialogButton::Action, MessageDialogButton::Alternate};
+    modal->saveFileAnswers = {path};
+    quit->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(modal->messages.size(), 4);
+    EXPECT_FALSE(owner.isVisible());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(opened[i]) << i;
+    RegexWindowFast saved;
+    saved.loadXmlSearchFile(path);
+    EXPECT_EQ(saved.getRegexCmdTree()->RootNode(0)->Node(0)->Text(), QStringLiteral("ERROR 1"));
+}
+
 TEST_F(RegexWindowFastTest, TheMaximisedHierarchyRestoresInsideItsColumn)
 {
     RAWWestContainer* west = window->WestContainerInst();
@@ -895,6 +1116,8 @@ TEST_F(RegexWindowFastTest, ChildWindowsOpenOnceAndCloseWithTheWindow)
     window->closeActionTableWin(QStringLiteral("Table: other"));
     EXPECT_EQ(window->openActionTableWindows.size(), 1);
     QPointer<QWidget> tableGuard(tableWindow);
+    // The variables were never saved; the user lets them go.
+    modal->messageAnswers.push_back(MessageDialogButton::Alternate);
     window->_FileQuit_Action();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(table);
@@ -1044,7 +1267,9 @@ TEST_F(RegexWindowFastTest, ClosingTheLogsWindowDuringARunDeletesTheAnalysisOnly
     opened->addToHierarchyTreeView();
     opened->setRegexSearchDetailsText(QStringLiteral("ERROR (\\d+)"));
     opened->applySearchToHierarchyTreeView();
-    // The log's window closes while the progress window is up; the events go on meanwhile.
+    // The log's window closes while the progress window is up; the events go on meanwhile. The
+    // search is not saved, and the user lets it go.
+    modal->messageAnswers.push_back(MessageDialogButton::Alternate);
     bool closedByRun = false;
     modal->onShowModal = [&](QWidget* shown) {
         if (!dynamic_cast<ResultsProgress*>(shown))

@@ -16,10 +16,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QTest>
 #include <QThread>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -607,6 +609,42 @@ TEST_F(MainWindowTest, GotoLineDialogTakesNumbersFromOne)
     EXPECT_EQ(dialog->lineMarkCombo()->count(), 0);
 }
 
+TEST_F(MainWindowTest, GotoLineDialogSaysWhyItRefusesAnEntry)
+{
+    open(QStringLiteral("/logs/a.log"), makeLines(100));
+    GotoLineWindow* dialog = window->LogViewCanvas1()->showGotoLineWindow();
+    dialog->lineMarkCombo()->setEditText(QStringLiteral("40"));
+    dialog->okButton_Pressed();
+    ASSERT_EQ(top(), 39);
+    auto* message = dialog->findChild<QLabel*>(QStringLiteral("messageLabel"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_FALSE(message->isVisible());
+
+    for (const char* refused : {"abc", "0", "-5", "101", "99999999999", "1e3", "15.0", ""}) {
+        dialog->lineMarkCombo()->setEditText(QString::fromLatin1(refused));
+        dialog->okButton_Pressed();
+        EXPECT_EQ(top(), 39) << refused;
+        EXPECT_TRUE(dialog->isVisible()) << refused;
+        EXPECT_TRUE(message->isVisible()) << refused;
+        EXPECT_EQ(message->text(), QStringLiteral("Not a line: type a whole number from 1 to 100"))
+            << refused;
+        // The whole message fits in the dialog.
+        EXPECT_TRUE(dialog->rect().contains(message->geometry())) << refused;
+    }
+    EXPECT_TRUE(modal->messages.isEmpty());
+
+    // Typing another entry takes the message away; a good one moves the view without a word.
+    QTest::keyClick(dialog->lineMarkCombo()->lineEdit(), Qt::Key_7);
+    EXPECT_FALSE(message->isVisible());
+    dialog->lineMarkCombo()->setEditText(QStringLiteral("x"));
+    dialog->okButton_Pressed();
+    ASSERT_TRUE(message->isVisible());
+    dialog->lineMarkCombo()->setEditText(QStringLiteral(" 77 "));
+    dialog->okButton_Pressed();
+    EXPECT_FALSE(message->isVisible());
+    EXPECT_EQ(top(), 76);
+}
+
 TEST_F(MainWindowTest, OverlayScrollsOnClickAndAimsTheZoomView)
 {
     open(QStringLiteral("/logs/a.log"), makeLines(1000));
@@ -755,6 +793,16 @@ TEST_F(MainWindowTest, CommandLineValuesAreTheRestOfTheirArgument)
          QStringLiteral("/glued.log"),
          QString()},
         {{QStringLiteral("skelvane")}, QString(), QString()},
+        // A bare path is the log file, as "--log=" would be at its place.
+        {{QStringLiteral("skelvane"), QStringLiteral("--rgx=/a.xml"), QStringLiteral("logs/bare one.log")},
+         QStringLiteral("logs/bare one.log"),
+         QStringLiteral("/a.xml")},
+        {{QStringLiteral("skelvane"), QStringLiteral("first.log"), QStringLiteral("--log=/second.log")},
+         QStringLiteral("first.log"),
+         QString()},
+        {{QStringLiteral("skelvane"), QStringLiteral("--log="), QString(), QStringLiteral("later.log")},
+         QStringLiteral("later.log"),
+         QString()},
     };
     for (const Case& c : cases) {
         window->processCommandLine(c.arguments);
@@ -1009,7 +1057,8 @@ TEST_F(MainWindowTest, StepsFollowTheTopLineAsAWiderWindowDrawsIt)
         stepDown(c.stepsInto);
         window->resize(narrow.width() * 3, narrow.height());
         view->relayout();
-        ASSERT_EQ(view->frame().rows.size() > 1 ? view->frame().rows.at(1).number : QString(), QStringLiteral("3"))
+        ASSERT_EQ(view->frame().rows.size() > 1 ? view->frame().rows.at(1).number : QString(),
+                  QStringLiteral("3"))
             << c.name;
         c.move();
         view->relayout();

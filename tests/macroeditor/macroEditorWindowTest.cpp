@@ -56,7 +56,8 @@ TEST_F(MacroEditorTest, EachAnalysisWindowOpensOneEditorOnItsOwnTableAndClosesIt
     EXPECT_EQ(otherEditor->macroTable, other.macroTable);
     EXPECT_TRUE(otherEditor->macroEditorListBox()->count() == 0);
 
-    // Closing the analysis window closes its editor.
+    // Closing the analysis window closes its editor (its macros were never saved, and go).
+    modal->messageAnswers.push_back(MessageDialogButton::Alternate);
     analysis->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(editor);
