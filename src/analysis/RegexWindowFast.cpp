@@ -725,37 +725,45 @@ bool RegexWindowFast::settleUnsavedWork()
 {
     if (mCloseSettled || mClosed)
         return true;
-    if (hasUnsavedChanges()) {
-        MessageDialogRequest question;
-        question.icon = MessageDialogRequest::Icon::Caution;
-        question.title = kTitle;
-        question.message = kSaveChangesQuestion;
-        question.explanation = kSaveChangesExplanation;
-        question.actionCaption = kSaveCaption;
-        question.alternateCaption = kDontSaveCaption;
-        question.cancelCaption = kCancelCaption;
-        switch (ModalService::instance().showMessage(question)) {
-        case MessageDialogButton::Cancel:
-            return false;
-        case MessageDialogButton::Alternate:
-            break;
-        case MessageDialogButton::Action: {
-            const QString path = mAnalysisFile.isEmpty()
-                                     ? ModalService::instance().getSaveFileName(this, saveFileRequest())
-                                     : mAnalysisFile;
-            // A save dialog cancelled, or a save that failed (it has said why), keeps the work open.
-            if (path.isEmpty() || !saveXmlSearchFile(path))
-                return false;
-            break;
-        }
-        }
-    }
+    if (!offerToSaveChanges(kSaveChangesQuestion))
+        return false;
     mCloseSettled = true;
     return true;
 }
 
+bool RegexWindowFast::offerToSaveChanges(const QString& question)
+{
+    if (!hasUnsavedChanges())
+        return true;
+    MessageDialogRequest request;
+    request.icon = MessageDialogRequest::Icon::Caution;
+    request.title = kTitle;
+    request.message = question;
+    request.explanation = kSaveChangesExplanation;
+    request.actionCaption = kSaveCaption;
+    request.alternateCaption = kDontSaveCaption;
+    request.cancelCaption = kCancelCaption;
+    switch (ModalService::instance().showMessage(request)) {
+    case MessageDialogButton::Cancel:
+        return false;
+    case MessageDialogButton::Alternate:
+        return true;
+    case MessageDialogButton::Action: {
+        const QString path = mAnalysisFile.isEmpty()
+                                 ? ModalService::instance().getSaveFileName(this, saveFileRequest())
+                                 : mAnalysisFile;
+        // A save dialog cancelled, or a save that failed (it has said why), keeps the work open.
+        return !path.isEmpty() && saveXmlSearchFile(path);
+    }
+    }
+    return false;
+}
+
 bool RegexWindowFast::_FileLoadSearch_Action()
 {
+    // A load replaces the tree and the variables, so unsaved work there would be lost.
+    if (!offerToSaveChanges(kSaveBeforeLoadQuestion))
+        return true;
     FileDialogRequest request;
     request.caption = QStringLiteral("Load Search");
     request.filter = kLoadFilter;

@@ -86,6 +86,8 @@ public:
     static inline const QString kLoadFilter = QStringLiteral("XML files (*.xml);;All files (*)");
     static inline const QString kSaveChangesQuestion =
         QStringLiteral("Save changes to the analysis before closing?");
+    static inline const QString kSaveBeforeLoadQuestion =
+        QStringLiteral("Save changes to the analysis before loading another?");
     static inline const QString kSaveChangesExplanation =
         QStringLiteral("The searches, mappings, variables or macros changed since the analysis was last "
                        "loaded or saved. Without saving, the changes are lost.");
@@ -271,6 +273,9 @@ private:
     void reportLoadProblems(const QStringList& compileErrors, const QStringList& unknownRecords);
     // The records a save writes now.
     RegexWindowState stateToSave() const;
+    // With unsaved changes, asks the question with Save, Don't Save and Cancel; true when the work
+    // may be let go (saved, or not wanted).
+    bool offerToSaveChanges(const QString& question);
     // Keeps the records as what was last loaded or saved, apart from the live ones.
     void rememberSaved(RegexWindowState state);
     ActionTreeNode::Ptr convertMappingItem(const ViewNode& item) const;

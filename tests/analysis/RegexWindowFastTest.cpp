@@ -429,6 +429,7 @@ TEST_F(RegexWindowFastTest, AnUnknownActionIsToldMarkedAndSavedBackAsRead)
     errorDialogs.clear();
     loadFileHolding(unknownPath, unknown);
     EXPECT_TRUE(modal->messages.isEmpty());
+    EXPECT_FALSE(window->hasUnsavedChanges()) << "what was read is what a save writes";
     ASSERT_EQ(errorDialogs.size(), 1);
     const QString line = QStringLiteral("The search \"errors\" at Root File > errors: unknown action keyword "
                                         "\"h2d \" at Mappings > $2 > h2d");
@@ -672,9 +673,13 @@ TEST_F(RegexWindowFastTest, SavingAndLoadingGiveBackTheSameAnalysis)
         QStringLiteral("only in window"), mappingTree(QStringLiteral("w"), other.commandHandlers)));
     other._VariableTableMenuItem_Action();
     ASSERT_TRUE(other.openVarTableWindow);
+    // The window's own variables and macros are unsaved work: the load asks about them first.
+    modal->messageAnswers.push_back(MessageDialogButton::Alternate);
     modal->openFileAnswers.push_back(path);
     EXPECT_TRUE(other._FileLoadSearch_Action());
-    EXPECT_TRUE(modal->messages.isEmpty());
+    ASSERT_EQ(modal->messages.size(), 1);
+    EXPECT_EQ(modal->messages[0].message, RegexWindowFast::kSaveBeforeLoadQuestion);
+    modal->messages.clear();
     EXPECT_EQ(describe(other.getRegexCmdTree()->analysisTree()).size(),
               describe(tree()->analysisTree()).size());
     QStringList expected = describe(tree()->analysisTree());
@@ -897,6 +902,46 @@ TEST_F(RegexWindowFastTest, ClosingWithUnsavedChangesAsksToSaveThem)
     // Just loaded, or just saved: nothing to ask.
     EXPECT_TRUE(fourth.close());
     EXPECT_EQ(question(), 6);
+}
+
+// Loading replaces the tree and the variables, so it asks first as closing does; an analysis just
+// loaded counts as saved even where its file holds records this version does not know.
+TEST_F(RegexWindowFastTest, LoadingOverUnsavedWorkAsksFirst)
+{
+    QTemporaryDir folder;
+    const QString other = folder.filePath(QStringLiteral("other.xml"));
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(analysisFile(searchRecord("newer", "ERROR", {}, {}, "<enabled>True</enabled>")));
+    file.close();
+    auto asked = [this] {
+        return std::count_if(modal->messages.begin(), modal->messages.end(),
+                             [](const MessageDialogRequest& m) {
+                                 return m.message == RegexWindowFast::kSaveBeforeLoadQuestion;
+                             });
+    };
+
+    addAndApply(rootFile(), QStringLiteral("mine"), QStringLiteral("WARN"));
+    modal->messageAnswers.push_back(MessageDialogButton::Cancel);
+    EXPECT_TRUE(window->_FileLoadSearch_Action());
+    EXPECT_EQ(asked(), 1);
+    EXPECT_TRUE(modal->openFileRequests.isEmpty()) << "Cancel asks for no file";
+    EXPECT_EQ(rootFile()->Node(0)->Text(), QStringLiteral("mine"));
+
+    modal->messageAnswers.push_back(MessageDialogButton::Alternate);
+    modal->openFileAnswers.push_back(other);
+    EXPECT_TRUE(window->_FileLoadSearch_Action());
+    EXPECT_EQ(asked(), 2);
+    EXPECT_EQ(rootFile()->Node(0)->Text(), QStringLiteral("newer"));
+    EXPECT_FALSE(window->hasUnsavedChanges());
+
+    // Just loaded: the next load asks nothing, and neither does closing.
+    modal->openFileAnswers.push_back(other);
+    EXPECT_TRUE(window->_FileLoadSearch_Action());
+    EXPECT_EQ(asked(), 2);
+    const qsizetype before = modal->messages.size();
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(modal->messages.size(), before);
 }
 
 TEST_F(RegexWindowFastTest, WorkIsUnsavedWhileWhatASaveWritesDiffersFromTheFile)
