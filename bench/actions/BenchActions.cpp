@@ -318,7 +318,7 @@ int main(int argc, char** argv)
                         ? outcome.mappingErrors.isEmpty() ? QString() : outcome.mappingErrors.first()
                         : outcome.recordingErrors.first();
             if (pass.sample.isEmpty() && !batch.isEmpty())
-                pass.sample = batch.first()->lineDesc->lineText;
+                pass.sample = batch.look(0)->lineDesc->lineText;
             pass.hits += batch.size();
         }
         search.setResults({});

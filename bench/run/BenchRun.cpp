@@ -427,7 +427,7 @@ int main(int argc, char** argv)
                     qPrintable(modal->last));
     if (hitsOf(groups) > 0)
         std::printf("sample: %s\n",
-                    qPrintable(groups->getSearchDescriptor()->getResults()[0]->lineDesc->lineText));
+                    qPrintable(groups->getSearchDescriptor()->getResults().look(0)->lineDesc->lineText));
     std::printf("median of %d runs: whole run (search, recording, mapping, child search, hand-over) %lld ms; "
                 "median rg -c sum %lld ms; ratio %.2f\n",
                 runs, static_cast<long long>(median.wholeMs),

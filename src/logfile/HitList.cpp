@@ -139,6 +139,58 @@ HitList::value_type HitList::look(qsizetype i) const
     return mBlocks[b]->look(k);
 }
 
+bool HitList::holdsRecord(qsizetype i) const
+{
+    const auto [b, k] = locate(i);
+    Q_UNUSED(k);
+    return mBlocks[b]->holdsRecords();
+}
+
+const QString& HitList::text(qsizetype i, QString& buffer) const
+{
+    const auto [b, k] = locate(i);
+    return mBlocks[b]->text(k, buffer);
+}
+
+const QString& HitList::Reader::text(qsizetype i)
+{
+    if (i < mBegin || i >= mEnd || !mBlock) {
+        const auto [b, k] = mList->locate(i);
+        mBlock = mList->mBlocks[b].get();
+        mBegin = i - k;
+        mEnd = mBegin + mBlock->size();
+    }
+    return mBlock->text(i - mBegin, mBuffer);
+}
+
+qint64 HitList::longestText() const
+{
+    qint64 longest = 0;
+    for (const auto& block : mBlocks)
+        longest = std::max(longest, block->longestText());
+    return longest;
+}
+
+void HitList::settle(qsizetype first, qsizetype end, bool (*keep)(const LineMetaData&)) const
+{
+    if (first >= end || mSize == 0)
+        return;
+    auto [b, k] = locate(std::max<qsizetype>(0, first));
+    for (qsizetype left = std::min(end, mSize) - first; left > 0 && b < mBlocks.size(); ++b, k = 0) {
+        const qsizetype take = std::min(left, mBlocks[b]->size() - k);
+        mBlocks[b]->settle(k, k + take, keep);
+        left -= take;
+    }
+}
+
+qsizetype HitList::runsWithRecords() const
+{
+    qsizetype made = 0;
+    for (const auto& block : mBlocks)
+        made += block->runsWithRecords();
+    return made;
+}
+
 qint64 HitList::lineNumber(qsizetype i) const
 {
     const auto [b, k] = locate(i);

@@ -381,6 +381,8 @@ void AnalysisRun::doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescriptor
         Pcre2Matcher matcher(regex);
         // One match over a long line can take minutes; Cancel reaches inside it.
         matcher.setStop([this] { return killed(); });
+        // The source's texts are read without keeping a record of each: only a hit's line is made.
+        HitList::Reader texts(source);
         for (qsizetype piece = next++; piece < pieces; piece = next++) {
             Piece& out = found[static_cast<size_t>(piece)];
             try {
@@ -388,16 +390,20 @@ void AnalysisRun::doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescriptor
                 for (qsizetype i = piece * kPiece; i < end; ++i) {
                     if (killed())
                         return;
-                    const auto& from = source[i];
-                    if (!from)
-                        throw NilObjectException(
-                            QStringLiteral("Hit %1 of the parent search is missing").arg(i));
-                    if (!from->lineDesc)
-                        continue;
-                    const LineDescriptor& line = *from->lineDesc;
+                    // Only a record made elsewhere can be missing or lack a line.
+                    if (source.holdsRecord(i)) {
+                        const SearchDescriptor* from = source.record(i);
+                        if (!from)
+                            throw NilObjectException(
+                                QStringLiteral("Hit %1 of the parent search is missing").arg(i));
+                        if (!from->lineDesc)
+                            continue;
+                    }
                     ++out.tried;
-                    if (!matcher.match(line.lineText))
+                    if (!matcher.match(texts.text(i)))
                         continue;
+                    const std::shared_ptr<SearchDescriptor> from = source.look(i);
+                    const LineDescriptor& line = *from->lineDesc;
                     if (replacement.isEmpty()) {
                         const MatchGroups groups = matcher.groups();
                         auto hit = SearchDescriptor::makeHit(line.lineNumber, line.filePosition,
