@@ -8,7 +8,8 @@
 // just before it as the reference.
 // Usage: bench_actions [LOGFILE] [--pattern=P, two groups] [--groups=hex|dec|text]
 //        [--lines=N] [--threads=N for the mapping] [--runs=N passes]
-//        [--case=value|control] [--plain: a search without records, the mapping then reads the lines]
+//        [--case=value|control] [--records-on-scan: the search makes the hits' records while it has
+//        their chunk, as the run once did; without it the mapping makes them as it reaches them]
 //        [--batch=N lines searched and mapped at a time; without it the whole file at once, as a run
 //        does] [--warm-allocator: freed memory stays in the process for the next pass]
 //        [--split: also the recording alone, the mapping alone after it, and one hit's line mapped
@@ -149,7 +150,7 @@ int main(int argc, char** argv)
     int threads = 0;
     int runs = 5;
     QString only;
-    bool plain = false;
+    bool recordsOnScan = false;
     qint64 sliceLines = 0;
     bool warmAllocator = false;
     bool split = false;
@@ -171,8 +172,8 @@ int main(int argc, char** argv)
             warmAllocator = true;
         else if (arg == QLatin1String("--split"))
             split = true;
-        else if (arg == QLatin1String("--plain"))
-            plain = true;
+        else if (arg == QLatin1String("--records-on-scan"))
+            recordsOnScan = true;
         else if (arg.startsWith("--case="))
             only = arg.mid(7);
         else if (arg.startsWith("--")) {
@@ -213,8 +214,8 @@ int main(int argc, char** argv)
     RegexDescriptor search;
     search.setSearchDetails(pattern);
     search.setReplaceDetails(QString());
-    // As the analysis run sets it for a search whose hits a mapping follows.
-    search.setRecordsOnScan(!plain);
+    // As the analysis run sets it: the mapping makes a run of hits' records as it reaches them.
+    search.setRecordsOnScan(recordsOnScan);
     searchStats stats;
     VariableTable variables;
     const int workers = threads > 0 ? threads : scanWorkers();
@@ -327,7 +328,8 @@ int main(int argc, char** argv)
 
     std::printf("file: %s (%lld lines, %.1f MB); search %s\n", qPrintable(QFileInfo(path).fileName()),
                 static_cast<long long>(lineCount), QFileInfo(path).size() / 1e6,
-                plain ? "without records (--plain)" : "making the records, as the run does");
+                recordsOnScan ? "making the records (--records-on-scan)"
+                              : "without records, as the run does");
     if (sliceLines > 0)
         std::printf("searched and mapped %lld lines at a time (not as a run does)\n",
                     static_cast<long long>(sliceLines));

@@ -370,6 +370,8 @@ int main(int argc, char** argv)
     qint64 rgCounts[3] = {};
     qint64 rgMs[3] = {};
     std::vector<qint64> peaksKb;
+    // What the results hold once the run is over: their blocks and what their settled runs keep.
+    qint64 heldBytes = 0;
     qint64 totalHits = 0;
     std::vector<qint64> letGoMs;
     for (int run = 0; run < runs; ++run) {
@@ -391,6 +393,9 @@ int main(int argc, char** argv)
         const qint64 before = peakResidentKiB();
         figures.push_back(runOnce(host));
         peaksKb.push_back(peakResidentKiB() - before);
+        heldBytes = 0;
+        for (const auto& node : {literal, groups, windowed, child})
+            heldBytes += node->getSearchDescriptor()->getResults().bytes();
         totalHits = hitsOf(literal) + hitsOf(groups) + hitsOf(windowed) + hitsOf(child);
         std::printf("run %d: whole run %lld ms, rg -c sum %lld ms (%lld + %lld + %lld), ratio %.2f; peak "
                     "memory above the open file %.1f MB, %.0f bytes per hit\n",
@@ -456,6 +461,9 @@ int main(int argc, char** argv)
                 qPrintable(p.literal), qPrintable(p.twoGroups), qPrintable(p.groups), qPrintable(p.windowed),
                 qPrintable(p.windowStart), qPrintable(p.windowEnd), qPrintable(p.child),
                 qPrintable(p.childGroup));
+    std::printf("held by the results after the run (blocks and kept lines, records not counted): %.1f MB = "
+                "%.0f bytes per hit\n",
+                heldBytes / 1048576.0, totalHits ? double(heldBytes) / double(totalHits) : 0.0);
     std::printf("peak memory above the open file, median of %d runs: %.1f MB for %lld hits = %.0f bytes per "
                 "hit (largest %.1f MB)\n",
                 runs, peakKb / 1024.0, static_cast<long long>(totalHits),

@@ -35,6 +35,25 @@ struct ReadWindow
 
 thread_local ReadWindow tWindow;
 
+// Set while a run settles on this thread: its records go at once, on the thread that made and
+// mapped them, instead of piling up for the disposal thread while the walk makes more.
+thread_local bool tFreeHere = false;
+
+// The deleter of a run's records and lines: on the disposal thread, unless the run settles.
+template <class T> struct RunDeleter
+{
+    void operator()(std::remove_extent_t<T>* item) const
+    {
+        if (!tFreeHere) {
+            Disposal::deleteLater<T>(item);
+        } else if constexpr (std::is_array_v<T>) {
+            delete[] item;
+        } else {
+            delete item;
+        }
+    }
+};
+
 // A matcher of the pattern last used for groups on this thread.
 struct RematchCache
 {
@@ -689,8 +708,8 @@ HitBlock::Run* HitBlock::makeRun(size_t r, const Bytes& given) const
     // its block, and a line's block is held by its record, never the other way round.
     // Both go on the disposal thread, as the block's own records do.
     std::shared_ptr<SearchDescriptor[]> records(new SearchDescriptor[size_t(count)],
-                                                Disposal::Deleter<SearchDescriptor[]>{});
-    std::shared_ptr<RunLines> lines(new RunLines(count), Disposal::Deleter<RunLines>{});
+                                                RunDeleter<SearchDescriptor[]>{});
+    std::shared_ptr<RunLines> lines(new RunLines(count), RunDeleter<RunLines>{});
     run->lines = lines;
 
     // The run's bytes in one read when they lie close together.
@@ -828,8 +847,8 @@ HitBlock::Run* HitBlock::makeDerivedRun(size_t r) const
     auto run = std::make_unique<Run>();
     run->kept.resize(size_t(count));
     std::shared_ptr<SearchDescriptor[]> records(new SearchDescriptor[size_t(count)],
-                                                Disposal::Deleter<SearchDescriptor[]>{});
-    std::shared_ptr<RunLines> lines(new RunLines(count), Disposal::Deleter<RunLines>{});
+                                                RunDeleter<SearchDescriptor[]>{});
+    std::shared_ptr<RunLines> lines(new RunLines(count), RunDeleter<RunLines>{});
     run->lines = lines;
     // The parent's texts, copied side by side into one buffer: each line's text and its match's
     // subject share it, as a file run's do.
@@ -1015,7 +1034,9 @@ void HitBlock::settleRun(size_t r, SpanFilter keep) const
     }
     table.settled[r] = std::move(settled);
     table.runs[r].store(nullptr, std::memory_order_release);
+    tFreeHere = true;
     delete run;
+    tFreeHere = false;
 }
 
 const QString& HitBlock::fileText(qsizetype k, QString& buffer) const
