@@ -393,6 +393,12 @@ int main(int argc, char** argv)
         std::printf("peak memory above the open file:                     %9.1f MB for %lld hits = %.0f "
                     "bytes per hit\n",
                     median.peakKb / 1024.0, static_cast<long long>(median.hits), median.bytesPerHit());
+        qint64 largestKb = 0;
+        for (const Pass& each : passes)
+            largestKb = std::max(largestKb, each.peakKb);
+        // A later pass may reuse memory an earlier one left in the process: the largest is the fair one.
+        std::printf("largest peak of the passes:                          %9.1f MB = %.0f bytes per hit\n",
+                    largestKb / 1024.0, median.hits ? largestKb * 1024.0 / double(median.hits) : 0.0);
         std::printf("each pass: ");
         for (const Pass& each : passes)
             std::printf("[%.0f+%.0f ms vs rg %lld ms = %.2f, %.0f B/hit] ", each.searchNs / 1e6,
