@@ -138,25 +138,37 @@ struct RunLine
 {
     LineDescriptor line;
     SearchMatch match;
-    const QChar* madeText = nullptr;
-    qsizetype madeSize = -1;
+    // The text as made (sharing its buffer): a changed line keeps only what differs from it.
+    QString made;
+    bool kept = false;
 
     void keepMade()
     {
-        madeText = line.lineText.constData();
-        madeSize = line.lineText.size();
+        made = line.lineText;
+        kept = true;
     }
     bool unchanged() const
     {
-        return madeSize >= 0 && line.lineText.size() == madeSize &&
-               (madeSize == 0 || line.lineText.constData() == madeText);
+        return kept && line.lineText.size() == made.size() &&
+               (made.isEmpty() || line.lineText.constData() == made.constData());
     }
 };
 
-// How a settled line's text is kept: not at all (the file's, or the parent's, is its text), or in
-// one of three forms, the smallest that holds it exactly.
-enum class Form : quint32 { Source = 0, Latin1 = 1, Utf8 = 2, Utf16 = 3 };
-constexpr quint32 kFormShift = 30;
+// How a settled line's text is kept: not at all (the file's, or the parent's, is its text), whole in
+// one of three forms, the smallest that holds it exactly, or as the part a mapping changed between
+// a start and an end the line shares with its source's text (their lengths, then the part in
+// Latin-1 or UTF-16).
+enum class Form : quint32 {
+    Source = 0,
+    Latin1 = 1,
+    Utf8 = 2,
+    Utf16 = 3,
+    SplicedLatin1 = 4,
+    SplicedUtf16 = 5
+};
+constexpr quint32 kFormShift = 29;
+// A shared start and end shorter than this together are not worth their lengths.
+constexpr qsizetype kSpliceAtLeast = 16;
 constexpr quint32 kEndMask = (1u << kFormShift) - 1;
 
 Form formOf(QStringView text)
@@ -236,14 +248,40 @@ struct HitBlock::Settled
     {
         return !spanEnds.empty() && spanEnds[size_t(j)] > (j == 0 ? 0 : spanEnds[size_t(j) - 1]);
     }
-    // Hit j's kept text into out; false when it keeps none.
-    bool text(qsizetype j, QString& out) const
+    bool spliced(qsizetype j) const { return form(j) >= Form::SplicedLatin1; }
+    // Hit j's kept text into out; false when it keeps none. source: the hit's text as its source
+    // gives it, for a spliced one.
+    bool text(qsizetype j, QString& out, const QString* source) const
     {
         const Form kept = form(j);
         if (kept == Form::Source)
             return false;
         const char* from = bytes.get() + begin(j);
         const qsizetype size = qsizetype(end(j) - begin(j));
+        if (kept >= Form::SplicedLatin1) {
+            quint32 shared[2];
+            std::memcpy(shared, from, sizeof(shared));
+            const qsizetype have = source ? source->size() : 0;
+            // A source cut short since gives what it still has.
+            const qsizetype head = std::min<qsizetype>(shared[0], have);
+            const qsizetype tail = std::min<qsizetype>(shared[1], have - head);
+            const char* middle = from + sizeof(shared);
+            const bool latin1 = kept == Form::SplicedLatin1;
+            const qsizetype middleBytes = size - qsizetype(sizeof(shared));
+            const qsizetype middleSize = latin1 ? middleBytes : middleBytes / 2;
+            TextBuffers::setLength(out, head + middleSize + tail);
+            char16_t* to = reinterpret_cast<char16_t*>(out.data());
+            if (head > 0)
+                std::memcpy(to, source->constData(), size_t(head) * 2);
+            if (latin1)
+                for (qsizetype i = 0; i < middleSize; ++i)
+                    to[head + i] = quint8(middle[i]);
+            else if (middleSize > 0)
+                std::memcpy(to + head, middle, size_t(middleSize) * 2);
+            if (tail > 0)
+                std::memcpy(to + head + middleSize, source->constData() + have - tail, size_t(tail) * 2);
+            return true;
+        }
         switch (kept) {
         case Form::Latin1: {
             TextBuffers::setLength(out, size);
@@ -910,7 +948,7 @@ void HitBlock::restoreSettled(const Settled& settled, Run& run, qsizetype first)
     for (qsizetype j = 0; j < lines.count; ++j) {
         LineDescriptor& line = lines.lines[size_t(j)].line;
         QString text;
-        if (settled.text(j, text))
+        if (settled.text(j, text, &line.lineText))
             line.lineText = std::move(text);
         if (!settled.hasSpans(j))
             continue;
@@ -967,11 +1005,8 @@ void HitBlock::settleRun(size_t r, SpanFilter keep) const
             return;
         if (!made.unchanged()) {
             changed = true;
-            const QStringView text(made.line.lineText);
-            const Form form = formOf(text);
-            bytes += form == Form::Latin1  ? text.size()
-                     : form == Form::Utf16 ? 2 * text.size()
-                                           : 3 * text.size();
+            // At most: the whole text in UTF-8, or its changed part with the two lengths.
+            bytes += 3 * made.line.lineText.size() + 8;
         }
         for (const LineMetaData& span : made.line.metaData)
             spans += keep && keep(span) ? 1 : 0;
@@ -982,7 +1017,9 @@ void HitBlock::settleRun(size_t r, SpanFilter keep) const
     if (changed || spans > 0) {
         settled = std::make_shared<Settled>();
         settled->entries.resize(size_t(count));
-        settled->bytes.reset(new char[size_t(std::max<qint64>(bytes, 1))]);
+        // Written in this thread's room first: the run keeps just the bytes it uses.
+        thread_local std::vector<char> room;
+        room.resize(size_t(std::max<qint64>(bytes, 1)));
         if (spans > 0) {
             settled->spanEnds.resize(size_t(count));
             settled->spans.reserve(size_t(spans));
@@ -992,17 +1029,35 @@ void HitBlock::settleRun(size_t r, SpanFilter keep) const
             const RunLine& made = lines.lines[size_t(j)];
             Form form = Form::Source;
             if (!made.unchanged()) {
-                const QStringView text(made.line.lineText);
-                form = formOf(text);
-                char* to = settled->bytes.get() + at;
+                QStringView text(made.line.lineText);
+                char* to = room.data() + at;
+                settled->longest = std::max<qint64>(settled->longest, text.size());
+                // The start and end the line shares with the text it was made from.
+                const QStringView source(made.made);
+                const qsizetype most = std::min(text.size(), source.size());
+                qsizetype head = 0;
+                while (head < most && text[head] == source[head])
+                    ++head;
+                qsizetype tail = 0;
+                while (tail < most - head && text[text.size() - 1 - tail] == source[source.size() - 1 - tail])
+                    ++tail;
+                if (made.kept && head + tail >= kSpliceAtLeast) {
+                    const quint32 shared[2] = {quint32(head), quint32(tail)};
+                    std::memcpy(to, shared, sizeof(shared));
+                    to += sizeof(shared);
+                    at += quint32(sizeof(shared));
+                    text = text.mid(head, text.size() - head - tail);
+                    form = QtPrivate::isLatin1(text) ? Form::SplicedLatin1 : Form::SplicedUtf16;
+                } else {
+                    form = formOf(text);
+                }
                 const qsizetype size = text.size();
-                settled->longest = std::max<qint64>(settled->longest, size);
-                if (form == Form::Latin1) {
+                if (form == Form::Latin1 || form == Form::SplicedLatin1) {
                     const char16_t* from = text.utf16();
                     for (qsizetype i = 0; i < size; ++i)
                         to[i] = char(from[i]);
                     at += quint32(size);
-                } else if (form == Form::Utf16) {
+                } else if (form == Form::Utf16 || form == Form::SplicedUtf16) {
                     std::memcpy(to, text.utf16(), size_t(size) * 2);
                     at += quint32(size * 2);
                 } else {
@@ -1031,6 +1086,10 @@ void HitBlock::settleRun(size_t r, SpanFilter keep) const
             }
             settled->spanEnds[size_t(j)] = quint32(settled->spans.size());
         }
+        settled->bytes.reset(new char[std::max<size_t>(at, 1)]);
+        std::memcpy(settled->bytes.get(), room.data(), at);
+        settled->spans.shrink_to_fit();
+        settled->commands.shrink_to_fit();
     }
     table.settled[r] = std::move(settled);
     table.runs[r].store(nullptr, std::memory_order_release);
@@ -1074,46 +1133,73 @@ const QString& HitBlock::text(qsizetype k, QString& buffer) const
     if (const RunTable* table = mTable.load(std::memory_order_acquire)) {
         if (const Run* run = table->runs[r].load(std::memory_order_acquire))
             return ofRecord(run->kept[size_t(k % kRunHits)]);
-        if (const Settled* settled = table->settled[r].get())
-            if (settled->text(k % kRunHits, buffer))
+        if (const Settled* settled = table->settled[r].get()) {
+            const qsizetype j = k % kRunHits;
+            if (settled->spliced(j)) {
+                // The source's text is read first, into a buffer of this thread's own for each level
+                // of parents (a parent's text may be spliced too).
+                constexpr int kLevels = 8;
+                thread_local QString sources[kLevels];
+                thread_local int level = 0;
+                QString deeper;
+                QString& source = level < kLevels ? sources[level] : deeper;
+                ++level;
+                struct Leave
+                {
+                    int& level;
+                    ~Leave() { --level; }
+                } leave{level};
+                settled->text(j, buffer, &fileText(k, source));
                 return buffer;
+            }
+            if (settled->text(j, buffer, nullptr))
+                return buffer;
+        }
     }
     return fileText(k, buffer);
 }
 
-qint64 HitBlock::longestText() const
+qint64 HitBlock::longestText(qsizetype first, qsizetype end, qint64 atLeast) const
 {
-    qint64 longest = 0;
+    qint64 longest = atLeast;
     QString buffer;
+    end = std::min(end, size());
     if (mExplicit) {
-        for (qsizetype k = 0; k < size(); ++k)
+        for (qsizetype k = first; k < end; ++k)
             longest = std::max<qint64>(longest, text(k, buffer).size());
         return longest;
     }
     const RunTable* table = mTable.load(std::memory_order_acquire);
-    for (qsizetype k = 0; k < size(); k += kRunHits) {
+    for (qsizetype k = first; k < end;) {
         const size_t r = size_t(k / kRunHits);
-        const qsizetype end = std::min(size(), k + kRunHits);
+        const qsizetype runFirst = qsizetype(r) * kRunHits;
+        const qsizetype runEnd = std::min(end, runFirst + kRunHits);
         const Run* run = table ? table->runs[r].load(std::memory_order_acquire) : nullptr;
         if (run) {
-            for (const auto& hit : run->kept)
+            for (; k < runEnd; ++k) {
+                const auto& hit = run->kept[size_t(k - runFirst)];
                 longest =
                     std::max<qint64>(longest, hit && hit->lineDesc ? hit->lineDesc->lineText.size() : 0);
+            }
             continue;
         }
         const Settled* settled = table ? table->settled[r].get() : nullptr;
         if (settled)
             longest = std::max(longest, settled->longest);
-        for (qsizetype i = k; i < end; ++i) {
-            if (settled && settled->form(i - k) != Form::Source)
+        for (; k < runEnd; ++k) {
+            if (settled && settled->form(k - runFirst) != Form::Source)
                 continue;
-            // A line's characters are never more than its bytes: only a line that could be
-            // longer than the longest so far is read.
-            const Record& record = mRecords[size_t(i)];
+            // A line's characters are never more than its bytes (a hit on a parent's line holds
+            // their number): only a line that could be longer than the longest so far is read.
+            const Record& record = mRecords[size_t(k)];
             if (qint64(record.length) <= longest)
                 continue;
-            if (mParent || Kind(record.info >> kIndexBits) == Kind::Replaced) {
-                longest = std::max<qint64>(longest, fileText(i, buffer).size());
+            if (mParent) {
+                longest = qint64(record.length);
+                continue;
+            }
+            if (Kind(record.info >> kIndexBits) == Kind::Replaced) {
+                longest = std::max<qint64>(longest, fileText(k, buffer).size());
                 continue;
             }
             qint64 available = 0;
@@ -1194,7 +1280,7 @@ std::shared_ptr<SearchDescriptor> HitBlock::makeRecord(qsizetype k) const
         return hit;
     const qsizetype j = k % kRunHits;
     QString text;
-    if (settled->text(j, text))
+    if (settled->text(j, text, &hit->lineDesc->lineText))
         hit->lineDesc->lineText = std::move(text);
     if (settled->hasSpans(j)) {
         const quint32 from = j == 0 ? 0 : settled->spanEnds[size_t(j) - 1];

@@ -129,8 +129,9 @@ public:
     // text, else what its settled run kept, else the file's line decoded into buffer (which is then
     // returned). A hit without a line reads as its record's message.
     const QString& text(qsizetype k, QString& buffer) const;
-    // The length in characters of the longest text() of the block.
-    qint64 longestText() const;
+    // The length in characters of the longest text() of hits first..end-1, or atLeast when that is
+    // more (lines no longer than it are not read).
+    qint64 longestText(qsizetype first, qsizetype end, qint64 atLeast = 0) const;
     // How many of the block's runs hold records now (made and not settled).
     qsizetype runsWithRecords() const;
     bool holdsRecords() const { return mExplicit; }

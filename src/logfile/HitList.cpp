@@ -2,8 +2,10 @@
 
 #include "logfile/HitBlock.h"
 #include "platform/Exceptions.h"
+#include "platform/ParallelFor.h"
 
 #include <algorithm>
+#include <atomic>
 
 HitList::HitList(std::initializer_list<value_type> hits)
 {
@@ -165,10 +167,26 @@ const QString& HitList::Reader::text(qsizetype i)
 
 qint64 HitList::longestText() const
 {
-    qint64 longest = 0;
-    for (const auto& block : mBlocks)
-        longest = std::max(longest, block->longestText());
-    return longest;
+    // Slices of the hits on several threads when there are many, each slice within one block.
+    constexpr qsizetype kSlice = 32768;
+    std::vector<std::pair<size_t, qsizetype>> slices;
+    for (size_t b = 0; b < mBlocks.size(); ++b)
+        for (qsizetype k = 0; k < mBlocks[b]->size(); k += kSlice)
+            slices.emplace_back(b, k);
+    std::atomic<qint64> longest{0};
+    std::atomic<size_t> next{0};
+    const int workers = mSize >= 4 * kSlice ? scanWorkers() : 1;
+    parallelFor(workers, workers, [&](qint64, qint64, int) {
+        qint64 mine = 0;
+        for (size_t s = next++; s < slices.size(); s = next++) {
+            const auto [b, k] = slices[s];
+            mine = mBlocks[b]->longestText(k, k + kSlice, mine);
+        }
+        qint64 seen = longest.load();
+        while (mine > seen && !longest.compare_exchange_weak(seen, mine)) {
+        }
+    });
+    return longest.load();
 }
 
 void HitList::settle(qsizetype first, qsizetype end, bool (*keep)(const LineMetaData&)) const
