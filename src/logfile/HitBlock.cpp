@@ -179,6 +179,40 @@ Form formOf(QStringView text)
     return QtPrivate::isValidUtf16(text) ? Form::Utf8 : Form::Utf16;
 }
 
+// How many units two texts share from their starts, of at most n: eight bytes a step.
+qsizetype sharedStart(const char16_t* a, const char16_t* b, qsizetype n)
+{
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        quint64 x;
+        quint64 y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y)
+            break;
+    }
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// The same from their ends (a and b point past them).
+qsizetype sharedEnd(const char16_t* a, const char16_t* b, qsizetype n)
+{
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        quint64 x;
+        quint64 y;
+        std::memcpy(&x, a - i - 4, 8);
+        std::memcpy(&y, b - i - 4, 8);
+        if (x != y)
+            break;
+    }
+    while (i < n && a[-1 - i] == b[-1 - i])
+        ++i;
+    return i;
+}
+
 // A span a settled run keeps: its positions and its commands, one of the run's command lists.
 struct KeptSpan
 {
@@ -1035,12 +1069,9 @@ void HitBlock::settleRun(size_t r, SpanFilter keep) const
                 // The start and end the line shares with the text it was made from.
                 const QStringView source(made.made);
                 const qsizetype most = std::min(text.size(), source.size());
-                qsizetype head = 0;
-                while (head < most && text[head] == source[head])
-                    ++head;
-                qsizetype tail = 0;
-                while (tail < most - head && text[text.size() - 1 - tail] == source[source.size() - 1 - tail])
-                    ++tail;
+                const qsizetype head = sharedStart(text.utf16(), source.utf16(), most);
+                const qsizetype tail =
+                    sharedEnd(text.utf16() + text.size(), source.utf16() + source.size(), most - head);
                 if (made.kept && head + tail >= kSpliceAtLeast) {
                     const quint32 shared[2] = {quint32(head), quint32(tail)};
                     std::memcpy(to, shared, sizeof(shared));

@@ -38,8 +38,10 @@ bool sameChars(const QString& a, const QString& b)
 
 bool hasCommand(const LineMetaData& span, QLatin1String keyword)
 {
+    // Most commands are of other keywords, and mostly of another length: those are passed over at once.
     for (const CmdDescriptor& command : span.cmds)
-        if (QStringView(command.cmd).compare(keyword, Qt::CaseInsensitive) == 0)
+        if (command.cmd.size() == keyword.size() &&
+            QStringView(command.cmd).compare(keyword, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
