@@ -201,6 +201,16 @@ void HitList::settle(qsizetype first, qsizetype end, bool (*keep)(const LineMeta
     }
 }
 
+void HitList::makeRecords() const
+{
+    std::atomic<size_t> next{0};
+    const int workers = mBlocks.size() > 1 ? scanWorkers() : 1;
+    parallelFor(workers, workers, [&](qint64, qint64, int) {
+        for (size_t b = next++; b < mBlocks.size(); b = next++)
+            mBlocks[b]->makeRecords(nullptr, 0, 0);
+    });
+}
+
 qsizetype HitList::runsWithRecords() const
 {
     qsizetype made = 0;

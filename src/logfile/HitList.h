@@ -163,6 +163,9 @@ public:
     // Counts hits first..end-1 as finished, so that the runs of hits all of whose hits are give up
     // their records (see HitBlock::settle). keep: the spans a settled run keeps.
     void settle(qsizetype first, qsizetype end, bool (*keep)(const LineMetaData&)) const;
+    // Makes every hit's record now, the blocks shared out among threads: for a walk that must go
+    // in hit order on one thread.
+    void makeRecords() const;
     // How many runs of hits hold records now.
     qsizetype runsWithRecords() const;
 

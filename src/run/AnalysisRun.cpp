@@ -493,6 +493,11 @@ MappingPass::Outcome AnalysisRun::recordAndMapHits(RegexDescriptor& search, sear
     if (!root || root->getSubNodes().isEmpty())
         return {};
     const int workers = MappingPass::isSafeInParallel(*root, mMacros.get()) ? scanWorkers() : 1;
+    // A recording that goes in hit order goes on one thread: the records it reads are made before
+    // it, on all of them.
+    constexpr qsizetype kMadeAheadFrom = 20000;
+    if ((workers < 2 || !search.recordsInParallel()) && search.getResults().size() >= kMadeAheadFrom)
+        search.getResults().makeRecords();
     MappingPass pass(mHandlers, mVariables.get(), &mKillSearch);
     return pass.recordAndMap(search, stats, workers, [this] { setPhase(ProgressMsgDesc::Phase::Mapping); });
 }
