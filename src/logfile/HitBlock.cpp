@@ -903,7 +903,7 @@ HitBlock::Run* HitBlock::makeRun(size_t r, const Bytes& given) const
         lines->lines[size_t(j)].keepMade();
     RunTable* table = mTable.load(std::memory_order_acquire);
     if (const std::shared_ptr<const Settled>& settled = table->settled[r])
-        restoreSettled(*settled, *run, first);
+        restoreSettled(*settled, *run);
     Run* expected = nullptr;
     // Should another thread have made the same run meanwhile, the first one made stays.
     if (table->runs[r].compare_exchange_strong(expected, run.get(), std::memory_order_acq_rel,
@@ -967,7 +967,7 @@ HitBlock::Run* HitBlock::makeDerivedRun(size_t r) const
     }
     RunTable* table = mTable.load(std::memory_order_acquire);
     if (const std::shared_ptr<const Settled>& settled = table->settled[r])
-        restoreSettled(*settled, *run, first);
+        restoreSettled(*settled, *run);
     Run* expected = nullptr;
     if (table->runs[r].compare_exchange_strong(expected, run.get(), std::memory_order_acq_rel,
                                                std::memory_order_acquire))
@@ -975,9 +975,8 @@ HitBlock::Run* HitBlock::makeDerivedRun(size_t r) const
     return expected;
 }
 
-void HitBlock::restoreSettled(const Settled& settled, Run& run, qsizetype first) const
+void HitBlock::restoreSettled(const Settled& settled, Run& run) const
 {
-    Q_UNUSED(first);
     RunLines& lines = *run.lines;
     for (qsizetype j = 0; j < lines.count; ++j) {
         LineDescriptor& line = lines.lines[size_t(j)].line;
@@ -1242,6 +1241,31 @@ qint64 HitBlock::longestText(qsizetype first, qsizetype end, qint64 atLeast) con
         }
     }
     return longest;
+}
+
+void HitBlock::prefetchAfter(qsizetype k) const
+{
+    if (!mExplicit)
+        return;
+    // Three hops, each asked for a few hits before the next one needs it.
+    constexpr qsizetype kRecordAhead = 12;
+    constexpr qsizetype kLineAhead = 8;
+    constexpr qsizetype kTextAhead = 4;
+    constexpr qsizetype kTextBytes = 256;
+    const auto count = qsizetype(mKept.size());
+    if (k + kRecordAhead < count)
+        __builtin_prefetch(mKept[size_t(k + kRecordAhead)].get());
+    if (k + kLineAhead < count)
+        if (const SearchDescriptor* hit = mKept[size_t(k + kLineAhead)].get())
+            __builtin_prefetch(hit->lineDesc.get());
+    if (k + kTextAhead < count)
+        if (const SearchDescriptor* hit = mKept[size_t(k + kTextAhead)].get(); hit && hit->lineDesc) {
+            const QString& text = hit->lineDesc->lineText;
+            const char* data = reinterpret_cast<const char*>(text.constData());
+            const qsizetype bytes = std::min<qsizetype>(kTextBytes, text.size() * qsizetype(sizeof(QChar)));
+            for (qsizetype at = 0; at < bytes; at += 64)
+                __builtin_prefetch(data + at);
+        }
 }
 
 qsizetype HitBlock::runsWithRecords() const

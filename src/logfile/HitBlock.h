@@ -119,9 +119,10 @@ public:
 
     // Counts hits first..end-1 as finished: recorded and mapped, nothing more to come on them. A run
     // whose every hit is finished gives up its records: a line whose text a mapping or recording
-    // changed keeps that text, with the run's other changed lines in one block (in Latin-1 or UTF-8
-    // where they fit), and its spans that keep accepts, a few bytes each; a line left as the file
-    // has it keeps nothing. A record asked for afterwards is made again from the file and what was
+    // changed keeps the part that differs from its source's text (or the whole text when little is
+    // shared), with the run's other changed lines in one block, in Latin-1 or UTF-8 where they fit,
+    // and its spans that keep accepts, a few bytes each; a line left as its source has it keeps
+    // nothing. A record asked for afterwards is made again from the file and what was
     // kept. Not while another thread reads the run's records; a run whose records another list gave
     // in place of the block's own stays as it is.
     void settle(qsizetype first, qsizetype end, SpanFilter keep) const;
@@ -129,6 +130,9 @@ public:
     // text, else what its settled run kept, else the file's line decoded into buffer (which is then
     // returned). A hit without a line reads as its record's message.
     const QString& text(qsizetype k, QString& buffer) const;
+    // Asks the memory for what text() reads of the records a few hits after k, in a block of records
+    // made elsewhere: each lies a hop or two away in the heap.
+    void prefetchAfter(qsizetype k) const;
     // The length in characters of the longest text() of hits first..end-1, or atLeast when that is
     // more (lines no longer than it are not read).
     qint64 longestText(qsizetype first, qsizetype end, qint64 atLeast = 0) const;
@@ -137,7 +141,6 @@ public:
     bool holdsRecords() const { return mExplicit; }
     const std::shared_ptr<const LineIndex>& source() const { return mSource; }
     const std::shared_ptr<const Pcre2Regex>& rematch() const { return mRematch; }
-    bool isDerived() const { return mParent != nullptr; }
     qint64 firstLine() const { return mFirstLine; }
     qint64 baseOffset() const { return mBaseOffset; }
 
@@ -171,8 +174,8 @@ private:
     };
     Run* makeRun(size_t r, const Bytes& given) const;
     Run* makeDerivedRun(size_t r) const;
-    // Gives the run settled and the records and spans of run r what its settled state kept.
-    void restoreSettled(const Settled& settled, Run& run, qsizetype first) const;
+    // Gives the lines of a run made again the texts and spans its settled state kept.
+    void restoreSettled(const Settled& settled, Run& run) const;
     void settleRun(size_t r, SpanFilter keep) const;
     // The text of file hit k read from the file (or the block's replacement), decoded into buffer.
     const QString& fileText(qsizetype k, QString& buffer) const;

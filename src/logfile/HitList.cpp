@@ -161,7 +161,10 @@ const QString& HitList::Reader::text(qsizetype i)
         mBlock = mList->mBlocks[b].get();
         mBegin = i - k;
         mEnd = mBegin + mBlock->size();
+        mMadeElsewhere = mBlock->holdsRecords();
     }
+    if (mMadeElsewhere)
+        mBlock->prefetchAfter(i - mBegin);
     return mBlock->text(i - mBegin, mBuffer);
 }
 

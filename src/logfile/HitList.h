@@ -115,6 +115,7 @@ public:
         const HitBlock* mBlock = nullptr;
         qsizetype mBegin = 0;
         qsizetype mEnd = 0;
+        bool mMadeElsewhere = false;
         QString mBuffer;
     };
 

@@ -48,7 +48,15 @@ const QString& ManagedLines::Reader::text(qsizetype i)
     mLines->check(i);
     if (mHits)
         return mHits->text(i);
-    const auto& line = mLines->mLines.at(i);
+    // The lines and their texts lie all over the heap: each is asked for a few lines before it is read.
+    const LineList& lines = mLines->mLines;
+    constexpr qsizetype kLineAhead = 8;
+    constexpr qsizetype kTextAhead = 4;
+    if (i + kLineAhead < lines.size())
+        __builtin_prefetch(lines[i + kLineAhead].get());
+    if (i + kTextAhead < lines.size() && lines[i + kTextAhead])
+        __builtin_prefetch(lines[i + kTextAhead]->lineText.constData());
+    const auto& line = lines.at(i);
     return line ? line->lineText : mEmpty;
 }
 

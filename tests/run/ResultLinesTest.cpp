@@ -101,7 +101,8 @@ Expected expectedOf(const QStringList& sources, const QList<qint64>& numbers, co
 }
 
 // Every way the results are read gives the expected lines: the reader every viewer, find bar and
-// output goes through, a look at the hit's record, and the hand-over.
+// output goes through, a look at the hit's record, the hit's kept record (made again from what its
+// run kept), and the hand-over.
 void expectLines(const SearchResults& hits, const Expected& expected, const char* what)
 {
     ASSERT_EQ(hits.size(), expected.texts.size()) << what;
@@ -114,10 +115,12 @@ void expectLines(const SearchResults& hits, const Expected& expected, const char
         const QString& want = expected.texts[i];
         longest = std::max<qint64>(longest, want.size());
         const std::shared_ptr<SearchDescriptor> hit = hits.look(i);
-        const bool same = reader.text(i) == want && hit->lineDesc->lineText == want &&
-                          hits.text(i, buffer) == want && hits.lineNumber(i) == expected.numbers[i] &&
-                          hit->lineDesc->lineNumber == expected.numbers[i] &&
-                          colourSpans(*hit->lineDesc) == expected.colours[i];
+        const std::shared_ptr<SearchDescriptor> kept = hits.at(i);
+        const bool same =
+            reader.text(i) == want && hit->lineDesc->lineText == want && kept->lineDesc->lineText == want &&
+            colourSpans(*kept->lineDesc) == expected.colours[i] && hits.text(i, buffer) == want &&
+            hits.lineNumber(i) == expected.numbers[i] && hit->lineDesc->lineNumber == expected.numbers[i] &&
+            colourSpans(*hit->lineDesc) == expected.colours[i];
         if (!same) {
             ++wrong;
             ADD_FAILURE() << what << " line " << i << ": " << reader.text(i).left(80).toStdString() << " | "
@@ -195,13 +198,13 @@ TEST(ResultLines, EveryLineOfARunReadsAsTheLineTheOldLayoutHeld)
             expectedOf(log.decoded, log.numbers, QStringLiteral("DEBUG|id=\\d*1 "), nullptr, handlers);
         const SearchResults& searchHits = search->getSearchDescriptor()->getResults();
         const SearchResults& childHits = child->getSearchDescriptor()->getResults();
-        // The mapped runs keep no records once the run is over.
+        // No run of hits keeps records once the run is over (reading them below makes some again).
         EXPECT_EQ(searchHits.runsWithRecords(), 0) << count;
         EXPECT_EQ(childHits.runsWithRecords(), 0) << count;
+        EXPECT_EQ(unchanged->getSearchDescriptor()->getResults().runsWithRecords(), 0) << count;
         expectLines(searchHits, searched, "mapped");
         expectLines(childHits, children, "child");
         expectLines(grandchild->getSearchDescriptor()->getResults(), grandchildren, "grandchild");
         expectLines(unchanged->getSearchDescriptor()->getResults(), plain, "unchanged");
-        EXPECT_EQ(unchanged->getSearchDescriptor()->getResults().runsWithRecords(), 0) << count;
     }
 }
