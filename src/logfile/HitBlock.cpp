@@ -1268,6 +1268,22 @@ void HitBlock::prefetchAfter(qsizetype k) const
         }
 }
 
+void HitBlock::prefetchHop(qsizetype k, int hop) const
+{
+    if (!mExplicit || k < 0 || k >= qsizetype(mKept.size()))
+        return;
+    const SearchDescriptor* hit = mKept[size_t(k)].get();
+    if (hop == 0 || !hit) {
+        __builtin_prefetch(hit);
+        return;
+    }
+    if (hop == 1 || !hit->lineDesc) {
+        __builtin_prefetch(hit->lineDesc.get());
+        return;
+    }
+    __builtin_prefetch(hit->lineDesc->lineText.constData());
+}
+
 qsizetype HitBlock::runsWithRecords() const
 {
     if (mExplicit)

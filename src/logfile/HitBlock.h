@@ -133,6 +133,9 @@ public:
     // Asks the memory for what text() reads of the records a few hits after k, in a block of records
     // made elsewhere: each lies a hop or two away in the heap.
     void prefetchAfter(qsizetype k) const;
+    // One hop of that for hit k alone: 0 its record, 1 its line, 2 its text (each hop reads what the
+    // one before asked for).
+    void prefetchHop(qsizetype k, int hop) const;
     // The length in characters of the longest text() of hits first..end-1, or atLeast when that is
     // more (lines no longer than it are not read).
     qint64 longestText(qsizetype first, qsizetype end, qint64 atLeast = 0) const;

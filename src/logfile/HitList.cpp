@@ -163,9 +163,24 @@ const QString& HitList::Reader::text(qsizetype i)
         mEnd = mBegin + mBlock->size();
         mMadeElsewhere = mBlock->holdsRecords();
     }
-    if (mMadeElsewhere)
+    // Only a walk line after line reads the records asked for ahead.
+    if (mMadeElsewhere && i == mLast + 1)
         mBlock->prefetchAfter(i - mBegin);
+    mLast = i;
     return mBlock->text(i - mBegin, mBuffer);
+}
+
+void HitList::Reader::prefetch(qsizetype i, int hop)
+{
+    if (i < 0 || i >= mList->size())
+        return;
+    if (i < mAheadBegin || i >= mAheadEnd || !mAhead) {
+        const auto [b, k] = mList->locate(i);
+        mAhead = mList->mBlocks[b].get();
+        mAheadBegin = i - k;
+        mAheadEnd = mAheadBegin + mAhead->size();
+    }
+    mAhead->prefetchHop(i - mAheadBegin, hop);
 }
 
 qint64 HitList::longestText() const

@@ -109,13 +109,20 @@ public:
     public:
         explicit Reader(const HitList& list) : mList(&list) {}
         const QString& text(qsizetype i);
+        // Asks the memory for one hop of what text(i) will read (HitBlock::prefetchHop), for a walk
+        // that skips lines.
+        void prefetch(qsizetype i, int hop);
 
     private:
         const HitList* mList;
+        const HitBlock* mAhead = nullptr;
+        qsizetype mAheadBegin = 0;
+        qsizetype mAheadEnd = 0;
         const HitBlock* mBlock = nullptr;
         qsizetype mBegin = 0;
         qsizetype mEnd = 0;
         bool mMadeElsewhere = false;
+        qsizetype mLast = -2;
         QString mBuffer;
     };
 

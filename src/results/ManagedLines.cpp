@@ -49,15 +49,34 @@ const QString& ManagedLines::Reader::text(qsizetype i)
     if (mHits)
         return mHits->text(i);
     // The lines and their texts lie all over the heap: each is asked for a few lines before it is read.
+    // Only a walk line after line reads the lines asked for ahead.
     const LineList& lines = mLines->mLines;
     constexpr qsizetype kLineAhead = 8;
     constexpr qsizetype kTextAhead = 4;
-    if (i + kLineAhead < lines.size())
-        __builtin_prefetch(lines[i + kLineAhead].get());
-    if (i + kTextAhead < lines.size() && lines[i + kTextAhead])
-        __builtin_prefetch(lines[i + kTextAhead]->lineText.constData());
+    if (i == mLast + 1) {
+        if (i + kLineAhead < lines.size())
+            __builtin_prefetch(lines[i + kLineAhead].get());
+        if (i + kTextAhead < lines.size() && lines[i + kTextAhead])
+            __builtin_prefetch(lines[i + kTextAhead]->lineText.constData());
+    }
+    mLast = i;
     const auto& line = lines.at(i);
     return line ? line->lineText : mEmpty;
+}
+
+void ManagedLines::Reader::prefetch(qsizetype i, int hop)
+{
+    if (mHits) {
+        mHits->prefetch(i, hop);
+        return;
+    }
+    const LineList& lines = mLines->mLines;
+    if (i < 0 || i >= lines.size() || hop == 0)
+        return;
+    if (hop == 1)
+        __builtin_prefetch(lines[i].get());
+    else if (lines[i])
+        __builtin_prefetch(lines[i]->lineText.constData());
 }
 
 QString ManagedLines::text(qsizetype i) const

@@ -31,11 +31,15 @@ public:
     public:
         explicit Reader(const ManagedLines& lines);
         const QString& text(qsizetype i);
+        // Asks the memory for one hop of what text(i) will read: 0 the record, 1 the line, 2 the
+        // text; for a walk that skips lines, a few lines ahead of each hop's read.
+        void prefetch(qsizetype i, int hop);
 
     private:
         const ManagedLines* mLines;
         std::optional<HitList::Reader> mHits;
         QString mEmpty;
+        qsizetype mLast = -2;
     };
 
     // The text of line i. Throws OutOfBoundsException outside 0..size() - 1.

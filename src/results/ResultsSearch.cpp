@@ -171,7 +171,19 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
             for (qint64 i = begin; i < end; ++i)
                 if (index->mayMatch(i, *required))
                     candidates.push_back(i);
-            scan(candidates.size(), [&](size_t k) { return candidates[k]; });
+            // The lines that pass lie apart: each is asked for hop by hop, well before it is read.
+            constexpr size_t kRecordAhead = 12;
+            constexpr size_t kLineAhead = 8;
+            constexpr size_t kTextAhead = 4;
+            scan(candidates.size(), [&](size_t k) {
+                if (k + kRecordAhead < candidates.size())
+                    reader.prefetch(candidates[k + kRecordAhead], 0);
+                if (k + kLineAhead < candidates.size())
+                    reader.prefetch(candidates[k + kLineAhead], 1);
+                if (k + kTextAhead < candidates.size())
+                    reader.prefetch(candidates[k + kTextAhead], 2);
+                return candidates[k];
+            });
         }
     });
     if (cancelled())
