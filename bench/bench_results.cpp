@@ -8,7 +8,6 @@
 // Usage: bench_results [FILE] [LINES] [PATTERN...]   (the file is made with skelvane_loggen when missing;
 // patterns given replace the five of the find bar)
 #include "BenchRunHost.h"
-#include "platform/Disposal.h"
 #include "BenchSupport.h"
 #include "logfile/DynamicBuffer.h"
 #include "logfile/SearchDescriptor.h"
@@ -17,6 +16,7 @@
 #include "model/MappingActionTreeNode.h"
 #include "model/MyTreeViewNode.h"
 #include "model/RegexDescriptor.h"
+#include "platform/Disposal.h"
 #include "platform/widgets/TestModalService.h"
 #include "results/ResultsSearch.h"
 #include "results/ResultsSearchIndex.h"
@@ -336,16 +336,12 @@ int main(int argc, char** argv)
         // The real modal loop of the progress window: the test double would close it at once.
         RunCommand::runCmdForSelectedNode(host);
         const qint64 count = std::min<qint64>(wanted, host.handedOver.count());
-        const LineList lines = host.handedOver.lines().mid(0, count);
         const ResultLines handOver = [&] {
             if (count == host.handedOver.count())
                 return host.handedOver;
             SearchResults hits;
-            for (const auto& line : lines) {
-                auto hit = std::make_shared<SearchDescriptor>();
-                hit->lineDesc = line;
-                hits.append(hit);
-            }
+            for (qsizetype i = 0; i < count; ++i)
+                hits.append(host.handedOver.hits().look(i));
             return ResultLines::fromHits(hits);
         }();
         host.handedOver = ResultLines::none();
@@ -355,7 +351,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the run found no lines\n");
             return 1;
         }
-        const LineDescriptor& first = *handOver.lines().first();
+        const std::shared_ptr<SearchDescriptor> firstHit = handOver.hits().look(0);
+        const LineDescriptor& first = *firstHit->lineDesc;
         std::printf(
             "run result lines       %lld from %s (%.1f MiB) through the Run command in %.0f ms; %.0f bytes "
             "per line (hit records, lines, texts, spans); the first has %lld spans: %s\n",

@@ -4,13 +4,21 @@
 // commands, in one walk over the hits when both may go on several threads (the walk then runs on
 // the recording's threads, the search's worker count). The search is the one the run makes for a
 // search that a mapping follows: it makes the hits' records while each chunk of the file is at hand.
-// Usage: bench_actions [LOGFILE] [--lines=N] [--threads=N for the mapping] [--runs=N passes]
-//        [--case=value|control] [--plain: a search without records, the mapping then reads the lines]
+// Each pass also gives its peak memory above the open file per hit, and rg -c of the pattern timed
+// just before it as the reference.
+// Usage: bench_actions [LOGFILE] [--pattern=P, two groups] [--groups=hex|dec|text]
+//        [--lines=N] [--threads=N for the mapping] [--runs=N passes]
+//        [--case=value|control] [--records-on-scan: the search makes the hits' records while it has
+//        their chunk, as the run once did; without it the mapping makes them as it reaches them]
 //        [--batch=N lines searched and mapped at a time; without it the whole file at once, as a run
 //        does] [--warm-allocator: freed memory stays in the process for the next pass]
 //        [--split: also the recording alone, the mapping alone after it, and one hit's line mapped
 //        again and again on one thread, to tell the mapping's own work from memory and threads]
-//        (without a file, skelvane_loggen writes one; without a case, both run)
+//        (without a file, skelvane_loggen writes one; without a case, both run; the pattern defaults
+//        to one of the generated application log; --groups chooses the value mapping of its groups:
+//        hex (the first from hex to decimal, the second shifted and written in hex), dec (the first
+//        from decimal to hex instead) or text (case and affixes, for groups that are no numbers))
+#include "BenchMemory.h"
 #include "actions/ActionTestSupport.h"
 #include "actions/ControlActions.h"
 #include "actions/MacroActionTreeNode.h"
@@ -69,17 +77,25 @@ struct Usage
     }
 };
 
-// $1 (the id in hex): h2d, then digit groups of three; $2 (the time): shift left, written in hex,
-// with a prefix; $0: upper case.
-std::shared_ptr<ViewNode> mappingView()
+// $1 (the id in hex): h2d (d2h for decimal groups), then digit groups of three; $2 (the time): shift
+// left, written in hex, with a prefix; $0: upper case. For groups that are no numbers: $1 upper
+// case with a prefix, $2 lower case with a postfix.
+std::shared_ptr<ViewNode> mappingView(const QString& groups)
 {
     auto root = std::make_shared<ViewNode>("Mappings");
     auto id = item("$1 - id");
-    id->appendChild(item("h2d"));
-    id->appendChild(item("ins(3,\\,,Right,-1)", args("3", ",", "Right")));
     auto took = item("$2 - took");
-    took->appendChild(item("lsft(2,d,h,8)", args("2", "d", "h", 8)));
-    took->appendChild(item("prfx(,0x,,-1)", args("", "0x", "")));
+    if (groups == QLatin1String("text")) {
+        id->appendChild(item("upp"));
+        id->appendChild(item("prfx(,<,,-1)", args("", "<", "")));
+        took->appendChild(item("low"));
+        took->appendChild(item("pofx(,>,,-1)", args("", ">", "")));
+    } else {
+        id->appendChild(item(groups == QLatin1String("dec") ? "d2h" : "h2d"));
+        id->appendChild(item("ins(3,\\,,Right,-1)", args("3", ",", "Right")));
+        took->appendChild(item("lsft(2,d,h,8)", args("2", "d", "h", 8)));
+        took->appendChild(item("prfx(,0x,,-1)", args("", "0x", "")));
+    }
     auto whole = item("$0 - line");
     whole->appendChild(item("upp"));
     root->appendChild(id);
@@ -134,12 +150,16 @@ int main(int argc, char** argv)
     int threads = 0;
     int runs = 5;
     QString only;
-    bool plain = false;
+    bool recordsOnScan = false;
     qint64 sliceLines = 0;
     bool warmAllocator = false;
     bool split = false;
+    QString pattern = QStringLiteral(R"(id=0x([0-9a-f]+) took=(\d+)ms)");
+    QString groups = QStringLiteral("hex");
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (option(arg, "pattern", pattern) || option(arg, "groups", groups))
+            continue;
         if (arg.startsWith("--lines="))
             lines = arg.mid(8).toLongLong();
         else if (arg.startsWith("--threads="))
@@ -152,12 +172,19 @@ int main(int argc, char** argv)
             warmAllocator = true;
         else if (arg == QLatin1String("--split"))
             split = true;
-        else if (arg == QLatin1String("--plain"))
-            plain = true;
+        else if (arg == QLatin1String("--records-on-scan"))
+            recordsOnScan = true;
         else if (arg.startsWith("--case="))
             only = arg.mid(7);
-        else
+        else if (arg.startsWith("--")) {
+            std::fprintf(stderr, "unknown option %s\n", qPrintable(arg));
+            return 1;
+        } else
             path = arg;
+    }
+    if (groups != QLatin1String("hex") && groups != QLatin1String("dec") && groups != QLatin1String("text")) {
+        std::fprintf(stderr, "--groups takes hex, dec or text\n");
+        return 1;
     }
     // The app leaves the allocator as it is: each pass gets fresh memory, as a run does once the
     // last run's hits have gone back to the system. With --warm-allocator the freed memory stays in
@@ -184,12 +211,11 @@ int main(int argc, char** argv)
     const auto handlers = ActionRegistry::instance().createPrototypes(macros);
     macros->storeMacro(
         MacroTable::makeMacro("took", MappingTreeConverter::fromView(*tookMacroView(), handlers)));
-    const QString pattern = QStringLiteral(R"(id=0x([0-9a-f]+) took=(\d+)ms)");
     RegexDescriptor search;
     search.setSearchDetails(pattern);
     search.setReplaceDetails(QString());
-    // As the analysis run sets it for a search whose hits a mapping follows.
-    search.setRecordsOnScan(!plain);
+    // As the analysis run sets it: the mapping makes a run of hits' records as it reaches them.
+    search.setRecordsOnScan(recordsOnScan);
     searchStats stats;
     VariableTable variables;
     const int workers = threads > 0 ? threads : scanWorkers();
@@ -219,10 +245,17 @@ int main(int argc, char** argv)
         Usage mapAloneUse;
         qint64 hits = 0;
         qint64 errors = 0;
+        qint64 peakKb = 0;
+        qint64 rgMs = 0;
+        qint64 rgHits = 0;
+        QString firstError;
         QString sample;
         bool oneWalk = false;
 
         double ratio() const { return searchNs > 0 ? double(mapNs) / double(searchNs) : 0.0; }
+        double bytesPerHit() const { return hits > 0 ? peakKb * 1024.0 / double(hits) : 0.0; }
+        // Search and mapping together against rg -c.
+        double rgRatio() const { return rgMs > 0 ? (searchNs + mapNs) / 1e6 / double(rgMs) : 0.0; }
     };
     // The lines of a pass may run on several threads unless its commands both write and read
     // variables; writes then keep the last line's value through the table's ordered writes.
@@ -230,12 +263,16 @@ int main(int argc, char** argv)
     const auto runPass = [&] {
         Pass pass;
         QElapsedTimer timer;
+        // The reference, just before the pass: the whole file counted by ripgrep.
+        pass.rgMs = rgCountMs(pattern, path, &pass.rgHits);
         const qint64 slice = sliceLines > 0 ? sliceLines : std::max<qint64>(1, lineCount);
         for (qint64 first = 0; first < lineCount; first += slice) {
             const qint64 last = std::min(lineCount, first + slice) - 1;
             search.setResults({});
             // The last slice's hits go on the disposal thread: not while this one is timed.
             Disposal::waitUntilDone();
+            resetPeakResident();
+            const qint64 residentBefore = peakResidentKiB();
             Usage before = Usage::now();
             timer.start();
             buffer->doParallelSearch(first, last, {pattern}, {&search}, &stats);
@@ -274,9 +311,15 @@ int main(int argc, char** argv)
                 mapping.recordAndMap(search, stats, inLineOrder ? 1 : workers);
             pass.mapNs += timer.nsecsElapsed();
             pass.mapUse += Usage::now() - before;
+            pass.peakKb = std::max(pass.peakKb, peakResidentKiB() - residentBefore);
             pass.errors += outcome.recordingErrors.size() + outcome.mappingErrors.size();
+            if (pass.firstError.isEmpty())
+                pass.firstError =
+                    outcome.recordingErrors.isEmpty()
+                        ? outcome.mappingErrors.isEmpty() ? QString() : outcome.mappingErrors.first()
+                        : outcome.recordingErrors.first();
             if (pass.sample.isEmpty() && !batch.isEmpty())
-                pass.sample = batch.first()->lineDesc->lineText;
+                pass.sample = batch.look(0)->lineDesc->lineText;
             pass.hits += batch.size();
         }
         search.setResults({});
@@ -285,7 +328,8 @@ int main(int argc, char** argv)
 
     std::printf("file: %s (%lld lines, %.1f MB); search %s\n", qPrintable(QFileInfo(path).fileName()),
                 static_cast<long long>(lineCount), QFileInfo(path).size() / 1e6,
-                plain ? "without records (--plain)" : "making the records, as the run does");
+                recordsOnScan ? "making the records (--records-on-scan)"
+                              : "without records, as the run does");
     if (sliceLines > 0)
         std::printf("searched and mapped %lld lines at a time (not as a run does)\n",
                     static_cast<long long>(sliceLines));
@@ -295,7 +339,7 @@ int main(int argc, char** argv)
                             ? "freed memory kept for the next pass (--warm-allocator, not as the app does)"
                             : "each pass on fresh memory, as the app's allocator gives it");
     const BenchCase cases[] = {
-        {"value", mappingView(), "5 actions per hit", "5 commands per hit"},
+        {"value", mappingView(groups), "5 actions per hit", "5 commands per hit"},
         {"control", controlView(), "if gating var, macro", "var on half, macro of 3"},
     };
     for (const BenchCase& c : cases) {
@@ -316,6 +360,10 @@ int main(int argc, char** argv)
 
         std::printf("\ncase \"%s\": hits: %lld, mapping errors: %lld\n", c.name,
                     static_cast<long long>(median.hits), static_cast<long long>(median.errors));
+        std::printf("pattern: %s (groups mapped as %s); rg -c: %lld lines\n", qPrintable(pattern),
+                    qPrintable(groups), static_cast<long long>(median.rgHits));
+        if (!median.firstError.isEmpty())
+            std::printf("first error: %s\n", qPrintable(median.firstError.left(300)));
         std::printf("sample result: %s\n", qPrintable(median.sample));
         if (variables.hasVar(QStringLiteral("$lastId")))
             std::printf("$lastId after the run: %s\n",
@@ -338,6 +386,25 @@ int main(int argc, char** argv)
                     median.mapNs / 1e6, median.ratio());
         std::printf("ratio over the passes:                               %.2f .. %.2f\n",
                     byRatio.front().ratio(), byRatio.back().ratio());
+        std::printf("rg -c of the pattern, just before the pass:          %9lld ms; search + mapping "
+                    "%.1f ms = %.2f x rg -c\n",
+                    static_cast<long long>(median.rgMs), (median.searchNs + median.mapNs) / 1e6,
+                    median.rgRatio());
+        std::printf("peak memory above the open file:                     %9.1f MB for %lld hits = %.0f "
+                    "bytes per hit\n",
+                    median.peakKb / 1024.0, static_cast<long long>(median.hits), median.bytesPerHit());
+        qint64 largestKb = 0;
+        for (const Pass& each : passes)
+            largestKb = std::max(largestKb, each.peakKb);
+        // A later pass may reuse memory an earlier one left in the process: the largest is the fair one.
+        std::printf("largest peak of the passes:                          %9.1f MB = %.0f bytes per hit\n",
+                    largestKb / 1024.0, median.hits ? largestKb * 1024.0 / double(median.hits) : 0.0);
+        std::printf("each pass: ");
+        for (const Pass& each : passes)
+            std::printf("[%.0f+%.0f ms vs rg %lld ms = %.2f, %.0f B/hit] ", each.searchNs / 1e6,
+                        each.mapNs / 1e6, static_cast<long long>(each.rgMs), each.rgRatio(),
+                        each.bytesPerHit());
+        std::printf("\n");
         if (split) {
             std::printf("the same pass, recorded and mapped one after the other:\n");
             std::printf("  recording alone:                                   %9.1f ms (%.2f x the search)",

@@ -1,16 +1,24 @@
-// Times a whole analysis run through the Run command on a generated log, next to rg -c of the same
-// patterns in the same run: three top-level searches sharing one file pass (a literal, a regex with
-// two groups, a search inside an anchor window), each with a four-action mapping, and a child
-// search over the second one's mapped hits. Also reports peak memory per hit, the longest gap
+// Times a whole analysis run through the Run command on a log, next to rg -c of the same patterns in
+// the same run: three top-level searches sharing one file pass (a literal, a regex with two groups, a
+// search inside an anchor window), each with a four-action mapping, and a child search over the
+// second one's mapped hits. Also reports peak memory above the open file per hit, the longest gap
 // between two paints of the progress window and between two turns of the UI thread's event loop,
 // and how long Cancel takes to close the progress window in each phase of the run.
-// Usage: bench_run [LOGFILE] [--runs=N] [--stats] [--errors]   (without a file, skelvane_loggen
-// writes a 1 GiB one; --stats turns the run statistics on, --errors adds a search whose pattern
-// does not compile, so the error dialog shows)
+// Usage: bench_run [LOGFILE] [--runs=N] [--stats] [--errors] [--literal=P] [--two-groups=P]
+//        [--windowed=P] [--window-start=P] [--window-end=P] [--child=P] [--groups=hex|dec|text]
+//        [--child-group=hex|dec|text]
+// Without a file, skelvane_loggen writes a 1 GiB one; each pattern defaults to one that suits its
+// lines. --groups chooses the mapping of the two groups: hex (the first from hex to decimal in digit
+// groups of three, the second shifted and written in hex), dec (the first from decimal to hex
+// instead) or text (upper and lower case with affixes, for groups that are no numbers);
+// --child-group likewise for the child's group (h2d, d2h or upp). --stats turns the run statistics
+// on, --errors adds a search whose pattern does not compile, so the error dialog shows.
+#include "BenchMemory.h"
 #include "BenchRunHost.h"
 #include "actions/ActionTestSupport.h"
 #include "actions/ValueActions.h"
 #include "app/MainWindowPreferencesState.h"
+#include "app/widgets/ErrorMsgDialog.h"
 #include "logfile/DynamicBuffer.h"
 #include "model/ActionRegistry.h"
 #include "model/MappingActionTreeNode.h"
@@ -40,12 +48,18 @@
 
 namespace {
 
-const QString kLiteral = QStringLiteral("ERROR");
-const QString kTwoGroups = QStringLiteral(R"(id=0x([0-9a-f]{8}) took=(\d{4})ms)");
-const QString kWindowed = QStringLiteral("retrying after timeout");
-const QString kWindowStart = QStringLiteral("ERROR");
-const QString kWindowEnd = QStringLiteral("queue drained");
-const QString kChild = QStringLiteral(R"(took=0x0000([0-9A-F]{4})ms)");
+// The patterns the bundled generator's application log suits.
+struct Patterns
+{
+    QString literal = QStringLiteral("ERROR");
+    QString twoGroups = QStringLiteral(R"(id=0x([0-9a-f]{8}) took=(\d{4})ms)");
+    QString windowed = QStringLiteral("retrying after timeout");
+    QString windowStart = QStringLiteral("ERROR");
+    QString windowEnd = QStringLiteral("queue drained");
+    QString child = QStringLiteral(R"(took=0x0000([0-9A-F]{4})ms)");
+    QString groups = QStringLiteral("hex");
+    QString childGroup = QStringLiteral("hex");
+};
 
 std::shared_ptr<ViewNode> groupItem(const QString& name, const QList<std::shared_ptr<ViewNode>>& actions)
 {
@@ -79,6 +93,27 @@ std::shared_ptr<MyTreeViewNode> searchItem(const QString& pattern, const ActionT
     return node;
 }
 
+// Real dialogs, but the run's error dialog is answered at once, its summary kept.
+class ErrorsAnswered : public QtModalService
+{
+public:
+    void showModal(QWidget* window) override
+    {
+        auto* dialog = dynamic_cast<ErrorMsgDialog*>(window);
+        if (!dialog) {
+            QtModalService::showModal(window);
+            return;
+        }
+        ++dialogs;
+        last = dialog->errorSummary();
+        if (!dialog->details().isEmpty())
+            last += QStringLiteral(", the first: ") + dialog->details().first().left(200);
+    }
+
+    qint64 dialogs = 0;
+    QString last;
+};
+
 class BenchHost : public BenchRunHost
 {
 public:
@@ -86,37 +121,6 @@ public:
 
     qint64 handedOver = 0;
 };
-
-qint64 peakRssKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
-
-void resetPeakRss()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
-qint64 rgCountMs(const QString& pattern, const QString& path, qint64* count)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QProcess rg;
-    rg.start(QStringLiteral("rg"), {QStringLiteral("-c"), pattern, path});
-    rg.waitForFinished(-1);
-    const qint64 ms = timer.elapsed();
-    if (count)
-        *count = rg.readAllStandardOutput().trimmed().toLongLong();
-    return ms;
-}
 
 // What one run through the Run command showed.
 struct RunFigures
@@ -271,16 +275,31 @@ int main(int argc, char** argv)
     QString path = QStringLiteral("/tmp/skelvane_bench_1g.log");
     int runs = 3;
     bool withErrors = false;
+    Patterns p;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
+        QString value;
         if (arg == "--stats")
             MainWindowPreferencesState::getInstance()->setRegexStatsEnabled(true);
         else if (arg == "--errors")
             withErrors = true;
-        else if (arg.startsWith("--runs="))
-            runs = std::max(1, arg.mid(7).toInt());
-        else
+        else if (option(arg, "runs", value))
+            runs = std::max(1, value.toInt());
+        else if (option(arg, "literal", p.literal) || option(arg, "two-groups", p.twoGroups) ||
+                 option(arg, "windowed", p.windowed) || option(arg, "window-start", p.windowStart) ||
+                 option(arg, "window-end", p.windowEnd) || option(arg, "child", p.child) ||
+                 option(arg, "groups", p.groups) || option(arg, "child-group", p.childGroup))
+            continue;
+        else if (arg.startsWith("--")) {
+            std::fprintf(stderr, "unknown option %s\n", qPrintable(arg));
+            return 1;
+        } else
             path = arg;
+    }
+    const QStringList kinds3 = {QStringLiteral("hex"), QStringLiteral("dec"), QStringLiteral("text")};
+    if (!kinds3.contains(p.groups) || !kinds3.contains(p.childGroup)) {
+        std::fprintf(stderr, "--groups and --child-group take hex, dec or text\n");
+        return 1;
     }
     if (!QFileInfo::exists(path)) {
         const QString loggen = QCoreApplication::applicationDirPath() + "/skelvane_loggen";
@@ -289,6 +308,11 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+
+    // The run's error dialog is answered at once and what it said is reported; the progress window
+    // runs its real modal loop.
+    auto modal = std::make_shared<ErrorsAnswered>();
+    const std::shared_ptr<ModalService> previousModal = ModalService::install(modal);
 
     BenchHost host;
     host.handlers = CommandHandlers::standard().commandHandlers();
@@ -305,25 +329,30 @@ int main(int argc, char** argv)
 
     auto root = std::make_shared<MyTreeViewNode>("Root File");
     auto literal =
-        searchItem(kLiteral,
+        searchItem(p.literal,
                    mappingOf({groupItem("$0", {item("upp"), item("prfx(,>> ,,-1)", args("", ">> ", "")),
                                                item("pofx(, <<,,-1)", args("", " <<", "")), item("low")})},
                              kinds),
                    root);
-    auto groups = searchItem(
-        kTwoGroups,
-        mappingOf({groupItem("$1", {item("h2d"), item("ins(3,\\,,Right,-1)", args("3", ",", "Right"))}),
-                   groupItem("$2", {item("lsft(2,d,h,8)", args("2", "d", "h", 8)),
-                                    item("prfx(,0x,,-1)", args("", "0x", ""))})},
-                  kinds),
-        root);
+    // The two groups' mapping, by the kind of text they hold.
+    QList<std::shared_ptr<ViewNode>> groupMapping;
+    if (p.groups == "text")
+        groupMapping = {groupItem("$1", {item("upp"), item("prfx(,<,,-1)", args("", "<", ""))}),
+                        groupItem("$2", {item("low"), item("pofx(,>,,-1)", args("", ">", ""))})};
+    else
+        groupMapping = {groupItem("$1", {item(p.groups == "dec" ? "d2h" : "h2d"),
+                                         item("ins(3,\\,,Right,-1)", args("3", ",", "Right"))}),
+                        groupItem("$2", {item("lsft(2,d,h,8)", args("2", "d", "h", 8)),
+                                         item("prfx(,0x,,-1)", args("", "0x", ""))})};
+    auto groups = searchItem(p.twoGroups, mappingOf(groupMapping, kinds), root);
     auto windowedMapping = mappingOf(
-        {item("anchw(" + kWindowStart + "," + kWindowEnd + ",,-1)", args(kWindowStart, kWindowEnd, "")),
+        {item("anchw(" + p.windowStart + "," + p.windowEnd + ",,-1)", args(p.windowStart, p.windowEnd, "")),
          groupItem("$0", {item("low"), item("prfx(,R: ,,-1)", args("", "R: ", "")),
                           item("pofx(, [w],,-1)", args("", " [w]", "")), item("upp")})},
         kinds);
-    auto windowed = searchItem(kWindowed, windowedMapping, root);
-    auto child = searchItem(kChild, mappingOf({groupItem("$1", {item("h2d")})}, kinds), groups);
+    auto windowed = searchItem(p.windowed, windowedMapping, root);
+    const char* childAction = p.childGroup == "text" ? "upp" : p.childGroup == "dec" ? "d2h" : "h2d";
+    auto child = searchItem(p.child, mappingOf({groupItem("$1", {item(childAction)})}, kinds), groups);
     if (withErrors)
         searchItem(QStringLiteral("took=(\\d+"), std::make_shared<MappingActionTreeNode>("Mappings"), root);
     host.selected = root;
@@ -340,13 +369,15 @@ int main(int argc, char** argv)
     std::vector<RunFigures> figures;
     qint64 rgCounts[3] = {};
     qint64 rgMs[3] = {};
-    qint64 peakKb = 0;
+    std::vector<qint64> peaksKb;
+    // What the results hold once the run is over: their blocks and what their settled runs keep.
+    qint64 heldBytes = 0;
     qint64 totalHits = 0;
     std::vector<qint64> letGoMs;
     for (int run = 0; run < runs; ++run) {
-        rgMs[0] = rgCountMs(kLiteral, path, &rgCounts[0]);
-        rgMs[1] = rgCountMs(kTwoGroups, path, &rgCounts[1]);
-        rgMs[2] = rgCountMs(kWindowed, path, &rgCounts[2]);
+        rgMs[0] = rgCountMs(p.literal, path, &rgCounts[0]);
+        rgMs[1] = rgCountMs(p.twoGroups, path, &rgCounts[1]);
+        rgMs[2] = rgCountMs(p.windowed, path, &rgCounts[2]);
         rgSums.push_back(rgMs[0] + rgMs[1] + rgMs[2]);
         // As a new run's commit does on the UI thread: the hits of the last run are let go.
         QElapsedTimer letGo;
@@ -357,16 +388,26 @@ int main(int argc, char** argv)
             letGoMs.push_back(letGo.elapsed());
         // Their memory is given back before the next run is measured.
         Disposal::waitUntilDone();
-        const qint64 before = peakRssKb();
-        resetPeakRss();
+        // The peak from the memory the open file holds now, the window's own state included.
+        resetPeakResident();
+        const qint64 before = peakResidentKiB();
         figures.push_back(runOnce(host));
-        peakKb = std::max(peakKb, peakRssKb() - before);
+        peaksKb.push_back(peakResidentKiB() - before);
+        heldBytes = 0;
+        for (const auto& node : {literal, groups, windowed, child})
+            heldBytes += node->getSearchDescriptor()->getResults().bytes();
         totalHits = hitsOf(literal) + hitsOf(groups) + hitsOf(windowed) + hitsOf(child);
-        std::printf("run %d: whole run %lld ms, rg -c sum %lld ms (%lld + %lld + %lld)\n", run + 1,
-                    static_cast<long long>(figures.back().wholeMs), static_cast<long long>(rgSums.back()),
-                    static_cast<long long>(rgMs[0]), static_cast<long long>(rgMs[1]),
-                    static_cast<long long>(rgMs[2]));
+        std::printf("run %d: whole run %lld ms, rg -c sum %lld ms (%lld + %lld + %lld), ratio %.2f; peak "
+                    "memory above the open file %.1f MB, %.0f bytes per hit\n",
+                    run + 1, static_cast<long long>(figures.back().wholeMs),
+                    static_cast<long long>(rgSums.back()), static_cast<long long>(rgMs[0]),
+                    static_cast<long long>(rgMs[1]), static_cast<long long>(rgMs[2]),
+                    double(figures.back().wholeMs) / double(std::max<qint64>(1, rgSums.back())),
+                    peaksKb.back() / 1024.0, totalHits ? peaksKb.back() * 1024.0 / double(totalHits) : 0.0);
     }
+    std::vector<qint64> sortedPeaks = peaksKb;
+    std::sort(sortedPeaks.begin(), sortedPeaks.end());
+    const qint64 peakKb = sortedPeaks[sortedPeaks.size() / 2];
     std::vector<size_t> order(figures.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -386,9 +427,12 @@ int main(int argc, char** argv)
         static_cast<long long>(hitsOf(groups)), static_cast<long long>(rgCounts[1]),
         static_cast<long long>(hitsOf(windowed)), static_cast<long long>(rgCounts[2]),
         static_cast<long long>(hitsOf(child)), static_cast<long long>(host.handedOver));
+    if (modal->dialogs > 0)
+        std::printf("error dialogs: %lld; the last: %s\n", static_cast<long long>(modal->dialogs),
+                    qPrintable(modal->last));
     if (hitsOf(groups) > 0)
         std::printf("sample: %s\n",
-                    qPrintable(groups->getSearchDescriptor()->getResults()[0]->lineDesc->lineText));
+                    qPrintable(groups->getSearchDescriptor()->getResults().look(0)->lineDesc->lineText));
     std::printf("median of %d runs: whole run (search, recording, mapping, child search, hand-over) %lld ms; "
                 "median rg -c sum %lld ms; ratio %.2f\n",
                 runs, static_cast<long long>(median.wholeMs),
@@ -413,9 +457,17 @@ int main(int argc, char** argv)
             static_cast<long long>(totalHits), static_cast<long long>(letGoMs[letGoMs.size() / 2]),
             static_cast<long long>(letGoMs.back()), static_cast<long long>(median.wholeMs));
     }
-    std::printf("peak memory above the open file: %.1f MB for %lld hits = %.0f bytes per hit\n",
-                peakKb / 1024.0, static_cast<long long>(totalHits),
-                totalHits ? peakKb * 1024.0 / double(totalHits) : 0.0);
+    std::printf("patterns: literal %s, two groups %s (%s), windowed %s in %s .. %s, child %s (%s)\n",
+                qPrintable(p.literal), qPrintable(p.twoGroups), qPrintable(p.groups), qPrintable(p.windowed),
+                qPrintable(p.windowStart), qPrintable(p.windowEnd), qPrintable(p.child),
+                qPrintable(p.childGroup));
+    std::printf("held by the results after the run (blocks and kept lines, records not counted): %.1f MB = "
+                "%.0f bytes per hit\n",
+                heldBytes / 1048576.0, totalHits ? double(heldBytes) / double(totalHits) : 0.0);
+    std::printf("peak memory above the open file, median of %d runs: %.1f MB for %lld hits = %.0f bytes per "
+                "hit (largest %.1f MB)\n",
+                runs, peakKb / 1024.0, static_cast<long long>(totalHits),
+                totalHits ? peakKb * 1024.0 / double(totalHits) : 0.0, sortedPeaks.back() / 1024.0);
     std::printf(
         "progress window: %lld paints, longest gap between paints %lld ms, longest UI loop gap %lld ms\n",
         static_cast<long long>(median.paints), static_cast<long long>(median.longestPaintGapMs),
@@ -450,5 +502,6 @@ int main(int argc, char** argv)
                 phaseName(cancelled.cancelledIn), static_cast<long long>(cancelled.cancelToCloseMs),
                 static_cast<long long>(cancelled.wholeMs));
     }
+    ModalService::install(previousModal);
     return 0;
 }

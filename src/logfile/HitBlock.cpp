@@ -35,6 +35,25 @@ struct ReadWindow
 
 thread_local ReadWindow tWindow;
 
+// Set while a run settles on this thread: its records go at once, on the thread that made and
+// mapped them, instead of piling up for the disposal thread while the walk makes more.
+thread_local bool tFreeHere = false;
+
+// The deleter of a run's records and lines: on the disposal thread, unless the run settles.
+template <class T> struct RunDeleter
+{
+    void operator()(std::remove_extent_t<T>* item) const
+    {
+        if (!tFreeHere) {
+            Disposal::deleteLater<T>(item);
+        } else if constexpr (std::is_array_v<T>) {
+            delete[] item;
+        } else {
+            delete item;
+        }
+    }
+};
+
 // A matcher of the pattern last used for groups on this thread.
 struct RematchCache
 {
@@ -112,11 +131,94 @@ thread_local RunBytes tRunBytes;
 // A run of hits whose bytes lie further apart than this is read hit by hit through the window.
 constexpr qint64 kRunReadLimit = 8 << 20;
 
-// A hit's line and match, side by side in the run's one block of lines.
+// A hit's line and match, side by side in the run's one block of lines, and where the line's text
+// stands in the run's buffer of texts (-1: a text of its own), to tell a changed line when the run
+// settles.
 struct RunLine
 {
     LineDescriptor line;
     SearchMatch match;
+    // The text as made (sharing its buffer): a changed line keeps only what differs from it.
+    QString made;
+    bool kept = false;
+
+    void keepMade()
+    {
+        made = line.lineText;
+        kept = true;
+    }
+    bool unchanged() const
+    {
+        return kept && line.lineText.size() == made.size() &&
+               (made.isEmpty() || line.lineText.constData() == made.constData());
+    }
+};
+
+// How a settled line's text is kept: not at all (the file's, or the parent's, is its text), whole in
+// one of three forms, the smallest that holds it exactly, or as the part a mapping changed between
+// a start and an end the line shares with its source's text (their lengths, then the part in
+// Latin-1 or UTF-16).
+enum class Form : quint32 {
+    Source = 0,
+    Latin1 = 1,
+    Utf8 = 2,
+    Utf16 = 3,
+    SplicedLatin1 = 4,
+    SplicedUtf16 = 5
+};
+constexpr quint32 kFormShift = 29;
+// A shared start and end shorter than this together are not worth their lengths.
+constexpr qsizetype kSpliceAtLeast = 16;
+constexpr quint32 kEndMask = (1u << kFormShift) - 1;
+
+Form formOf(QStringView text)
+{
+    if (QtPrivate::isLatin1(text))
+        return Form::Latin1;
+    // A lone surrogate has no UTF-8 form.
+    return QtPrivate::isValidUtf16(text) ? Form::Utf8 : Form::Utf16;
+}
+
+// How many units two texts share from their starts, of at most n: eight bytes a step.
+qsizetype sharedStart(const char16_t* a, const char16_t* b, qsizetype n)
+{
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        quint64 x;
+        quint64 y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y)
+            break;
+    }
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// The same from their ends (a and b point past them).
+qsizetype sharedEnd(const char16_t* a, const char16_t* b, qsizetype n)
+{
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        quint64 x;
+        quint64 y;
+        std::memcpy(&x, a - i - 4, 8);
+        std::memcpy(&y, b - i - 4, 8);
+        if (x != y)
+            break;
+    }
+    while (i < n && a[-1 - i] == b[-1 - i])
+        ++i;
+    return i;
+}
+
+// A span a settled run keeps: its positions and its commands, one of the run's command lists.
+struct KeptSpan
+{
+    qint32 start;
+    qint32 end;
+    quint32 commands;
 };
 
 // The lines of a run, and the room for their spans that a recording asks for, in one block for the
@@ -156,11 +258,93 @@ struct HitBlock::Run
 {
     std::vector<std::shared_ptr<SearchDescriptor>> kept;
     std::shared_ptr<RunLines> lines;
+    // Hits of the run counted as finished (settle).
+    std::atomic<qsizetype> finished{0};
+};
+
+// What a settled run keeps: per hit the end of its kept text in bytes, with the text's form in the
+// top two bits (a hit of the source's text keeps none), the texts side by side in one block, and
+// the kept spans.
+struct HitBlock::Settled
+{
+    std::vector<quint32> entries;
+    std::unique_ptr<char[]> bytes;
+    qint64 longest = 0;
+    // Per hit, the end of its spans in spans; empty when the run keeps none.
+    std::vector<quint32> spanEnds;
+    std::vector<KeptSpan> spans;
+    std::vector<CmdList> commands;
+
+    Form form(qsizetype j) const { return Form(entries[size_t(j)] >> kFormShift); }
+    quint32 begin(qsizetype j) const { return j == 0 ? 0 : entries[size_t(j) - 1] & kEndMask; }
+    quint32 end(qsizetype j) const { return entries[size_t(j)] & kEndMask; }
+    bool hasSpans(qsizetype j) const
+    {
+        return !spanEnds.empty() && spanEnds[size_t(j)] > (j == 0 ? 0 : spanEnds[size_t(j) - 1]);
+    }
+    bool spliced(qsizetype j) const { return form(j) >= Form::SplicedLatin1; }
+    // Hit j's kept text into out; false when it keeps none. source: the hit's text as its source
+    // gives it, for a spliced one.
+    bool text(qsizetype j, QString& out, const QString* source) const
+    {
+        const Form kept = form(j);
+        if (kept == Form::Source)
+            return false;
+        const char* from = bytes.get() + begin(j);
+        const qsizetype size = qsizetype(end(j) - begin(j));
+        if (kept >= Form::SplicedLatin1) {
+            quint32 shared[2];
+            std::memcpy(shared, from, sizeof(shared));
+            const qsizetype have = source ? source->size() : 0;
+            // A source cut short since gives what it still has.
+            const qsizetype head = std::min<qsizetype>(shared[0], have);
+            const qsizetype tail = std::min<qsizetype>(shared[1], have - head);
+            const char* middle = from + sizeof(shared);
+            const bool latin1 = kept == Form::SplicedLatin1;
+            const qsizetype middleBytes = size - qsizetype(sizeof(shared));
+            const qsizetype middleSize = latin1 ? middleBytes : middleBytes / 2;
+            TextBuffers::setLength(out, head + middleSize + tail);
+            char16_t* to = reinterpret_cast<char16_t*>(out.data());
+            if (head > 0)
+                std::memcpy(to, source->constData(), size_t(head) * 2);
+            if (latin1)
+                for (qsizetype i = 0; i < middleSize; ++i)
+                    to[head + i] = quint8(middle[i]);
+            else if (middleSize > 0)
+                std::memcpy(to + head, middle, size_t(middleSize) * 2);
+            if (tail > 0)
+                std::memcpy(to + head + middleSize, source->constData() + have - tail, size_t(tail) * 2);
+            return true;
+        }
+        switch (kept) {
+        case Form::Latin1: {
+            TextBuffers::setLength(out, size);
+            char16_t* to = reinterpret_cast<char16_t*>(out.data());
+            for (qsizetype i = 0; i < size; ++i)
+                to[i] = quint8(from[i]);
+            break;
+        }
+        case Form::Utf8:
+            out = QString::fromUtf8(from, size);
+            break;
+        default:
+            TextBuffers::assign(out, QStringView(reinterpret_cast<const char16_t*>(from), size / 2));
+            break;
+        }
+        return true;
+    }
+    qint64 bytesHeld() const
+    {
+        return qint64(sizeof(Settled) + entries.capacity() * sizeof(quint32) +
+                      (entries.empty() ? 0 : end(qsizetype(entries.size()) - 1)) +
+                      spanEnds.capacity() * sizeof(quint32) + spans.capacity() * sizeof(KeptSpan) +
+                      commands.capacity() * sizeof(CmdList));
+    }
 };
 
 struct HitBlock::RunTable
 {
-    explicit RunTable(size_t count) : runs(count) {}
+    explicit RunTable(size_t count) : runs(count), settled(count) {}
     ~RunTable()
     {
         for (auto& run : runs)
@@ -170,12 +354,20 @@ struct HitBlock::RunTable
     RunTable& operator=(const RunTable&) = delete;
 
     std::vector<std::atomic<Run*>> runs;
+    // Written only as a run settles, when no other thread reads the block; immutable once made, so
+    // copies of the block share them.
+    std::vector<std::shared_ptr<const Settled>> settled;
 };
 
 HitBlock::HitBlock(std::shared_ptr<const LineIndex> source, qint64 firstLine, qint64 baseOffset,
                    int groupCount, std::shared_ptr<const Pcre2Regex> rematch)
     : mSource(std::move(source)), mRematch(std::move(rematch)), mFirstLine(firstLine),
       mBaseOffset(baseOffset), mGroupCount(groupCount)
+{
+}
+
+HitBlock::HitBlock(std::shared_ptr<const HitList> parent, qint64 firstLine, int groupCount)
+    : mParent(std::move(parent)), mFirstLine(firstLine), mGroupCount(groupCount)
 {
 }
 
@@ -199,6 +391,22 @@ bool HitBlock::fits(qint64 lineNumber, qint64 offset, qint64 length) const
     return !mExplicit && line >= 0 && line < qint64(kUnset) && at >= 0 && at < qint64(kUnset) &&
            length >= 0 && length < qint64(kUnset) &&
            mGroups.size() + size_t(2 * mGroupCount) < (size_t(1) << kIndexBits);
+}
+
+bool HitBlock::fitsDerived(qint64 lineNumber, qsizetype parentHit, qsizetype length) const
+{
+    return mParent && parentHit < mParent->size() && fits(lineNumber, parentHit, length);
+}
+
+void HitBlock::addDerived(qint64 lineNumber, qsizetype parentHit, qsizetype length, const qsizetype* offsets)
+{
+    if (!fitsDerived(lineNumber, parentHit, length))
+        throw OutOfBoundsException(
+            QStringLiteral("HitBlock -- hit %1 of the parent does not fit the block").arg(parentHit));
+    const auto index = quint32(mGroups.size());
+    addRecordOf(Kind::Matched, lineNumber, parentHit, length, index);
+    for (int i = 0; i < 2 * mGroupCount; ++i)
+        mGroups.push_back(offsets[i] < 0 || offsets[i] > length ? kUnset : quint32(offsets[i]));
 }
 
 void HitBlock::addRecordOf(Kind kind, qint64 lineNumber, qint64 offset, qint64 length, quint32 index)
@@ -249,6 +457,8 @@ void HitBlock::addRecord(std::shared_ptr<SearchDescriptor> hit)
 
 bool HitBlock::canTake(const HitBlock& other) const
 {
+    if (mParent || other.mParent)
+        return false;
     if (mExplicit || other.mExplicit || other.mSource != mSource || other.mRematch != mRematch ||
         other.mGroupCount != mGroupCount || other.mRecords.empty())
         return other.mRecords.empty() && !other.mExplicit;
@@ -310,12 +520,12 @@ HitBlock::Run* HitBlock::runOf(qsizetype k) const
     const size_t r = size_t(k / kRunHits);
     if (Run* run = table()->runs[r].load(std::memory_order_acquire))
         return run;
-    return makeRun(r, Bytes());
+    return mParent ? makeDerivedRun(r) : makeRun(r, Bytes());
 }
 
 void HitBlock::makeRecords(const char* bytes, qint64 base, qint64 size) const
 {
-    if (mExplicit || isEmpty())
+    if (mExplicit || mParent || isEmpty())
         return;
     RunTable* runs = table();
     for (size_t r = 0; r < runs->runs.size(); ++r)
@@ -344,8 +554,9 @@ std::shared_ptr<SearchDescriptor>& HitBlock::slot(qsizetype k)
 
 std::shared_ptr<HitBlock> HitBlock::copy() const
 {
-    auto other = mExplicit
-                     ? std::make_shared<HitBlock>()
+    auto other = mExplicit ? std::make_shared<HitBlock>()
+                 : mParent
+                     ? std::make_shared<HitBlock>(mParent, mFirstLine, mGroupCount)
                      : std::make_shared<HitBlock>(mSource, mFirstLine, mBaseOffset, mGroupCount, mRematch);
     other->mRecords = mRecords;
     other->mGroups = mGroups;
@@ -358,11 +569,21 @@ std::shared_ptr<HitBlock> HitBlock::copy() const
     // Both blocks hold the same records from here on, as two lists of shared records do.
     if (isEmpty())
         return other;
-    auto* table = new RunTable(size_t((size() + kRunHits - 1) / kRunHits));
+    const RunTable* mine = table();
+    auto* table = new RunTable(mine->runs.size());
     other->mTable.store(table, std::memory_order_release);
-    for (qsizetype k = 0; k < size(); k += kRunHits) {
-        const Run* run = runOf(k);
-        table->runs[size_t(k / kRunHits)].store(new Run{run->kept, run->lines}, std::memory_order_release);
+    for (size_t r = 0; r < mine->runs.size(); ++r) {
+        // A settled run's records are made again by each block from what it kept.
+        table->settled[r] = mine->settled[r];
+        const Run* run = mine->runs[r].load(std::memory_order_acquire);
+        if (!run && table->settled[r])
+            continue;
+        if (!run)
+            run = runOf(qsizetype(r) * kRunHits);
+        auto* same = new Run;
+        same->kept = run->kept;
+        same->lines = run->lines;
+        table->runs[r].store(same, std::memory_order_release);
     }
     return other;
 }
@@ -403,6 +624,8 @@ qint64 HitBlock::filePosition(qsizetype k) const
         const auto& hit = mKept[size_t(k)];
         return hit && hit->lineDesc ? hit->lineDesc->filePosition : -1;
     }
+    if (mParent)
+        return mParent->filePosition(qsizetype(mRecords[size_t(k)].offset));
     return mBaseOffset + mRecords[size_t(k)].offset;
 }
 
@@ -557,8 +780,8 @@ HitBlock::Run* HitBlock::makeRun(size_t r, const Bytes& given) const
     // its block, and a line's block is held by its record, never the other way round.
     // Both go on the disposal thread, as the block's own records do.
     std::shared_ptr<SearchDescriptor[]> records(new SearchDescriptor[size_t(count)],
-                                                Disposal::Deleter<SearchDescriptor[]>{});
-    std::shared_ptr<RunLines> lines(new RunLines(count), Disposal::Deleter<RunLines>{});
+                                                RunDeleter<SearchDescriptor[]>{});
+    std::shared_ptr<RunLines> lines(new RunLines(count), RunDeleter<RunLines>{});
     run->lines = lines;
 
     // The run's bytes in one read when they lie close together.
@@ -676,13 +899,402 @@ HitBlock::Run* HitBlock::makeRun(size_t r, const Bytes& given) const
             hit.rxMatch = std::shared_ptr<const SearchMatch>(lines, &made.match);
     }
 
+    for (qsizetype j = 0; j < count; ++j)
+        lines->lines[size_t(j)].keepMade();
     RunTable* table = mTable.load(std::memory_order_acquire);
+    if (const std::shared_ptr<const Settled>& settled = table->settled[r])
+        restoreSettled(*settled, *run);
     Run* expected = nullptr;
     // Should another thread have made the same run meanwhile, the first one made stays.
     if (table->runs[r].compare_exchange_strong(expected, run.get(), std::memory_order_acq_rel,
                                                std::memory_order_acquire))
         return run.release();
     return expected;
+}
+
+HitBlock::Run* HitBlock::makeDerivedRun(size_t r) const
+{
+    const qsizetype first = qsizetype(r) * kRunHits;
+    const qsizetype count = std::min<qsizetype>(kRunHits, size() - first);
+    auto run = std::make_unique<Run>();
+    run->kept.resize(size_t(count));
+    std::shared_ptr<SearchDescriptor[]> records(new SearchDescriptor[size_t(count)],
+                                                RunDeleter<SearchDescriptor[]>{});
+    std::shared_ptr<RunLines> lines(new RunLines(count), RunDeleter<RunLines>{});
+    run->lines = lines;
+    // The parent's texts, copied side by side into one buffer: each line's text and its match's
+    // subject share it, as a file run's do.
+    qsizetype units = 0;
+    for (qsizetype j = 0; j < count; ++j)
+        units += qsizetype(mRecords[size_t(first + j)].length) + 1;
+    QString texts(units, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(texts.data());
+    qsizetype used = 0;
+    QString buffer;
+    constexpr int kInlineGroups = 8;
+    qsizetype inlineOffsets[2 * kInlineGroups];
+    std::vector<qsizetype> spilled;
+    qsizetype* offsets = inlineOffsets;
+    if (mGroupCount > kInlineGroups) {
+        spilled.resize(size_t(2 * mGroupCount));
+        offsets = spilled.data();
+    }
+    for (qsizetype j = 0; j < count; ++j) {
+        const Record& record = mRecords[size_t(first + j)];
+        RunLine& made = lines->lines[size_t(j)];
+        made.line.lineNumber = mFirstLine + record.line;
+        made.line.filePosition = mParent->filePosition(qsizetype(record.offset));
+        SearchDescriptor& hit = records[size_t(j)];
+        hit.lineDesc = std::shared_ptr<LineDescriptor>(lines, &made.line);
+        run->kept[size_t(j)] = std::shared_ptr<SearchDescriptor>(records, &hit);
+        const QString& from = mParent->text(qsizetype(record.offset), buffer);
+        // The parent's text is the one the hit was found on; should it have changed since, the
+        // groups still point into the text of the hit's length.
+        const qsizetype size = std::min<qsizetype>(from.size(), record.length);
+        std::copy_n(reinterpret_cast<const char16_t*>(from.constData()), size, out + used);
+        out[used + size] = u'\0';
+        made.line.lineText = TextBuffers::sharedPart(texts, used, size);
+        used += size + 1;
+        const quint32 index = record.info & ((1u << kIndexBits) - 1);
+        for (int i = 0; i < 2 * mGroupCount; ++i) {
+            const quint32 at = mGroups[index + quint32(i)];
+            offsets[i] = at == kUnset || qsizetype(at) > size ? -1 : qsizetype(at);
+        }
+        made.match = SearchMatch(made.line.lineText, offsets, mGroupCount);
+        if (made.match.hasMatch())
+            hit.rxMatch = std::shared_ptr<const SearchMatch>(lines, &made.match);
+        made.keepMade();
+    }
+    RunTable* table = mTable.load(std::memory_order_acquire);
+    if (const std::shared_ptr<const Settled>& settled = table->settled[r])
+        restoreSettled(*settled, *run);
+    Run* expected = nullptr;
+    if (table->runs[r].compare_exchange_strong(expected, run.get(), std::memory_order_acq_rel,
+                                               std::memory_order_acquire))
+        return run.release();
+    return expected;
+}
+
+void HitBlock::restoreSettled(const Settled& settled, Run& run) const
+{
+    RunLines& lines = *run.lines;
+    for (qsizetype j = 0; j < lines.count; ++j) {
+        LineDescriptor& line = lines.lines[size_t(j)].line;
+        QString text;
+        if (settled.text(j, text, &line.lineText))
+            line.lineText = std::move(text);
+        if (!settled.hasSpans(j))
+            continue;
+        const quint32 from = j == 0 ? 0 : settled.spanEnds[size_t(j) - 1];
+        const quint32 to = settled.spanEnds[size_t(j)];
+        line.metaData.reserve(qsizetype(to - from));
+        for (quint32 s = from; s < to; ++s) {
+            const KeptSpan& span = settled.spans[s];
+            LineMetaData& made = line.metaData.emplaceBack(span.start, span.end);
+            made.cmds = settled.commands[span.commands];
+        }
+    }
+}
+
+void HitBlock::settle(qsizetype first, qsizetype end, SpanFilter keep) const
+{
+    if (mExplicit || first >= end)
+        return;
+    RunTable* runs = mTable.load(std::memory_order_acquire);
+    if (!runs)
+        return;
+    end = std::min(end, size());
+    for (qsizetype k = std::max<qsizetype>(0, first); k < end;) {
+        const size_t r = size_t(k / kRunHits);
+        const qsizetype runEnd = std::min(end, qsizetype(r + 1) * kRunHits);
+        const qsizetype runSize = std::min<qsizetype>(kRunHits, size() - qsizetype(r) * kRunHits);
+        if (Run* run = runs->runs[r].load(std::memory_order_acquire)) {
+            const qsizetype done = runEnd - k;
+            if (run->finished.fetch_add(done, std::memory_order_acq_rel) + done == runSize)
+                settleRun(r, keep);
+        }
+        k = runEnd;
+    }
+}
+
+void HitBlock::settleRun(size_t r, SpanFilter keep) const
+{
+    RunTable& table = *mTable.load(std::memory_order_acquire);
+    Run* run = table.runs[r].load(std::memory_order_acquire);
+    RunLines& lines = *run->lines;
+    const qsizetype count = lines.count;
+    qint64 bytes = 0;
+    qsizetype spans = 0;
+    bool changed = false;
+    for (qsizetype j = 0; j < count; ++j) {
+        const SearchDescriptor* hit = run->kept[size_t(j)].get();
+        const RunLine& made = lines.lines[size_t(j)];
+        // A record given in place of the run's own, or one that holds more than a line and its
+        // match, stays as it is, and with it the run.
+        if (!hit || hit->lineDesc.get() != &made.line ||
+            (hit->rxMatch && hit->rxMatch.get() != &made.match) || !hit->subDescs.isEmpty() ||
+            made.line.lineDecorator() != 0 || made.line.lineStartPixel() != 0 ||
+            made.line.lineEndPixel() != 0)
+            return;
+        if (!made.unchanged()) {
+            changed = true;
+            // At most: the whole text in UTF-8, or its changed part with the two lengths.
+            bytes += 3 * made.line.lineText.size() + 8;
+        }
+        for (const LineMetaData& span : made.line.metaData)
+            spans += keep && keep(span) ? 1 : 0;
+    }
+    if (bytes > qint64(kEndMask))
+        return;
+    std::shared_ptr<Settled> settled;
+    if (changed || spans > 0) {
+        settled = std::make_shared<Settled>();
+        settled->entries.resize(size_t(count));
+        // Written in this thread's room first: the run keeps just the bytes it uses.
+        thread_local std::vector<char> room;
+        room.resize(size_t(std::max<qint64>(bytes, 1)));
+        if (spans > 0) {
+            settled->spanEnds.resize(size_t(count));
+            settled->spans.reserve(size_t(spans));
+        }
+        quint32 at = 0;
+        for (qsizetype j = 0; j < count; ++j) {
+            const RunLine& made = lines.lines[size_t(j)];
+            Form form = Form::Source;
+            if (!made.unchanged()) {
+                QStringView text(made.line.lineText);
+                char* to = room.data() + at;
+                settled->longest = std::max<qint64>(settled->longest, text.size());
+                // The start and end the line shares with the text it was made from.
+                const QStringView source(made.made);
+                const qsizetype most = std::min(text.size(), source.size());
+                const qsizetype head = sharedStart(text.utf16(), source.utf16(), most);
+                const qsizetype tail =
+                    sharedEnd(text.utf16() + text.size(), source.utf16() + source.size(), most - head);
+                if (made.kept && head + tail >= kSpliceAtLeast) {
+                    const quint32 shared[2] = {quint32(head), quint32(tail)};
+                    std::memcpy(to, shared, sizeof(shared));
+                    to += sizeof(shared);
+                    at += quint32(sizeof(shared));
+                    text = text.mid(head, text.size() - head - tail);
+                    form = QtPrivate::isLatin1(text) ? Form::SplicedLatin1 : Form::SplicedUtf16;
+                } else {
+                    form = formOf(text);
+                }
+                const qsizetype size = text.size();
+                if (form == Form::Latin1 || form == Form::SplicedLatin1) {
+                    const char16_t* from = text.utf16();
+                    for (qsizetype i = 0; i < size; ++i)
+                        to[i] = char(from[i]);
+                    at += quint32(size);
+                } else if (form == Form::Utf16 || form == Form::SplicedUtf16) {
+                    std::memcpy(to, text.utf16(), size_t(size) * 2);
+                    at += quint32(size * 2);
+                } else {
+                    const QByteArray utf8 = text.toUtf8();
+                    std::memcpy(to, utf8.constData(), size_t(utf8.size()));
+                    at += quint32(utf8.size());
+                }
+            }
+            settled->entries[size_t(j)] = at | (quint32(form) << kFormShift);
+            if (spans == 0)
+                continue;
+            for (const LineMetaData& span : made.line.metaData) {
+                if (!keep(span))
+                    continue;
+                // The spans of one action share its command: the run keeps each list once.
+                constexpr quint32 kLookedAt = 32;
+                quint32 index = 0;
+                while (index < settled->commands.size() && index < kLookedAt &&
+                       !settled->commands[index].sameAs(span.cmds))
+                    ++index;
+                if (index == kLookedAt)
+                    index = quint32(settled->commands.size());
+                if (index == settled->commands.size())
+                    settled->commands.push_back(span.cmds);
+                settled->spans.push_back(KeptSpan{span.startIdx, span.endIdx, index});
+            }
+            settled->spanEnds[size_t(j)] = quint32(settled->spans.size());
+        }
+        settled->bytes.reset(new char[std::max<size_t>(at, 1)]);
+        std::memcpy(settled->bytes.get(), room.data(), at);
+        settled->spans.shrink_to_fit();
+        settled->commands.shrink_to_fit();
+    }
+    table.settled[r] = std::move(settled);
+    table.runs[r].store(nullptr, std::memory_order_release);
+    tFreeHere = true;
+    delete run;
+    tFreeHere = false;
+}
+
+const QString& HitBlock::fileText(qsizetype k, QString& buffer) const
+{
+    const Record& record = mRecords[size_t(k)];
+    const auto kind = Kind(record.info >> kIndexBits);
+    if (mParent)
+        return mParent->text(qsizetype(record.offset), buffer);
+    if (kind == Kind::Replaced) {
+        const quint32 index = record.info & ((1u << kIndexBits) - 1);
+        TextBuffers::assign(buffer, QStringView(mReplaced).mid(mGroups[index], mGroups[index + 1]));
+        return buffer;
+    }
+    qint64 available = 0;
+    const char* data = windowBytes(mBaseOffset + record.offset, record.length, available);
+    TextBuffers::setLength(buffer, qsizetype(available));
+    if (available > 0 && !widenAscii(data, qsizetype(available), reinterpret_cast<char16_t*>(buffer.data())))
+        buffer = QString::fromUtf8(data, qsizetype(available));
+    return buffer;
+}
+
+const QString& HitBlock::text(qsizetype k, QString& buffer) const
+{
+    const auto ofRecord = [&buffer](const std::shared_ptr<SearchDescriptor>& hit) -> const QString& {
+        if (hit && hit->lineDesc)
+            return hit->lineDesc->lineText;
+        if (hit && hit->rxMatch)
+            return hit->rxMatch->subject();
+        TextBuffers::setLength(buffer, 0);
+        return buffer;
+    };
+    if (mExplicit)
+        return ofRecord(mKept[size_t(k)]);
+    const size_t r = size_t(k / kRunHits);
+    if (const RunTable* table = mTable.load(std::memory_order_acquire)) {
+        if (const Run* run = table->runs[r].load(std::memory_order_acquire))
+            return ofRecord(run->kept[size_t(k % kRunHits)]);
+        if (const Settled* settled = table->settled[r].get()) {
+            const qsizetype j = k % kRunHits;
+            if (settled->spliced(j)) {
+                // The source's text is read first, into a buffer of this thread's own for each level
+                // of parents (a parent's text may be spliced too).
+                constexpr int kLevels = 8;
+                thread_local QString sources[kLevels];
+                thread_local int level = 0;
+                QString deeper;
+                QString& source = level < kLevels ? sources[level] : deeper;
+                ++level;
+                struct Leave
+                {
+                    int& level;
+                    ~Leave() { --level; }
+                } leave{level};
+                settled->text(j, buffer, &fileText(k, source));
+                return buffer;
+            }
+            if (settled->text(j, buffer, nullptr))
+                return buffer;
+        }
+    }
+    return fileText(k, buffer);
+}
+
+qint64 HitBlock::longestText(qsizetype first, qsizetype end, qint64 atLeast) const
+{
+    qint64 longest = atLeast;
+    QString buffer;
+    end = std::min(end, size());
+    if (mExplicit) {
+        for (qsizetype k = first; k < end; ++k)
+            longest = std::max<qint64>(longest, text(k, buffer).size());
+        return longest;
+    }
+    const RunTable* table = mTable.load(std::memory_order_acquire);
+    for (qsizetype k = first; k < end;) {
+        const size_t r = size_t(k / kRunHits);
+        const qsizetype runFirst = qsizetype(r) * kRunHits;
+        const qsizetype runEnd = std::min(end, runFirst + kRunHits);
+        const Run* run = table ? table->runs[r].load(std::memory_order_acquire) : nullptr;
+        if (run) {
+            for (; k < runEnd; ++k) {
+                const auto& hit = run->kept[size_t(k - runFirst)];
+                longest =
+                    std::max<qint64>(longest, hit && hit->lineDesc ? hit->lineDesc->lineText.size() : 0);
+            }
+            continue;
+        }
+        const Settled* settled = table ? table->settled[r].get() : nullptr;
+        if (settled)
+            longest = std::max(longest, settled->longest);
+        for (; k < runEnd; ++k) {
+            if (settled && settled->form(k - runFirst) != Form::Source)
+                continue;
+            // A line's characters are never more than its bytes (a hit on a parent's line holds
+            // their number): only a line that could be longer than the longest so far is read.
+            const Record& record = mRecords[size_t(k)];
+            if (qint64(record.length) <= longest)
+                continue;
+            if (mParent) {
+                longest = qint64(record.length);
+                continue;
+            }
+            if (Kind(record.info >> kIndexBits) == Kind::Replaced) {
+                longest = std::max<qint64>(longest, fileText(k, buffer).size());
+                continue;
+            }
+            qint64 available = 0;
+            const char* data = windowBytes(mBaseOffset + record.offset, record.length, available);
+            const qsizetype units = TextBuffers::isAscii(data, qsizetype(available))
+                                        ? qsizetype(available)
+                                        : QString::fromUtf8(data, qsizetype(available)).size();
+            longest = std::max<qint64>(longest, units);
+        }
+    }
+    return longest;
+}
+
+void HitBlock::prefetchAfter(qsizetype k) const
+{
+    if (!mExplicit)
+        return;
+    // Three hops, each asked for a few hits before the next one needs it.
+    constexpr qsizetype kRecordAhead = 12;
+    constexpr qsizetype kLineAhead = 8;
+    constexpr qsizetype kTextAhead = 4;
+    constexpr qsizetype kTextBytes = 256;
+    const auto count = qsizetype(mKept.size());
+    if (k + kRecordAhead < count)
+        __builtin_prefetch(mKept[size_t(k + kRecordAhead)].get());
+    if (k + kLineAhead < count)
+        if (const SearchDescriptor* hit = mKept[size_t(k + kLineAhead)].get())
+            __builtin_prefetch(hit->lineDesc.get());
+    if (k + kTextAhead < count)
+        if (const SearchDescriptor* hit = mKept[size_t(k + kTextAhead)].get(); hit && hit->lineDesc) {
+            const QString& text = hit->lineDesc->lineText;
+            const char* data = reinterpret_cast<const char*>(text.constData());
+            const qsizetype bytes = std::min<qsizetype>(kTextBytes, text.size() * qsizetype(sizeof(QChar)));
+            for (qsizetype at = 0; at < bytes; at += 64)
+                __builtin_prefetch(data + at);
+        }
+}
+
+void HitBlock::prefetchHop(qsizetype k, int hop) const
+{
+    if (!mExplicit || k < 0 || k >= qsizetype(mKept.size()))
+        return;
+    const SearchDescriptor* hit = mKept[size_t(k)].get();
+    if (hop == 0 || !hit) {
+        __builtin_prefetch(hit);
+        return;
+    }
+    if (hop == 1 || !hit->lineDesc) {
+        __builtin_prefetch(hit->lineDesc.get());
+        return;
+    }
+    __builtin_prefetch(hit->lineDesc->lineText.constData());
+}
+
+qsizetype HitBlock::runsWithRecords() const
+{
+    if (mExplicit)
+        return 0;
+    const RunTable* table = mTable.load(std::memory_order_acquire);
+    if (!table)
+        return 0;
+    qsizetype made = 0;
+    for (const auto& run : table->runs)
+        made += run.load(std::memory_order_acquire) ? 1 : 0;
+    return made;
 }
 
 std::shared_ptr<SearchDescriptor> HitBlock::look(qsizetype k) const
@@ -704,19 +1316,50 @@ std::shared_ptr<SearchDescriptor> HitBlock::makeRecord(qsizetype k) const
     }
     const Record& record = mRecords[size_t(k)];
     const qint64 line = mFirstLine + record.line;
-    const qint64 position = mBaseOffset + record.offset;
     const auto kind = Kind(record.info >> kIndexBits);
     const quint32 index = record.info & ((1u << kIndexBits) - 1);
-    if (kind == Kind::Replaced)
-        return SearchDescriptor::makeHit(line, position, mReplaced.mid(mGroups[index], mGroups[index + 1]));
-    qint64 available = 0;
-    const char* data = windowBytes(position, record.length, available);
-    QString text = QString::fromUtf8(data, qsizetype(available));
-    SearchMatch match;
-    if (!matchOf(record, data, available, TextBuffers::isAscii(data, qsizetype(available)), text, match))
-        return SearchDescriptor::makeHit(line, position, std::move(text));
-    auto hit = SearchDescriptor::makeHit(line, position, std::move(text));
-    hit->rxMatch = std::make_shared<const SearchMatch>(std::move(match));
+    std::shared_ptr<SearchDescriptor> hit;
+    if (mParent) {
+        QString buffer;
+        const QString& from = mParent->text(qsizetype(record.offset), buffer);
+        QString text = from.left(qsizetype(record.length));
+        std::vector<qsizetype> offsets(size_t(2 * mGroupCount));
+        for (int i = 0; i < 2 * mGroupCount; ++i) {
+            const quint32 at = mGroups[index + quint32(i)];
+            offsets[size_t(i)] = at == kUnset || qsizetype(at) > text.size() ? -1 : qsizetype(at);
+        }
+        hit = SearchDescriptor::makeHit(line, filePosition(k), text, offsets.data(), mGroupCount);
+    } else if (kind == Kind::Replaced) {
+        hit = SearchDescriptor::makeHit(line, mBaseOffset + record.offset,
+                                        mReplaced.mid(mGroups[index], mGroups[index + 1]));
+    } else {
+        const qint64 position = mBaseOffset + record.offset;
+        qint64 available = 0;
+        const char* data = windowBytes(position, record.length, available);
+        QString text = QString::fromUtf8(data, qsizetype(available));
+        SearchMatch match;
+        const bool matched =
+            matchOf(record, data, available, TextBuffers::isAscii(data, qsizetype(available)), text, match);
+        hit = SearchDescriptor::makeHit(line, position, std::move(text));
+        if (matched)
+            hit->rxMatch = std::make_shared<const SearchMatch>(std::move(match));
+    }
+    // What a settled run kept of the hit goes on the new record.
+    const RunTable* table = mTable.load(std::memory_order_acquire);
+    const Settled* settled = table ? table->settled[size_t(k / kRunHits)].get() : nullptr;
+    if (!settled)
+        return hit;
+    const qsizetype j = k % kRunHits;
+    QString text;
+    if (settled->text(j, text, &hit->lineDesc->lineText))
+        hit->lineDesc->lineText = std::move(text);
+    if (settled->hasSpans(j)) {
+        const quint32 from = j == 0 ? 0 : settled->spanEnds[size_t(j) - 1];
+        for (quint32 s = from; s < settled->spanEnds[size_t(j)]; ++s) {
+            const KeptSpan& span = settled->spans[s];
+            hit->lineDesc->metaData.emplaceBack(span.start, span.end).cmds = settled->commands[span.commands];
+        }
+    }
     return hit;
 }
 
@@ -724,7 +1367,10 @@ qint64 HitBlock::bytes() const
 {
     qint64 kept = qint64(mKept.capacity() * sizeof(mKept[0]));
     if (const RunTable* table = mTable.load(std::memory_order_acquire)) {
-        kept += qint64(sizeof(RunTable) + table->runs.size() * sizeof(table->runs[0]));
+        kept += qint64(sizeof(RunTable) + table->runs.size() * sizeof(table->runs[0]) +
+                       table->settled.size() * sizeof(table->settled[0]));
+        for (const auto& settled : table->settled)
+            kept += settled ? settled->bytesHeld() : 0;
         for (const auto& cell : table->runs)
             if (const Run* run = cell.load(std::memory_order_acquire))
                 kept += qint64(sizeof(Run) + run->kept.capacity() * sizeof(run->kept[0]));

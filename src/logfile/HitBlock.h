@@ -14,13 +14,19 @@ class Pcre2Regex;
 // The hits of one chunk of a file search, in one block: per hit its line number, byte offset and
 // length and its match's group offsets, all small numbers relative to the block. A hit's text is
 // read from the file and decoded when the hit is first asked for; that record is then kept, so
-// whatever a mapping records on the line stays. Records are made a run of hits at a time, with one
-// read for the run's bytes, the run's records, lines and texts each in one allocation, and no lock
-// to read them once made. A block of records made elsewhere (a test, a caller's own list) holds
-// them as they are.
+// whatever a mapping records on the line stays, until the hit's run of hits is settled (see settle):
+// then the run keeps only what its mapping changed, compactly, and a record asked for afterwards is
+// made again from the file and that. Records are made a run of hits at a time, with one read for
+// the run's bytes, the run's records, lines and texts each in one allocation, and no lock to read
+// them once made. A block of hits of another search's results (a child search's) reads their texts
+// from those results instead of the file. A block of records made elsewhere (a test, a caller's
+// own list) holds them as they are.
 class HitBlock
 {
 public:
+    // Which spans a settled run keeps (the viewer's colours).
+    using SpanFilter = bool (*)(const LineMetaData&);
+
     // How a hit's match is had when its record is made.
     enum class Kind : quint32 {
         Matched = 0,  // the group offsets of the scan's own match, in bytes of the line
@@ -35,6 +41,10 @@ public:
     // valid UTF-8, whose byte offsets do not map to characters).
     HitBlock(std::shared_ptr<const LineIndex> source, qint64 firstLine, qint64 baseOffset, int groupCount,
              std::shared_ptr<const Pcre2Regex> rematch = nullptr);
+    // A block of hits on the lines of parent, another search's results: per hit the parent's hit
+    // it was found on, and groupCount groups as character offsets into that hit's text. The blocks
+    // of one search share one copy of the list (which shares its blocks).
+    HitBlock(std::shared_ptr<const HitList> parent, qint64 firstLine, int groupCount);
     // A block that holds records made elsewhere.
     HitBlock();
     ~HitBlock();
@@ -49,6 +59,10 @@ public:
     void addRematch(qint64 lineNumber, qint64 offset, qint64 length);
     void addReplaced(qint64 lineNumber, qint64 offset, qint64 length, const QString& text);
     void addRecord(std::shared_ptr<SearchDescriptor> hit);
+    // A hit of a block on a parent's hits: its line number, the parent's hit, the length of its
+    // text in characters and groupCount pairs of character offsets (-1 for an unset group).
+    bool fitsDerived(qint64 lineNumber, qsizetype parentHit, qsizetype length) const;
+    void addDerived(qint64 lineNumber, qsizetype parentHit, qsizetype length, const qsizetype* offsets);
     // Whether every hit of other can join this block, and adds them (a few hits of many chunks
     // then share one block).
     bool canTake(const HitBlock& other) const;
@@ -100,8 +114,33 @@ public:
     // The kept record when there is one, else a new one that is not kept: a read of many hits that
     // leaves no records behind.
     std::shared_ptr<SearchDescriptor> look(qsizetype k) const;
-    // The memory the block takes, kept records not included.
+    // The memory the block takes, kept records not included (what settled runs keep is).
     qint64 bytes() const;
+
+    // Counts hits first..end-1 as finished: recorded and mapped, nothing more to come on them. A run
+    // whose every hit is finished gives up its records: a line whose text a mapping or recording
+    // changed keeps the part that differs from its source's text (or the whole text when little is
+    // shared), with the run's other changed lines in one block, in Latin-1 or UTF-8 where they fit,
+    // and its spans that keep accepts, a few bytes each; a line left as its source has it keeps
+    // nothing. A record asked for afterwards is made again from the file and what was
+    // kept. Not while another thread reads the run's records; a run whose records another list gave
+    // in place of the block's own stays as it is.
+    void settle(qsizetype first, qsizetype end, SpanFilter keep) const;
+    // Hit k's text as the results show it, without making or keeping a record: the kept record's
+    // text, else what its settled run kept, else the file's line decoded into buffer (which is then
+    // returned). A hit without a line reads as its record's message.
+    const QString& text(qsizetype k, QString& buffer) const;
+    // Asks the memory for what text() reads of the records a few hits after k, in a block of records
+    // made elsewhere: each lies a hop or two away in the heap.
+    void prefetchAfter(qsizetype k) const;
+    // One hop of that for hit k alone: 0 its record, 1 its line, 2 its text (each hop reads what the
+    // one before asked for).
+    void prefetchHop(qsizetype k, int hop) const;
+    // The length in characters of the longest text() of hits first..end-1, or atLeast when that is
+    // more (lines no longer than it are not read).
+    qint64 longestText(qsizetype first, qsizetype end, qint64 atLeast = 0) const;
+    // How many of the block's runs hold records now (made and not settled).
+    qsizetype runsWithRecords() const;
     bool holdsRecords() const { return mExplicit; }
     const std::shared_ptr<const LineIndex>& source() const { return mSource; }
     const std::shared_ptr<const Pcre2Regex>& rematch() const { return mRematch; }
@@ -122,6 +161,8 @@ private:
     // The kept records of file hits, kRunHits to a run.
     struct Run;
     struct RunTable;
+    // What a settled run keeps.
+    struct Settled;
     // Small enough that a run's room for spans stays below the size the allocator maps on its own.
     static constexpr qsizetype kRunHits = 128;
 
@@ -135,6 +176,12 @@ private:
         qint64 size = 0;
     };
     Run* makeRun(size_t r, const Bytes& given) const;
+    Run* makeDerivedRun(size_t r) const;
+    // Gives the lines of a run made again the texts and spans its settled state kept.
+    void restoreSettled(const Settled& settled, Run& run) const;
+    void settleRun(size_t r, SpanFilter keep) const;
+    // The text of file hit k read from the file (or the block's replacement), decoded into buffer.
+    const QString& fileText(qsizetype k, QString& buffer) const;
     RunTable* table() const;
     // A hit's bytes through this thread's window over the file; available: how many the file has.
     const char* windowBytes(qint64 position, qint64 length, qint64& available) const;
@@ -143,6 +190,8 @@ private:
                  SearchMatch& match) const;
 
     std::shared_ptr<const LineIndex> mSource;
+    // The results a derived block's hits were found on.
+    std::shared_ptr<const HitList> mParent;
     std::shared_ptr<const Pcre2Regex> mRematch;
     qint64 mFirstLine = 0;
     qint64 mBaseOffset = 0;

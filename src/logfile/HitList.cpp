@@ -2,8 +2,10 @@
 
 #include "logfile/HitBlock.h"
 #include "platform/Exceptions.h"
+#include "platform/ParallelFor.h"
 
 #include <algorithm>
+#include <atomic>
 
 HitList::HitList(std::initializer_list<value_type> hits)
 {
@@ -137,6 +139,102 @@ HitList::value_type HitList::look(qsizetype i) const
 {
     const auto [b, k] = locate(i);
     return mBlocks[b]->look(k);
+}
+
+bool HitList::holdsRecord(qsizetype i) const
+{
+    const auto [b, k] = locate(i);
+    Q_UNUSED(k);
+    return mBlocks[b]->holdsRecords();
+}
+
+const QString& HitList::text(qsizetype i, QString& buffer) const
+{
+    const auto [b, k] = locate(i);
+    return mBlocks[b]->text(k, buffer);
+}
+
+const QString& HitList::Reader::text(qsizetype i)
+{
+    if (i < mBegin || i >= mEnd || !mBlock) {
+        const auto [b, k] = mList->locate(i);
+        mBlock = mList->mBlocks[b].get();
+        mBegin = i - k;
+        mEnd = mBegin + mBlock->size();
+        mMadeElsewhere = mBlock->holdsRecords();
+    }
+    // Only a walk line after line reads the records asked for ahead.
+    if (mMadeElsewhere && i == mLast + 1)
+        mBlock->prefetchAfter(i - mBegin);
+    mLast = i;
+    return mBlock->text(i - mBegin, mBuffer);
+}
+
+void HitList::Reader::prefetch(qsizetype i, int hop)
+{
+    if (i < 0 || i >= mList->size())
+        return;
+    if (i < mAheadBegin || i >= mAheadEnd || !mAhead) {
+        const auto [b, k] = mList->locate(i);
+        mAhead = mList->mBlocks[b].get();
+        mAheadBegin = i - k;
+        mAheadEnd = mAheadBegin + mAhead->size();
+    }
+    mAhead->prefetchHop(i - mAheadBegin, hop);
+}
+
+qint64 HitList::longestText() const
+{
+    // Slices of the hits on several threads when there are many, each slice within one block.
+    constexpr qsizetype kSlice = 32768;
+    std::vector<std::pair<size_t, qsizetype>> slices;
+    for (size_t b = 0; b < mBlocks.size(); ++b)
+        for (qsizetype k = 0; k < mBlocks[b]->size(); k += kSlice)
+            slices.emplace_back(b, k);
+    std::atomic<qint64> longest{0};
+    std::atomic<size_t> next{0};
+    const int workers = mSize >= 4 * kSlice ? scanWorkers() : 1;
+    parallelFor(workers, workers, [&](qint64, qint64, int) {
+        qint64 mine = 0;
+        for (size_t s = next++; s < slices.size(); s = next++) {
+            const auto [b, k] = slices[s];
+            mine = mBlocks[b]->longestText(k, k + kSlice, mine);
+        }
+        qint64 seen = longest.load();
+        while (mine > seen && !longest.compare_exchange_weak(seen, mine)) {
+        }
+    });
+    return longest.load();
+}
+
+void HitList::settle(qsizetype first, qsizetype end, bool (*keep)(const LineMetaData&)) const
+{
+    if (first >= end || mSize == 0)
+        return;
+    auto [b, k] = locate(std::max<qsizetype>(0, first));
+    for (qsizetype left = std::min(end, mSize) - first; left > 0 && b < mBlocks.size(); ++b, k = 0) {
+        const qsizetype take = std::min(left, mBlocks[b]->size() - k);
+        mBlocks[b]->settle(k, k + take, keep);
+        left -= take;
+    }
+}
+
+void HitList::makeRecords() const
+{
+    std::atomic<size_t> next{0};
+    const int workers = mBlocks.size() > 1 ? scanWorkers() : 1;
+    parallelFor(workers, workers, [&](qint64, qint64, int) {
+        for (size_t b = next++; b < mBlocks.size(); b = next++)
+            mBlocks[b]->makeRecords(nullptr, 0, 0);
+    });
+}
+
+qsizetype HitList::runsWithRecords() const
+{
+    qsizetype made = 0;
+    for (const auto& block : mBlocks)
+        made += block->runsWithRecords();
+    return made;
 }
 
 qint64 HitList::lineNumber(qsizetype i) const

@@ -102,6 +102,30 @@ public:
         qsizetype mEnd = 0;
     };
 
+    // Reads the hits' texts as the results show them (HitBlock::text): for a walk over many hits,
+    // finding each block once. One reader per thread; a text read is valid until the next read.
+    class Reader
+    {
+    public:
+        explicit Reader(const HitList& list) : mList(&list) {}
+        const QString& text(qsizetype i);
+        // Asks the memory for one hop of what text(i) will read (HitBlock::prefetchHop), for a walk
+        // that skips lines.
+        void prefetch(qsizetype i, int hop);
+
+    private:
+        const HitList* mList;
+        const HitBlock* mAhead = nullptr;
+        qsizetype mAheadBegin = 0;
+        qsizetype mAheadEnd = 0;
+        const HitBlock* mBlock = nullptr;
+        qsizetype mBegin = 0;
+        qsizetype mEnd = 0;
+        bool mMadeElsewhere = false;
+        qsizetype mLast = -2;
+        QString mBuffer;
+    };
+
     HitList() = default;
     HitList(std::initializer_list<value_type> hits);
 
@@ -138,6 +162,20 @@ public:
     // Hit i's kept record, or when it has none a new one that is not kept: reads every hit without
     // leaving a record of each behind.
     value_type look(qsizetype i) const;
+    // Whether hit i is in a block of records made elsewhere (record(i) is then the record itself).
+    bool holdsRecord(qsizetype i) const;
+    // Hit i's text as the results show it, without making a record (see HitBlock::text).
+    const QString& text(qsizetype i, QString& buffer) const;
+    // The length in characters of the longest text of the hits.
+    qint64 longestText() const;
+    // Counts hits first..end-1 as finished, so that the runs of hits all of whose hits are give up
+    // their records (see HitBlock::settle). keep: the spans a settled run keeps.
+    void settle(qsizetype first, qsizetype end, bool (*keep)(const LineMetaData&)) const;
+    // Makes every hit's record now, the blocks shared out among threads: for a walk that must go
+    // in hit order on one thread.
+    void makeRecords() const;
+    // How many runs of hits hold records now.
+    qsizetype runsWithRecords() const;
 
     void append(value_type hit);
     void append(std::shared_ptr<const HitBlock> block);

@@ -123,6 +123,8 @@ public:
     ~CmdList() { clear(); }
 
     void swap(CmdList& other) noexcept { std::swap(mWord, other.mWord); }
+    // Whether both hold the one shared command, or are the very same list.
+    bool sameAs(const CmdList& other) const { return mWord == other.mWord; }
 
     qsizetype size() const
     {
@@ -192,7 +194,10 @@ private:
     static constexpr quintptr kSharedTag = 1;
     static_assert(alignof(SharedCmd) > 1 && alignof(Own) > 1, "the low bit tells the two apart");
 
-    static quintptr sharedWord(const SharedCmd* shared) { return reinterpret_cast<quintptr>(shared) | kSharedTag; }
+    static quintptr sharedWord(const SharedCmd* shared)
+    {
+        return reinterpret_cast<quintptr>(shared) | kSharedTag;
+    }
     const SharedCmd* shared() const
     {
         return (mWord & kSharedTag) ? reinterpret_cast<const SharedCmd*>(mWord & ~kSharedTag) : nullptr;

@@ -1,5 +1,6 @@
 #include "outputs/ReportGeneration.h"
 
+#include "logfile/HitBlock.h"
 #include "model/MyTreeViewNode.h"
 #include "model/OperationDescriptor.h"
 #include "model/RegexDescriptor.h"
@@ -24,7 +25,9 @@ void appendBlock(SearchResults& report, const ReportCommand& command, const Sear
 {
     SearchResults block;
     block.reserve(given.size() + 1);
-    for (const auto& result : given) {
+    // Each result is read without keeping a record of it: the report holds copies.
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        const std::shared_ptr<SearchDescriptor> result = given.look(i);
         if (!hasLine(result))
             continue;
         if (block.isEmpty() && !command.heading.isEmpty())
@@ -91,7 +94,8 @@ void ReportGeneration::mergeByLines(SearchResults& report, const SearchResults& 
     std::vector<Placed> placed;
     placed.reserve(size_t(given.size()));
     bool ordered = true;
-    for (const auto& result : given) {
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        const std::shared_ptr<SearchDescriptor> result = given.look(i);
         if (!hasLine(result))
             continue;
         const qint64 number = result->lineDesc->lineNumber;
@@ -124,8 +128,14 @@ void ReportGeneration::fillReport(SearchResults& report, const ReportCommand& co
 {
     if (command.clearsFirst())
         report.clear();
-    const qsizetype lineless =
-        std::count_if(given.begin(), given.end(), [](const auto& r) { return !hasLine(r); });
+    qsizetype lineless = 0;
+    for (qsizetype b = 0; b < given.blockCount(); ++b) {
+        // Only records made elsewhere can lack a line.
+        const HitBlock& block = given.block(b);
+        if (block.holdsRecords())
+            for (qsizetype k = 0; k < block.size(); ++k)
+                lineless += block.record(k) && block.record(k)->lineDesc ? 0 : 1;
+    }
     switch (command.modeKind()) {
     case ReportCommand::Mode::ByCmdsAppend:
         appendBlock(report, command, given, false);
@@ -137,9 +147,9 @@ void ReportGeneration::fillReport(SearchResults& report, const ReportCommand& co
         if (report.isEmpty()) {
             // An empty report takes the results themselves, in their own order.
             report.reserve(given.size());
-            for (const auto& result : given)
-                if (hasLine(result))
-                    report.append(result);
+            for (qsizetype i = 0; i < given.size(); ++i)
+                if (std::shared_ptr<SearchDescriptor> result = given.look(i); hasLine(result))
+                    report.append(std::move(result));
         } else {
             mergeByLines(report, given);
         }

@@ -10,9 +10,6 @@
 
 namespace {
 
-// How many lines ahead the counting pass asks the memory for the text where a line breaks.
-constexpr qint64 kTextAhead = 4;
-
 LineMetaData plainMeta(qint64 startIdx, qint64 endIdx)
 {
     return LineMetaData(startIdx, endIdx);
@@ -240,14 +237,12 @@ void LineManager::breakDownLines()
     std::atomic<bool> anyWrapped{false};
     // Each worker keeps the breaks of its own very long lines; they are merged afterwards.
     std::vector<std::vector<std::pair<qint64, std::vector<qint64>>>> found(size_t(scanWorkers()) + 1);
-    const auto countRows = [&](qint64 begin, qint64 end, const LineDescriptor* const* lines, int worker) {
+    const auto countRows = [&](qint64 begin, qint64 end, ManagedLines::Reader& lines, int worker) {
         bool wrapped = false;
         // Reused for every line, so a wrapped line costs no allocation unless it is very long.
         thread_local std::vector<qint64> breaks;
         for (qint64 i = begin; i < end; ++i) {
-            if (i + kTextAhead < end)
-                __builtin_prefetch(lines[i + kTextAhead]->lineText.constData() + width / 2);
-            const QString& text = lines[i]->lineText;
+            const QString& text = lines.text(i);
             if (text.size() <= width)
                 continue;
             wrapped = true;
@@ -298,7 +293,7 @@ LineManager::Piece LineManager::locate(qint64 subLine) const
     Piece at;
     at.line = lineOfSubLine(subLine);
     at.piece = subLine - firstSubLineOfLine(at.line);
-    const QString& text = mLines.at(at.line).lineText;
+    const QString text = mLines.text(at.line);
     at.start = pieceStart(at.line, text, at.piece);
     at.end = wraps() ? StringUtils::wrappedPieceEnd(text, at.start, mWidth) : text.size();
     return at;
@@ -331,7 +326,7 @@ LineManager::CachedLine& LineManager::cached(qint64 line) const
     if (mCache.size() >= kCacheLines)
         mCache.clear();
     CachedLine entry;
-    entry.queue = colourQueue(mLines.at(line));
+    entry.queue = colourQueue(*mLines.lineAt(line));
     return *mCache.insert(line, std::move(entry));
 }
 
@@ -341,7 +336,7 @@ LineBreakDownPtr LineManager::makeRecord(const Piece& at, qint64 from, qint64 to
     from = std::clamp<qint64>(from, 0, length);
     to = std::clamp<qint64>(to, from, length);
     const bool whole = from == 0 && to == length;
-    const QString& lineText = mLines.at(at.line).lineText;
+    const QString lineText = mLines.text(at.line);
     // A window edge inside a character of two units (an emoji) would draw half of it, a mark that
     // is not in the line: the window leaves out a character it starts in and takes whole one it
     // ends in.
@@ -411,8 +406,9 @@ QString LineManager::findMaxLengthLine() const
     qint64 bestLine = -1;
     qint64 bestStart = 0;
     qint64 bestLength = 0;
+    ManagedLines::Reader lines(mLines);
     for (qint64 i = 0; i < mLines.size(); ++i) {
-        const QString& text = mLines.at(i).lineText;
+        const QString& text = lines.text(i);
         if (text.size() <= bestLength)
             continue;
         if (!wraps() || text.size() <= mWidth) {
@@ -431,14 +427,14 @@ QString LineManager::findMaxLengthLine() const
             pos = next;
         }
     }
-    return bestLine < 0 ? QString() : mLines.at(bestLine).lineText.mid(bestStart, bestLength);
+    return bestLine < 0 ? QString() : mLines.text(bestLine).mid(bestStart, bestLength);
 }
 
 qint64 LineManager::getMaxEntryLineNumWidth() const
 {
     if (managedLines.isEmpty())
         return kNoLinesNumberWidth;
-    return QString::number(managedLines.at(managedLines.size() - 1).lineNumber).size();
+    return QString::number(managedLines.lineNumber(managedLines.size() - 1)).size();
 }
 
 qint64 LineManager::lineOfSubLine(qint64 subLine) const

@@ -3,8 +3,6 @@
 #include "platform/Exceptions.h"
 #include "platform/ParallelFor.h"
 
-#include <atomic>
-
 namespace {
 
 const std::shared_ptr<LineDescriptor>& emptyLine()
@@ -15,10 +13,6 @@ const std::shared_ptr<LineDescriptor>& emptyLine()
 
 // Below this many lines a walk over all lines runs on the calling thread alone.
 constexpr qint64 kSerialBelow = 65536;
-// Lines read at a time in a walk that makes the index, small enough to stay in the cache.
-constexpr qint64 kWalkStep = 256;
-// How many lines ahead a walk asks the memory for the lines it reads next.
-constexpr qint64 kAhead = 8;
 
 } // namespace
 
@@ -36,82 +30,87 @@ void ManagedLines::changed()
     mShared = std::make_shared<Shared>();
 }
 
-const ManagedLines::Index& ManagedLines::built() const
+void ManagedLines::check(qsizetype i) const
 {
-    if (!mShared->index)
-        parallelWalk({});
-    return *mShared->index;
+    if (i < 0 || i >= size())
+        throw OutOfBoundsException(
+            QStringLiteral("Result line %1 does not exist (%2 lines)").arg(i).arg(size()));
+}
+
+ManagedLines::Reader::Reader(const ManagedLines& lines) : mLines(&lines)
+{
+    if (lines.mFromHits)
+        mHits.emplace(lines.mHits);
+}
+
+const QString& ManagedLines::Reader::text(qsizetype i)
+{
+    mLines->check(i);
+    if (mHits)
+        return mHits->text(i);
+    // The lines and their texts lie all over the heap: each is asked for a few lines before it is read.
+    // Only a walk line after line reads the lines asked for ahead.
+    const LineList& lines = mLines->mLines;
+    constexpr qsizetype kLineAhead = 8;
+    constexpr qsizetype kTextAhead = 4;
+    if (i == mLast + 1) {
+        if (i + kLineAhead < lines.size())
+            __builtin_prefetch(lines[i + kLineAhead].get());
+        if (i + kTextAhead < lines.size() && lines[i + kTextAhead])
+            __builtin_prefetch(lines[i + kTextAhead]->lineText.constData());
+    }
+    mLast = i;
+    const auto& line = lines.at(i);
+    return line ? line->lineText : mEmpty;
+}
+
+void ManagedLines::Reader::prefetch(qsizetype i, int hop)
+{
+    if (mHits) {
+        mHits->prefetch(i, hop);
+        return;
+    }
+    const LineList& lines = mLines->mLines;
+    if (i < 0 || i >= lines.size() || hop == 0)
+        return;
+    if (hop == 1)
+        __builtin_prefetch(lines[i].get());
+    else if (lines[i])
+        __builtin_prefetch(lines[i]->lineText.constData());
+}
+
+QString ManagedLines::text(qsizetype i) const
+{
+    Reader reader(*this);
+    return reader.text(i);
+}
+
+qint64 ManagedLines::lineNumber(qsizetype i) const
+{
+    check(i);
+    if (!mFromHits)
+        return mLines.at(i) ? mLines.at(i)->lineNumber : 0;
+    return std::max<qint64>(0, mHits.lineNumber(i));
 }
 
 void ManagedLines::parallelWalk(const Visit& visit) const
 {
     const qint64 count = size();
-    const int workers = count < kSerialBelow ? 1 : scanWorkers();
-    if (const std::shared_ptr<const Index> made = mShared->index) {
-        if (visit)
-            parallelFor(count, workers, [&](qint64 begin, qint64 end, int worker) {
-                visit(begin, end, made->lines.data(), worker);
-            });
+    if (!visit || count == 0)
         return;
-    }
-    auto index = std::make_shared<Index>();
-    index->lines.resize(size_t(count));
-    std::atomic<qint64> longest{0};
-    const LineDescriptor* empty = emptyLine().get();
-    const LineDescriptor** lines = index->lines.data();
+    const int workers = count < kSerialBelow ? 1 : scanWorkers();
     parallelFor(count, workers, [&](qint64 begin, qint64 end, int worker) {
-        qint64 local = 0;
-        for (qint64 from = begin; from < end; from += kWalkStep) {
-            const qint64 to = std::min(end, from + kWalkStep);
-            for (qint64 i = from; i < to; ++i) {
-                // Each line is a hop away in the heap: ask for it ahead of the read.
-                if (!mFromHits && i + kAhead < end)
-                    __builtin_prefetch(mLines.at(i + kAhead).get());
-                const LineDescriptor* line = nullptr;
-                if (mFromHits) {
-                    // Plain pointers: a shared one per line would bump its count on every thread.
-                    const SearchDescriptor* hit = mHits.record(i);
-                    line = hit ? hit->lineDesc.get() : nullptr;
-                } else {
-                    line = mLines.at(i).get();
-                }
-                line = line ? line : empty;
-                lines[i] = line;
-                local = std::max<qint64>(local, line->lineText.size());
-            }
-            // The lines just read are still in the cache.
-            if (visit)
-                visit(from, to, lines, worker);
-        }
-        qint64 seen = longest.load();
-        while (local > seen && !longest.compare_exchange_weak(seen, local)) {
-        }
+        Reader reader(*this);
+        visit(begin, end, reader, worker);
     });
-    index->longest = longest.load();
-    mShared->index = std::move(index);
-}
-
-const std::vector<const LineDescriptor*>& ManagedLines::index() const
-{
-    return built().lines;
-}
-
-const LineDescriptor& ManagedLines::at(qsizetype i) const
-{
-    if (i < 0 || i >= size())
-        throw OutOfBoundsException(
-            QStringLiteral("Result line %1 does not exist (%2 lines)").arg(i).arg(size()));
-    return *built().lines[size_t(i)];
 }
 
 std::shared_ptr<LineDescriptor> ManagedLines::lineAt(qsizetype i) const
 {
-    if (i < 0 || i >= size())
-        throw OutOfBoundsException(
-            QStringLiteral("Result line %1 does not exist (%2 lines)").arg(i).arg(size()));
+    check(i);
     if (!mFromHits)
         return mLines.at(i) ? mLines.at(i) : emptyLine();
-    const auto& hit = mHits.at(i);
+    const auto hit = mHits.look(i);
     return hit && hit->lineDesc ? hit->lineDesc : emptyLine();
 }
 
@@ -121,7 +120,7 @@ void ManagedLines::append(std::shared_ptr<LineDescriptor> line)
         LineList lines;
         lines.reserve(mHits.size() + 1);
         for (qsizetype i = 0; i < mHits.size(); ++i) {
-            const auto& hit = mHits.at(i);
+            const auto hit = mHits.look(i);
             lines.append(hit ? hit->lineDesc : nullptr);
         }
         mHits = SearchResults();
@@ -143,5 +142,16 @@ void ManagedLines::clear()
 
 qint64 ManagedLines::maxLineLength() const
 {
-    return built().longest;
+    qint64 longest = mShared->longest.load(std::memory_order_acquire);
+    if (longest >= 0)
+        return longest;
+    longest = 0;
+    if (mFromHits) {
+        longest = mHits.longestText();
+    } else {
+        for (const auto& line : mLines)
+            longest = std::max<qint64>(longest, line ? line->lineText.size() : 0);
+    }
+    mShared->longest.store(longest, std::memory_order_release);
+    return longest;
 }

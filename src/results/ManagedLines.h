@@ -3,14 +3,16 @@
 #include "logfile/LineDescriptor.h"
 #include "logfile/SearchDescriptor.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
-#include <vector>
+#include <optional>
 
 // The result lines one viewer shows, in display order: the run's hit list itself or lines added one
-// by one. Handing over a hit list shares it (no copy of the list or of any line). For fast walks the
-// lines are also reached through an index of plain pointers, made once in one parallel pass (8 bytes
-// per line); the shared list keeps the lines alive while the index points at them.
+// by one. Handing over a hit list shares it (no copy of the list or of any line). Every reader of
+// the lines (the layout, the find bar, copy and save, the page of lines) reads a line's text through
+// here: for a hit list the text its hits show (HitBlock::text: a mapped line's kept text, else the
+// file's line), decoded for the read, so none of them holds a second copy of the lines.
 class ManagedLines
 {
 public:
@@ -21,27 +23,43 @@ public:
     qsizetype size() const { return mFromHits ? mHits.size() : mLines.size(); }
     bool isEmpty() const { return size() == 0; }
 
-    // The line at position i; a missing line reads as an empty line. Throws OutOfBoundsException
-    // outside 0..size() - 1.
-    const LineDescriptor& at(qsizetype i) const;
-    // The same line as a shared record (a missing line gives a shared empty one).
-    std::shared_ptr<LineDescriptor> lineAt(qsizetype i) const;
-    // The lines in order, unchecked and never null, for loops that walk them all (on any thread,
-    // once the index is made: index() on the calling thread first).
-    const std::vector<const LineDescriptor*>& index() const;
+    // Reads the texts of the lines, fastest in rising order; one reader per thread. A text read is
+    // valid until the next read through the same reader. A missing line reads as an empty one.
+    // Throws OutOfBoundsException outside 0..size() - 1.
+    class Reader
+    {
+    public:
+        explicit Reader(const ManagedLines& lines);
+        const QString& text(qsizetype i);
+        // Asks the memory for one hop of what text(i) will read: 0 the record, 1 the line, 2 the
+        // text; for a walk that skips lines, a few lines ahead of each hop's read.
+        void prefetch(qsizetype i, int hop);
 
-    // Visits the lines on several threads, a few hundred at a time: visit(begin, end, lines, worker)
-    // with lines the index. When the index is not made yet it is made in the same pass, so a walk
-    // that reads every line reads each from memory once.
-    using Visit =
-        std::function<void(qint64 begin, qint64 end, const LineDescriptor* const* lines, int worker)>;
+    private:
+        const ManagedLines* mLines;
+        std::optional<HitList::Reader> mHits;
+        QString mEmpty;
+        qsizetype mLast = -2;
+    };
+
+    // The text of line i. Throws OutOfBoundsException outside 0..size() - 1.
+    QString text(qsizetype i) const;
+    // The number of line i in its file (0 for a missing line). Throws as text does.
+    qint64 lineNumber(qsizetype i) const;
+    // Line i as a record: its text, number and spans (the colours). For hits that keep no record it
+    // is made for the call; a missing line gives a shared empty one. Throws as text does.
+    std::shared_ptr<LineDescriptor> lineAt(qsizetype i) const;
+
+    // Visits the lines on several threads when there are many: visit(begin, end, reader, worker),
+    // with a reader of the calling thread's own.
+    using Visit = std::function<void(qint64 begin, qint64 end, Reader& reader, int worker)>;
     void parallelWalk(const Visit& visit) const;
 
     // Appends the line object itself; a shared hit list becomes a list of its lines first.
     void append(std::shared_ptr<LineDescriptor> line);
     void clear();
 
-    // The greatest length of a line text in characters.
+    // The greatest length of a line text in characters (found once for the list).
     qint64 maxLineLength() const;
 
     // The same lines in the same list: copies of one ManagedLines, with no change made since.
@@ -50,18 +68,13 @@ public:
     std::shared_ptr<const void> identity() const { return mShared; }
 
 private:
-    struct Index
-    {
-        std::vector<const LineDescriptor*> lines;
-        qint64 longest = 0;
-    };
     void changed();
-    const Index& built() const;
+    void check(qsizetype i) const;
 
-    // What copies of one unchanged list share: its identity and its index, made once for all.
+    // What copies of one unchanged list share: its identity and its longest line, found once.
     struct Shared
     {
-        std::shared_ptr<const Index> index;
+        std::atomic<qint64> longest{-1};
     };
 
     SearchResults mHits;

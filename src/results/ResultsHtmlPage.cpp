@@ -13,8 +13,9 @@ qint64 linesToShow(const ManagedLines& lines, qint64 maxLines, qint64 maxCharact
 {
     const qint64 count = std::min<qint64>(lines.size(), std::max<qint64>(0, maxLines));
     qint64 characters = 0;
+    ManagedLines::Reader reader(lines);
     for (qint64 i = 0; i < count; ++i) {
-        characters += lines.at(i).lineText.size();
+        characters += reader.text(i).size();
         // Even a single line past the limit is left out: one huge line would freeze the viewer too.
         if (characters > maxCharacters)
             return i;
@@ -89,8 +90,9 @@ QString plain(const ManagedLines& lines, qint64 maxLines, qint64 maxCharacters)
 {
     const qint64 shown = linesToShow(lines, maxLines, maxCharacters);
     QString page = kHead + QStringLiteral("<span style='color:red'>");
+    ManagedLines::Reader reader(lines);
     for (qint64 i = 0; i < shown; ++i)
-        page += escaped(lines.at(i).lineText) + kLineEnd;
+        page += escaped(reader.text(i)) + kLineEnd;
     page += QStringLiteral("</span>");
     if (shown < lines.size())
         page += truncationNote(shown, lines.size());

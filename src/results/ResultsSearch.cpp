@@ -20,21 +20,8 @@ constexpr qint64 kSerialBelow = 20000;
 // Lines a worker takes at a time, the parts of the index: a worker slowed by other work on the
 // machine takes fewer parts.
 constexpr qint64 kPartLines = ResultsSearchIndex::kPartLines;
-// How many lines ahead the search asks the memory for the lines it reads next.
-constexpr qint64 kPrefetchAhead = 8;
-// How much of a text ahead is asked for: the whole of most log lines.
-constexpr qsizetype kPrefetchBytes = 256;
 // Past this share of lines passing the signatures, the lines are read in order instead.
 constexpr double kMostLines = 0.4;
-
-// Asks the memory for the first bytes of a text, a cache line at a time.
-inline void prefetchText(const QString& text)
-{
-    const char* data = reinterpret_cast<const char*>(text.constData());
-    const qsizetype bytes = std::min<qsizetype>(kPrefetchBytes, text.size() * qsizetype(sizeof(QChar)));
-    for (qsizetype at = 0; at < bytes; at += 64)
-        __builtin_prefetch(data + at);
-}
 
 // A pattern without any character that means more than itself: a line matches exactly when it
 // holds the pattern's text.
@@ -99,8 +86,7 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
     const std::shared_ptr<const Pcre2Regex> regex =
         Pcre2Regex::compile(pattern, PCRE2_USE_OFFSET_LIMIT, true);
     const auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
-    const std::vector<const LineDescriptor*>& all = lines.index();
-    const qint64 count = qint64(all.size());
+    const qint64 count = lines.size();
     if (index && !(index->isFor(lines) && index->size() == count))
         index = nullptr;
     // An index still being made waits while the lines are read; its parts made so far are used.
@@ -138,14 +124,15 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
             matcher.emplace(regex);
             matcher->setStop([&] { return cancelled() || stopped.load(std::memory_order_relaxed); });
         }
-        std::vector<std::pair<qint64, const LineDescriptor*>> candidates;
+        ManagedLines::Reader reader(lines);
+        std::vector<qint64> candidates;
         for (qint64 part = nextPart.fetch_add(1); part < parts && !stopped.load(std::memory_order_relaxed);
              part = nextPart.fetch_add(1)) {
             const qint64 begin = part * kPartLines;
             const qint64 end = std::min(count, begin + kPartLines);
             std::vector<qint64>& mine = found[size_t(part)];
-            const auto test = [&](qint64 i, const LineDescriptor* line) {
-                const QString& text = line->lineText;
+            const auto test = [&](qint64 i) {
+                const QString& text = reader.text(i);
                 if (finder && !finder->in(text))
                     return;
                 if (plain) {
@@ -166,35 +153,37 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
                     stopped.store(true, std::memory_order_relaxed);
                 }
             };
-            // The lines and their texts may lie all over the heap: each is asked for well before
-            // it is read.
-            const auto scan = [&](size_t n, auto positionOf, auto lineOf) {
+            const auto scan = [&](size_t n, auto positionOf) {
                 for (size_t k = 0; k < n && !stopped.load(std::memory_order_relaxed); ++k) {
                     if (cancelled()) {
                         stopped.store(true, std::memory_order_relaxed);
                         break;
                     }
-                    if (k + 2 * kPrefetchAhead < n)
-                        __builtin_prefetch(lineOf(k + 2 * kPrefetchAhead));
-                    if (k + kPrefetchAhead < n)
-                        prefetchText(lineOf(k + kPrefetchAhead)->lineText);
-                    test(positionOf(k), lineOf(k));
+                    test(positionOf(k));
                 }
             };
             if (!required || !index->partMade(part)) {
-                scan(
-                    size_t(end - begin), [&](size_t k) { return begin + qint64(k); },
-                    [&](size_t k) { return all[size_t(begin) + k]; });
+                scan(size_t(end - begin), [&](size_t k) { return begin + qint64(k); });
                 continue;
             }
             // The signatures are read in order; only the lines that pass are read.
             candidates.clear();
             for (qint64 i = begin; i < end; ++i)
                 if (index->mayMatch(i, *required))
-                    candidates.emplace_back(i, all[size_t(i)]);
-            scan(
-                candidates.size(), [&](size_t k) { return candidates[k].first; },
-                [&](size_t k) { return candidates[k].second; });
+                    candidates.push_back(i);
+            // The lines that pass lie apart: each is asked for hop by hop, well before it is read.
+            constexpr size_t kRecordAhead = 12;
+            constexpr size_t kLineAhead = 8;
+            constexpr size_t kTextAhead = 4;
+            scan(candidates.size(), [&](size_t k) {
+                if (k + kRecordAhead < candidates.size())
+                    reader.prefetch(candidates[k + kRecordAhead], 0);
+                if (k + kLineAhead < candidates.size())
+                    reader.prefetch(candidates[k + kLineAhead], 1);
+                if (k + kTextAhead < candidates.size())
+                    reader.prefetch(candidates[k + kTextAhead], 2);
+                return candidates[k];
+            });
         }
     });
     if (cancelled())

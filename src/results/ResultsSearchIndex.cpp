@@ -7,8 +7,6 @@ namespace {
 constexpr qint64 kSerialBelow = 65536;
 // How often the making looks at the cancel flag and for a search that wants the machine.
 constexpr qint64 kCheckEvery = 1024;
-// How many lines ahead the build asks the memory for the lines it reads next.
-constexpr qint64 kAhead = 8;
 
 inline unsigned bitOf(char16_t a, char16_t b, char16_t c)
 {
@@ -322,12 +320,12 @@ void ResultsSearchIndex::waitWhileHeld() const
 
 bool ResultsSearchIndex::make(const ManagedLines& lines, const std::atomic<bool>* cancel)
 {
-    const std::vector<const LineDescriptor*>& all = lines.index();
-    const qint64 count = std::min<qint64>(mCount, qint64(all.size()));
+    const qint64 count = std::min<qint64>(mCount, lines.size());
     const qint64 partCount = (count + kPartLines - 1) / kPartLines;
     std::atomic<qint64> nextPart{0};
     const int workers = count < kSerialBelow ? 1 : scanWorkers();
     parallelFor(workers, workers, [&](qint64, qint64, int) {
+        ManagedLines::Reader reader(lines);
         for (qint64 part = nextPart.fetch_add(1); part < partCount; part = nextPart.fetch_add(1)) {
             const qint64 begin = part * kPartLines;
             const qint64 end = std::min(count, begin + kPartLines);
@@ -337,11 +335,7 @@ bool ResultsSearchIndex::make(const ManagedLines& lines, const std::atomic<bool>
                     if (cancel && cancel->load(std::memory_order_relaxed))
                         return;
                 }
-                if (i + 2 * kAhead < end)
-                    __builtin_prefetch(all[size_t(i + 2 * kAhead)]);
-                if (i + kAhead < end)
-                    __builtin_prefetch(all[size_t(i + kAhead)]->lineText.constData());
-                mMasks[size_t(i)] = maskOf(all[size_t(i)]->lineText);
+                mMasks[size_t(i)] = maskOf(reader.text(i));
             }
             mMade[size_t(part)].store(1, std::memory_order_release);
             mPartsMade.fetch_add(1, std::memory_order_acq_rel);
@@ -353,7 +347,6 @@ bool ResultsSearchIndex::make(const ManagedLines& lines, const std::atomic<bool>
 std::shared_ptr<const ResultsSearchIndex> ResultsSearchIndex::build(const ManagedLines& lines,
                                                                     const std::atomic<bool>* cancel)
 {
-    lines.index();
     auto index = std::make_shared<ResultsSearchIndex>(lines);
     if (!index->make(lines, cancel))
         return nullptr;

@@ -3,6 +3,7 @@
 #include "actions/MacroActionTreeNode.h"
 #include "actions/SystemCallActionTreeNode.h"
 #include "logfile/DynamicBuffer.h"
+#include "logfile/HitBlock.h"
 #include "logfile/searchStats.h"
 #include "model/RegexDescriptor.h"
 #include "platform/CancelScope.h"
@@ -186,6 +187,9 @@ void AnalysisRun::searchStep(RunNode& node, searchStats& stats)
         }
     } else {
         doRegexNodeSearch(node.parent->search.get(), node.search.get(), stats);
+        // Hits found by this run are its own: nothing of an earlier run's is to be copied.
+        if (node.search && !node.search->getSearchDetails().isEmpty() && !killed())
+            node.ownHits = true;
     }
 }
 
@@ -311,11 +315,10 @@ void AnalysisRun::doRegexParallelFileSearch(const QList<RunNode*>& searches, sea
         search.clearFileSearchErrors();
         search.setResults({});
         node->ownHits = true;
-        // Hits that are mapped, searched again or handed to the viewer next are read in full:
-        // their records are made while the scan has their lines in memory.
-        const ActionTreeNode::Ptr mapping = search.getActionDetails();
-        search.setRecordsOnScan((mapping && !mapping->getSubNodes().isEmpty()) || node->childCount() > 0 ||
-                                node == mTree->selected());
+        // The scan keeps no records: a mapping makes a run of hits' records as its walk reaches
+        // them and lets them go once the run is mapped, and every other reader reads the texts
+        // from the file.
+        search.setRecordsOnScan(false);
         // The library search reads its own syntax; every other search is compiled once for this
         // run, and a pattern that does not compile fails only its own search.
         if (search.getSearchType() != FileSearchTarget::RP) {
@@ -365,6 +368,10 @@ void AnalysisRun::doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescriptor
     if (!regex)
         throw RegexException(nodeDesc->getCompileError());
     const QString replacement = nodeDesc->getReplaceDetails();
+    // The hits on the source's lines hold no text of their own: each is the source's hit it was
+    // found on and its groups, in blocks that share one copy of the source.
+    const auto parent = std::make_shared<const SearchResults>(source);
+    const int groupCount = regex->captureCount() + 1;
     // The source is matched in pieces, on several threads when it is large; the hits keep the
     // source's order, and a failure keeps the hits found before it.
     constexpr qsizetype kPiece = 2048;
@@ -381,40 +388,81 @@ void AnalysisRun::doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescriptor
         Pcre2Matcher matcher(regex);
         // One match over a long line can take minutes; Cancel reaches inside it.
         matcher.setStop([this] { return killed(); });
+        HitList::Reader texts(source);
+        std::vector<qsizetype> offsets(size_t(2 * groupCount));
         for (qsizetype piece = next++; piece < pieces; piece = next++) {
             Piece& out = found[static_cast<size_t>(piece)];
+            std::shared_ptr<HitBlock> block;
+            const auto flush = [&] {
+                if (block && !block->isEmpty()) {
+                    block->squeeze();
+                    out.hits.append(std::shared_ptr<const HitBlock>(std::move(block)));
+                }
+                block.reset();
+            };
             try {
                 const qsizetype end = std::min(source.size(), (piece + 1) * kPiece);
                 for (qsizetype i = piece * kPiece; i < end; ++i) {
-                    if (killed())
+                    if (killed()) {
+                        flush();
                         return;
-                    const auto& from = source[i];
-                    if (!from)
-                        throw NilObjectException(
-                            QStringLiteral("Hit %1 of the parent search is missing").arg(i));
-                    if (!from->lineDesc)
-                        continue;
-                    const LineDescriptor& line = *from->lineDesc;
-                    ++out.tried;
-                    if (!matcher.match(line.lineText))
-                        continue;
-                    if (replacement.isEmpty()) {
-                        const MatchGroups groups = matcher.groups();
-                        auto hit = SearchDescriptor::makeHit(line.lineNumber, line.filePosition,
-                                                             line.lineText, &groups);
-                        hit->lineDesc->setDrawingFields(line.lineDecorator(), line.lineStartPixel(),
-                                                        line.lineEndPixel());
-                        out.hits.append(std::move(hit));
-                    } else {
-                        auto hit = std::make_shared<SearchDescriptor>();
-                        hit->lineDesc = line.clone(false);
-                        hit->lineDesc->lineText = regex->substitute(line.lineText, replacement);
-                        out.hits.append(std::move(hit));
                     }
+                    // A record made elsewhere may be missing or have no line, or carry drawing
+                    // fields: such a line's hit is a record of its own.
+                    const SearchDescriptor* from = source.holdsRecord(i) ? source.record(i) : nullptr;
+                    if (source.holdsRecord(i)) {
+                        if (!from)
+                            throw NilObjectException(
+                                QStringLiteral("Hit %1 of the parent search is missing").arg(i));
+                        if (!from->lineDesc)
+                            continue;
+                    }
+                    const QString& lineText = texts.text(i);
+                    ++out.tried;
+                    if (!matcher.match(lineText))
+                        continue;
+                    const qint64 lineNumber = from ? from->lineDesc->lineNumber : source.lineNumber(i);
+                    const bool drawn = from && (from->lineDesc->lineDecorator() != 0 ||
+                                                from->lineDesc->lineStartPixel() != 0 ||
+                                                from->lineDesc->lineEndPixel() != 0);
+                    bool derived = replacement.isEmpty() && !drawn;
+                    if (derived && (!block || !block->fitsDerived(lineNumber, i, lineText.size()))) {
+                        flush();
+                        block = std::make_shared<HitBlock>(parent, lineNumber, groupCount);
+                        derived = block->fitsDerived(lineNumber, i, lineText.size());
+                    }
+                    if (!derived) {
+                        flush();
+                        const std::shared_ptr<SearchDescriptor> line = source.look(i);
+                        const LineDescriptor& lineDesc = *line->lineDesc;
+                        std::shared_ptr<SearchDescriptor> hit;
+                        if (replacement.isEmpty()) {
+                            const MatchGroups groups = matcher.groups();
+                            hit = SearchDescriptor::makeHit(lineDesc.lineNumber, lineDesc.filePosition,
+                                                            lineDesc.lineText, &groups);
+                            hit->lineDesc->setDrawingFields(
+                                lineDesc.lineDecorator(), lineDesc.lineStartPixel(), lineDesc.lineEndPixel());
+                        } else {
+                            hit = std::make_shared<SearchDescriptor>();
+                            hit->lineDesc = lineDesc.clone(false);
+                            hit->lineDesc->lineText = regex->substitute(lineDesc.lineText, replacement);
+                        }
+                        out.hits.append(std::move(hit));
+                        continue;
+                    }
+                    for (int group = 0; group < groupCount; ++group) {
+                        const bool set = matcher.isSet(group);
+                        offsets[size_t(2 * group)] = set ? matcher.start(group) : -1;
+                        offsets[size_t(2 * group + 1)] = set ? matcher.end(group) : -1;
+                    }
+                    block->addDerived(lineNumber, i, lineText.size(), offsets.data());
                 }
+                flush();
             } catch (const CancelledException&) {
+                flush();
                 return;
             } catch (...) {
+                flush();
                 out.failure = std::current_exception();
                 return;
             }
@@ -441,7 +489,15 @@ void AnalysisRun::doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescriptor
 MappingPass::Outcome AnalysisRun::recordAndMapHits(RegexDescriptor& search, searchStats& stats)
 {
     const ActionTreeNode::Ptr root = search.getActionDetails();
-    const int workers = root && MappingPass::isSafeInParallel(*root, mMacros.get()) ? scanWorkers() : 1;
+    // A search without actions records and maps nothing: its hits make no records.
+    if (!root || root->getSubNodes().isEmpty())
+        return {};
+    const int workers = MappingPass::isSafeInParallel(*root, mMacros.get()) ? scanWorkers() : 1;
+    // A recording that goes in hit order goes on one thread: the records it reads are made before
+    // it, on all of them.
+    constexpr qsizetype kMadeAheadFrom = 20000;
+    if ((workers < 2 || !search.recordsInParallel()) && search.getResults().size() >= kMadeAheadFrom)
+        search.getResults().makeRecords();
     MappingPass pass(mHandlers, mVariables.get(), &mKillSearch);
     return pass.recordAndMap(search, stats, workers, [this] { setPhase(ProgressMsgDesc::Phase::Mapping); });
 }

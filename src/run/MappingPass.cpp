@@ -38,8 +38,10 @@ bool sameChars(const QString& a, const QString& b)
 
 bool hasCommand(const LineMetaData& span, QLatin1String keyword)
 {
+    // Most commands are of other keywords, and mostly of another length: those are passed over at once.
     for (const CmdDescriptor& command : span.cmds)
-        if (QStringView(command.cmd).compare(keyword, Qt::CaseInsensitive) == 0)
+        if (command.cmd.size() == keyword.size() &&
+            QStringView(command.cmd).compare(keyword, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
@@ -274,7 +276,8 @@ void MappingPass::mapLine(LineDescriptor& line, QStringList& errors)
             // The first change copies the line into the working buffer.
             if (!changed) {
                 TextBuffers::setLength(working, textLength);
-                std::memcpy(working.data_ptr().data(), line.lineText.constData(), size_t(textLength) * sizeof(QChar));
+                std::memcpy(working.data_ptr().data(), line.lineText.constData(),
+                            size_t(textLength) * sizeof(QChar));
                 changed = true;
             }
             const qsizetype oldSize = working.size();
@@ -424,6 +427,8 @@ private:
                     mWriter->setLine(i);
                 mOwn.mapLine(*hit->lineDesc, errors);
             }
+            // These hits are done with: their run keeps only what the mapping made of them.
+            mOwner.mHits.settle(begin, end, &MappingPass::metaHasColorCmds);
         }
 
     private:
@@ -450,6 +455,8 @@ MappingPass::Outcome MappingPass::recordAndMap(RegexDescriptor& search, searchSt
         if (mappingBegins)
             mappingBegins();
         outcome.mappingErrors = processMappings(search.getResults(), stats, workers);
+        if (!mStopped)
+            search.getResults().settle(0, search.getResults().size(), &MappingPass::metaHasColorCmds);
     };
     if (workers < 2 || !search.recordsInParallel()) {
         outcome.recordingErrors = search.applyActionsToResults(stats, mKillFlag);

@@ -54,7 +54,9 @@ public:
     // them on up to `workers` threads. When both go on several threads they go in one walk, each few
     // hits mapped right after their records are made: recording reads nothing that a mapping writes,
     // so the lines, spans, variables and error lines are those of the two passes one after the other.
-    // A kill flag that stops the recording leaves the lines it did not reach unmapped. mappingBegins,
+    // A kill flag that stops the recording leaves the lines it did not reach unmapped. The hits'
+    // records go once they are mapped: a run of hits keeps the lines the mapping changed and the
+    // spans that colour them (HitList::settle). mappingBegins,
     // when given, is called as the mapping pass begins after the recording, or as the one walk ends
     // (a progress display shows that walk as the recording).
     struct Outcome

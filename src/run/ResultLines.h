@@ -5,10 +5,11 @@
 
 #include <QString>
 
-// What a results viewer is handed after a run or a change of selection: the hits' own line
-// objects in list order, the length of the longest line text (the horizontal scroll range, in
-// characters), and whether a list was given at all ("Root File" gives none). The viewer plugs in
-// through populateResultsListBox and reads nothing else of the run.
+// What a results viewer is handed after a run or a change of selection: the hits themselves in
+// list order (shared, not copied: the viewer reads their texts through ManagedLines), the length of
+// the longest line text (the horizontal scroll range, in characters), and whether a list was given
+// at all ("Root File" gives none). The viewer plugs in through populateResultsListBox and reads
+// nothing else of the run.
 class ResultLines
 {
 public:
@@ -25,14 +26,14 @@ public:
     static qint64 wrapWidth(double viewerWidth, double scrollBarWidth, double textWidth);
 
     bool hasList() const { return mHasList; }
-    const LineList& lines() const { return mLines; }
-    qint64 count() const { return mLines.size(); }
+    const SearchResults& hits() const { return mHits; }
+    qint64 count() const { return mHits.size(); }
     qint64 longestLength() const { return mLongest; }
     // "Results: " and the count; only meaningful when a list was given.
     QString resultsLabelText() const { return kResultsLabelPrefix + QString::number(count()); }
 
 private:
     bool mHasList = false;
-    LineList mLines;
+    SearchResults mHits;
     qint64 mLongest = 0;
 };

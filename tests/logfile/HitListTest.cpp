@@ -108,7 +108,8 @@ TEST(HitBlock, RecordsOfARunShareATextBufferThatAChangeLeaves)
 TEST(HitBlock, ARunsTextBufferIsHeldOnceByEachTextThatSharesIt)
 {
     // ASCII, other UTF-8 and invalid UTF-8 lines all decode into the run's buffer; every line's
-    // text and its match's subject hold it once, so it goes with the last of them.
+    // text, its match's subject and the run's note of the text as made hold it once, so it goes
+    // with the last of them.
     QByteArray bytes;
     for (int i = 0; i < 300; ++i)
         bytes += (i % 3 == 0   ? QByteArray("line ")
@@ -123,8 +124,8 @@ TEST(HitBlock, ARunsTextBufferIsHeldOnceByEachTextThatSharesIt)
     const auto holders = [](const QString& text) {
         return const_cast<QString&>(text).data_ptr().d_ptr()->ref_.loadRelaxed();
     };
-    // The first run's 128 lines and matches, and the copy taken here.
-    EXPECT_EQ(holders(first), 2 * 128 + 1);
+    // The first run's 128 lines, matches and texts as made, and the copy taken here.
+    EXPECT_EQ(holders(first), 3 * 128 + 1);
     EXPECT_EQ(hits[1]->lineDesc->lineText, QString::fromUtf8("l\xc3\xafne 1"));
     EXPECT_EQ(hits[2]->rxMatch->subString(1), QStringLiteral("2"));
     hits.clear();

@@ -124,7 +124,7 @@ TEST(LineManager, HandedOverHitsAreSharedNotCopied)
     LineManager manager;
     manager.setManagedLines(hits);
     manager.breakDownLines();
-    EXPECT_EQ(&manager.managedLines.at(1), lines[1].get());
+    EXPECT_EQ(manager.managedLines.lineAt(1).get(), lines[1].get());
     const auto rows = manager.getLineBreakdowns(0, 2);
     EXPECT_EQ(rows[1]->originalLineDesc, lines[1]);
     EXPECT_EQ(rows[1]->lineNum, 57);

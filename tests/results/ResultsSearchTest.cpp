@@ -127,7 +127,6 @@ TEST(ResultsSearch, SearchesWhileTheIndexIsMadeFindTheSameLines)
 {
     const LineList lines = manyLines(150000);
     const ManagedLines shown(lines);
-    shown.index();
     std::vector<std::vector<qint64>> expected;
     for (const QString& pattern : kPatterns)
         expected.push_back(plainMatch(lines, pattern));

@@ -591,9 +591,9 @@ TEST(ResultLines, TheHandOverIsTheHitsLinesInOrder)
     const ResultLines lines = ResultLines::fromHits({hitOf(a), hitOf(b), failed, hitOf(a)});
     EXPECT_TRUE(lines.hasList());
     ASSERT_EQ(lines.count(), 4);
-    EXPECT_EQ(lines.lines()[0], a);
-    EXPECT_EQ(lines.lines()[3], a);
-    EXPECT_EQ(lines.lines()[2]->lineText, "the command failed");
+    EXPECT_EQ(lines.hits().look(0)->lineDesc, a);
+    EXPECT_EQ(lines.hits().look(3)->lineDesc, a);
+    EXPECT_EQ(lines.hits().look(2)->lineDesc->lineText, "the command failed");
     EXPECT_EQ(lines.longestLength(), 18);
     EXPECT_EQ(lines.resultsLabelText(), "Results: 4");
     EXPECT_FALSE(ResultLines::none().hasList());
@@ -719,7 +719,10 @@ TEST_F(ControlRunFixture, SystemCommandsOfASearchWithoutAPatternGiveItsHits)
     ASSERT_EQ(failed.size(), 3);
     EXPECT_EQ(failed[0], "partial");
     EXPECT_TRUE(failed[2].endsWith(SystemCallActionTreeNode::kFailureSuffix)) << failed[2].toStdString();
-    EXPECT_EQ(ResultLines::fromHits(failing->getSearchDescriptor()->getResults()).lines()[2]->lineText,
+    EXPECT_EQ(ResultLines::fromHits(failing->getSearchDescriptor()->getResults())
+                  .hits()
+                  .look(2)
+                  ->lineDesc->lineText,
               failed[2]);
 }
 

@@ -593,6 +593,8 @@ TEST(MappingPass, RecordingAndMappingInOneWalkGiveWhatTheTwoPassesGive)
         const QStringList recordingErrors = apart->applyActionsToResults(stats);
         const QStringList mappingErrors =
             MappingPass(kinds, &apartVariables).processMappings(apart->getResults(), stats, 4);
+        // What a mapped run keeps of its hits, as recordAndMap leaves them: the lines and their colours.
+        apart->getResults().settle(0, apart->getResults().size(), &MappingPass::metaHasColorCmds);
 
         auto together = searched();
         VariableTable togetherVariables;

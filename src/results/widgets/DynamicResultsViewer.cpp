@@ -236,12 +236,14 @@ bool DynamicResultsViewer::Event_ConstructContextualMenu(QMenu* base, qint64 x, 
 QString DynamicResultsViewer::allLinesText(const ManagedLines& shown)
 {
     qsizetype characters = 0;
+    ManagedLines::Reader counting(shown);
     for (qsizetype i = 0; i < shown.size(); ++i)
-        characters += shown.at(i).lineText.size() + 1;
+        characters += counting.text(i).size() + 1;
     QString text;
     text.reserve(characters);
+    ManagedLines::Reader reader(shown);
     for (qsizetype i = 0; i < shown.size(); ++i) {
-        text += shown.at(i).lineText;
+        text += reader.text(i);
         text += QLatin1Char('\n');
     }
     return text;
@@ -250,8 +252,9 @@ QString DynamicResultsViewer::allLinesText(const ManagedLines& shown)
 void DynamicResultsViewer::copyAllLines(const ManagedLines& shown)
 {
     qint64 characters = 0;
+    ManagedLines::Reader reader(shown);
     for (qsizetype i = 0; i < shown.size(); ++i)
-        characters += shown.at(i).lineText.size() + 1;
+        characters += reader.text(i).size() + 1;
     const qint64 bytes = characters * qint64(sizeof(QChar));
     const QString tooLarge = kCopyAllTooLarge.arg(shown.size()).arg((bytes + (1 << 20) - 1) >> 20);
     // The kernel gives no warning before it kills a program out of memory: a text that would leave
@@ -276,8 +279,9 @@ QString DynamicResultsViewer::saveLines(const ManagedLines& shown, const QString
         file.open();
         QByteArray chunk;
         constexpr qsizetype kChunkBytes = 1 << 20;
+        ManagedLines::Reader reader(shown);
         for (qsizetype i = 0; i < shown.size(); ++i) {
-            chunk += shown.at(i).lineText.toUtf8();
+            chunk += reader.text(i).toUtf8();
             chunk += '\n';
             if (chunk.size() >= kChunkBytes || i + 1 == shown.size()) {
                 file.write(chunk);
@@ -358,8 +362,6 @@ void DynamicResultsViewer::populateSearchResults(const QString& pattern, SearchH
 DynamicResultsViewer::SearchTask DynamicResultsViewer::searchTask(const QString& pattern) const
 {
     const ManagedLines shown = lineMngr->managedLines;
-    // Made here, on the UI thread, before another thread reads the lines.
-    shown.index();
     return [shown, index = mSearchIndex, pattern](const std::atomic<bool>* cancel) {
         return ResultsSearch::find(shown, pattern, index.get(), cancel);
     };
@@ -372,8 +374,6 @@ void DynamicResultsViewer::startSearchIndex()
     const ManagedLines shown = lineMngr->managedLines;
     if (shown.isEmpty())
         return;
-    // Made here, on the UI thread, before the job reads it.
-    shown.index();
     // Searched from now on: the parts made so far are used while the rest is made.
     auto index = std::make_shared<ResultsSearchIndex>(shown);
     mSearchIndex = index;

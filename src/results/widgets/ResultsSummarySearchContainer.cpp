@@ -184,7 +184,7 @@ void ResultsSummarySearchContainer::step(qint64 direction)
         const qint64 row = resultsViewer->lineMngr->firstSubLineOfLine(position);
         resultsViewerVertScroll->setValue(int(std::clamp<qint64>(row, 0, INT_MAX)));
     }
-    showText(lines.at(position).lineText);
+    showText(lines.text(position));
     currentShowLine = position;
 }
 
@@ -203,7 +203,7 @@ void ResultsSummarySearchContainer::showLine(qint64 n)
         return;
     }
     const qint64 shown = std::clamp<qint64>(n, 0, lines.size() - 1);
-    showText(lines.at(shown).lineText);
+    showText(lines.text(shown));
     currentShowLine = shown;
 }
 

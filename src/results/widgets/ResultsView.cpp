@@ -123,7 +123,7 @@ void ResultsView::setResultLines(const ResultLines& handOver)
         clearResultLines();
         return;
     }
-    setResultLines(handOver.lines());
+    setResultLines(handOver.hits());
 }
 
 void ResultsView::clearResultLines()
@@ -143,8 +143,8 @@ void ResultsView::handOver()
     mViewer->dropHitBoxes();
     mFindBar->resultsChanged();
     LineManager& lines = *mViewer->lineMngr;
-    // The layout walks every line once and makes the lines' index on the way; the longest line
-    // is known after it.
+    // The layout walks every line once (when lines wrap); the longest line is found once for the
+    // lines.
     relayoutLines(false);
     mLongestLine = lines.managedLines.maxLineLength();
     lines.maxLineWidth = mLongestLine;

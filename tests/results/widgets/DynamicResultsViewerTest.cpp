@@ -592,7 +592,7 @@ TEST(DynamicResultsViewer, TakesTheRunsHandOver)
     const LineList lines = fixtureLines();
     host.view.setResultLines(ResultLines::fromHits(hitsOf(lines)));
     EXPECT_EQ(host.view.resultCount(), qint64(lines.size()));
-    EXPECT_EQ(&host.viewer()->lineMngr->managedLines.at(3), lines[3].get());
+    EXPECT_EQ(host.viewer()->lineMngr->managedLines.lineAt(3).get(), lines[3].get());
     host.view.setResultLines(ResultLines::none());
     EXPECT_EQ(host.view.resultCount(), 0);
 }

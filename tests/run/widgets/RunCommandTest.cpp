@@ -96,7 +96,8 @@ TEST_F(RunCommandTest, ARunEndsInTheHandOverAndThePostRunStepsInOrder)
     EXPECT_EQ(textsOf(hits), QStringList({"ERROR DISK=sda code=12", "ERROR DISK=sdb code=7"}));
     EXPECT_EQ(host.systemCmdHits, &hits);
     ASSERT_EQ(host.handedOver.count(), 2);
-    EXPECT_EQ(host.handedOver.lines()[0], hits[0]->lineDesc);
+    const std::shared_ptr<SearchDescriptor> first = hits[0];
+    EXPECT_EQ(host.handedOver.hits().look(0), first);
     EXPECT_EQ(child->textColor, RunCommand::preferenceColour(RunNode::Outcome::Results));
     EXPECT_TRUE(user.errorText.isEmpty());
 }

@@ -1,0 +1,54 @@
+#pragma once
+
+// What the whole-file benchmarks share: the process's peak resident memory, which can be reset so
+// that one pass is measured on its own, and ripgrep's count of a pattern as the reference.
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// The peak resident memory in KiB since the last reset (or the start); 0 where the system does not say.
+inline qint64 peakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+// Sets the peak to the memory resident now, so that peakResidentKiB() right after reads the start
+// of a pass.
+inline void resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// Milliseconds of `rg -c PATTERN PATH`, with its count in *count when given.
+inline qint64 rgCountMs(const QString& pattern, const QString& path, qint64* count = nullptr)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess rg;
+    rg.start(QStringLiteral("rg"), {QStringLiteral("-c"), pattern, path});
+    rg.waitForFinished(-1);
+    const qint64 ms = timer.elapsed();
+    if (count)
+        *count = rg.readAllStandardOutput().trimmed().toLongLong();
+    return ms;
+}
+
+// Whether arg is the option "--name=value"; its value then goes to value.
+inline bool option(const QString& arg, const char* name, QString& value)
+{
+    const QString prefix = QStringLiteral("--") + QLatin1String(name) + QLatin1Char('=');
+    if (!arg.startsWith(prefix))
+        return false;
+    value = arg.mid(prefix.size());
+    return true;
+}
