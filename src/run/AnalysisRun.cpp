@@ -489,10 +489,11 @@ void AnalysisRun::doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescriptor
 MappingPass::Outcome AnalysisRun::recordAndMapHits(RegexDescriptor& search, searchStats& stats)
 {
     const ActionTreeNode::Ptr root = search.getActionDetails();
-    // A search without actions records and maps nothing: its hits make no records.
-    if (!root || root->getSubNodes().isEmpty())
+    // A search whose tree holds no actions records and maps nothing: its hits make no records. One
+    // with no tree at all goes on to the recording, which reports it.
+    if (root && root->getSubNodes().isEmpty())
         return {};
-    const int workers = MappingPass::isSafeInParallel(*root, mMacros.get()) ? scanWorkers() : 1;
+    const int workers = root && MappingPass::isSafeInParallel(*root, mMacros.get()) ? scanWorkers() : 1;
     // A recording that goes in hit order goes on one thread: the records it reads are made before
     // it, on all of them.
     constexpr qsizetype kMadeAheadFrom = 20000;
