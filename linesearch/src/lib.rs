@@ -2,7 +2,9 @@
 //! searcher. Each search has its own handle and stop flag; the file is read with positional reads
 //! (never mapped, so a file cut short while it is searched gives short reads, not a fault) in
 //! slices on several threads, and the stop flag is read between slices. Hits are handed over as
-//! the byte offset of each line's start and the length of its text. The five plain entry points of
+//! the byte offset of each line's start and the length of its text. A line the engine fails on (a
+//! PCRE2 match error such as its match limit) counts as not matched: the search goes on, and the
+//! run tells how many such lines there were and where the first was. The five plain entry points of
 //! the first interface (one result set at a time, hits as texts with line numbers) sit on top.
 
 use std::ffi::{CStr, OsStr};
@@ -16,6 +18,7 @@ use std::os::unix::fs::{FileExt, OpenOptionsExt};
 const fn libc_nonblock() -> i32 {
     0o4000
 }
+use std::cell::RefCell;
 use std::sync::atomic::{AtomicBool, AtomicUsize, Ordering};
 use std::sync::Mutex;
 
@@ -171,14 +174,52 @@ struct SliceResult {
     hits: Vec<u64>,
     numbers: Vec<u64>,
     newlines: u64,
+    unsearched: Unsearched<u64>,
 }
 
-/// The hits of a whole search: offset and length pairs in file order, and the 1-based line numbers
-/// when they were asked for.
+/// The lines a matcher gave up on: how many, and where the first one starts (an address in memory
+/// while a slice is searched, an offset in the file after) with its error.
+#[derive(Debug, Default, PartialEq, Eq)]
+pub struct Unsearched<P> {
+    pub count: u64,
+    pub first: Option<(P, String)>,
+}
+
+impl<P> Unsearched<P> {
+    fn add(&mut self, at: P, error: String) {
+        self.count += 1;
+        if self.first.is_none() {
+            self.first = Some((at, error));
+        }
+    }
+}
+
+/// The hits of a whole search: offset and length pairs in file order, the 1-based line numbers
+/// when they were asked for, and the lines that could not be searched.
 #[derive(Default)]
 pub struct Found {
     pub hits: Vec<u64>,
     pub numbers: Vec<u64>,
+    pub unsearched: Unsearched<u64>,
+}
+
+/// A matcher that can fail on a line without failing the search.
+trait LineMatcher: Matcher {
+    /// The lines given up on since the last call, by the address of their first byte.
+    fn take_unsearched(&self) -> Unsearched<usize> {
+        Unsearched::default()
+    }
+}
+
+impl LineMatcher for grep_regex::RegexMatcher {}
+
+/// The slice's own offsets of the lines a matcher gave up on in it.
+fn unsearched_in(part: &[u8], base: u64, lost: Unsearched<usize>) -> Unsearched<u64> {
+    let start = part.as_ptr() as usize;
+    Unsearched {
+        count: lost.count,
+        first: lost.first.map(|(at, error)| (base + at.saturating_sub(start).min(part.len()) as u64, error)),
+    }
 }
 
 /// Reads the lines that start in the slice and the rest of its last line; returns the part of the
@@ -247,7 +288,7 @@ fn search_file<M, B, F>(
     cancel: &AtomicBool,
 ) -> Result<(Found, Outcome), String>
 where
-    M: Matcher,
+    M: LineMatcher,
     B: Fn() -> Result<M, String> + Sync,
     F: Fn() -> Result<M, String> + Sync,
 {
@@ -309,7 +350,19 @@ where
                     searcher(numbers).search_slice(&matcher, part, &mut sink).map_err(|e| e.0)?;
                 }
                 let newlines = if numbers { part.iter().filter(|&&b| b == b'\n').count() as u64 } else { 0 };
-                Ok(SliceResult { hits, numbers: line_numbers, newlines })
+                // A slice's lines go to one matcher or the other in runs: the first line given up
+                // on is the first of the two.
+                let mut lost = matcher.take_unsearched();
+                if let Some(plain) = plain.as_ref() {
+                    let other = plain.take_unsearched();
+                    lost.count += other.count;
+                    if let Some((at, error)) = other.first {
+                        if lost.first.as_ref().map_or(true, |(first, _)| at < *first) {
+                            lost.first = Some((at, error));
+                        }
+                    }
+                }
+                Ok(SliceResult { hits, numbers: line_numbers, newlines, unsearched: unsearched_in(part, base, lost) })
             })();
             *results[i].lock().unwrap_or_else(|p| p.into_inner()) = Some(outcome);
         }
@@ -332,7 +385,7 @@ where
         parts.push(slot.into_inner().unwrap_or_else(|p| p.into_inner()).unwrap_or_else(|| Err("a search thread failed".into()))?);
     }
     let total: usize = parts.iter().map(|p| p.hits.len()).sum();
-    let mut found = Found { hits: Vec::with_capacity(total), numbers: Vec::new() };
+    let mut found = Found { hits: Vec::with_capacity(total), ..Found::default() };
     if numbers {
         found.numbers.reserve(total / 2);
     }
@@ -341,14 +394,42 @@ where
         found.hits.extend_from_slice(&part.hits);
         found.numbers.extend(part.numbers.iter().map(|n| n + lines_before));
         lines_before += part.newlines;
+        found.unsearched.count += part.unsearched.count;
+        if found.unsearched.first.is_none() {
+            found.unsearched.first = part.unsearched.first;
+        }
     }
     Ok((found, Outcome::Done))
 }
 
-/// A matcher that sees a line without its end. The searcher hands a matcher that names no line
-/// terminator each line without its end, but with CR LF lines it takes off only a CR LF: a line
-/// that ends in a bare LF keeps it, so `n\s` would match "plain" by its LF.
-struct LineText<M>(M);
+/// A matcher that sees a line without its end, and takes a match error on a line (PCRE2's match
+/// or depth limit) as no match, noting the line. The searcher hands a matcher that names no line
+/// terminator each line on its own (and so each line once), without its end; but with CR LF lines
+/// it takes off only a CR LF: a line that ends in a bare LF keeps it, so `n\s` would match "plain"
+/// by its LF.
+struct LineText<M> {
+    matcher: M,
+    unsearched: RefCell<Unsearched<usize>>,
+}
+
+impl<M> LineText<M> {
+    fn new(matcher: M) -> LineText<M> {
+        LineText { matcher, unsearched: RefCell::new(Unsearched::default()) }
+    }
+
+    fn give_up(&self, line: &[u8], error: impl std::fmt::Display) {
+        let message = error.to_string();
+        // The engine's own words, as the in-process search reports them.
+        let message = message.strip_prefix("PCRE2: error matching: ").unwrap_or(&message).to_string();
+        self.unsearched.borrow_mut().add(line.as_ptr() as usize, message);
+    }
+}
+
+impl<M: Matcher> LineMatcher for LineText<M> {
+    fn take_unsearched(&self) -> Unsearched<usize> {
+        std::mem::take(&mut *self.unsearched.borrow_mut())
+    }
+}
 
 fn without_line_end(line: &[u8]) -> &[u8] {
     line.strip_suffix(b"\n").unwrap_or(line)
@@ -363,11 +444,14 @@ impl<M: Matcher> Matcher for LineText<M> {
         if at > text.len() {
             return Ok(None);
         }
-        self.0.find_at(text, at)
+        self.matcher.find_at(text, at).or_else(|error| {
+            self.give_up(haystack, error);
+            Ok(None)
+        })
     }
 
     fn new_captures(&self) -> Result<Self::Captures, Self::Error> {
-        self.0.new_captures()
+        self.matcher.new_captures()
     }
 
     fn captures_at(&self, haystack: &[u8], at: usize, caps: &mut Self::Captures) -> Result<bool, Self::Error> {
@@ -375,15 +459,18 @@ impl<M: Matcher> Matcher for LineText<M> {
         if at > text.len() {
             return Ok(false);
         }
-        self.0.captures_at(text, at, caps)
+        self.matcher.captures_at(text, at, caps).or_else(|error| {
+            self.give_up(haystack, error);
+            Ok(false)
+        })
     }
 
     fn capture_count(&self) -> usize {
-        self.0.capture_count()
+        self.matcher.capture_count()
     }
 
     fn capture_index(&self, name: &str) -> Option<usize> {
-        self.0.capture_index(name)
+        self.matcher.capture_index(name)
     }
 }
 
@@ -424,10 +511,10 @@ pub fn find_lines(
                 if exact_repeats_needed(pattern) {
                     // The error of a pattern that does not compile names its offsets as typed.
                     if let Ok(matcher) = builder.build(&format!("(*NO_AUTO_POSSESS){pattern}")) {
-                        return Ok(LineText(matcher));
+                        return Ok(LineText::new(matcher));
                     }
                 }
-                builder.build(pattern).map(LineText).map_err(|e| e.to_string())
+                builder.build(pattern).map(LineText::new).map_err(|e| e.to_string())
             }
         };
         search_file(path, pcre2(true), Some(pcre2(false)), numbers, cancel)
@@ -471,6 +558,8 @@ struct State {
     // Offset and length of each hit, in file order.
     hits: Vec<u64>,
     error: Vec<u8>,
+    unsearched: u64,
+    first_unsearched: u64,
 }
 
 /// A new search handle; free it with `linesearch_free`.
@@ -484,10 +573,15 @@ pub extern "C" fn linesearch_new() -> *mut LineSearch {
 #[no_mangle]
 pub extern "C" fn linesearch_run(handle: *const LineSearch, pattern: *const c_char, path: *const c_char, use_pcre2: u8) -> i64 {
     let Some(search) = (unsafe { handle.as_ref() }) else { return 1 };
+    let mut unsearched = Unsearched::default();
     let (status, hits, error) = match (c_text(pattern), c_path(path)) {
         (Some(pattern), Some(path)) => match find_lines(pattern, path, use_pcre2 != 0, false, &search.cancel) {
             Ok((_, Outcome::Cancelled)) => (2, Vec::new(), b"the search was cancelled".to_vec()),
-            Ok((found, Outcome::Done)) => (0, found.hits, Vec::new()),
+            Ok((found, Outcome::Done)) => {
+                unsearched = found.unsearched;
+                let error = unsearched.first.as_ref().map_or(Vec::new(), |(_, error)| error.clone().into_bytes());
+                (0, found.hits, error)
+            }
             Err(_) if search.cancel.load(Ordering::Relaxed) => (2, Vec::new(), b"the search was cancelled".to_vec()),
             Err(error) => (1, Vec::new(), error.into_bytes()),
         },
@@ -497,7 +591,22 @@ pub extern "C" fn linesearch_run(handle: *const LineSearch, pattern: *const c_ch
     state.hits = hits;
     state.error = error;
     state.error.push(0);
+    state.unsearched = unsearched.count;
+    state.first_unsearched = unsearched.first.map_or(0, |(at, _)| at);
     status
+}
+
+/// How many lines the last run could not search (a PCRE2 match error on the line, such as its
+/// match limit): they count as not matched. The offset of the first one's line goes to
+/// `first_offset`, and its error is `linesearch_error`'s text.
+#[no_mangle]
+pub extern "C" fn linesearch_unsearched(handle: *const LineSearch, first_offset: *mut u64) -> u64 {
+    let Some(search) = (unsafe { handle.as_ref() }) else { return 0 };
+    let state = search.state.lock().unwrap_or_else(|p| p.into_inner());
+    if !first_offset.is_null() {
+        unsafe { *first_offset = state.first_unsearched };
+    }
+    state.unsearched
 }
 
 /// Asks the running search of the handle to stop; safe from any thread.
@@ -521,7 +630,8 @@ pub extern "C" fn linesearch_hits(handle: *const LineSearch) -> *const u64 {
     unsafe { handle.as_ref() }.map_or(std::ptr::null(), |s| s.state.lock().unwrap_or_else(|p| p.into_inner()).hits.as_ptr())
 }
 
-/// The message of a failed run, or an empty text; valid until the next run or `linesearch_free`.
+/// The message of a failed run, or of the first line a finished run could not search, or an empty
+/// text; valid until the next run or `linesearch_free`.
 #[no_mangle]
 pub extern "C" fn linesearch_error(handle: *const LineSearch) -> *const c_char {
     match unsafe { handle.as_ref() } {

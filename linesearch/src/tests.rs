@@ -385,3 +385,40 @@ fn a_repeat_gives_back_a_character_it_shares_with_the_item_after_it() {
         assert_eq!(numbers, lines, "{pattern}");
     }
 }
+
+#[test]
+fn a_line_the_engine_fails_on_counts_as_not_matched_and_the_search_goes_on() {
+    // PCRE2 gives up on (a+)+$ over forty letters a and a b at its match limit; the other lines,
+    // one of them in a run that is not valid UTF-8 and one in another slice, are searched.
+    let runaway = format!("{}b", "a".repeat(40));
+    let mut bytes = format!("ok one\n{runaway}\nok two\n").into_bytes();
+    bytes.extend_from_slice(b"\xff ok\n");
+    bytes.extend_from_slice(runaway.as_bytes());
+    bytes.push(b'\n');
+    bytes.resize(bytes.len() + SLICE as usize, b'\n');
+    bytes.extend_from_slice(format!("{runaway}\nok three\n").as_bytes());
+    let file = TempFile::new(&bytes);
+    let (found, outcome) = find_lines("(a+)+$|ok", file.path(), true, true, &never()).unwrap();
+    assert_eq!(outcome, Outcome::Done);
+    let (hits, numbers) = oracle(&bytes, |text| text.windows(2).any(|w| w == b"ok"));
+    assert_eq!(found.hits, hits);
+    assert_eq!(found.numbers, numbers);
+    assert_eq!(found.unsearched, Unsearched { count: 3, first: Some((7, "match limit exceeded".to_string())) });
+
+    // The handle's entry points tell the same.
+    let pattern = CString::new("(a+)+$|ok").unwrap();
+    let path = CString::new(file.path().as_os_str().as_bytes()).unwrap();
+    let handle = linesearch_new();
+    assert_eq!(linesearch_run(handle, pattern.as_ptr(), path.as_ptr(), 1), 0);
+    assert_eq!(linesearch_hit_count(handle), hits.len() as u64 / 2);
+    let mut first = 0u64;
+    assert_eq!(linesearch_unsearched(handle, &mut first), 3);
+    assert_eq!(first, 7);
+    assert_eq!(unsafe { CStr::from_ptr(linesearch_error(handle)) }.to_str().unwrap(), "match limit exceeded");
+    // A run without such a line clears them.
+    let plain = CString::new("ok").unwrap();
+    assert_eq!(linesearch_run(handle, plain.as_ptr(), path.as_ptr(), 1), 0);
+    assert_eq!(linesearch_unsearched(handle, std::ptr::null_mut()), 0);
+    assert_eq!(unsafe { CStr::from_ptr(linesearch_error(handle)) }.to_bytes(), b"");
+    linesearch_free(handle);
+}

@@ -398,8 +398,8 @@ SearchResults DynamicBuffer::doSearch(qint64 startLine, qint64 endLine, const QS
     if (startLine > endLine)
         return {};
     search.run(startLine, endLine, nullptr);
-    if (!search.matchError(0).isEmpty())
-        throw RegexException(search.matchError(0));
+    if (!search.failure(0).isEmpty())
+        throw RegexException(search.failure(0));
     if (errors)
         errors->append(target.errors);
     target.results.squeeze();
@@ -473,9 +473,15 @@ void DynamicBuffer::searchExternal(FileSearchTarget& target, const QString& patt
     };
     // The library opens the file itself: it must read the file the index holds, not one that has
     // taken the name since, or its offsets would name lines of another text.
+    RipGrepEngine::Unsearched unsearched;
     engine.findLines(
         pattern, index->reopenPath(mFileItem.filePath()), target.fileSearchType() != FileSearchTarget::RP,
-        [this] { return mKillSearch.load(std::memory_order_relaxed) == 1; }, consume);
+        [this] { return mKillSearch.load(std::memory_order_relaxed) == 1; }, consume, &unsearched);
+    if (unsearched.count > 0)
+        target.addFileSearchError(UnsearchedLines(qint64(unsearched.count),
+                                                  index->lineAtOffset(qint64(unsearched.firstOffset)),
+                                                  unsearched.error)
+                                      .message());
 }
 
 void DynamicBuffer::doParallelSearch(qint64 startLine, qint64 endLine, const QStringList& patterns,

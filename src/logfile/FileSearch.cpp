@@ -4,6 +4,7 @@
 #include "platform/ParallelFor.h"
 #include "platform/Pcre2Bytes.h"
 #include "platform/Pcre2Regex.h"
+#include "platform/UnsearchedLines.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -117,10 +118,12 @@ struct Found
     std::vector<Hit> hits;
     std::vector<size_t> groups;
     std::shared_ptr<const HitBlock> block;
-    QString matchError;
+    // The lines the pattern could not be matched on; they count as not matched.
+    UnsearchedLines unsearched;
     QString replaceError;
     // For a search of anchor windows, per anchor node the lines its start and its end pattern
-    // match; walkFailed when a match failed, so the chunk is walked line by line instead.
+    // match; walkFailed when a match failed on a line, so the chunk is walked line by line instead,
+    // which meets only the failures the windows let it reach.
     std::vector<std::vector<qint64>> starts;
     std::vector<std::vector<qint64>> ends;
     bool walkFailed = false;
@@ -130,7 +133,7 @@ struct Found
         hits.clear();
         groups.clear();
         block.reset();
-        matchError.clear();
+        unsearched.clear();
         replaceError.clear();
         for (auto& lines : starts)
             lines.clear();
@@ -139,11 +142,6 @@ struct Found
         walkFailed = false;
     }
 };
-
-QString matchFailure(const QString& message, qint64 lineNumber)
-{
-    return QStringLiteral("The search stopped at line %1: %2").arg(lineNumber + 1).arg(message);
-}
 
 } // namespace
 
@@ -170,7 +168,9 @@ struct FileSearch::Search
     bool failed = false;
     // The target reads every hit soon: the records are made while the chunk is at hand.
     bool records = false;
-    QString matchError;
+    QString failure;
+    // The lines a match failed on, in every chunk so far; told to the target at the end of the run.
+    UnsearchedLines unsearched;
     bool replaceErrorReported = false;
     // Few hits of consecutive chunks gather here before they go out as one block.
     std::shared_ptr<HitBlock> gathered;
@@ -255,8 +255,13 @@ struct FileSearch::Search
     {
         flush();
         failed = true;
-        matchError = message;
+        failure = message;
         target->addFileSearchError(message);
+    }
+    void reportUnsearched()
+    {
+        if (!unsearched.isEmpty())
+            target->addFileSearchError(unsearched.message());
     }
     void reportReplaceError(const QString& message)
     {
@@ -279,9 +284,14 @@ int FileSearch::searchCount() const
     return int(mSearches.size());
 }
 
-QString FileSearch::matchError(int search) const
+QString FileSearch::failure(int search) const
 {
-    return mSearches[size_t(search)]->matchError;
+    return mSearches[size_t(search)]->failure;
+}
+
+const UnsearchedLines& FileSearch::unsearched(int search) const
+{
+    return mSearches[size_t(search)]->unsearched;
 }
 
 bool FileSearch::stopped() const
@@ -401,7 +411,7 @@ namespace {
 
 // Calls take(k) for each line k of the chunk that the matchers match, in order: over the whole
 // chunk at once where there is a chunk matcher (each candidate checked on its own line), else line
-// by line. A match error throws, k then being the line it happened on.
+// by line. A line the match fails on counts as not matched and goes to unsearched.
 // A pattern whose every start reads to the end of a line and fails, such as (?=[a-z]+Z), never
 // reaches PCRE2's match limit: over a line of a million letters one match of the chunk would run for
 // minutes with no look at Cancel. A line this long is matched on its own.
@@ -415,11 +425,24 @@ bool holdsALongLine(const FileSearch::Chunk& chunk)
     return false;
 }
 
+// Whether the line matcher matches line k; a match error puts the line among the unsearched.
+bool lineMatches(Pcre2BytesMatcher& matcher, const FileSearch::Chunk& chunk, qint64 k,
+                 UnsearchedLines& unsearched)
+{
+    try {
+        return matcher.match(chunk.lineData(k), size_t(chunk.lineLength(k)));
+    } catch (const Pcre2MatchError& e) {
+        unsearched.add(chunk.firstLine + k, e.message());
+        return false;
+    }
+}
+
 template <typename Take>
-void forEachMatchingLine(Matchers& matchers, const FileSearch::Chunk& chunk, qint64& k, Take&& take)
+void forEachMatchingLine(Matchers& matchers, const FileSearch::Chunk& chunk, UnsearchedLines& unsearched,
+                         Take&& take)
 {
     const qint64 count = chunk.lineCount();
-    k = 0;
+    qint64 k = 0;
     if (matchers.chunk && !holdsALongLine(chunk)) {
         const size_t size = size_t(chunk.size);
         size_t position = 0;
@@ -430,63 +453,62 @@ void forEachMatchingLine(Matchers& matchers, const FileSearch::Chunk& chunk, qin
                 k = qint64(next - chunk.starts.begin()) - 1;
                 if (k >= count)
                     return;
-                if (matchers.line->match(chunk.lineData(k), size_t(chunk.lineLength(k))))
+                if (lineMatches(*matchers.line, chunk, k, unsearched))
                     take(k);
                 ++k;
                 position = size_t(chunk.starts[size_t(k)]);
             }
             return;
-        } catch (const RegexException&) {
-            // A limit reached over the whole chunk: go on line by line, which names the line.
+        } catch (const Pcre2MatchError&) {
+            // A limit reached over the whole chunk: the rest goes line by line, which tells the
+            // lines that fail on their own from those that match or not.
         }
     }
     for (; k < count; ++k)
-        if (matchers.line->match(chunk.lineData(k), size_t(chunk.lineLength(k))))
+        if (lineMatches(*matchers.line, chunk, k, unsearched))
             take(k);
 }
 
 // The lines of one chunk that match one search, found without the window walk; safe on any thread.
-// A match error ends the search of the chunk with the line it happened on.
+// The lines a match fails on go to out.unsearched.
 void findHits(const FileSearch::Search& search, Matchers& matchers, const FileSearch::Chunk& chunk,
               Found& out)
 {
-    qint64 k = 0;
     try {
-        forEachMatchingLine(matchers, chunk, k, [&](qint64 line) {
+        forEachMatchingLine(matchers, chunk, out.unsearched, [&](qint64 line) {
             out.hits.push_back({line, out.groups.size()});
             const size_t* ovector = matchers.line->ovector();
             out.groups.insert(out.groups.end(), ovector, ovector + 2 * search.groupCount);
         });
     } catch (const CancelledException&) {
         // The run stops before this chunk is handed over.
-    } catch (const RuntimeException& e) {
-        out.matchError = matchFailure(e.message(), chunk.firstLine + k);
     }
 }
 
 // For a search of anchor windows without line windows: the pattern's hits on every line and the
-// lines each anchor pattern matches, on a worker. Any match error leaves the chunk to the line by
-// line walk, which reports it where the walk meets it.
+// lines each anchor pattern matches, on a worker. A match that fails on a line leaves the chunk to
+// the line by line walk, which counts the failures the windows let it meet.
 void findWindowLines(const FileSearch::Search& search, SearchMatchers& matchers,
                      const FileSearch::Chunk& chunk, Found& out)
 {
     findHits(search, matchers.pattern, chunk, out);
     out.starts.resize(matchers.starts.size());
     out.ends.resize(matchers.ends.size());
-    qint64 k = 0;
     try {
-        for (size_t n = 0; n < matchers.starts.size() && out.matchError.isEmpty(); ++n) {
-            forEachMatchingLine(matchers.starts[n], chunk, k,
+        for (size_t n = 0; n < matchers.starts.size() && out.unsearched.isEmpty(); ++n) {
+            forEachMatchingLine(matchers.starts[n], chunk, out.unsearched,
                                 [&](qint64 line) { out.starts[n].push_back(line); });
             if (matchers.ends[n].line)
-                forEachMatchingLine(matchers.ends[n], chunk, k,
+                forEachMatchingLine(matchers.ends[n], chunk, out.unsearched,
                                     [&](qint64 line) { out.ends[n].push_back(line); });
         }
-    } catch (const RuntimeException&) {
+    } catch (const CancelledException&) {
         out.walkFailed = true;
     }
-    if (!out.matchError.isEmpty())
+    if (!out.unsearched.isEmpty()) {
         out.walkFailed = true;
+        out.unsearched.clear();
+    }
 }
 
 // The block of the hits found, for a search whose hits need no ordering with other records.
@@ -509,7 +531,22 @@ struct WalkResult
 {
     bool tried = true;
     qint64 extra = -1;
+    // The error of an anchor pattern that failed on the line (the anchor then counts as not
+    // matched); empty when none did.
+    QString error;
 };
+
+// Whether an anchor pattern matches the line; a match error is the line's error and no match.
+bool anchorMatches(Pcre2BytesMatcher& anchor, const char* data, size_t length, WalkResult& result)
+{
+    try {
+        return anchor.match(data, length);
+    } catch (const Pcre2MatchError& e) {
+        if (result.error.isEmpty())
+            result.error = e.message();
+        return false;
+    }
+}
 
 // The window walk of one line: a line is tried when it lies in any line window, or, before the
 // first line window node, in the anchor window met last; the last extra-lines node counts. Each
@@ -533,12 +570,12 @@ WalkResult walkLine(std::vector<WalkNode>& nodes, qint64 lineNumber, const char*
             anchorPresent = true;
             FileSearchNode* state = node.node;
             if (state->fileSearchInAnchorWindow()) {
-                const bool closes = node.endAnchor && node.endAnchor->match(data, length);
+                const bool closes = node.endAnchor && anchorMatches(*node.endAnchor, data, length, result);
                 if (closes)
                     state->setFileSearchInAnchorWindow(false);
                 insideAnchor = !closes;
             } else {
-                const bool opens = node.startAnchor->match(data, length);
+                const bool opens = anchorMatches(*node.startAnchor, data, length, result);
                 if (opens)
                     state->setFileSearchInAnchorWindow(true);
                 insideAnchor = opens;
@@ -640,7 +677,6 @@ void scanChunk(FileSearch::Search& search, const std::shared_ptr<const LineIndex
     const qint64 count = chunk.lineCount();
     auto block = search.newBlock(index, chunk);
     QString replaceError;
-    qint64 k = 0;
     // Counted here and added once per chunk.
     qint64 tried = 0;
     struct AddTried
@@ -654,27 +690,32 @@ void scanChunk(FileSearch::Search& search, const std::shared_ptr<const LineIndex
         }
     } addTried{counting ? stats : nullptr, tried};
     try {
-        for (; k < count; ++k) {
+        for (qint64 k = 0; k < count; ++k) {
             emitExtrasThrough(search, chunk, k, *block);
             const char* data = chunk.lineData(k);
             const size_t length = size_t(chunk.lineLength(k));
-            const WalkResult walk = walkLine(search.nodes, chunk.firstLine + k, data, length);
-            if (!walk.tried)
-                continue;
-            ++tried;
-            if (search.own.line->match(data, length))
-                deliverHit(search, chunk, k, search.own.line->ovector(), walk.extra, *block, replaceError);
+            WalkResult walk = walkLine(search.nodes, chunk.firstLine + k, data, length);
+            if (walk.tried) {
+                ++tried;
+                bool matched = false;
+                try {
+                    matched = search.own.line->match(data, length);
+                } catch (const Pcre2MatchError& e) {
+                    if (walk.error.isEmpty())
+                        walk.error = e.message();
+                }
+                if (matched)
+                    deliverHit(search, chunk, k, search.own.line->ovector(), walk.extra, *block,
+                               replaceError);
+            }
+            if (!walk.error.isEmpty())
+                search.unsearched.add(chunk.firstLine + k, walk.error);
         }
         emitExtrasThrough(search, chunk, count - 1, *block);
     } catch (const CancelledException&) {
         // Stopped inside a line: the hits before it stand, and the run ends after this chunk.
         block->squeeze();
         search.deliver(std::move(block));
-        return;
-    } catch (const RuntimeException& e) {
-        block->squeeze();
-        search.deliver(std::move(block));
-        search.fail(matchFailure(e.message(), chunk.firstLine + k));
         return;
     }
     block->squeeze();
@@ -771,10 +812,14 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
         std::vector<std::unique_ptr<Search>>& searches;
         ~Flush()
         {
-            for (auto& search : searches)
+            for (auto& search : searches) {
                 search->flush();
+                search->reportUnsearched();
+            }
         }
     } flushAtEnd{mSearches};
+    for (auto& search : mSearches)
+        search->unsearched.clear();
 
     struct ChunkWork
     {
@@ -886,8 +931,7 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                 }
                 search.deliver(std::move(found.block));
                 search.reportReplaceError(found.replaceError);
-                if (!found.matchError.isEmpty())
-                    search.fail(found.matchError);
+                search.unsearched.add(found.unsearched);
             }
             if (!anyActive)
                 return;

@@ -31,6 +31,7 @@ using HitsFn = const quint64* (*)(void*);
 using ErrorFn = const char* (*)(void*);
 using LastErrorFn = const char* (*)();
 using FreeFn = void (*)(void*);
+using UnsearchedFn = quint64 (*)(void*, quint64*);
 
 QMutex& libraryMutex()
 {
@@ -163,7 +164,8 @@ std::vector<RipGrepEngine::LineHit> RipGrepEngine::findLines(const QString& patt
 
 void RipGrepEngine::findLines(const QString& pattern, const QString& filePath, bool usePcre2,
                               const std::function<bool()>& stop,
-                              const std::function<void(const LineHit* hits, size_t count)>& consume)
+                              const std::function<void(const LineHit* hits, size_t count)>& consume,
+                              Unsearched* unsearched)
 {
     QLibrary library(libraryPath());
     loadLibrary(library, "linesearch_new");
@@ -174,6 +176,8 @@ void RipGrepEngine::findLines(const QString& pattern, const QString& filePath, b
     auto hits = entryPoint<HitsFn>(library, "linesearch_hits", true);
     auto error = entryPoint<ErrorFn>(library, "linesearch_error", true);
     auto release = entryPoint<FreeFn>(library, "linesearch_free", true);
+    // A library without it fails a search on such a line instead.
+    auto unsearchedLines = entryPoint<UnsearchedFn>(library, "linesearch_unsearched", false);
 
     const QByteArray patternBytes = pattern.toUtf8();
     const QByteArray pathBytes = NativeFileName::encode(filePath);
@@ -205,6 +209,11 @@ void RipGrepEngine::findLines(const QString& pattern, const QString& filePath, b
     if (status == 0) {
         static_assert(sizeof(LineHit) == 2 * sizeof(quint64), "a hit is the library's pair of numbers");
         const quint64 count = hitCount(handle);
+        if (unsearched && unsearchedLines) {
+            unsearched->count = unsearchedLines(handle, &unsearched->firstOffset);
+            if (unsearched->count > 0)
+                unsearched->error = QString::fromUtf8(error(handle));
+        }
         try {
             consume(reinterpret_cast<const LineHit*>(hits(handle)), size_t(count));
         } catch (...) {

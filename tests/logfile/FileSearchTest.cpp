@@ -133,14 +133,12 @@ TEST(FileSearch, PatternAndMatchErrorsAreReported)
         EXPECT_TRUE(e.message().contains(QStringLiteral("missing closing parenthesis")));
         EXPECT_TRUE(e.message().endsWith(QStringLiteral("at offset 4")));
     }
-    try {
-        buffer.doSearch(0, 1, QStringLiteral("(*LIMIT_MATCH=5)(*NO_START_OPT)(a+)+b"), {});
-        FAIL() << "a match error was not reported";
-    } catch (const RegexException& e) {
-        // PCRE2's own message, and the line (counted from 1) it happened on.
-        EXPECT_TRUE(e.message().contains(QStringLiteral("match limit exceeded"))) << qPrintable(e.message());
-        EXPECT_TRUE(e.message().contains(QStringLiteral("line 1"))) << qPrintable(e.message());
-    }
+    // A match error is no error of the pattern: the line counts as not matched.
+    QStringList errors;
+    EXPECT_TRUE(buffer.doSearch(0, 1, QStringLiteral("(*LIMIT_MATCH=5)(*NO_START_OPT)(a+)+b"), {}, &errors)
+                    .isEmpty());
+    EXPECT_EQ(errors,
+              QStringList{QStringLiteral("1 line could not be searched: match limit exceeded (at line 1)")});
 
     TestTarget bad;
     TestTarget limited;
@@ -149,10 +147,75 @@ TEST(FileSearch, PatternAndMatchErrorsAreReported)
         {QStringLiteral("(("), QStringLiteral("(*LIMIT_MATCH=5)(*NO_START_OPT)(a+)+b"),
          QStringLiteral("c$")});
     EXPECT_EQ(bad.errors.size(), 1);
-    EXPECT_TRUE(limited.errors.value(0).contains(QStringLiteral("limit")));
+    EXPECT_EQ(limited.errors,
+              QStringList{QStringLiteral("1 line could not be searched: match limit exceeded (at line 1)")});
     EXPECT_TRUE(limited.results.isEmpty());
     EXPECT_EQ(good.results.size(), 1);
     EXPECT_TRUE(good.errors.isEmpty());
+}
+
+TEST(FileSearch, ALineAMatchFailsOnCountsAsNotMatchedAndTheSearchGoesOn)
+{
+    // PCRE2 gives up on forty letters a and a b at its match limit, under both patterns: the second
+    // is also searched a chunk at a time, where the failure sends the chunk's rest line by line.
+    const QByteArray runaway = QByteArray(40, 'a') + "b\n";
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("f.log", "ok 0\n" + runaway + "ok 2\nBEGIN\n" + runaway +
+                                                            "ok 5\nEND\n" + runaway + "ok 8\n")));
+    buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    const QString anchored = QStringLiteral("(a+)+$|ok");
+    const QString chunked = QStringLiteral("(a|aa)+c|ok");
+    const QString all =
+        QStringLiteral("3 lines could not be searched: match limit exceeded (first at line 2)");
+    struct Case
+    {
+        const char* name;
+        qint64 engine;
+        QString pattern;
+        QList<QStringList> nodes;
+        QList<qint64> hits;
+        QString notice;
+    };
+    const Case cases[] = {
+        {"line by line", FileSearchTarget::PCRE2, anchored, {}, {0, 2, 5, 8}, all},
+        {"a chunk at a time", FileSearchTarget::PCRE2, chunked, {}, {0, 2, 5, 8}, all},
+        {"the library's PCRE2", FileSearchTarget::RP_PCRE2, anchored, {}, {0, 2, 5, 8}, all},
+        {"extra lines", FileSearchTarget::PCRE2, chunked, {{"linep", "1"}}, {0, 1, 2, 3, 5, 6, 8}, all},
+        // Only the lines a window lets the match reach count.
+        {"line window",
+         FileSearchTarget::PCRE2,
+         anchored,
+         {{"linew", "1", "3"}},
+         {0, 2},
+         QStringLiteral("1 line could not be searched: match limit exceeded (at line 2)")},
+        {"anchor window",
+         FileSearchTarget::PCRE2,
+         chunked,
+         {{"anchw", "BEGIN", "END"}},
+         {5},
+         QStringLiteral("1 line could not be searched: match limit exceeded (at line 5)")},
+        // An anchor pattern that fails on a line does not open the window there.
+        {"failing anchor",
+         FileSearchTarget::PCRE2,
+         QStringLiteral("ok"),
+         {{"anchw", "(a+)+$|BEGIN", "END"}},
+         {5},
+         QStringLiteral("2 lines could not be searched: match limit exceeded (first at line 2)")},
+    };
+    for (const Case& c : cases) {
+        TestTarget target(c.engine);
+        for (const QStringList& node : c.nodes)
+            target.add(node.value(0), node.value(1), node.value(2));
+        TestTarget other;
+        run(buffer, {&target, &other}, {c.pattern, QStringLiteral("^ok")});
+        EXPECT_EQ(target.lineNumbers(), c.hits) << c.name;
+        EXPECT_EQ(target.errors, QStringList{c.notice}) << c.name;
+        EXPECT_EQ(other.lineNumbers(), (QList<qint64>{0, 2, 5, 8})) << c.name;
+        EXPECT_TRUE(other.errors.isEmpty()) << c.name;
+    }
+    QStringList errors;
+    EXPECT_EQ(buffer.doSearch(0, buffer.getMaxFileLine(), chunked, {}, &errors).size(), 4);
+    EXPECT_EQ(errors, QStringList{all});
 }
 
 TEST(FileSearch, LineWindowsAnchorWindowsAndExtraLines)

@@ -523,14 +523,15 @@ TEST_F(MainWindowTest, ASearchThatWouldTakeTheLastMemoryIsStoppedWithAMessage)
     {
     public:
         using MemoryLineSource::MemoryLineSource;
-        std::vector<qint64> findLines(const QString&, const std::atomic<bool>& cancel,
-                                      std::atomic<qint64>&) const override
+        FoundLines findLines(const QString&, const std::atomic<bool>& cancel,
+                             std::atomic<qint64>&) const override
         {
             for (int turn = 0; turn < 3000 && !cancel.load(); ++turn)
                 QThread::msleep(10);
             sawCancel = cancel.load();
-            std::vector<qint64> all(static_cast<size_t>(lineCount()));
-            std::iota(all.begin(), all.end(), 0);
+            FoundLines all;
+            all.lines.resize(static_cast<size_t>(lineCount()));
+            std::iota(all.lines.begin(), all.lines.end(), 0);
             return all;
         }
         mutable std::atomic<bool> sawCancel{false};
@@ -1009,7 +1010,8 @@ TEST_F(MainWindowTest, StepsFollowTheTopLineAsAWiderWindowDrawsIt)
         stepDown(c.stepsInto);
         window->resize(narrow.width() * 3, narrow.height());
         view->relayout();
-        ASSERT_EQ(view->frame().rows.size() > 1 ? view->frame().rows.at(1).number : QString(), QStringLiteral("3"))
+        ASSERT_EQ(view->frame().rows.size() > 1 ? view->frame().rows.at(1).number : QString(),
+                  QStringLiteral("3"))
             << c.name;
         c.move();
         view->relayout();

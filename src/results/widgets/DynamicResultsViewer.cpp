@@ -349,7 +349,7 @@ HtmlExperiment* DynamicResultsViewer::generateAndDisplayHtml(const ManagedLines&
 void DynamicResultsViewer::populateSearchResults(const QString& pattern, SearchHits& hits) const
 {
     hits.clear();
-    const std::vector<qint64> found = searchTask(pattern)(nullptr);
+    const std::vector<qint64> found = searchTask(pattern)(nullptr, nullptr);
     hits.reserve(qsizetype(found.size()));
     for (qint64 position : found)
         hits.append({position, 0});
@@ -360,9 +360,10 @@ DynamicResultsViewer::SearchTask DynamicResultsViewer::searchTask(const QString&
     const ManagedLines shown = lineMngr->managedLines;
     // Made here, on the UI thread, before another thread reads the lines.
     shown.index();
-    return [shown, index = mSearchIndex, pattern](const std::atomic<bool>* cancel) {
-        return ResultsSearch::find(shown, pattern, index.get(), cancel);
-    };
+    return
+        [shown, index = mSearchIndex, pattern](const std::atomic<bool>* cancel, UnsearchedLines* unsearched) {
+            return ResultsSearch::find(shown, pattern, index.get(), cancel, unsearched);
+        };
 }
 
 void DynamicResultsViewer::startSearchIndex()
