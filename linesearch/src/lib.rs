@@ -248,12 +248,14 @@ fn read_slice<'b>(file: &File, buffer: &'b mut Buffer, begin: u64, size: u64) ->
         return Ok((&[], from));
     }
     // The last line of the slice is the one that holds its last byte; when it goes on past the
-    // slice, the rest is read in reads that grow with it (up to 64 MiB, so the buffer does not
-    // outgrow the line by much), each byte read and looked at once.
+    // slice, the rest is read in reads that start small (the next slice reads those bytes again)
+    // and grow with the line (up to 64 MiB, so the buffer does not outgrow the line by much), each
+    // byte read and looked at once.
     let mut stop = got;
     if end < size {
         let mut scanned = limit - 1;
         let mut asked = want;
+        let mut step = 16 << 10;
         loop {
             if let Some(i) = buffer.bytes(got)?[scanned..].iter().position(|&b| b == b'\n') {
                 stop = scanned + i + 1;
@@ -264,7 +266,8 @@ fn read_slice<'b>(file: &File, buffer: &'b mut Buffer, begin: u64, size: u64) ->
                 break;
             }
             scanned = got;
-            asked = got + got.clamp(1 << 20, 64 << 20);
+            asked = got + step;
+            step = (step * 2).min(64 << 20);
             got += read_at(file, &mut buffer.bytes(asked)?[got..], from + got as u64)?;
         }
     }
@@ -316,6 +319,9 @@ where
         };
         let mut plain = None;
         let mut buffer = Buffer::new();
+        // One searcher of each kind per thread: building one fills a line buffer of its own.
+        let mut text = searcher(numbers);
+        let mut bytes = searcher(numbers);
         loop {
             let i = next.fetch_add(1, Ordering::Relaxed);
             if i >= slices || cancel.load(Ordering::Relaxed) {
@@ -334,8 +340,6 @@ where
                     // Only the lines that are not valid UTF-8 are searched by their bytes: the runs
                     // of valid lines between them keep the text matcher, so a line matches as it
                     // would in a file without its neighbours.
-                    let mut text = searcher(numbers);
-                    let mut bytes = searcher(numbers);
                     for run in utf8_runs(part) {
                         sink.base = base + run.start as u64;
                         sink.lines_before = run.lines_before;
@@ -347,7 +351,7 @@ where
                         }
                     }
                 } else {
-                    searcher(numbers).search_slice(&matcher, part, &mut sink).map_err(|e| e.0)?;
+                    text.search_slice(&matcher, part, &mut sink).map_err(|e| e.0)?;
                 }
                 let newlines = if numbers { part.iter().filter(|&&b| b == b'\n').count() as u64 } else { 0 };
                 // A slice's lines go to one matcher or the other in runs: the first line given up
