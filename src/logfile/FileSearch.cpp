@@ -1,9 +1,11 @@
 #include "logfile/FileSearch.h"
 
 #include "logfile/HitBlock.h"
+#include "platform/LiteralScan.h"
 #include "platform/ParallelFor.h"
 #include "platform/Pcre2Bytes.h"
 #include "platform/Pcre2Regex.h"
+#include "platform/RequiredLiterals.h"
 #include "platform/UnsearchedLines.h"
 
 #include <QRegularExpression>
@@ -24,6 +26,42 @@ enum class NodeKind {
 
 } // namespace
 
+// One pattern as the scan runs it: line by line; over a whole chunk at once where that misses no
+// line; and, where every match holds one of a few literal texts, only on the lines that hold one.
+struct PatternScan
+{
+    std::shared_ptr<const Pcre2Bytes> line;
+    std::shared_ptr<const Pcre2Bytes> chunk; // null: every line is matched on its own
+    std::shared_ptr<const LiteralScan> needles;
+    // The pattern is its needles and nothing more: a needle where it stands is the match.
+    bool exact = false;
+    // Without a lookaround a match over the chunk that lies inside one line is the match the line
+    // gives on its own: PCRE2 tries the same starts in the same order and a path that needs the
+    // next line fails or ends past the line.
+    bool chunkMatchIsLineMatch = false;
+    int groupCount = 1;
+
+    // chunked: whether the pattern may be matched over a chunk at all (a window walk matches line
+    // by line); sample: bytes of the file, to tell its rare bytes by.
+    static PatternScan of(const QString& pattern, bool chunked, const QByteArray& sample)
+    {
+        PatternScan scan;
+        scan.line = Pcre2Bytes::compile(pattern);
+        scan.groupCount = scan.line->captureCount() + 1;
+        if (chunked && FileSearch::chunkScanIsSafe(pattern)) {
+            scan.chunk = Pcre2Bytes::compile(pattern, PCRE2_MULTILINE);
+            scan.chunkMatchIsLineMatch =
+                !pattern.contains(QLatin1String("(?=")) && !pattern.contains(QLatin1String("(?<="));
+        }
+        if (const auto prefilter = RequiredLiterals::prefilter(pattern, LiteralScan::kMaxNeedles)) {
+            scan.needles =
+                std::make_shared<const LiteralScan>(prefilter->needles, prefilter->caseless, sample);
+            scan.exact = prefilter->exact;
+        }
+        return scan;
+    }
+};
+
 struct WalkNode
 {
     NodeKind kind = NodeKind::Other;
@@ -33,12 +71,9 @@ struct WalkNode
     qint64 amount = -1;
     std::unique_ptr<Pcre2BytesMatcher> startAnchor;
     std::unique_ptr<Pcre2BytesMatcher> endAnchor;
-    // The anchor patterns, for the workers' own matchers: line by line, and over a whole chunk
-    // (null where that could miss a line).
-    std::shared_ptr<const Pcre2Bytes> startRegex;
-    std::shared_ptr<const Pcre2Bytes> endRegex;
-    std::shared_ptr<const Pcre2Bytes> startChunkRegex;
-    std::shared_ptr<const Pcre2Bytes> endChunkRegex;
+    // The anchor patterns, for the workers' own matchers (no end pattern: no end.line).
+    PatternScan start;
+    PatternScan end;
 };
 
 namespace {
@@ -48,22 +83,30 @@ constexpr qint64 kPage = 4096;
 // The match data one thread uses for one pattern.
 struct Matchers
 {
+    const PatternScan* scan = nullptr;
     std::unique_ptr<Pcre2BytesMatcher> line;
     std::unique_ptr<Pcre2BytesMatcher> chunk;
+    // Chunks to go over without the needles before they are tried again: where needles stand in
+    // many lines that do not match, each costs a line match the chunk matcher does not need.
+    int needlesResting = 0;
+    // The groups of a hit, in bytes of its line, where they come from elsewhere than the line
+    // matcher.
+    std::vector<size_t> groups;
 
-    static Matchers of(const std::shared_ptr<const Pcre2Bytes>& line,
-                       const std::shared_ptr<const Pcre2Bytes>& chunk, const std::function<bool()>& stop)
+    static Matchers of(const PatternScan& scan, const std::function<bool()>& stop)
     {
         Matchers matchers;
-        if (line) {
-            matchers.line = std::make_unique<Pcre2BytesMatcher>(line);
-            matchers.line->setStop(stop);
-        }
+        if (!scan.line)
+            return matchers;
+        matchers.scan = &scan;
+        matchers.line = std::make_unique<Pcre2BytesMatcher>(scan.line);
+        matchers.line->setStop(stop);
         // A chunk's match finds the next hit among many short lines and is asked very often: it is
         // not cut into runs (a per-call cost on every hit). A chunk that holds a long line is
         // matched line by line, where the stop is asked.
-        if (chunk)
-            matchers.chunk = std::make_unique<Pcre2BytesMatcher>(chunk);
+        if (scan.chunk)
+            matchers.chunk = std::make_unique<Pcre2BytesMatcher>(scan.chunk);
+        matchers.groups.resize(size_t(2 * scan.groupCount));
         return matchers;
     }
 };
@@ -149,9 +192,8 @@ struct FileSearch::Search
 {
     FileSearchTarget* target = nullptr;
     QString replacement;
-    std::shared_ptr<const Pcre2Bytes> lineRegex;
-    std::shared_ptr<const Pcre2Bytes> chunkRegex; // null: every line is matched on its own
-    std::shared_ptr<const Pcre2Regex> textRegex;  // replacements, and groups of lines of invalid UTF-8
+    PatternScan scan;
+    std::shared_ptr<const Pcre2Regex> textRegex; // replacements, and groups of lines of invalid UTF-8
     int groupCount = 1;
     Matchers own;               // for the window walk, which runs on the calling thread
     std::function<bool()> stop; // the run's stop flags, asked inside a long match
@@ -212,7 +254,7 @@ struct FileSearch::Search
     // Whether the hits must be put in order with other records on the calling thread.
     bool ordered() const { return windowed || (replacement.isEmpty() && fixedExtra > 0); }
 
-    Matchers makeMatchers() const { return Matchers::of(lineRegex, chunkRegex, stop); }
+    Matchers makeMatchers() const { return Matchers::of(scan, stop); }
     // A worker's match data; none for a search whose lines all go through the calling thread's walk.
     SearchMatchers makeWorkerMatchers() const
     {
@@ -221,8 +263,8 @@ struct FileSearch::Search
             return matchers;
         matchers.pattern = makeMatchers();
         for (size_t n : anchorNodes) {
-            matchers.starts.push_back(Matchers::of(nodes[n].startRegex, nodes[n].startChunkRegex, stop));
-            matchers.ends.push_back(Matchers::of(nodes[n].endRegex, nodes[n].endChunkRegex, stop));
+            matchers.starts.push_back(Matchers::of(nodes[n].start, stop));
+            matchers.ends.push_back(Matchers::of(nodes[n].end, stop));
         }
         return matchers;
     }
@@ -294,6 +336,19 @@ const UnsearchedLines& FileSearch::unsearched(int search) const
     return mSearches[size_t(search)]->unsearched;
 }
 
+const QByteArray& FileSearch::sample()
+{
+    // The file's first bytes stand for the rest: where its lines are alike, so are their bytes.
+    constexpr qint64 kSampleBytes = 64 * 1024;
+    if (!mSampled) {
+        mSampled = true;
+        mSample.resize(qsizetype(std::min(kSampleBytes, mIndex->fileSize())));
+        const qint64 got = mIndex->readInto(0, mSample.size(), mSample.data());
+        mSample.resize(qsizetype(std::max<qint64>(got, 0)));
+    }
+    return mSample;
+}
+
 bool FileSearch::stopped() const
 {
     return mKill.load(std::memory_order_relaxed) == 1 ||
@@ -340,8 +395,6 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
     try {
         search->records = target->fileSearchRecordsHits();
         search->replacement = target->fileSearchReplacement();
-        search->lineRegex = Pcre2Bytes::compile(pattern);
-        search->groupCount = search->lineRegex->captureCount() + 1;
         search->textRegex = Pcre2Regex::compile(pattern, 0, true);
 
         for (FileSearchNode* node : target->fileSearchNodes()) {
@@ -364,18 +417,14 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
                 // The message names the pattern: a search may hold several, in several searches.
                 bool compilingEnd = false;
                 try {
-                    walk.startRegex = Pcre2Bytes::compile(start);
-                    walk.startAnchor = std::make_unique<Pcre2BytesMatcher>(walk.startRegex);
+                    walk.start = PatternScan::of(start, true, sample());
+                    walk.startAnchor = std::make_unique<Pcre2BytesMatcher>(walk.start.line);
                     walk.startAnchor->setStop(search->stop);
-                    if (chunkScanIsSafe(start))
-                        walk.startChunkRegex = Pcre2Bytes::compile(start, PCRE2_MULTILINE);
                     if (!end.isEmpty()) {
                         compilingEnd = true;
-                        walk.endRegex = Pcre2Bytes::compile(end);
-                        walk.endAnchor = std::make_unique<Pcre2BytesMatcher>(walk.endRegex);
+                        walk.end = PatternScan::of(end, true, sample());
+                        walk.endAnchor = std::make_unique<Pcre2BytesMatcher>(walk.end.line);
                         walk.endAnchor->setStop(search->stop);
-                        if (chunkScanIsSafe(end))
-                            walk.endChunkRegex = Pcre2Bytes::compile(end, PCRE2_MULTILINE);
                     }
                 } catch (RegexException& e) {
                     e.setMessage(
@@ -396,8 +445,8 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
                 search->walkExtra = walk.amount;
         }
         search->anchorsOnly = search->windowed && !lineWindows;
-        if ((!search->windowed || search->anchorsOnly) && chunkScanIsSafe(pattern))
-            search->chunkRegex = Pcre2Bytes::compile(pattern, PCRE2_MULTILINE);
+        search->scan = PatternScan::of(pattern, !search->windowed || search->anchorsOnly, sample());
+        search->groupCount = search->scan.groupCount;
         search->own = search->makeMatchers();
     } catch (const RuntimeException& e) {
         target->addFileSearchError(e.message());
@@ -409,9 +458,6 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
 
 namespace {
 
-// Calls take(k) for each line k of the chunk that the matchers match, in order: over the whole
-// chunk at once where there is a chunk matcher (each candidate checked on its own line), else line
-// by line. A line the match fails on counts as not matched and goes to unsearched.
 // A pattern whose every start reads to the end of a line and fails, such as (?=[a-z]+Z), never
 // reaches PCRE2's match limit: over a line of a million letters one match of the chunk would run for
 // minutes with no look at Cancel. A line this long is matched on its own.
@@ -437,24 +483,97 @@ bool lineMatches(Pcre2BytesMatcher& matcher, const FileSearch::Chunk& chunk, qin
     }
 }
 
+// The line that holds byte at of the chunk, at line k or after it.
+qint64 lineHolding(const FileSearch::Chunk& chunk, qint64 k, qint64 at)
+{
+    const std::vector<qint64>& starts = chunk.starts;
+    if (starts[size_t(k) + 1] > at)
+        return k;
+    if (size_t(k) + 2 < starts.size() && starts[size_t(k) + 2] > at)
+        return k + 1;
+    return qint64(std::upper_bound(starts.begin() + k + 2, starts.end(), at) - starts.begin()) - 1;
+}
+
+// Calls take(k, groups) for the lines of the chunk where a needle stands and the pattern matches;
+// returns how many lines held a needle and how many of them matched.
+template <typename Take>
+std::pair<qint64, qint64> forEachNeedleLine(Matchers& matchers, const FileSearch::Chunk& chunk,
+                                            UnsearchedLines& unsearched, Take&& take)
+{
+    const PatternScan& scan = *matchers.scan;
+    const qint64 count = chunk.lineCount();
+    qint64 candidates = 0;
+    qint64 matched = 0;
+    qint64 k = 0;
+    qint64 position = 0;
+    while (position < chunk.size) {
+        int which = 0;
+        const qint64 at = scan.needles->find(chunk.data, chunk.size, position, &which);
+        if (at < 0)
+            break;
+        k = lineHolding(chunk, k, at);
+        if (k >= count)
+            break;
+        ++candidates;
+        if (scan.exact) {
+            matchers.groups[0] = size_t(at - chunk.starts[size_t(k)]);
+            matchers.groups[1] = matchers.groups[0] + size_t(scan.needles->needle(which).size());
+            take(k, matchers.groups.data());
+            ++matched;
+        } else if (lineMatches(*matchers.line, chunk, k, unsearched)) {
+            take(k, matchers.line->ovector());
+            ++matched;
+        }
+        ++k;
+        position = chunk.starts[size_t(k)];
+    }
+    return {candidates, matched};
+}
+
+// Calls take(k, groups) for each line k of the chunk that the matchers match, in order, groups
+// being the match's byte offsets in the line: where a needle stands when the pattern has needles,
+// else over the whole chunk at once where there is a chunk matcher (each candidate checked on its
+// own line), else line by line. A line the match fails on counts as not matched and goes to
+// unsearched.
 template <typename Take>
 void forEachMatchingLine(Matchers& matchers, const FileSearch::Chunk& chunk, UnsearchedLines& unsearched,
                          Take&& take)
 {
     const qint64 count = chunk.lineCount();
+    if (count <= 0)
+        return;
+    const PatternScan& scan = *matchers.scan;
+    if (scan.needles && matchers.needlesResting == 0) {
+        const auto [candidates, matched] = forEachNeedleLine(matchers, chunk, unsearched, take);
+        // Needles in more than a quarter of the lines, most of them no match: the chunk matcher
+        // takes the next chunks, and the needles are tried again after them.
+        constexpr int kRestChunks = 8;
+        if (!scan.exact && matchers.chunk && candidates * 4 > count && matched * 2 < candidates)
+            matchers.needlesResting = kRestChunks;
+        return;
+    }
+    if (matchers.needlesResting > 0)
+        --matchers.needlesResting;
     qint64 k = 0;
     if (matchers.chunk && !holdsALongLine(chunk)) {
         const size_t size = size_t(chunk.size);
         size_t position = 0;
         try {
             while (position < size && matchers.chunk->match(chunk.data, size, position)) {
-                const qint64 at = qint64(matchers.chunk->matchStart());
-                const auto next = std::upper_bound(chunk.starts.begin() + k, chunk.starts.end(), at);
-                k = qint64(next - chunk.starts.begin()) - 1;
+                k = lineHolding(chunk, k, qint64(matchers.chunk->matchStart()));
                 if (k >= count)
                     return;
-                if (lineMatches(*matchers.line, chunk, k, unsearched))
-                    take(k);
+                const qint64 lineStart = chunk.starts[size_t(k)];
+                if (scan.chunkMatchIsLineMatch &&
+                    qint64(matchers.chunk->matchEnd()) <= lineStart + chunk.lineLength(k)) {
+                    const size_t* ovector = matchers.chunk->ovector();
+                    for (size_t g = 0; g < matchers.groups.size(); ++g)
+                        matchers.groups[g] =
+                            ovector[g] == PCRE2_UNSET ? PCRE2_UNSET : ovector[g] - size_t(lineStart);
+                    take(k, matchers.groups.data());
+                } else if (lineMatches(*matchers.line, chunk, k, unsearched)) {
+                    take(k, matchers.line->ovector());
+                }
                 ++k;
                 position = size_t(chunk.starts[size_t(k)]);
             }
@@ -466,7 +585,7 @@ void forEachMatchingLine(Matchers& matchers, const FileSearch::Chunk& chunk, Uns
     }
     for (; k < count; ++k)
         if (lineMatches(*matchers.line, chunk, k, unsearched))
-            take(k);
+            take(k, matchers.line->ovector());
 }
 
 // The lines of one chunk that match one search, found without the window walk; safe on any thread.
@@ -475,10 +594,9 @@ void findHits(const FileSearch::Search& search, Matchers& matchers, const FileSe
               Found& out)
 {
     try {
-        forEachMatchingLine(matchers, chunk, out.unsearched, [&](qint64 line) {
+        forEachMatchingLine(matchers, chunk, out.unsearched, [&](qint64 line, const size_t* groups) {
             out.hits.push_back({line, out.groups.size()});
-            const size_t* ovector = matchers.line->ovector();
-            out.groups.insert(out.groups.end(), ovector, ovector + 2 * search.groupCount);
+            out.groups.insert(out.groups.end(), groups, groups + 2 * search.groupCount);
         });
     } catch (const CancelledException&) {
         // The run stops before this chunk is handed over.
@@ -497,10 +615,10 @@ void findWindowLines(const FileSearch::Search& search, SearchMatchers& matchers,
     try {
         for (size_t n = 0; n < matchers.starts.size() && out.unsearched.isEmpty(); ++n) {
             forEachMatchingLine(matchers.starts[n], chunk, out.unsearched,
-                                [&](qint64 line) { out.starts[n].push_back(line); });
+                                [&](qint64 line, const size_t*) { out.starts[n].push_back(line); });
             if (matchers.ends[n].line)
                 forEachMatchingLine(matchers.ends[n], chunk, out.unsearched,
-                                    [&](qint64 line) { out.ends[n].push_back(line); });
+                                    [&](qint64 line, const size_t*) { out.ends[n].push_back(line); });
         }
     } catch (const CancelledException&) {
         out.walkFailed = true;

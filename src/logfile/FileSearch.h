@@ -5,6 +5,7 @@
 #include "logfile/searchStats.h"
 #include "platform/UnsearchedLines.h"
 
+#include <QByteArray>
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -69,10 +70,14 @@ public:
 
 private:
     bool stopped() const;
+    // Bytes of the file, read once, to tell its rare bytes from its common ones.
+    const QByteArray& sample();
 
     std::shared_ptr<const LineIndex> mIndex;
     const std::atomic<qint64>& mKill;
     const std::atomic<bool>* mCancel = nullptr;
     std::atomic<qint64>* mProgress = nullptr;
     std::vector<std::unique_ptr<Search>> mSearches;
+    QByteArray mSample;
+    bool mSampled = false;
 };

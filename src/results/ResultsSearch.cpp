@@ -2,6 +2,7 @@
 
 #include "platform/ParallelFor.h"
 #include "platform/Pcre2Regex.h"
+#include "platform/RequiredLiterals.h"
 #include "results/ResultsSearchIndex.h"
 
 #include <atomic>
@@ -33,19 +34,6 @@ inline void prefetchText(const QString& text)
     const qsizetype bytes = std::min<qsizetype>(kPrefetchBytes, text.size() * qsizetype(sizeof(QChar)));
     for (qsizetype at = 0; at < bytes; at += 64)
         __builtin_prefetch(data + at);
-}
-
-// A pattern without any character that means more than itself: a line matches exactly when it
-// holds the pattern's text.
-bool isPlainText(const QString& pattern)
-{
-    static const QString special = QStringLiteral("\\^$.|?*+()[]{}");
-    if (pattern.isEmpty())
-        return false;
-    for (const QChar c : pattern)
-        if (special.contains(c))
-            return false;
-    return true;
 }
 
 } // namespace
@@ -122,7 +110,7 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
         if (!longest.isEmpty())
             finder.emplace(longest);
     }
-    const bool plain = finder && isPlainText(pattern);
+    const bool plain = finder && RequiredLiterals::isPlainText(pattern);
 
     const int workers = count < kSerialBelow ? 1 : scanWorkers();
     const qint64 parts = (count + kPartLines - 1) / kPartLines;
