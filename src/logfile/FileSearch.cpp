@@ -744,20 +744,14 @@ bool readChunk(const LineIndex& index, qint64 first, qint64 last, ChunkMemory& m
 {
     chunk.firstLine = first;
     chunk.starts.clear();
-    qint64 stop = 0;
-    index.forEachLine(first, last + 1, [&](qint64, qint64 start, qint64 lineStop) {
-        chunk.starts.push_back(start);
-        stop = lineStop;
-    });
-    if (chunk.starts.empty()) {
+    const qint64 base = index.lineStart(first);
+    const qint64 stop = index.lineStop(last);
+    if (base < 0 || stop < base) {
         error = QStringLiteral("line %1 is outside the file").arg(first);
         return false;
     }
-    chunk.baseOffset = chunk.starts.front();
-    for (qint64& start : chunk.starts)
-        start -= chunk.baseOffset;
-    chunk.starts.push_back(stop - chunk.baseOffset);
-    const qint64 alignedBase = chunk.baseOffset / kPage * kPage;
+    chunk.baseOffset = base;
+    const qint64 alignedBase = base / kPage * kPage;
     const qint64 total = stop - alignedBase;
     char* bytes = memory.reserve(total);
     if (!bytes) {
@@ -773,14 +767,24 @@ bool readChunk(const LineIndex& index, qint64 first, qint64 last, ChunkMemory& m
         error = QStringLiteral("the file is shorter than when it was indexed");
         return false;
     }
-    chunk.data = bytes + (chunk.baseOffset - alignedBase);
-    chunk.size = stop - chunk.baseOffset;
+    chunk.data = bytes + (base - alignedBase);
+    chunk.size = stop - base;
     // Written over since it was indexed (a shell's ">", a rotation's copy-and-truncate), the file
-    // holds other lines at the old offsets: cut there they would be pieces of other lines. The
-    // chunk's end is a line start too, unless it is the end of the indexed file.
-    const bool endsTheFile = chunk.baseOffset + chunk.starts.back() >= index.fileSize();
-    const qint64 lineStarts = qint64(chunk.starts.size()) - (endsTheFile ? 1 : 0);
-    if (!LineIndex::startsAfterLineFeeds(chunk.data, chunk.size, chunk.starts, lineStarts)) {
+    // holds other lines at the old offsets: cut there they would be pieces of other lines. So each
+    // line but the first starts after a line feed, looked at as the starts are taken, and so does
+    // the chunk's end, unless it is the end of the indexed file.
+    const char* data = chunk.data;
+    bool afterLineFeeds = true;
+    index.forEachLine(first, last + 1, [&](qint64, qint64 start, qint64) {
+        const qint64 at = start - base;
+        chunk.starts.push_back(at);
+        if (at > 0)
+            afterLineFeeds &= data[at - 1] == '\n';
+    });
+    chunk.starts.push_back(chunk.size);
+    if (stop < index.fileSize() && chunk.size > 0)
+        afterLineFeeds &= data[chunk.size - 1] == '\n';
+    if (!afterLineFeeds) {
         error = LineIndex::kWrittenOverMessage;
         return false;
     }
