@@ -75,16 +75,12 @@ impl Sink for Collect<'_> {
     type Error = SearchError;
 
     fn matched(&mut self, _searcher: &Searcher, mat: &SinkMatch<'_>) -> Result<bool, SearchError> {
-        let mut offset = self.base + mat.absolute_byte_offset();
-        let mut number = mat.line_number();
-        for line in mat.lines() {
-            self.hits.push(offset);
-            self.hits.push(text_len(line) as u64);
-            if let Some(n) = number {
-                self.numbers.push(n + self.lines_before);
-                number = Some(n + 1);
-            }
-            offset += line.len() as u64;
+        // The searcher goes line by line (it is never asked for matches over several lines): a match
+        // is one line, with its end.
+        self.hits.push(self.base + mat.absolute_byte_offset());
+        self.hits.push(text_len(mat.bytes()) as u64);
+        if let Some(n) = mat.line_number() {
+            self.numbers.push(n + self.lines_before);
         }
         Ok(true)
     }
@@ -194,13 +190,21 @@ impl<P> Unsearched<P> {
     }
 }
 
-/// The hits of a whole search: offset and length pairs in file order, the 1-based line numbers
-/// when they were asked for, and the lines that could not be searched.
+/// The hits of a whole search: offset and length pairs in file order, a part per slice as the
+/// slices found them (never copied into one list on the way), the 1-based line numbers when they
+/// were asked for, and the lines that could not be searched.
 #[derive(Default)]
 pub struct Found {
-    pub hits: Vec<u64>,
+    pub parts: Vec<Vec<u64>>,
     pub numbers: Vec<u64>,
     pub unsearched: Unsearched<u64>,
+}
+
+impl Found {
+    /// Every hit's offset and length, in one list.
+    pub fn hits(&self) -> Vec<u64> {
+        self.parts.concat()
+    }
 }
 
 /// A matcher that can fail on a line without failing the search.
@@ -319,6 +323,8 @@ where
         };
         let mut plain = None;
         let mut buffer = Buffer::new();
+        // Room for about as many hits as the last slice had: a list that grows copies itself.
+        let mut expected = 0usize;
         // One searcher of each kind per thread: building one fills a line buffer of its own.
         let mut text = searcher(numbers);
         let mut bytes = searcher(numbers);
@@ -329,7 +335,7 @@ where
             }
             let outcome = (|| -> Result<SliceResult, String> {
                 let (part, base) = read_slice(&file, &mut buffer, i as u64 * SLICE, size)?;
-                let mut hits = Vec::new();
+                let mut hits = Vec::with_capacity(expected);
                 let mut line_numbers = Vec::new();
                 let mut sink = Collect { base, lines_before: 0, hits: &mut hits, numbers: &mut line_numbers };
                 let use_plain = fallback.is_some() && std::str::from_utf8(part).is_err();
@@ -366,6 +372,7 @@ where
                         }
                     }
                 }
+                expected = hits.len() + hits.len() / 8;
                 Ok(SliceResult { hits, numbers: line_numbers, newlines, unsearched: unsearched_in(part, base, lost) })
             })();
             *results[i].lock().unwrap_or_else(|p| p.into_inner()) = Some(outcome);
@@ -389,13 +396,15 @@ where
         parts.push(slot.into_inner().unwrap_or_else(|p| p.into_inner()).unwrap_or_else(|| Err("a search thread failed".into()))?);
     }
     let total: usize = parts.iter().map(|p| p.hits.len()).sum();
-    let mut found = Found { hits: Vec::with_capacity(total), ..Found::default() };
+    let mut found = Found { parts: Vec::with_capacity(parts.len()), ..Found::default() };
     if numbers {
         found.numbers.reserve(total / 2);
     }
     let mut lines_before = 0u64;
     for part in parts {
-        found.hits.extend_from_slice(&part.hits);
+        if !part.hits.is_empty() {
+            found.parts.push(part.hits);
+        }
         found.numbers.extend(part.numbers.iter().map(|n| n + lines_before));
         lines_before += part.newlines;
         found.unsearched.count += part.unsearched.count;
@@ -559,8 +568,10 @@ pub struct LineSearch {
 
 #[derive(Default)]
 struct State {
-    // Offset and length of each hit, in file order.
-    hits: Vec<u64>,
+    // Offset and length of each hit, in file order, a part per slice; and all in one list once a
+    // caller asks for that.
+    parts: Vec<Vec<u64>>,
+    hits: Option<Vec<u64>>,
     error: Vec<u8>,
     unsearched: u64,
     first_unsearched: u64,
@@ -584,7 +595,7 @@ pub extern "C" fn linesearch_run(handle: *const LineSearch, pattern: *const c_ch
             Ok((found, Outcome::Done)) => {
                 unsearched = found.unsearched;
                 let error = unsearched.first.as_ref().map_or(Vec::new(), |(_, error)| error.clone().into_bytes());
-                (0, found.hits, error)
+                (0, found.parts, error)
             }
             Err(_) if search.cancel.load(Ordering::Relaxed) => (2, Vec::new(), b"the search was cancelled".to_vec()),
             Err(error) => (1, Vec::new(), error.into_bytes()),
@@ -592,7 +603,8 @@ pub extern "C" fn linesearch_run(handle: *const LineSearch, pattern: *const c_ch
         _ => (1, Vec::new(), b"the pattern is not valid UTF-8".to_vec()),
     };
     let mut state = search.state.lock().unwrap_or_else(|p| p.into_inner());
-    state.hits = hits;
+    state.parts = hits;
+    state.hits = None;
     state.error = error;
     state.error.push(0);
     state.unsearched = unsearched.count;
@@ -624,14 +636,41 @@ pub extern "C" fn linesearch_cancel(handle: *const LineSearch) {
 /// The number of hits of the last run.
 #[no_mangle]
 pub extern "C" fn linesearch_hit_count(handle: *const LineSearch) -> u64 {
-    unsafe { handle.as_ref() }.map_or(0, |s| (s.state.lock().unwrap_or_else(|p| p.into_inner()).hits.len() / 2) as u64)
+    unsafe { handle.as_ref() }
+        .map_or(0, |s| s.state.lock().unwrap_or_else(|p| p.into_inner()).parts.iter().map(|p| p.len() as u64 / 2).sum())
 }
 
 /// The hits of the last run as pairs of line offset and text length; valid until the next run or
-/// `linesearch_free`.
+/// `linesearch_free`. The parts below give the same without putting them in one list.
 #[no_mangle]
 pub extern "C" fn linesearch_hits(handle: *const LineSearch) -> *const u64 {
-    unsafe { handle.as_ref() }.map_or(std::ptr::null(), |s| s.state.lock().unwrap_or_else(|p| p.into_inner()).hits.as_ptr())
+    let Some(search) = (unsafe { handle.as_ref() }) else { return std::ptr::null() };
+    let mut state = search.state.lock().unwrap_or_else(|p| p.into_inner());
+    if state.hits.is_none() {
+        state.hits = Some(state.parts.concat());
+    }
+    state.hits.as_ref().map_or(std::ptr::null(), |hits| hits.as_ptr())
+}
+
+/// How many parts the hits of the last run come in: the hits of each slice of the file that had any,
+/// in file order.
+#[no_mangle]
+pub extern "C" fn linesearch_part_count(handle: *const LineSearch) -> u64 {
+    unsafe { handle.as_ref() }.map_or(0, |s| s.state.lock().unwrap_or_else(|p| p.into_inner()).parts.len() as u64)
+}
+
+/// Part `index` of the last run's hits as pairs of line offset and text length, its number of hits
+/// going to `count`; valid until the next run or `linesearch_free`.
+#[no_mangle]
+pub extern "C" fn linesearch_part(handle: *const LineSearch, index: u64, count: *mut u64) -> *const u64 {
+    let (hits, pairs) = unsafe { handle.as_ref() }.map_or((std::ptr::null(), 0), |s| {
+        let state = s.state.lock().unwrap_or_else(|p| p.into_inner());
+        state.parts.get(index as usize).map_or((std::ptr::null(), 0), |part| (part.as_ptr(), part.len() as u64 / 2))
+    });
+    if !count.is_null() {
+        unsafe { *count = pairs };
+    }
+    hits
 }
 
 /// The message of a failed run, or of the first line a finished run could not search, or an empty
@@ -683,7 +722,7 @@ pub extern "C" fn search(pattern: *const c_char, path: *const c_char, use_pcre2:
     let outcome = match (c_text(pattern), c_path(path)) {
         (Some(pattern), Some(path)) => find_lines(pattern, path, use_pcre2 != 0, true, &never).and_then(|(found, _)| {
             let file = File::open(path).map_err(|e| format!("{}: {}", path.display(), e))?;
-            for (pair, number) in found.hits.chunks(2).zip(found.numbers.iter()) {
+            for (pair, number) in found.hits().chunks(2).zip(found.numbers.iter()) {
                 let start = out.text.len();
                 out.text
                     .try_reserve(pair[1] as usize + 1)
