@@ -483,15 +483,24 @@ bool lineMatches(Pcre2BytesMatcher& matcher, const FileSearch::Chunk& chunk, qin
     }
 }
 
-// The line that holds byte at of the chunk, at line k or after it.
+// The line that holds byte at of the chunk, at line k or after it: found in steps that double from
+// k, the next hit being most often a few lines on.
 qint64 lineHolding(const FileSearch::Chunk& chunk, qint64 k, qint64 at)
 {
     const std::vector<qint64>& starts = chunk.starts;
-    if (starts[size_t(k) + 1] > at)
-        return k;
-    if (size_t(k) + 2 < starts.size() && starts[size_t(k) + 2] > at)
-        return k + 1;
-    return qint64(std::upper_bound(starts.begin() + k + 2, starts.end(), at) - starts.begin()) - 1;
+    const size_t lines = starts.size() - 1;
+    size_t low = size_t(k);
+    size_t step = 1;
+    size_t high = low + 1;
+    while (high < lines && starts[high] <= at) {
+        low = high;
+        step *= 2;
+        high = std::min(lines, low + step);
+    }
+    // starts[low] <= at < starts[high] (or high is the last line's end).
+    return qint64(std::upper_bound(starts.begin() + qint64(low) + 1, starts.begin() + qint64(high), at) -
+                  starts.begin()) -
+           1;
 }
 
 // Calls take(k, groups) for the lines of the chunk where a needle stands and the pattern matches;

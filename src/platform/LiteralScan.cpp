@@ -45,16 +45,24 @@ LiteralScan::LiteralScan(QList<QByteArray> needles, bool caseless, const QByteAr
         for (int k = 1; k < needle.size(); ++k)
             if (often(byteAt(k)) < often(byteAt(first)))
                 first = k;
-        // The second at another place, of another byte where the needle has one.
+        // The second where the sample holds the two together least often: the rarest byte beside
+        // the first is often one that stands with it everywhere ("d" before "=" of "id=").
         int second = first;
+        qint64 together = -1;
         for (int k = 0; k < needle.size(); ++k) {
             if (k == first)
                 continue;
-            const bool other = folded(k) != folded(first);
-            const bool secondOther = second != first && folded(second) != folded(first);
-            if (second == first || (other && !secondOther) ||
-                (other == secondOther && often(byteAt(k)) < often(byteAt(second))))
+            qint64 pairs = 0;
+            const qint64 span = std::max(k, first);
+            for (qint64 p = 0; p + span < sample.size(); ++p)
+                pairs +=
+                    (static_cast<unsigned char>(sample[p + first]) | fold(byteAt(first))) == folded(first) &&
+                    (static_cast<unsigned char>(sample[p + k]) | fold(byteAt(k))) == folded(k);
+            if (together < 0 || pairs < together ||
+                (pairs == together && often(byteAt(k)) < often(byteAt(second)))) {
                 second = k;
+                together = pairs;
+            }
         }
         if (sample.isEmpty()) {
             // Nothing to tell by: the needle's ends, as a plain search would.
@@ -188,29 +196,69 @@ qint64 LiteralScan::findTeddy(const char* data, qint64 size, qint64 from, int* w
 
 #if defined(__x86_64__)
 
-// -2: no needle in the places loaded whole; the rest is left to the caller.
+namespace {
+
+// The places p from from on, two blocks of 32 at a time while both loads of each lie in the run,
+// where byte1 stands at p + offset1 and byte2 at p + offset2 (with the fold bits set when kFold);
+// each calls verify(p) in order until one says yes. -2: none in the places loaded whole.
+// The places of one block of 32 where both bytes stand.
+template <bool kFold>
+LITERAL_SCAN_AVX2 inline unsigned pairPlaces(const char* at, int offset1, int offset2, __m256i want1,
+                                             __m256i want2, __m256i set1, __m256i set2)
+{
+    __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + offset1));
+    __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + offset2));
+    if constexpr (kFold) {
+        first = _mm256_or_si256(first, set1);
+        second = _mm256_or_si256(second, set2);
+    }
+    return unsigned(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_cmpeq_epi8(first, want1), _mm256_cmpeq_epi8(second, want2))));
+}
+
+template <bool kFold, typename Verify>
+LITERAL_SCAN_AVX2 qint64 pairAvx2(const char* data, qint64 size, qint64 from, int offset1, int offset2,
+                                  unsigned char byte1, unsigned char byte2, unsigned char fold1,
+                                  unsigned char fold2, Verify&& verify)
+{
+    const __m256i want1 = _mm256_set1_epi8(char(byte1));
+    const __m256i want2 = _mm256_set1_epi8(char(byte2));
+    const __m256i set1 = _mm256_set1_epi8(char(fold1));
+    const __m256i set2 = _mm256_set1_epi8(char(fold2));
+    const auto check = [&](qint64 block, unsigned found) -> qint64 {
+        for (; found != 0; found &= found - 1)
+            if (verify(block + __builtin_ctz(found)))
+                return block + __builtin_ctz(found);
+        return -1;
+    };
+    qint64 i = from;
+    for (; i + 64 + offset2 <= size; i += 64) {
+        const unsigned low = pairPlaces<kFold>(data + i, offset1, offset2, want1, want2, set1, set2);
+        const unsigned high = pairPlaces<kFold>(data + i + 32, offset1, offset2, want1, want2, set1, set2);
+        if ((low | high) == 0)
+            continue;
+        if (const qint64 at = check(i, low); at >= 0)
+            return at;
+        if (const qint64 at = check(i + 32, high); at >= 0)
+            return at;
+    }
+    for (; i + 32 + offset2 <= size; i += 32)
+        if (const qint64 at =
+                check(i, pairPlaces<kFold>(data + i, offset1, offset2, want1, want2, set1, set2));
+            at >= 0)
+            return at;
+    return -2;
+}
+
+} // namespace
+
 LITERAL_SCAN_AVX2 qint64 LiteralScan::findPairAvx2(const char* data, qint64 size, qint64 from) const
 {
     const qint64 length = mNeedles.front().size();
-    const __m256i byte1 = _mm256_set1_epi8(char(mByte1));
-    const __m256i byte2 = _mm256_set1_epi8(char(mByte2));
-    const __m256i fold1 = _mm256_set1_epi8(char(mFold1));
-    const __m256i fold2 = _mm256_set1_epi8(char(mFold2));
-    for (qint64 i = from; i + mOffset2 + 32 <= size; i += 32) {
-        const __m256i at1 =
-            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + mOffset1)), fold1);
-        const __m256i at2 =
-            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + mOffset2)), fold2);
-        auto both = unsigned(_mm256_movemask_epi8(
-            _mm256_and_si256(_mm256_cmpeq_epi8(at1, byte1), _mm256_cmpeq_epi8(at2, byte2))));
-        while (both != 0) {
-            const qint64 q = i + __builtin_ctz(both);
-            if (q + length <= size && standsAt(data + q, size - q, 0))
-                return q;
-            both &= both - 1;
-        }
-    }
-    return -2;
+    const auto verify = [&](qint64 q) { return q + length <= size && standsAt(data + q, size - q, 0); };
+    return mFold1 | mFold2
+               ? pairAvx2<true>(data, size, from, mOffset1, mOffset2, mByte1, mByte2, mFold1, mFold2, verify)
+               : pairAvx2<false>(data, size, from, mOffset1, mOffset2, mByte1, mByte2, 0, 0, verify);
 }
 
 namespace {
