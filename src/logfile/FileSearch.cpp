@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -39,6 +40,10 @@ struct PatternScan
     // gives on its own: PCRE2 tries the same starts in the same order and a path that needs the
     // next line fails or ends past the line.
     bool chunkMatchIsLineMatch = false;
+    // The literal text the pattern ends with, where every match ends with it and nothing in the
+    // pattern looks past the match: a line is matched only up to the end of its last one, since no
+    // match ends later and no path that reads on can succeed.
+    QByteArray trailing;
     int groupCount = 1;
 
     // chunked: whether the pattern may be matched over a chunk at all (a window walk matches line
@@ -57,8 +62,26 @@ struct PatternScan
             scan.needles =
                 std::make_shared<const LiteralScan>(prefilter->needles, prefilter->caseless, sample);
             scan.exact = prefilter->exact;
+            if (!scan.exact)
+                scan.trailing = trailingLiteral(pattern);
         }
         return scan;
+    }
+
+    static QByteArray trailingLiteral(const QString& pattern)
+    {
+        // No top-level bar, option, lookaround, verb or assertion of the subject's end; and the last
+        // run every match holds is the pattern's own last characters, none of them special.
+        static const QRegularExpression looksOn(QStringLiteral(R"(\(\?|\(\*|\$|\\[zZGKbB])"));
+        if (pattern.contains(looksOn) || !RequiredLiterals::prefilter(pattern, 1))
+            return {};
+        const QStringList runs = RequiredLiterals::of(pattern);
+        if (runs.isEmpty() || !RequiredLiterals::isPlainText(runs.back()) || !pattern.endsWith(runs.back()))
+            return {};
+        const qsizetype before = pattern.size() - runs.back().size() - 1;
+        if (before >= 0 && pattern[before] == QLatin1Char('\\'))
+            return {};
+        return runs.back().toUtf8();
     }
 };
 
@@ -86,9 +109,13 @@ struct Matchers
     const PatternScan* scan = nullptr;
     std::unique_ptr<Pcre2BytesMatcher> line;
     std::unique_ptr<Pcre2BytesMatcher> chunk;
-    // Chunks to go over without the needles before they are tried again: where needles stand in
-    // many lines that do not match, each costs a line match the chunk matcher does not need.
-    int needlesResting = 0;
+    // Which of the needles and the chunk matcher scans the next chunk, where the pattern has both:
+    // the cheaper per byte of the last chunks each scanned, each tried again now and then. Where
+    // needles stand in many lines that do not match, each costs a line match the chunk matcher
+    // does not need; where they are rare, the needles are far cheaper.
+    double needlesCost = 0;
+    double chunkCost = 0;
+    qint64 chunksScanned = 0;
     // The groups of a hit, in bytes of its line, where they come from elsewhere than the line
     // matcher.
     std::vector<size_t> groups;
@@ -471,12 +498,35 @@ bool holdsALongLine(const FileSearch::Chunk& chunk)
     return false;
 }
 
-// Whether the line matcher matches line k; a match error puts the line among the unsearched.
-bool lineMatches(Pcre2BytesMatcher& matcher, const FileSearch::Chunk& chunk, qint64 k,
-                 UnsearchedLines& unsearched)
+// The end of the last place a text stands in [data, data + length), or -1.
+qint64 endOfLast(const char* data, qint64 length, const QByteArray& text)
 {
+    const qint64 n = text.size();
+    const char last = text.back();
+    for (qint64 end = length; end >= n;) {
+        const void* at = memrchr(data + n - 1, last, size_t(end - n + 1));
+        if (!at)
+            return -1;
+        end = static_cast<const char*>(at) - data + 1;
+        if (std::memcmp(data + end - n, text.constData(), size_t(n)) == 0)
+            return end;
+        --end;
+    }
+    return -1;
+}
+
+// Whether the line matcher matches line k; a match error puts the line among the unsearched.
+bool lineMatches(Matchers& matchers, const FileSearch::Chunk& chunk, qint64 k, UnsearchedLines& unsearched)
+{
+    const char* data = chunk.lineData(k);
+    qint64 length = chunk.lineLength(k);
+    if (!matchers.scan->trailing.isEmpty()) {
+        length = endOfLast(data, length, matchers.scan->trailing);
+        if (length < 0)
+            return false;
+    }
     try {
-        return matcher.match(chunk.lineData(k), size_t(chunk.lineLength(k)));
+        return matchers.line->match(data, size_t(length));
     } catch (const Pcre2MatchError& e) {
         unsearched.add(chunk.firstLine + k, e.message());
         return false;
@@ -503,16 +553,13 @@ qint64 lineHolding(const FileSearch::Chunk& chunk, qint64 k, qint64 at)
            1;
 }
 
-// Calls take(k, groups) for the lines of the chunk where a needle stands and the pattern matches;
-// returns how many lines held a needle and how many of them matched.
+// Calls take(k, groups) for the lines of the chunk where a needle stands and the pattern matches.
 template <typename Take>
-std::pair<qint64, qint64> forEachNeedleLine(Matchers& matchers, const FileSearch::Chunk& chunk,
-                                            UnsearchedLines& unsearched, Take&& take)
+void forEachNeedleLine(Matchers& matchers, const FileSearch::Chunk& chunk, UnsearchedLines& unsearched,
+                       Take&& take)
 {
     const PatternScan& scan = *matchers.scan;
     const qint64 count = chunk.lineCount();
-    qint64 candidates = 0;
-    qint64 matched = 0;
     qint64 k = 0;
     qint64 position = 0;
     while (position < chunk.size) {
@@ -523,20 +570,16 @@ std::pair<qint64, qint64> forEachNeedleLine(Matchers& matchers, const FileSearch
         k = lineHolding(chunk, k, at);
         if (k >= count)
             break;
-        ++candidates;
         if (scan.exact) {
             matchers.groups[0] = size_t(at - chunk.starts[size_t(k)]);
             matchers.groups[1] = matchers.groups[0] + size_t(scan.needles->needle(which).size());
             take(k, matchers.groups.data());
-            ++matched;
-        } else if (lineMatches(*matchers.line, chunk, k, unsearched)) {
+        } else if (lineMatches(matchers, chunk, k, unsearched)) {
             take(k, matchers.line->ovector());
-            ++matched;
         }
         ++k;
         position = chunk.starts[size_t(k)];
     }
-    return {candidates, matched};
 }
 
 // Calls take(k, groups) for each line k of the chunk that the matchers match, in order, groups
@@ -552,17 +595,36 @@ void forEachMatchingLine(Matchers& matchers, const FileSearch::Chunk& chunk, Uns
     if (count <= 0)
         return;
     const PatternScan& scan = *matchers.scan;
-    if (scan.needles && matchers.needlesResting == 0) {
-        const auto [candidates, matched] = forEachNeedleLine(matchers, chunk, unsearched, take);
-        // Needles in more than a quarter of the lines, most of them no match: the chunk matcher
-        // takes the next chunks, and the needles are tried again after them.
-        constexpr int kRestChunks = 8;
-        if (!scan.exact && matchers.chunk && candidates * 4 > count && matched * 2 < candidates)
-            matchers.needlesResting = kRestChunks;
+    const bool choosing = scan.needles && !scan.exact && matchers.chunk;
+    if (scan.needles && !choosing) {
+        forEachNeedleLine(matchers, chunk, unsearched, take);
         return;
     }
-    if (matchers.needlesResting > 0)
-        --matchers.needlesResting;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point began = Clock::now();
+    const auto cost = [&] {
+        return double((Clock::now() - began).count()) / double(std::max<qint64>(chunk.size, 1));
+    };
+    // The first two chunks try each way; then one chunk in kRetryEvery tries the way not taken.
+    constexpr qint64 kRetryEvery = 16;
+    const qint64 turn = matchers.chunksScanned++;
+    const bool needlesCheaper = matchers.needlesCost <= matchers.chunkCost;
+    if (choosing && (turn == 0 || (turn > 1 && (turn % kRetryEvery == 0) != needlesCheaper))) {
+        forEachNeedleLine(matchers, chunk, unsearched, take);
+        matchers.needlesCost = cost();
+        return;
+    }
+    struct Measure
+    {
+        Matchers& matchers;
+        bool choosing;
+        const decltype(cost)& measured;
+        ~Measure()
+        {
+            if (choosing)
+                matchers.chunkCost = measured();
+        }
+    } measure{matchers, choosing, cost};
     qint64 k = 0;
     if (matchers.chunk && !holdsALongLine(chunk)) {
         const size_t size = size_t(chunk.size);
@@ -580,7 +642,7 @@ void forEachMatchingLine(Matchers& matchers, const FileSearch::Chunk& chunk, Uns
                         matchers.groups[g] =
                             ovector[g] == PCRE2_UNSET ? PCRE2_UNSET : ovector[g] - size_t(lineStart);
                     take(k, matchers.groups.data());
-                } else if (lineMatches(*matchers.line, chunk, k, unsearched)) {
+                } else if (lineMatches(matchers, chunk, k, unsearched)) {
                     take(k, matchers.line->ovector());
                 }
                 ++k;
@@ -593,7 +655,7 @@ void forEachMatchingLine(Matchers& matchers, const FileSearch::Chunk& chunk, Uns
         }
     }
     for (; k < count; ++k)
-        if (lineMatches(*matchers.line, chunk, k, unsearched))
+        if (lineMatches(matchers, chunk, k, unsearched))
             take(k, matchers.line->ovector());
 }
 

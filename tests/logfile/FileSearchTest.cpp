@@ -130,6 +130,9 @@ TEST(FileSearch, EveryShortcutGivesTheHitsAndGroupsOfAPlainMatchOfEachLine)
         QStringLiteral("time(?=out)"),
         QStringLiteral("(?<=x)ab"),
         QStringLiteral("(?i)er+or\\s"),
+        // A match ends at an earlier place of the text the pattern ends with than the line's last.
+        QStringLiteral("a.?b"),
+        QStringLiteral("ERROR.*ab"),
         // None: an empty alternative, a class, a K or S under (?i) (the Kelvin sign and the long s
         // match them), an option.
         QStringLiteral("ERROR|"),
