@@ -13,7 +13,9 @@
 
 // The in-process scan behind the buffer's searches: reads the file's bytes in chunks of lines into
 // page-aligned memory, matches raw UTF-8 with PCRE2's 8-bit library on worker threads and hands
-// each search the hits of a chunk as one block of offsets; no text is made for a hit. Each search is
+// each search the hits of a chunk as one block of offsets; no text is made for a hit. Where every
+// match holds one of a few literal texts, those are looked for first and only the lines that hold
+// one are matched (or none, where the pattern is just those texts). Each search is
 // compiled once; a search that fails to compile or to read is reported to its target and dropped
 // while the others go on. A line a match fails on (PCRE2's match limit) counts as not matched: at
 // the end of the run its target is told how many lines could not be searched and the first.
