@@ -4,11 +4,12 @@
 //   bench_logfile FILE search ENGINE PATTERN  one search, ENGINE pcre2 (in process) or rp / rppcre2
 //   bench_logfile FILE paging               jumps, reads inside a page, a forward scroll
 //   bench_logfile FILE cancel               a search with no hit, cancelled 20 ms after it starts
+// REPEAT=N runs a search N times and times the last, for a profiler to see the search.
 // Each prints one line of "key=value" figures. FRAMEWORKS_DIR in the environment names the folder
 // of the line-search library.
 #include "logfile/DynamicBuffer.h"
-#include "platform/Disposal.h"
 #include "logfile/RipGrepEngine.h"
+#include "platform/Disposal.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -52,6 +53,15 @@ size_t heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+}
+
+// Processor time of every thread of the process so far, user and system.
+double cpuMillis()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 double peakMiB()
@@ -100,13 +110,21 @@ int main(int argc, char** argv)
         const qint64 type = engine == "pcre2" ? FileSearchTarget::PCRE2
                             : engine == "rp"  ? FileSearchTarget::RP
                                               : FileSearchTarget::RP_PCRE2;
+        // REPEAT=N in the environment searches N - 1 times before the timed search, for a profiler
+        // to see the search and not the open.
+        for (int i = 1; i < qEnvironmentVariableIntValue("REPEAT"); ++i) {
+            CountingTarget warm(type);
+            buffer->doParallelSearch(0, buffer->getMaxFileLine(), {pattern}, {&warm}, nullptr);
+        }
         CountingTarget target(type);
         searchStats stats;
         malloc_trim(0);
         const size_t before = heapInUse();
+        const double cpuBefore = cpuMillis();
         timer.start();
         buffer->doParallelSearch(0, buffer->getMaxFileLine(), {pattern}, {&target}, &stats);
         const double ms = millis(timer);
+        const double cpuMs = cpuMillis() - cpuBefore;
         const size_t after = heapInUse();
         for (const QString& error : target.errors)
             std::fprintf(stderr, "error: %s\n", qPrintable(error));
@@ -116,8 +134,9 @@ int main(int argc, char** argv)
         // A look at the first hit: its text is made from the file when asked for.
         const QString first = hits ? target.results.peek(0)->lineDesc->lineText.left(40) : QString();
         std::printf(
-            "ms=%.1f hits=%lld heap_bytes_per_hit=%.1f block_bytes_per_hit=%.1f peak_mib=%.1f first=\"%s\"\n",
-            ms, static_cast<long long>(hits), perHit, structural, peakMiB(), qPrintable(first));
+            "ms=%.1f cpu_ms=%.1f hits=%lld heap_bytes_per_hit=%.1f block_bytes_per_hit=%.1f peak_mib=%.1f "
+            "first=\"%s\"\n",
+            ms, cpuMs, static_cast<long long>(hits), perHit, structural, peakMiB(), qPrintable(first));
         return 0;
     }
 

@@ -2,7 +2,9 @@
 //! searcher. Each search has its own handle and stop flag; the file is read with positional reads
 //! (never mapped, so a file cut short while it is searched gives short reads, not a fault) in
 //! slices on several threads, and the stop flag is read between slices. Hits are handed over as
-//! the byte offset of each line's start and the length of its text. The five plain entry points of
+//! the byte offset of each line's start and the length of its text. A line the engine fails on (a
+//! PCRE2 match error such as its match limit) counts as not matched: the search goes on, and the
+//! run tells how many such lines there were and where the first was. The five plain entry points of
 //! the first interface (one result set at a time, hits as texts with line numbers) sit on top.
 
 use std::ffi::{CStr, OsStr};
@@ -16,6 +18,7 @@ use std::os::unix::fs::{FileExt, OpenOptionsExt};
 const fn libc_nonblock() -> i32 {
     0o4000
 }
+use std::cell::RefCell;
 use std::sync::atomic::{AtomicBool, AtomicUsize, Ordering};
 use std::sync::Mutex;
 
@@ -72,16 +75,12 @@ impl Sink for Collect<'_> {
     type Error = SearchError;
 
     fn matched(&mut self, _searcher: &Searcher, mat: &SinkMatch<'_>) -> Result<bool, SearchError> {
-        let mut offset = self.base + mat.absolute_byte_offset();
-        let mut number = mat.line_number();
-        for line in mat.lines() {
-            self.hits.push(offset);
-            self.hits.push(text_len(line) as u64);
-            if let Some(n) = number {
-                self.numbers.push(n + self.lines_before);
-                number = Some(n + 1);
-            }
-            offset += line.len() as u64;
+        // The searcher goes line by line (it is never asked for matches over several lines): a match
+        // is one line, with its end.
+        self.hits.push(self.base + mat.absolute_byte_offset());
+        self.hits.push(text_len(mat.bytes()) as u64);
+        if let Some(n) = mat.line_number() {
+            self.numbers.push(n + self.lines_before);
         }
         Ok(true)
     }
@@ -171,14 +170,60 @@ struct SliceResult {
     hits: Vec<u64>,
     numbers: Vec<u64>,
     newlines: u64,
+    unsearched: Unsearched<u64>,
 }
 
-/// The hits of a whole search: offset and length pairs in file order, and the 1-based line numbers
-/// when they were asked for.
+/// The lines a matcher gave up on: how many, and where the first one starts (an address in memory
+/// while a slice is searched, an offset in the file after) with its error.
+#[derive(Debug, Default, PartialEq, Eq)]
+pub struct Unsearched<P> {
+    pub count: u64,
+    pub first: Option<(P, String)>,
+}
+
+impl<P> Unsearched<P> {
+    fn add(&mut self, at: P, error: String) {
+        self.count += 1;
+        if self.first.is_none() {
+            self.first = Some((at, error));
+        }
+    }
+}
+
+/// The hits of a whole search: offset and length pairs in file order, a part per slice as the
+/// slices found them (never copied into one list on the way), the 1-based line numbers when they
+/// were asked for, and the lines that could not be searched.
 #[derive(Default)]
 pub struct Found {
-    pub hits: Vec<u64>,
+    pub parts: Vec<Vec<u64>>,
     pub numbers: Vec<u64>,
+    pub unsearched: Unsearched<u64>,
+}
+
+impl Found {
+    /// Every hit's offset and length, in one list.
+    pub fn hits(&self) -> Vec<u64> {
+        self.parts.concat()
+    }
+}
+
+/// A matcher that can fail on a line without failing the search.
+trait LineMatcher: Matcher {
+    /// The lines given up on since the last call, by the address of their first byte.
+    fn take_unsearched(&self) -> Unsearched<usize> {
+        Unsearched::default()
+    }
+}
+
+impl LineMatcher for grep_regex::RegexMatcher {}
+
+/// The slice's own offsets of the lines a matcher gave up on in it.
+fn unsearched_in(part: &[u8], base: u64, lost: Unsearched<usize>) -> Unsearched<u64> {
+    let start = part.as_ptr() as usize;
+    Unsearched {
+        count: lost.count,
+        first: lost.first.map(|(at, error)| (base + at.saturating_sub(start).min(part.len()) as u64, error)),
+    }
 }
 
 /// Reads the lines that start in the slice and the rest of its last line; returns the part of the
@@ -207,12 +252,14 @@ fn read_slice<'b>(file: &File, buffer: &'b mut Buffer, begin: u64, size: u64) ->
         return Ok((&[], from));
     }
     // The last line of the slice is the one that holds its last byte; when it goes on past the
-    // slice, the rest is read in reads that grow with it (up to 64 MiB, so the buffer does not
-    // outgrow the line by much), each byte read and looked at once.
+    // slice, the rest is read in reads that start small (the next slice reads those bytes again)
+    // and grow with the line (up to 64 MiB, so the buffer does not outgrow the line by much), each
+    // byte read and looked at once.
     let mut stop = got;
     if end < size {
         let mut scanned = limit - 1;
         let mut asked = want;
+        let mut step = 16 << 10;
         loop {
             if let Some(i) = buffer.bytes(got)?[scanned..].iter().position(|&b| b == b'\n') {
                 stop = scanned + i + 1;
@@ -223,7 +270,8 @@ fn read_slice<'b>(file: &File, buffer: &'b mut Buffer, begin: u64, size: u64) ->
                 break;
             }
             scanned = got;
-            asked = got + got.clamp(1 << 20, 64 << 20);
+            asked = got + step;
+            step = (step * 2).min(64 << 20);
             got += read_at(file, &mut buffer.bytes(asked)?[got..], from + got as u64)?;
         }
     }
@@ -247,7 +295,7 @@ fn search_file<M, B, F>(
     cancel: &AtomicBool,
 ) -> Result<(Found, Outcome), String>
 where
-    M: Matcher,
+    M: LineMatcher,
     B: Fn() -> Result<M, String> + Sync,
     F: Fn() -> Result<M, String> + Sync,
 {
@@ -275,6 +323,11 @@ where
         };
         let mut plain = None;
         let mut buffer = Buffer::new();
+        // Room for about as many hits as the last slice had: a list that grows copies itself.
+        let mut expected = 0usize;
+        // One searcher of each kind per thread: building one fills a line buffer of its own.
+        let mut text = searcher(numbers);
+        let mut bytes = searcher(numbers);
         loop {
             let i = next.fetch_add(1, Ordering::Relaxed);
             if i >= slices || cancel.load(Ordering::Relaxed) {
@@ -282,7 +335,7 @@ where
             }
             let outcome = (|| -> Result<SliceResult, String> {
                 let (part, base) = read_slice(&file, &mut buffer, i as u64 * SLICE, size)?;
-                let mut hits = Vec::new();
+                let mut hits = Vec::with_capacity(expected);
                 let mut line_numbers = Vec::new();
                 let mut sink = Collect { base, lines_before: 0, hits: &mut hits, numbers: &mut line_numbers };
                 let use_plain = fallback.is_some() && std::str::from_utf8(part).is_err();
@@ -293,8 +346,6 @@ where
                     // Only the lines that are not valid UTF-8 are searched by their bytes: the runs
                     // of valid lines between them keep the text matcher, so a line matches as it
                     // would in a file without its neighbours.
-                    let mut text = searcher(numbers);
-                    let mut bytes = searcher(numbers);
                     for run in utf8_runs(part) {
                         sink.base = base + run.start as u64;
                         sink.lines_before = run.lines_before;
@@ -306,10 +357,23 @@ where
                         }
                     }
                 } else {
-                    searcher(numbers).search_slice(&matcher, part, &mut sink).map_err(|e| e.0)?;
+                    text.search_slice(&matcher, part, &mut sink).map_err(|e| e.0)?;
                 }
                 let newlines = if numbers { part.iter().filter(|&&b| b == b'\n').count() as u64 } else { 0 };
-                Ok(SliceResult { hits, numbers: line_numbers, newlines })
+                // A slice's lines go to one matcher or the other in runs: the first line given up
+                // on is the first of the two.
+                let mut lost = matcher.take_unsearched();
+                if let Some(plain) = plain.as_ref() {
+                    let other = plain.take_unsearched();
+                    lost.count += other.count;
+                    if let Some((at, error)) = other.first {
+                        if lost.first.as_ref().map_or(true, |(first, _)| at < *first) {
+                            lost.first = Some((at, error));
+                        }
+                    }
+                }
+                expected = hits.len() + hits.len() / 8;
+                Ok(SliceResult { hits, numbers: line_numbers, newlines, unsearched: unsearched_in(part, base, lost) })
             })();
             *results[i].lock().unwrap_or_else(|p| p.into_inner()) = Some(outcome);
         }
@@ -332,23 +396,53 @@ where
         parts.push(slot.into_inner().unwrap_or_else(|p| p.into_inner()).unwrap_or_else(|| Err("a search thread failed".into()))?);
     }
     let total: usize = parts.iter().map(|p| p.hits.len()).sum();
-    let mut found = Found { hits: Vec::with_capacity(total), numbers: Vec::new() };
+    let mut found = Found { parts: Vec::with_capacity(parts.len()), ..Found::default() };
     if numbers {
         found.numbers.reserve(total / 2);
     }
     let mut lines_before = 0u64;
     for part in parts {
-        found.hits.extend_from_slice(&part.hits);
+        if !part.hits.is_empty() {
+            found.parts.push(part.hits);
+        }
         found.numbers.extend(part.numbers.iter().map(|n| n + lines_before));
         lines_before += part.newlines;
+        found.unsearched.count += part.unsearched.count;
+        if found.unsearched.first.is_none() {
+            found.unsearched.first = part.unsearched.first;
+        }
     }
     Ok((found, Outcome::Done))
 }
 
-/// A matcher that sees a line without its end. The searcher hands a matcher that names no line
-/// terminator each line without its end, but with CR LF lines it takes off only a CR LF: a line
-/// that ends in a bare LF keeps it, so `n\s` would match "plain" by its LF.
-struct LineText<M>(M);
+/// A matcher that sees a line without its end, and takes a match error on a line (PCRE2's match
+/// or depth limit) as no match, noting the line. The searcher hands a matcher that names no line
+/// terminator each line on its own (and so each line once), without its end; but with CR LF lines
+/// it takes off only a CR LF: a line that ends in a bare LF keeps it, so `n\s` would match "plain"
+/// by its LF.
+struct LineText<M> {
+    matcher: M,
+    unsearched: RefCell<Unsearched<usize>>,
+}
+
+impl<M> LineText<M> {
+    fn new(matcher: M) -> LineText<M> {
+        LineText { matcher, unsearched: RefCell::new(Unsearched::default()) }
+    }
+
+    fn give_up(&self, line: &[u8], error: impl std::fmt::Display) {
+        let message = error.to_string();
+        // The engine's own words, as the in-process search reports them.
+        let message = message.strip_prefix("PCRE2: error matching: ").unwrap_or(&message).to_string();
+        self.unsearched.borrow_mut().add(line.as_ptr() as usize, message);
+    }
+}
+
+impl<M: Matcher> LineMatcher for LineText<M> {
+    fn take_unsearched(&self) -> Unsearched<usize> {
+        std::mem::take(&mut *self.unsearched.borrow_mut())
+    }
+}
 
 fn without_line_end(line: &[u8]) -> &[u8] {
     line.strip_suffix(b"\n").unwrap_or(line)
@@ -363,11 +457,14 @@ impl<M: Matcher> Matcher for LineText<M> {
         if at > text.len() {
             return Ok(None);
         }
-        self.0.find_at(text, at)
+        self.matcher.find_at(text, at).or_else(|error| {
+            self.give_up(haystack, error);
+            Ok(None)
+        })
     }
 
     fn new_captures(&self) -> Result<Self::Captures, Self::Error> {
-        self.0.new_captures()
+        self.matcher.new_captures()
     }
 
     fn captures_at(&self, haystack: &[u8], at: usize, caps: &mut Self::Captures) -> Result<bool, Self::Error> {
@@ -375,15 +472,18 @@ impl<M: Matcher> Matcher for LineText<M> {
         if at > text.len() {
             return Ok(false);
         }
-        self.0.captures_at(text, at, caps)
+        self.matcher.captures_at(text, at, caps).or_else(|error| {
+            self.give_up(haystack, error);
+            Ok(false)
+        })
     }
 
     fn capture_count(&self) -> usize {
-        self.0.capture_count()
+        self.matcher.capture_count()
     }
 
     fn capture_index(&self, name: &str) -> Option<usize> {
-        self.0.capture_index(name)
+        self.matcher.capture_index(name)
     }
 }
 
@@ -424,10 +524,10 @@ pub fn find_lines(
                 if exact_repeats_needed(pattern) {
                     // The error of a pattern that does not compile names its offsets as typed.
                     if let Ok(matcher) = builder.build(&format!("(*NO_AUTO_POSSESS){pattern}")) {
-                        return Ok(LineText(matcher));
+                        return Ok(LineText::new(matcher));
                     }
                 }
-                builder.build(pattern).map(LineText).map_err(|e| e.to_string())
+                builder.build(pattern).map(LineText::new).map_err(|e| e.to_string())
             }
         };
         search_file(path, pcre2(true), Some(pcre2(false)), numbers, cancel)
@@ -468,9 +568,13 @@ pub struct LineSearch {
 
 #[derive(Default)]
 struct State {
-    // Offset and length of each hit, in file order.
-    hits: Vec<u64>,
+    // Offset and length of each hit, in file order, a part per slice; and all in one list once a
+    // caller asks for that.
+    parts: Vec<Vec<u64>>,
+    hits: Option<Vec<u64>>,
     error: Vec<u8>,
+    unsearched: u64,
+    first_unsearched: u64,
 }
 
 /// A new search handle; free it with `linesearch_free`.
@@ -484,20 +588,41 @@ pub extern "C" fn linesearch_new() -> *mut LineSearch {
 #[no_mangle]
 pub extern "C" fn linesearch_run(handle: *const LineSearch, pattern: *const c_char, path: *const c_char, use_pcre2: u8) -> i64 {
     let Some(search) = (unsafe { handle.as_ref() }) else { return 1 };
+    let mut unsearched = Unsearched::default();
     let (status, hits, error) = match (c_text(pattern), c_path(path)) {
         (Some(pattern), Some(path)) => match find_lines(pattern, path, use_pcre2 != 0, false, &search.cancel) {
             Ok((_, Outcome::Cancelled)) => (2, Vec::new(), b"the search was cancelled".to_vec()),
-            Ok((found, Outcome::Done)) => (0, found.hits, Vec::new()),
+            Ok((found, Outcome::Done)) => {
+                unsearched = found.unsearched;
+                let error = unsearched.first.as_ref().map_or(Vec::new(), |(_, error)| error.clone().into_bytes());
+                (0, found.parts, error)
+            }
             Err(_) if search.cancel.load(Ordering::Relaxed) => (2, Vec::new(), b"the search was cancelled".to_vec()),
             Err(error) => (1, Vec::new(), error.into_bytes()),
         },
         _ => (1, Vec::new(), b"the pattern is not valid UTF-8".to_vec()),
     };
     let mut state = search.state.lock().unwrap_or_else(|p| p.into_inner());
-    state.hits = hits;
+    state.parts = hits;
+    state.hits = None;
     state.error = error;
     state.error.push(0);
+    state.unsearched = unsearched.count;
+    state.first_unsearched = unsearched.first.map_or(0, |(at, _)| at);
     status
+}
+
+/// How many lines the last run could not search (a PCRE2 match error on the line, such as its
+/// match limit): they count as not matched. The offset of the first one's line goes to
+/// `first_offset`, and its error is `linesearch_error`'s text.
+#[no_mangle]
+pub extern "C" fn linesearch_unsearched(handle: *const LineSearch, first_offset: *mut u64) -> u64 {
+    let Some(search) = (unsafe { handle.as_ref() }) else { return 0 };
+    let state = search.state.lock().unwrap_or_else(|p| p.into_inner());
+    if !first_offset.is_null() {
+        unsafe { *first_offset = state.first_unsearched };
+    }
+    state.unsearched
 }
 
 /// Asks the running search of the handle to stop; safe from any thread.
@@ -511,17 +636,45 @@ pub extern "C" fn linesearch_cancel(handle: *const LineSearch) {
 /// The number of hits of the last run.
 #[no_mangle]
 pub extern "C" fn linesearch_hit_count(handle: *const LineSearch) -> u64 {
-    unsafe { handle.as_ref() }.map_or(0, |s| (s.state.lock().unwrap_or_else(|p| p.into_inner()).hits.len() / 2) as u64)
+    unsafe { handle.as_ref() }
+        .map_or(0, |s| s.state.lock().unwrap_or_else(|p| p.into_inner()).parts.iter().map(|p| p.len() as u64 / 2).sum())
 }
 
 /// The hits of the last run as pairs of line offset and text length; valid until the next run or
-/// `linesearch_free`.
+/// `linesearch_free`. The parts below give the same without putting them in one list.
 #[no_mangle]
 pub extern "C" fn linesearch_hits(handle: *const LineSearch) -> *const u64 {
-    unsafe { handle.as_ref() }.map_or(std::ptr::null(), |s| s.state.lock().unwrap_or_else(|p| p.into_inner()).hits.as_ptr())
+    let Some(search) = (unsafe { handle.as_ref() }) else { return std::ptr::null() };
+    let mut state = search.state.lock().unwrap_or_else(|p| p.into_inner());
+    if state.hits.is_none() {
+        state.hits = Some(state.parts.concat());
+    }
+    state.hits.as_ref().map_or(std::ptr::null(), |hits| hits.as_ptr())
 }
 
-/// The message of a failed run, or an empty text; valid until the next run or `linesearch_free`.
+/// How many parts the hits of the last run come in: the hits of each slice of the file that had any,
+/// in file order.
+#[no_mangle]
+pub extern "C" fn linesearch_part_count(handle: *const LineSearch) -> u64 {
+    unsafe { handle.as_ref() }.map_or(0, |s| s.state.lock().unwrap_or_else(|p| p.into_inner()).parts.len() as u64)
+}
+
+/// Part `index` of the last run's hits as pairs of line offset and text length, its number of hits
+/// going to `count`; valid until the next run or `linesearch_free`.
+#[no_mangle]
+pub extern "C" fn linesearch_part(handle: *const LineSearch, index: u64, count: *mut u64) -> *const u64 {
+    let (hits, pairs) = unsafe { handle.as_ref() }.map_or((std::ptr::null(), 0), |s| {
+        let state = s.state.lock().unwrap_or_else(|p| p.into_inner());
+        state.parts.get(index as usize).map_or((std::ptr::null(), 0), |part| (part.as_ptr(), part.len() as u64 / 2))
+    });
+    if !count.is_null() {
+        unsafe { *count = pairs };
+    }
+    hits
+}
+
+/// The message of a failed run, or of the first line a finished run could not search, or an empty
+/// text; valid until the next run or `linesearch_free`.
 #[no_mangle]
 pub extern "C" fn linesearch_error(handle: *const LineSearch) -> *const c_char {
     match unsafe { handle.as_ref() } {
@@ -569,7 +722,7 @@ pub extern "C" fn search(pattern: *const c_char, path: *const c_char, use_pcre2:
     let outcome = match (c_text(pattern), c_path(path)) {
         (Some(pattern), Some(path)) => find_lines(pattern, path, use_pcre2 != 0, true, &never).and_then(|(found, _)| {
             let file = File::open(path).map_err(|e| format!("{}: {}", path.display(), e))?;
-            for (pair, number) in found.hits.chunks(2).zip(found.numbers.iter()) {
+            for (pair, number) in found.hits().chunks(2).zip(found.numbers.iter()) {
                 let start = out.text.len();
                 out.text
                     .try_reserve(pair[1] as usize + 1)

@@ -80,7 +80,7 @@ fn hits_are_offsets_and_text_lengths_under_one_line_end_rule() {
         let (found, outcome) = find_lines("ERROR$", file.path(), pcre2, true, &never()).unwrap();
         assert_eq!(outcome, Outcome::Done);
         let (hits, numbers) = oracle(bytes, |text| text.ends_with(b"ERROR"));
-        assert_eq!(found.hits, hits, "pcre2 {}", pcre2);
+        assert_eq!(found.hits(), hits, "pcre2 {}", pcre2);
         assert_eq!(found.numbers, numbers, "pcre2 {}", pcre2);
     }
 }
@@ -104,8 +104,8 @@ fn slices_split_at_line_starts_and_keep_every_line_once() {
     let (expected, numbers) = oracle(&bytes, |text| text.starts_with(b"hit "));
     for pcre2 in [false, true] {
         let (found, _) = find_lines("^hit \\d+$", file.path(), pcre2, true, &never()).unwrap();
-        assert_eq!(found.hits.len(), expected.len(), "pcre2 {}", pcre2);
-        assert!(found.hits == expected, "pcre2 {}", pcre2);
+        assert_eq!(found.hits().len(), expected.len(), "pcre2 {}", pcre2);
+        assert!(found.hits() == expected, "pcre2 {}", pcre2);
         assert!(found.numbers == numbers, "pcre2 {}", pcre2);
     }
 }
@@ -120,7 +120,7 @@ fn a_line_over_many_slices_is_read_once_by_the_slice_it_starts_in() {
     let (expected, numbers) = oracle(&bytes, |text| text.ends_with(b"hit"));
     for pcre2 in [false, true] {
         let (found, _) = find_lines("hit$", file.path(), pcre2, true, &never()).unwrap();
-        assert_eq!(found.hits, expected, "pcre2 {}", pcre2);
+        assert_eq!(found.hits(), expected, "pcre2 {}", pcre2);
         assert_eq!(found.numbers, numbers, "pcre2 {}", pcre2);
     }
     // A slice inside the line holds no line start: it reads its own bytes and not the rest of the
@@ -187,7 +187,7 @@ fn invalid_utf8_is_searched_by_its_bytes_and_the_rest_as_text() {
     let (expected, _) = oracle(&bytes, |text| {
         text.windows(5).any(|w| w == b"ERROR") || text.windows(4).any(|w| w == "éé".as_bytes())
     });
-    assert_eq!(found.hits, expected);
+    assert_eq!(found.hits(), expected);
 }
 
 #[test]
@@ -219,7 +219,7 @@ fn a_line_that_is_not_utf8_leaves_the_valid_lines_beside_it_searched_as_text() {
     for case in &cases {
         let (found, _) = find_lines(case.pattern, file.path(), true, true, &never()).unwrap();
         let (hits, numbers) = oracle(&bytes, case.matches);
-        assert_eq!(found.hits, hits, "{}", case.pattern);
+        assert_eq!(found.hits(), hits, "{}", case.pattern);
         assert_eq!(found.numbers, numbers, "{}", case.pattern);
     }
 }
@@ -263,7 +263,7 @@ fn a_stop_between_slices_ends_a_search_that_finds_nothing() {
     let (found, outcome) =
         search_file(file.path(), build, None::<fn() -> Result<grep_regex::RegexMatcher, String>>, false, &cancel).unwrap();
     assert_eq!(outcome, Outcome::Cancelled);
-    assert!(found.hits.is_empty());
+    assert!(found.hits().is_empty());
 }
 
 #[test]
@@ -303,8 +303,8 @@ fn a_file_cut_short_during_the_search_gives_what_it_still_has() {
         search_file(file.path(), build, None::<fn() -> Result<grep_regex::RegexMatcher, String>>, false, &never).unwrap();
     assert_eq!(outcome, Outcome::Done);
     let kept = (SLICE + 12345) / 8;
-    assert_eq!(found.hits.len() as u64, 2 * kept);
-    assert!(found.hits.chunks(2).all(|pair| pair[0] % 8 == 0 && pair[1] == 7));
+    assert_eq!(found.hits().len() as u64, 2 * kept);
+    assert!(found.hits().chunks(2).all(|pair| pair[0] % 8 == 0 && pair[1] == 7));
 }
 
 #[test]
@@ -384,4 +384,52 @@ fn a_repeat_gives_back_a_character_it_shares_with_the_item_after_it() {
         let numbers: Vec<usize> = found.numbers.iter().map(|&n| n as usize).collect();
         assert_eq!(numbers, lines, "{pattern}");
     }
+}
+
+#[test]
+fn a_line_the_engine_fails_on_counts_as_not_matched_and_the_search_goes_on() {
+    // PCRE2 gives up on (a+)+$ over forty letters a and a b at its match limit; the other lines,
+    // one of them in a run that is not valid UTF-8 and one in another slice, are searched.
+    let runaway = format!("{}b", "a".repeat(40));
+    let mut bytes = format!("ok one\n{runaway}\nok two\n").into_bytes();
+    bytes.extend_from_slice(b"\xff ok\n");
+    bytes.extend_from_slice(runaway.as_bytes());
+    bytes.push(b'\n');
+    bytes.resize(bytes.len() + SLICE as usize, b'\n');
+    bytes.extend_from_slice(format!("{runaway}\nok three\n").as_bytes());
+    let file = TempFile::new(&bytes);
+    let (found, outcome) = find_lines("(a+)+$|ok", file.path(), true, true, &never()).unwrap();
+    assert_eq!(outcome, Outcome::Done);
+    let (hits, numbers) = oracle(&bytes, |text| text.windows(2).any(|w| w == b"ok"));
+    assert_eq!(found.hits(), hits);
+    assert_eq!(found.numbers, numbers);
+    assert_eq!(found.unsearched, Unsearched { count: 3, first: Some((7, "match limit exceeded".to_string())) });
+
+    // The handle's entry points tell the same.
+    let pattern = CString::new("(a+)+$|ok").unwrap();
+    let path = CString::new(file.path().as_os_str().as_bytes()).unwrap();
+    let handle = linesearch_new();
+    assert_eq!(linesearch_run(handle, pattern.as_ptr(), path.as_ptr(), 1), 0);
+    assert_eq!(linesearch_hit_count(handle), hits.len() as u64 / 2);
+    // The parts, one per slice with hits, hold the same hits in the same order.
+    let all = unsafe { std::slice::from_raw_parts(linesearch_hits(handle), hits.len()) }.to_vec();
+    assert_eq!(all, hits);
+    assert_eq!(linesearch_part_count(handle), 2);
+    let mut parts = Vec::new();
+    for i in 0..linesearch_part_count(handle) {
+        let mut count = 0u64;
+        let part = linesearch_part(handle, i, &mut count);
+        parts.extend_from_slice(unsafe { std::slice::from_raw_parts(part, 2 * count as usize) });
+    }
+    assert_eq!(parts, hits);
+    let mut first = 0u64;
+    assert_eq!(linesearch_unsearched(handle, &mut first), 3);
+    assert_eq!(first, 7);
+    assert_eq!(unsafe { CStr::from_ptr(linesearch_error(handle)) }.to_str().unwrap(), "match limit exceeded");
+    // A run without such a line clears them.
+    let plain = CString::new("ok").unwrap();
+    assert_eq!(linesearch_run(handle, plain.as_ptr(), path.as_ptr(), 1), 0);
+    assert_eq!(linesearch_unsearched(handle, std::ptr::null_mut()), 0);
+    assert_eq!(unsafe { CStr::from_ptr(linesearch_error(handle)) }.to_bytes(), b"");
+    linesearch_free(handle);
 }

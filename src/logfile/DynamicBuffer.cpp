@@ -398,8 +398,8 @@ SearchResults DynamicBuffer::doSearch(qint64 startLine, qint64 endLine, const QS
     if (startLine > endLine)
         return {};
     search.run(startLine, endLine, nullptr);
-    if (!search.matchError(0).isEmpty())
-        throw RegexException(search.matchError(0));
+    if (!search.failure(0).isEmpty())
+        throw RegexException(search.failure(0));
     if (errors)
         errors->append(target.errors);
     target.results.squeeze();
@@ -420,38 +420,49 @@ void DynamicBuffer::searchExternal(FileSearchTarget& target, const QString& patt
     // A hit of the indexed part that starts no indexed line was found in a text written over the
     // file in place: the line the index names there is another.
     std::atomic<bool> writtenOver{false};
-    const auto consume = [&](const RipGrepEngine::LineHit* lines, size_t count) {
-        if (stats && stats->enabled)
-            stats->incRgxOps(qint64(count));
+    const auto consume = [&](const std::vector<RipGrepEngine::HitSpan>& parts) {
         // Line numbers come from the index, a piece of the hits per worker, each piece making its
         // own blocks: close hits by one walk over their lines, far ones by a look-up each.
-        constexpr qint64 kPiece = 8192;
-        const qint64 pieces = (qint64(count) + kPiece - 1) / kPiece;
-        std::vector<std::vector<std::shared_ptr<HitBlock>>> blocks(static_cast<size_t>(pieces));
-        std::atomic<qint64> next{0};
+        constexpr size_t kPiece = 8192;
+        std::vector<RipGrepEngine::HitSpan> pieces;
+        qint64 count = 0;
+        for (const RipGrepEngine::HitSpan& part : parts) {
+            count += qint64(part.count);
+            for (size_t at = 0; at < part.count; at += kPiece)
+                pieces.push_back({part.hits + at, std::min(kPiece, part.count - at)});
+        }
+        if (stats && stats->enabled)
+            stats->incRgxOps(count);
+        std::vector<std::vector<std::shared_ptr<HitBlock>>> blocks(pieces.size());
+        std::atomic<size_t> next{0};
         const int workers = scanWorkers();
-        parallelFor(pieces > 1 ? workers : 1, workers, [&](qint64, qint64, int) {
-            for (qint64 piece = next++; piece < pieces; piece = next++) {
-                auto& out = blocks[size_t(piece)];
-                const qint64 begin = piece * kPiece;
-                const qint64 end = std::min<qint64>(qint64(count), begin + kPiece);
+        parallelFor(pieces.size() > 1 ? workers : 1, workers, [&](qint64, qint64, int) {
+            for (size_t piece = next++; piece < pieces.size(); piece = next++) {
+                auto& out = blocks[piece];
+                const RipGrepEngine::LineHit* lines = pieces[piece].hits;
+                const qint64 end = qint64(pieces[piece].count);
+                qint64 i = 0;
                 const auto add = [&](qint64 line, const RipGrepEngine::LineHit& hit) {
-                    if (out.empty() || !out.back()->fits(line, qint64(hit.offset), qint64(hit.length)))
+                    if (out.empty() || !out.back()->fits(line, qint64(hit.offset), qint64(hit.length))) {
                         out.push_back(std::make_shared<HitBlock>(index, line, qint64(hit.offset), 0, regex));
+                        // The rest of the piece most likely joins it: room for them at once.
+                        out.back()->reserve(end - i, 0);
+                    }
                     out.back()->addRematch(line, qint64(hit.offset), qint64(hit.length));
                 };
-                const qint64 firstLine = index->lineAtOffset(qint64(lines[begin].offset));
+                const qint64 firstLine = index->lineAtOffset(qint64(lines[0].offset));
                 const qint64 lastLine = index->lineAtOffset(qint64(lines[end - 1].offset));
-                if (firstLine >= 0 && lastLine >= firstLine && lastLine - firstLine < 64 * (end - begin)) {
-                    qint64 i = begin;
+                if (firstLine >= 0 && lastLine >= firstLine && lastLine - firstLine < 64 * end) {
                     index->forEachLine(firstLine, lastLine + 1, [&](qint64 line, qint64 start, qint64) {
-                        while (i < end && qint64(lines[i].offset) == start)
-                            add(line, lines[i++]);
+                        while (i < end && qint64(lines[i].offset) == start) {
+                            add(line, lines[i]);
+                            ++i;
+                        }
                     });
                     if (i < end)
                         writtenOver = true;
                 } else {
-                    for (qint64 i = begin; i < end; ++i) {
+                    for (; i < end; ++i) {
                         const qint64 line = index->lineAtOffset(qint64(lines[i].offset));
                         if (line < 0)
                             continue;
@@ -473,9 +484,15 @@ void DynamicBuffer::searchExternal(FileSearchTarget& target, const QString& patt
     };
     // The library opens the file itself: it must read the file the index holds, not one that has
     // taken the name since, or its offsets would name lines of another text.
+    RipGrepEngine::Unsearched unsearched;
     engine.findLines(
         pattern, index->reopenPath(mFileItem.filePath()), target.fileSearchType() != FileSearchTarget::RP,
-        [this] { return mKillSearch.load(std::memory_order_relaxed) == 1; }, consume);
+        [this] { return mKillSearch.load(std::memory_order_relaxed) == 1; }, consume, &unsearched);
+    if (unsearched.count > 0)
+        target.addFileSearchError(UnsearchedLines(qint64(unsearched.count),
+                                                  index->lineAtOffset(qint64(unsearched.firstOffset)),
+                                                  unsearched.error)
+                                      .message());
 }
 
 void DynamicBuffer::doParallelSearch(qint64 startLine, qint64 endLine, const QStringList& patterns,

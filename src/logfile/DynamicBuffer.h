@@ -44,9 +44,10 @@ public:
     void doParallelSearch(qint64 startLine, qint64 endLine, const QStringList& patterns,
                           const QList<FileSearchTarget*>& searches, searchStats* stats);
     // One pattern over lines startLine..endLine, through the same scan. Throws RegexException for
-    // a pattern that does not compile or a match error (naming the line). A replacement that fails
-    // keeps the hit's text; the message goes to errors when given. Stops early when cancel is set;
-    // linesDone, when given, counts the lines searched.
+    // a pattern that does not compile or a failed read. A line the match fails on (a match limit)
+    // counts as not matched, and how many there were goes to errors ("3 lines could not be
+    // searched: ..."); so does the message of a replacement that fails, which keeps the hit's text.
+    // Stops early when cancel is set; linesDone, when given, counts the lines searched.
     SearchResults doSearch(qint64 startLine, qint64 endLine, const QString& pattern,
                            const QString& replacement, QStringList* errors = nullptr,
                            const std::atomic<bool>* cancel = nullptr,

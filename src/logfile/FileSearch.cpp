@@ -1,13 +1,17 @@
 #include "logfile/FileSearch.h"
 
 #include "logfile/HitBlock.h"
+#include "platform/LiteralScan.h"
 #include "platform/ParallelFor.h"
 #include "platform/Pcre2Bytes.h"
 #include "platform/Pcre2Regex.h"
+#include "platform/RequiredLiterals.h"
+#include "platform/UnsearchedLines.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -23,6 +27,64 @@ enum class NodeKind {
 
 } // namespace
 
+// One pattern as the scan runs it: line by line; over a whole chunk at once where that misses no
+// line; and, where every match holds one of a few literal texts, only on the lines that hold one.
+struct PatternScan
+{
+    std::shared_ptr<const Pcre2Bytes> line;
+    std::shared_ptr<const Pcre2Bytes> chunk; // null: every line is matched on its own
+    std::shared_ptr<const LiteralScan> needles;
+    // The pattern is its needles and nothing more: a needle where it stands is the match.
+    bool exact = false;
+    // Without a lookaround a match over the chunk that lies inside one line is the match the line
+    // gives on its own: PCRE2 tries the same starts in the same order and a path that needs the
+    // next line fails or ends past the line.
+    bool chunkMatchIsLineMatch = false;
+    // The literal text the pattern ends with, where every match ends with it and nothing in the
+    // pattern looks past the match: a line is matched only up to the end of its last one, since no
+    // match ends later and no path that reads on can succeed.
+    QByteArray trailing;
+    int groupCount = 1;
+
+    // chunked: whether the pattern may be matched over a chunk at all (a window walk matches line
+    // by line); sample: bytes of the file, to tell its rare bytes by.
+    static PatternScan of(const QString& pattern, bool chunked, const QByteArray& sample)
+    {
+        PatternScan scan;
+        scan.line = Pcre2Bytes::compile(pattern);
+        scan.groupCount = scan.line->captureCount() + 1;
+        if (chunked && FileSearch::chunkScanIsSafe(pattern)) {
+            scan.chunk = Pcre2Bytes::compile(pattern, PCRE2_MULTILINE);
+            scan.chunkMatchIsLineMatch =
+                !pattern.contains(QLatin1String("(?=")) && !pattern.contains(QLatin1String("(?<="));
+        }
+        if (const auto prefilter = RequiredLiterals::prefilter(pattern, LiteralScan::kMaxNeedles)) {
+            scan.needles =
+                std::make_shared<const LiteralScan>(prefilter->needles, prefilter->caseless, sample);
+            scan.exact = prefilter->exact;
+            if (!scan.exact)
+                scan.trailing = trailingLiteral(pattern);
+        }
+        return scan;
+    }
+
+    static QByteArray trailingLiteral(const QString& pattern)
+    {
+        // No top-level bar, option, lookaround, verb or assertion of the subject's end; and the last
+        // run every match holds is the pattern's own last characters, none of them special.
+        static const QRegularExpression looksOn(QStringLiteral(R"(\(\?|\(\*|\$|\\[zZGKbB])"));
+        if (pattern.contains(looksOn) || !RequiredLiterals::prefilter(pattern, 1))
+            return {};
+        const QStringList runs = RequiredLiterals::of(pattern);
+        if (runs.isEmpty() || !RequiredLiterals::isPlainText(runs.back()) || !pattern.endsWith(runs.back()))
+            return {};
+        const qsizetype before = pattern.size() - runs.back().size() - 1;
+        if (before >= 0 && pattern[before] == QLatin1Char('\\'))
+            return {};
+        return runs.back().toUtf8();
+    }
+};
+
 struct WalkNode
 {
     NodeKind kind = NodeKind::Other;
@@ -32,12 +94,9 @@ struct WalkNode
     qint64 amount = -1;
     std::unique_ptr<Pcre2BytesMatcher> startAnchor;
     std::unique_ptr<Pcre2BytesMatcher> endAnchor;
-    // The anchor patterns, for the workers' own matchers: line by line, and over a whole chunk
-    // (null where that could miss a line).
-    std::shared_ptr<const Pcre2Bytes> startRegex;
-    std::shared_ptr<const Pcre2Bytes> endRegex;
-    std::shared_ptr<const Pcre2Bytes> startChunkRegex;
-    std::shared_ptr<const Pcre2Bytes> endChunkRegex;
+    // The anchor patterns, for the workers' own matchers (no end pattern: no end.line).
+    PatternScan start;
+    PatternScan end;
 };
 
 namespace {
@@ -47,22 +106,34 @@ constexpr qint64 kPage = 4096;
 // The match data one thread uses for one pattern.
 struct Matchers
 {
+    const PatternScan* scan = nullptr;
     std::unique_ptr<Pcre2BytesMatcher> line;
     std::unique_ptr<Pcre2BytesMatcher> chunk;
+    // Which of the needles and the chunk matcher scans the next chunk, where the pattern has both:
+    // the cheaper per byte of the last chunks each scanned, each tried again now and then. Where
+    // needles stand in many lines that do not match, each costs a line match the chunk matcher
+    // does not need; where they are rare, the needles are far cheaper.
+    double needlesCost = 0;
+    double chunkCost = 0;
+    qint64 chunksScanned = 0;
+    // The groups of a hit, in bytes of its line, where they come from elsewhere than the line
+    // matcher.
+    std::vector<size_t> groups;
 
-    static Matchers of(const std::shared_ptr<const Pcre2Bytes>& line,
-                       const std::shared_ptr<const Pcre2Bytes>& chunk, const std::function<bool()>& stop)
+    static Matchers of(const PatternScan& scan, const std::function<bool()>& stop)
     {
         Matchers matchers;
-        if (line) {
-            matchers.line = std::make_unique<Pcre2BytesMatcher>(line);
-            matchers.line->setStop(stop);
-        }
+        if (!scan.line)
+            return matchers;
+        matchers.scan = &scan;
+        matchers.line = std::make_unique<Pcre2BytesMatcher>(scan.line);
+        matchers.line->setStop(stop);
         // A chunk's match finds the next hit among many short lines and is asked very often: it is
         // not cut into runs (a per-call cost on every hit). A chunk that holds a long line is
         // matched line by line, where the stop is asked.
-        if (chunk)
-            matchers.chunk = std::make_unique<Pcre2BytesMatcher>(chunk);
+        if (scan.chunk)
+            matchers.chunk = std::make_unique<Pcre2BytesMatcher>(scan.chunk);
+        matchers.groups.resize(size_t(2 * scan.groupCount));
         return matchers;
     }
 };
@@ -117,10 +188,12 @@ struct Found
     std::vector<Hit> hits;
     std::vector<size_t> groups;
     std::shared_ptr<const HitBlock> block;
-    QString matchError;
+    // The lines the pattern could not be matched on; they count as not matched.
+    UnsearchedLines unsearched;
     QString replaceError;
     // For a search of anchor windows, per anchor node the lines its start and its end pattern
-    // match; walkFailed when a match failed, so the chunk is walked line by line instead.
+    // match; walkFailed when a match failed on a line, so the chunk is walked line by line instead,
+    // which meets only the failures the windows let it reach.
     std::vector<std::vector<qint64>> starts;
     std::vector<std::vector<qint64>> ends;
     bool walkFailed = false;
@@ -130,7 +203,7 @@ struct Found
         hits.clear();
         groups.clear();
         block.reset();
-        matchError.clear();
+        unsearched.clear();
         replaceError.clear();
         for (auto& lines : starts)
             lines.clear();
@@ -140,20 +213,14 @@ struct Found
     }
 };
 
-QString matchFailure(const QString& message, qint64 lineNumber)
-{
-    return QStringLiteral("The search stopped at line %1: %2").arg(lineNumber + 1).arg(message);
-}
-
 } // namespace
 
 struct FileSearch::Search
 {
     FileSearchTarget* target = nullptr;
     QString replacement;
-    std::shared_ptr<const Pcre2Bytes> lineRegex;
-    std::shared_ptr<const Pcre2Bytes> chunkRegex; // null: every line is matched on its own
-    std::shared_ptr<const Pcre2Regex> textRegex;  // replacements, and groups of lines of invalid UTF-8
+    PatternScan scan;
+    std::shared_ptr<const Pcre2Regex> textRegex; // replacements, and groups of lines of invalid UTF-8
     int groupCount = 1;
     Matchers own;               // for the window walk, which runs on the calling thread
     std::function<bool()> stop; // the run's stop flags, asked inside a long match
@@ -170,7 +237,9 @@ struct FileSearch::Search
     bool failed = false;
     // The target reads every hit soon: the records are made while the chunk is at hand.
     bool records = false;
-    QString matchError;
+    QString failure;
+    // The lines a match failed on, in every chunk so far; told to the target at the end of the run.
+    UnsearchedLines unsearched;
     bool replaceErrorReported = false;
     // Few hits of consecutive chunks gather here before they go out as one block.
     std::shared_ptr<HitBlock> gathered;
@@ -212,7 +281,7 @@ struct FileSearch::Search
     // Whether the hits must be put in order with other records on the calling thread.
     bool ordered() const { return windowed || (replacement.isEmpty() && fixedExtra > 0); }
 
-    Matchers makeMatchers() const { return Matchers::of(lineRegex, chunkRegex, stop); }
+    Matchers makeMatchers() const { return Matchers::of(scan, stop); }
     // A worker's match data; none for a search whose lines all go through the calling thread's walk.
     SearchMatchers makeWorkerMatchers() const
     {
@@ -221,8 +290,8 @@ struct FileSearch::Search
             return matchers;
         matchers.pattern = makeMatchers();
         for (size_t n : anchorNodes) {
-            matchers.starts.push_back(Matchers::of(nodes[n].startRegex, nodes[n].startChunkRegex, stop));
-            matchers.ends.push_back(Matchers::of(nodes[n].endRegex, nodes[n].endChunkRegex, stop));
+            matchers.starts.push_back(Matchers::of(nodes[n].start, stop));
+            matchers.ends.push_back(Matchers::of(nodes[n].end, stop));
         }
         return matchers;
     }
@@ -255,8 +324,13 @@ struct FileSearch::Search
     {
         flush();
         failed = true;
-        matchError = message;
+        failure = message;
         target->addFileSearchError(message);
+    }
+    void reportUnsearched()
+    {
+        if (!unsearched.isEmpty())
+            target->addFileSearchError(unsearched.message());
     }
     void reportReplaceError(const QString& message)
     {
@@ -279,9 +353,27 @@ int FileSearch::searchCount() const
     return int(mSearches.size());
 }
 
-QString FileSearch::matchError(int search) const
+QString FileSearch::failure(int search) const
 {
-    return mSearches[size_t(search)]->matchError;
+    return mSearches[size_t(search)]->failure;
+}
+
+const UnsearchedLines& FileSearch::unsearched(int search) const
+{
+    return mSearches[size_t(search)]->unsearched;
+}
+
+const QByteArray& FileSearch::sample()
+{
+    // The file's first bytes stand for the rest: where its lines are alike, so are their bytes.
+    constexpr qint64 kSampleBytes = 64 * 1024;
+    if (!mSampled) {
+        mSampled = true;
+        mSample.resize(qsizetype(std::min(kSampleBytes, mIndex->fileSize())));
+        const qint64 got = mIndex->readInto(0, mSample.size(), mSample.data());
+        mSample.resize(qsizetype(std::max<qint64>(got, 0)));
+    }
+    return mSample;
 }
 
 bool FileSearch::stopped() const
@@ -330,8 +422,6 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
     try {
         search->records = target->fileSearchRecordsHits();
         search->replacement = target->fileSearchReplacement();
-        search->lineRegex = Pcre2Bytes::compile(pattern);
-        search->groupCount = search->lineRegex->captureCount() + 1;
         search->textRegex = Pcre2Regex::compile(pattern, 0, true);
 
         for (FileSearchNode* node : target->fileSearchNodes()) {
@@ -354,18 +444,14 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
                 // The message names the pattern: a search may hold several, in several searches.
                 bool compilingEnd = false;
                 try {
-                    walk.startRegex = Pcre2Bytes::compile(start);
-                    walk.startAnchor = std::make_unique<Pcre2BytesMatcher>(walk.startRegex);
+                    walk.start = PatternScan::of(start, true, sample());
+                    walk.startAnchor = std::make_unique<Pcre2BytesMatcher>(walk.start.line);
                     walk.startAnchor->setStop(search->stop);
-                    if (chunkScanIsSafe(start))
-                        walk.startChunkRegex = Pcre2Bytes::compile(start, PCRE2_MULTILINE);
                     if (!end.isEmpty()) {
                         compilingEnd = true;
-                        walk.endRegex = Pcre2Bytes::compile(end);
-                        walk.endAnchor = std::make_unique<Pcre2BytesMatcher>(walk.endRegex);
+                        walk.end = PatternScan::of(end, true, sample());
+                        walk.endAnchor = std::make_unique<Pcre2BytesMatcher>(walk.end.line);
                         walk.endAnchor->setStop(search->stop);
-                        if (chunkScanIsSafe(end))
-                            walk.endChunkRegex = Pcre2Bytes::compile(end, PCRE2_MULTILINE);
                     }
                 } catch (RegexException& e) {
                     e.setMessage(
@@ -386,8 +472,8 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
                 search->walkExtra = walk.amount;
         }
         search->anchorsOnly = search->windowed && !lineWindows;
-        if ((!search->windowed || search->anchorsOnly) && chunkScanIsSafe(pattern))
-            search->chunkRegex = Pcre2Bytes::compile(pattern, PCRE2_MULTILINE);
+        search->scan = PatternScan::of(pattern, !search->windowed || search->anchorsOnly, sample());
+        search->groupCount = search->scan.groupCount;
         search->own = search->makeMatchers();
     } catch (const RuntimeException& e) {
         target->addFileSearchError(e.message());
@@ -399,9 +485,6 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
 
 namespace {
 
-// Calls take(k) for each line k of the chunk that the matchers match, in order: over the whole
-// chunk at once where there is a chunk matcher (each candidate checked on its own line), else line
-// by line. A match error throws, k then being the line it happened on.
 // A pattern whose every start reads to the end of a line and fails, such as (?=[a-z]+Z), never
 // reaches PCRE2's match limit: over a line of a million letters one match of the chunk would run for
 // minutes with no look at Cancel. A line this long is matched on its own.
@@ -415,78 +498,206 @@ bool holdsALongLine(const FileSearch::Chunk& chunk)
     return false;
 }
 
+// The end of the last place a text stands in [data, data + length), or -1.
+qint64 endOfLast(const char* data, qint64 length, const QByteArray& text)
+{
+    const qint64 n = text.size();
+    const char last = text.back();
+    for (qint64 end = length; end >= n;) {
+        const void* at = memrchr(data + n - 1, last, size_t(end - n + 1));
+        if (!at)
+            return -1;
+        end = static_cast<const char*>(at) - data + 1;
+        if (std::memcmp(data + end - n, text.constData(), size_t(n)) == 0)
+            return end;
+        --end;
+    }
+    return -1;
+}
+
+// Whether the line matcher matches line k; a match error puts the line among the unsearched.
+bool lineMatches(Matchers& matchers, const FileSearch::Chunk& chunk, qint64 k, UnsearchedLines& unsearched)
+{
+    const char* data = chunk.lineData(k);
+    qint64 length = chunk.lineLength(k);
+    if (!matchers.scan->trailing.isEmpty()) {
+        length = endOfLast(data, length, matchers.scan->trailing);
+        if (length < 0)
+            return false;
+    }
+    try {
+        return matchers.line->match(data, size_t(length));
+    } catch (const Pcre2MatchError& e) {
+        unsearched.add(chunk.firstLine + k, e.message());
+        return false;
+    }
+}
+
+// The line that holds byte at of the chunk, at line k or after it: found in steps that double from
+// k, the next hit being most often a few lines on.
+qint64 lineHolding(const FileSearch::Chunk& chunk, qint64 k, qint64 at)
+{
+    const std::vector<qint64>& starts = chunk.starts;
+    const size_t lines = starts.size() - 1;
+    size_t low = size_t(k);
+    size_t step = 1;
+    size_t high = low + 1;
+    while (high < lines && starts[high] <= at) {
+        low = high;
+        step *= 2;
+        high = std::min(lines, low + step);
+    }
+    // starts[low] <= at < starts[high] (or high is the last line's end).
+    return qint64(std::upper_bound(starts.begin() + qint64(low) + 1, starts.begin() + qint64(high), at) -
+                  starts.begin()) -
+           1;
+}
+
+// Calls take(k, groups) for the lines of the chunk where a needle stands and the pattern matches.
 template <typename Take>
-void forEachMatchingLine(Matchers& matchers, const FileSearch::Chunk& chunk, qint64& k, Take&& take)
+void forEachNeedleLine(Matchers& matchers, const FileSearch::Chunk& chunk, UnsearchedLines& unsearched,
+                       Take&& take)
+{
+    const PatternScan& scan = *matchers.scan;
+    const qint64 count = chunk.lineCount();
+    qint64 k = 0;
+    qint64 position = 0;
+    while (position < chunk.size) {
+        int which = 0;
+        const qint64 at = scan.needles->find(chunk.data, chunk.size, position, &which);
+        if (at < 0)
+            break;
+        k = lineHolding(chunk, k, at);
+        if (k >= count)
+            break;
+        if (scan.exact) {
+            matchers.groups[0] = size_t(at - chunk.starts[size_t(k)]);
+            matchers.groups[1] = matchers.groups[0] + size_t(scan.needles->needle(which).size());
+            take(k, matchers.groups.data());
+        } else if (lineMatches(matchers, chunk, k, unsearched)) {
+            take(k, matchers.line->ovector());
+        }
+        ++k;
+        position = chunk.starts[size_t(k)];
+    }
+}
+
+// Calls take(k, groups) for each line k of the chunk that the matchers match, in order, groups
+// being the match's byte offsets in the line: where a needle stands when the pattern has needles,
+// else over the whole chunk at once where there is a chunk matcher (each candidate checked on its
+// own line), else line by line. A line the match fails on counts as not matched and goes to
+// unsearched.
+template <typename Take>
+void forEachMatchingLine(Matchers& matchers, const FileSearch::Chunk& chunk, UnsearchedLines& unsearched,
+                         Take&& take)
 {
     const qint64 count = chunk.lineCount();
-    k = 0;
+    if (count <= 0)
+        return;
+    const PatternScan& scan = *matchers.scan;
+    const bool choosing = scan.needles && !scan.exact && matchers.chunk;
+    if (scan.needles && !choosing) {
+        forEachNeedleLine(matchers, chunk, unsearched, take);
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point began = Clock::now();
+    const auto cost = [&] {
+        return double((Clock::now() - began).count()) / double(std::max<qint64>(chunk.size, 1));
+    };
+    // The first two chunks try each way; then one chunk in kRetryEvery tries the way not taken.
+    constexpr qint64 kRetryEvery = 16;
+    const qint64 turn = matchers.chunksScanned++;
+    const bool needlesCheaper = matchers.needlesCost <= matchers.chunkCost;
+    if (choosing && (turn == 0 || (turn > 1 && (turn % kRetryEvery == 0) != needlesCheaper))) {
+        forEachNeedleLine(matchers, chunk, unsearched, take);
+        matchers.needlesCost = cost();
+        return;
+    }
+    struct Measure
+    {
+        Matchers& matchers;
+        bool choosing;
+        const decltype(cost)& measured;
+        ~Measure()
+        {
+            if (choosing)
+                matchers.chunkCost = measured();
+        }
+    } measure{matchers, choosing, cost};
+    qint64 k = 0;
     if (matchers.chunk && !holdsALongLine(chunk)) {
         const size_t size = size_t(chunk.size);
         size_t position = 0;
         try {
             while (position < size && matchers.chunk->match(chunk.data, size, position)) {
-                const qint64 at = qint64(matchers.chunk->matchStart());
-                const auto next = std::upper_bound(chunk.starts.begin() + k, chunk.starts.end(), at);
-                k = qint64(next - chunk.starts.begin()) - 1;
+                k = lineHolding(chunk, k, qint64(matchers.chunk->matchStart()));
                 if (k >= count)
                     return;
-                if (matchers.line->match(chunk.lineData(k), size_t(chunk.lineLength(k))))
-                    take(k);
+                const qint64 lineStart = chunk.starts[size_t(k)];
+                if (scan.chunkMatchIsLineMatch &&
+                    qint64(matchers.chunk->matchEnd()) <= lineStart + chunk.lineLength(k)) {
+                    const size_t* ovector = matchers.chunk->ovector();
+                    for (size_t g = 0; g < matchers.groups.size(); ++g)
+                        matchers.groups[g] =
+                            ovector[g] == PCRE2_UNSET ? PCRE2_UNSET : ovector[g] - size_t(lineStart);
+                    take(k, matchers.groups.data());
+                } else if (lineMatches(matchers, chunk, k, unsearched)) {
+                    take(k, matchers.line->ovector());
+                }
                 ++k;
                 position = size_t(chunk.starts[size_t(k)]);
             }
             return;
-        } catch (const RegexException&) {
-            // A limit reached over the whole chunk: go on line by line, which names the line.
+        } catch (const Pcre2MatchError&) {
+            // A limit reached over the whole chunk: the rest goes line by line, which tells the
+            // lines that fail on their own from those that match or not.
         }
     }
     for (; k < count; ++k)
-        if (matchers.line->match(chunk.lineData(k), size_t(chunk.lineLength(k))))
-            take(k);
+        if (lineMatches(matchers, chunk, k, unsearched))
+            take(k, matchers.line->ovector());
 }
 
 // The lines of one chunk that match one search, found without the window walk; safe on any thread.
-// A match error ends the search of the chunk with the line it happened on.
+// The lines a match fails on go to out.unsearched.
 void findHits(const FileSearch::Search& search, Matchers& matchers, const FileSearch::Chunk& chunk,
               Found& out)
 {
-    qint64 k = 0;
     try {
-        forEachMatchingLine(matchers, chunk, k, [&](qint64 line) {
+        forEachMatchingLine(matchers, chunk, out.unsearched, [&](qint64 line, const size_t* groups) {
             out.hits.push_back({line, out.groups.size()});
-            const size_t* ovector = matchers.line->ovector();
-            out.groups.insert(out.groups.end(), ovector, ovector + 2 * search.groupCount);
+            out.groups.insert(out.groups.end(), groups, groups + 2 * search.groupCount);
         });
     } catch (const CancelledException&) {
         // The run stops before this chunk is handed over.
-    } catch (const RuntimeException& e) {
-        out.matchError = matchFailure(e.message(), chunk.firstLine + k);
     }
 }
 
 // For a search of anchor windows without line windows: the pattern's hits on every line and the
-// lines each anchor pattern matches, on a worker. Any match error leaves the chunk to the line by
-// line walk, which reports it where the walk meets it.
+// lines each anchor pattern matches, on a worker. A match that fails on a line leaves the chunk to
+// the line by line walk, which counts the failures the windows let it meet.
 void findWindowLines(const FileSearch::Search& search, SearchMatchers& matchers,
                      const FileSearch::Chunk& chunk, Found& out)
 {
     findHits(search, matchers.pattern, chunk, out);
     out.starts.resize(matchers.starts.size());
     out.ends.resize(matchers.ends.size());
-    qint64 k = 0;
     try {
-        for (size_t n = 0; n < matchers.starts.size() && out.matchError.isEmpty(); ++n) {
-            forEachMatchingLine(matchers.starts[n], chunk, k,
-                                [&](qint64 line) { out.starts[n].push_back(line); });
+        for (size_t n = 0; n < matchers.starts.size() && out.unsearched.isEmpty(); ++n) {
+            forEachMatchingLine(matchers.starts[n], chunk, out.unsearched,
+                                [&](qint64 line, const size_t*) { out.starts[n].push_back(line); });
             if (matchers.ends[n].line)
-                forEachMatchingLine(matchers.ends[n], chunk, k,
-                                    [&](qint64 line) { out.ends[n].push_back(line); });
+                forEachMatchingLine(matchers.ends[n], chunk, out.unsearched,
+                                    [&](qint64 line, const size_t*) { out.ends[n].push_back(line); });
         }
-    } catch (const RuntimeException&) {
+    } catch (const CancelledException&) {
         out.walkFailed = true;
     }
-    if (!out.matchError.isEmpty())
+    if (!out.unsearched.isEmpty()) {
         out.walkFailed = true;
+        out.unsearched.clear();
+    }
 }
 
 // The block of the hits found, for a search whose hits need no ordering with other records.
@@ -509,7 +720,22 @@ struct WalkResult
 {
     bool tried = true;
     qint64 extra = -1;
+    // The error of an anchor pattern that failed on the line (the anchor then counts as not
+    // matched); empty when none did.
+    QString error;
 };
+
+// Whether an anchor pattern matches the line; a match error is the line's error and no match.
+bool anchorMatches(Pcre2BytesMatcher& anchor, const char* data, size_t length, WalkResult& result)
+{
+    try {
+        return anchor.match(data, length);
+    } catch (const Pcre2MatchError& e) {
+        if (result.error.isEmpty())
+            result.error = e.message();
+        return false;
+    }
+}
 
 // The window walk of one line: a line is tried when it lies in any line window, or, before the
 // first line window node, in the anchor window met last; the last extra-lines node counts. Each
@@ -533,12 +759,12 @@ WalkResult walkLine(std::vector<WalkNode>& nodes, qint64 lineNumber, const char*
             anchorPresent = true;
             FileSearchNode* state = node.node;
             if (state->fileSearchInAnchorWindow()) {
-                const bool closes = node.endAnchor && node.endAnchor->match(data, length);
+                const bool closes = node.endAnchor && anchorMatches(*node.endAnchor, data, length, result);
                 if (closes)
                     state->setFileSearchInAnchorWindow(false);
                 insideAnchor = !closes;
             } else {
-                const bool opens = node.startAnchor->match(data, length);
+                const bool opens = anchorMatches(*node.startAnchor, data, length, result);
                 if (opens)
                     state->setFileSearchInAnchorWindow(true);
                 insideAnchor = opens;
@@ -589,20 +815,14 @@ bool readChunk(const LineIndex& index, qint64 first, qint64 last, ChunkMemory& m
 {
     chunk.firstLine = first;
     chunk.starts.clear();
-    qint64 stop = 0;
-    index.forEachLine(first, last + 1, [&](qint64, qint64 start, qint64 lineStop) {
-        chunk.starts.push_back(start);
-        stop = lineStop;
-    });
-    if (chunk.starts.empty()) {
+    const qint64 base = index.lineStart(first);
+    const qint64 stop = index.lineStop(last);
+    if (base < 0 || stop < base) {
         error = QStringLiteral("line %1 is outside the file").arg(first);
         return false;
     }
-    chunk.baseOffset = chunk.starts.front();
-    for (qint64& start : chunk.starts)
-        start -= chunk.baseOffset;
-    chunk.starts.push_back(stop - chunk.baseOffset);
-    const qint64 alignedBase = chunk.baseOffset / kPage * kPage;
+    chunk.baseOffset = base;
+    const qint64 alignedBase = base / kPage * kPage;
     const qint64 total = stop - alignedBase;
     char* bytes = memory.reserve(total);
     if (!bytes) {
@@ -618,14 +838,24 @@ bool readChunk(const LineIndex& index, qint64 first, qint64 last, ChunkMemory& m
         error = QStringLiteral("the file is shorter than when it was indexed");
         return false;
     }
-    chunk.data = bytes + (chunk.baseOffset - alignedBase);
-    chunk.size = stop - chunk.baseOffset;
+    chunk.data = bytes + (base - alignedBase);
+    chunk.size = stop - base;
     // Written over since it was indexed (a shell's ">", a rotation's copy-and-truncate), the file
-    // holds other lines at the old offsets: cut there they would be pieces of other lines. The
-    // chunk's end is a line start too, unless it is the end of the indexed file.
-    const bool endsTheFile = chunk.baseOffset + chunk.starts.back() >= index.fileSize();
-    const qint64 lineStarts = qint64(chunk.starts.size()) - (endsTheFile ? 1 : 0);
-    if (!LineIndex::startsAfterLineFeeds(chunk.data, chunk.size, chunk.starts, lineStarts)) {
+    // holds other lines at the old offsets: cut there they would be pieces of other lines. So each
+    // line but the first starts after a line feed, looked at as the starts are taken, and so does
+    // the chunk's end, unless it is the end of the indexed file.
+    const char* data = chunk.data;
+    bool afterLineFeeds = true;
+    index.forEachLine(first, last + 1, [&](qint64, qint64 start, qint64) {
+        const qint64 at = start - base;
+        chunk.starts.push_back(at);
+        if (at > 0)
+            afterLineFeeds &= data[at - 1] == '\n';
+    });
+    chunk.starts.push_back(chunk.size);
+    if (stop < index.fileSize() && chunk.size > 0)
+        afterLineFeeds &= data[chunk.size - 1] == '\n';
+    if (!afterLineFeeds) {
         error = LineIndex::kWrittenOverMessage;
         return false;
     }
@@ -640,7 +870,6 @@ void scanChunk(FileSearch::Search& search, const std::shared_ptr<const LineIndex
     const qint64 count = chunk.lineCount();
     auto block = search.newBlock(index, chunk);
     QString replaceError;
-    qint64 k = 0;
     // Counted here and added once per chunk.
     qint64 tried = 0;
     struct AddTried
@@ -654,27 +883,32 @@ void scanChunk(FileSearch::Search& search, const std::shared_ptr<const LineIndex
         }
     } addTried{counting ? stats : nullptr, tried};
     try {
-        for (; k < count; ++k) {
+        for (qint64 k = 0; k < count; ++k) {
             emitExtrasThrough(search, chunk, k, *block);
             const char* data = chunk.lineData(k);
             const size_t length = size_t(chunk.lineLength(k));
-            const WalkResult walk = walkLine(search.nodes, chunk.firstLine + k, data, length);
-            if (!walk.tried)
-                continue;
-            ++tried;
-            if (search.own.line->match(data, length))
-                deliverHit(search, chunk, k, search.own.line->ovector(), walk.extra, *block, replaceError);
+            WalkResult walk = walkLine(search.nodes, chunk.firstLine + k, data, length);
+            if (walk.tried) {
+                ++tried;
+                bool matched = false;
+                try {
+                    matched = search.own.line->match(data, length);
+                } catch (const Pcre2MatchError& e) {
+                    if (walk.error.isEmpty())
+                        walk.error = e.message();
+                }
+                if (matched)
+                    deliverHit(search, chunk, k, search.own.line->ovector(), walk.extra, *block,
+                               replaceError);
+            }
+            if (!walk.error.isEmpty())
+                search.unsearched.add(chunk.firstLine + k, walk.error);
         }
         emitExtrasThrough(search, chunk, count - 1, *block);
     } catch (const CancelledException&) {
         // Stopped inside a line: the hits before it stand, and the run ends after this chunk.
         block->squeeze();
         search.deliver(std::move(block));
-        return;
-    } catch (const RuntimeException& e) {
-        block->squeeze();
-        search.deliver(std::move(block));
-        search.fail(matchFailure(e.message(), chunk.firstLine + k));
         return;
     }
     block->squeeze();
@@ -771,10 +1005,14 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
         std::vector<std::unique_ptr<Search>>& searches;
         ~Flush()
         {
-            for (auto& search : searches)
+            for (auto& search : searches) {
                 search->flush();
+                search->reportUnsearched();
+            }
         }
     } flushAtEnd{mSearches};
+    for (auto& search : mSearches)
+        search->unsearched.clear();
 
     struct ChunkWork
     {
@@ -886,8 +1124,7 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                 }
                 search.deliver(std::move(found.block));
                 search.reportReplaceError(found.replaceError);
-                if (!found.matchError.isEmpty())
-                    search.fail(found.matchError);
+                search.unsearched.add(found.unsearched);
             }
             if (!anyActive)
                 return;

@@ -3,7 +3,9 @@
 #include "logfile/FileSearchTarget.h"
 #include "logfile/LineIndex.h"
 #include "logfile/searchStats.h"
+#include "platform/UnsearchedLines.h"
 
+#include <QByteArray>
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -11,9 +13,12 @@
 
 // The in-process scan behind the buffer's searches: reads the file's bytes in chunks of lines into
 // page-aligned memory, matches raw UTF-8 with PCRE2's 8-bit library on worker threads and hands
-// each search the hits of a chunk as one block of offsets; no text is made for a hit. Each search is
-// compiled once; a search that fails to compile or to match is reported to its target (a match
-// error with the line it happened on) and dropped while the others go on.
+// each search the hits of a chunk as one block of offsets; no text is made for a hit. Where every
+// match holds one of a few literal texts, those are looked for first and only the lines that hold
+// one are matched (or none, where the pattern is just those texts). Each search is
+// compiled once; a search that fails to compile or to read is reported to its target and dropped
+// while the others go on. A line a match fails on (PCRE2's match limit) counts as not matched: at
+// the end of the run its target is told how many lines could not be searched and the first.
 class FileSearch
 {
 public:
@@ -34,8 +39,11 @@ public:
     bool addSearch(FileSearchTarget* target, const QString& pattern);
     // Runs every added search over lines startLine..endLine (both included, clamped to the file).
     void run(qint64 startLine, qint64 endLine, searchStats* stats);
-    // The first match error of search i, if any (a compile error is reported by addSearch).
-    QString matchError(int search) const;
+    // The failure that ended search i (a read error), if any; a compile error is reported by
+    // addSearch.
+    QString failure(int search) const;
+    // The lines of the last run that search i could not be matched on.
+    const UnsearchedLines& unsearched(int search) const;
     int searchCount() const;
 
     // Whether a pattern may be searched over a whole chunk at once (MULTILINE) with every
@@ -64,10 +72,14 @@ public:
 
 private:
     bool stopped() const;
+    // Bytes of the file, read once, to tell its rare bytes from its common ones.
+    const QByteArray& sample();
 
     std::shared_ptr<const LineIndex> mIndex;
     const std::atomic<qint64>& mKill;
     const std::atomic<bool>* mCancel = nullptr;
     std::atomic<qint64>* mProgress = nullptr;
     std::vector<std::unique_ptr<Search>> mSearches;
+    QByteArray mSample;
+    bool mSampled = false;
 };

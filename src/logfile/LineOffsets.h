@@ -97,11 +97,32 @@ template <typename Visit> void LineOffsets::forEach(qint64 first, qint64 end, Vi
         const Block& block = mBlocks[b];
         const int k0 = int(line - qint64(b) * kBlockLines);
         const int k1 = int(std::min<qint64>(end - qint64(b) * kBlockLines, kBlockLines));
-        for (int k = k0; k < k1; ++k) {
-            const qint64 next = at + distance(block, k);
-            visit(line, at, next);
-            at = next;
-            ++line;
+        // The width is the block's: the loop over its lines reads one kind of number.
+        const auto walk = [&](auto width) {
+            using Distance = decltype(width);
+            const quint8* p = mData.data() + block.data;
+            for (int k = k0; k < k1; ++k) {
+                Distance d;
+                std::memcpy(&d, p + sizeof(Distance) * size_t(k), sizeof(Distance));
+                const qint64 next = at + qint64(d);
+                visit(line, at, next);
+                at = next;
+                ++line;
+            }
+        };
+        switch (block.widthLog) {
+        case 0:
+            walk(quint8());
+            break;
+        case 1:
+            walk(quint16());
+            break;
+        case 2:
+            walk(quint32());
+            break;
+        default:
+            walk(qint64());
+            break;
         }
         ++b;
     }

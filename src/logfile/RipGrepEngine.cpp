@@ -31,6 +31,9 @@ using HitsFn = const quint64* (*)(void*);
 using ErrorFn = const char* (*)(void*);
 using LastErrorFn = const char* (*)();
 using FreeFn = void (*)(void*);
+using UnsearchedFn = quint64 (*)(void*, quint64*);
+using PartCountFn = quint64 (*)(void*);
+using PartFn = const quint64* (*)(void*, quint64, quint64*);
 
 QMutex& libraryMutex()
 {
@@ -156,14 +159,17 @@ std::vector<RipGrepEngine::LineHit> RipGrepEngine::findLines(const QString& patt
                                                              bool usePcre2, const std::function<bool()>& stop)
 {
     std::vector<LineHit> found;
-    findLines(pattern, filePath, usePcre2, stop,
-              [&found](const LineHit* hits, size_t count) { found.assign(hits, hits + count); });
+    findLines(pattern, filePath, usePcre2, stop, [&found](const std::vector<HitSpan>& parts) {
+        for (const HitSpan& part : parts)
+            found.insert(found.end(), part.hits, part.hits + part.count);
+    });
     return found;
 }
 
 void RipGrepEngine::findLines(const QString& pattern, const QString& filePath, bool usePcre2,
                               const std::function<bool()>& stop,
-                              const std::function<void(const LineHit* hits, size_t count)>& consume)
+                              const std::function<void(const std::vector<HitSpan>& parts)>& consume,
+                              Unsearched* unsearched)
 {
     QLibrary library(libraryPath());
     loadLibrary(library, "linesearch_new");
@@ -174,6 +180,11 @@ void RipGrepEngine::findLines(const QString& pattern, const QString& filePath, b
     auto hits = entryPoint<HitsFn>(library, "linesearch_hits", true);
     auto error = entryPoint<ErrorFn>(library, "linesearch_error", true);
     auto release = entryPoint<FreeFn>(library, "linesearch_free", true);
+    // A library without it fails a search on such a line instead.
+    auto unsearchedLines = entryPoint<UnsearchedFn>(library, "linesearch_unsearched", false);
+    // Without these the hits come in one list.
+    auto partCount = entryPoint<PartCountFn>(library, "linesearch_part_count", false);
+    auto part = entryPoint<PartFn>(library, "linesearch_part", false);
 
     const QByteArray patternBytes = pattern.toUtf8();
     const QByteArray pathBytes = NativeFileName::encode(filePath);
@@ -205,8 +216,26 @@ void RipGrepEngine::findLines(const QString& pattern, const QString& filePath, b
     if (status == 0) {
         static_assert(sizeof(LineHit) == 2 * sizeof(quint64), "a hit is the library's pair of numbers");
         const quint64 count = hitCount(handle);
+        if (unsearched && unsearchedLines) {
+            unsearched->count = unsearchedLines(handle, &unsearched->firstOffset);
+            if (unsearched->count > 0)
+                unsearched->error = QString::fromUtf8(error(handle));
+        }
         try {
-            consume(reinterpret_cast<const LineHit*>(hits(handle)), size_t(count));
+            std::vector<HitSpan> parts;
+            if (partCount && part) {
+                const quint64 total = partCount(handle);
+                parts.reserve(size_t(total));
+                for (quint64 i = 0; i < total; ++i) {
+                    quint64 pairs = 0;
+                    const quint64* at = part(handle, i, &pairs);
+                    if (at && pairs > 0)
+                        parts.push_back({reinterpret_cast<const LineHit*>(at), size_t(pairs)});
+                }
+            } else if (count > 0) {
+                parts.push_back({reinterpret_cast<const LineHit*>(hits(handle)), size_t(count)});
+            }
+            consume(parts);
         } catch (...) {
             release(handle);
             throw;

@@ -40,10 +40,27 @@ public:
     // during the search) the search ends and CancelledException is thrown.
     std::vector<LineHit> findLines(const QString& pattern, const QString& filePath, bool usePcre2,
                                    const std::function<bool()>& stop);
-    // As above, handing the hits to consume where the library keeps them, without a copy.
+    // The lines a search could not decide (a PCRE2 match error on the line, such as its match
+    // limit): they count as not matched. firstOffset is the first one's line start.
+    struct Unsearched
+    {
+        quint64 count = 0;
+        quint64 firstOffset = 0;
+        QString error;
+    };
+    // A run of hits in file order, where the library keeps them.
+    struct HitSpan
+    {
+        const LineHit* hits;
+        size_t count;
+    };
+    // As above, handing the hits to consume where the library keeps them, without a copy: in the
+    // parts the library found them in (one span when it keeps them in one list), in file order.
+    // The lines it could not search go to unsearched when given.
     void findLines(const QString& pattern, const QString& filePath, bool usePcre2,
                    const std::function<bool()>& stop,
-                   const std::function<void(const LineHit* hits, size_t count)>& consume);
+                   const std::function<void(const std::vector<HitSpan>& parts)>& consume,
+                   Unsearched* unsearched = nullptr);
 
     QString libraryPath() const;
 

@@ -94,15 +94,18 @@ qint64 DynamicBufferSource::lineLength(qint64 k) const
     return std::max<qint64>(0, length);
 }
 
-std::vector<qint64> DynamicBufferSource::findLines(const QString& pattern, const std::atomic<bool>& cancel,
-                                                   std::atomic<qint64>& linesDone) const
+FoundLines DynamicBufferSource::findLines(const QString& pattern, const std::atomic<bool>& cancel,
+                                          std::atomic<qint64>& linesDone) const
 {
+    // Without a replacement the only error lines are the notice of the lines not searched.
+    QStringList notices;
     const SearchResults hits =
-        mBuffer->doSearch(0, mBuffer->getMaxFileLine() - 1, pattern, {}, nullptr, &cancel, &linesDone);
+        mBuffer->doSearch(0, mBuffer->getMaxFileLine() - 1, pattern, {}, &notices, &cancel, &linesDone);
     // A number per hit: the window keeps no record of the lines.
-    std::vector<qint64> lines;
-    lines.reserve(size_t(hits.size()));
+    FoundLines found;
+    found.lines.reserve(size_t(hits.size()));
     for (qsizetype i = 0; i < hits.size(); ++i)
-        lines.push_back(hits.lineNumber(i));
-    return lines;
+        found.lines.push_back(hits.lineNumber(i));
+    found.notice = notices.join(QLatin1Char('\n'));
+    return found;
 }

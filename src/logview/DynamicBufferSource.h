@@ -21,8 +21,8 @@ public:
     qint64 pageStartLine() const override;
     qint64 pageEndLine() const override;
     qint64 lineLength(qint64 k) const override;
-    std::vector<qint64> findLines(const QString& pattern, const std::atomic<bool>& cancel,
-                                  std::atomic<qint64>& linesDone) const override;
+    FoundLines findLines(const QString& pattern, const std::atomic<bool>& cancel,
+                         std::atomic<qint64>& linesDone) const override;
 
     const std::shared_ptr<DynamicBuffer>& buffer() const { return mBuffer; }
 

@@ -14,6 +14,14 @@ struct LogLine
     QString lineText;
 };
 
+// The hits of a whole-file search: the numbers of the matching lines, ascending, and the notice of
+// the lines the match failed on ("3 lines could not be searched: ..."), empty when there were none.
+struct FoundLines
+{
+    std::vector<qint64> lines;
+    QString notice;
+};
+
 // What the main window's canvases need of an open log file. The main window wraps its buffer in
 // one of these, so the canvases and the background jobs never depend on how the file is paged.
 class LogLineSource
@@ -33,10 +41,10 @@ public:
 
     // Safe on a worker thread: the length in characters of line k (0 outside the file).
     virtual qint64 lineLength(qint64 k) const = 0;
-    // Safe on a worker thread: the numbers of the lines that match the pattern, ascending, found by
-    // the file's one byte scan. Throws RegexException for a pattern that does not compile or a
-    // match error (naming the line) and RuntimeException for a read failure; returns what was found
-    // so far when cancel is set. linesDone counts the lines searched.
-    virtual std::vector<qint64> findLines(const QString& pattern, const std::atomic<bool>& cancel,
-                                          std::atomic<qint64>& linesDone) const = 0;
+    // Safe on a worker thread: the lines that match the pattern, found by the file's one byte scan;
+    // a line the match fails on (a match limit) counts as not matched and is told in the notice.
+    // Throws RegexException for a pattern that does not compile and RuntimeException for a read
+    // failure; returns what was found so far when cancel is set. linesDone counts the lines searched.
+    virtual FoundLines findLines(const QString& pattern, const std::atomic<bool>& cancel,
+                                 std::atomic<qint64>& linesDone) const = 0;
 };

@@ -1,7 +1,7 @@
 #include "logview/WholeFileSearch.h"
 
-std::vector<qint64> WholeFileSearch::run(const LogLineSource& source, const QString& pattern,
-                                         BackgroundJob::State& state)
+FoundLines WholeFileSearch::run(const LogLineSource& source, const QString& pattern,
+                                BackgroundJob::State& state)
 {
     const qint64 lines = source.lineCount();
     state.total.store(lines);

@@ -1037,14 +1037,14 @@ void mainWindow::searchApplyButton_Pressed()
     mSearchStopBelow = MemoryLimit::stopBelow(mFreeMemory ? mFreeMemory() : -1);
     startProgress(QStringLiteral("Searching"));
     mSearchJob = std::make_unique<BackgroundJob>(this, [this, source, pattern](BackgroundJob::State& state) {
-        auto hits = std::make_shared<std::vector<qint64>>();
+        auto found = std::make_shared<FoundLines>();
         QString failure;
         try {
-            *hits = WholeFileSearch::run(*source, pattern, state);
+            *found = WholeFileSearch::run(*source, pattern, state);
         } catch (const RuntimeException& e) {
             failure = e.message();
         }
-        return std::function<void()>([this, hits, failure]() {
+        return std::function<void()>([this, found, failure]() {
             stopProgress();
             if (!failure.isEmpty()) {
                 // The hits of the earlier pattern do not belong to this one.
@@ -1052,7 +1052,10 @@ void mainWindow::searchApplyButton_Pressed()
                 reportError(failure);
                 return;
             }
-            setSearchHits(std::move(*hits));
+            setSearchHits(std::move(found->lines));
+            // Told after the hits are shown, each time: the next search may fail on other lines.
+            if (!found->notice.isEmpty())
+                LogViewPreferences::showUserError(found->notice);
         });
     });
 }

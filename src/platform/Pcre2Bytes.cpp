@@ -179,5 +179,5 @@ bool Pcre2BytesMatcher::match(const char* subject, size_t length, size_t startOf
         return true;
     if (rc == PCRE2_ERROR_NOMATCH)
         return false;
-    throw RegexException(Pcre2Regex::errorText(rc));
+    throw Pcre2MatchError(rc);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Exceptions.h"
+#include "platform/Pcre2Regex.h"
 
 #include <QString>
 #include <functional>
@@ -58,7 +59,7 @@ public:
     void setStop(std::function<bool()> stop) { mStop = std::move(stop); }
 
     // True on a match, false when there is none; a match error (match limit, JIT stack...) throws
-    // RegexException and is never read as "no match".
+    // Pcre2MatchError and is never read as "no match".
     bool match(const char* subject, size_t length, size_t startOffset = 0, uint32_t options = 0);
     // Byte offsets of the whole match, valid after a successful match.
     size_t matchStart() const { return mOvector[0]; }

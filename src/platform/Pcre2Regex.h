@@ -85,6 +85,23 @@ private:
     QStringList mGroupNames;
 };
 
+// A match the engine could not finish on a subject (PCRE2's match limit, depth limit, JIT stack
+// limit or any other error while matching): no answer about the subject, never read as "no match".
+// Its message is PCRE2's own.
+class Pcre2MatchError : public RegexException
+{
+public:
+    explicit Pcre2MatchError(int errorCode)
+        : RegexException(Pcre2Regex::errorText(errorCode)), mCode(errorCode)
+    {
+    }
+    QString className() const override { return QStringLiteral("Pcre2MatchError"); }
+    int errorCode() const noexcept { return mCode; }
+
+private:
+    int mCode;
+};
+
 // The offsets of one match as plain values, so they stay valid whatever happens to the subject
 // or the match data afterwards. An unset group has start and end -1.
 struct MatchGroups
@@ -117,8 +134,11 @@ public:
     void setStop(std::function<bool()> stop) { mStop = std::move(stop); }
 
     // True on a match, false when there is none. A match error (match limit, depth limit...)
-    // throws RegexException: it is never read as "no match".
+    // throws Pcre2MatchError: it is never read as "no match".
     bool match(QStringView subject, qsizetype startOffset = 0, uint32_t options = 0);
+    // As match, for a match that starts at lastStart or before (PCRE2's offset limit): the starts of
+    // one line of a longer text. The pattern must be compiled with PCRE2_USE_OFFSET_LIMIT.
+    bool matchStartingBy(QStringView subject, qsizetype startOffset, qsizetype lastStart);
     // Bounds the work of every later match (PCRE2's match limit); a match that needs more fails
     // with PCRE2's "match limit exceeded" instead of running on.
     void setMatchLimit(uint32_t limit);

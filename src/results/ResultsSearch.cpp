@@ -2,11 +2,11 @@
 
 #include "platform/ParallelFor.h"
 #include "platform/Pcre2Regex.h"
+#include "platform/RequiredLiterals.h"
 #include "results/ResultsSearchIndex.h"
 
 #include <atomic>
 #include <cstring>
-#include <mutex>
 #include <optional>
 
 #if defined(__SSE2__)
@@ -22,19 +22,6 @@ constexpr qint64 kSerialBelow = 20000;
 constexpr qint64 kPartLines = ResultsSearchIndex::kPartLines;
 // Past this share of lines passing the signatures, the lines are read in order instead.
 constexpr double kMostLines = 0.4;
-
-// A pattern without any character that means more than itself: a line matches exactly when it
-// holds the pattern's text.
-bool isPlainText(const QString& pattern)
-{
-    static const QString special = QStringLiteral("\\^$.|?*+()[]{}");
-    if (pattern.isEmpty())
-        return false;
-    for (const QChar c : pattern)
-        if (special.contains(c))
-            return false;
-    return true;
-}
 
 } // namespace
 
@@ -80,7 +67,8 @@ bool ResultsSearch::LiteralFinder::in(QStringView text) const
 }
 
 std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString& pattern,
-                                        const ResultsSearchIndex* index, const std::atomic<bool>* cancel)
+                                        const ResultsSearchIndex* index, const std::atomic<bool>* cancel,
+                                        UnsearchedLines* unsearched)
 {
     // The offset limit lets a long line's match be cut into runs, with the cancel asked between.
     const std::shared_ptr<const Pcre2Regex> regex =
@@ -108,16 +96,14 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
         if (!longest.isEmpty())
             finder.emplace(longest);
     }
-    const bool plain = finder && isPlainText(pattern);
+    const bool plain = finder && RequiredLiterals::isPlainText(pattern);
 
     const int workers = count < kSerialBelow ? 1 : scanWorkers();
     const qint64 parts = (count + kPartLines - 1) / kPartLines;
     std::vector<std::vector<qint64>> found(static_cast<size_t>(parts));
+    std::vector<UnsearchedLines> failed(static_cast<size_t>(parts));
     std::atomic<qint64> nextPart{0};
     std::atomic<bool> stopped{false};
-    std::mutex failureLock;
-    qint64 failedAt = -1;
-    QString failure;
     parallelFor(workers, workers, [&](qint64, qint64, int) {
         std::optional<Pcre2Matcher> matcher;
         if (!plain) {
@@ -131,6 +117,7 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
             const qint64 begin = part * kPartLines;
             const qint64 end = std::min(count, begin + kPartLines);
             std::vector<qint64>& mine = found[size_t(part)];
+            UnsearchedLines& mineFailed = failed[size_t(part)];
             const auto test = [&](qint64 i) {
                 const QString& text = reader.text(i);
                 if (finder && !finder->in(text))
@@ -144,13 +131,9 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
                         mine.push_back(i);
                 } catch (const CancelledException&) {
                     stopped.store(true, std::memory_order_relaxed);
-                } catch (const RegexException& e) {
-                    const std::lock_guard<std::mutex> lock(failureLock);
-                    if (failedAt < 0 || i < failedAt) {
-                        failedAt = i;
-                        failure = e.message();
-                    }
-                    stopped.store(true, std::memory_order_relaxed);
+                } catch (const Pcre2MatchError& e) {
+                    // The line counts as not matched; the search goes on.
+                    mineFailed.add(lines.lineNumber(i), e.message());
                 }
             };
             const auto scan = [&](size_t n, auto positionOf) {
@@ -188,9 +171,9 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
     });
     if (cancelled())
         throw CancelledException(QStringLiteral("The search was cancelled"));
-    if (failedAt >= 0)
-        throw SearchStoppedException(
-            QStringLiteral("The search stopped at result %1: %2").arg(failedAt + 1).arg(failure));
+    if (unsearched)
+        for (const UnsearchedLines& part : failed)
+            unsearched->add(part);
     std::vector<qint64> hits;
     size_t total = 0;
     for (const auto& part : found)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Exceptions.h"
+#include "platform/UnsearchedLines.h"
 #include "results/ManagedLines.h"
 
 #include <QString>
@@ -10,9 +11,6 @@
 
 class ResultsSearchIndex;
 
-// A pattern that compiled but that the engine could not finish on a line (a match limit).
-SKELVANE_EXCEPTION(SearchStoppedException, RegexException)
-
 // The find bar's search: the positions of the result lines a pattern matches (one per line, the
 // first match decides), on several threads. A line that lacks the longest text every match holds
 // is passed over before the engine reads it; with an index made for the same lines, lines whose
@@ -21,13 +19,13 @@ class ResultsSearch
 {
 public:
     // Throws RegexException when the pattern does not compile. A line the engine cannot finish
-    // (a match limit) stops the search with SearchStoppedException, naming the first such line:
-    // its other lines might match too, and a pattern that costs that much on one line would
-    // freeze the window over many. A set cancel flag, asked between lines and inside the match of
-    // a long line, ends the search with CancelledException.
+    // (a match limit) counts as not matched and the search goes on; such lines go to unsearched,
+    // when given, by the numbers the viewer shows them with. A set cancel flag, asked between lines
+    // and inside the match of a long line, ends the search with CancelledException.
     static std::vector<qint64> find(const ManagedLines& lines, const QString& pattern,
                                     const ResultsSearchIndex* index = nullptr,
-                                    const std::atomic<bool>* cancel = nullptr);
+                                    const std::atomic<bool>* cancel = nullptr,
+                                    UnsearchedLines* unsearched = nullptr);
 
     // Whether a text holds one literal text, compared character for character; looks at eight
     // characters at a time where the processor allows.

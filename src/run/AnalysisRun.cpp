@@ -9,6 +9,7 @@
 #include "platform/CancelScope.h"
 #include "platform/Exceptions.h"
 #include "platform/ParallelFor.h"
+#include "platform/UnsearchedLines.h"
 #include "run/MappingPass.h"
 #include "run/ProgressMsgDesc.h"
 #include "vars/VariableTable.h"
@@ -24,6 +25,12 @@ void appendAll(QStringList& to, const QStringList& lines)
 {
     to.reserve(to.size() + lines.size());
     to += lines;
+}
+
+void appendNotice(QStringList& to, const QString& notice)
+{
+    if (!notice.isEmpty())
+        to.append(notice);
 }
 
 // Runs one guarded block: a failure of the system's kind becomes one error line (its message) and
@@ -177,16 +184,18 @@ void AnalysisRun::searchStep(RunNode& node, searchStats& stats)
             source.getResults().append(std::move(copy));
         }
         // The lines a report holds were collected by the reports of earlier runs and nothing finds
-        // them again: a pattern that does not compile, or a match that fails, leaves them all.
+        // them again: a pattern that does not compile leaves them all. A line the match fails on
+        // counts as not matched, as in every search.
         const SearchResults held = node.search->getResults();
         try {
-            doRegexNodeSearch(&source, node.search.get(), stats);
+            appendNotice(node.searchErrors, doRegexNodeSearch(&source, node.search.get(), stats));
         } catch (const RuntimeException&) {
             node.search->setResults(held);
             throw;
         }
     } else {
-        doRegexNodeSearch(node.parent->search.get(), node.search.get(), stats);
+        appendNotice(node.searchErrors,
+                     doRegexNodeSearch(node.parent->search.get(), node.search.get(), stats));
         // Hits found by this run are its own: nothing of an earlier run's is to be copied.
         if (node.search && !node.search->getSearchDetails().isEmpty() && !killed())
             node.ownHits = true;
@@ -345,14 +354,14 @@ void AnalysisRun::doRegexParallelFileSearch(const QList<RunNode*>& searches, sea
     }
 }
 
-void AnalysisRun::doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescriptor* nodeDesc,
-                                    searchStats& stats)
+QString AnalysisRun::doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescriptor* nodeDesc,
+                                       searchStats& stats)
 {
     if (!nodeDesc || !parentDesc)
-        return;
+        return {};
     const QString pattern = nodeDesc->getSearchDetails();
     if (pattern.isEmpty() || killed())
-        return;
+        return {};
     setPhase(ProgressMsgDesc::Phase::NodeSearch);
     const bool counting = stats.enabled.load(std::memory_order_relaxed);
     const QString text = putVariablesIntoPattern(pattern, mVariables.get());
@@ -380,6 +389,7 @@ void AnalysisRun::doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescriptor
     {
         SearchResults hits;
         qint64 tried = 0;
+        UnsearchedLines unsearched;
         std::exception_ptr failure;
     };
     std::vector<Piece> found(static_cast<size_t>(pieces));
@@ -419,9 +429,16 @@ void AnalysisRun::doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescriptor
                     }
                     const QString& lineText = texts.text(i);
                     ++out.tried;
-                    if (!matcher.match(lineText))
-                        continue;
                     const qint64 lineNumber = from ? from->lineDesc->lineNumber : source.lineNumber(i);
+                    bool matched = false;
+                    try {
+                        matched = matcher.match(lineText);
+                    } catch (const Pcre2MatchError& e) {
+                        // The line counts as not matched; the search goes on.
+                        out.unsearched.add(lineNumber, e.message());
+                    }
+                    if (!matched)
+                        continue;
                     const bool drawn = from && (from->lineDesc->lineDecorator() != 0 ||
                                                 from->lineDesc->lineStartPixel() != 0 ||
                                                 from->lineDesc->lineEndPixel() != 0);
@@ -472,9 +489,11 @@ void AnalysisRun::doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescriptor
     parallelFor(workers, workers, matchPieces);
     qint64 tried = 0;
     std::exception_ptr failure;
+    UnsearchedLines unsearched;
     for (Piece& piece : found) {
         hits += piece.hits;
         tried += piece.tried;
+        unsearched.add(piece.unsearched);
         if (piece.failure) {
             failure = piece.failure;
             break;
@@ -484,6 +503,7 @@ void AnalysisRun::doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescriptor
         stats.incRgxOps(tried);
     if (failure)
         std::rethrow_exception(failure);
+    return unsearched.message();
 }
 
 MappingPass::Outcome AnalysisRun::recordAndMapHits(RegexDescriptor& search, searchStats& stats)

@@ -90,8 +90,10 @@ public:
     void doRegexParallelFileSearch(const QList<RunNode*>& searches, searchStats& stats);
     // Runs nodeDesc's pattern, with the variables put in, over the lines of parentDesc's hits;
     // nodeDesc's hits become the matching lines. Throws RegexException when the pattern does not
-    // compile (its hits are then empty) or a match fails.
-    void doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescriptor* nodeDesc, searchStats& stats);
+    // compile (its hits are then empty). A line the match fails on (a match limit) counts as not
+    // matched; returns the notice of such lines ("3 lines could not be searched: ..."), or an empty
+    // text.
+    QString doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescriptor* nodeDesc, searchStats& stats);
     // The mapping pass over hits, through the run's command handlers and variables.
     QStringList processMappings(SearchResults& results, searchStats& stats);
     // One search alone over the whole file, variables put into its pattern for this search only.

@@ -128,10 +128,13 @@ TEST_F(RegexDesignerWindowTest, EveryEditEvaluatesOnceAndShowsTheErrorOrClearsIt
     EXPECT_TRUE(canvas->marks.isEmpty());
     EXPECT_TRUE(designer->compErrorLabel()->text().isEmpty());
 
-    // A runaway pattern stops at the match limit and says so.
-    type(designer->exampleTextArea(), QString(40, QLatin1Char('a')) + QLatin1Char('b'));
-    type(designer->inputTextArea(), QStringLiteral("(a+)+$"));
-    EXPECT_EQ(designer->compErrorLabel()->text(), QStringLiteral("match limit exceeded"));
+    // A line the match fails on at its match limit is told; the first match of the others shows.
+    type(designer->exampleTextArea(), QString(40, QLatin1Char('a')) + QStringLiteral("b\n2024-05-18 ERROR"));
+    type(designer->inputTextArea(), QStringLiteral("(a+)+$|(\\d+)-(\\d+)"));
+    EXPECT_EQ(designer->compErrorLabel()->text(),
+              QStringLiteral("1 line could not be searched: match limit exceeded (at line 1)"));
+    ASSERT_EQ(canvas->marks.size(), 3);
+    EXPECT_EQ(canvas->marks[0]->matchText(), QStringLiteral("2024"));
 }
 
 TEST_F(RegexDesignerWindowTest, TheTextsAreEvaluatedAsTypedWithTheirNoBreakSpaces)

@@ -88,8 +88,9 @@ TEST(RegexEvaluation, ErrorsComeBackAsTextWithNothingToDraw)
         {QStringLiteral("*a"), QStringLiteral("a"),
          QStringLiteral("0 --  quantifier does not follow a repeatable item")},
         {QStringLiteral("ab(c"), QStringLiteral("abc"), QStringLiteral("4 --  missing closing parenthesis")},
-        // Runaway backtracking stops at the match limit and says so; it is not "no match".
-        {QStringLiteral("(a+)+$"), QString(40, QLatin1Char('a')) + QLatin1Char('b'),
+        // A pattern whose match depends on where it starts is not tried a line at a time: its
+        // runaway backtracking stops at the match limit and says so; it is not "no match".
+        {QStringLiteral("\\G(a+)+$"), QString(40, QLatin1Char('a')) + QLatin1Char('b'),
          QStringLiteral("match limit exceeded")},
     };
     for (const auto& c : cases) {
@@ -104,13 +105,50 @@ TEST(RegexEvaluation, ErrorsComeBackAsTextWithNothingToDraw)
 TEST(RegexEvaluation, APatternCheapAtEachStartButCostlyOverALongExampleStopsAndSaysSo)
 {
     // \w*\d reads to the end of a long word from every start, each start well within PCRE2's match
-    // limit: a megabyte of long words took minutes. The designer stops and shows the limit message.
+    // limit: a megabyte of long words took minutes. The designer stops and counts the lines it did
+    // not search to their end.
     const QString example = (QString(40000, QLatin1Char('a')) + QLatin1Char('\n')).repeated(25);
     const RegexEvaluation::Result result =
         RegexEvaluation::evaluate(QStringLiteral("\\w*\\d"), example, lightOptions());
-    EXPECT_EQ(result.errorText, QStringLiteral("match limit exceeded"));
+    EXPECT_TRUE(result.errorText.isEmpty());
+    EXPECT_TRUE(result.notice.endsWith(
+        QStringLiteral(" could not be searched: match limit exceeded (first at line 1)")))
+        << qPrintable(result.notice);
     EXPECT_FALSE(result.matched);
     EXPECT_TRUE(result.marks.isEmpty());
+}
+
+TEST(RegexEvaluation, LinesTheMatchFailsOnAreCountedAndTheFirstMatchOfTheOthersIsShown)
+{
+    // PCRE2 gives up on (a+)+$ over forty letters a and a b at its match limit.
+    const QString runaway = QString(40, QLatin1Char('a')) + QLatin1Char('b');
+    const struct
+    {
+        QString example;
+        bool matched;
+        qsizetype start;
+        QString notice;
+    } cases[] = {
+        {runaway, false, -1,
+         QStringLiteral("1 line could not be searched: match limit exceeded (at line 1)")},
+        {runaway + QStringLiteral("\nx=7\n") + runaway + QStringLiteral("\nx=8"), true, runaway.size() + 1,
+         QStringLiteral("1 line could not be searched: match limit exceeded (at line 1)")},
+        {QStringLiteral("no\n") + runaway + QStringLiteral("\n") + runaway, false, -1,
+         QStringLiteral("2 lines could not be searched: match limit exceeded (first at line 2)")},
+        // Where no start fails the match is the one of the whole example, across its lines too.
+        {QStringLiteral("x=\n7"), true, 0, QString()},
+    };
+    for (const auto& c : cases) {
+        const RegexEvaluation::Result result =
+            RegexEvaluation::evaluate(QStringLiteral("(a+)+$|x=\\s*(\\d)"), c.example, lightOptions());
+        EXPECT_TRUE(result.errorText.isEmpty()) << qPrintable(c.example);
+        EXPECT_EQ(result.notice, c.notice) << qPrintable(c.example);
+        EXPECT_EQ(result.matched, c.matched) << qPrintable(c.example);
+        if (c.matched) {
+            ASSERT_FALSE(result.marks.isEmpty());
+            EXPECT_EQ(result.marks.front()->matchTextStartPos(), c.start) << qPrintable(c.example);
+        }
+    }
 }
 
 TEST(RegexEvaluation, ALongExampleFindsTheSameFirstMatchAsOneSearch)
@@ -135,8 +173,10 @@ TEST(RegexEvaluation, ALongExampleFindsTheSameFirstMatchAsOneSearch)
         {QStringLiteral("a(*COMMIT)b|a7"), letters + QStringLiteral("7"), -1, -1},
     };
     for (const auto& c : cases) {
-        const RegexEvaluation::Result result = RegexEvaluation::evaluate(c.pattern, c.example, lightOptions());
-        EXPECT_TRUE(result.errorText.isEmpty()) << qPrintable(c.pattern) << " " << qPrintable(result.errorText);
+        const RegexEvaluation::Result result =
+            RegexEvaluation::evaluate(c.pattern, c.example, lightOptions());
+        EXPECT_TRUE(result.errorText.isEmpty())
+            << qPrintable(c.pattern) << " " << qPrintable(result.errorText);
         EXPECT_EQ(result.matched, c.start >= 0) << qPrintable(c.pattern);
         if (!result.matched || result.marks.isEmpty())
             continue;

@@ -3,6 +3,7 @@
 #include "TestTargets.h"
 #include "logfile/DynamicBuffer.h"
 #include "platform/Exceptions.h"
+#include "platform/Pcre2Bytes.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -80,6 +81,118 @@ TEST(FileSearch, ChunkScanFindsExactlyTheLinesThatMatchAlone)
     }
 }
 
+// Each shortcut of the scan (needles looked for first, a needle that is the whole match, a chunk's
+// match taken for its line's) must give the hits and groups a plain match of each line alone
+// gives; the patterns are chosen where a shortcut could drop or change a hit.
+TEST(FileSearch, EveryShortcutGivesTheHitsAndGroupsOfAPlainMatchOfEachLine)
+{
+    QByteArray bytes;
+    QRandomGenerator generator(20260328);
+    const QByteArray pieces[] = {"ERROR",    "error", "ErRoR",    "err", "timeout", "time",
+                                 "ab",       "abc",   "b",        " ",   "x",       "\r",
+                                 "\xff",     "\xc3",  "\xc3\xa9", "ok",  "OK",      "\xe2\x84\xaa",
+                                 "\xc5\xbf", "1",     "23",       "ms",  "=",       "\t"};
+    constexpr int kPieces = int(sizeof(pieces) / sizeof(pieces[0]));
+    // Past two chunks, with hits in the first and last lines of each.
+    for (int line = 0; line < 12000; ++line) {
+        const int parts = generator.bounded(0, 9);
+        for (int i = 0; i < parts; ++i)
+            bytes += pieces[generator.bounded(0, kPieces)];
+        if (line % 5000 == 0 || line % 5000 == 4999)
+            bytes += "ERROR timeout ab";
+        bytes += generator.bounded(0, 4) == 0 ? "\r\n" : "\n";
+    }
+    bytes += "last ERROR";
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("mixed.log", bytes)));
+    const QString patterns[] = {
+        // Needles that are the whole match, alone and in alternations, a shorter one first.
+        QStringLiteral("ERROR"),
+        QStringLiteral("abc"),
+        QStringLiteral("b"),
+        QStringLiteral("ab|abc"),
+        QStringLiteral("abc|ab"),
+        QStringLiteral("timeout|time|err|ms"),
+        QStringLiteral("(?i)error"),
+        QStringLiteral("(?i)err|ok"),
+        QStringLiteral("x=1"),
+        // Needles that only lead to the engine.
+        QStringLiteral("ERROR (\\w+)"),
+        QStringLiteral("(ab|x)c"),
+        QStringLiteral("a(b)?c|(ok)"),
+        QStringLiteral("\\bab\\b"),
+        QStringLiteral("\\d+ms"),
+        QStringLiteral("(\\d+).*?(\\d+)ms"),
+        QStringLiteral("^ERROR"),
+        QStringLiteral("ERROR$"),
+        QStringLiteral("\xe9+"),
+        QStringLiteral("ab\\s+ab"),
+        QStringLiteral("time(?=out)"),
+        QStringLiteral("(?<=x)ab"),
+        QStringLiteral("(?i)er+or\\s"),
+        // A match ends at an earlier place of the text the pattern ends with than the line's last.
+        QStringLiteral("a.?b"),
+        QStringLiteral("ERROR.*ab"),
+        // None: an empty alternative, a class, a K or S under (?i) (the Kelvin sign and the long s
+        // match them), an option.
+        QStringLiteral("ERROR|"),
+        QStringLiteral("ab|\\d"),
+        QStringLiteral("(?i)ok"),
+        QStringLiteral("(?i)ms"),
+        QStringLiteral("(?m)^ab"),
+        QStringLiteral("x*"),
+        QStringLiteral("[^a-z]b"),
+        // Over a chunk \s takes the CR of a CR LF line, which its line's text does not hold.
+        QStringLiteral("[x]\\s"),
+    };
+    const std::shared_ptr<const LineIndex> index = buffer.lineIndex();
+    ASSERT_EQ(index->getMaxFileLine(), 12001);
+    for (const QString& pattern : patterns) {
+        // The scan's own engine on each line's bytes; groups in characters where the line is
+        // valid UTF-8 (elsewhere the hit's groups come from its decoded text).
+        Pcre2BytesMatcher oracle(Pcre2Bytes::compile(pattern));
+        QStringList expected;
+        for (qint64 n = 0; n < index->getMaxFileLine(); ++n) {
+            QByteArray line;
+            ASSERT_TRUE(
+                index->readBytes(index->lineStart(n), index->lineStop(n) - index->lineStart(n), line));
+            line.truncate(LineIndex::textBytes(line.constData(), line.size()));
+            if (!oracle.match(line.constData(), size_t(line.size())))
+                continue;
+            QString entry = QString::number(n);
+            if (QString::fromUtf8(line).toUtf8() == line) {
+                const int groups = Pcre2Bytes::compile(pattern)->captureCount() + 1;
+                const auto chars = [&](size_t at) {
+                    return QString::fromUtf8(line.left(qsizetype(at))).size();
+                };
+                for (int g = 0; g < groups; ++g) {
+                    const size_t from = oracle.ovector()[2 * g];
+                    entry += from == PCRE2_UNSET ? QStringLiteral(" -1--1")
+                                                 : QStringLiteral(" %1-%2")
+                                                       .arg(chars(from))
+                                                       .arg(chars(oracle.ovector()[2 * g + 1]));
+                }
+            }
+            expected.append(entry);
+        }
+        QStringList found;
+        for (const auto& hit : buffer.doSearch(0, buffer.getMaxFileLine(), pattern, {})) {
+            QString entry = QString::number(hit->lineDesc->lineNumber);
+            if (!hit->lineDesc->lineText.contains(QChar::ReplacementCharacter))
+                for (int g = 0; g < hit->rxMatch->groupCount(); ++g)
+                    entry += QStringLiteral(" %1-%2").arg(hit->rxMatch->start(g)).arg(hit->rxMatch->end(g));
+            found.append(entry);
+        }
+        qsizetype differ = 0;
+        while (differ < found.size() && differ < expected.size() && found[differ] == expected[differ])
+            ++differ;
+        EXPECT_EQ(found.size(), expected.size()) << qPrintable(pattern);
+        EXPECT_EQ(differ, expected.size())
+            << qPrintable(pattern) << ": found " << qPrintable(found.value(differ)) << ", a plain match "
+            << qPrintable(expected.value(differ));
+    }
+}
+
 TEST(FileSearch, InvalidUtf8NeitherStopsTheScanNorReachesTheText)
 {
     TestFiles files;
@@ -133,14 +246,12 @@ TEST(FileSearch, PatternAndMatchErrorsAreReported)
         EXPECT_TRUE(e.message().contains(QStringLiteral("missing closing parenthesis")));
         EXPECT_TRUE(e.message().endsWith(QStringLiteral("at offset 4")));
     }
-    try {
-        buffer.doSearch(0, 1, QStringLiteral("(*LIMIT_MATCH=5)(*NO_START_OPT)(a+)+b"), {});
-        FAIL() << "a match error was not reported";
-    } catch (const RegexException& e) {
-        // PCRE2's own message, and the line (counted from 1) it happened on.
-        EXPECT_TRUE(e.message().contains(QStringLiteral("match limit exceeded"))) << qPrintable(e.message());
-        EXPECT_TRUE(e.message().contains(QStringLiteral("line 1"))) << qPrintable(e.message());
-    }
+    // A match error is no error of the pattern: the line counts as not matched.
+    QStringList errors;
+    EXPECT_TRUE(buffer.doSearch(0, 1, QStringLiteral("(*LIMIT_MATCH=5)(*NO_START_OPT)(a+)+b"), {}, &errors)
+                    .isEmpty());
+    EXPECT_EQ(errors,
+              QStringList{QStringLiteral("1 line could not be searched: match limit exceeded (at line 1)")});
 
     TestTarget bad;
     TestTarget limited;
@@ -149,10 +260,80 @@ TEST(FileSearch, PatternAndMatchErrorsAreReported)
         {QStringLiteral("(("), QStringLiteral("(*LIMIT_MATCH=5)(*NO_START_OPT)(a+)+b"),
          QStringLiteral("c$")});
     EXPECT_EQ(bad.errors.size(), 1);
-    EXPECT_TRUE(limited.errors.value(0).contains(QStringLiteral("limit")));
+    EXPECT_EQ(limited.errors,
+              QStringList{QStringLiteral("1 line could not be searched: match limit exceeded (at line 1)")});
     EXPECT_TRUE(limited.results.isEmpty());
     EXPECT_EQ(good.results.size(), 1);
     EXPECT_TRUE(good.errors.isEmpty());
+}
+
+TEST(FileSearch, ALineAMatchFailsOnCountsAsNotMatchedAndTheSearchGoesOn)
+{
+    // PCRE2 gives up on forty letters a and "bc" at its match limit, under each pattern: the second
+    // is searched a chunk at a time, where the failure sends the chunk's rest line by line; the
+    // third only on the lines that hold one of its needles "c" and "ok".
+    const QByteArray runaway = QByteArray(40, 'a') + "bc\n";
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("f.log", "ok 0\n" + runaway + "ok 2\nBEGIN\n" + runaway +
+                                                            "ok 5\nEND\n" + runaway + "ok 8\n")));
+    buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    const QString anchored = QStringLiteral("(a+)+$|ok");
+    const QString chunked = QStringLiteral("(a|aa)+c|[o][k]");
+    const QString needles = QStringLiteral("(a|aa)+c|ok");
+    const QString all =
+        QStringLiteral("3 lines could not be searched: match limit exceeded (first at line 2)");
+    struct Case
+    {
+        const char* name;
+        qint64 engine;
+        QString pattern;
+        QList<QStringList> nodes;
+        QList<qint64> hits;
+        QString notice;
+    };
+    const Case cases[] = {
+        {"line by line", FileSearchTarget::PCRE2, anchored, {}, {0, 2, 5, 8}, all},
+        {"a chunk at a time", FileSearchTarget::PCRE2, chunked, {}, {0, 2, 5, 8}, all},
+        {"needles first", FileSearchTarget::PCRE2, needles, {}, {0, 2, 5, 8}, all},
+        // A line without any of the pattern's needles cannot match and is not matched.
+        {"no needle", FileSearchTarget::PCRE2, QStringLiteral("(a|aa)+x|ok"), {}, {0, 2, 5, 8}, QString()},
+        {"the library's PCRE2", FileSearchTarget::RP_PCRE2, anchored, {}, {0, 2, 5, 8}, all},
+        {"extra lines", FileSearchTarget::PCRE2, chunked, {{"linep", "1"}}, {0, 1, 2, 3, 5, 6, 8}, all},
+        // Only the lines a window lets the match reach count.
+        {"line window",
+         FileSearchTarget::PCRE2,
+         anchored,
+         {{"linew", "1", "3"}},
+         {0, 2},
+         QStringLiteral("1 line could not be searched: match limit exceeded (at line 2)")},
+        {"anchor window",
+         FileSearchTarget::PCRE2,
+         chunked,
+         {{"anchw", "BEGIN", "END"}},
+         {5},
+         QStringLiteral("1 line could not be searched: match limit exceeded (at line 5)")},
+        // An anchor pattern that fails on a line does not open the window there.
+        {"failing anchor",
+         FileSearchTarget::PCRE2,
+         QStringLiteral("ok"),
+         {{"anchw", "(a+)+$|BEGIN", "END"}},
+         {5},
+         QStringLiteral("2 lines could not be searched: match limit exceeded (first at line 2)")},
+    };
+    for (const Case& c : cases) {
+        TestTarget target(c.engine);
+        for (const QStringList& node : c.nodes)
+            target.add(node.value(0), node.value(1), node.value(2));
+        TestTarget other;
+        run(buffer, {&target, &other}, {c.pattern, QStringLiteral("^ok")});
+        EXPECT_EQ(target.lineNumbers(), c.hits) << c.name;
+        EXPECT_EQ(target.errors, c.notice.isEmpty() ? QStringList() : QStringList{c.notice}) << c.name;
+        EXPECT_EQ(other.lineNumbers(), (QList<qint64>{0, 2, 5, 8})) << c.name;
+        EXPECT_TRUE(other.errors.isEmpty()) << c.name;
+    }
+    QStringList errors;
+    EXPECT_EQ(buffer.doSearch(0, buffer.getMaxFileLine(), chunked, {}, &errors).size(), 4);
+    EXPECT_EQ(errors, QStringList{all});
 }
 
 TEST(FileSearch, LineWindowsAnchorWindowsAndExtraLines)

@@ -33,14 +33,14 @@ public:
     qint64 pageEndLine() const override { return pageEnd; }
     qint64 lineLength(qint64 k) const override { return k >= 0 && k < lineCount() ? mLines[k].size() : 0; }
     // The lines that match, line by line; the real scan's test is its own.
-    std::vector<qint64> findLines(const QString& pattern, const std::atomic<bool>& cancel,
-                                  std::atomic<qint64>& linesDone) const override
+    FoundLines findLines(const QString& pattern, const std::atomic<bool>& cancel,
+                         std::atomic<qint64>& linesDone) const override
     {
         Pcre2Matcher matcher(Pcre2Regex::compile(pattern));
-        std::vector<qint64> hits;
+        FoundLines hits;
         for (qint64 k = 0; k < lineCount() && !cancel.load(); ++k) {
             if (matcher.match(mLines[k]))
-                hits.push_back(k);
+                hits.lines.push_back(k);
             ++linesDone;
         }
         return hits;

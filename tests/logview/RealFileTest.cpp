@@ -233,18 +233,24 @@ TEST_F(RealFileTest, PagesHoldThePreferredNumberOfLines)
     preferences->setBufferSize(MainWindowPreferencesState::kDefaultBufferSize);
 }
 
-TEST_F(RealFileTest, AMatchErrorIsReportedWithItsLineAndClearsTheOldHits)
+TEST_F(RealFileTest, ALineAMatchFailsOnIsToldAndTheOtherLinesAreSearched)
 {
-    open(write(QStringLiteral("limit.log"), "ERROR one\n" + QByteArray(40, 'a') + "b\nERROR three\n"));
+    const QByteArray runaway = QByteArray(40, 'a') + "b\n";
+    open(write(QStringLiteral("limit.log"), "ERROR one\n" + runaway + "ERROR three\n" + runaway + "aaa\n"));
     search(QStringLiteral("ERROR"));
     ASSERT_EQ(window.searchResultList, (std::vector<qint64>{0, 2}));
-    search(QStringLiteral("(a+)+$"));
+    // PCRE2 gives up on (a+)+$ over lines 2 and 4 at its match limit; line 5 matches at once.
+    search(QStringLiteral("(a+)+$|ERROR"));
+    EXPECT_EQ(window.searchResultList, (std::vector<qint64>{0, 2, 4}));
+    EXPECT_EQ(window.currentSearchIdx, 0);
     ASSERT_EQ(modal->messages.size(), 1);
-    EXPECT_TRUE(modal->messages.first().message.contains(QStringLiteral("match limit exceeded")))
-        << qPrintable(modal->messages.first().message);
-    EXPECT_TRUE(modal->messages.first().message.contains(QStringLiteral("line 2")));
-    EXPECT_TRUE(window.searchResultList.empty());
-    EXPECT_EQ(window.currentSearchIdx, -1);
+    EXPECT_EQ(modal->messages.first().message,
+              QStringLiteral("2 lines could not be searched: match limit exceeded (first at line 2)"));
+    // Told again for the next search that meets such lines.
+    search(QStringLiteral("(a+)+$"));
+    EXPECT_EQ(window.searchResultList, (std::vector<qint64>{4}));
+    ASSERT_EQ(modal->messages.size(), 2);
+    EXPECT_EQ(modal->messages.last().message, modal->messages.first().message);
 }
 
 TEST_F(RealFileTest, ANamedPipeIsRefusedWithAClearMessage)

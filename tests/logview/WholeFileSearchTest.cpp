@@ -41,28 +41,43 @@ TEST_F(WholeFileSearchTest, HitsAreTheLineNumbersOfTheByteScanInOrder)
     for (qint64 i = 0; i < 60000; i += 7)
         expected.push_back(i);
     BackgroundJob::State state;
-    EXPECT_EQ(WholeFileSearch::run(*source, QStringLiteral("^hit"), state), expected);
+    const FoundLines found = WholeFileSearch::run(*source, QStringLiteral("^hit"), state);
+    EXPECT_EQ(found.lines, expected);
+    EXPECT_EQ(found.notice, QString());
     EXPECT_EQ(state.done.load(), 60000);
     EXPECT_EQ(state.total.load(), 60000);
 }
 
-TEST_F(WholeFileSearchTest, EmptyFileCancelAndAMatchErrorNamingItsLine)
+TEST_F(WholeFileSearchTest, EmptyFileAndCancel)
 {
     BackgroundJob::State state;
-    EXPECT_TRUE(WholeFileSearch::run(*open(0), QStringLiteral("hit"), state).empty());
+    EXPECT_TRUE(WholeFileSearch::run(*open(0), QStringLiteral("hit"), state).lines.empty());
     BackgroundJob::State cancelled;
     cancelled.cancel.store(true);
-    EXPECT_TRUE(WholeFileSearch::run(*open(1000), QStringLiteral("hit"), cancelled).empty());
-    // Forty letters a and a b: PCRE2 gives up on (a+)+$ at its match limit, on line 1002.
-    BackgroundJob::State failing;
-    const auto source = open(1000, "x\n" + QByteArray(40, 'a') + "b\n");
-    try {
-        WholeFileSearch::run(*source, QStringLiteral("(a+)+$"), failing);
-        FAIL() << "the match error was not reported";
-    } catch (const RegexException& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("match limit"))) << qPrintable(e.message());
-        EXPECT_TRUE(e.message().contains(QStringLiteral("line 1002"))) << qPrintable(e.message());
-    }
+    EXPECT_TRUE(WholeFileSearch::run(*open(1000), QStringLiteral("hit"), cancelled).lines.empty());
+}
+
+TEST_F(WholeFileSearchTest, LinesAMatchFailsOnAreCountedAndTheOthersSearched)
+{
+    // Forty letters a and a b: PCRE2 gives up on (a+)+$ at its match limit, on lines 1002 and
+    // 60003, one in the first chunk and one in a later one; the lines after them match as before.
+    const QByteArray runaway = QByteArray(40, 'a') + "b\n";
+    QByteArray tail = "x\n" + runaway;
+    for (int i = 0; i < 59000; ++i)
+        tail += "hit a\n";
+    tail += runaway + "hit aaa\n";
+    const auto source = open(1000, tail);
+    BackgroundJob::State state;
+    const FoundLines found = WholeFileSearch::run(*source, QStringLiteral("(a+)+$|^hit \\d"), state);
+    std::vector<qint64> expected;
+    for (qint64 i = 0; i < 1000; i += 7)
+        expected.push_back(i);
+    for (qint64 i = 1002; i < 1002 + 59000; ++i)
+        expected.push_back(i);
+    expected.push_back(60003);
+    EXPECT_EQ(found.lines, expected);
+    EXPECT_EQ(found.notice,
+              QStringLiteral("2 lines could not be searched: match limit exceeded (first at line 1002)"));
 }
 
 TEST_F(WholeFileSearchTest, CancelStopsAPatternThatRunsLongOnOneLine)
@@ -75,7 +90,8 @@ TEST_F(WholeFileSearchTest, CancelStopsAPatternThatRunsLongOnOneLine)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         state.cancel.store(true);
     });
-    const std::vector<qint64> hits = WholeFileSearch::run(*source, QStringLiteral(R"((a|\s)*+Q)"), state);
+    const FoundLines found = WholeFileSearch::run(*source, QStringLiteral(R"((a|\s)*+Q)"), state);
     canceller.join();
-    EXPECT_TRUE(hits.empty());
+    EXPECT_TRUE(found.lines.empty());
+    EXPECT_EQ(found.notice, QString());
 }

@@ -525,14 +525,15 @@ TEST_F(MainWindowTest, ASearchThatWouldTakeTheLastMemoryIsStoppedWithAMessage)
     {
     public:
         using MemoryLineSource::MemoryLineSource;
-        std::vector<qint64> findLines(const QString&, const std::atomic<bool>& cancel,
-                                      std::atomic<qint64>&) const override
+        FoundLines findLines(const QString&, const std::atomic<bool>& cancel,
+                             std::atomic<qint64>&) const override
         {
             for (int turn = 0; turn < 3000 && !cancel.load(); ++turn)
                 QThread::msleep(10);
             sawCancel = cancel.load();
-            std::vector<qint64> all(static_cast<size_t>(lineCount()));
-            std::iota(all.begin(), all.end(), 0);
+            FoundLines all;
+            all.lines.resize(static_cast<size_t>(lineCount()));
+            std::iota(all.lines.begin(), all.lines.end(), 0);
             return all;
         }
         mutable std::atomic<bool> sawCancel{false};

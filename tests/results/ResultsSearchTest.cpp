@@ -171,30 +171,24 @@ TEST(ResultsSearch, ACancelledIndexKeepsWhatItMadeAndIsStillSafeToUse)
             << pattern.toStdString();
 }
 
-// A line the engine cannot finish stops the search and is named, on one thread and on many: its
-// result would be unknown, and a pattern that costs that much would freeze the window over a
-// million lines.
-TEST(ResultsSearch, ALineTheEngineCannotFinishStopsTheSearchAndIsNamed)
+// A line the engine cannot finish counts as not matched and the search goes on, on one thread and
+// on many; the lines are counted, the lowest named by its number.
+TEST(ResultsSearch, ALineTheEngineCannotFinishCountsAsNotMatched)
 {
     for (const int count : {50, 40000}) {
         LineList lines = manyLines(count);
+        const QString runaway = QString(40, QLatin1Char('a')) + QStringLiteral("b");
         const int bad = count - 7;
-        lines[bad] = makeLine(bad, QString(40, QLatin1Char('a')) + QStringLiteral("b"));
+        lines[bad] = makeLine(bad, runaway);
+        lines[3] = makeLine(3, runaway);
         const ManagedLines shown(lines);
-        try {
-            ResultsSearch::find(shown, QStringLiteral("(a+)+$"));
-            ADD_FAILURE() << count << " lines: the search went past a line it could not finish";
-        } catch (const SearchStoppedException& e) {
-            EXPECT_TRUE(
-                e.message().startsWith(QStringLiteral("The search stopped at result %1: ").arg(bad + 1)))
-                << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(QStringLiteral("limit"))) << e.message().toStdString();
-        }
-        // The same pattern without that line finds what a plain match finds.
-        lines[bad] = makeLine(bad, QStringLiteral("aaa"));
-        const ManagedLines fine(lines);
-        EXPECT_EQ(ResultsSearch::find(fine, QStringLiteral("(a+)+$")),
-                  plainMatch(lines, QStringLiteral("(a+)+$")));
+        UnsearchedLines unsearched;
+        EXPECT_EQ(ResultsSearch::find(shown, QStringLiteral("(a+)+$|took"), nullptr, nullptr, &unsearched),
+                  plainMatch(lines, QStringLiteral("took")))
+            << count;
+        EXPECT_EQ(unsearched.count(), 2) << count;
+        EXPECT_EQ(unsearched.firstLine(), 3) << count;
+        EXPECT_EQ(unsearched.firstError(), QStringLiteral("match limit exceeded")) << count;
     }
 }
 

@@ -278,14 +278,17 @@ TEST_F(RunFixture, ReportNodesSearchTheLinesTheyHold)
 TEST_F(RunFixture, AReportWhosePatternFailsKeepsTheLinesItHolds)
 {
     // The lines of a report were put there by the reports of earlier runs: nothing finds them again.
+    // A pattern that does not compile keeps them all; a match that fails on the engine's limit on
+    // one of them counts that line as not matched, as every search does, and says so.
     struct Case
     {
         QString pattern;
-        const char* why;
+        QStringList kept;
+        QString error;
     };
     const Case cases[] = {
-        {"(unclosed", "a pattern that does not compile"},
-        {"^(a+)+$", "a match that fails on the engine's limit"},
+        {"(unclosed", {"aaaa", QString(40, u'a') + "b", "x code=5"}, QString()},
+        {"^(a+)+$", {"aaaa"}, "1 line could not be searched: match limit exceeded (at line 8)"},
     };
     for (const Case& c : cases) {
         auto reports = treeNode("Reports");
@@ -295,9 +298,12 @@ TEST_F(RunFixture, AReportWhosePatternFailsKeepsTheLinesItHolds)
         held.append(hitOf(std::make_shared<LineDescriptor>(7, 0, QString(40, u'a') + "b")));
         held.append(hitOf(std::make_shared<LineDescriptor>(9, 0, "x code=5")));
         const QStringList errors = run(reports);
-        ASSERT_EQ(errors.size(), 1) << c.why;
-        EXPECT_EQ(hitsOf(report), QStringList({"aaaa", QString(40, u'a') + "b", "x code=5"})) << c.why;
-        EXPECT_EQ(report->textColor, kErrorColour) << c.why;
+        ASSERT_EQ(errors.size(), 1) << c.pattern.toStdString();
+        if (!c.error.isEmpty()) {
+            EXPECT_EQ(errors[0], c.error);
+        }
+        EXPECT_EQ(hitsOf(report), c.kept) << c.pattern.toStdString();
+        EXPECT_EQ(report->textColor, kErrorColour) << c.pattern.toStdString();
     }
 }
 

@@ -353,7 +353,7 @@ HtmlExperiment* DynamicResultsViewer::generateAndDisplayHtml(const ManagedLines&
 void DynamicResultsViewer::populateSearchResults(const QString& pattern, SearchHits& hits) const
 {
     hits.clear();
-    const std::vector<qint64> found = searchTask(pattern)(nullptr);
+    const std::vector<qint64> found = searchTask(pattern)(nullptr, nullptr);
     hits.reserve(qsizetype(found.size()));
     for (qint64 position : found)
         hits.append({position, 0});
@@ -362,9 +362,10 @@ void DynamicResultsViewer::populateSearchResults(const QString& pattern, SearchH
 DynamicResultsViewer::SearchTask DynamicResultsViewer::searchTask(const QString& pattern) const
 {
     const ManagedLines shown = lineMngr->managedLines;
-    return [shown, index = mSearchIndex, pattern](const std::atomic<bool>* cancel) {
-        return ResultsSearch::find(shown, pattern, index.get(), cancel);
-    };
+    return
+        [shown, index = mSearchIndex, pattern](const std::atomic<bool>* cancel, UnsearchedLines* unsearched) {
+            return ResultsSearch::find(shown, pattern, index.get(), cancel, unsearched);
+        };
 }
 
 void DynamicResultsViewer::startSearchIndex()

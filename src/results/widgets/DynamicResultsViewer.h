@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/BackgroundJob.h"
+#include "platform/UnsearchedLines.h"
 #include "results/LineManager.h"
 #include "results/ResultsFrameLayout.h"
 #include "results/ResultsSearchIndex.h"
@@ -84,12 +85,14 @@ public:
         return ResultsFrameLayout::rangeOverlap(a, b, c, d);
     }
     // Fills hits, emptied first, with (position, 0) of every managed line the pattern matches, in
-    // order. Throws RegexException when the pattern does not compile.
+    // order. Throws RegexException when the pattern does not compile. A line the engine cannot
+    // finish (a match limit) counts as not matched.
     void populateSearchResults(const QString& pattern, SearchHits& hits) const;
     // The same search of the lines shown now, for any thread: it holds its own share of the lines
     // and of their index. It throws what populateSearchResults throws, and CancelledException once
-    // cancel is set.
-    using SearchTask = std::function<std::vector<qint64>(const std::atomic<bool>* cancel)>;
+    // cancel is set; the lines the engine could not finish go to unsearched when given.
+    using SearchTask =
+        std::function<std::vector<qint64>(const std::atomic<bool>* cancel, UnsearchedLines* unsearched)>;
     SearchTask searchTask(const QString& pattern) const;
 
     // The scroll bars beside the viewer: the wheel moves the vertical one, and their sizes take part

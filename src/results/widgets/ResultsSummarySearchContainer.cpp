@@ -92,13 +92,10 @@ bool ResultsSummarySearchContainer::resultsSearchField_KeyDown(const QString& ke
         return true;
     if (searchResults.isEmpty()) {
         QList<std::pair<qint64, qint64>> hits;
+        UnsearchedLines unsearched;
         try {
-            if (!search(mSearchField->text(), hits))
+            if (!search(mSearchField->text(), hits, unsearched))
                 return true;
-        } catch (const SearchStoppedException& e) {
-            searchResults.clear();
-            UserErrorMessageDialog(e.message());
-            return true;
         } catch (const RegexException& e) {
             searchResults.clear();
             UserErrorMessageDialog(kBadPattern + e.message());
@@ -107,12 +104,18 @@ bool ResultsSummarySearchContainer::resultsSearchField_KeyDown(const QString& ke
         searchResults = std::move(hits);
         currentSearchIdx = -1;
         resultsViewer->Refresh();
+        // The hits of the other lines are stepped to first; then the user is told of the rest.
+        step(back ? -1 : 1);
+        if (!unsearched.isEmpty())
+            UserErrorMessageDialog(unsearched.message());
+        return true;
     }
     step(back ? -1 : 1);
     return true;
 }
 
-bool ResultsSummarySearchContainer::search(const QString& pattern, QList<std::pair<qint64, qint64>>& hits)
+bool ResultsSummarySearchContainer::search(const QString& pattern, QList<std::pair<qint64, qint64>>& hits,
+                                           UnsearchedLines& unsearched)
 {
     if (mSearching)
         return false;
@@ -120,14 +123,16 @@ bool ResultsSummarySearchContainer::search(const QString& pattern, QList<std::pa
     const QPointer<DynamicResultsViewer> viewer(resultsViewer);
     const std::shared_ptr<const void> searched = viewer->lineMngr->managedLines.identity();
     auto found = std::make_shared<std::vector<qint64>>();
+    auto failed = std::make_shared<UnsearchedLines>();
     const DynamicResultsViewer::SearchTask task = viewer->searchTask(pattern);
     mSearching = true;
     const auto searchEnds = qScopeGuard([self] {
         if (self)
             self->mSearching = false;
     });
-    if (!SearchProgress::run(this, kProgressObjectName,
-                             [task, found](const std::atomic<bool>* cancel) { *found = task(cancel); }))
+    if (!SearchProgress::run(
+            this, kProgressObjectName,
+            [task, found, failed](const std::atomic<bool>* cancel) { *found = task(cancel, failed.get()); }))
         return false;
     if (!viewer || viewer != resultsViewer || viewer->lineMngr->managedLines.identity() != searched ||
         mSearchField->text() != pattern)
@@ -136,6 +141,7 @@ bool ResultsSummarySearchContainer::search(const QString& pattern, QList<std::pa
     hits.reserve(qsizetype(found->size()));
     for (qint64 position : *found)
         hits.append({position, 0});
+    unsearched = *failed;
     return true;
 }
 

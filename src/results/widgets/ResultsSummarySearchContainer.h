@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/UnsearchedLines.h"
 #include "platform/widgets/LongTextCut.h"
 #include "platform/widgets/SearchProgress.h"
 
@@ -77,7 +78,8 @@ private:
     void step(qint64 direction);
     // Searches the viewer's lines on other threads; the window stays live, and a search that takes
     // long can be cancelled. False when it was cancelled or the lines or the text changed meanwhile.
-    bool search(const QString& pattern, QList<std::pair<qint64, qint64>>& hits);
+    // The lines the engine could not finish go to unsearched.
+    bool search(const QString& pattern, QList<std::pair<qint64, qint64>>& hits, UnsearchedLines& unsearched);
 
     QTextEdit* mSummary;
     QLineEdit* mSearchField;

@@ -159,17 +159,26 @@ TEST(ResultsSummarySearchContainer, BadPatternIsReportedAndSearchedAgain)
     EXPECT_EQ(bar.modal->messages.size(), 2);
 }
 
-TEST(ResultsSummarySearchContainer, ASearchTheEngineCannotFinishSaysWhereItStopped)
+TEST(ResultsSummarySearchContainer, LinesTheEngineCannotFinishAreToldAndTheOthersSearched)
 {
+    // PCRE2 gives up on (a+)+$ over forty letters a and a b at its match limit, on the result lines
+    // of file lines 141 and 171; the hits of the others are stepped through as ever.
     LineList lines = haystack();
-    lines[4] = makeLine(140, QString(40, QLatin1Char('a')) + QStringLiteral("b"));
+    const QString runaway = QString(40, QLatin1Char('a')) + QStringLiteral("b");
+    lines[4] = makeLine(140, runaway);
+    lines[7] = makeLine(170, runaway);
     Bar bar(false, lines);
-    bar.bar().resultsSearchField()->setText(QStringLiteral("(a+)+$"));
+    bar.bar().resultsSearchField()->setText(QStringLiteral("(a+)+$|needle"));
     EXPECT_TRUE(bar.enter());
     ASSERT_EQ(bar.modal->messages.size(), 1);
-    EXPECT_TRUE(bar.modal->messages[0].message.startsWith(QStringLiteral("The search stopped at result 5: ")))
-        << bar.modal->messages[0].message.toStdString();
-    EXPECT_TRUE(bar.summary().isEmpty());
+    EXPECT_EQ(bar.modal->messages[0].message,
+              QStringLiteral("2 lines could not be searched: match limit exceeded (first at line 141)"));
+    EXPECT_EQ(bar.shownPosition(), 2);
+    EXPECT_EQ(bar.summary(), lines[2]->lineText);
+    bar.enter();
+    EXPECT_EQ(bar.shownPosition(), 5);
+    ASSERT_EQ(bar.bar().searchResults.size(), 3);
+    EXPECT_EQ(bar.modal->messages.size(), 1);
 }
 
 // A pattern whose every start reads to the end of a long line would keep the search for hours: the

@@ -231,6 +231,37 @@ TEST(RunCommandFailures, ASearchWithoutAMappingTreeIsAnErrorOfTheRun)
               QStringList({"ERROR disk=sda code=12", "ERROR disk=sdb code=7"}));
 }
 
+TEST(RunCommandMatchErrors, ALineAMatchFailsOnIsAnErrorLineOfItsSearchAndTheOthersAreSearched)
+{
+    // PCRE2 gives up on (a+)+$ over forty letters a and a b at its match limit: in the file pass of
+    // both engines and in a node search over the hits of a search that takes every line.
+    const QString runaway = QString(40, u'a') + QStringLiteral("b");
+    TestHost host(
+        {QStringLiteral("ok 1"), runaway, QStringLiteral("ok aaa"), runaway, QStringLiteral("ok 5")});
+    host.log.buffer->setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    ScopedModalService modal;
+    auto root = treeNode("Root File");
+    auto inProcess = addChild(root, searchNode("(a+)+$|ok"));
+    auto library = addChild(root, searchNode("(a+)+$|ok"));
+    library->getSearchDescriptor()->setSearchType(FileSearchTarget::RP_PCRE2);
+    auto every = addChild(root, searchNode("^."));
+    auto node = addChild(every, searchNode("(a+)+$|ok"));
+    host.selected = root;
+    User user(modal);
+    RunCommand::runCmdForSelectedNode(host);
+
+    const QStringList found{"ok 1", "ok aaa", "ok 5"};
+    EXPECT_EQ(textsOf(inProcess->getSearchDescriptor()->getResults()), found);
+    EXPECT_EQ(textsOf(library->getSearchDescriptor()->getResults()), found);
+    EXPECT_EQ(textsOf(node->getSearchDescriptor()->getResults()), found);
+    const QString notice =
+        QStringLiteral("2 lines could not be searched: match limit exceeded (first at line 2)");
+    EXPECT_TRUE(user.errorText.startsWith("Showing 3 Of 3 Mapping Errors")) << user.errorText.toStdString();
+    EXPECT_EQ(user.errorText.count(notice), 3) << user.errorText.toStdString();
+    for (const auto& search : {inProcess, library, node})
+        EXPECT_EQ(search->outcome, MyTreeViewNode::Outcome::Error);
+}
+
 TEST(RunCommandColours, TheOutcomeColoursComeFromThePreferences)
 {
     const MainWindowPreferencesState* prefs = MainWindowPreferencesState::getInstance();

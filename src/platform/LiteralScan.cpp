@@ -1,0 +1,327 @@
+#include "platform/LiteralScan.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define LITERAL_SCAN_AVX2 __attribute__((target("avx2")))
+#endif
+
+namespace {
+
+bool isLetter(unsigned char c)
+{
+    const unsigned char lower = c | 0x20;
+    return lower >= 'a' && lower <= 'z';
+}
+
+} // namespace
+
+LiteralScan::LiteralScan(QList<QByteArray> needles, bool caseless, const QByteArray& sample)
+    : mNeedles(std::move(needles)), mCaseless(caseless)
+{
+#if defined(__x86_64__)
+    mAvx2 = __builtin_cpu_supports("avx2");
+#else
+    mAvx2 = false;
+#endif
+    const auto fold = [this](unsigned char c) -> unsigned char {
+        return mCaseless && isLetter(c) ? 0x20 : 0;
+    };
+    if (mNeedles.size() == 1) {
+        // The two rarest bytes of the needle, at two places where it has two, as often as bytes
+        // of the sample hold them (both cases of a letter counted together when caseless).
+        std::array<qint64, 256> seen{};
+        for (const char c : sample)
+            ++seen[static_cast<unsigned char>(c)];
+        const auto often = [&](unsigned char c) {
+            return fold(c) ? seen[c | 0x20] + seen[c & ~0x20] : seen[c];
+        };
+        const QByteArray& needle = mNeedles.front();
+        const auto byteAt = [&](int k) { return static_cast<unsigned char>(needle[k]); };
+        const auto folded = [&](int k) { return byteAt(k) | fold(byteAt(k)); };
+        int first = 0;
+        for (int k = 1; k < needle.size(); ++k)
+            if (often(byteAt(k)) < often(byteAt(first)))
+                first = k;
+        // The second where the sample holds the two together least often: the rarest byte beside
+        // the first is often one that stands with it everywhere ("d" before "=" of "id=").
+        int second = first;
+        qint64 together = -1;
+        for (int k = 0; k < needle.size(); ++k) {
+            if (k == first)
+                continue;
+            qint64 pairs = 0;
+            const qint64 span = std::max(k, first);
+            for (qint64 p = 0; p + span < sample.size(); ++p)
+                pairs +=
+                    (static_cast<unsigned char>(sample[p + first]) | fold(byteAt(first))) == folded(first) &&
+                    (static_cast<unsigned char>(sample[p + k]) | fold(byteAt(k))) == folded(k);
+            if (together < 0 || pairs < together ||
+                (pairs == together && often(byteAt(k)) < often(byteAt(second)))) {
+                second = k;
+                together = pairs;
+            }
+        }
+        if (sample.isEmpty()) {
+            // Nothing to tell by: the needle's ends, as a plain search would.
+            first = 0;
+            second = int(needle.size()) - 1;
+        }
+        mOffset1 = std::min(first, second);
+        mOffset2 = std::max(first, second);
+        mFold1 = fold(byteAt(mOffset1));
+        mFold2 = fold(byteAt(mOffset2));
+        mByte1 = byteAt(mOffset1) | mFold1;
+        mByte2 = byteAt(mOffset2) | mFold2;
+        return;
+    }
+    qsizetype shortest = mNeedles.front().size();
+    for (const QByteArray& needle : mNeedles)
+        shortest = std::min(shortest, needle.size());
+    mPrefix = int(std::min<qsizetype>(3, shortest));
+    for (int i = 0; i < mNeedles.size(); ++i) {
+        const unsigned char bit = static_cast<unsigned char>(1u << (i % 8));
+        mBuckets[size_t(i % 8)].push_back(i);
+        for (int k = 0; k < mPrefix; ++k) {
+            const auto c = static_cast<unsigned char>(mNeedles[i][k]);
+            // A letter's two cases differ only in the high nibble.
+            const unsigned char cases[2] = {c, static_cast<unsigned char>(fold(c) ? c ^ 0x20 : c)};
+            for (const unsigned char v : cases) {
+                mLow[size_t(k)][v & 15] |= bit;
+                mHigh[size_t(k)][v >> 4] |= bit;
+            }
+        }
+    }
+}
+
+bool LiteralScan::standsAt(const char* at, qint64 left, int needle) const
+{
+    const QByteArray& text = mNeedles[needle];
+    if (text.size() > left)
+        return false;
+    if (!mCaseless)
+        return std::memcmp(at, text.constData(), size_t(text.size())) == 0;
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        const auto a = static_cast<unsigned char>(at[k]);
+        const auto b = static_cast<unsigned char>(text[k]);
+        if (isLetter(b) ? (a | 0x20) != (b | 0x20) : a != b)
+            return false;
+    }
+    return true;
+}
+
+int LiteralScan::firstOf(unsigned bits, const char* data, qint64 size, qint64 p) const
+{
+    for (int i = 0; i < mNeedles.size(); ++i)
+        if ((bits >> (i % 8)) & 1u && standsAt(data + p, size - p, i))
+            return i;
+    return -1;
+}
+
+unsigned LiteralScan::bucketsAt(const char* data, qint64 p) const
+{
+    unsigned bits = 0xFF;
+    for (int k = 0; k < mPrefix; ++k) {
+        const auto c = static_cast<unsigned char>(data[p + k]);
+        bits &= mLow[size_t(k)][c & 15] & mHigh[size_t(k)][c >> 4];
+    }
+    return bits;
+}
+
+qint64 LiteralScan::find(const char* data, qint64 size, qint64 from, int* which) const
+{
+    if (from < 0)
+        from = 0;
+    int found = 0;
+    const qint64 at =
+        mNeedles.size() == 1 ? findPair(data, size, from, &found) : findTeddy(data, size, from, &found);
+    if (which)
+        *which = found;
+    return at;
+}
+
+qint64 LiteralScan::findPair(const char* data, qint64 size, qint64 from, int* which) const
+{
+    *which = 0;
+    const QByteArray& needle = mNeedles.front();
+    if (!mCaseless && needle.size() == 1) {
+        if (from >= size)
+            return -1;
+        const void* hit = std::memchr(data + from, needle[0], size_t(size - from));
+        return hit ? static_cast<const char*>(hit) - data : -1;
+    }
+    qint64 q = from;
+#if defined(__x86_64__)
+    if (mAvx2) {
+        const qint64 at = findPairAvx2(data, size, from);
+        if (at != -2)
+            return at;
+        // The last places, too few for a whole load, follow one by one.
+        q = std::max(from, size - mOffset2 - 32);
+    }
+#endif
+    for (; q + needle.size() <= size; ++q)
+        if ((static_cast<unsigned char>(data[q + mOffset1]) | mFold1) == mByte1 &&
+            (static_cast<unsigned char>(data[q + mOffset2]) | mFold2) == mByte2 &&
+            standsAt(data + q, size - q, 0))
+            return q;
+    return -1;
+}
+
+qint64 LiteralScan::findTeddy(const char* data, qint64 size, qint64 from, int* which) const
+{
+    qint64 q = from;
+#if defined(__x86_64__)
+    if (mAvx2) {
+        const qint64 at = findTeddyAvx2(data, size, from, which);
+        if (at != -2)
+            return at;
+        q = std::max(from, size - mPrefix - 31);
+    }
+#endif
+    for (; q + mPrefix <= size; ++q) {
+        const unsigned bits = bucketsAt(data, q);
+        if (bits == 0)
+            continue;
+        const int found = firstOf(bits, data, size, q);
+        if (found >= 0) {
+            *which = found;
+            return q;
+        }
+    }
+    return -1;
+}
+
+#if defined(__x86_64__)
+
+namespace {
+
+// The places p from from on, two blocks of 32 at a time while both loads of each lie in the run,
+// where byte1 stands at p + offset1 and byte2 at p + offset2 (with the fold bits set when kFold);
+// each calls verify(p) in order until one says yes. -2: none in the places loaded whole.
+// The places of one block of 32 where both bytes stand.
+template <bool kFold>
+LITERAL_SCAN_AVX2 inline unsigned pairPlaces(const char* at, int offset1, int offset2, __m256i want1,
+                                             __m256i want2, __m256i set1, __m256i set2)
+{
+    __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + offset1));
+    __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + offset2));
+    if constexpr (kFold) {
+        first = _mm256_or_si256(first, set1);
+        second = _mm256_or_si256(second, set2);
+    }
+    return unsigned(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_cmpeq_epi8(first, want1), _mm256_cmpeq_epi8(second, want2))));
+}
+
+template <bool kFold, typename Verify>
+LITERAL_SCAN_AVX2 qint64 pairAvx2(const char* data, qint64 size, qint64 from, int offset1, int offset2,
+                                  unsigned char byte1, unsigned char byte2, unsigned char fold1,
+                                  unsigned char fold2, Verify&& verify)
+{
+    const __m256i want1 = _mm256_set1_epi8(char(byte1));
+    const __m256i want2 = _mm256_set1_epi8(char(byte2));
+    const __m256i set1 = _mm256_set1_epi8(char(fold1));
+    const __m256i set2 = _mm256_set1_epi8(char(fold2));
+    const auto check = [&](qint64 block, unsigned found) -> qint64 {
+        for (; found != 0; found &= found - 1)
+            if (verify(block + __builtin_ctz(found)))
+                return block + __builtin_ctz(found);
+        return -1;
+    };
+    qint64 i = from;
+    for (; i + 64 + offset2 <= size; i += 64) {
+        const unsigned low = pairPlaces<kFold>(data + i, offset1, offset2, want1, want2, set1, set2);
+        const unsigned high = pairPlaces<kFold>(data + i + 32, offset1, offset2, want1, want2, set1, set2);
+        if ((low | high) == 0)
+            continue;
+        if (const qint64 at = check(i, low); at >= 0)
+            return at;
+        if (const qint64 at = check(i + 32, high); at >= 0)
+            return at;
+    }
+    for (; i + 32 + offset2 <= size; i += 32)
+        if (const qint64 at =
+                check(i, pairPlaces<kFold>(data + i, offset1, offset2, want1, want2, set1, set2));
+            at >= 0)
+            return at;
+    return -2;
+}
+
+} // namespace
+
+LITERAL_SCAN_AVX2 qint64 LiteralScan::findPairAvx2(const char* data, qint64 size, qint64 from) const
+{
+    const qint64 length = mNeedles.front().size();
+    const auto verify = [&](qint64 q) { return q + length <= size && standsAt(data + q, size - q, 0); };
+    return mFold1 | mFold2
+               ? pairAvx2<true>(data, size, from, mOffset1, mOffset2, mByte1, mByte2, mFold1, mFold2, verify)
+               : pairAvx2<false>(data, size, from, mOffset1, mOffset2, mByte1, mByte2, 0, 0, verify);
+}
+
+namespace {
+
+// The buckets of 32 places at once, for needles of prefix bytes looked at; the tables in registers.
+// The first block of 32 places from from on where some place has a bucket: its start, its places'
+// buckets and the mask of those places; -2 when there is none.
+template <int kPrefix>
+LITERAL_SCAN_AVX2 qint64 teddyAvx2(const char* data, qint64 size, qint64 from, const __m256i* low,
+                                   const __m256i* high, unsigned char* buckets, unsigned& places)
+{
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i zero = _mm256_setzero_si256();
+    for (qint64 i = from; i + kPrefix + 31 <= size; i += 32) {
+        __m256i bits = _mm256_set1_epi8(char(0xFF));
+        for (int k = 0; k < kPrefix; ++k) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + k));
+            const __m256i lows = _mm256_and_si256(bytes, nibble);
+            const __m256i highs = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
+            bits = _mm256_and_si256(bits, _mm256_and_si256(_mm256_shuffle_epi8(low[k], lows),
+                                                           _mm256_shuffle_epi8(high[k], highs)));
+        }
+        places = ~unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bits, zero)));
+        if (places != 0) {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(buckets), bits);
+            return i;
+        }
+    }
+    return -2;
+}
+
+} // namespace
+
+LITERAL_SCAN_AVX2 qint64 LiteralScan::findTeddyAvx2(const char* data, qint64 size, qint64 from,
+                                                    int* which) const
+{
+    __m256i low[3];
+    __m256i high[3];
+    for (int k = 0; k < mPrefix; ++k) {
+        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mLow[size_t(k)].data()));
+        const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mHigh[size_t(k)].data()));
+        // The shuffle looks up within each half of the register: both halves hold the table.
+        low[k] = _mm256_broadcastsi128_si256(l);
+        high[k] = _mm256_broadcastsi128_si256(h);
+    }
+    alignas(32) unsigned char buckets[32];
+    for (qint64 i = from;;) {
+        unsigned places = 0;
+        const qint64 block = mPrefix == 3   ? teddyAvx2<3>(data, size, i, low, high, buckets, places)
+                             : mPrefix == 2 ? teddyAvx2<2>(data, size, i, low, high, buckets, places)
+                                            : teddyAvx2<1>(data, size, i, low, high, buckets, places);
+        if (block < 0)
+            return block;
+        for (; places != 0; places &= places - 1) {
+            const int k = __builtin_ctz(places);
+            const int found = firstOf(buckets[k], data, size, block + k);
+            if (found >= 0) {
+                *which = found;
+                return block + k;
+            }
+        }
+        i = block + 32;
+    }
+}
+
+#endif

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QtGlobal>
+#include <array>
+#include <vector>
+
+// Finds in a run of bytes the first place where one of a few byte texts (needles) stands, each
+// compared byte for byte or, caseless, with ASCII letters in either case: the literal prefilter of
+// the file scan, which runs the pattern's engine only where a needle stands. One needle is looked
+// for by its two rarest bytes in bytes like the ones searched, 32 places at a time; several by
+// their first bytes at once, each place told from a nibble table (the scheme of ripgrep's
+// "Teddy"). Without AVX2 the same runs a byte at a time.
+class LiteralScan
+{
+public:
+    static constexpr int kMaxNeedles = 16;
+
+    // needles: 1 to kMaxNeedles, none empty. sample: bytes like those to be searched, to tell
+    // rare bytes from common ones; may be empty.
+    LiteralScan(QList<QByteArray> needles, bool caseless, const QByteArray& sample = {});
+
+    // The first p in [from, size) where a needle stands wholly inside [0, size), and in which the
+    // first needle (in the given order) that stands at p; -1 when there is none.
+    qint64 find(const char* data, qint64 size, qint64 from, int* which = nullptr) const;
+
+    int needleCount() const { return int(mNeedles.size()); }
+    const QByteArray& needle(int i) const { return mNeedles[i]; }
+    bool caseless() const { return mCaseless; }
+
+private:
+    bool standsAt(const char* at, qint64 left, int needle) const;
+    // The first needle standing at p among those of the buckets set in bits; -1 when none.
+    int firstOf(unsigned bits, const char* data, qint64 size, qint64 p) const;
+    qint64 findPair(const char* data, qint64 size, qint64 from, int* which) const;
+    qint64 findPairAvx2(const char* data, qint64 size, qint64 from) const;
+    qint64 findTeddy(const char* data, qint64 size, qint64 from, int* which) const;
+    qint64 findTeddyAvx2(const char* data, qint64 size, qint64 from, int* which) const;
+    unsigned bucketsAt(const char* data, qint64 p) const;
+
+    QList<QByteArray> mNeedles;
+    bool mCaseless;
+    bool mAvx2;
+    // One needle: the two places in it looked for, their bytes and the bit a letter's case sets.
+    int mOffset1 = 0;
+    int mOffset2 = 0;
+    unsigned char mByte1 = 0;
+    unsigned char mByte2 = 0;
+    unsigned char mFold1 = 0;
+    unsigned char mFold2 = 0;
+    // Several needles: the first mPrefix bytes of each, needle i in bucket i % 8; per prefix
+    // place a byte of bucket bits for each low and each high nibble.
+    int mPrefix = 0;
+    std::array<std::array<unsigned char, 16>, 3> mLow{};
+    std::array<std::array<unsigned char, 16>, 3> mHigh{};
+    std::array<std::vector<int>, 8> mBuckets;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// What a pattern's text tells of the literal text every match of it holds, read without compiling
+// it: for a search that looks for that text first and runs the engine only where it stands. Where
+// the reading cannot tell, it says nothing rather than something a match might lack.
+namespace RequiredLiterals {
+
+// The runs of literal characters every match of the pattern contains, in pattern order; empty
+// when none can be told (alternation, inline options, \Q...).
+QStringList of(const QString& pattern);
+
+// Whether the pattern holds no character that means more than itself: a text matches exactly where
+// it holds the pattern's text.
+bool isPlainText(const QString& pattern);
+
+// One of the needles stands in every match: one needle per alternative at the pattern's top
+// level, each the longest run that alternative requires. caseless: the pattern begins with (?i),
+// and the needles are ASCII whose letters match only their two cases, compared so. exact: each
+// alternative is its needle and nothing more (ASCII, no line end), so a needle where it stands is a
+// match, the first alternative that stands there being the one PCRE2 takes.
+struct Prefilter
+{
+    QList<QByteArray> needles; // UTF-8
+    bool caseless = false;
+    bool exact = false;
+};
+// None when an alternative requires no literal text (an empty one, a class, inline options other
+// than a leading (?i)...) or when there are more than maxNeedles alternatives.
+std::optional<Prefilter> prefilter(const QString& pattern, int maxNeedles);
+
+} // namespace RequiredLiterals

@@ -1,0 +1,97 @@
+#include "platform/LiteralScan.h"
+
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool standsAt(const QByteArray& data, qint64 p, const QByteArray& needle, bool caseless)
+{
+    if (p + needle.size() > data.size())
+        return false;
+    for (qsizetype k = 0; k < needle.size(); ++k) {
+        const auto a = static_cast<unsigned char>(data[p + k]);
+        const auto b = static_cast<unsigned char>(needle[k]);
+        const bool letter = (b | 0x20) >= 'a' && (b | 0x20) <= 'z';
+        if (caseless && letter ? (a | 0x20) != (b | 0x20) : a != b)
+            return false;
+    }
+    return true;
+}
+
+// The first place at or after from where a needle stands, and the first needle standing there.
+qint64 plainFind(const QByteArray& data, qint64 from, const QList<QByteArray>& needles, bool caseless,
+                 int& which)
+{
+    for (qint64 p = from; p < data.size(); ++p)
+        for (int i = 0; i < needles.size(); ++i)
+            if (standsAt(data, p, needles[i], caseless)) {
+                which = i;
+                return p;
+            }
+    return -1;
+}
+
+} // namespace
+
+TEST(LiteralScan, FindsWhatAPlainSearchFindsForEveryKindOfNeedleSet)
+{
+    struct Case
+    {
+        QList<QByteArray> needles;
+        bool caseless;
+    };
+    const Case cases[] = {
+        {{"a"}, false},
+        {{"ab"}, false},
+        {{"aab"}, false},
+        {{"ERROR"}, false},
+        {{"e"}, true},
+        {{"eRr"}, true},
+        {{"a=0"}, true},
+        {{"ab", "b"}, false},
+        {{"ab", "abc", "c"}, false},
+        {{"timeout", "handshake", "drained", "mismatch", "flushing"}, false},
+        {{"Err", "warN"}, true},
+        // More needles than buckets: several share one.
+        {{"ab", "ba", "cc", "ad", "da", "bb", "ac", "ca", "dd", "aba", "E"}, false},
+        {{"\xc3\xa9", "a\xff"}, false},
+    };
+    QRandomGenerator random(20260328);
+    const QByteArray alphabet = "abcdeERrAB=0 \n\xc3\xa9\xff";
+    for (const Case& c : cases) {
+        const LiteralScan scan(c.needles, c.caseless, QByteArray("some sample text ERROR e=0"));
+        for (int round = 0; round < 60; ++round) {
+            QByteArray data;
+            const int size = int(random.bounded(200));
+            for (int i = 0; i < size; ++i)
+                data += alphabet[int(random.bounded(alphabet.size()))];
+            // Each place from the start on, so every distance to the end is met.
+            for (qint64 from = 0; from <= data.size(); from += 1 + qint64(random.bounded(7))) {
+                int expectedWhich = -1;
+                const qint64 expected = plainFind(data, from, c.needles, c.caseless, expectedWhich);
+                int which = -1;
+                const qint64 found = scan.find(data.constData(), data.size(), from, &which);
+                ASSERT_EQ(found, expected)
+                    << c.needles.join('|').toStdString() << " in " << data.toStdString() << " from " << from;
+                if (found >= 0) {
+                    ASSERT_EQ(which, expectedWhich) << c.needles.join('|').toStdString();
+                }
+            }
+        }
+    }
+}
+
+TEST(LiteralScan, ANeedleIsFoundWherePartOfItLiesPastTheEndOfTheRunNever)
+{
+    // The bytes after the run are there in memory but are not the run's.
+    const QByteArray memory = QByteArray(40, 'x') + "ERROR";
+    for (const bool caseless : {false, true}) {
+        const LiteralScan one({"ERROR"}, caseless);
+        EXPECT_EQ(one.find(memory.constData(), memory.size() - 1, 0), -1);
+        EXPECT_EQ(one.find(memory.constData(), memory.size(), 0), 40);
+        const LiteralScan two({"ERROR", "WARN"}, caseless);
+        EXPECT_EQ(two.find(memory.constData(), memory.size() - 2, 0), -1);
+        EXPECT_EQ(two.find(memory.constData(), memory.size(), 3), 40);
+    }
+}
