@@ -44,6 +44,16 @@ void appendHex(std::string& out, uint64_t value, int digits)
     out += buffer;
 }
 
+// Seconds since the log began as the time of day "hh:mm:ss".
+void appendClock(std::string& out, uint64_t seconds)
+{
+    appendNumber(out, (seconds / 3600) % 24, 2);
+    out += ':';
+    appendNumber(out, (seconds / 60) % 60, 2);
+    out += ':';
+    appendNumber(out, seconds % 60, 2);
+}
+
 void writeAppLine(std::string& out, Random& random, uint64_t lineIndex)
 {
     const uint64_t millis = lineIndex * 37 + random.below(37);
@@ -51,11 +61,7 @@ void writeAppLine(std::string& out, Random& random, uint64_t lineIndex)
     out += "2026-03-";
     appendNumber(out, 1 + (seconds / 86400) % 28, 2);
     out += ' ';
-    appendNumber(out, (seconds / 3600) % 24, 2);
-    out += ':';
-    appendNumber(out, (seconds / 60) % 60, 2);
-    out += ':';
-    appendNumber(out, seconds % 60, 2);
+    appendClock(out, seconds);
     out += '.';
     appendNumber(out, millis % 1000, 3);
     out += ' ';
@@ -114,11 +120,7 @@ void appendClfTime(std::string& out, uint64_t seconds)
     out += '/';
     out += kMonths[(day / 28) % 12];
     out += "/2026:";
-    appendNumber(out, (seconds / 3600) % 24, 2);
-    out += ':';
-    appendNumber(out, (seconds / 60) % 60, 2);
-    out += ':';
-    appendNumber(out, seconds % 60, 2);
+    appendClock(out, seconds);
 }
 
 void writeAccessLine(std::string& out, Random& random, uint64_t lineIndex)
@@ -155,11 +157,7 @@ void writeSyslogLine(std::string& out, Random& random, uint64_t lineIndex)
     out += ' ';
     appendNumber(out, 1 + (seconds / 86400) % 28, 2);
     out += ' ';
-    appendNumber(out, (seconds / 3600) % 24, 2);
-    out += ':';
-    appendNumber(out, (seconds / 60) % 60, 2);
-    out += ':';
-    appendNumber(out, seconds % 60, 2);
+    appendClock(out, seconds);
     out += ' ';
     out += kHosts[random.below(4)];
     out += ' ';
