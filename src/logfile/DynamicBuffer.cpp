@@ -443,15 +443,16 @@ void DynamicBuffer::searchExternal(FileSearchTarget& target, const QString& patt
             const RipGrepEngine::LineHit* lines = hits.hits + at;
             const qint64 end = qint64(std::min(kPiece, hits.count - at));
             const size_t firstBlock = made.size();
+            HitBlock* block = nullptr;
             qint64 i = 0;
             const auto add = [&](qint64 line, const RipGrepEngine::LineHit& hit) {
-                if (made.size() == firstBlock ||
-                    !made.back()->fits(line, qint64(hit.offset), qint64(hit.length))) {
-                    made.push_back(std::make_shared<HitBlock>(index, line, qint64(hit.offset), 0, regex));
-                    // The rest of the piece most likely joins it: room for them at once.
-                    made.back()->reserve(end - i, 0);
-                }
-                made.back()->addRematch(line, qint64(hit.offset), qint64(hit.length));
+                if (block && block->addRematchIfFits(line, qint64(hit.offset), qint64(hit.length)))
+                    return;
+                made.push_back(std::make_shared<HitBlock>(index, line, qint64(hit.offset), 0, regex));
+                block = made.back().get();
+                // The rest of the piece most likely joins it: room for them at once.
+                block->reserve(end - i, 0);
+                block->addRematch(line, qint64(hit.offset), qint64(hit.length));
             };
             const qint64 firstLine = index->lineAtOffset(qint64(lines[0].offset));
             const qint64 lastLine = index->lineAtOffset(qint64(lines[end - 1].offset));
