@@ -290,6 +290,79 @@ fn read_slice<'b>(file: &File, buffer: &'b mut Buffer, begin: u64, size: u64) ->
     Ok((part, from + start as u64))
 }
 
+/// The first line start in [begin, end) of the file: the byte after the first LF from begin - 1 on.
+/// Read in small pieces, as a slice inside a long line reads its own bytes only.
+fn line_start_in(file: &File, piece: &mut Vec<u8>, begin: u64, end: u64) -> Result<Option<u64>, String> {
+    if begin == 0 {
+        return Ok((end > 0).then_some(0));
+    }
+    piece.resize(64 << 10, 0);
+    let mut at = begin - 1;
+    while at + 1 < end {
+        let want = (piece.len() as u64).min(end - 1 - at) as usize;
+        let got = read_at(file, &mut piece[..want], at)?;
+        if let Some(i) = piece[..got].iter().position(|&b| b == b'\n') {
+            return Ok(Some(at + i as u64 + 1));
+        }
+        if got < want {
+            break;
+        }
+        at += got as u64;
+    }
+    Ok(None)
+}
+
+/// The bytes of a slice's lines for the searcher to read into its own buffer, a piece at a time
+/// (the pieces stay in the cache, where a whole slice read at once would not): from a line start
+/// to the end of the line that holds the slice's last byte, or to the end of the file, less a CR
+/// that ends the file.
+struct SliceReader<'f> {
+    file: &'f File,
+    pos: u64,
+    // The slice's end; past it only the rest of its last line is read.
+    end: u64,
+    size: u64,
+    done: bool,
+}
+
+impl std::io::Read for SliceReader<'_> {
+    fn read(&mut self, buf: &mut [u8]) -> std::io::Result<usize> {
+        if self.done || buf.is_empty() {
+            return Ok(0);
+        }
+        // The last slice reads up to the size the file was measured at.
+        let room = if self.end >= self.size { (self.size.saturating_sub(self.pos)).min(buf.len() as u64) as usize } else { buf.len() };
+        let mut n = loop {
+            match self.file.read_at(&mut buf[..room], self.pos) {
+                Ok(n) => break n,
+                Err(e) if e.kind() == std::io::ErrorKind::Interrupted => {}
+                Err(e) => return Err(e),
+            }
+        };
+        if n == 0 {
+            self.done = true;
+            return Ok(0);
+        }
+        if self.pos + n as u64 >= self.end {
+            let from = (self.end - 1).saturating_sub(self.pos) as usize;
+            if let Some(i) = buf[from..n].iter().position(|&b| b == b'\n') {
+                n = from + i + 1;
+                self.done = true;
+            }
+        }
+        if self.pos + n as u64 >= self.size && buf[n - 1] == b'\r' {
+            n -= 1;
+            self.done = true;
+        }
+        self.pos += n as u64;
+        Ok(n)
+    }
+}
+
+/// The most a searcher that reads a slice piece by piece holds of one line: a longer line's slice is
+/// read whole instead, where a line that does not fit in memory is an error.
+const STREAMED_LINE: usize = if cfg!(test) { 4 << 20 } else { 64 << 20 };
+
 /// Searches the whole file with matchers from `build`, slice after slice on several threads; the
 /// stop flag is read before each slice. `fallback` gives the matcher for a slice that is not valid
 /// UTF-8, when the main matcher needs valid UTF-8.
@@ -354,6 +427,20 @@ where
         // One searcher of each kind per thread: building one fills a line buffer of its own.
         let mut text = searcher(numbers);
         let mut bytes = searcher(numbers);
+        // Without line numbers and with a matcher for every line, a slice is read a piece at a
+        // time into the searcher's own buffer.
+        let mut streamed = (!numbers && fallback.is_none()).then(|| {
+            let mut builder = SearcherBuilder::new();
+            builder
+                .line_terminator(LineTerminator::crlf())
+                .line_number(false)
+                .binary_detection(BinaryDetection::none())
+                .encoding(None)
+                .bom_sniffing(false)
+                .heap_limit(Some(STREAMED_LINE));
+            builder.build()
+        });
+        let mut piece = Vec::new();
         // The hits of a slice handed over as it ends, in one list the thread keeps: it stays in
         // the cache and is never faulted in again.
         let mut handed: Vec<u64> = Vec::new();
@@ -363,9 +450,34 @@ where
                 break;
             }
             let outcome = (|| -> Result<SliceResult, String> {
-                let (part, base) = read_slice(&file, &mut buffer, i as u64 * SLICE, size)?;
                 let mut hits = if each.is_some() { std::mem::take(&mut handed) } else { Vec::with_capacity(expected) };
                 hits.clear();
+                if let Some(streamed) = streamed.as_mut() {
+                    let begin = i as u64 * SLICE;
+                    let end = (begin + SLICE).min(size);
+                    let mut done = true;
+                    if let Some(start) = line_start_in(&file, &mut piece, begin, end)? {
+                        let reader = SliceReader { file: &file, pos: start, end, size, done: false };
+                        let mut line_numbers = Vec::new();
+                        let mut sink = Collect { base: start, lines_before: 0, hits: &mut hits, numbers: &mut line_numbers };
+                        // A line longer than the searcher may hold, or a line given up on, sends
+                        // the slice the way below.
+                        done = streamed.search_reader(&matcher, reader, &mut sink).is_ok() && matcher.take_unsearched().count == 0;
+                    }
+                    if done {
+                        expected = hits.len() + hits.len() / 8;
+                        if let Some(each) = each {
+                            if !hits.is_empty() && !each(i, slices, &hits) {
+                                refused.store(true, Ordering::Relaxed);
+                            }
+                            handed = hits;
+                            return Ok(SliceResult { hits: Vec::new(), numbers: Vec::new(), newlines: 0, unsearched: Unsearched::default() });
+                        }
+                        return Ok(SliceResult { hits, numbers: Vec::new(), newlines: 0, unsearched: Unsearched::default() });
+                    }
+                    hits.clear();
+                }
+                let (part, base) = read_slice(&file, &mut buffer, i as u64 * SLICE, size)?;
                 let mut line_numbers = Vec::new();
                 let mut sink = Collect { base, lines_before: 0, hits: &mut hits, numbers: &mut line_numbers };
                 let use_plain = fallback.is_some() && std::str::from_utf8(part).is_err();

@@ -448,14 +448,18 @@ fn handed_over(pattern: &str, path: &Path, pcre2: bool) -> (Vec<u64>, Outcome) {
 }
 
 #[test]
-fn hits_handed_over_slice_by_slice_are_the_hits_kept() {
-    // Over several slices, lines across the slice edges, CR LF and LF ends, a line that is not
-    // UTF-8 in the second slice, a slice with no hit, and a last line without its end.
+fn hits_handed_over_slice_by_slice_are_the_hits_kept_and_the_lines_of_the_file() {
+    // Over several slices: lines across the slice edges, CR LF and LF ends, a line that is not
+    // UTF-8, a slice with no hit, lines longer than a slice that a searcher reading piece by piece
+    // holds and one longer than it holds, and a last line that ends in a CR.
     let mut bytes = Vec::new();
     let mut line = 0u64;
-    while (bytes.len() as u64) < 4 * SLICE + 100 {
-        let in_third = bytes.len() as u64 / SLICE == 2;
-        let text = if line % 5 == 0 && !in_third { format!("hit {}", line) } else { format!("plain line {}", line) };
+    while (bytes.len() as u64) < 7 * SLICE + 100 {
+        let in_quiet = bytes.len() as u64 / SLICE == 2;
+        if line == 50000 || line == 70000 {
+            bytes.extend(std::iter::repeat(b'z').take(if line == 50000 { 3 << 20 } else { STREAMED_LINE + 1000 }));
+        }
+        let text = if line % 5 == 0 && !in_quiet { format!("hit {}", line) } else { format!("plain line {}", line) };
         bytes.extend_from_slice(text.as_bytes());
         if line == 40000 {
             bytes.extend_from_slice(b" \xff\xfe hit");
@@ -463,15 +467,21 @@ fn hits_handed_over_slice_by_slice_are_the_hits_kept() {
         bytes.extend_from_slice(if line % 2 == 0 { b"\r\n" } else { b"\n" });
         line += 1;
     }
-    bytes.extend_from_slice(b"last hit");
+    bytes.extend_from_slice(b"last hit\r");
     let file = TempFile::new(&bytes);
+    let (expected, _) = oracle(&bytes, |text| text.ends_with(b"hit") || text.windows(4).any(|w| w == b"hit "));
     for (pattern, pcre2) in [("hit( \\d+)?$", false), ("hit( \\d+)?$", true), ("(x)?hit", false), ("^nothing$", true)] {
         let (kept, _) = find_lines(pattern, file.path(), pcre2, false, &never()).unwrap();
         let (handed, outcome) = handed_over(pattern, file.path(), pcre2);
         assert_eq!(outcome, Outcome::Done);
         assert_eq!(handed.len(), kept.hits().len(), "{} pcre2 {}", pattern, pcre2);
         assert!(handed == kept.hits(), "{} pcre2 {}", pattern, pcre2);
-        assert_eq!(handed.is_empty(), pattern == "^nothing$");
+        if pattern == "^nothing$" {
+            assert!(handed.is_empty());
+        } else {
+            assert_eq!(handed.len(), expected.len(), "{} pcre2 {}", pattern, pcre2);
+            assert!(handed == expected, "{} pcre2 {}", pattern, pcre2);
+        }
     }
 }
 
