@@ -2,7 +2,8 @@
 //! searcher. Each search has its own handle and stop flag; the file is read with positional reads
 //! (never mapped, so a file cut short while it is searched gives short reads, not a fault) in
 //! slices on several threads, and the stop flag is read between slices. Hits are handed over as
-//! the byte offset of each line's start and the length of its text. A line the engine fails on (a
+//! the byte offset of each line's start and the length of its text: kept until the caller asks for
+//! them, or given to the caller's callback slice by slice as each slice is done. A line the engine fails on (a
 //! PCRE2 match error such as its match limit) counts as not matched: the search goes on, and the
 //! run tells how many such lines there were and where the first was. The five plain entry points of
 //! the first interface (one result set at a time, hits as texts with line numbers) sit on top.
@@ -207,6 +208,11 @@ impl Found {
     }
 }
 
+/// Takes the hits of one slice of the file (its place among the slices, how many slices there are,
+/// its hits as offset and length pairs) on the thread that searched it, while the search goes on;
+/// false asks for no more.
+pub type Each<'a> = dyn Fn(usize, usize, &[u64]) -> bool + Sync + 'a;
+
 /// A matcher that can fail on a line without failing the search.
 trait LineMatcher: Matcher {
     /// The lines given up on since the last call, by the address of their first byte.
@@ -284,15 +290,106 @@ fn read_slice<'b>(file: &File, buffer: &'b mut Buffer, begin: u64, size: u64) ->
     Ok((part, from + start as u64))
 }
 
+/// The first line start in [begin, end) of the file: the byte after the first LF from begin - 1 on.
+/// Read in small pieces, as a slice inside a long line reads its own bytes only.
+fn line_start_in(file: &File, piece: &mut Vec<u8>, begin: u64, end: u64) -> Result<Option<u64>, String> {
+    if begin == 0 {
+        return Ok((end > 0).then_some(0));
+    }
+    piece.resize(64 << 10, 0);
+    let mut at = begin - 1;
+    while at + 1 < end {
+        let want = (piece.len() as u64).min(end - 1 - at) as usize;
+        let got = read_at(file, &mut piece[..want], at)?;
+        if let Some(i) = piece[..got].iter().position(|&b| b == b'\n') {
+            return Ok(Some(at + i as u64 + 1));
+        }
+        if got < want {
+            break;
+        }
+        at += got as u64;
+    }
+    Ok(None)
+}
+
+/// The bytes of a slice's lines for the searcher to read into its own buffer, a piece at a time
+/// (the pieces stay in the cache, where a whole slice read at once would not): from a line start
+/// to the end of the line that holds the slice's last byte, or to the end of the file, less a CR
+/// that ends the file.
+struct SliceReader<'f> {
+    file: &'f File,
+    pos: u64,
+    // The slice's end; past it only the rest of its last line is read.
+    end: u64,
+    size: u64,
+    done: bool,
+}
+
+impl std::io::Read for SliceReader<'_> {
+    fn read(&mut self, buf: &mut [u8]) -> std::io::Result<usize> {
+        if self.done || buf.is_empty() {
+            return Ok(0);
+        }
+        // The last slice reads up to the size the file was measured at.
+        let room = if self.end >= self.size { (self.size.saturating_sub(self.pos)).min(buf.len() as u64) as usize } else { buf.len() };
+        let mut n = loop {
+            match self.file.read_at(&mut buf[..room], self.pos) {
+                Ok(n) => break n,
+                Err(e) if e.kind() == std::io::ErrorKind::Interrupted => {}
+                Err(e) => return Err(e),
+            }
+        };
+        if n == 0 {
+            self.done = true;
+            return Ok(0);
+        }
+        if self.pos + n as u64 >= self.end {
+            let from = (self.end - 1).saturating_sub(self.pos) as usize;
+            if let Some(i) = buf[from..n].iter().position(|&b| b == b'\n') {
+                n = from + i + 1;
+                self.done = true;
+            }
+        }
+        if self.pos + n as u64 >= self.size && buf[n - 1] == b'\r' {
+            n -= 1;
+            self.done = true;
+        }
+        self.pos += n as u64;
+        Ok(n)
+    }
+}
+
+/// The most a searcher that reads a slice piece by piece holds of one line: a longer line's slice is
+/// read whole instead, where a line that does not fit in memory is an error.
+const STREAMED_LINE: usize = if cfg!(test) { 4 << 20 } else { 64 << 20 };
+
 /// Searches the whole file with matchers from `build`, slice after slice on several threads; the
 /// stop flag is read before each slice. `fallback` gives the matcher for a slice that is not valid
 /// UTF-8, when the main matcher needs valid UTF-8.
+#[cfg(test)]
 fn search_file<M, B, F>(
     path: &Path,
     build: B,
     fallback: Option<F>,
     numbers: bool,
     cancel: &AtomicBool,
+) -> Result<(Found, Outcome), String>
+where
+    M: LineMatcher,
+    B: Fn() -> Result<M, String> + Sync,
+    F: Fn() -> Result<M, String> + Sync,
+{
+    search_file_with(path, build, fallback, numbers, cancel, None)
+}
+
+/// As `search_file`, handing each slice's hits to `each` when it is given.
+fn search_file_with<M, B, F>(
+    path: &Path,
+    build: B,
+    fallback: Option<F>,
+    numbers: bool,
+    cancel: &AtomicBool,
+    each: Option<&Each<'_>>,
 ) -> Result<(Found, Outcome), String>
 where
     M: LineMatcher,
@@ -316,6 +413,8 @@ where
     let next = AtomicUsize::new(0);
     let results: Vec<Mutex<Option<Result<SliceResult, String>>>> = (0..slices).map(|_| Mutex::new(None)).collect();
     let threads = workers().min(slices.max(1));
+    // A receiver that asks for no more hits stops the search as a stop flag does.
+    let refused = AtomicBool::new(false);
     let work = || {
         let matcher = match build() {
             Ok(m) => m,
@@ -328,14 +427,57 @@ where
         // One searcher of each kind per thread: building one fills a line buffer of its own.
         let mut text = searcher(numbers);
         let mut bytes = searcher(numbers);
+        // Without line numbers and with a matcher for every line, a slice is read a piece at a
+        // time into the searcher's own buffer.
+        let mut streamed = (!numbers && fallback.is_none()).then(|| {
+            let mut builder = SearcherBuilder::new();
+            builder
+                .line_terminator(LineTerminator::crlf())
+                .line_number(false)
+                .binary_detection(BinaryDetection::none())
+                .encoding(None)
+                .bom_sniffing(false)
+                .heap_limit(Some(STREAMED_LINE));
+            builder.build()
+        });
+        let mut piece = Vec::new();
+        // The hits of a slice handed over as it ends, in one list the thread keeps: it stays in
+        // the cache and is never faulted in again.
+        let mut handed: Vec<u64> = Vec::new();
         loop {
             let i = next.fetch_add(1, Ordering::Relaxed);
-            if i >= slices || cancel.load(Ordering::Relaxed) {
+            if i >= slices || cancel.load(Ordering::Relaxed) || refused.load(Ordering::Relaxed) {
                 break;
             }
             let outcome = (|| -> Result<SliceResult, String> {
+                let mut hits = if each.is_some() { std::mem::take(&mut handed) } else { Vec::with_capacity(expected) };
+                hits.clear();
+                if let Some(streamed) = streamed.as_mut() {
+                    let begin = i as u64 * SLICE;
+                    let end = (begin + SLICE).min(size);
+                    let mut done = true;
+                    if let Some(start) = line_start_in(&file, &mut piece, begin, end)? {
+                        let reader = SliceReader { file: &file, pos: start, end, size, done: false };
+                        let mut line_numbers = Vec::new();
+                        let mut sink = Collect { base: start, lines_before: 0, hits: &mut hits, numbers: &mut line_numbers };
+                        // A line longer than the searcher may hold, or a line given up on, sends
+                        // the slice the way below.
+                        done = streamed.search_reader(&matcher, reader, &mut sink).is_ok() && matcher.take_unsearched().count == 0;
+                    }
+                    if done {
+                        expected = hits.len() + hits.len() / 8;
+                        if let Some(each) = each {
+                            if !hits.is_empty() && !each(i, slices, &hits) {
+                                refused.store(true, Ordering::Relaxed);
+                            }
+                            handed = hits;
+                            return Ok(SliceResult { hits: Vec::new(), numbers: Vec::new(), newlines: 0, unsearched: Unsearched::default() });
+                        }
+                        return Ok(SliceResult { hits, numbers: Vec::new(), newlines: 0, unsearched: Unsearched::default() });
+                    }
+                    hits.clear();
+                }
                 let (part, base) = read_slice(&file, &mut buffer, i as u64 * SLICE, size)?;
-                let mut hits = Vec::with_capacity(expected);
                 let mut line_numbers = Vec::new();
                 let mut sink = Collect { base, lines_before: 0, hits: &mut hits, numbers: &mut line_numbers };
                 let use_plain = fallback.is_some() && std::str::from_utf8(part).is_err();
@@ -373,7 +515,15 @@ where
                     }
                 }
                 expected = hits.len() + hits.len() / 8;
-                Ok(SliceResult { hits, numbers: line_numbers, newlines, unsearched: unsearched_in(part, base, lost) })
+                let unsearched = unsearched_in(part, base, lost);
+                if let Some(each) = each {
+                    if !hits.is_empty() && !each(i, slices, &hits) {
+                        refused.store(true, Ordering::Relaxed);
+                    }
+                    handed = hits;
+                    return Ok(SliceResult { hits: Vec::new(), numbers: line_numbers, newlines, unsearched });
+                }
+                Ok(SliceResult { hits, numbers: line_numbers, newlines, unsearched })
             })();
             *results[i].lock().unwrap_or_else(|p| p.into_inner()) = Some(outcome);
         }
@@ -388,7 +538,7 @@ where
         }
         work();
     });
-    if cancel.load(Ordering::Relaxed) {
+    if cancel.load(Ordering::Relaxed) || refused.load(Ordering::Relaxed) {
         return Ok((Found::default(), Outcome::Cancelled));
     }
     let mut parts = Vec::with_capacity(slices);
@@ -508,6 +658,29 @@ pub fn find_lines(
     numbers: bool,
     cancel: &AtomicBool,
 ) -> Result<(Found, Outcome), String> {
+    search_lines(pattern, path, use_pcre2, numbers, cancel, None)
+}
+
+/// As `find_lines`, handing each slice's hits to `each` as the slice is done instead of keeping
+/// them: the result holds no hits.
+pub fn find_lines_each(
+    pattern: &str,
+    path: &Path,
+    use_pcre2: bool,
+    cancel: &AtomicBool,
+    each: &Each<'_>,
+) -> Result<(Found, Outcome), String> {
+    search_lines(pattern, path, use_pcre2, false, cancel, Some(each))
+}
+
+fn search_lines(
+    pattern: &str,
+    path: &Path,
+    use_pcre2: bool,
+    numbers: bool,
+    cancel: &AtomicBool,
+    each: Option<&Each<'_>>,
+) -> Result<(Found, Outcome), String> {
     if use_pcre2 {
         let pcre2 = |utf: bool| {
             move || {
@@ -530,7 +703,7 @@ pub fn find_lines(
                 builder.build(pattern).map(LineText::new).map_err(|e| e.to_string())
             }
         };
-        search_file(path, pcre2(true), Some(pcre2(false)), numbers, cancel)
+        search_file_with(path, pcre2(true), Some(pcre2(false)), numbers, cancel, each)
     } else {
         let build = || {
             // `^` and `$` test line edges, as in PCRE2's mode and in the application.
@@ -541,7 +714,7 @@ pub fn find_lines(
                 .build(pattern)
                 .map_err(|e| e.to_string())
         };
-        search_file(path, build, None::<fn() -> Result<grep_regex::RegexMatcher, String>>, numbers, cancel)
+        search_file_with(path, build, None::<fn() -> Result<grep_regex::RegexMatcher, String>>, numbers, cancel, each)
     }
 }
 
@@ -587,10 +760,41 @@ pub extern "C" fn linesearch_new() -> *mut LineSearch {
 /// `linesearch_error`), 2 when it was stopped. A stop asked for before the run is kept.
 #[no_mangle]
 pub extern "C" fn linesearch_run(handle: *const LineSearch, pattern: *const c_char, path: *const c_char, use_pcre2: u8) -> i64 {
+    run(handle, pattern, path, use_pcre2, None)
+}
+
+/// Receives the hits of one slice of the file on the library's thread that searched it, several
+/// threads at once, slices in no order: the context given to `linesearch_run_each`, the slice's
+/// place in file order, the number of slices, and its hits as `count` pairs of line offset and text
+/// length, valid during the call only. Returns 0 to go on; anything else stops the search.
+pub type EachHits = extern "C" fn(context: *mut std::ffi::c_void, slice: u64, slices: u64, hits: *const u64, count: u64) -> i32;
+
+/// As `linesearch_run`, handing the hits of each slice of the file to `each` as soon as the slice is
+/// searched, instead of keeping them: the hit entry points give none after it. A stop asked for by
+/// `each` ends the run as a cancel does (status 2).
+#[no_mangle]
+pub extern "C" fn linesearch_run_each(
+    handle: *const LineSearch,
+    pattern: *const c_char,
+    path: *const c_char,
+    use_pcre2: u8,
+    each: Option<EachHits>,
+    context: *mut std::ffi::c_void,
+) -> i64 {
+    let Some(each) = each else { return run(handle, pattern, path, use_pcre2, None) };
+    // The context is the caller's, for its callback alone; the library only passes it back.
+    let context = context as usize;
+    let give = move |slice: usize, slices: usize, hits: &[u64]| {
+        each(context as *mut std::ffi::c_void, slice as u64, slices as u64, hits.as_ptr(), hits.len() as u64 / 2) == 0
+    };
+    run(handle, pattern, path, use_pcre2, Some(&give))
+}
+
+fn run(handle: *const LineSearch, pattern: *const c_char, path: *const c_char, use_pcre2: u8, each: Option<&Each<'_>>) -> i64 {
     let Some(search) = (unsafe { handle.as_ref() }) else { return 1 };
     let mut unsearched = Unsearched::default();
     let (status, hits, error) = match (c_text(pattern), c_path(path)) {
-        (Some(pattern), Some(path)) => match find_lines(pattern, path, use_pcre2 != 0, false, &search.cancel) {
+        (Some(pattern), Some(path)) => match search_lines(pattern, path, use_pcre2 != 0, false, &search.cancel, each) {
             Ok((_, Outcome::Cancelled)) => (2, Vec::new(), b"the search was cancelled".to_vec()),
             Ok((found, Outcome::Done)) => {
                 unsearched = found.unsearched;

@@ -433,3 +433,95 @@ fn a_line_the_engine_fails_on_counts_as_not_matched_and_the_search_goes_on() {
     assert_eq!(unsafe { CStr::from_ptr(linesearch_error(handle)) }.to_bytes(), b"");
     linesearch_free(handle);
 }
+
+/// The hits `find_lines_each` hands over, put in file order by their slices.
+fn handed_over(pattern: &str, path: &Path, pcre2: bool) -> (Vec<u64>, Outcome) {
+    let slices = Mutex::new(std::collections::BTreeMap::new());
+    let (found, outcome) = find_lines_each(pattern, path, pcre2, &never(), &|slice, count, hits: &[u64]| {
+        assert!(slice < count);
+        assert!(slices.lock().unwrap().insert(slice, hits.to_vec()).is_none(), "slice {} twice", slice);
+        true
+    })
+    .unwrap();
+    assert!(found.parts.is_empty());
+    (slices.into_inner().unwrap().into_values().flatten().collect(), outcome)
+}
+
+#[test]
+fn hits_handed_over_slice_by_slice_are_the_hits_kept_and_the_lines_of_the_file() {
+    // Over several slices: lines across the slice edges, CR LF and LF ends, a line that is not
+    // UTF-8, a slice with no hit, lines longer than a slice that a searcher reading piece by piece
+    // holds and one longer than it holds, and a last line that ends in a CR.
+    let mut bytes = Vec::new();
+    let mut line = 0u64;
+    while (bytes.len() as u64) < 7 * SLICE + 100 {
+        let in_quiet = bytes.len() as u64 / SLICE == 2;
+        if line == 50000 || line == 70000 {
+            bytes.extend(std::iter::repeat(b'z').take(if line == 50000 { 3 << 20 } else { STREAMED_LINE + 1000 }));
+        }
+        let text = if line % 5 == 0 && !in_quiet { format!("hit {}", line) } else { format!("plain line {}", line) };
+        bytes.extend_from_slice(text.as_bytes());
+        if line == 40000 {
+            bytes.extend_from_slice(b" \xff\xfe hit");
+        }
+        bytes.extend_from_slice(if line % 2 == 0 { b"\r\n" } else { b"\n" });
+        line += 1;
+    }
+    bytes.extend_from_slice(b"last hit\r");
+    let file = TempFile::new(&bytes);
+    let (expected, _) = oracle(&bytes, |text| text.ends_with(b"hit") || text.windows(4).any(|w| w == b"hit "));
+    for (pattern, pcre2) in [("hit( \\d+)?$", false), ("hit( \\d+)?$", true), ("(x)?hit", false), ("^nothing$", true)] {
+        let (kept, _) = find_lines(pattern, file.path(), pcre2, false, &never()).unwrap();
+        let (handed, outcome) = handed_over(pattern, file.path(), pcre2);
+        assert_eq!(outcome, Outcome::Done);
+        assert_eq!(handed.len(), kept.hits().len(), "{} pcre2 {}", pattern, pcre2);
+        assert!(handed == kept.hits(), "{} pcre2 {}", pattern, pcre2);
+        if pattern == "^nothing$" {
+            assert!(handed.is_empty());
+        } else {
+            assert_eq!(handed.len(), expected.len(), "{} pcre2 {}", pattern, pcre2);
+            assert!(handed == expected, "{} pcre2 {}", pattern, pcre2);
+        }
+    }
+}
+
+extern "C" fn take_hits(context: *mut std::ffi::c_void, slice: u64, _slices: u64, hits: *const u64, count: u64) -> i32 {
+    let seen = unsafe { &*(context as *const Mutex<Vec<(u64, Vec<u64>)>>) };
+    let hits = unsafe { std::slice::from_raw_parts(hits, 2 * count as usize) };
+    let mut seen = seen.lock().unwrap();
+    seen.push((slice, hits.to_vec()));
+    // The second call asks for no more.
+    (seen.len() >= 2) as i32
+}
+
+#[test]
+fn the_hand_over_entry_point_gives_each_slice_once_and_a_refusal_stops_the_run() {
+    let bytes: Vec<u8> = b"x ERROR\nplain\n".iter().copied().cycle().take((3 * SLICE) as usize).collect();
+    let file = TempFile::new(&bytes);
+    let path = CString::new(file.path().as_os_str().as_bytes()).unwrap();
+    let pattern = CString::new("ERROR").unwrap();
+    let search = linesearch_new();
+    // One slice with hits: no refusal, every hit, and the kept hits stay empty.
+    let small = TempFile::new(b"a ERROR\nb\nERROR c");
+    let small_path = CString::new(small.path().as_os_str().as_bytes()).unwrap();
+    let seen: Mutex<Vec<(u64, Vec<u64>)>> = Mutex::new(Vec::new());
+    let context = &seen as *const _ as *mut std::ffi::c_void;
+    assert_eq!(linesearch_run_each(search, pattern.as_ptr(), small_path.as_ptr(), 0, Some(take_hits), context), 0);
+    assert_eq!(*seen.lock().unwrap(), vec![(0, vec![0, 7, 10, 7])]);
+    assert_eq!(linesearch_hit_count(search), 0);
+    // Three slices: the refusal at the second ends the run as a cancel does.
+    seen.lock().unwrap().clear();
+    let status = linesearch_run_each(search, pattern.as_ptr(), path.as_ptr(), 0, Some(take_hits), context);
+    let calls = seen.lock().unwrap().len();
+    if workers() == 1 {
+        assert_eq!(status, 2);
+        assert_eq!(calls, 2);
+    } else {
+        // Threads already inside a slice finish it.
+        assert!(status == 2 && calls >= 2, "status {} after {} calls", status, calls);
+    }
+    // Without a callback it is the plain run.
+    assert_eq!(linesearch_run_each(search, pattern.as_ptr(), small_path.as_ptr(), 0, None, std::ptr::null_mut()), 0);
+    assert_eq!(linesearch_hit_count(search), 2);
+    linesearch_free(search);
+}

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QMutexLocker>
 #include <QThread>
+#include <mutex>
 
 namespace {
 
@@ -420,74 +421,79 @@ void DynamicBuffer::searchExternal(FileSearchTarget& target, const QString& patt
     // A hit of the indexed part that starts no indexed line was found in a text written over the
     // file in place: the line the index names there is another.
     std::atomic<bool> writtenOver{false};
-    const auto consume = [&](const std::vector<RipGrepEngine::HitSpan>& parts) {
-        // Line numbers come from the index, a piece of the hits per worker, each piece making its
+    std::atomic<qint64> count{0};
+    // The blocks of each part of the file, made on the library's thread that searched the part
+    // while the hits are still in its cache; taken in file order once the search is done.
+    std::mutex partsMutex;
+    std::vector<std::vector<std::shared_ptr<HitBlock>>> blocks;
+    const auto consume = [&](size_t part, size_t parts, RipGrepEngine::HitSpan hits) {
+        std::vector<std::shared_ptr<HitBlock>>* out = nullptr;
+        {
+            std::lock_guard lock(partsMutex);
+            if (blocks.size() < parts)
+                blocks.resize(parts);
+            out = &blocks[part];
+        }
+        std::vector<std::shared_ptr<HitBlock>> made;
+        count += qint64(hits.count);
+        // Line numbers come from the index, a piece of the hits at a time, each piece making its
         // own blocks: close hits by one walk over their lines, far ones by a look-up each.
         constexpr size_t kPiece = 8192;
-        std::vector<RipGrepEngine::HitSpan> pieces;
-        qint64 count = 0;
-        for (const RipGrepEngine::HitSpan& part : parts) {
-            count += qint64(part.count);
-            for (size_t at = 0; at < part.count; at += kPiece)
-                pieces.push_back({part.hits + at, std::min(kPiece, part.count - at)});
-        }
-        if (stats && stats->enabled)
-            stats->incRgxOps(count);
-        std::vector<std::vector<std::shared_ptr<HitBlock>>> blocks(pieces.size());
-        std::atomic<size_t> next{0};
-        const int workers = scanWorkers();
-        parallelFor(pieces.size() > 1 ? workers : 1, workers, [&](qint64, qint64, int) {
-            for (size_t piece = next++; piece < pieces.size(); piece = next++) {
-                auto& out = blocks[piece];
-                const RipGrepEngine::LineHit* lines = pieces[piece].hits;
-                const qint64 end = qint64(pieces[piece].count);
-                qint64 i = 0;
-                const auto add = [&](qint64 line, const RipGrepEngine::LineHit& hit) {
-                    if (out.empty() || !out.back()->fits(line, qint64(hit.offset), qint64(hit.length))) {
-                        out.push_back(std::make_shared<HitBlock>(index, line, qint64(hit.offset), 0, regex));
-                        // The rest of the piece most likely joins it: room for them at once.
-                        out.back()->reserve(end - i, 0);
+        for (size_t at = 0; at < hits.count; at += kPiece) {
+            const RipGrepEngine::LineHit* lines = hits.hits + at;
+            const qint64 end = qint64(std::min(kPiece, hits.count - at));
+            const size_t firstBlock = made.size();
+            HitBlock* block = nullptr;
+            qint64 i = 0;
+            const auto add = [&](qint64 line, const RipGrepEngine::LineHit& hit) {
+                if (block && block->addRematchIfFits(line, qint64(hit.offset), qint64(hit.length)))
+                    return;
+                made.push_back(std::make_shared<HitBlock>(index, line, qint64(hit.offset), 0, regex));
+                block = made.back().get();
+                // The rest of the piece most likely joins it: room for them at once.
+                block->reserve(end - i, 0);
+                block->addRematch(line, qint64(hit.offset), qint64(hit.length));
+            };
+            const qint64 firstLine = index->lineAtOffset(qint64(lines[0].offset));
+            const qint64 lastLine = index->lineAtOffset(qint64(lines[end - 1].offset));
+            if (firstLine >= 0 && lastLine >= firstLine && lastLine - firstLine < 64 * end) {
+                index->forEachLine(firstLine, lastLine + 1, [&](qint64 line, qint64 start, qint64) {
+                    while (i < end && qint64(lines[i].offset) == start) {
+                        add(line, lines[i]);
+                        ++i;
                     }
-                    out.back()->addRematch(line, qint64(hit.offset), qint64(hit.length));
-                };
-                const qint64 firstLine = index->lineAtOffset(qint64(lines[0].offset));
-                const qint64 lastLine = index->lineAtOffset(qint64(lines[end - 1].offset));
-                if (firstLine >= 0 && lastLine >= firstLine && lastLine - firstLine < 64 * end) {
-                    index->forEachLine(firstLine, lastLine + 1, [&](qint64 line, qint64 start, qint64) {
-                        while (i < end && qint64(lines[i].offset) == start) {
-                            add(line, lines[i]);
-                            ++i;
-                        }
-                    });
-                    if (i < end)
+                });
+                if (i < end)
+                    writtenOver = true;
+            } else {
+                for (; i < end; ++i) {
+                    const qint64 line = index->lineAtOffset(qint64(lines[i].offset));
+                    if (line < 0)
+                        continue;
+                    if (index->lineStart(line) != qint64(lines[i].offset))
                         writtenOver = true;
-                } else {
-                    for (; i < end; ++i) {
-                        const qint64 line = index->lineAtOffset(qint64(lines[i].offset));
-                        if (line < 0)
-                            continue;
-                        if (index->lineStart(line) != qint64(lines[i].offset))
-                            writtenOver = true;
-                        else
-                            add(line, lines[i]);
-                    }
+                    else
+                        add(line, lines[i]);
                 }
-                for (auto& block : out)
-                    block->squeeze();
             }
-        });
-        if (writtenOver)
-            throw IOException(LineIndex::kWrittenOverMessage);
-        for (auto& piece : blocks)
-            for (auto& block : piece)
-                target.appendFileSearchHits(std::move(block));
+            for (size_t b = firstBlock; b < made.size(); ++b)
+                made[b]->squeeze();
+        }
+        *out = std::move(made);
     };
     // The library opens the file itself: it must read the file the index holds, not one that has
     // taken the name since, or its offsets would name lines of another text.
     RipGrepEngine::Unsearched unsearched;
-    engine.findLines(
+    engine.findLinesEach(
         pattern, index->reopenPath(mFileItem.filePath()), target.fileSearchType() != FileSearchTarget::RP,
         [this] { return mKillSearch.load(std::memory_order_relaxed) == 1; }, consume, &unsearched);
+    if (stats && stats->enabled)
+        stats->incRgxOps(count);
+    if (writtenOver)
+        throw IOException(LineIndex::kWrittenOverMessage);
+    for (auto& part : blocks)
+        for (auto& block : part)
+            target.appendFileSearchHits(std::move(block));
     if (unsearched.count > 0)
         target.addFileSearchError(UnsearchedLines(qint64(unsearched.count),
                                                   index->lineAtOffset(qint64(unsearched.firstOffset)),

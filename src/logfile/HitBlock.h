@@ -146,6 +146,24 @@ public:
     const std::shared_ptr<const Pcre2Regex>& rematch() const { return mRematch; }
     qint64 firstLine() const { return mFirstLine; }
     qint64 baseOffset() const { return mBaseOffset; }
+    // fits and addRematch in one step, for a scan that adds many hits: false, with nothing added,
+    // when the hit does not fit.
+    bool addRematchIfFits(qint64 lineNumber, qint64 offset, qint64 length)
+    {
+        const auto line = quint64(lineNumber - mFirstLine);
+        const auto at = quint64(offset - mBaseOffset);
+        if (mExplicit || line >= kUnset || at >= kUnset || quint64(length) >= kUnset ||
+            mGroups.size() + size_t(2 * mGroupCount) >= (size_t(1) << kIndexBits))
+            return false;
+        if (mTable.load(std::memory_order_relaxed)) {
+            // Refused as addRematch refuses it.
+            addRematch(lineNumber, offset, length);
+            return false;
+        }
+        mRecords.push_back(Record{quint32(line), quint32(at), quint32(length),
+                                  quint32(mRematch ? Kind::Rematch : Kind::Plain) << kIndexBits});
+        return true;
+    }
 
 private:
     struct Record

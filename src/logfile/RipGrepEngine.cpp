@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -34,6 +35,33 @@ using FreeFn = void (*)(void*);
 using UnsearchedFn = quint64 (*)(void*, quint64*);
 using PartCountFn = quint64 (*)(void*);
 using PartFn = const quint64* (*)(void*, quint64, quint64*);
+using EachHitsFn = qint32 (*)(void*, quint64, quint64, const quint64*, quint64);
+using RunEachFn = qint64 (*)(void*, const char*, const char*, quint8, EachHitsFn, void*);
+
+// What the library's threads hand each part's hits to: the caller's consumer, and the first
+// exception it threw (after which the library is asked for no more).
+struct EachContext
+{
+    const RipGrepEngine::PartConsumer* consume;
+    std::mutex mutex;
+    std::exception_ptr failure;
+};
+
+qint32 takePart(void* context, quint64 part, quint64 parts, const quint64* hits, quint64 count)
+{
+    auto* each = static_cast<EachContext*>(context);
+    // No exception may cross the library's frames.
+    try {
+        (*each->consume)(size_t(part), size_t(parts),
+                         {reinterpret_cast<const RipGrepEngine::LineHit*>(hits), size_t(count)});
+        return 0;
+    } catch (...) {
+        std::lock_guard lock(each->mutex);
+        if (!each->failure)
+            each->failure = std::current_exception();
+        return 1;
+    }
+}
 
 QMutex& libraryMutex()
 {
@@ -166,6 +194,35 @@ std::vector<RipGrepEngine::LineHit> RipGrepEngine::findLines(const QString& patt
     return found;
 }
 
+void RipGrepEngine::findLinesEach(const QString& pattern, const QString& filePath, bool usePcre2,
+                                  const std::function<bool()>& stop, const PartConsumer& consume,
+                                  Unsearched* unsearched)
+{
+    QLibrary library(libraryPath());
+    loadLibrary(library, "linesearch_new");
+    auto runEach = entryPoint<RunEachFn>(library, "linesearch_run_each", false);
+    if (!runEach) {
+        findLines(
+            pattern, filePath, usePcre2, stop,
+            [&consume](const std::vector<HitSpan>& parts) {
+                for (size_t i = 0; i < parts.size(); ++i)
+                    consume(i, parts.size(), parts[i]);
+            },
+            unsearched);
+        return;
+    }
+    EachContext context{&consume, {}, {}};
+    runSearch(
+        library, pattern, filePath, usePcre2, stop, unsearched,
+        [&](void* handle, const char* patternText, const char* path, quint8 pcre2) {
+            const qint64 status = runEach(handle, patternText, path, pcre2, &takePart, &context);
+            if (context.failure)
+                std::rethrow_exception(context.failure);
+            return status;
+        },
+        [](void*) {});
+}
+
 void RipGrepEngine::findLines(const QString& pattern, const QString& filePath, bool usePcre2,
                               const std::function<bool()>& stop,
                               const std::function<void(const std::vector<HitSpan>& parts)>& consume,
@@ -173,18 +230,48 @@ void RipGrepEngine::findLines(const QString& pattern, const QString& filePath, b
 {
     QLibrary library(libraryPath());
     loadLibrary(library, "linesearch_new");
-    auto create = entryPoint<NewFn>(library, "linesearch_new", true);
     auto run = entryPoint<RunFn>(library, "linesearch_run", true);
-    auto cancel = entryPoint<HandleFn>(library, "linesearch_cancel", true);
     auto hitCount = entryPoint<HitCountFn>(library, "linesearch_hit_count", true);
     auto hits = entryPoint<HitsFn>(library, "linesearch_hits", true);
+    // Without these the hits come in one list.
+    auto partCount = entryPoint<PartCountFn>(library, "linesearch_part_count", false);
+    auto part = entryPoint<PartFn>(library, "linesearch_part", false);
+    runSearch(
+        library, pattern, filePath, usePcre2, stop, unsearched,
+        [run](void* handle, const char* patternText, const char* path, quint8 pcre2) {
+            return run(handle, patternText, path, pcre2);
+        },
+        [&](void* handle) {
+            static_assert(sizeof(LineHit) == 2 * sizeof(quint64), "a hit is the library's pair of numbers");
+            const quint64 count = hitCount(handle);
+            std::vector<HitSpan> parts;
+            if (partCount && part) {
+                const quint64 total = partCount(handle);
+                parts.reserve(size_t(total));
+                for (quint64 i = 0; i < total; ++i) {
+                    quint64 pairs = 0;
+                    const quint64* at = part(handle, i, &pairs);
+                    if (at && pairs > 0)
+                        parts.push_back({reinterpret_cast<const LineHit*>(at), size_t(pairs)});
+                }
+            } else if (count > 0) {
+                parts.push_back({reinterpret_cast<const LineHit*>(hits(handle)), size_t(count)});
+            }
+            consume(parts);
+        });
+}
+
+void RipGrepEngine::runSearch(QLibrary& library, const QString& pattern, const QString& filePath,
+                              bool usePcre2, const std::function<bool()>& stop, Unsearched* unsearched,
+                              const std::function<qint64(void*, const char*, const char*, quint8)>& run,
+                              const std::function<void(void*)>& done)
+{
+    auto create = entryPoint<NewFn>(library, "linesearch_new", true);
+    auto cancel = entryPoint<HandleFn>(library, "linesearch_cancel", true);
     auto error = entryPoint<ErrorFn>(library, "linesearch_error", true);
     auto release = entryPoint<FreeFn>(library, "linesearch_free", true);
     // A library without it fails a search on such a line instead.
     auto unsearchedLines = entryPoint<UnsearchedFn>(library, "linesearch_unsearched", false);
-    // Without these the hits come in one list.
-    auto partCount = entryPoint<PartCountFn>(library, "linesearch_part_count", false);
-    auto part = entryPoint<PartFn>(library, "linesearch_part", false);
 
     const QByteArray patternBytes = pattern.toUtf8();
     const QByteArray pathBytes = NativeFileName::encode(filePath);
@@ -205,37 +292,32 @@ void RipGrepEngine::findLines(const QString& pattern, const QString& filePath, b
             wake.wait_for(lock, std::chrono::milliseconds(5));
         }
     });
-    const qint64 status = run(handle, patternBytes.constData(), pathBytes.constData(), usePcre2 ? 1 : 0);
-    {
-        std::lock_guard lock(waitMutex);
-        finished = true;
+    const auto stopRelay = [&] {
+        {
+            std::lock_guard lock(waitMutex);
+            finished = true;
+        }
+        wake.notify_all();
+        relay.join();
+    };
+    qint64 status = 0;
+    try {
+        status = run(handle, patternBytes.constData(), pathBytes.constData(), usePcre2 ? 1 : 0);
+    } catch (...) {
+        stopRelay();
+        release(handle);
+        throw;
     }
-    wake.notify_all();
-    relay.join();
+    stopRelay();
 
     if (status == 0) {
-        static_assert(sizeof(LineHit) == 2 * sizeof(quint64), "a hit is the library's pair of numbers");
-        const quint64 count = hitCount(handle);
         if (unsearched && unsearchedLines) {
             unsearched->count = unsearchedLines(handle, &unsearched->firstOffset);
             if (unsearched->count > 0)
                 unsearched->error = QString::fromUtf8(error(handle));
         }
         try {
-            std::vector<HitSpan> parts;
-            if (partCount && part) {
-                const quint64 total = partCount(handle);
-                parts.reserve(size_t(total));
-                for (quint64 i = 0; i < total; ++i) {
-                    quint64 pairs = 0;
-                    const quint64* at = part(handle, i, &pairs);
-                    if (at && pairs > 0)
-                        parts.push_back({reinterpret_cast<const LineHit*>(at), size_t(pairs)});
-                }
-            } else if (count > 0) {
-                parts.push_back({reinterpret_cast<const LineHit*>(hits(handle)), size_t(count)});
-            }
-            consume(parts);
+            done(handle);
         } catch (...) {
             release(handle);
             throw;

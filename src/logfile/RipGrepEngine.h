@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+class QLibrary;
+
 // Runs one search through the external line-search library, loaded at run time from the
 // frameworks folder. doSearch uses the library's plain entry points, which hold one result set and
 // take no handle, so those searches are serialised process-wide; findLines gives every search a
@@ -62,11 +64,30 @@ public:
                    const std::function<void(const std::vector<HitSpan>& parts)>& consume,
                    Unsearched* unsearched = nullptr);
 
+    // The hits of one part of the file: its place among the parts, in file order, the number of
+    // parts, and its hits, valid during the call only.
+    using PartConsumer = std::function<void(size_t part, size_t parts, HitSpan hits)>;
+    // As above, handing each part's hits to consume as soon as the library has searched the part,
+    // on the library's threads, several at once and parts in no order; nothing is kept. Where the
+    // library cannot hand them over so, the parts come one after another once it is done. An
+    // exception from consume stops the search and is thrown here.
+    void findLinesEach(const QString& pattern, const QString& filePath, bool usePcre2,
+                       const std::function<bool()>& stop, const PartConsumer& consume,
+                       Unsearched* unsearched = nullptr);
+
     QString libraryPath() const;
 
     static void setDefaultFrameworksDir(const QString& folder);
     static QString defaultFrameworksDir();
 
 private:
+    // Runs one search on a handle of its own, passing a stop on to the library: run makes the
+    // library's call, done reads a finished run's handle. A rejected pattern, an unreadable file
+    // or a stop throws.
+    static void runSearch(QLibrary& library, const QString& pattern, const QString& filePath, bool usePcre2,
+                          const std::function<bool()>& stop, Unsearched* unsearched,
+                          const std::function<qint64(void*, const char*, const char*, quint8)>& run,
+                          const std::function<void(void*)>& done);
+
     QString mFolder;
 };

@@ -2,6 +2,8 @@
 #include "TestFiles.h"
 #include "logfile/DynamicBuffer.h"
 #include "platform/Disposal.h"
+#include "platform/Exceptions.h"
+#include "platform/Pcre2Regex.h"
 
 #include <algorithm>
 #include <vector>
@@ -215,4 +217,52 @@ TEST(HitBlock, RoomForSpansIsLentToTheRunsOwnLinesOnly)
     EXPECT_EQ(moved[1].cmds[0].cmd, QStringLiteral("low"));
     ASSERT_EQ(kept->metaData.size(), 2);
     EXPECT_EQ(kept->metaData[0].cmds[0].value.toInt(), 40);
+}
+
+TEST(HitBlock, AHitAddedInOneStepFitsAsFitsSaysAndReadsAsAnAddedOne)
+{
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.numbered("f.log", 20)));
+    const auto index = buffer.lineIndex();
+    const auto regex = Pcre2Regex::compile(QStringLiteral("line (\\d)"), 0, true);
+    struct Case
+    {
+        qint64 line, offset, length;
+    };
+    // The block starts at line 2, byte 14.
+    const Case cases[] = {{2, 14, 6},
+                          {3, 21, 6},
+                          {1, 7, 6},
+                          {2, 13, 6},
+                          {2 + 0xFFFFFFFFll, 14, 6},
+                          {2, 14 + 0xFFFFFFFFll, 6},
+                          {2, 14, 0xFFFFFFFFll},
+                          {2, 14, -1},
+                          {19, 133, 6}};
+    for (const auto& rematch : {regex, std::shared_ptr<const Pcre2Regex>()}) {
+        HitBlock oneStep(index, 2, 14, 0, rematch);
+        HitBlock twoSteps(index, 2, 14, 0, rematch);
+        for (const Case& c : cases) {
+            const bool fits = twoSteps.fits(c.line, c.offset, c.length);
+            EXPECT_EQ(oneStep.addRematchIfFits(c.line, c.offset, c.length), fits)
+                << c.line << " " << c.offset;
+            if (fits)
+                twoSteps.addRematch(c.line, c.offset, c.length);
+        }
+        ASSERT_EQ(oneStep.size(), 3);
+        ASSERT_EQ(oneStep.size(), twoSteps.size());
+        for (qsizetype k = 0; k < 3; ++k) {
+            EXPECT_EQ(oneStep.lineNumber(k), twoSteps.lineNumber(k));
+            EXPECT_EQ(oneStep.filePosition(k), twoSteps.filePosition(k));
+            const auto one = oneStep.hit(k);
+            const auto two = twoSteps.hit(k);
+            EXPECT_EQ(one->lineDesc->lineText, two->lineDesc->lineText);
+            EXPECT_EQ(bool(one->rxMatch), bool(two->rxMatch));
+            if (one->rxMatch) {
+                EXPECT_EQ(one->rxMatch->subString(1), two->rxMatch->subString(1));
+            }
+        }
+        // A block whose records were made takes no more, in one step or two.
+        EXPECT_THROW(oneStep.addRematchIfFits(4, 28, 6), IllegalCastException);
+    }
 }

@@ -7,6 +7,8 @@
 
 #include <QLibrary>
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -224,7 +226,8 @@ TEST(RipGrepEngine, EverySearchFailsOnAFileWrittenOverInPlaceSinceItWasIndexed)
         TestTarget target(type);
         buffer.doParallelSearch(0, buffer.getMaxFileLine(), {QStringLiteral("ERROR")}, {&target}, nullptr);
         ASSERT_EQ(target.errors.size(), 1);
-        EXPECT_TRUE(target.errors[0].contains(LineIndex::kWrittenOverMessage)) << qPrintable(target.errors[0]);
+        EXPECT_TRUE(target.errors[0].contains(LineIndex::kWrittenOverMessage))
+            << qPrintable(target.errors[0]);
         EXPECT_TRUE(target.lineNumbers().isEmpty());
     }
 }
@@ -262,5 +265,61 @@ TEST(RipGrepEngine, LargeFilesSearchedInPartsKeepLineNumbers)
             EXPECT_EQ(qint64(hit.length), QStringLiteral("hit ERROR %1").arg(line).size());
         }
         EXPECT_EQ(numbers, expected);
+    }
+}
+
+TEST(RipGrepEngine, HitsHandedOverPartByPartAreTheLinesOfTheFile)
+{
+    // Over several parts of the library's split: CR LF and LF lines, hit lines that are not UTF-8,
+    // a stretch of parts with no hit, and a last line without its LF.
+    TestFiles files;
+    QByteArray bytes;
+    std::vector<RipGrepEngine::LineHit> expected;
+    for (qint64 line = 0; bytes.size() < (9 << 20); ++line) {
+        const bool quiet = bytes.size() > (3 << 20) && bytes.size() < (7 << 20);
+        QByteArray text = line % 4 == 0 && !quiet ? "hit ERROR " : "plain line ";
+        if (line % 1001 == 8)
+            text.prepend("\xff\xfe ");
+        text += QByteArray::number(line);
+        if (line % 4 == 0 && !quiet)
+            expected.push_back({quint64(bytes.size()), quint64(text.size())});
+        bytes += text;
+        bytes += line % 3 ? "\n" : "\r\n";
+    }
+    expected.push_back({quint64(bytes.size()), 12});
+    bytes += "last ERROR 1";
+    const QString path = files.write("parts.log", bytes);
+    RipGrepEngine engine(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    for (bool pcre2 : {false, true}) {
+        SCOPED_TRACE(pcre2 ? "PCRE2" : "own syntax");
+        std::mutex mutex;
+        std::map<size_t, std::vector<RipGrepEngine::LineHit>> parts;
+        size_t partCount = 0;
+        engine.findLinesEach(
+            QStringLiteral("ERROR \\d+$"), path, pcre2, nullptr,
+            [&](size_t part, size_t count, RipGrepEngine::HitSpan hits) {
+                std::lock_guard lock(mutex);
+                EXPECT_LT(part, count);
+                EXPECT_TRUE(parts.emplace(part, std::vector(hits.hits, hits.hits + hits.count)).second)
+                    << "part " << part << " twice";
+                partCount = count;
+            });
+        std::vector<RipGrepEngine::LineHit> handed;
+        for (const auto& [part, hits] : parts)
+            handed.insert(handed.end(), hits.begin(), hits.end());
+        ASSERT_EQ(handed.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(handed[i].offset, expected[i].offset) << i;
+            ASSERT_EQ(handed[i].length, expected[i].length) << i;
+        }
+        // The parts without a hit hand nothing over.
+        EXPECT_GE(partCount, 4u);
+        EXPECT_LT(parts.size(), partCount);
+        // What the receiver throws ends the search and comes out of it.
+        EXPECT_THROW(engine.findLinesEach(QStringLiteral("ERROR"), path, pcre2, nullptr,
+                                          [](size_t, size_t, RipGrepEngine::HitSpan) {
+                                              throw IOException(QStringLiteral("no room"));
+                                          }),
+                     IOException);
     }
 }
