@@ -251,6 +251,10 @@ int main(int argc, char** argv)
         // pass's start above the first pass's start, before the bench gave freed memory back.
         qint64 heldBytes = 0;
         qint64 leftKb = 0;
+        // The allocator's own account at the pass's end: what it has handed out, and what lies free
+        // in its heaps (held by the process, not by the results).
+        qint64 inUseKb = 0;
+        qint64 freeKb = 0;
         qint64 rgMs = 0;
         qint64 rgHits = 0;
         QString firstError;
@@ -322,6 +326,9 @@ int main(int argc, char** argv)
             pass.mapUse += Usage::now() - before;
             pass.peakKb = std::max(pass.peakKb, peakResidentKiB() - residentBefore);
             pass.heldBytes += search.getResults().bytes();
+            const struct mallinfo2 allocator = mallinfo2();
+            pass.inUseKb = qint64((allocator.uordblks + allocator.hblkhd) / 1024);
+            pass.freeKb = qint64(allocator.fordblks / 1024);
             pass.errors += outcome.recordingErrors.size() + outcome.mappingErrors.size();
             if (pass.firstError.isEmpty())
                 pass.firstError =
@@ -418,6 +425,10 @@ int main(int argc, char** argv)
                         each.mapNs / 1e6, static_cast<long long>(each.rgMs), each.rgRatio(),
                         each.bytesPerHit());
         std::printf("\n");
+        std::printf("the allocator at each pass's end, in use / free in its heaps:");
+        for (const Pass& each : passes)
+            std::printf(" %.0f / %.0f", each.inUseKb / 1024.0, each.freeKb / 1024.0);
+        std::printf(" MB\n");
         // Memory the app's let-go does not give back is what the next pass would have been flattered by.
         std::printf("left in the process at each pass's start, before the bench gave it back:");
         for (const Pass& each : passes)
