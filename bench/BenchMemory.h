@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <malloc.h>
 
 // The peak resident memory in KiB since the last reset (or the start); 0 where the system does not say.
 inline qint64 peakResidentKiB()
@@ -20,10 +21,26 @@ inline qint64 peakResidentKiB()
     return 0;
 }
 
-// Sets the peak to the memory resident now, so that peakResidentKiB() right after reads the start
-// of a pass.
-inline void resetPeakResident()
+// The memory resident now, in KiB; 0 where the system does not say.
+inline qint64 residentKiB()
 {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+// Sets the peak to the memory resident now, so that peakResidentKiB() right after reads the start
+// of a pass. What the process freed before (the last pass's results) goes back to the system first:
+// left in the process, it would be reused by the pass, whose peak then reads lower by as much as
+// the allocator happened to keep. keepFreed leaves it, for a measurement of the warm allocator.
+inline void resetPeakResident(bool keepFreed = false)
+{
+    if (!keepFreed)
+        malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");

@@ -186,8 +186,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "--groups takes hex, dec or text\n");
         return 1;
     }
-    // The app leaves the allocator as it is: each pass gets fresh memory, as a run does once the
-    // last run's hits have gone back to the system. With --warm-allocator the freed memory stays in
+    // The allocator as the app sets it, and each pass on fresh memory, as a run gets once the last
+    // run's hits have gone back to the system (the bench gives back what the let-go left before it
+    // measures). With --warm-allocator the freed memory stays in
     // the process for the next pass instead, so page faults drop out of both figures.
     if (!warmAllocator)
         Disposal::returnFreedMemoryPromptly();
@@ -246,6 +247,14 @@ int main(int argc, char** argv)
         qint64 hits = 0;
         qint64 errors = 0;
         qint64 peakKb = 0;
+        // What the results hold once mapped (HitList::bytes), and what the process held at the
+        // pass's start above the first pass's start, before the bench gave freed memory back.
+        qint64 heldBytes = 0;
+        qint64 leftKb = 0;
+        // The allocator's own account at the pass's end: what it has handed out, and what lies free
+        // in its heaps (held by the process, not by the results).
+        qint64 inUseKb = 0;
+        qint64 freeKb = 0;
         qint64 rgMs = 0;
         qint64 rgHits = 0;
         QString firstError;
@@ -260,6 +269,7 @@ int main(int argc, char** argv)
     // The lines of a pass may run on several threads unless its commands both write and read
     // variables; writes then keep the last line's value through the table's ordered writes.
     bool inLineOrder = false;
+    const qint64 startKb = residentKiB();
     const auto runPass = [&] {
         Pass pass;
         QElapsedTimer timer;
@@ -271,7 +281,10 @@ int main(int argc, char** argv)
             search.setResults({});
             // The last slice's hits go on the disposal thread: not while this one is timed.
             Disposal::waitUntilDone();
-            resetPeakResident();
+            // What the let-go of the last pass's hits left in the process, as the app leaves it.
+            if (first == 0)
+                pass.leftKb = residentKiB() - startKb;
+            resetPeakResident(warmAllocator);
             const qint64 residentBefore = peakResidentKiB();
             Usage before = Usage::now();
             timer.start();
@@ -312,6 +325,10 @@ int main(int argc, char** argv)
             pass.mapNs += timer.nsecsElapsed();
             pass.mapUse += Usage::now() - before;
             pass.peakKb = std::max(pass.peakKb, peakResidentKiB() - residentBefore);
+            pass.heldBytes += search.getResults().bytes();
+            const struct mallinfo2 allocator = mallinfo2();
+            pass.inUseKb = qint64((allocator.uordblks + allocator.hblkhd) / 1024);
+            pass.freeKb = qint64(allocator.fordblks / 1024);
             pass.errors += outcome.recordingErrors.size() + outcome.mappingErrors.size();
             if (pass.firstError.isEmpty())
                 pass.firstError =
@@ -337,7 +354,7 @@ int main(int argc, char** argv)
         std::printf("searched and mapped as one whole file, as a run does\n");
     std::printf("%s\n", warmAllocator
                             ? "freed memory kept for the next pass (--warm-allocator, not as the app does)"
-                            : "each pass on fresh memory, as the app's allocator gives it");
+                            : "each pass on fresh memory: what the last one freed is given back first");
     const BenchCase cases[] = {
         {"value", mappingView(groups), "5 actions per hit", "5 commands per hit"},
         {"control", controlView(), "if gating var, macro", "var on half, macro of 3"},
@@ -399,12 +416,24 @@ int main(int argc, char** argv)
         // A later pass may reuse memory an earlier one left in the process: the largest is the fair one.
         std::printf("largest peak of the passes:                          %9.1f MB = %.0f bytes per hit\n",
                     largestKb / 1024.0, median.hits ? largestKb * 1024.0 / double(median.hits) : 0.0);
+        std::printf(
+            "held by the results after the pass (blocks and kept lines): %.1f MB = %.0f bytes per hit\n",
+            median.heldBytes / 1048576.0, median.hits ? double(median.heldBytes) / double(median.hits) : 0.0);
         std::printf("each pass: ");
         for (const Pass& each : passes)
             std::printf("[%.0f+%.0f ms vs rg %lld ms = %.2f, %.0f B/hit] ", each.searchNs / 1e6,
                         each.mapNs / 1e6, static_cast<long long>(each.rgMs), each.rgRatio(),
                         each.bytesPerHit());
         std::printf("\n");
+        std::printf("the allocator at each pass's end, in use / free in its heaps:");
+        for (const Pass& each : passes)
+            std::printf(" %.0f / %.0f", each.inUseKb / 1024.0, each.freeKb / 1024.0);
+        std::printf(" MB\n");
+        // Memory the app's let-go does not give back is what the next pass would have been flattered by.
+        std::printf("left in the process at each pass's start, before the bench gave it back:");
+        for (const Pass& each : passes)
+            std::printf(" %.1f", each.leftKb / 1024.0);
+        std::printf(" MB\n");
         if (split) {
             std::printf("the same pass, recorded and mapped one after the other:\n");
             std::printf("  recording alone:                                   %9.1f ms (%.2f x the search)",

@@ -374,6 +374,10 @@ int main(int argc, char** argv)
     qint64 heldBytes = 0;
     qint64 totalHits = 0;
     std::vector<qint64> letGoMs;
+    // What the process held at each run's start above the first one's, before the bench gave freed
+    // memory back: what the app's let-go of the last run's hits left in it.
+    std::vector<qint64> leftKb;
+    const qint64 startKb = residentKiB();
     for (int run = 0; run < runs; ++run) {
         rgMs[0] = rgCountMs(p.literal, path, &rgCounts[0]);
         rgMs[1] = rgCountMs(p.twoGroups, path, &rgCounts[1]);
@@ -388,6 +392,7 @@ int main(int argc, char** argv)
             letGoMs.push_back(letGo.elapsed());
         // Their memory is given back before the next run is measured.
         Disposal::waitUntilDone();
+        leftKb.push_back(residentKiB() - startKb);
         // The peak from the memory the open file holds now, the window's own state included.
         resetPeakResident();
         const qint64 before = peakResidentKiB();
@@ -468,6 +473,10 @@ int main(int argc, char** argv)
                 "hit (largest %.1f MB)\n",
                 runs, peakKb / 1024.0, static_cast<long long>(totalHits),
                 totalHits ? peakKb * 1024.0 / double(totalHits) : 0.0, sortedPeaks.back() / 1024.0);
+    std::printf("left in the process at each run's start, before the bench gave it back:");
+    for (const qint64 left : leftKb)
+        std::printf(" %.1f", left / 1024.0);
+    std::printf(" MB\n");
     std::printf(
         "progress window: %lld paints, longest gap between paints %lld ms, longest UI loop gap %lld ms\n",
         static_cast<long long>(median.paints), static_cast<long long>(median.longestPaintGapMs),

@@ -263,16 +263,41 @@ struct HitBlock::Run
 };
 
 // What a settled run keeps: per hit the end of its kept text in bytes, with the text's form in the
-// top two bits (a hit of the source's text keeps none), the texts side by side in one block, and
-// the kept spans.
+// top two bits (a hit of the source's text keeps none), the texts side by side, and the kept spans,
+// all in one lasting block: it stays while the records of the runs after it are made and freed.
 struct HitBlock::Settled
 {
-    std::vector<quint32> entries;
-    std::unique_ptr<char[]> bytes;
+    Settled(qsizetype hits, size_t kept, size_t text)
+        : count(hits), spanCount(kept),
+          room(SlabRooms::takeLasting(size_t(hits) * sizeof(quint32) * (kept > 0 ? 2 : 1) +
+                                      kept * sizeof(KeptSpan) + text)),
+          textBytes(text)
+    {
+        static_assert(alignof(KeptSpan) == alignof(quint32), "the kept spans follow their ends");
+        entries = static_cast<quint32*>(room);
+        quint32* after = entries + hits;
+        if (kept > 0) {
+            spanEnds = after;
+            spans = reinterpret_cast<KeptSpan*>(after + hits);
+            bytes = reinterpret_cast<char*>(spans + kept);
+        } else {
+            bytes = reinterpret_cast<char*>(after);
+        }
+    }
+    ~Settled() { SlabRooms::give(room); }
+    Settled(const Settled&) = delete;
+    Settled& operator=(const Settled&) = delete;
+
+    const qsizetype count;
+    const size_t spanCount;
+    void* const room;
+    const size_t textBytes;
+    quint32* entries = nullptr;
+    // Per hit, the end of its spans in spans; none when the run keeps none.
+    quint32* spanEnds = nullptr;
+    KeptSpan* spans = nullptr;
+    char* bytes = nullptr;
     qint64 longest = 0;
-    // Per hit, the end of its spans in spans; empty when the run keeps none.
-    std::vector<quint32> spanEnds;
-    std::vector<KeptSpan> spans;
     std::vector<CmdList> commands;
 
     Form form(qsizetype j) const { return Form(entries[size_t(j)] >> kFormShift); }
@@ -280,7 +305,7 @@ struct HitBlock::Settled
     quint32 end(qsizetype j) const { return entries[size_t(j)] & kEndMask; }
     bool hasSpans(qsizetype j) const
     {
-        return !spanEnds.empty() && spanEnds[size_t(j)] > (j == 0 ? 0 : spanEnds[size_t(j) - 1]);
+        return spanEnds && spanEnds[size_t(j)] > (j == 0 ? 0 : spanEnds[size_t(j) - 1]);
     }
     bool spliced(qsizetype j) const { return form(j) >= Form::SplicedLatin1; }
     // Hit j's kept text into out; false when it keeps none. source: the hit's text as its source
@@ -290,7 +315,7 @@ struct HitBlock::Settled
         const Form kept = form(j);
         if (kept == Form::Source)
             return false;
-        const char* from = bytes.get() + begin(j);
+        const char* from = bytes + begin(j);
         const qsizetype size = qsizetype(end(j) - begin(j));
         if (kept >= Form::SplicedLatin1) {
             quint32 shared[2];
@@ -335,10 +360,8 @@ struct HitBlock::Settled
     }
     qint64 bytesHeld() const
     {
-        return qint64(sizeof(Settled) + entries.capacity() * sizeof(quint32) +
-                      (entries.empty() ? 0 : end(qsizetype(entries.size()) - 1)) +
-                      spanEnds.capacity() * sizeof(quint32) + spans.capacity() * sizeof(KeptSpan) +
-                      commands.capacity() * sizeof(CmdList));
+        return qint64(sizeof(Settled) + size_t(count) * sizeof(quint32) * (spanEnds ? 2 : 1) +
+                      spanCount * sizeof(KeptSpan) + textBytes + commands.capacity() * sizeof(CmdList));
     }
 };
 
@@ -349,6 +372,10 @@ struct HitBlock::RunTable
     {
         for (auto& run : runs)
             delete run.load(std::memory_order_relaxed);
+        // A settled run's kept state goes here and not through the disposal thread's queue; it
+        // counts as a run all the same, so that a large let-go gives its memory back.
+        Disposal::countDestroyedHere(qulonglong(
+            std::count_if(settled.begin(), settled.end(), [](const auto& kept) { return bool(kept); })));
     }
     RunTable(const RunTable&) = delete;
     RunTable& operator=(const RunTable&) = delete;
@@ -1048,15 +1075,17 @@ void HitBlock::settleRun(size_t r, SpanFilter keep) const
         return;
     std::shared_ptr<Settled> settled;
     if (changed || spans > 0) {
-        settled = std::make_shared<Settled>();
-        settled->entries.resize(size_t(count));
-        // Written in this thread's room first: the run keeps just the bytes it uses.
+        // Written in this thread's rooms first: the run keeps just what it uses, in one block.
         thread_local std::vector<char> room;
+        thread_local std::vector<quint32> entries;
+        thread_local std::vector<quint32> spanEnds;
+        thread_local std::vector<KeptSpan> keptSpans;
         room.resize(size_t(std::max<qint64>(bytes, 1)));
-        if (spans > 0) {
-            settled->spanEnds.resize(size_t(count));
-            settled->spans.reserve(size_t(spans));
-        }
+        entries.resize(size_t(count));
+        spanEnds.resize(spans > 0 ? size_t(count) : 0);
+        keptSpans.clear();
+        std::vector<CmdList> commands;
+        qint64 longest = 0;
         quint32 at = 0;
         for (qsizetype j = 0; j < count; ++j) {
             const RunLine& made = lines.lines[size_t(j)];
@@ -1064,7 +1093,7 @@ void HitBlock::settleRun(size_t r, SpanFilter keep) const
             if (!made.unchanged()) {
                 QStringView text(made.line.lineText);
                 char* to = room.data() + at;
-                settled->longest = std::max<qint64>(settled->longest, text.size());
+                longest = std::max<qint64>(longest, text.size());
                 // The start and end the line shares with the text it was made from.
                 const QStringView source(made.made);
                 const qsizetype most = std::min(text.size(), source.size());
@@ -1096,7 +1125,7 @@ void HitBlock::settleRun(size_t r, SpanFilter keep) const
                     at += quint32(utf8.size());
                 }
             }
-            settled->entries[size_t(j)] = at | (quint32(form) << kFormShift);
+            entries[size_t(j)] = at | (quint32(form) << kFormShift);
             if (spans == 0)
                 continue;
             for (const LineMetaData& span : made.line.metaData) {
@@ -1105,21 +1134,27 @@ void HitBlock::settleRun(size_t r, SpanFilter keep) const
                 // The spans of one action share its command: the run keeps each list once.
                 constexpr quint32 kLookedAt = 32;
                 quint32 index = 0;
-                while (index < settled->commands.size() && index < kLookedAt &&
-                       !settled->commands[index].sameAs(span.cmds))
+                while (index < commands.size() && index < kLookedAt && !commands[index].sameAs(span.cmds))
                     ++index;
                 if (index == kLookedAt)
-                    index = quint32(settled->commands.size());
-                if (index == settled->commands.size())
-                    settled->commands.push_back(span.cmds);
-                settled->spans.push_back(KeptSpan{span.startIdx, span.endIdx, index});
+                    index = quint32(commands.size());
+                if (index == commands.size())
+                    commands.push_back(span.cmds);
+                keptSpans.push_back(KeptSpan{span.startIdx, span.endIdx, index});
             }
-            settled->spanEnds[size_t(j)] = quint32(settled->spans.size());
+            spanEnds[size_t(j)] = quint32(keptSpans.size());
         }
-        settled->bytes.reset(new char[std::max<size_t>(at, 1)]);
-        std::memcpy(settled->bytes.get(), room.data(), at);
-        settled->spans.shrink_to_fit();
-        settled->commands.shrink_to_fit();
+        settled = std::make_shared<Settled>(count, keptSpans.size(), size_t(at));
+        std::memcpy(settled->entries, entries.data(), size_t(count) * sizeof(quint32));
+        if (settled->spanEnds) {
+            std::memcpy(settled->spanEnds, spanEnds.data(), size_t(count) * sizeof(quint32));
+            std::memcpy(static_cast<void*>(settled->spans), keptSpans.data(),
+                        keptSpans.size() * sizeof(KeptSpan));
+        }
+        std::memcpy(settled->bytes, room.data(), at);
+        settled->longest = longest;
+        commands.shrink_to_fit();
+        settled->commands = std::move(commands);
     }
     table.settled[r] = std::move(settled);
     table.runs[r].store(nullptr, std::memory_order_release);

@@ -159,6 +159,12 @@ void Disposal::later(void* item, void (*destroy)(void*))
         Disposer::instance().hand(item, destroy);
 }
 
+void Disposal::countDestroyedHere(unsigned long long things)
+{
+    if (tDisposing)
+        tDestroyedInPlace += things;
+}
+
 bool Disposal::hasItsOwnThread()
 {
 #if defined(__SANITIZE_THREAD__)

@@ -38,6 +38,10 @@ void leaveTheRestAtExit();
 // Returns once everything handed over before the call has been destroyed.
 void waitUntilDone();
 
+// Counts things that a destructor running on the disposal thread let go of itself, without handing
+// them over (a table of a block's runs), towards giving memory back; elsewhere it counts nothing.
+void countDestroyedHere(unsigned long long things);
+
 // How often the disposal thread has given freed memory back to the system: it does once the
 // queue is empty after trimAfter() things or more were destroyed, counting what they held.
 unsigned long long trimsSoFar();

@@ -76,13 +76,14 @@ inline QString sharedPart(const QString& text, qsizetype start, qsizetype length
 
 // Texts kept in few large buffers instead of one allocation each: keep() copies a text into the
 // current buffer and hands back a text that shares it (a copy-on-write text like any other: a
-// change gives it a buffer of its own). A buffer goes when the last text in it goes. Buffers are
-// large: a run keeps millions of mapped lines, and each new buffer grows the heap by a system call
-// that every thread's page faults wait for.
+// change gives it a buffer of its own). A buffer goes when the last text in it goes. A buffer holds
+// a few hundred lines: one allocation each would cost a run of millions of mapped lines dearly, and
+// a larger buffer would be held, with all the room in it, by the last of its texts that a walk still
+// maps while the others have long been kept elsewhere.
 class Arena
 {
 public:
-    static constexpr qsizetype kChunkChars = 256 << 10;
+    static constexpr qsizetype kChunkChars = 32 << 10;
 
     QString keep(QStringView text)
     {

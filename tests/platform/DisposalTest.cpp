@@ -181,3 +181,31 @@ TEST(Disposal, ALargeLetGoGivesTheFreedMemoryBackCountingWhatTheItemsHeld)
     EXPECT_EQ(letGoOfABlockOf(Disposal::trimAfter()), afterSecond);
     Disposal::keepFreedMemory(false);
 }
+
+// A destructor on the disposal thread that lets go of its parts itself (as a block's table frees
+// what its settled runs kept) counts them towards giving memory back; one elsewhere counts nothing.
+TEST(Disposal, PartsADestructorLetsGoOfItselfCountTowardsGivingMemoryBack)
+{
+    if (!Disposal::hasItsOwnThread())
+        GTEST_SKIP() << "without the disposal thread things are destroyed where they are let go";
+    struct Block
+    {
+        unsigned long long parts;
+        ~Block() { Disposal::countDestroyedHere(parts); }
+    };
+    // From a fresh count: as many things as give memory back, handed over one by one.
+    for (unsigned long long i = 0; i < Disposal::trimAfter(); ++i)
+        Disposal::deleteLater<int>(new int(0));
+    Disposal::waitUntilDone();
+    const unsigned long long before = Disposal::trimsSoFar();
+    Disposal::deleteLater<Block>(new Block{Disposal::trimAfter()});
+    Disposal::waitUntilDone();
+    const unsigned long long afterLarge = Disposal::trimsSoFar();
+    EXPECT_GT(afterLarge, before);
+    {
+        const Block here{Disposal::trimAfter()};
+    }
+    Disposal::deleteLater<Block>(new Block{1});
+    Disposal::waitUntilDone();
+    EXPECT_EQ(Disposal::trimsSoFar(), afterLarge) << "parts let go of on another thread are not counted";
+}
