@@ -21,8 +21,8 @@
 namespace {
 
 constexpr qint64 kWindow = 256 << 10;
-// A read of the file costs about as much as copying a few more kilobytes: a walk whose lines lie
-// further apart than this is served cheaper by small reads, and a window that served few lines for
+// A read of the file costs about as much as copying ten kilobytes more: a walk whose lines lie
+// further apart than this is served cheaper by small reads, so a window that served few lines for
 // its size is followed by a smaller one.
 constexpr qint64 kBytesPerLineServed = 16 << 10;
 constexpr qint64 kSmallWindow = 4 << 10;
