@@ -21,15 +21,22 @@
 namespace {
 
 constexpr qint64 kWindow = 256 << 10;
+// A read of the file costs about as much as copying ten kilobytes more: a walk whose lines lie
+// further apart than this is served cheaper by small reads, so a window that served few lines for
+// its size is followed by a smaller one.
+constexpr qint64 kBytesPerLineServed = 16 << 10;
+constexpr qint64 kSmallWindow = 4 << 10;
 
 // The bytes of recent hits on this thread: records made one after another mostly lie close
-// together in the file, so one read serves many of them.
+// together in the file, so one read serves many of them. A walk that skips most lines reads less
+// at a time.
 struct ReadWindow
 {
     const LineIndex* source = nullptr;
     quint64 sourceId = 0;
     qint64 begin = 0;
     qint64 size = 0;
+    qint64 served = 0;
     std::vector<char> bytes;
 };
 
@@ -735,14 +742,19 @@ const char* HitBlock::windowBytes(qint64 position, qint64 length, qint64& availa
         position + length > window.begin + window.size) {
         const Record& last = mRecords.back();
         const qint64 blockEnd = mBaseOffset + last.offset + last.length;
-        const qint64 want = std::max(length, std::min(kWindow, blockEnd - position));
-        window.bytes.resize(size_t(std::max<qint64>(want, 1)));
+        const qint64 reach = std::clamp((window.served - 1) * kBytesPerLineServed, kSmallWindow, kWindow);
+        const qint64 want = std::max(length, std::min(reach, blockEnd - position));
+        // Never made smaller: a vector that grows again clears what it grows by.
+        if (window.bytes.size() < size_t(want) || window.bytes.empty())
+            window.bytes.resize(size_t(std::max<qint64>(want, 1)));
         const qint64 got = mSource ? mSource->readInto(position, want, window.bytes.data()) : -1;
         window.source = mSource.get();
         window.sourceId = id;
         window.begin = position;
         window.size = std::max<qint64>(got, 0);
+        window.served = 0;
     }
+    ++window.served;
     available = std::clamp<qint64>(window.begin + window.size - position, 0, length);
     return window.bytes.data() + (position - window.begin);
 }
@@ -1222,6 +1234,34 @@ const QString& HitBlock::text(qsizetype k, QString& buffer) const
         }
     }
     return fileText(k, buffer);
+}
+
+bool HitBlock::sourceBytes(qsizetype k, SourceBytes& bytes) const
+{
+    if (mExplicit)
+        return false;
+    const Record& record = mRecords[size_t(k)];
+    if (const RunTable* table = mTable.load(std::memory_order_acquire)) {
+        // A record's text may be another one; a settled run tells which lines kept their source's.
+        const size_t r = size_t(k / kRunHits);
+        if (table->runs[r].load(std::memory_order_acquire))
+            return false;
+        if (const Settled* settled = table->settled[r].get();
+            settled && settled->form(k % kRunHits) != Form::Source)
+            return false;
+    }
+    if (mParent)
+        return mParent->sourceBytes(qsizetype(record.offset), bytes);
+    if (Kind(record.info >> kIndexBits) == Kind::Replaced || !mSource)
+        return false;
+    const qint64 position = mBaseOffset + record.offset;
+    qint64 available = 0;
+    bytes.data = windowBytes(position, record.length, available);
+    bytes.length = qsizetype(available);
+    bytes.readable = qsizetype(std::max<qint64>(available, tWindow.begin + tWindow.size - position));
+    bytes.position = position;
+    bytes.file = mSource.get();
+    return true;
 }
 
 qint64 HitBlock::longestText(qsizetype first, qsizetype end, qint64 atLeast) const

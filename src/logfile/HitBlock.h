@@ -130,6 +130,11 @@ public:
     // text, else what its settled run kept, else the file's line decoded into buffer (which is then
     // returned). A hit without a line reads as its record's message.
     const QString& text(qsizetype k, QString& buffer) const;
+    // Hit k's text as the file's bytes, when text() is those bytes decoded (a line no mapping
+    // changed, of the file or of the parent's hit), read through this thread's window over the file
+    // with what follows the line there, and valid until the next read of it on this thread; false
+    // when text() is another text.
+    bool sourceBytes(qsizetype k, SourceBytes& bytes) const;
     // Asks the memory for what text() reads of the records a few hits after k, in a block of records
     // made elsewhere: each lies a hop or two away in the heap.
     void prefetchAfter(qsizetype k) const;

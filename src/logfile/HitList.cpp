@@ -154,15 +154,32 @@ const QString& HitList::text(qsizetype i, QString& buffer) const
     return mBlocks[b]->text(k, buffer);
 }
 
+bool HitList::sourceBytes(qsizetype i, SourceBytes& bytes) const
+{
+    const auto [b, k] = locate(i);
+    return mBlocks[b]->sourceBytes(k, bytes);
+}
+
+void HitList::Reader::seek(qsizetype i)
+{
+    const auto [b, k] = mList->locate(i);
+    mBlock = mList->mBlocks[b].get();
+    mBegin = i - k;
+    mEnd = mBegin + mBlock->size();
+    mMadeElsewhere = mBlock->holdsRecords();
+}
+
+bool HitList::Reader::bytes(qsizetype i, SourceBytes& bytes)
+{
+    if (i < mBegin || i >= mEnd || !mBlock)
+        seek(i);
+    return mBlock->sourceBytes(i - mBegin, bytes);
+}
+
 const QString& HitList::Reader::text(qsizetype i)
 {
-    if (i < mBegin || i >= mEnd || !mBlock) {
-        const auto [b, k] = mList->locate(i);
-        mBlock = mList->mBlocks[b].get();
-        mBegin = i - k;
-        mEnd = mBegin + mBlock->size();
-        mMadeElsewhere = mBlock->holdsRecords();
-    }
+    if (i < mBegin || i >= mEnd || !mBlock)
+        seek(i);
     // Only a walk line after line reads the records asked for ahead.
     if (mMadeElsewhere && i == mLast + 1)
         mBlock->prefetchAfter(i - mBegin);

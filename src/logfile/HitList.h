@@ -8,6 +8,19 @@
 #include <vector>
 
 class HitBlock;
+class LineIndex;
+
+// A hit's text where the file holds it, when the results show the file's line as it is (see
+// HitBlock::sourceBytes): data points at the line's first byte, and readable bytes from there on
+// (the line's length and more, those after it) are at hand, the line standing at position in file.
+struct SourceBytes
+{
+    const char* data = nullptr;
+    qsizetype length = 0;
+    qsizetype readable = 0;
+    qint64 position = 0;
+    const LineIndex* file = nullptr;
+};
 
 // The results of a search: blocks of hits in order, one per chunk of the file search, and blocks of
 // records made elsewhere. It reads like a list of shared records: element i is hit i's record, made
@@ -109,11 +122,16 @@ public:
     public:
         explicit Reader(const HitList& list) : mList(&list) {}
         const QString& text(qsizetype i);
+        // Hit i's text as the file's bytes when text(i) is those bytes decoded, else false
+        // (HitBlock::sourceBytes); valid until the next read on this thread.
+        bool bytes(qsizetype i, SourceBytes& bytes);
         // Asks the memory for one hop of what text(i) will read (HitBlock::prefetchHop), for a walk
         // that skips lines.
         void prefetch(qsizetype i, int hop);
 
     private:
+        void seek(qsizetype i);
+
         const HitList* mList;
         const HitBlock* mAhead = nullptr;
         qsizetype mAheadBegin = 0;
@@ -166,6 +184,8 @@ public:
     bool holdsRecord(qsizetype i) const;
     // Hit i's text as the results show it, without making a record (see HitBlock::text).
     const QString& text(qsizetype i, QString& buffer) const;
+    // Hit i's text as the file's bytes when text() is those bytes decoded (HitBlock::sourceBytes).
+    bool sourceBytes(qsizetype i, SourceBytes& bytes) const;
     // The length in characters of the longest text of the hits.
     qint64 longestText() const;
     // Counts hits first..end-1 as finished, so that the runs of hits all of whose hits are give up

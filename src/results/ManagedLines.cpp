@@ -64,6 +64,12 @@ const QString& ManagedLines::Reader::text(qsizetype i)
     return line ? line->lineText : mEmpty;
 }
 
+bool ManagedLines::Reader::bytes(qsizetype i, SourceBytes& bytes)
+{
+    mLines->check(i);
+    return mHits && mHits->bytes(i, bytes);
+}
+
 void ManagedLines::Reader::prefetch(qsizetype i, int hop)
 {
     if (mHits) {

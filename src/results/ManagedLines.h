@@ -31,6 +31,10 @@ public:
     public:
         explicit Reader(const ManagedLines& lines);
         const QString& text(qsizetype i);
+        // Line i's text as the file's UTF-8 bytes (or whatever else the file holds), when text(i)
+        // is those bytes decoded: a hit no mapping changed. False otherwise; text(i) reads it then.
+        // Valid until the next read of lines on this thread. Throws as text does.
+        bool bytes(qsizetype i, SourceBytes& bytes);
         // Asks the memory for one hop of what text(i) will read: 0 the record, 1 the line, 2 the
         // text; for a walk that skips lines, a few lines ahead of each hop's read.
         void prefetch(qsizetype i, int hop);

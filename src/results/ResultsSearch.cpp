@@ -23,6 +23,20 @@ constexpr qint64 kPartLines = ResultsSearchIndex::kPartLines;
 // Past this share of lines passing the signatures, the lines are read in order instead.
 constexpr double kMostLines = 0.4;
 
+// Bytes of the first lines that read as the file holds them, to tell the literal's rare bytes.
+QByteArray sampleOf(const ManagedLines& lines)
+{
+    constexpr qsizetype kSampleLines = 64;
+    QByteArray sample;
+    ManagedLines::Reader reader(lines);
+    for (qsizetype i = 0; i < std::min(kSampleLines, lines.size()); ++i) {
+        SourceBytes bytes;
+        if (reader.bytes(i, bytes))
+            sample.append(bytes.data, bytes.length);
+    }
+    return sample;
+}
+
 } // namespace
 
 ResultsSearch::LiteralFinder::LiteralFinder(QString literal) : mLiteral(std::move(literal)) {}
@@ -66,6 +80,28 @@ bool ResultsSearch::LiteralFinder::in(QStringView text) const
     return false;
 }
 
+std::optional<ResultsSearch::ByteFinder> ResultsSearch::ByteFinder::of(const QString& literal,
+                                                                       const QByteArray& sample)
+{
+    if (literal.isEmpty() || !QtPrivate::isAscii(literal))
+        return std::nullopt;
+    return ByteFinder(LiteralScan({literal.toLatin1()}, false, sample), literal.size());
+}
+
+bool ResultsSearch::ByteFinder::in(const SourceBytes& line)
+{
+    const qint64 end = line.position + line.length;
+    // What was looked at tells about the line unless the literal stood before it there.
+    if (line.file != mFile || line.position < mFrom || end > mTo || (mAt >= 0 && mAt < line.position)) {
+        const qint64 at = mScan.find(line.data, line.readable, 0);
+        mFile = line.file;
+        mFrom = line.position;
+        mTo = line.position + line.readable;
+        mAt = at < 0 ? -1 : line.position + at;
+    }
+    return mAt >= 0 && mAt + mSize <= end;
+}
+
 std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString& pattern,
                                         const ResultsSearchIndex* index, const std::atomic<bool>* cancel,
                                         UnsearchedLines* unsearched)
@@ -88,13 +124,17 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
     // The longest text every match holds is looked for first; the engine reads only the lines that
     // hold it, and none at all when the pattern is that text.
     std::optional<LiteralFinder> finder;
+    // Lines that read as the file holds them are looked at in its bytes first, undecoded.
+    std::optional<ByteFinder> byteFinder;
     {
         QString longest;
         for (const QString& run : ResultsSearchIndex::requiredLiterals(pattern))
             if (run.size() > longest.size())
                 longest = run;
-        if (!longest.isEmpty())
+        if (!longest.isEmpty()) {
             finder.emplace(longest);
+            byteFinder = ByteFinder::of(longest, sampleOf(lines));
+        }
     }
     const bool plain = finder && RequiredLiterals::isPlainText(pattern);
 
@@ -111,6 +151,7 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
             matcher->setStop([&] { return cancelled() || stopped.load(std::memory_order_relaxed); });
         }
         ManagedLines::Reader reader(lines);
+        std::optional<ByteFinder> bytesFinder = byteFinder;
         std::vector<qint64> candidates;
         for (qint64 part = nextPart.fetch_add(1); part < parts && !stopped.load(std::memory_order_relaxed);
              part = nextPart.fetch_add(1)) {
@@ -118,9 +159,23 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
             const qint64 end = std::min(count, begin + kPartLines);
             std::vector<qint64>& mine = found[size_t(part)];
             UnsearchedLines& mineFailed = failed[size_t(part)];
-            const auto test = [&](qint64 i) {
+            // every: all lines are read, one after another; else the few the index lets pass, each
+            // looked at alone.
+            const auto test = [&](qint64 i, bool every) {
+                SourceBytes bytes;
+                const bool onBytes = bytesFinder && reader.bytes(i, bytes);
+                if (onBytes) {
+                    if (!every)
+                        bytes.readable = bytes.length;
+                    if (!bytesFinder->in(bytes))
+                        return;
+                    if (plain) {
+                        mine.push_back(i);
+                        return;
+                    }
+                }
                 const QString& text = reader.text(i);
-                if (finder && !finder->in(text))
+                if (!onBytes && finder && !finder->in(text))
                     return;
                 if (plain) {
                     mine.push_back(i);
@@ -136,17 +191,17 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
                     mineFailed.add(lines.lineNumber(i), e.message());
                 }
             };
-            const auto scan = [&](size_t n, auto positionOf) {
+            const auto scan = [&](size_t n, bool every, auto positionOf) {
                 for (size_t k = 0; k < n && !stopped.load(std::memory_order_relaxed); ++k) {
                     if (cancelled()) {
                         stopped.store(true, std::memory_order_relaxed);
                         break;
                     }
-                    test(positionOf(k));
+                    test(positionOf(k), every);
                 }
             };
             if (!required || !index->partMade(part)) {
-                scan(size_t(end - begin), [&](size_t k) { return begin + qint64(k); });
+                scan(size_t(end - begin), true, [&](size_t k) { return begin + qint64(k); });
                 continue;
             }
             // The signatures are read in order; only the lines that pass are read.
@@ -158,7 +213,7 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
             constexpr size_t kRecordAhead = 12;
             constexpr size_t kLineAhead = 8;
             constexpr size_t kTextAhead = 4;
-            scan(candidates.size(), [&](size_t k) {
+            scan(candidates.size(), false, [&](size_t k) {
                 if (k + kRecordAhead < candidates.size())
                     reader.prefetch(candidates[k + kRecordAhead], 0);
                 if (k + kLineAhead < candidates.size())

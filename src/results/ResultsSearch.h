@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/Exceptions.h"
+#include "platform/LiteralScan.h"
 #include "platform/UnsearchedLines.h"
 #include "results/ManagedLines.h"
 
 #include <QString>
 #include <QStringView>
 #include <atomic>
+#include <optional>
 #include <vector>
 
 class ResultsSearchIndex;
@@ -37,5 +39,30 @@ public:
 
     private:
         QString mLiteral;
+    };
+
+    // The same for an ASCII literal on a line's bytes, whatever they are: each ASCII character of a
+    // line's text is an ASCII byte of the file, in the same order, and every other byte decodes to
+    // characters that are not ASCII, so the text holds the literal exactly when the bytes do. Lines
+    // read one after another in the file are looked at in one look over the bytes at hand after the
+    // first: where the literal stands next tells for all the lines before. One per thread.
+    class ByteFinder
+    {
+    public:
+        // None when the literal is not ASCII. sample: bytes like those to be searched.
+        static std::optional<ByteFinder> of(const QString& literal, const QByteArray& sample);
+        bool in(const SourceBytes& line);
+
+    private:
+        ByteFinder(LiteralScan scan, qsizetype size) : mScan(std::move(scan)), mSize(size) {}
+
+        LiteralScan mScan;
+        qsizetype mSize;
+        // The bytes [mFrom, mTo) of mFile looked at last, and where the literal first stands in them
+        // (-1: nowhere).
+        const LineIndex* mFile = nullptr;
+        qint64 mFrom = 0;
+        qint64 mTo = 0;
+        qint64 mAt = -1;
     };
 };

@@ -2,6 +2,7 @@
 
 #include "platform/ParallelFor.h"
 #include "platform/RequiredLiterals.h"
+#include "platform/TextBuffers.h"
 
 namespace {
 
@@ -24,20 +25,23 @@ inline void setBit(ResultsSearchIndex::Mask& mask, unsigned bit)
     mask[bit >> 6] |= quint64(1) << (bit & 63);
 }
 
-} // namespace
-
-ResultsSearchIndex::Mask ResultsSearchIndex::maskOf(QStringView text)
+template <class Unit> ResultsSearchIndex::Mask maskOfUnits(const Unit* u, qsizetype n)
 {
-    Mask mask{0, 0, 0, 0};
-    const char16_t* u = text.utf16();
-    const qsizetype n = text.size();
+    ResultsSearchIndex::Mask mask{0, 0, 0, 0};
     for (qsizetype k = 2; k < n; ++k) {
-        setBit(mask, bitOf(u[k - 2], u[k - 1], u[k]));
+        setBit(mask, bitOf(char16_t(u[k - 2]), char16_t(u[k - 1]), char16_t(u[k])));
         // A long line soon has every bit: nothing more to learn from it.
         if ((k & 63) == 0 && (mask[0] & mask[1] & mask[2] & mask[3]) == ~quint64(0))
             break;
     }
     return mask;
+}
+
+} // namespace
+
+ResultsSearchIndex::Mask ResultsSearchIndex::maskOf(QStringView text)
+{
+    return maskOfUnits(text.utf16(), text.size());
 }
 
 ResultsSearchIndex::ResultsSearchIndex(const ManagedLines& lines)
@@ -83,7 +87,13 @@ bool ResultsSearchIndex::make(const ManagedLines& lines, const std::atomic<bool>
                     if (cancel && cancel->load(std::memory_order_relaxed))
                         return;
                 }
-                mMasks[size_t(i)] = maskOf(reader.text(i));
+                // A line of ASCII bytes as the file holds them has their characters: its runs are
+                // read there, undecoded.
+                SourceBytes bytes;
+                mMasks[size_t(i)] =
+                    reader.bytes(i, bytes) && TextBuffers::isAscii(bytes.data, bytes.length)
+                        ? maskOfUnits(reinterpret_cast<const quint8*>(bytes.data), bytes.length)
+                        : maskOf(reader.text(i));
             }
             mMade[size_t(part)].store(1, std::memory_order_release);
             mPartsMade.fetch_add(1, std::memory_order_acq_rel);

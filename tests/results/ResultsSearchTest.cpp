@@ -1,10 +1,13 @@
 #include "results/ResultsSearch.h"
 
+#include "logfile/DynamicBuffer.h"
 #include "platform/Pcre2Regex.h"
 #include "results/ResultFixtures.h"
 #include "results/ResultsSearchIndex.h"
 
+#include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
@@ -217,4 +220,58 @@ TEST(ResultsSearch, ACancelEndsASearchInsideARunawayMatchOfALongLine)
     std::atomic<bool> cancel{false};
     EXPECT_EQ(ResultsSearch::find(ManagedLines(lines), QStringLiteral(R"((?=\w+\d))"), nullptr, &cancel),
               plainMatch(lines, QStringLiteral(R"((?=\w+\d))")));
+}
+
+// Lines a search of a file found are searched in the file's bytes where they read as the file
+// holds them: the lines found are those whose text, as the results show it, matches. ASCII, other
+// UTF-8, invalid UTF-8 and a byte order mark, lines given another text since, on one thread and many.
+TEST(ResultsSearch, TheLinesOfAFileSearchMatchAPlainMatchOfTheirTexts)
+{
+    static const char* const tails[] = {"ERROR queue drained",
+                                        "caf\xc3\xa9 ERROR \xf0\x9f\x98\x80",
+                                        "bad \xc3"
+                                        "ERROR \xff here",
+                                        "\xe2\x82"
+                                        "ERRO"
+                                        "R split",
+                                        "checksum mismatch detected",
+                                        "nothing to see"};
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.log");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\xef\xbb\xbf"
+                   "ERROR after a mark\n");
+        QRandomGenerator random(5);
+        for (int i = 1; i < 60000; ++i)
+            file.write("id=" + QByteArray::number(i) + " took=" + QByteArray::number(random.bounded(1000)) +
+                       "ms " + tails[random.bounded(6)] + '\n');
+    }
+    for (const qint64 count : {qint64(500), qint64(60000)}) {
+        DynamicBuffer buffer{QFileInfo(path)};
+        SearchResults hits = buffer.doSearch(0, count - 1, QStringLiteral("^(id=\\d*7 )?"), {});
+        ASSERT_EQ(hits.size(), count);
+        // A few lines take another text, as a mapping gives them.
+        for (qsizetype i = 3; i < hits.size(); i += 97)
+            hits[i]->lineDesc->lineText = QStringLiteral("mapped ERROR line ") + QString::number(i);
+        const ManagedLines shown(hits);
+        LineList texts;
+        ManagedLines::Reader reader(shown);
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            SourceBytes bytes;
+            if (reader.bytes(i, bytes)) {
+                ASSERT_EQ(QString::fromUtf8(bytes.data, bytes.length), shown.text(i)) << i;
+            }
+            texts.append(makeLine(i, shown.text(i)));
+        }
+        const auto index = ResultsSearchIndex::build(shown);
+        for (const QString& pattern :
+             kPatterns + QStringList{"ERROR", "ERROR ", "R s", "mapped ERROR", "\u00e9 ERROR"}) {
+            const std::vector<qint64> expected = plainMatch(texts, pattern);
+            EXPECT_EQ(ResultsSearch::find(shown, pattern), expected) << pattern.toStdString() << " " << count;
+            EXPECT_EQ(ResultsSearch::find(shown, pattern, index.get()), expected)
+                << pattern.toStdString() << " " << count;
+        }
+    }
 }
