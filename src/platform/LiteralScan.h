@@ -40,6 +40,15 @@ private:
     unsigned bucketsAt(const char* data, qint64 p) const;
 
     QList<QByteArray> mNeedles;
+    // Per needle its first eight bytes (fewer when shorter) as one word, for a compare in one step:
+    // a place holds them where (word there | fold) ^ bytes has no bit of mask.
+    struct Head
+    {
+        quint64 bytes = 0;
+        quint64 mask = 0;
+        quint64 fold = 0;
+    };
+    std::vector<Head> mHeads;
     bool mCaseless;
     bool mAvx2;
     // One needle: the two places in it looked for, their bytes and the bit a letter's case sets.
