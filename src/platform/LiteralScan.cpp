@@ -93,11 +93,41 @@ LiteralScan::LiteralScan(QList<QByteArray> needles, bool caseless, const QByteAr
     for (const QByteArray& needle : mNeedles)
         shortest = std::min(shortest, needle.size());
     mPrefix = int(std::min<qsizetype>(3, shortest));
+    // Each needle is told by the run of mPrefix bytes in it that the sample holds least often: where
+    // its first bytes stand in many places that hold no needle ("tim" of "timed out" for "timeout"),
+    // each such place would cost a compare.
+    const auto lower = [&](unsigned char c) -> unsigned char { return c | fold(c); };
+    const auto keyOf = [&](const char* at) {
+        quint32 key = 0;
+        for (int k = 0; k < mPrefix; ++k)
+            key = key << 8 | lower(static_cast<unsigned char>(at[k]));
+        return (key * 2654435761u) >> 16;
+    };
+    std::vector<quint16> seen(size_t(1) << 16, 0);
+    for (qsizetype p = 0; p + mPrefix <= sample.size(); ++p) {
+        quint16& count = seen[keyOf(sample.constData() + p)];
+        count = quint16(std::min(count + 1, 0xFFFF));
+    }
+    for (int i = 0; i < mNeedles.size(); ++i) {
+        const auto countAt = [&](int o) { return int(seen[keyOf(mNeedles[i].constData() + o)]); };
+        int best = 0;
+        for (int o = 1; o + mPrefix <= mNeedles[i].size(); ++o)
+            if (countAt(o) < countAt(best))
+                best = o;
+        // Each place of the needle itself counts for every run of it: a later run pays only where
+        // the first bytes stand far more often without the needle than the later ones do, since a
+        // needle found by a later run costs a look back at the places between.
+        constexpr int kFewMore = 16;
+        if (countAt(0) <= 2 * countAt(best) + kFewMore)
+            best = 0;
+        mWindows.push_back(best);
+        mLongestWindow = std::max(mLongestWindow, best);
+    }
     for (int i = 0; i < mNeedles.size(); ++i) {
         const unsigned char bit = static_cast<unsigned char>(1u << (i % 8));
         mBuckets[size_t(i % 8)].push_back(i);
         for (int k = 0; k < mPrefix; ++k) {
-            const auto c = static_cast<unsigned char>(mNeedles[i][k]);
+            const auto c = static_cast<unsigned char>(mNeedles[i][mWindows[size_t(i)] + k]);
             // A letter's two cases differ only in the high nibble.
             const unsigned char cases[2] = {c, static_cast<unsigned char>(fold(c) ? c ^ 0x20 : c)};
             for (const unsigned char v : cases) {
@@ -134,12 +164,46 @@ bool LiteralScan::standsAt(const char* at, qint64 left, int needle) const
     return true;
 }
 
-int LiteralScan::firstOf(unsigned bits, const char* data, qint64 size, qint64 p) const
+qint64 LiteralScan::startAt(unsigned bits, const char* data, qint64 size, qint64 from, qint64 p,
+                            int* which) const
 {
-    for (int i = 0; i < mNeedles.size(); ++i)
-        if ((bits >> (i % 8)) & 1u && standsAt(data + p, size - p, i))
-            return i;
-    return -1;
+    if (mLongestWindow == 0) {
+        // Every needle told by its first bytes: the first one that stands at p is the one.
+        for (int i = 0; i < mNeedles.size(); ++i)
+            if ((bits >> (i % 8)) & 1u && p >= from && standsAt(data + p, size - p, i)) {
+                *which = i;
+                return p;
+            }
+        return -1;
+    }
+    qint64 best = -1;
+    for (int i = 0; i < mNeedles.size(); ++i) {
+        if (!((bits >> (i % 8)) & 1u))
+            continue;
+        const qint64 start = p - mWindows[size_t(i)];
+        if (start >= from && (best < 0 || start < best) && standsAt(data + start, size - start, i)) {
+            best = start;
+            *which = i;
+        }
+    }
+    return best;
+}
+
+qint64 LiteralScan::earliest(const char* data, qint64 size, qint64 from, qint64 p, qint64 start,
+                             int* which) const
+{
+    // A needle told by a later run of its bytes may start before start, or at start and come first,
+    // its run standing after p; one whose run stands before p would have been found there.
+    for (qint64 q = p + 1; q < start + mLongestWindow + 1 && q + mPrefix <= size; ++q)
+        if (const unsigned bits = bucketsAt(data, q)) {
+            int other = 0;
+            const qint64 at = startAt(bits, data, size, from, q, &other);
+            if (at >= 0 && (at < start || (at == start && other < *which))) {
+                start = at;
+                *which = other;
+            }
+        }
+    return start;
 }
 
 unsigned LiteralScan::bucketsAt(const char* data, qint64 p) const
@@ -207,11 +271,9 @@ qint64 LiteralScan::findTeddy(const char* data, qint64 size, qint64 from, int* w
         const unsigned bits = bucketsAt(data, q);
         if (bits == 0)
             continue;
-        const int found = firstOf(bits, data, size, q);
-        if (found >= 0) {
-            *which = found;
-            return q;
-        }
+        const qint64 start = startAt(bits, data, size, from, q, which);
+        if (start >= 0)
+            return mLongestWindow == 0 ? start : earliest(data, size, from, q, start, which);
     }
     return -1;
 }
@@ -374,11 +436,9 @@ LITERAL_SCAN_AVX2 qint64 LiteralScan::findTeddyAvx2(const char* data, qint64 siz
             return block;
         for (; places != 0; places &= places - 1) {
             const int k = __builtin_ctz(places);
-            const int found = firstOf(buckets[k], data, size, block + k);
-            if (found >= 0) {
-                *which = found;
-                return block + k;
-            }
+            const qint64 start = startAt(buckets[k], data, size, from, block + k, which);
+            if (start >= 0)
+                return mLongestWindow == 0 ? start : earliest(data, size, from, block + k, start, which);
         }
         i = block + 32;
     }

@@ -147,3 +147,54 @@ TEST(LiteralScan, ATextThatDiffersFromANeedleInOneByteAnywhereIsNoMatch)
         }
     }
 }
+
+// Needles told by a run of bytes inside them (the sample holds their first bytes often): a needle
+// told by a later run that starts before one found first is the one found, and of needles starting
+// at one place the first given.
+TEST(LiteralScan, NeedlesToldByTheirRarestBytesAreFoundInTheOrderTheyStand)
+{
+    struct Case
+    {
+        QList<QByteArray> needles;
+        bool caseless;
+        QByteArray sample;
+    };
+    const Case cases[] = {
+        {{"timeout", "deadlock", "handshake"}, false, "timed out tim dead dea hand han "},
+        {{"xyzab", "zab", "abq"}, false, "xyz xyz zab za ab"},
+        {{"Timeout", "DEADLOCK", "out"}, true, "TIMED time tim dead DEA OUT"},
+        {{"aaab", "aab", "ab"}, false, "aaaaaaaa"},
+        // The first told by "cde", the second by its own bytes, which stand before that in the first.
+        {{"abcdefg", "bcd"}, false, "abc abc bcd "},
+        {{"bcd", "abcdefg", "cdefg"}, true, "ABC abc BCD cde "},
+    };
+    QRandomGenerator random(20261228);
+    for (const Case& c : cases) {
+        QList<QByteArray> pieces = {" ", "x", "a", "T"};
+        for (const QByteArray& needle : c.needles) {
+            pieces += needle;
+            pieces += needle.left(needle.size() / 2 + 1);
+            pieces += needle.mid(needle.size() / 2);
+            pieces += needle.toUpper();
+        }
+        const LiteralScan scan(c.needles, c.caseless, c.sample.repeated(40));
+        for (int round = 0; round < 200; ++round) {
+            QByteArray data;
+            const int count = int(random.bounded(40));
+            for (int i = 0; i < count; ++i)
+                data += pieces[int(random.bounded(pieces.size()))];
+            for (qint64 from = 0; from <= data.size(); from += 1 + qint64(random.bounded(5))) {
+                int expectedWhich = -1;
+                const qint64 expected = plainFind(data, from, c.needles, c.caseless, expectedWhich);
+                int which = -1;
+                const qint64 found = scan.find(data.constData(), data.size(), from, &which);
+                ASSERT_EQ(found, expected)
+                    << c.needles.join('|').toStdString() << " in " << data.toStdString() << " from " << from;
+                if (found >= 0) {
+                    ASSERT_EQ(which, expectedWhich) << c.needles.join('|').toStdString() << " in "
+                                                    << data.toStdString() << " from " << from;
+                }
+            }
+        }
+    }
+}
