@@ -230,14 +230,9 @@ public:
         mRecords.clear();
         mGroups.clear();
     }
-    void reserve(qsizetype hits)
-    {
-        mRecords.reserve(size_t(hits));
-        mGroups.reserve(size_t(hits) * size_t(2 * mGroupCount));
-    }
     void add(qint64 line, qint64 offset, qint64 length, const size_t* offsets)
     {
-        if ((quint64(line) | quint64(offset) | quint64(length)) >= kUnset ||
+        if (quint64(line) >= kUnset || quint64(offset) >= kUnset || quint64(length) >= kUnset ||
             mGroups.size() >= (size_t(1) << kIndexBits) - size_t(2 * mGroupCount))
             HitBlock::notFitting(line);
         mRecords.push_back(Record{quint32(line), quint32(offset), quint32(length), quint32(mGroups.size())});
