@@ -142,6 +142,8 @@ struct Matchers
 struct SearchMatchers
 {
     Matchers pattern;
+    // The hits of the chunk at hand, where they go straight into its block.
+    HitBlock::MatchedHits hits;
     std::vector<Matchers> starts;
     std::vector<Matchers> ends;
 };
@@ -289,6 +291,7 @@ struct FileSearch::Search
         if (windowed && !anchorsOnly)
             return matchers;
         matchers.pattern = makeMatchers();
+        matchers.hits = HitBlock::MatchedHits(groupCount);
         for (size_t n : anchorNodes) {
             matchers.starts.push_back(Matchers::of(nodes[n].start, stop));
             matchers.ends.push_back(Matchers::of(nodes[n].end, stop));
@@ -539,6 +542,11 @@ qint64 lineHolding(const FileSearch::Chunk& chunk, qint64 k, qint64 at)
 {
     const std::vector<qint64>& starts = chunk.starts;
     const size_t lines = starts.size() - 1;
+    // Dense hits lie a line or a few on: a few steps line by line find them with no search.
+    constexpr size_t kWalk = 8;
+    for (size_t walked = 0; walked < kWalk; ++walked, ++k)
+        if (size_t(k) + 1 >= lines || starts[size_t(k) + 1] > at)
+            return k;
     size_t low = size_t(k);
     size_t step = 1;
     size_t high = low + 1;
@@ -713,6 +721,30 @@ std::shared_ptr<const HitBlock> blockOf(const FileSearch::Search& search,
                                                      : qsizetype(2 * found.hits.size()));
     for (const Found::Hit& hit : found.hits)
         search.addHit(*block, chunk, hit.k, found.groups.data() + hit.groups, found.replaceError);
+    return block;
+}
+
+// The block of a chunk's hits for a search without a replacement whose hits need no ordering with
+// other records: each hit is taken as it is found, while its line is at hand.
+std::shared_ptr<const HitBlock> matchedBlock(const FileSearch::Search& search,
+                                             const std::shared_ptr<const LineIndex>& index,
+                                             SearchMatchers& matchers, const FileSearch::Chunk& chunk,
+                                             Found& found)
+{
+    HitBlock::MatchedHits& hits = matchers.hits;
+    hits.clear();
+    try {
+        forEachMatchingLine(matchers.pattern, chunk, found.unsearched, [&](qint64 k, const size_t* groups) {
+            hits.add(k, chunk.starts[size_t(k)], chunk.lineLength(k), groups);
+        });
+    } catch (const CancelledException&) {
+        // The run stops before this chunk is handed over.
+        return nullptr;
+    }
+    if (hits.isEmpty())
+        return nullptr;
+    auto block = search.newBlock(index, chunk);
+    block->addMatchedHits(hits);
     return block;
 }
 
@@ -1067,12 +1099,15 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                         findWindowLines(search, own[s], work.chunk, found);
                         continue;
                     }
-                    findHits(search, own[s].pattern, work.chunk, found);
-                    if (!search.ordered()) {
-                        found.block = blockOf(search, mIndex, work.chunk, found);
-                        if (search.records && found.block)
-                            found.block->makeRecords(work.chunk.data, work.chunk.baseOffset, work.chunk.size);
+                    if (!search.ordered() && search.replacement.isEmpty()) {
+                        found.block = matchedBlock(search, mIndex, own[s], work.chunk, found);
+                    } else {
+                        findHits(search, own[s].pattern, work.chunk, found);
+                        if (!search.ordered())
+                            found.block = blockOf(search, mIndex, work.chunk, found);
                     }
+                    if (search.records && found.block)
+                        found.block->makeRecords(work.chunk.data, work.chunk.baseOffset, work.chunk.size);
                     if (stats && stats->enabled)
                         stats->incRgxOps(lines);
                 }

@@ -455,6 +455,34 @@ void HitBlock::addRecordOf(Kind kind, qint64 lineNumber, qint64 offset, qint64 l
                               quint32(length), (quint32(kind) << kIndexBits) | index});
 }
 
+void HitBlock::notFitting(qint64 lineNumber)
+{
+    throw OutOfBoundsException(QStringLiteral("HitBlock -- line %1 does not fit the block").arg(lineNumber));
+}
+
+void HitBlock::addMatchedHits(const MatchedHits& hits)
+{
+    if (hits.isEmpty())
+        return;
+    if (mExplicit || mParent || hits.mGroupCount != mGroupCount ||
+        mGroups.size() + hits.mGroups.size() >= (size_t(1) << kIndexBits))
+        throw IllegalCastException(QStringLiteral("HitBlock -- the hits do not fit the block"));
+    if (mTable.load(std::memory_order_relaxed))
+        throw IllegalCastException(
+            QStringLiteral("HitBlock -- a block whose records were made takes no hits"));
+    if (mRecords.empty() && mGroups.empty()) {
+        // One allocation of the exact size each.
+        mRecords = hits.mRecords;
+        mGroups = hits.mGroups;
+        return;
+    }
+    const auto base = quint32(mGroups.size());
+    mRecords.reserve(mRecords.size() + hits.mRecords.size());
+    for (const Record& record : hits.mRecords)
+        mRecords.push_back(Record{record.line, record.offset, record.length, record.info + base});
+    mGroups.insert(mGroups.end(), hits.mGroups.begin(), hits.mGroups.end());
+}
+
 void HitBlock::addMatched(qint64 lineNumber, qint64 offset, qint64 length, const size_t* offsets)
 {
     const auto index = quint32(mGroups.size());

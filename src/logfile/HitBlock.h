@@ -67,6 +67,10 @@ public:
     // then share one block).
     bool canTake(const HitBlock& other) const;
     void take(const HitBlock& other);
+    // Matched hits a scan gathers as it finds them, then adds at once (addMatchedHits).
+    class MatchedHits;
+    // Adds the hits gathered, in their order; their group count must be the block's.
+    void addMatchedHits(const MatchedHits& hits);
     void reserve(qsizetype records, qsizetype groupValues)
     {
         mRecords.reserve(size_t(records));
@@ -190,6 +194,7 @@ private:
     static constexpr qsizetype kRunHits = 128;
 
     void addRecordOf(Kind kind, qint64 lineNumber, qint64 offset, qint64 length, quint32 index);
+    [[noreturn]] static void notFitting(qint64 lineNumber);
     Run* runOf(qsizetype k) const;
     // The bytes a run may be made from, when they are at hand.
     struct Bytes
@@ -230,4 +235,37 @@ private:
     mutable std::vector<std::shared_ptr<SearchDescriptor>> mKept;
     // The runs of a block of file hits, made once the first record is asked for.
     mutable std::atomic<RunTable*> mTable{nullptr};
+};
+
+// Per hit its line number and byte offset less those the block starts at, its length and its
+// groups as addMatched takes them. Kept from chunk to chunk by a scan, it allocates nothing once it
+// has grown to a chunk's hits, and the block takes them with one copy.
+class HitBlock::MatchedHits
+{
+public:
+    explicit MatchedHits(int groupCount = 1) : mGroupCount(groupCount) {}
+
+    int groupCount() const { return mGroupCount; }
+    qsizetype size() const { return qsizetype(mRecords.size()); }
+    bool isEmpty() const { return mRecords.empty(); }
+    void clear()
+    {
+        mRecords.clear();
+        mGroups.clear();
+    }
+    void add(qint64 line, qint64 offset, qint64 length, const size_t* offsets)
+    {
+        if (quint64(line) >= kUnset || quint64(offset) >= kUnset || quint64(length) >= kUnset ||
+            mGroups.size() >= (size_t(1) << kIndexBits) - size_t(2 * mGroupCount))
+            HitBlock::notFitting(line);
+        mRecords.push_back(Record{quint32(line), quint32(offset), quint32(length), quint32(mGroups.size())});
+        for (int i = 0; i < 2 * mGroupCount; ++i)
+            mGroups.push_back(offsets[i] > size_t(length) ? kUnset : quint32(offsets[i]));
+    }
+
+private:
+    friend class HitBlock;
+    int mGroupCount;
+    std::vector<Record> mRecords;
+    std::vector<quint32> mGroups;
 };

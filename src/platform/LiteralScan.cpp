@@ -1,5 +1,6 @@
 #include "platform/LiteralScan.h"
 
+#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 
@@ -29,6 +30,17 @@ LiteralScan::LiteralScan(QList<QByteArray> needles, bool caseless, const QByteAr
     const auto fold = [this](unsigned char c) -> unsigned char {
         return mCaseless && isLetter(c) ? 0x20 : 0;
     };
+    for (const QByteArray& needle : mNeedles) {
+        Head head;
+        for (qsizetype k = 0; k < std::min<qsizetype>(needle.size(), 8); ++k) {
+            const auto c = static_cast<unsigned char>(needle[k]);
+            // Byte k of a little-endian load of the place.
+            head.bytes |= quint64(c | fold(c)) << (8 * k);
+            head.mask |= quint64(0xFF) << (8 * k);
+            head.fold |= quint64(fold(c)) << (8 * k);
+        }
+        mHeads.push_back(head);
+    }
     if (mNeedles.size() == 1) {
         // The two rarest bytes of the needle, at two places where it has two, as often as bytes
         // of the sample hold them (both cases of a letter counted together when caseless).
@@ -81,11 +93,41 @@ LiteralScan::LiteralScan(QList<QByteArray> needles, bool caseless, const QByteAr
     for (const QByteArray& needle : mNeedles)
         shortest = std::min(shortest, needle.size());
     mPrefix = int(std::min<qsizetype>(3, shortest));
+    // Each needle is told by the run of mPrefix bytes in it that the sample holds least often: where
+    // its first bytes stand in many places that hold no needle ("tim" of "timed out" for "timeout"),
+    // each such place would cost a compare.
+    const auto lower = [&](unsigned char c) -> unsigned char { return c | fold(c); };
+    const auto keyOf = [&](const char* at) {
+        quint32 key = 0;
+        for (int k = 0; k < mPrefix; ++k)
+            key = key << 8 | lower(static_cast<unsigned char>(at[k]));
+        return (key * 2654435761u) >> 16;
+    };
+    std::vector<quint16> seen(size_t(1) << 16, 0);
+    for (qsizetype p = 0; p + mPrefix <= sample.size(); ++p) {
+        quint16& count = seen[keyOf(sample.constData() + p)];
+        count = quint16(std::min(count + 1, 0xFFFF));
+    }
+    for (int i = 0; i < mNeedles.size(); ++i) {
+        const auto countAt = [&](int o) { return int(seen[keyOf(mNeedles[i].constData() + o)]); };
+        int best = 0;
+        for (int o = 1; o + mPrefix <= mNeedles[i].size(); ++o)
+            if (countAt(o) < countAt(best))
+                best = o;
+        // Each place of the needle itself counts for every run of it: a later run pays only where
+        // the first bytes stand far more often without the needle than the later ones do, since a
+        // needle found by a later run costs a look back at the places between.
+        constexpr int kFewMore = 16;
+        if (countAt(0) <= 2 * countAt(best) + kFewMore)
+            best = 0;
+        mWindows.push_back(best);
+        mLongestWindow = std::max(mLongestWindow, best);
+    }
     for (int i = 0; i < mNeedles.size(); ++i) {
         const unsigned char bit = static_cast<unsigned char>(1u << (i % 8));
         mBuckets[size_t(i % 8)].push_back(i);
         for (int k = 0; k < mPrefix; ++k) {
-            const auto c = static_cast<unsigned char>(mNeedles[i][k]);
+            const auto c = static_cast<unsigned char>(mNeedles[i][mWindows[size_t(i)] + k]);
             // A letter's two cases differ only in the high nibble.
             const unsigned char cases[2] = {c, static_cast<unsigned char>(fold(c) ? c ^ 0x20 : c)};
             for (const unsigned char v : cases) {
@@ -101,9 +143,19 @@ bool LiteralScan::standsAt(const char* at, qint64 left, int needle) const
     const QByteArray& text = mNeedles[needle];
     if (text.size() > left)
         return false;
+    qsizetype from = 0;
+    if (left >= 8) {
+        const Head& head = mHeads[size_t(needle)];
+        const auto word = qFromLittleEndian<quint64>(at);
+        if (((word | head.fold) ^ head.bytes) & head.mask)
+            return false;
+        if (text.size() <= 8)
+            return true;
+        from = 8;
+    }
     if (!mCaseless)
-        return std::memcmp(at, text.constData(), size_t(text.size())) == 0;
-    for (qsizetype k = 0; k < text.size(); ++k) {
+        return std::memcmp(at + from, text.constData() + from, size_t(text.size() - from)) == 0;
+    for (qsizetype k = from; k < text.size(); ++k) {
         const auto a = static_cast<unsigned char>(at[k]);
         const auto b = static_cast<unsigned char>(text[k]);
         if (isLetter(b) ? (a | 0x20) != (b | 0x20) : a != b)
@@ -112,12 +164,46 @@ bool LiteralScan::standsAt(const char* at, qint64 left, int needle) const
     return true;
 }
 
-int LiteralScan::firstOf(unsigned bits, const char* data, qint64 size, qint64 p) const
+qint64 LiteralScan::startAt(unsigned bits, const char* data, qint64 size, qint64 from, qint64 p,
+                            int* which) const
 {
-    for (int i = 0; i < mNeedles.size(); ++i)
-        if ((bits >> (i % 8)) & 1u && standsAt(data + p, size - p, i))
-            return i;
-    return -1;
+    if (mLongestWindow == 0) {
+        // Every needle told by its first bytes: the first one that stands at p is the one.
+        for (int i = 0; i < mNeedles.size(); ++i)
+            if ((bits >> (i % 8)) & 1u && p >= from && standsAt(data + p, size - p, i)) {
+                *which = i;
+                return p;
+            }
+        return -1;
+    }
+    qint64 best = -1;
+    for (int i = 0; i < mNeedles.size(); ++i) {
+        if (!((bits >> (i % 8)) & 1u))
+            continue;
+        const qint64 start = p - mWindows[size_t(i)];
+        if (start >= from && (best < 0 || start < best) && standsAt(data + start, size - start, i)) {
+            best = start;
+            *which = i;
+        }
+    }
+    return best;
+}
+
+qint64 LiteralScan::earliest(const char* data, qint64 size, qint64 from, qint64 p, qint64 start,
+                             int* which) const
+{
+    // A needle told by a later run of its bytes may start before start, or at start and come first,
+    // its run standing after p; one whose run stands before p would have been found there.
+    for (qint64 q = p + 1; q < start + mLongestWindow + 1 && q + mPrefix <= size; ++q)
+        if (const unsigned bits = bucketsAt(data, q)) {
+            int other = 0;
+            const qint64 at = startAt(bits, data, size, from, q, &other);
+            if (at >= 0 && (at < start || (at == start && other < *which))) {
+                start = at;
+                *which = other;
+            }
+        }
+    return start;
 }
 
 unsigned LiteralScan::bucketsAt(const char* data, qint64 p) const
@@ -185,11 +271,9 @@ qint64 LiteralScan::findTeddy(const char* data, qint64 size, qint64 from, int* w
         const unsigned bits = bucketsAt(data, q);
         if (bits == 0)
             continue;
-        const int found = firstOf(bits, data, size, q);
-        if (found >= 0) {
-            *which = found;
-            return q;
-        }
+        const qint64 start = startAt(bits, data, size, from, q, which);
+        if (start >= 0)
+            return mLongestWindow == 0 ? start : earliest(data, size, from, q, start, which);
     }
     return -1;
 }
@@ -263,27 +347,66 @@ LITERAL_SCAN_AVX2 qint64 LiteralScan::findPairAvx2(const char* data, qint64 size
 
 namespace {
 
-// The buckets of 32 places at once, for needles of prefix bytes looked at; the tables in registers.
-// The first block of 32 places from from on where some place has a bucket: its start, its places'
-// buckets and the mask of those places; -2 when there is none.
+// The buckets of the 32 places at at for one place of the needles' prefix.
+LITERAL_SCAN_AVX2 inline __m256i bucketsOf(const char* at, __m256i lowTable, __m256i highTable,
+                                           __m256i nibble)
+{
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i lows = _mm256_and_si256(bytes, nibble);
+    const __m256i highs = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
+    return _mm256_and_si256(_mm256_shuffle_epi8(lowTable, lows), _mm256_shuffle_epi8(highTable, highs));
+}
+
+// The tables of the prefix's places, in registers.
+struct TeddyTables
+{
+    __m256i low[3];
+    __m256i high[3];
+};
+
 template <int kPrefix>
-LITERAL_SCAN_AVX2 qint64 teddyAvx2(const char* data, qint64 size, qint64 from, const __m256i* low,
-                                   const __m256i* high, unsigned char* buckets, unsigned& places)
+LITERAL_SCAN_AVX2 inline __m256i blockAt(const char* at, const TeddyTables& tables, __m256i nibble)
+{
+    __m256i bits = bucketsOf(at, tables.low[0], tables.high[0], nibble);
+    if constexpr (kPrefix > 1)
+        bits = _mm256_and_si256(bits, bucketsOf(at + 1, tables.low[1], tables.high[1], nibble));
+    if constexpr (kPrefix > 2)
+        bits = _mm256_and_si256(bits, bucketsOf(at + 2, tables.low[2], tables.high[2], nibble));
+    return bits;
+}
+
+LITERAL_SCAN_AVX2 inline void keepBlock(__m256i bits, unsigned char* buckets, unsigned& places)
+{
+    places = ~unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bits, _mm256_setzero_si256())));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(buckets), bits);
+}
+
+// The first block of 32 places from from on where some place has a bucket: its start, its places'
+// buckets and the mask of those places; -2 when there is none. Two blocks a round, one test for both.
+template <int kPrefix>
+LITERAL_SCAN_AVX2 qint64 teddyAvx2(const char* data, qint64 size, qint64 from, const TeddyTables& given,
+                                   unsigned char* buckets, unsigned& places)
 {
     const __m256i nibble = _mm256_set1_epi8(0x0F);
-    const __m256i zero = _mm256_setzero_si256();
-    for (qint64 i = from; i + kPrefix + 31 <= size; i += 32) {
-        __m256i bits = _mm256_set1_epi8(char(0xFF));
-        for (int k = 0; k < kPrefix; ++k) {
-            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + k));
-            const __m256i lows = _mm256_and_si256(bytes, nibble);
-            const __m256i highs = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
-            bits = _mm256_and_si256(bits, _mm256_and_si256(_mm256_shuffle_epi8(low[k], lows),
-                                                           _mm256_shuffle_epi8(high[k], highs)));
+    const TeddyTables tables = given;
+    qint64 i = from;
+    for (; i + kPrefix + 63 <= size; i += 64) {
+        const __m256i first = blockAt<kPrefix>(data + i, tables, nibble);
+        const __m256i second = blockAt<kPrefix>(data + i + 32, tables, nibble);
+        const __m256i either = _mm256_or_si256(first, second);
+        if (_mm256_testz_si256(either, either))
+            continue;
+        if (!_mm256_testz_si256(first, first)) {
+            keepBlock(first, buckets, places);
+            return i;
         }
-        places = ~unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bits, zero)));
-        if (places != 0) {
-            _mm256_store_si256(reinterpret_cast<__m256i*>(buckets), bits);
+        keepBlock(second, buckets, places);
+        return i + 32;
+    }
+    for (; i + kPrefix + 31 <= size; i += 32) {
+        const __m256i bits = blockAt<kPrefix>(data + i, tables, nibble);
+        if (!_mm256_testz_si256(bits, bits)) {
+            keepBlock(bits, buckets, places);
             return i;
         }
     }
@@ -295,30 +418,27 @@ LITERAL_SCAN_AVX2 qint64 teddyAvx2(const char* data, qint64 size, qint64 from, c
 LITERAL_SCAN_AVX2 qint64 LiteralScan::findTeddyAvx2(const char* data, qint64 size, qint64 from,
                                                     int* which) const
 {
-    __m256i low[3];
-    __m256i high[3];
-    for (int k = 0; k < mPrefix; ++k) {
+    TeddyTables tables;
+    for (int k = 0; k < 3; ++k) {
         const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mLow[size_t(k)].data()));
         const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mHigh[size_t(k)].data()));
         // The shuffle looks up within each half of the register: both halves hold the table.
-        low[k] = _mm256_broadcastsi128_si256(l);
-        high[k] = _mm256_broadcastsi128_si256(h);
+        tables.low[k] = _mm256_broadcastsi128_si256(l);
+        tables.high[k] = _mm256_broadcastsi128_si256(h);
     }
     alignas(32) unsigned char buckets[32];
     for (qint64 i = from;;) {
         unsigned places = 0;
-        const qint64 block = mPrefix == 3   ? teddyAvx2<3>(data, size, i, low, high, buckets, places)
-                             : mPrefix == 2 ? teddyAvx2<2>(data, size, i, low, high, buckets, places)
-                                            : teddyAvx2<1>(data, size, i, low, high, buckets, places);
+        const qint64 block = mPrefix == 3   ? teddyAvx2<3>(data, size, i, tables, buckets, places)
+                             : mPrefix == 2 ? teddyAvx2<2>(data, size, i, tables, buckets, places)
+                                            : teddyAvx2<1>(data, size, i, tables, buckets, places);
         if (block < 0)
             return block;
         for (; places != 0; places &= places - 1) {
             const int k = __builtin_ctz(places);
-            const int found = firstOf(buckets[k], data, size, block + k);
-            if (found >= 0) {
-                *which = found;
-                return block + k;
-            }
+            const qint64 start = startAt(buckets[k], data, size, from, block + k, which);
+            if (start >= 0)
+                return mLongestWindow == 0 ? start : earliest(data, size, from, block + k, start, which);
         }
         i = block + 32;
     }

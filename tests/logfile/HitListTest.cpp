@@ -1,6 +1,8 @@
 #include "logfile/HitList.h"
 #include "TestFiles.h"
 #include "logfile/DynamicBuffer.h"
+#include "logfile/HitBlock.h"
+#include "logfile/LineIndex.h"
 #include "platform/Disposal.h"
 #include "platform/Exceptions.h"
 #include "platform/Pcre2Regex.h"
@@ -265,4 +267,70 @@ TEST(HitBlock, AHitAddedInOneStepFitsAsFitsSaysAndReadsAsAnAddedOne)
         // A block whose records were made takes no more, in one step or two.
         EXPECT_THROW(oneStep.addRematchIfFits(4, 28, 6), IllegalCastException);
     }
+}
+
+// Hits gathered by a scan and added at once read as the same hits added one by one, into an empty
+// block and after hits it holds; a hit whose numbers do not fit the block is refused, not cut.
+TEST(HitBlock, HitsAddedAtOnceReadAsTheSameHitsAddedOneByOne)
+{
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.numbered("f.log", 40)));
+    const std::shared_ptr<const LineIndex> index = buffer.lineIndex();
+    const QString pattern = QStringLiteral("line (\\d)(\\d)?");
+    const auto regex = Pcre2Regex::compile(pattern, 0, true);
+    constexpr int kGroups = 3;
+    constexpr qint64 kFirst = 4;
+    const qint64 base = index->lineStart(kFirst);
+    // "line 7": one digit, its second group unset; "line 23": both set.
+    const auto groupsOf = [](qint64 line, std::vector<size_t>& offsets) {
+        const size_t end = line < 10 ? 6 : 7;
+        offsets = {0, end, 5, 6, line < 10 ? PCRE2_UNSET : 6, line < 10 ? PCRE2_UNSET : 7};
+    };
+    const std::vector<qint64> lines = {4, 5, 9, 10, 23, 39};
+    const auto lengthOf = [&](qint64 line) { return index->lineStop(line) - index->lineStart(line) - 1; };
+
+    HitBlock oneByOne(index, kFirst, base, kGroups, regex);
+    std::vector<size_t> offsets;
+    for (const qint64 line : lines) {
+        groupsOf(line, offsets);
+        oneByOne.addMatched(line, index->lineStart(line), lengthOf(line), offsets.data());
+    }
+    // All at once into an empty block, and the last four after two added one by one.
+    for (const size_t alone : {size_t(0), size_t(2)}) {
+        HitBlock block(index, kFirst, base, kGroups, regex);
+        HitBlock::MatchedHits gathered(kGroups);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            groupsOf(lines[i], offsets);
+            if (i < alone)
+                block.addMatched(lines[i], index->lineStart(lines[i]), lengthOf(lines[i]), offsets.data());
+            else
+                gathered.add(lines[i] - kFirst, index->lineStart(lines[i]) - base, lengthOf(lines[i]),
+                             offsets.data());
+        }
+        block.addMatchedHits(gathered);
+        ASSERT_EQ(block.size(), oneByOne.size()) << alone;
+        for (qsizetype k = 0; k < block.size(); ++k) {
+            const auto hit = block.hit(k);
+            const auto expected = oneByOne.hit(k);
+            EXPECT_EQ(block.lineNumber(k), lines[size_t(k)]) << alone << " hit " << k;
+            EXPECT_EQ(block.filePosition(k), oneByOne.filePosition(k)) << alone << " hit " << k;
+            EXPECT_EQ(hit->lineDesc->lineText, expected->lineDesc->lineText) << alone << " hit " << k;
+            ASSERT_EQ(hit->rxMatch->groupCount(), kGroups);
+            for (int g = 0; g < kGroups; ++g) {
+                EXPECT_EQ(hit->rxMatch->start(g), expected->rxMatch->start(g)) << alone << " hit " << k;
+                EXPECT_EQ(hit->rxMatch->end(g), expected->rxMatch->end(g)) << alone << " hit " << k;
+            }
+        }
+        EXPECT_EQ(block.hit(2)->rxMatch->start(2), -1);
+        EXPECT_EQ(block.hit(4)->rxMatch->subString(2), QStringLiteral("3"));
+    }
+
+    HitBlock::MatchedHits far(kGroups);
+    groupsOf(5, offsets);
+    EXPECT_THROW(far.add(qint64(1) << 32, 0, 6, offsets.data()), OutOfBoundsException);
+    EXPECT_THROW(far.add(1, -1, 6, offsets.data()), OutOfBoundsException);
+    EXPECT_TRUE(far.isEmpty());
+    HitBlock other(index, kFirst, base, 1, regex);
+    far.add(1, 7, 6, offsets.data());
+    EXPECT_THROW(other.addMatchedHits(far), IllegalCastException);
 }

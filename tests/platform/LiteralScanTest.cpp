@@ -95,3 +95,106 @@ TEST(LiteralScan, ANeedleIsFoundWherePartOfItLiesPastTheEndOfTheRunNever)
         EXPECT_EQ(two.find(memory.constData(), memory.size(), 3), 40);
     }
 }
+
+// A needle is compared in whole words and then byte by byte: texts that differ from it in one byte
+// only, in its first eight bytes or after them, in a letter's case or in a byte beside a letter,
+// must not pass for it, at any distance from the end of the run.
+TEST(LiteralScan, ATextThatDiffersFromANeedleInOneByteAnywhereIsNoMatch)
+{
+    struct Case
+    {
+        QList<QByteArray> needles;
+        bool caseless;
+    };
+    const Case cases[] = {
+        {{"connection"}, false},
+        {{"Connection refused"}, true},
+        {{"abcdefgh"}, false},
+        {{"abcdefgh"}, true},
+        {{"a=1"}, true},
+        {{"deadlock", "handshake!", "x"}, false},
+        {{"Deadlock", "HANDSHAKE timeout", "ok"}, true},
+    };
+    for (const Case& c : cases) {
+        const LiteralScan scan(c.needles, c.caseless);
+        for (const QByteArray& needle : c.needles) {
+            // Each byte of the needle changed in turn: to another letter, to its other case, to a
+            // byte that is a letter's other case only in its 0x20 bit ('@' for '`').
+            QByteArray data;
+            for (qsizetype k = 0; k < needle.size(); ++k)
+                for (const char change :
+                     {char(needle[k] ^ 0x01), char(needle[k] ^ 0x20), char(needle[k] ^ 0x40)}) {
+                    QByteArray near = needle;
+                    near[k] = change;
+                    data += near + ' ';
+                }
+            data += needle;
+            for (qint64 end = 0; end <= data.size(); ++end) {
+                const QByteArray run = data.left(end);
+                for (qint64 from = 0; from <= run.size(); from += 1 + from / 8) {
+                    int expectedWhich = -1;
+                    const qint64 expected = plainFind(run, from, c.needles, c.caseless, expectedWhich);
+                    int which = -1;
+                    const qint64 found = scan.find(run.constData(), run.size(), from, &which);
+                    ASSERT_EQ(found, expected)
+                        << c.needles.join('|').toStdString() << " caseless " << c.caseless << " in "
+                        << run.toStdString() << " from " << from;
+                    if (found >= 0) {
+                        ASSERT_EQ(which, expectedWhich) << c.needles.join('|').toStdString();
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Needles told by a run of bytes inside them (the sample holds their first bytes often): a needle
+// told by a later run that starts before one found first is the one found, and of needles starting
+// at one place the first given.
+TEST(LiteralScan, NeedlesToldByTheirRarestBytesAreFoundInTheOrderTheyStand)
+{
+    struct Case
+    {
+        QList<QByteArray> needles;
+        bool caseless;
+        QByteArray sample;
+    };
+    const Case cases[] = {
+        {{"timeout", "deadlock", "handshake"}, false, "timed out tim dead dea hand han "},
+        {{"xyzab", "zab", "abq"}, false, "xyz xyz zab za ab"},
+        {{"Timeout", "DEADLOCK", "out"}, true, "TIMED time tim dead DEA OUT"},
+        {{"aaab", "aab", "ab"}, false, "aaaaaaaa"},
+        // The first told by "cde", the second by its own bytes, which stand before that in the first.
+        {{"abcdefg", "bcd"}, false, "abc abc bcd "},
+        {{"bcd", "abcdefg", "cdefg"}, true, "ABC abc BCD cde "},
+    };
+    QRandomGenerator random(20261228);
+    for (const Case& c : cases) {
+        QList<QByteArray> pieces = {" ", "x", "a", "T"};
+        for (const QByteArray& needle : c.needles) {
+            pieces += needle;
+            pieces += needle.left(needle.size() / 2 + 1);
+            pieces += needle.mid(needle.size() / 2);
+            pieces += needle.toUpper();
+        }
+        const LiteralScan scan(c.needles, c.caseless, c.sample.repeated(40));
+        for (int round = 0; round < 200; ++round) {
+            QByteArray data;
+            const int count = int(random.bounded(40));
+            for (int i = 0; i < count; ++i)
+                data += pieces[int(random.bounded(pieces.size()))];
+            for (qint64 from = 0; from <= data.size(); from += 1 + qint64(random.bounded(5))) {
+                int expectedWhich = -1;
+                const qint64 expected = plainFind(data, from, c.needles, c.caseless, expectedWhich);
+                int which = -1;
+                const qint64 found = scan.find(data.constData(), data.size(), from, &which);
+                ASSERT_EQ(found, expected)
+                    << c.needles.join('|').toStdString() << " in " << data.toStdString() << " from " << from;
+                if (found >= 0) {
+                    ASSERT_EQ(which, expectedWhich) << c.needles.join('|').toStdString() << " in "
+                                                    << data.toStdString() << " from " << from;
+                }
+            }
+        }
+    }
+}
