@@ -3,6 +3,7 @@
 // same bytes in the same run; then places 250 000, 500 000 and 1 000 000 lines "by lines" into a
 // report of as many, to show the merge grows linearly.
 // Usage: bench_outputs [LOGFILE]   (without a file, skelvane_loggen writes a 1 GiB one)
+#include "BenchMemory.h"
 #include "logfile/DynamicBuffer.h"
 #include "outputs/ReportCommand.h"
 #include "outputs/ReportGeneration.h"
@@ -29,28 +30,6 @@ const QString kPattern =
     QStringLiteral(R"((\d\d:\d\d:\d\d\.\d{3}) (\w+) +\[(T\d+)\] \w+ id=0x([0-9a-f]{8}) took=(9\d\d)ms)");
 const QString kCellPattern = QStringLiteral("^ab");
 
-qint64 rgCount(const QString& pattern, const QString& path, qint64* ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QProcess rg;
-    rg.start(QStringLiteral("rg"), {QStringLiteral("-c"), pattern, path});
-    rg.waitForFinished(-1);
-    *ms = timer.elapsed();
-    return rg.readAllStandardOutput().trimmed().toLongLong();
-}
-
-qint64 rssKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -73,8 +52,8 @@ int main(int argc, char** argv)
         timer.start();
         const SearchResults hits = buffer.doSearch(0, buffer.getMaxFileLine(), kPattern, QString());
         const qint64 searchMs = timer.elapsed();
-        qint64 rgMs = 0;
-        const qint64 rgHits = rgCount(kPattern, path, &rgMs);
+        qint64 rgHits = 0;
+        const qint64 rgMs = rgCountMs(kPattern, path, &rgHits);
         std::printf("file search: %lld hits in %lld ms (rg -c: %lld lines in %lld ms)\n",
                     (long long)hits.size(), (long long)searchMs, (long long)rgHits, (long long)rgMs);
 
@@ -82,7 +61,7 @@ int main(int argc, char** argv)
         command.name = QStringLiteral("bench");
         command.headers = {"time", "level", "thread", "id", "took"};
         command.columnGroups = {1, 2, 3, 4, 5};
-        const qint64 rssBefore = rssKb();
+        const qint64 rssBefore = residentKiB();
         timer.restart();
         TableRows rows = TableGeneration::collectRows(hits, command.columnGroups);
         const qint64 rowsMs = timer.elapsed();
@@ -96,7 +75,7 @@ int main(int argc, char** argv)
         std::printf("table of %lld rows x 5: opened in %lld ms (rows made in %lld ms; %.0f bytes a row) "
                     "[target <= 1000 ms]\n",
                     (long long)rowCount, (long long)openMs, (long long)rowsMs,
-                    double(rssKb() - rssBefore) * 1024.0 / double(std::max<qint64>(rowCount, 1)));
+                    double(residentKiB() - rssBefore) * 1024.0 / double(std::max<qint64>(rowCount, 1)));
 
         ActionTableModel& model = *window.tableModel();
         {

@@ -32,6 +32,26 @@ qint64 plainFind(const QByteArray& data, qint64 from, const QList<QByteArray>& n
     return -1;
 }
 
+// Whether the scan finds, from each place of data on (1 to maxStep apart), the place and the needle
+// a plain search finds.
+testing::AssertionResult findsAsPlain(const LiteralScan& scan, const QByteArray& data,
+                                      const QList<QByteArray>& needles, bool caseless,
+                                      QRandomGenerator& random, int maxStep)
+{
+    for (qint64 from = 0; from <= data.size(); from += 1 + qint64(random.bounded(maxStep))) {
+        int expectedWhich = -1;
+        const qint64 expected = plainFind(data, from, needles, caseless, expectedWhich);
+        int which = -1;
+        const qint64 found = scan.find(data.constData(), data.size(), from, &which);
+        if (found != expected || (found >= 0 && which != expectedWhich))
+            return testing::AssertionFailure()
+                   << needles.join('|').toStdString() << " in " << data.toStdString() << " from " << from
+                   << ": found " << found << " (needle " << which << "), a plain search " << expected
+                   << " (needle " << expectedWhich << ")";
+    }
+    return testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST(LiteralScan, FindsWhatAPlainSearchFindsForEveryKindOfNeedleSet)
@@ -67,17 +87,7 @@ TEST(LiteralScan, FindsWhatAPlainSearchFindsForEveryKindOfNeedleSet)
             for (int i = 0; i < size; ++i)
                 data += alphabet[int(random.bounded(alphabet.size()))];
             // Each place from the start on, so every distance to the end is met.
-            for (qint64 from = 0; from <= data.size(); from += 1 + qint64(random.bounded(7))) {
-                int expectedWhich = -1;
-                const qint64 expected = plainFind(data, from, c.needles, c.caseless, expectedWhich);
-                int which = -1;
-                const qint64 found = scan.find(data.constData(), data.size(), from, &which);
-                ASSERT_EQ(found, expected)
-                    << c.needles.join('|').toStdString() << " in " << data.toStdString() << " from " << from;
-                if (found >= 0) {
-                    ASSERT_EQ(which, expectedWhich) << c.needles.join('|').toStdString();
-                }
-            }
+            ASSERT_TRUE(findsAsPlain(scan, data, c.needles, c.caseless, random, 7));
         }
     }
 }
@@ -183,18 +193,7 @@ TEST(LiteralScan, NeedlesToldByTheirRarestBytesAreFoundInTheOrderTheyStand)
             const int count = int(random.bounded(40));
             for (int i = 0; i < count; ++i)
                 data += pieces[int(random.bounded(pieces.size()))];
-            for (qint64 from = 0; from <= data.size(); from += 1 + qint64(random.bounded(5))) {
-                int expectedWhich = -1;
-                const qint64 expected = plainFind(data, from, c.needles, c.caseless, expectedWhich);
-                int which = -1;
-                const qint64 found = scan.find(data.constData(), data.size(), from, &which);
-                ASSERT_EQ(found, expected)
-                    << c.needles.join('|').toStdString() << " in " << data.toStdString() << " from " << from;
-                if (found >= 0) {
-                    ASSERT_EQ(which, expectedWhich) << c.needles.join('|').toStdString() << " in "
-                                                    << data.toStdString() << " from " << from;
-                }
-            }
+            ASSERT_TRUE(findsAsPlain(scan, data, c.needles, c.caseless, random, 5));
         }
     }
 }
