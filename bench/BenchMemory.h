@@ -9,28 +9,28 @@
 #include <QStringList>
 #include <malloc.h>
 
-// The peak resident memory in KiB since the last reset (or the start); 0 where the system does not say.
-inline qint64 peakResidentKiB()
+// A figure of /proc/self/status in KiB, key with its colon; 0 where the system does not say.
+inline qint64 statusKiB(const QByteArray& key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLongLong();
     return 0;
+}
+
+// The peak resident memory in KiB since the last reset (or the start); 0 where the system does not say.
+inline qint64 peakResidentKiB()
+{
+    return statusKiB("VmHWM:");
 }
 
 // The memory resident now, in KiB; 0 where the system does not say.
 inline qint64 residentKiB()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return 0;
+    return statusKiB("VmRSS:");
 }
 
 // Sets the peak to the memory resident now, so that peakResidentKiB() right after reads the start
