@@ -837,7 +837,16 @@ bool HitBlock::matchOf(const Record& record, const char* data, qint64 available,
     return false;
 }
 
-HitBlock::Run* HitBlock::makeRun(size_t r, const Bytes& given) const
+struct HitBlock::NewRun
+{
+    std::unique_ptr<Run> run;
+    std::shared_ptr<SearchDescriptor[]> records;
+    std::shared_ptr<RunLines> lines;
+    qsizetype first;
+    qsizetype count;
+};
+
+HitBlock::NewRun HitBlock::startRun(size_t r) const
 {
     const qsizetype first = qsizetype(r) * kRunHits;
     const qsizetype count = std::min<qsizetype>(kRunHits, size() - first);
@@ -850,6 +859,25 @@ HitBlock::Run* HitBlock::makeRun(size_t r, const Bytes& given) const
                                                 RunDeleter<SearchDescriptor[]>{});
     std::shared_ptr<RunLines> lines(new RunLines(count), RunDeleter<RunLines>{});
     run->lines = lines;
+    return {std::move(run), std::move(records), std::move(lines), first, count};
+}
+
+HitBlock::Run* HitBlock::publishRun(size_t r, std::unique_ptr<Run> run) const
+{
+    RunTable* table = mTable.load(std::memory_order_acquire);
+    if (const std::shared_ptr<const Settled>& settled = table->settled[r])
+        restoreSettled(*settled, *run);
+    Run* expected = nullptr;
+    // Should another thread have made the same run meanwhile, the first one made stays.
+    if (table->runs[r].compare_exchange_strong(expected, run.get(), std::memory_order_acq_rel,
+                                               std::memory_order_acquire))
+        return run.release();
+    return expected;
+}
+
+HitBlock::Run* HitBlock::makeRun(size_t r, const Bytes& given) const
+{
+    auto [run, records, lines, first, count] = startRun(r);
 
     // The run's bytes in one read when they lie close together.
     qint64 begin = std::numeric_limits<qint64>::max();
@@ -968,27 +996,12 @@ HitBlock::Run* HitBlock::makeRun(size_t r, const Bytes& given) const
 
     for (qsizetype j = 0; j < count; ++j)
         lines->lines[size_t(j)].keepMade();
-    RunTable* table = mTable.load(std::memory_order_acquire);
-    if (const std::shared_ptr<const Settled>& settled = table->settled[r])
-        restoreSettled(*settled, *run);
-    Run* expected = nullptr;
-    // Should another thread have made the same run meanwhile, the first one made stays.
-    if (table->runs[r].compare_exchange_strong(expected, run.get(), std::memory_order_acq_rel,
-                                               std::memory_order_acquire))
-        return run.release();
-    return expected;
+    return publishRun(r, std::move(run));
 }
 
 HitBlock::Run* HitBlock::makeDerivedRun(size_t r) const
 {
-    const qsizetype first = qsizetype(r) * kRunHits;
-    const qsizetype count = std::min<qsizetype>(kRunHits, size() - first);
-    auto run = std::make_unique<Run>();
-    run->kept.resize(size_t(count));
-    std::shared_ptr<SearchDescriptor[]> records(new SearchDescriptor[size_t(count)],
-                                                RunDeleter<SearchDescriptor[]>{});
-    std::shared_ptr<RunLines> lines(new RunLines(count), RunDeleter<RunLines>{});
-    run->lines = lines;
+    auto [run, records, lines, first, count] = startRun(r);
     // The parent's texts, copied side by side into one buffer: each line's text and its match's
     // subject share it, as a file run's do.
     qsizetype units = 0;
@@ -1032,14 +1045,7 @@ HitBlock::Run* HitBlock::makeDerivedRun(size_t r) const
             hit.rxMatch = std::shared_ptr<const SearchMatch>(lines, &made.match);
         made.keepMade();
     }
-    RunTable* table = mTable.load(std::memory_order_acquire);
-    if (const std::shared_ptr<const Settled>& settled = table->settled[r])
-        restoreSettled(*settled, *run);
-    Run* expected = nullptr;
-    if (table->runs[r].compare_exchange_strong(expected, run.get(), std::memory_order_acq_rel,
-                                               std::memory_order_acquire))
-        return run.release();
-    return expected;
+    return publishRun(r, std::move(run));
 }
 
 void HitBlock::restoreSettled(const Settled& settled, Run& run) const

@@ -205,6 +205,12 @@ private:
     };
     Run* makeRun(size_t r, const Bytes& given) const;
     Run* makeDerivedRun(size_t r) const;
+    // A run of hits being made: its records and lines, each in one block.
+    struct NewRun;
+    NewRun startRun(size_t r) const;
+    // Gives a made run what its settled state kept and makes it the block's run r, unless another
+    // thread made that run first: the run that stands is returned.
+    Run* publishRun(size_t r, std::unique_ptr<Run> run) const;
     // Gives the lines of a run made again the texts and spans its settled state kept.
     void restoreSettled(const Settled& settled, Run& run) const;
     void settleRun(size_t r, SpanFilter keep) const;
