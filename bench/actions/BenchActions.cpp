@@ -319,9 +319,9 @@ int main(int argc, char** argv)
             before = Usage::now();
             timer.start();
             MappingPass mapping(handlers, &variables);
-            pass.oneWalk = !inLineOrder && workers > 1 && search.recordsInParallel();
+            pass.oneWalk = !inLineOrder && search.recordsFollowed();
             const MappingPass::Outcome outcome =
-                mapping.recordAndMap(search, stats, inLineOrder ? 1 : workers);
+                mapping.recordAndMap(search, stats, inLineOrder ? 1 : workers, !inLineOrder);
             pass.mapNs += timer.nsecsElapsed();
             pass.mapUse += Usage::now() - before;
             pass.peakKb = std::max(pass.peakKb, peakResidentKiB() - residentBefore);

@@ -553,6 +553,10 @@ RegexDescriptor::FollowedRecording RegexDescriptor::walkActions(searchStats& sta
 
 bool RegexDescriptor::recordsInParallel() const
 {
-    return actionDetails && resultsList.size() >= 20000 && scanWorkers() >= 2 &&
-           safeForParallelHits(*actionDetails);
+    return scanWorkers() >= 2 && recordsFollowed();
+}
+
+bool RegexDescriptor::recordsFollowed() const
+{
+    return actionDetails && resultsList.size() >= 20000 && safeForParallelHits(*actionDetails);
 }

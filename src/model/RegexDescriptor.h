@@ -79,6 +79,10 @@ public:
                                             RecordingFollower& follower);
     // Whether applyActionsToResults walks the present hits on several threads.
     bool recordsInParallel() const;
+    // Whether a follower takes each few hits right after their records: no action keeps state from
+    // one hit to the next, and there are enough hits for their records to weigh. Then only a few
+    // hits' records are alive at once, on one thread as on many.
+    bool recordsFollowed() const;
 
     // Matches text with the compiled pattern from position 0: the number of groups on a match,
     // 0 when there is none, -1 when no pattern has compiled.

@@ -513,14 +513,17 @@ MappingPass::Outcome AnalysisRun::recordAndMapHits(RegexDescriptor& search, sear
     // with no tree at all goes on to the recording, which reports it.
     if (root && root->getSubNodes().isEmpty())
         return {};
-    const int workers = root && MappingPass::isSafeInParallel(*root, mMacros.get()) ? scanWorkers() : 1;
-    // A recording that goes in hit order goes on one thread: the records it reads are made before
-    // it, on all of them.
+    const bool linesApart = root && MappingPass::isSafeInParallel(*root, mMacros.get());
+    const int workers = linesApart ? scanWorkers() : 1;
+    // A recording that keeps every hit's records until the mapping after it goes on one thread: the
+    // records it reads are made before it, on all of them. One that maps as it goes makes each few
+    // hits' records as it reaches them, on one thread as on many.
     constexpr qsizetype kMadeAheadFrom = 20000;
-    if ((workers < 2 || !search.recordsInParallel()) && search.getResults().size() >= kMadeAheadFrom)
+    if (!(linesApart && search.recordsFollowed()) && search.getResults().size() >= kMadeAheadFrom)
         search.getResults().makeRecords();
     MappingPass pass(mHandlers, mVariables.get(), &mKillSearch);
-    return pass.recordAndMap(search, stats, workers, [this] { setPhase(ProgressMsgDesc::Phase::Mapping); });
+    return pass.recordAndMap(search, stats, workers, linesApart,
+                             [this] { setPhase(ProgressMsgDesc::Phase::Mapping); });
 }
 
 QStringList AnalysisRun::processMappings(SearchResults& results, searchStats& stats)

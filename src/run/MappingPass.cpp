@@ -444,7 +444,7 @@ private:
 };
 
 MappingPass::Outcome MappingPass::recordAndMap(RegexDescriptor& search, searchStats& stats, int workers,
-                                               const std::function<void()>& mappingBegins)
+                                               bool linesApart, const std::function<void()>& mappingBegins)
 {
     Outcome outcome;
     mStopped = false;
@@ -458,7 +458,7 @@ MappingPass::Outcome MappingPass::recordAndMap(RegexDescriptor& search, searchSt
         if (!mStopped)
             search.getResults().settle(0, search.getResults().size(), &MappingPass::metaHasColorCmds);
     };
-    if (workers < 2 || !search.recordsInParallel()) {
+    if (!linesApart || !search.recordsFollowed()) {
         outcome.recordingErrors = search.applyActionsToResults(stats, mKillFlag);
         mapAfterwards();
         return outcome;

@@ -51,9 +51,12 @@ public:
     void mapLine(LineDescriptor& line, QStringList& errors);
 
     // Records the search's actions on its hits (RegexDescriptor::applyActionsToResults) and maps
-    // them on up to `workers` threads. When both go on several threads they go in one walk, each few
-    // hits mapped right after their records are made: recording reads nothing that a mapping writes,
-    // so the lines, spans, variables and error lines are those of the two passes one after the other.
+    // them. When the search's records are followed (RegexDescriptor::recordsFollowed) and
+    // linesApart (the mapping may go in any line order, isSafeInParallel), both go in one walk on
+    // the recording's threads, each few hits mapped right after their records are made: recording
+    // reads nothing that a mapping writes, so the lines, spans, variables and error lines are those
+    // of the two passes one after the other, and only a few hits' records are alive at once, on one
+    // thread as on many. Otherwise the mapping goes after the recording, on up to `workers` threads.
     // A kill flag that stops the recording leaves the lines it did not reach unmapped. The hits'
     // records go once they are mapped: a run of hits keeps the lines the mapping changed and the
     // spans that colour them (HitList::settle). mappingBegins,
@@ -64,7 +67,7 @@ public:
         QStringList recordingErrors;
         QStringList mappingErrors;
     };
-    Outcome recordAndMap(RegexDescriptor& search, searchStats& stats, int workers,
+    Outcome recordAndMap(RegexDescriptor& search, searchStats& stats, int workers, bool linesApart,
                          const std::function<void()>& mappingBegins = {});
     // True when the kill flag stopped the last processMappings before its end.
     bool wasStopped() const { return mStopped; }

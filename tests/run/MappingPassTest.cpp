@@ -542,6 +542,37 @@ QStringList outcomeOf(const SearchResults& hits)
     return lines;
 }
 
+// Keeps the calling thread, and the threads it starts, on its first processor while it lives.
+class OneProcessor
+{
+public:
+    explicit OneProcessor(bool pin)
+    {
+        if (!pin || sched_getaffinity(0, sizeof mWas, &mWas) != 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &mWas)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        mPinned = sched_setaffinity(0, sizeof one, &one) == 0;
+        EXPECT_EQ(scanWorkers(), 1);
+    }
+    ~OneProcessor()
+    {
+        if (mPinned)
+            sched_setaffinity(0, sizeof mWas, &mWas);
+    }
+    OneProcessor(const OneProcessor&) = delete;
+    OneProcessor& operator=(const OneProcessor&) = delete;
+
+private:
+    cpu_set_t mWas{};
+    bool mPinned = false;
+};
+
 TEST(MappingPass, RecordingAndMappingInOneWalkGiveWhatTheTwoPassesGive)
 {
     // Enough hits for the recording to go on several threads; ids that are not hex fail "h2d",
@@ -596,22 +627,31 @@ TEST(MappingPass, RecordingAndMappingInOneWalkGiveWhatTheTwoPassesGive)
         // What a mapped run keeps of its hits, as recordAndMap leaves them: the lines and their colours.
         apart->getResults().settle(0, apart->getResults().size(), &MappingPass::metaHasColorCmds);
 
-        auto together = searched();
-        VariableTable togetherVariables;
-        bool mappingBegan = false;
-        const MappingPass::Outcome outcome =
-            MappingPass(kinds, &togetherVariables).recordAndMap(*together, stats, 4, [&] {
-                mappingBegan = true;
-            });
-        EXPECT_TRUE(mappingBegan) << c.name;
-        EXPECT_EQ(mappingErrors.size(), c.mappingErrors) << c.name;
-        EXPECT_EQ(outcome.recordingErrors, recordingErrors) << c.name;
-        EXPECT_EQ(outcome.mappingErrors, mappingErrors) << c.name;
-        EXPECT_EQ(outcomeOf(together->getResults()), outcomeOf(apart->getResults())) << c.name;
-        ASSERT_EQ(togetherVariables.hasVar("$lastId"), apartVariables.hasVar("$lastId")) << c.name;
-        if (apartVariables.hasVar("$lastId")) {
-            EXPECT_EQ(togetherVariables.checkForVar("$lastId"), apartVariables.checkForVar("$lastId"))
-                << c.name;
+        // On one processor the walk goes in hit order, and still lets each few hits' records go
+        // as it passes them: when it ends none is left to map.
+        for (const bool oneCpu : {false, true}) {
+            const std::string name = std::string(c.name) + (oneCpu ? ", one processor" : "");
+            const OneProcessor pinned(oneCpu);
+            auto together = searched();
+            VariableTable togetherVariables;
+            bool mappingBegan = false;
+            qsizetype runsWithRecords = -1;
+            const MappingPass::Outcome outcome =
+                MappingPass(kinds, &togetherVariables).recordAndMap(*together, stats, 4, true, [&] {
+                    mappingBegan = true;
+                    runsWithRecords = together->getResults().runsWithRecords();
+                });
+            EXPECT_TRUE(mappingBegan) << name;
+            EXPECT_EQ(runsWithRecords, 0) << name;
+            EXPECT_EQ(mappingErrors.size(), c.mappingErrors) << name;
+            EXPECT_EQ(outcome.recordingErrors, recordingErrors) << name;
+            EXPECT_EQ(outcome.mappingErrors, mappingErrors) << name;
+            EXPECT_EQ(outcomeOf(together->getResults()), outcomeOf(apart->getResults())) << name;
+            ASSERT_EQ(togetherVariables.hasVar("$lastId"), apartVariables.hasVar("$lastId")) << name;
+            if (apartVariables.hasVar("$lastId")) {
+                EXPECT_EQ(togetherVariables.checkForVar("$lastId"), apartVariables.checkForVar("$lastId"))
+                    << name;
+            }
         }
     }
 }
@@ -645,7 +685,7 @@ TEST(MappingPass, AConditionThatFailsEndsTheRecordingAtTheSameHitOnAnyNumberOfTh
         ASSERT_EQ(search->getResults().size(), kHits);
         searchStats stats;
         const MappingPass::Outcome outcome =
-            MappingPass(kinds, nullptr).recordAndMap(*search, stats, workers);
+            MappingPass(kinds, nullptr).recordAndMap(*search, stats, workers, workers > 1);
         ASSERT_EQ(outcome.recordingErrors.size(), 1) << workers;
         EXPECT_TRUE(outcome.recordingErrors[0].startsWith("The conditional pattern (x does not compile: "))
             << outcome.recordingErrors[0].toStdString();
