@@ -10,6 +10,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -199,6 +200,14 @@ struct Found
     std::vector<std::vector<qint64>> starts;
     std::vector<std::vector<qint64>> ends;
     bool walkFailed = false;
+    // The walk of such a search done on the worker, for both states a window may begin the chunk
+    // in (walkAhead): per anchor node the state it leaves the chunk in when it begins it closed
+    // [0] or open [1], and the hits and the lines tried when the last anchor node, the one that
+    // decides, begins it closed or open (one block when both take the same hits).
+    bool walked = false;
+    std::vector<std::array<bool, 2>> exits;
+    std::shared_ptr<const HitBlock> walkedBlocks[2];
+    qint64 walkedTried[2] = {0, 0};
 
     void clear()
     {
@@ -212,6 +221,11 @@ struct Found
         for (auto& lines : ends)
             lines.clear();
         walkFailed = false;
+        walked = false;
+        exits.clear();
+        walkedBlocks[0].reset();
+        walkedBlocks[1].reset();
+        walkedTried[0] = walkedTried[1] = 0;
     }
 };
 
@@ -229,7 +243,8 @@ struct FileSearch::Search
     std::vector<WalkNode> nodes;
     bool windowed = false; // has a line or anchor window: every line goes through the walk
     // Anchor windows and no line window: the workers match the pattern and the anchors on every
-    // line, and the calling thread walks only the lines where one of them matched.
+    // line, and only the lines where one of them matched are walked (by the workers too, where
+    // walksAhead).
     bool anchorsOnly = false;
     std::vector<size_t> anchorNodes; // indices into nodes
     qint64 walkExtra = -1;           // the amount of the last extra-lines node
@@ -280,6 +295,9 @@ struct FileSearch::Search
         gathered.reset();
     }
 
+    // Whether the workers walk the anchor windows ahead of the calling thread: nothing carries
+    // from chunk to chunk but each window's state (no extra lines).
+    bool walksAhead() const { return anchorsOnly && walkExtra <= 0; }
     // Whether the hits must be put in order with other records on the calling thread.
     bool ordered() const { return windowed || (replacement.isEmpty() && fixedExtra > 0); }
 
@@ -708,6 +726,86 @@ void findWindowLines(const FileSearch::Search& search, SearchMatchers& matchers,
     }
 }
 
+// One anchor node's walk over the lines of a chunk where its start or end pattern matched, as
+// walkMatchedLines takes them, from the state it begins the chunk in; returns the state it leaves
+// the chunk in. Where hits are given (the last anchor node, whose window decides), the indices of
+// those that lie in its window go to taken and tried counts the lines inside it.
+bool walkAnchor(const WalkNode& node, const std::vector<qint64>& starts, const std::vector<qint64>& ends,
+                bool open, qint64 count, const std::vector<Found::Hit>* hits = nullptr,
+                std::vector<size_t>* taken = nullptr, qint64* tried = nullptr)
+{
+    constexpr qint64 kNone = std::numeric_limits<qint64>::max();
+    const size_t hitCount = hits ? hits->size() : 0;
+    size_t s = 0;
+    size_t e = 0;
+    size_t h = 0;
+    qint64 last = -1;
+    for (;;) {
+        const qint64 nextStart = s < starts.size() ? starts[s] : kNone;
+        const qint64 nextEnd = e < ends.size() ? ends[e] : kNone;
+        const qint64 nextHit = h < hitCount ? (*hits)[h].k : kNone;
+        const qint64 line = std::min({nextStart, nextEnd, nextHit});
+        if (line == kNone)
+            break;
+        if (tried && open)
+            *tried += line - last - 1;
+        const bool closes = node.endAnchor && nextEnd == line;
+        s += nextStart == line;
+        e += nextEnd == line;
+        open = open ? !closes : nextStart == line;
+        if (tried)
+            *tried += open;
+        if (nextHit == line) {
+            if (open)
+                taken->push_back(h);
+            ++h;
+        }
+        last = line;
+    }
+    if (tried && open)
+        *tried += count - 1 - last;
+    return open;
+}
+
+// The walk of a search of anchor windows over a chunk the worker matched, done for both states
+// each window may begin the chunk in: a window's state at a line follows from its state at the
+// chunk's start and its own anchors' lines alone, so the calling thread only picks, in line order,
+// what the states the chunk begins in give (deliverWalked).
+void walkAhead(const FileSearch::Search& search, const std::shared_ptr<const LineIndex>& index,
+               const FileSearch::Chunk& chunk, Found& found)
+{
+    const size_t anchors = search.anchorNodes.size();
+    const qint64 count = chunk.lineCount();
+    found.exits.resize(anchors);
+    for (size_t n = 0; n + 1 < anchors; ++n)
+        for (const bool open : {false, true})
+            found.exits[n][open] =
+                walkAnchor(search.nodes[search.anchorNodes[n]], found.starts[n], found.ends[n], open, count);
+    std::vector<size_t> taken[2];
+    for (const bool open : {false, true})
+        found.exits[anchors - 1][open] = walkAnchor(
+            search.nodes[search.anchorNodes.back()], found.starts[anchors - 1], found.ends[anchors - 1], open,
+            count, &found.hits, &taken[open], &found.walkedTried[open]);
+    for (const bool open : {false, true}) {
+        if (open && taken[1] == taken[0]) {
+            found.walkedBlocks[1] = found.walkedBlocks[0];
+            break;
+        }
+        if (taken[open].empty())
+            continue;
+        auto block = search.newBlock(index, chunk);
+        block->reserve(qsizetype(taken[open].size()),
+                       search.replacement.isEmpty() ? qsizetype(taken[open].size()) * 2 * search.groupCount
+                                                    : qsizetype(2 * taken[open].size()));
+        for (const size_t h : taken[open])
+            search.addHit(*block, chunk, found.hits[h].k, found.groups.data() + found.hits[h].groups,
+                          found.replaceError);
+        block->squeeze();
+        found.walkedBlocks[open] = std::move(block);
+    }
+    found.walked = true;
+}
+
 // The block of the hits found, for a search whose hits need no ordering with other records.
 std::shared_ptr<const HitBlock> blockOf(const FileSearch::Search& search,
                                         const std::shared_ptr<const LineIndex>& index,
@@ -1019,6 +1117,25 @@ void walkMatchedLines(FileSearch::Search& search, const std::shared_ptr<const Li
         stats->incRgxOps(tried);
 }
 
+// Hands over what the worker's walk of a chunk gave for the states the windows begin it in, and
+// leaves each window in the state it ends the chunk in. On the calling thread, in line order.
+void deliverWalked(FileSearch::Search& search, const FileSearch::Chunk& chunk, Found& found,
+                   searchStats* stats)
+{
+    const bool open = search.nodes[search.anchorNodes.back()].node->fileSearchInAnchorWindow();
+    for (size_t n = 0; n < search.anchorNodes.size(); ++n) {
+        FileSearchNode* node = search.nodes[search.anchorNodes[n]].node;
+        node->setFileSearchInAnchorWindow(found.exits[n][node->fileSearchInAnchorWindow()]);
+    }
+    const std::shared_ptr<const HitBlock>& block = found.walkedBlocks[open];
+    if (block && search.records)
+        block->makeRecords(chunk.data, chunk.baseOffset, chunk.size);
+    search.deliver(block);
+    search.reportReplaceError(found.replaceError);
+    if (stats && stats->enabled && found.walkedTried[open])
+        stats->incRgxOps(found.walkedTried[open]);
+}
+
 } // namespace
 
 void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
@@ -1097,6 +1214,8 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                     Found& found = work.found[s];
                     if (search.windowed) {
                         findWindowLines(search, own[s], work.chunk, found);
+                        if (!found.walkFailed && search.walksAhead())
+                            walkAhead(search, mIndex, work.chunk, found);
                         continue;
                     }
                     if (!search.ordered() && search.replacement.isEmpty()) {
@@ -1140,7 +1259,9 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                 anyActive = true;
                 Found& found = work.found[s];
                 if (search.windowed) {
-                    if (search.anchorsOnly && !found.walkFailed)
+                    if (found.walked)
+                        deliverWalked(search, work.chunk, found, stats);
+                    else if (search.anchorsOnly && !found.walkFailed)
                         walkMatchedLines(search, mIndex, work.chunk, found, stats);
                     else
                         scanChunk(search, mIndex, work.chunk, stats);

@@ -875,6 +875,11 @@ TEST(FileSearch, AnchorWindowsOverManyChunksAgreeWithALineByLineWalk)
             line += QStringLiteral(" OPEN2");
         if (i % 2503 == 2)
             line += QStringLiteral(" SHUT2");
+        // Windows that take in a whole chunk, one that ends on a chunk's last line.
+        if (i == 4990 || i == 15020)
+            line += QStringLiteral(" LONGOPEN");
+        if (i == 12001 || i == 19999)
+            line += QStringLiteral(" LONGSHUT");
         if (i % 3 == 0)
             line += QStringLiteral(" hit");
         lines.append(line);
@@ -892,6 +897,9 @@ TEST(FileSearch, AnchorWindowsOverManyChunksAgreeWithALineByLineWalk)
         {"one anchor", {{"BEGIN", "END"}}, -1},
         {"two anchors, the last decides", {{"BEGIN", "END"}, {"OPEN2", "SHUT2"}}, -1},
         {"never closes", {{"OPEN2", ""}}, -1},
+        {"windows over whole chunks", {{"LONGOPEN", "LONGSHUT"}}, -1},
+        {"a long window before the one that decides", {{"LONGOPEN", "LONGSHUT"}, {"BEGIN", "END"}}, -1},
+        {"the long window decides", {{"BEGIN", "END"}, {"LONGOPEN", "LONGSHUT"}}, -1},
         {"extra lines after hits in windows", {{"BEGIN", "END"}}, 2},
     };
     for (const Case& c : cases) {
