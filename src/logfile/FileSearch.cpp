@@ -98,6 +98,8 @@ struct WalkNode
     // The anchor patterns, for the workers' own matchers (no end pattern: no end.line).
     PatternScan start;
     PatternScan end;
+    QString startText;
+    QString endText;
 };
 
 namespace {
@@ -206,6 +208,10 @@ struct Found
     // decides, begins it closed or open (one block when both take the same hits).
     bool walked = false;
     std::vector<std::array<bool, 2>> exits;
+    // For a search whose pattern is an anchor's, the lines it matched in the chunk; valid when
+    // every line could be matched.
+    std::vector<qint64> matchedLines;
+    bool linesValid = false;
     std::shared_ptr<const HitBlock> walkedBlocks[2];
     qint64 walkedTried[2] = {0, 0};
 
@@ -226,6 +232,8 @@ struct Found
         walkedBlocks[0].reset();
         walkedBlocks[1].reset();
         walkedTried[0] = walkedTried[1] = 0;
+        matchedLines.clear();
+        linesValid = false;
     }
 };
 
@@ -234,6 +242,7 @@ struct Found
 struct FileSearch::Search
 {
     FileSearchTarget* target = nullptr;
+    QString pattern;
     QString replacement;
     PatternScan scan;
     std::shared_ptr<const Pcre2Regex> textRegex; // replacements, and groups of lines of invalid UTF-8
@@ -247,8 +256,14 @@ struct FileSearch::Search
     // walksAhead).
     bool anchorsOnly = false;
     std::vector<size_t> anchorNodes; // indices into nodes
-    qint64 walkExtra = -1;           // the amount of the last extra-lines node
-    qint64 fixedExtra = -1;          // the extra-lines amount when no walk is needed
+    // Per anchor node, the search without windows whose pattern is its start or end pattern, or
+    // -1: the lines that search matches in a chunk are the anchor's, with no scan of their own.
+    std::vector<int> startSources;
+    std::vector<int> endSources;
+    // Whether the lines this search matches in a chunk are kept for such anchors.
+    bool feedsAnchors = false;
+    qint64 walkExtra = -1;  // the amount of the last extra-lines node
+    qint64 fixedExtra = -1; // the extra-lines amount when no walk is needed
     qint64 extraRemaining = 0;
     qint64 extraNext = 0;
     bool failed = false;
@@ -439,6 +454,7 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
 {
     auto search = std::make_unique<Search>();
     search->target = target;
+    search->pattern = pattern;
     search->stop = [this] { return stopped(); };
     try {
         search->records = target->fileSearchRecordsHits();
@@ -465,6 +481,8 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
                 // The message names the pattern: a search may hold several, in several searches.
                 bool compilingEnd = false;
                 try {
+                    walk.startText = start;
+                    walk.endText = end;
                     walk.start = PatternScan::of(start, true, sample());
                     walk.startAnchor = std::make_unique<Pcre2BytesMatcher>(walk.start.line);
                     walk.startAnchor->setStop(search->stop);
@@ -704,18 +722,25 @@ void findHits(const FileSearch::Search& search, Matchers& matchers, const FileSe
 // lines each anchor pattern matches, on a worker. A match that fails on a line leaves the chunk to
 // the line by line walk, which counts the failures the windows let it meet.
 void findWindowLines(const FileSearch::Search& search, SearchMatchers& matchers,
-                     const FileSearch::Chunk& chunk, Found& out)
+                     const FileSearch::Chunk& chunk, const std::vector<Found>& chunkFound, Found& out)
 {
     findHits(search, matchers.pattern, chunk, out);
     out.starts.resize(matchers.starts.size());
     out.ends.resize(matchers.ends.size());
+    // An anchor whose pattern another search matched in this chunk takes that search's lines.
+    const auto linesOf = [&](int source, Matchers& own, std::vector<qint64>& lines) {
+        if (source >= 0 && chunkFound[size_t(source)].linesValid) {
+            lines = chunkFound[size_t(source)].matchedLines;
+            return;
+        }
+        forEachMatchingLine(own, chunk, out.unsearched,
+                            [&](qint64 line, const size_t*) { lines.push_back(line); });
+    };
     try {
         for (size_t n = 0; n < matchers.starts.size() && out.unsearched.isEmpty(); ++n) {
-            forEachMatchingLine(matchers.starts[n], chunk, out.unsearched,
-                                [&](qint64 line, const size_t*) { out.starts[n].push_back(line); });
+            linesOf(search.startSources[n], matchers.starts[n], out.starts[n]);
             if (matchers.ends[n].line)
-                forEachMatchingLine(matchers.ends[n], chunk, out.unsearched,
-                                    [&](qint64 line, const size_t*) { out.ends[n].push_back(line); });
+                linesOf(search.endSources[n], matchers.ends[n], out.ends[n]);
         }
     } catch (const CancelledException&) {
         out.walkFailed = true;
@@ -724,6 +749,21 @@ void findWindowLines(const FileSearch::Search& search, SearchMatchers& matchers,
         out.walkFailed = true;
         out.unsearched.clear();
     }
+}
+
+// Keeps the lines a search without windows matched in a chunk, for the anchors whose pattern it is.
+void keepLines(const FileSearch::Search& search, const SearchMatchers& matchers, Found& found)
+{
+    found.linesValid = found.unsearched.isEmpty();
+    if (!found.linesValid)
+        return;
+    if (!search.ordered() && search.replacement.isEmpty()) {
+        for (qsizetype i = 0; i < matchers.hits.size(); ++i)
+            found.matchedLines.push_back(matchers.hits.line(i));
+        return;
+    }
+    for (const Found::Hit& hit : found.hits)
+        found.matchedLines.push_back(hit.k);
 }
 
 // One anchor node's walk over the lines of a chunk where its start or end pattern matched, as
@@ -1162,6 +1202,27 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
     } flushAtEnd{mSearches};
     for (auto& search : mSearches)
         search->unsearched.clear();
+    // An anchor pattern that is also the pattern of a search without windows is scanned once.
+    for (auto& search : mSearches) {
+        search->startSources.assign(search->anchorNodes.size(), -1);
+        search->endSources.assign(search->anchorNodes.size(), -1);
+        if (!search->anchorsOnly)
+            continue;
+        const auto sourceOf = [&](const QString& text) {
+            for (size_t s = 0; s < mSearches.size(); ++s)
+                if (!mSearches[s]->windowed && mSearches[s]->pattern == text) {
+                    mSearches[s]->feedsAnchors = true;
+                    return int(s);
+                }
+            return -1;
+        };
+        for (size_t n = 0; n < search->anchorNodes.size(); ++n) {
+            const WalkNode& node = search->nodes[search->anchorNodes[n]];
+            search->startSources[n] = sourceOf(node.startText);
+            if (node.endAnchor)
+                search->endSources[n] = sourceOf(node.endText);
+        }
+    }
 
     struct ChunkWork
     {
@@ -1207,13 +1268,16 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                 if (!work.read)
                     continue;
                 const qint64 lines = work.chunk.lineCount();
-                for (size_t s = 0; s < mSearches.size(); ++s) {
+                // The searches without windows first: an anchor may take the lines of one.
+                for (size_t turn = 0; turn < 2 * mSearches.size(); ++turn) {
+                    const size_t s = turn % mSearches.size();
                     const Search& search = *mSearches[s];
-                    if (search.failed || (search.windowed && !search.anchorsOnly))
+                    if (search.failed || (search.windowed && !search.anchorsOnly) ||
+                        search.windowed != (turn >= mSearches.size()))
                         continue;
                     Found& found = work.found[s];
                     if (search.windowed) {
-                        findWindowLines(search, own[s], work.chunk, found);
+                        findWindowLines(search, own[s], work.chunk, work.found, found);
                         if (!found.walkFailed && search.walksAhead())
                             walkAhead(search, mIndex, work.chunk, found);
                         continue;
@@ -1227,6 +1291,8 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                     }
                     if (search.records && found.block)
                         found.block->makeRecords(work.chunk.data, work.chunk.baseOffset, work.chunk.size);
+                    if (search.feedsAnchors)
+                        keepLines(search, own[s], found);
                     if (stats && stats->enabled)
                         stats->incRgxOps(lines);
                 }
