@@ -767,15 +767,17 @@ void keepLines(const FileSearch::Search& search, const SearchMatchers& matchers,
 }
 
 // One anchor node's walk over the lines of a chunk where its start or end pattern matched, as
-// walkMatchedLines takes them, from the state it begins the chunk in; returns the state it leaves
-// the chunk in. Where hits are given (the last anchor node, whose window decides), the indices of
-// those that lie in its window go to taken and tried counts the lines inside it.
-bool walkAnchor(const WalkNode& node, const std::vector<qint64>& starts, const std::vector<qint64>& ends,
-                bool open, qint64 count, const std::vector<Found::Hit>* hits = nullptr,
+// walkMatchedLines takes them, from both states it may begin the chunk in at once (closed [0], open
+// [1]): exits gets the state each leaves the chunk in. Where hits are given (the last anchor node,
+// whose window decides), the indices of those that lie in its window go to taken and tried counts
+// the lines inside it, for each state.
+void walkAnchor(const WalkNode& node, const std::vector<qint64>& starts, const std::vector<qint64>& ends,
+                qint64 count, std::array<bool, 2>& exits, const std::vector<Found::Hit>* hits = nullptr,
                 std::vector<size_t>* taken = nullptr, qint64* tried = nullptr)
 {
     constexpr qint64 kNone = std::numeric_limits<qint64>::max();
     const size_t hitCount = hits ? hits->size() : 0;
+    bool open[2] = {false, true};
     size_t s = 0;
     size_t e = 0;
     size_t h = 0;
@@ -787,24 +789,30 @@ bool walkAnchor(const WalkNode& node, const std::vector<qint64>& starts, const s
         const qint64 line = std::min({nextStart, nextEnd, nextHit});
         if (line == kNone)
             break;
-        if (tried && open)
-            *tried += line - last - 1;
+        const bool opens = nextStart == line;
         const bool closes = node.endAnchor && nextEnd == line;
-        s += nextStart == line;
+        s += opens;
         e += nextEnd == line;
-        open = open ? !closes : nextStart == line;
-        if (tried)
-            *tried += open;
+        for (int way = 0; way < 2; ++way) {
+            if (tried && open[way])
+                tried[way] += line - last - 1;
+            open[way] = open[way] ? !closes : opens;
+            if (tried)
+                tried[way] += open[way];
+        }
         if (nextHit == line) {
-            if (open)
-                taken->push_back(h);
+            for (int way = 0; way < 2; ++way)
+                if (open[way])
+                    taken[way].push_back(h);
             ++h;
         }
         last = line;
     }
-    if (tried && open)
-        *tried += count - 1 - last;
-    return open;
+    for (int way = 0; way < 2; ++way) {
+        if (tried && open[way])
+            tried[way] += count - 1 - last;
+        exits[size_t(way)] = open[way];
+    }
 }
 
 // The walk of a search of anchor windows over a chunk the worker matched, done for both states
@@ -818,14 +826,11 @@ void walkAhead(const FileSearch::Search& search, const std::shared_ptr<const Lin
     const qint64 count = chunk.lineCount();
     found.exits.resize(anchors);
     for (size_t n = 0; n + 1 < anchors; ++n)
-        for (const bool open : {false, true})
-            found.exits[n][open] =
-                walkAnchor(search.nodes[search.anchorNodes[n]], found.starts[n], found.ends[n], open, count);
+        walkAnchor(search.nodes[search.anchorNodes[n]], found.starts[n], found.ends[n], count,
+                   found.exits[n]);
     std::vector<size_t> taken[2];
-    for (const bool open : {false, true})
-        found.exits[anchors - 1][open] = walkAnchor(
-            search.nodes[search.anchorNodes.back()], found.starts[anchors - 1], found.ends[anchors - 1], open,
-            count, &found.hits, &taken[open], &found.walkedTried[open]);
+    walkAnchor(search.nodes[search.anchorNodes.back()], found.starts[anchors - 1], found.ends[anchors - 1],
+               count, found.exits[anchors - 1], &found.hits, taken, found.walkedTried);
     for (const bool open : {false, true}) {
         if (open && taken[1] == taken[0]) {
             found.walkedBlocks[1] = found.walkedBlocks[0];
