@@ -214,6 +214,8 @@ struct Found
     bool linesValid = false;
     std::shared_ptr<const HitBlock> walkedBlocks[2];
     qint64 walkedTried[2] = {0, 0};
+    // The first failure of the replacement on the hits of each.
+    QString walkedReplaceErrors[2];
 
     void clear()
     {
@@ -232,6 +234,8 @@ struct Found
         walkedBlocks[0].reset();
         walkedBlocks[1].reset();
         walkedTried[0] = walkedTried[1] = 0;
+        walkedReplaceErrors[0].clear();
+        walkedReplaceErrors[1].clear();
         matchedLines.clear();
         linesValid = false;
     }
@@ -834,6 +838,7 @@ void walkAhead(const FileSearch::Search& search, const std::shared_ptr<const Lin
     for (const bool open : {false, true}) {
         if (open && taken[1] == taken[0]) {
             found.walkedBlocks[1] = found.walkedBlocks[0];
+            found.walkedReplaceErrors[1] = found.walkedReplaceErrors[0];
             break;
         }
         if (taken[open].empty())
@@ -844,7 +849,7 @@ void walkAhead(const FileSearch::Search& search, const std::shared_ptr<const Lin
                                                     : qsizetype(2 * taken[open].size()));
         for (const size_t h : taken[open])
             search.addHit(*block, chunk, found.hits[h].k, found.groups.data() + found.hits[h].groups,
-                          found.replaceError);
+                          found.walkedReplaceErrors[open]);
         block->squeeze();
         found.walkedBlocks[open] = std::move(block);
     }
@@ -1176,7 +1181,7 @@ void deliverWalked(FileSearch::Search& search, const FileSearch::Chunk& chunk, F
     if (block && search.records)
         block->makeRecords(chunk.data, chunk.baseOffset, chunk.size);
     search.deliver(block);
-    search.reportReplaceError(found.replaceError);
+    search.reportReplaceError(found.walkedReplaceErrors[open]);
     if (stats && stats->enabled && found.walkedTried[open])
         stats->incRgxOps(found.walkedTried[open]);
 }
