@@ -10,6 +10,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -97,6 +98,8 @@ struct WalkNode
     // The anchor patterns, for the workers' own matchers (no end pattern: no end.line).
     PatternScan start;
     PatternScan end;
+    QString startText;
+    QString endText;
 };
 
 namespace {
@@ -199,6 +202,20 @@ struct Found
     std::vector<std::vector<qint64>> starts;
     std::vector<std::vector<qint64>> ends;
     bool walkFailed = false;
+    // The walk of such a search done on the worker, for both states a window may begin the chunk
+    // in (walkAhead): per anchor node the state it leaves the chunk in when it begins it closed
+    // [0] or open [1], and the hits and the lines tried when the last anchor node, the one that
+    // decides, begins it closed or open (one block when both take the same hits).
+    bool walked = false;
+    std::vector<std::array<bool, 2>> exits;
+    // For a search whose pattern is an anchor's, the lines it matched in the chunk; valid when
+    // every line could be matched.
+    std::vector<qint64> matchedLines;
+    bool linesValid = false;
+    std::shared_ptr<const HitBlock> walkedBlocks[2];
+    qint64 walkedTried[2] = {0, 0};
+    // The first failure of the replacement on the hits of each.
+    QString walkedReplaceErrors[2];
 
     void clear()
     {
@@ -212,6 +229,15 @@ struct Found
         for (auto& lines : ends)
             lines.clear();
         walkFailed = false;
+        walked = false;
+        exits.clear();
+        walkedBlocks[0].reset();
+        walkedBlocks[1].reset();
+        walkedTried[0] = walkedTried[1] = 0;
+        walkedReplaceErrors[0].clear();
+        walkedReplaceErrors[1].clear();
+        matchedLines.clear();
+        linesValid = false;
     }
 };
 
@@ -220,6 +246,7 @@ struct Found
 struct FileSearch::Search
 {
     FileSearchTarget* target = nullptr;
+    QString pattern;
     QString replacement;
     PatternScan scan;
     std::shared_ptr<const Pcre2Regex> textRegex; // replacements, and groups of lines of invalid UTF-8
@@ -229,11 +256,18 @@ struct FileSearch::Search
     std::vector<WalkNode> nodes;
     bool windowed = false; // has a line or anchor window: every line goes through the walk
     // Anchor windows and no line window: the workers match the pattern and the anchors on every
-    // line, and the calling thread walks only the lines where one of them matched.
+    // line, and only the lines where one of them matched are walked (by the workers too, where
+    // walksAhead).
     bool anchorsOnly = false;
     std::vector<size_t> anchorNodes; // indices into nodes
-    qint64 walkExtra = -1;           // the amount of the last extra-lines node
-    qint64 fixedExtra = -1;          // the extra-lines amount when no walk is needed
+    // Per anchor node, the search without windows whose pattern is its start or end pattern, or
+    // -1: the lines that search matches in a chunk are the anchor's, with no scan of their own.
+    std::vector<int> startSources;
+    std::vector<int> endSources;
+    // Whether the lines this search matches in a chunk are kept for such anchors.
+    bool feedsAnchors = false;
+    qint64 walkExtra = -1;  // the amount of the last extra-lines node
+    qint64 fixedExtra = -1; // the extra-lines amount when no walk is needed
     qint64 extraRemaining = 0;
     qint64 extraNext = 0;
     bool failed = false;
@@ -280,6 +314,9 @@ struct FileSearch::Search
         gathered.reset();
     }
 
+    // Whether the workers walk the anchor windows ahead of the calling thread: nothing carries
+    // from chunk to chunk but each window's state (no extra lines).
+    bool walksAhead() const { return anchorsOnly && walkExtra <= 0; }
     // Whether the hits must be put in order with other records on the calling thread.
     bool ordered() const { return windowed || (replacement.isEmpty() && fixedExtra > 0); }
 
@@ -421,6 +458,7 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
 {
     auto search = std::make_unique<Search>();
     search->target = target;
+    search->pattern = pattern;
     search->stop = [this] { return stopped(); };
     try {
         search->records = target->fileSearchRecordsHits();
@@ -447,6 +485,8 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
                 // The message names the pattern: a search may hold several, in several searches.
                 bool compilingEnd = false;
                 try {
+                    walk.startText = start;
+                    walk.endText = end;
                     walk.start = PatternScan::of(start, true, sample());
                     walk.startAnchor = std::make_unique<Pcre2BytesMatcher>(walk.start.line);
                     walk.startAnchor->setStop(search->stop);
@@ -686,18 +726,25 @@ void findHits(const FileSearch::Search& search, Matchers& matchers, const FileSe
 // lines each anchor pattern matches, on a worker. A match that fails on a line leaves the chunk to
 // the line by line walk, which counts the failures the windows let it meet.
 void findWindowLines(const FileSearch::Search& search, SearchMatchers& matchers,
-                     const FileSearch::Chunk& chunk, Found& out)
+                     const FileSearch::Chunk& chunk, const std::vector<Found>& chunkFound, Found& out)
 {
     findHits(search, matchers.pattern, chunk, out);
     out.starts.resize(matchers.starts.size());
     out.ends.resize(matchers.ends.size());
+    // An anchor whose pattern another search matched in this chunk takes that search's lines.
+    const auto linesOf = [&](int source, Matchers& own, std::vector<qint64>& lines) {
+        if (source >= 0 && chunkFound[size_t(source)].linesValid) {
+            lines = chunkFound[size_t(source)].matchedLines;
+            return;
+        }
+        forEachMatchingLine(own, chunk, out.unsearched,
+                            [&](qint64 line, const size_t*) { lines.push_back(line); });
+    };
     try {
         for (size_t n = 0; n < matchers.starts.size() && out.unsearched.isEmpty(); ++n) {
-            forEachMatchingLine(matchers.starts[n], chunk, out.unsearched,
-                                [&](qint64 line, const size_t*) { out.starts[n].push_back(line); });
+            linesOf(search.startSources[n], matchers.starts[n], out.starts[n]);
             if (matchers.ends[n].line)
-                forEachMatchingLine(matchers.ends[n], chunk, out.unsearched,
-                                    [&](qint64 line, const size_t*) { out.ends[n].push_back(line); });
+                linesOf(search.endSources[n], matchers.ends[n], out.ends[n]);
         }
     } catch (const CancelledException&) {
         out.walkFailed = true;
@@ -706,6 +753,107 @@ void findWindowLines(const FileSearch::Search& search, SearchMatchers& matchers,
         out.walkFailed = true;
         out.unsearched.clear();
     }
+}
+
+// Keeps the lines a search without windows matched in a chunk, for the anchors whose pattern it is.
+void keepLines(const FileSearch::Search& search, const SearchMatchers& matchers, Found& found)
+{
+    found.linesValid = found.unsearched.isEmpty();
+    if (!found.linesValid)
+        return;
+    if (!search.ordered() && search.replacement.isEmpty()) {
+        for (qsizetype i = 0; i < matchers.hits.size(); ++i)
+            found.matchedLines.push_back(matchers.hits.line(i));
+        return;
+    }
+    for (const Found::Hit& hit : found.hits)
+        found.matchedLines.push_back(hit.k);
+}
+
+// One anchor node's walk over the lines of a chunk where its start or end pattern matched, as
+// walkMatchedLines takes them, from both states it may begin the chunk in at once (closed [0], open
+// [1]): exits gets the state each leaves the chunk in. Where hits are given (the last anchor node,
+// whose window decides), the indices of those that lie in its window go to taken and tried counts
+// the lines inside it, for each state.
+void walkAnchor(const WalkNode& node, const std::vector<qint64>& starts, const std::vector<qint64>& ends,
+                qint64 count, std::array<bool, 2>& exits, const std::vector<Found::Hit>* hits = nullptr,
+                std::vector<size_t>* taken = nullptr, qint64* tried = nullptr)
+{
+    constexpr qint64 kNone = std::numeric_limits<qint64>::max();
+    const size_t hitCount = hits ? hits->size() : 0;
+    bool open[2] = {false, true};
+    size_t s = 0;
+    size_t e = 0;
+    size_t h = 0;
+    qint64 last = -1;
+    for (;;) {
+        const qint64 nextStart = s < starts.size() ? starts[s] : kNone;
+        const qint64 nextEnd = e < ends.size() ? ends[e] : kNone;
+        const qint64 nextHit = h < hitCount ? (*hits)[h].k : kNone;
+        const qint64 line = std::min({nextStart, nextEnd, nextHit});
+        if (line == kNone)
+            break;
+        const bool opens = nextStart == line;
+        const bool closes = node.endAnchor && nextEnd == line;
+        s += opens;
+        e += nextEnd == line;
+        for (int way = 0; way < 2; ++way) {
+            if (tried && open[way])
+                tried[way] += line - last - 1;
+            open[way] = open[way] ? !closes : opens;
+            if (tried)
+                tried[way] += open[way];
+        }
+        if (nextHit == line) {
+            for (int way = 0; way < 2; ++way)
+                if (open[way])
+                    taken[way].push_back(h);
+            ++h;
+        }
+        last = line;
+    }
+    for (int way = 0; way < 2; ++way) {
+        if (tried && open[way])
+            tried[way] += count - 1 - last;
+        exits[size_t(way)] = open[way];
+    }
+}
+
+// The walk of a search of anchor windows over a chunk the worker matched, done for both states
+// each window may begin the chunk in: a window's state at a line follows from its state at the
+// chunk's start and its own anchors' lines alone, so the calling thread only picks, in line order,
+// what the states the chunk begins in give (deliverWalked).
+void walkAhead(const FileSearch::Search& search, const std::shared_ptr<const LineIndex>& index,
+               const FileSearch::Chunk& chunk, Found& found)
+{
+    const size_t anchors = search.anchorNodes.size();
+    const qint64 count = chunk.lineCount();
+    found.exits.resize(anchors);
+    for (size_t n = 0; n + 1 < anchors; ++n)
+        walkAnchor(search.nodes[search.anchorNodes[n]], found.starts[n], found.ends[n], count,
+                   found.exits[n]);
+    std::vector<size_t> taken[2];
+    walkAnchor(search.nodes[search.anchorNodes.back()], found.starts[anchors - 1], found.ends[anchors - 1],
+               count, found.exits[anchors - 1], &found.hits, taken, found.walkedTried);
+    for (const bool open : {false, true}) {
+        if (open && taken[1] == taken[0]) {
+            found.walkedBlocks[1] = found.walkedBlocks[0];
+            found.walkedReplaceErrors[1] = found.walkedReplaceErrors[0];
+            break;
+        }
+        if (taken[open].empty())
+            continue;
+        auto block = search.newBlock(index, chunk);
+        block->reserve(qsizetype(taken[open].size()),
+                       search.replacement.isEmpty() ? qsizetype(taken[open].size()) * 2 * search.groupCount
+                                                    : qsizetype(2 * taken[open].size()));
+        for (const size_t h : taken[open])
+            search.addHit(*block, chunk, found.hits[h].k, found.groups.data() + found.hits[h].groups,
+                          found.walkedReplaceErrors[open]);
+        block->squeeze();
+        found.walkedBlocks[open] = std::move(block);
+    }
+    found.walked = true;
 }
 
 // The block of the hits found, for a search whose hits need no ordering with other records.
@@ -1019,6 +1167,25 @@ void walkMatchedLines(FileSearch::Search& search, const std::shared_ptr<const Li
         stats->incRgxOps(tried);
 }
 
+// Hands over what the worker's walk of a chunk gave for the states the windows begin it in, and
+// leaves each window in the state it ends the chunk in. On the calling thread, in line order.
+void deliverWalked(FileSearch::Search& search, const FileSearch::Chunk& chunk, Found& found,
+                   searchStats* stats)
+{
+    const bool open = search.nodes[search.anchorNodes.back()].node->fileSearchInAnchorWindow();
+    for (size_t n = 0; n < search.anchorNodes.size(); ++n) {
+        FileSearchNode* node = search.nodes[search.anchorNodes[n]].node;
+        node->setFileSearchInAnchorWindow(found.exits[n][node->fileSearchInAnchorWindow()]);
+    }
+    const std::shared_ptr<const HitBlock>& block = found.walkedBlocks[open];
+    if (block && search.records)
+        block->makeRecords(chunk.data, chunk.baseOffset, chunk.size);
+    search.deliver(block);
+    search.reportReplaceError(found.walkedReplaceErrors[open]);
+    if (stats && stats->enabled && found.walkedTried[open])
+        stats->incRgxOps(found.walkedTried[open]);
+}
+
 } // namespace
 
 void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
@@ -1045,6 +1212,27 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
     } flushAtEnd{mSearches};
     for (auto& search : mSearches)
         search->unsearched.clear();
+    // An anchor pattern that is also the pattern of a search without windows is scanned once.
+    for (auto& search : mSearches) {
+        search->startSources.assign(search->anchorNodes.size(), -1);
+        search->endSources.assign(search->anchorNodes.size(), -1);
+        if (!search->anchorsOnly)
+            continue;
+        const auto sourceOf = [&](const QString& text) {
+            for (size_t s = 0; s < mSearches.size(); ++s)
+                if (!mSearches[s]->windowed && mSearches[s]->pattern == text) {
+                    mSearches[s]->feedsAnchors = true;
+                    return int(s);
+                }
+            return -1;
+        };
+        for (size_t n = 0; n < search->anchorNodes.size(); ++n) {
+            const WalkNode& node = search->nodes[search->anchorNodes[n]];
+            search->startSources[n] = sourceOf(node.startText);
+            if (node.endAnchor)
+                search->endSources[n] = sourceOf(node.endText);
+        }
+    }
 
     struct ChunkWork
     {
@@ -1090,13 +1278,18 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                 if (!work.read)
                     continue;
                 const qint64 lines = work.chunk.lineCount();
-                for (size_t s = 0; s < mSearches.size(); ++s) {
+                // The searches without windows first: an anchor may take the lines of one.
+                for (size_t turn = 0; turn < 2 * mSearches.size(); ++turn) {
+                    const size_t s = turn % mSearches.size();
                     const Search& search = *mSearches[s];
-                    if (search.failed || (search.windowed && !search.anchorsOnly))
+                    if (search.failed || (search.windowed && !search.anchorsOnly) ||
+                        search.windowed != (turn >= mSearches.size()))
                         continue;
                     Found& found = work.found[s];
                     if (search.windowed) {
-                        findWindowLines(search, own[s], work.chunk, found);
+                        findWindowLines(search, own[s], work.chunk, work.found, found);
+                        if (!found.walkFailed && search.walksAhead())
+                            walkAhead(search, mIndex, work.chunk, found);
                         continue;
                     }
                     if (!search.ordered() && search.replacement.isEmpty()) {
@@ -1108,6 +1301,8 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                     }
                     if (search.records && found.block)
                         found.block->makeRecords(work.chunk.data, work.chunk.baseOffset, work.chunk.size);
+                    if (search.feedsAnchors)
+                        keepLines(search, own[s], found);
                     if (stats && stats->enabled)
                         stats->incRgxOps(lines);
                 }
@@ -1140,7 +1335,9 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                 anyActive = true;
                 Found& found = work.found[s];
                 if (search.windowed) {
-                    if (search.anchorsOnly && !found.walkFailed)
+                    if (found.walked)
+                        deliverWalked(search, work.chunk, found, stats);
+                    else if (search.anchorsOnly && !found.walkFailed)
                         walkMatchedLines(search, mIndex, work.chunk, found, stats);
                     else
                         scanChunk(search, mIndex, work.chunk, stats);

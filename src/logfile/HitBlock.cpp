@@ -117,6 +117,21 @@ bool widenAscii(const char* from, qsizetype length, char16_t* to)
     return true;
 }
 
+// Latin-1 text narrowed to its bytes, sixteen units at a time where the processor allows.
+void narrowLatin1(const char16_t* from, qsizetype length, char* to)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= length; i += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < length; ++i)
+        to[i] = char(from[i]);
+}
+
 // The bytes of a run of hits on this thread, read at once.
 struct RunBytes
 {
@@ -1158,9 +1173,7 @@ void HitBlock::settleRun(size_t r, SpanFilter keep) const
                 }
                 const qsizetype size = text.size();
                 if (form == Form::Latin1 || form == Form::SplicedLatin1) {
-                    const char16_t* from = text.utf16();
-                    for (qsizetype i = 0; i < size; ++i)
-                        to[i] = char(from[i]);
+                    narrowLatin1(text.utf16(), size, to);
                     at += quint32(size);
                 } else if (form == Form::Utf16 || form == Form::SplicedUtf16) {
                     std::memcpy(to, text.utf16(), size_t(size) * 2);

@@ -254,6 +254,8 @@ public:
     int groupCount() const { return mGroupCount; }
     qsizetype size() const { return qsizetype(mRecords.size()); }
     bool isEmpty() const { return mRecords.empty(); }
+    // The line of hit i, as it was added.
+    qint64 line(qsizetype i) const { return mRecords[size_t(i)].line; }
     void clear()
     {
         mRecords.clear();

@@ -72,7 +72,15 @@ MappingPass::MappingPass(const ActionTreeNode::List& handlers, VariableTable* va
 
 bool MappingPass::metaHasColorCmds(const LineMetaData& span)
 {
-    return hasCommand(span, QLatin1String("F-Color")) || hasCommand(span, QLatin1String("B-Color"));
+    // Asked of every span a settled run could keep: one look at each command, for both keywords.
+    const QLatin1String foreground("F-Color");
+    const QLatin1String background("B-Color");
+    for (const CmdDescriptor& command : span.cmds)
+        if (command.cmd.size() == foreground.size() &&
+            (QStringView(command.cmd).compare(foreground, Qt::CaseInsensitive) == 0 ||
+             QStringView(command.cmd).compare(background, Qt::CaseInsensitive) == 0))
+            return true;
+    return false;
 }
 
 bool MappingPass::metaHasIgnoreErrors(const LineMetaData& span)

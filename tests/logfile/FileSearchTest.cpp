@@ -875,6 +875,11 @@ TEST(FileSearch, AnchorWindowsOverManyChunksAgreeWithALineByLineWalk)
             line += QStringLiteral(" OPEN2");
         if (i % 2503 == 2)
             line += QStringLiteral(" SHUT2");
+        // Windows that take in a whole chunk, one that ends on a chunk's last line.
+        if (i == 4990 || i == 15020)
+            line += QStringLiteral(" LONGOPEN");
+        if (i == 12001 || i == 19999)
+            line += QStringLiteral(" LONGSHUT");
         if (i % 3 == 0)
             line += QStringLiteral(" hit");
         lines.append(line);
@@ -892,6 +897,9 @@ TEST(FileSearch, AnchorWindowsOverManyChunksAgreeWithALineByLineWalk)
         {"one anchor", {{"BEGIN", "END"}}, -1},
         {"two anchors, the last decides", {{"BEGIN", "END"}, {"OPEN2", "SHUT2"}}, -1},
         {"never closes", {{"OPEN2", ""}}, -1},
+        {"windows over whole chunks", {{"LONGOPEN", "LONGSHUT"}}, -1},
+        {"a long window before the one that decides", {{"LONGOPEN", "LONGSHUT"}, {"BEGIN", "END"}}, -1},
+        {"the long window decides", {{"BEGIN", "END"}, {"LONGOPEN", "LONGSHUT"}}, -1},
         {"extra lines after hits in windows", {{"BEGIN", "END"}}, 2},
     };
     for (const Case& c : cases) {
@@ -914,6 +922,48 @@ TEST(FileSearch, AnchorWindowsOverManyChunksAgreeWithALineByLineWalk)
         for (const auto& node : target.nodes)
             EXPECT_FALSE(node->inAnchorWindow) << c.name;
     }
+}
+
+TEST(FileSearch, AnAnchorWhosePatternAnotherSearchHasTakesItsLinesAndKeepsItsWindows)
+{
+    // The searches of one pass: one whose pattern is the window's end, one whose pattern is its
+    // start and fails on a line of the second chunk (whose windows are then found by the window's
+    // own scan), and the windowed one between them.
+    QStringList lines;
+    for (int i = 0; i < 16000; ++i) {
+        QString line = QStringLiteral("line %1").arg(i);
+        if (i % 997 == 5 || i == 7000)
+            line += QStringLiteral(" BEGIN");
+        if (i % 1201 == 7)
+            line += QStringLiteral(" END");
+        if (i == 6500)
+            line += QStringLiteral(" aaaaaaaaaaaaaaaaaaaaaaaaaaaaac");
+        if (i % 3 == 0)
+            line += QStringLiteral(" hit");
+        lines.append(line);
+    }
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("shared.log", lines.join(QLatin1Char('\n')).toUtf8() + '\n')));
+    WindowOracle oracle{{{"BEGIN", "END"}}, -1};
+    qint64 tried = 0;
+    const QList<qint64> expected = oracle.hits(lines, QStringLiteral("hit"), &tried);
+    const QString failingBegin = QStringLiteral("(*LIMIT_MATCH=5)(*NO_START_OPT)(a+)+b|BEGIN");
+    TestTarget ends;
+    TestTarget windowed;
+    windowed.add(QStringLiteral("anchw"), failingBegin, QStringLiteral("END"));
+    TestTarget begins;
+    run(buffer, {&ends, &windowed, &begins}, {QStringLiteral("END"), QStringLiteral("hit"), failingBegin});
+    // The start pattern fails on a line where the window is closed, in both searches.
+    ASSERT_EQ(windowed.errors.size(), 1);
+    EXPECT_TRUE(windowed.errors[0].contains(QStringLiteral("line 6501"))) << qPrintable(windowed.errors[0]);
+    EXPECT_EQ(windowed.lineNumbers(), expected);
+    QList<qint64> endLines;
+    for (qint64 k = 0; k < lines.size(); ++k)
+        if (lines[k].contains(QStringLiteral("END")))
+            endLines.append(k);
+    EXPECT_EQ(ends.lineNumbers(), endLines);
+    ASSERT_EQ(begins.errors.size(), 1);
+    EXPECT_TRUE(begins.errors[0].contains(QStringLiteral("line 6501"))) << qPrintable(begins.errors[0]);
 }
 
 TEST(FileSearch, AMatchFailureInsideAWindowStopsTheSearchOneOutsideIsNeverTried)

@@ -48,7 +48,12 @@ QList<QByteArray> logLines(int count)
             lines.append("\xe2\x82\xac id=" + n + " took=99ms \xc3\xa9");
             break;
         default:
-            lines.append(QByteArray());
+            // Latin-1 beyond ASCII, in stretches longer than a vector of sixteen units.
+            lines.append(i % 2 == 0 ? QByteArray("INFO caf\xc3\xa9 cr\xc3\xa8me br\xc3\xbbl\xc3\xa9\xc3\xa9 "
+                                                 "\xc3\xa0 la fran\xc3\xa7"
+                                                 "aise id=") +
+                                          n + " took=4ms \xc3\xa9\xc3\xa8\xc3\xa7"
+                                    : QByteArray());
         }
     }
     return lines;
