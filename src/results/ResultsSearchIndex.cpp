@@ -10,14 +10,46 @@ constexpr qint64 kSerialBelow = 65536;
 // How often the making looks at the cancel flag and for a search that wants the machine.
 constexpr qint64 kCheckEvery = 1024;
 
-inline unsigned bitOf(char16_t a, char16_t b, char16_t c)
+constexpr quint64 kSpread = 0x9E3779B97F4A7C15ull;
+
+// The bit of a run of three characters, from the run spread over 64 bits: (a << 32 | b << 16 | c)
+// times kSpread.
+inline unsigned bitOfSpread(quint64 h)
 {
     // A full mix: the runs of a log's fixed fields (dates, keys) must not share bits with others.
-    quint64 h = ((quint64(a) << 32) | (quint64(b) << 16) | quint64(c)) * 0x9E3779B97F4A7C15ull;
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 32;
     return unsigned(h & 255);
+}
+
+inline unsigned bitOf(char16_t a, char16_t b, char16_t c)
+{
+    return bitOfSpread(((quint64(a) << 32) | (quint64(b) << 16) | quint64(c)) * kSpread);
+}
+
+// The spread of a run of three bytes is the sum of each byte's part of it (the product is linear):
+// one table per place, read instead of multiplying.
+struct ByteSpreads
+{
+    std::array<quint64, 256> first{};
+    std::array<quint64, 256> second{};
+    std::array<quint64, 256> third{};
+};
+
+constexpr ByteSpreads kByteSpreads = [] {
+    ByteSpreads spreads;
+    for (quint64 byte = 0; byte < 256; ++byte) {
+        spreads.first[byte] = (byte << 32) * kSpread;
+        spreads.second[byte] = (byte << 16) * kSpread;
+        spreads.third[byte] = byte * kSpread;
+    }
+    return spreads;
+}();
+
+inline unsigned bitOf(quint8 a, quint8 b, quint8 c)
+{
+    return bitOfSpread(kByteSpreads.first[a] + kByteSpreads.second[b] + kByteSpreads.third[c]);
 }
 
 inline void setBit(ResultsSearchIndex::Mask& mask, unsigned bit)
@@ -25,11 +57,12 @@ inline void setBit(ResultsSearchIndex::Mask& mask, unsigned bit)
     mask[bit >> 6] |= quint64(1) << (bit & 63);
 }
 
+// Units: char16_t, or quint8 for ASCII bytes, whose runs have the bits of the same characters'.
 template <class Unit> ResultsSearchIndex::Mask maskOfUnits(const Unit* u, qsizetype n)
 {
     ResultsSearchIndex::Mask mask{0, 0, 0, 0};
     for (qsizetype k = 2; k < n; ++k) {
-        setBit(mask, bitOf(char16_t(u[k - 2]), char16_t(u[k - 1]), char16_t(u[k])));
+        setBit(mask, bitOf(u[k - 2], u[k - 1], u[k]));
         // A long line soon has every bit: nothing more to learn from it.
         if ((k & 63) == 0 && (mask[0] & mask[1] & mask[2] & mask[3]) == ~quint64(0))
             break;
