@@ -70,18 +70,27 @@ template <class Unit> ResultsSearchIndex::Mask maskOfUnits(const Unit* u, qsizet
     return mask;
 }
 
+// One step of the transposition below: swaps the off-diagonal blocks of size half.
+template <int half> inline void swapBlocks(quint64 words[64], quint64 keep)
+{
+    for (int block = 0; block < 64; block += 2 * half)
+        for (int k = block; k < block + half; ++k) {
+            const quint64 swapped = ((words[k] >> half) ^ words[k + half]) & keep;
+            words[k] ^= swapped << half;
+            words[k + half] ^= swapped;
+        }
+}
+
 // Bit i of words[j] goes to bit j of words[i]: 64 lines' words of one quarter of their signatures
 // become, per bit of that quarter, a word of the 64 lines.
 void transpose(quint64 words[64])
 {
-    quint64 keep = 0x00000000FFFFFFFFull;
-    for (int half = 32; half != 0; half >>= 1, keep ^= keep << half) {
-        for (int k = 0; k < 64; k = ((k | half) + 1) & ~half) {
-            const quint64 swapped = ((words[k] >> half) ^ words[k | half]) & keep;
-            words[k] ^= swapped << half;
-            words[k | half] ^= swapped;
-        }
-    }
+    swapBlocks<32>(words, 0x00000000FFFFFFFFull);
+    swapBlocks<16>(words, 0x0000FFFF0000FFFFull);
+    swapBlocks<8>(words, 0x00FF00FF00FF00FFull);
+    swapBlocks<4>(words, 0x0F0F0F0F0F0F0F0Full);
+    swapBlocks<2>(words, 0x3333333333333333ull);
+    swapBlocks<1>(words, 0x5555555555555555ull);
 }
 
 // The bits set in a mask, lowest first; returns how many.
