@@ -26,6 +26,9 @@ constexpr qint64 kWindow = 256 << 10;
 // its size is followed by a smaller one.
 constexpr qint64 kBytesPerLineServed = 16 << 10;
 constexpr qint64 kSmallWindow = 4 << 10;
+// Lines read ahead together lie no further apart than this: a gap costs less to read than a read
+// of its own does.
+constexpr qint64 kReadAheadGap = 16 << 10;
 
 // The bytes of recent hits on this thread: records made one after another mostly lie close
 // together in the file, so one read serves many of them. A walk that skips most lines reads less
@@ -777,25 +780,35 @@ SearchDescriptor* HitBlock::record(qsizetype k) const
     return runOf(k)->kept[size_t(k % kRunHits)].get();
 }
 
+bool HitBlock::inWindow(qint64 position, qint64 length) const
+{
+    const ReadWindow& window = tWindow;
+    return window.source == mSource.get() && window.sourceId == (mSource ? mSource->id() : 0) &&
+           position >= window.begin && position + length <= window.begin + window.size;
+}
+
+void HitBlock::fillWindow(qint64 position, qint64 want) const
+{
+    ReadWindow& window = tWindow;
+    // Never made smaller: a vector that grows again clears what it grows by.
+    if (window.bytes.size() < size_t(want) || window.bytes.empty())
+        window.bytes.resize(size_t(std::max<qint64>(want, 1)));
+    const qint64 got = mSource ? mSource->readInto(position, want, window.bytes.data()) : -1;
+    window.source = mSource.get();
+    window.sourceId = mSource ? mSource->id() : 0;
+    window.begin = position;
+    window.size = std::max<qint64>(got, 0);
+    window.served = 0;
+}
+
 const char* HitBlock::windowBytes(qint64 position, qint64 length, qint64& available) const
 {
     ReadWindow& window = tWindow;
-    const quint64 id = mSource ? mSource->id() : 0;
-    if (window.source != mSource.get() || window.sourceId != id || position < window.begin ||
-        position + length > window.begin + window.size) {
+    if (!inWindow(position, length)) {
         const Record& last = mRecords.back();
         const qint64 blockEnd = mBaseOffset + last.offset + last.length;
         const qint64 reach = std::clamp((window.served - 1) * kBytesPerLineServed, kSmallWindow, kWindow);
-        const qint64 want = std::max(length, std::min(reach, blockEnd - position));
-        // Never made smaller: a vector that grows again clears what it grows by.
-        if (window.bytes.size() < size_t(want) || window.bytes.empty())
-            window.bytes.resize(size_t(std::max<qint64>(want, 1)));
-        const qint64 got = mSource ? mSource->readInto(position, want, window.bytes.data()) : -1;
-        window.source = mSource.get();
-        window.sourceId = id;
-        window.begin = position;
-        window.size = std::max<qint64>(got, 0);
-        window.served = 0;
+        fillWindow(position, std::max(length, std::min(reach, blockEnd - position)));
     }
     ++window.served;
     available = std::clamp<qint64>(window.begin + window.size - position, 0, length);
@@ -1309,6 +1322,58 @@ bool HitBlock::sourceBytes(qsizetype k, SourceBytes& bytes) const
     bytes.position = position;
     bytes.file = mSource.get();
     return true;
+}
+
+qsizetype HitBlock::readAhead(const qint64* hits, qsizetype count, qint64 first) const
+{
+    if (count <= 0 || mExplicit || mParent || !mSource)
+        return std::max<qsizetype>(count, 0);
+    // Only the lines whose texts are made from the file's are read.
+    const RunTable* table = mTable.load(std::memory_order_acquire);
+    const auto fromFile = [&](qsizetype k) {
+        if (Kind(mRecords[size_t(k)].info >> kIndexBits) == Kind::Replaced)
+            return false;
+        if (!table)
+            return true;
+        const size_t r = size_t(k / kRunHits);
+        if (table->runs[r].load(std::memory_order_acquire))
+            return false;
+        const Settled* settled = table->settled[r].get();
+        return !settled || settled->form(k % kRunHits) == Form::Source || settled->spliced(k % kRunHits);
+    };
+    // The records of hits far apart lie apart too: each is asked for a few hits before it is read.
+    constexpr qsizetype kAskAhead = 8;
+    const auto askFor = [&](qsizetype n) {
+        if (n >= count)
+            return;
+        const qsizetype k = hits[n] - first;
+        __builtin_prefetch(&mRecords[size_t(k)]);
+        if (table)
+            if (const Settled* settled = table->settled[size_t(k / kRunHits)].get())
+                __builtin_prefetch(settled->entries + k % kRunHits);
+    };
+    qsizetype taken = 0;
+    while (taken < count && !fromFile(hits[taken] - first))
+        askFor(kAskAhead + taken++);
+    if (taken == count)
+        return count;
+    const Record& head = mRecords[size_t(hits[taken] - first)];
+    const qint64 from = mBaseOffset + head.offset;
+    qint64 to = from + head.length;
+    for (++taken; taken < count; ++taken) {
+        askFor(taken + kAskAhead);
+        if (!fromFile(hits[taken] - first))
+            continue;
+        const Record& record = mRecords[size_t(hits[taken] - first)];
+        const qint64 at = mBaseOffset + record.offset;
+        const qint64 end = std::max(to, at + record.length);
+        if (at - to > kReadAheadGap || end - from > kWindow)
+            break;
+        to = end;
+    }
+    if (!inWindow(from, to - from))
+        fillWindow(from, to - from);
+    return taken;
 }
 
 qint64 HitBlock::longestText(qsizetype first, qsizetype end, qint64 atLeast) const

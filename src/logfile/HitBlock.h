@@ -139,6 +139,11 @@ public:
     // with what follows the line there, and valid until the next read of it on this thread; false
     // when text() is another text.
     bool sourceBytes(qsizetype k, SourceBytes& bytes) const;
+    // Reads the file's bytes of the first of hits[0..count-1] (rising numbers of this block's hits
+    // plus first) and of as many after it as lie close to it, in one read through this thread's
+    // window, so that text() and sourceBytes() of them read no more; returns how many of the hits it
+    // took in (all of them when their texts are read elsewhere than from the file).
+    qsizetype readAhead(const qint64* hits, qsizetype count, qint64 first) const;
     // Asks the memory for what text() reads of the records a few hits after k, in a block of records
     // made elsewhere: each lies a hop or two away in the heap.
     void prefetchAfter(qsizetype k) const;
@@ -219,6 +224,8 @@ private:
     RunTable* table() const;
     // A hit's bytes through this thread's window over the file; available: how many the file has.
     const char* windowBytes(qint64 position, qint64 length, qint64& available) const;
+    bool inWindow(qint64 position, qint64 length) const;
+    void fillWindow(qint64 position, qint64 want) const;
     // The hit's match on its decoded text; false when it has none. ascii: the bytes are all ASCII.
     bool matchOf(const Record& record, const char* data, qint64 available, bool ascii, QString text,
                  SearchMatch& match) const;

@@ -200,6 +200,18 @@ void HitList::Reader::prefetch(qsizetype i, int hop)
     mAhead->prefetchHop(i - mAheadBegin, hop);
 }
 
+qsizetype HitList::Reader::readAhead(const qint64* hits, qsizetype count)
+{
+    if (count <= 0)
+        return 0;
+    if (hits[0] < mBegin || hits[0] >= mEnd || !mBlock)
+        seek(hits[0]);
+    qsizetype inBlock = 1;
+    while (inBlock < count && hits[inBlock] < mEnd)
+        ++inBlock;
+    return mBlock->readAhead(hits, inBlock, mBegin);
+}
+
 qint64 HitList::longestText() const
 {
     // Slices of the hits on several threads when there are many, each slice within one block.

@@ -128,6 +128,9 @@ public:
         // Asks the memory for one hop of what text(i) will read (HitBlock::prefetchHop), for a walk
         // that skips lines.
         void prefetch(qsizetype i, int hop);
+        // Reads the file's bytes of hits[0] and of the hits after it in hits[0..count-1] (rising) that
+        // lie close to it in one read (HitBlock::readAhead); returns how many of them it took in.
+        qsizetype readAhead(const qint64* hits, qsizetype count);
 
     private:
         void seek(qsizetype i);

@@ -70,6 +70,15 @@ bool ManagedLines::Reader::bytes(qsizetype i, SourceBytes& bytes)
     return mHits && mHits->bytes(i, bytes);
 }
 
+qsizetype ManagedLines::Reader::readAhead(const qint64* lines, qsizetype count)
+{
+    if (count <= 0)
+        return 0;
+    mLines->check(lines[0]);
+    mLines->check(lines[count - 1]);
+    return mHits ? mHits->readAhead(lines, count) : count;
+}
+
 void ManagedLines::Reader::prefetch(qsizetype i, int hop)
 {
     if (mHits) {

@@ -38,6 +38,11 @@ public:
         // Asks the memory for one hop of what text(i) will read: 0 the record, 1 the line, 2 the
         // text; for a walk that skips lines, a few lines ahead of each hop's read.
         void prefetch(qsizetype i, int hop);
+        // For a walk that skips lines: reads the file's bytes of lines[0] and of the lines after it
+        // in lines[0..count-1] (rising) that lie close to it in the file, in one read, so that
+        // bytes() and text() of them read no more; returns how many of them it took in (at least
+        // one when count > 0). Throws as text does.
+        qsizetype readAhead(const qint64* lines, qsizetype count);
 
     private:
         const ManagedLines* mLines;

@@ -204,16 +204,19 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
                 scan(size_t(end - begin), true, [&](size_t k) { return begin + qint64(k); });
                 continue;
             }
-            // The signatures are read in order; only the lines that pass are read.
+            // Only the index's words of the bits the pattern requires are read, then the lines that pass.
             candidates.clear();
-            for (qint64 i = begin; i < end; ++i)
-                if (index->mayMatch(i, *required))
-                    candidates.push_back(i);
-            // The lines that pass lie apart: each is asked for hop by hop, well before it is read.
+            index->candidates(part, *required, candidates);
+            // The lines that pass lie apart: those close together in the file are read in one read,
+            // and a line in memory is asked for hop by hop, well before it is read.
             constexpr size_t kRecordAhead = 12;
             constexpr size_t kLineAhead = 8;
             constexpr size_t kTextAhead = 4;
+            size_t readUpTo = 0;
             scan(candidates.size(), false, [&](size_t k) {
+                if (k >= readUpTo)
+                    readUpTo =
+                        k + size_t(reader.readAhead(candidates.data() + k, qsizetype(candidates.size() - k)));
                 if (k + kRecordAhead < candidates.size())
                     reader.prefetch(candidates[k + kRecordAhead], 0);
                 if (k + kLineAhead < candidates.size())

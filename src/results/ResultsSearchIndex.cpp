@@ -10,14 +10,46 @@ constexpr qint64 kSerialBelow = 65536;
 // How often the making looks at the cancel flag and for a search that wants the machine.
 constexpr qint64 kCheckEvery = 1024;
 
-inline unsigned bitOf(char16_t a, char16_t b, char16_t c)
+constexpr quint64 kSpread = 0x9E3779B97F4A7C15ull;
+
+// The bit of a run of three characters, from the run spread over 64 bits: (a << 32 | b << 16 | c)
+// times kSpread.
+inline unsigned bitOfSpread(quint64 h)
 {
     // A full mix: the runs of a log's fixed fields (dates, keys) must not share bits with others.
-    quint64 h = ((quint64(a) << 32) | (quint64(b) << 16) | quint64(c)) * 0x9E3779B97F4A7C15ull;
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 32;
     return unsigned(h & 255);
+}
+
+inline unsigned bitOf(char16_t a, char16_t b, char16_t c)
+{
+    return bitOfSpread(((quint64(a) << 32) | (quint64(b) << 16) | quint64(c)) * kSpread);
+}
+
+// The spread of a run of three bytes is the sum of each byte's part of it (the product is linear):
+// one table per place, read instead of multiplying.
+struct ByteSpreads
+{
+    std::array<quint64, 256> first{};
+    std::array<quint64, 256> second{};
+    std::array<quint64, 256> third{};
+};
+
+constexpr ByteSpreads kByteSpreads = [] {
+    ByteSpreads spreads;
+    for (quint64 byte = 0; byte < 256; ++byte) {
+        spreads.first[byte] = (byte << 32) * kSpread;
+        spreads.second[byte] = (byte << 16) * kSpread;
+        spreads.third[byte] = byte * kSpread;
+    }
+    return spreads;
+}();
+
+inline unsigned bitOf(quint8 a, quint8 b, quint8 c)
+{
+    return bitOfSpread(kByteSpreads.first[a] + kByteSpreads.second[b] + kByteSpreads.third[c]);
 }
 
 inline void setBit(ResultsSearchIndex::Mask& mask, unsigned bit)
@@ -25,16 +57,50 @@ inline void setBit(ResultsSearchIndex::Mask& mask, unsigned bit)
     mask[bit >> 6] |= quint64(1) << (bit & 63);
 }
 
+// Units: char16_t, or quint8 for ASCII bytes, whose runs have the bits of the same characters'.
 template <class Unit> ResultsSearchIndex::Mask maskOfUnits(const Unit* u, qsizetype n)
 {
     ResultsSearchIndex::Mask mask{0, 0, 0, 0};
     for (qsizetype k = 2; k < n; ++k) {
-        setBit(mask, bitOf(char16_t(u[k - 2]), char16_t(u[k - 1]), char16_t(u[k])));
+        setBit(mask, bitOf(u[k - 2], u[k - 1], u[k]));
         // A long line soon has every bit: nothing more to learn from it.
         if ((k & 63) == 0 && (mask[0] & mask[1] & mask[2] & mask[3]) == ~quint64(0))
             break;
     }
     return mask;
+}
+
+// One step of the transposition below: swaps the off-diagonal blocks of size half.
+template <int half> inline void swapBlocks(quint64 words[64], quint64 keep)
+{
+    for (int block = 0; block < 64; block += 2 * half)
+        for (int k = block; k < block + half; ++k) {
+            const quint64 swapped = ((words[k] >> half) ^ words[k + half]) & keep;
+            words[k] ^= swapped << half;
+            words[k + half] ^= swapped;
+        }
+}
+
+// Bit i of words[j] goes to bit j of words[i]: 64 lines' words of one quarter of their signatures
+// become, per bit of that quarter, a word of the 64 lines.
+void transpose(quint64 words[64])
+{
+    swapBlocks<32>(words, 0x00000000FFFFFFFFull);
+    swapBlocks<16>(words, 0x0000FFFF0000FFFFull);
+    swapBlocks<8>(words, 0x00FF00FF00FF00FFull);
+    swapBlocks<4>(words, 0x0F0F0F0F0F0F0F0Full);
+    swapBlocks<2>(words, 0x3333333333333333ull);
+    swapBlocks<1>(words, 0x5555555555555555ull);
+}
+
+// The bits set in a mask, lowest first; returns how many.
+int bitsOf(const ResultsSearchIndex::Mask& mask, unsigned* bits)
+{
+    int count = 0;
+    for (unsigned w = 0; w < 4; ++w)
+        for (quint64 word = mask[w]; word != 0; word &= word - 1)
+            bits[count++] = w * 64 + unsigned(__builtin_ctzll(word));
+    return count;
 }
 
 } // namespace
@@ -45,8 +111,8 @@ ResultsSearchIndex::Mask ResultsSearchIndex::maskOf(QStringView text)
 }
 
 ResultsSearchIndex::ResultsSearchIndex(const ManagedLines& lines)
-    : mCount(lines.size()), mMasks(new Mask[size_t(mCount)]), mMade(new std::atomic<quint8>[size_t(parts())]),
-      mLines(lines.identity())
+    : mCount(lines.size()), mWords(new quint64[size_t(groups() * kBits)]),
+      mMade(new std::atomic<quint8>[size_t(parts())]), mLines(lines.identity())
 {
     for (qint64 part = 0; part < parts(); ++part)
         mMade[size_t(part)].store(0, std::memory_order_relaxed);
@@ -81,19 +147,33 @@ bool ResultsSearchIndex::make(const ManagedLines& lines, const std::atomic<bool>
         for (qint64 part = nextPart.fetch_add(1); part < partCount; part = nextPart.fetch_add(1)) {
             const qint64 begin = part * kPartLines;
             const qint64 end = std::min(count, begin + kPartLines);
-            for (qint64 i = begin; i < end; ++i) {
-                if ((i % kCheckEvery) == 0) {
+            const qint64 groupCount = groupsIn(part);
+            quint64* words = partWords(part);
+            for (qint64 group = 0; group < groupCount; ++group) {
+                const qint64 first = begin + group * kGroupLines;
+                if ((first % kCheckEvery) == 0) {
                     waitWhileHeld();
                     if (cancel && cancel->load(std::memory_order_relaxed))
                         return;
                 }
-                // A line of ASCII bytes as the file holds them has their characters: its runs are
-                // read there, undecoded.
-                SourceBytes bytes;
-                mMasks[size_t(i)] =
-                    reader.bytes(i, bytes) && TextBuffers::isAscii(bytes.data, bytes.length)
-                        ? maskOfUnits(reinterpret_cast<const quint8*>(bytes.data), bytes.length)
-                        : maskOf(reader.text(i));
+                // Per quarter of the signatures, the 64 lines' words of it; lines past the end have none.
+                quint64 quarters[4][kGroupLines] = {};
+                for (qint64 i = first; i < std::min(end, first + kGroupLines); ++i) {
+                    // A line of ASCII bytes as the file holds them has their characters: its runs are
+                    // read there, undecoded.
+                    SourceBytes bytes;
+                    const Mask mask =
+                        reader.bytes(i, bytes) && TextBuffers::isAscii(bytes.data, bytes.length)
+                            ? maskOfUnits(reinterpret_cast<const quint8*>(bytes.data), bytes.length)
+                            : maskOf(reader.text(i));
+                    for (size_t w = 0; w < 4; ++w)
+                        quarters[w][i - first] = mask[w];
+                }
+                for (qint64 w = 0; w < 4; ++w) {
+                    transpose(quarters[w]);
+                    for (qint64 bit = 0; bit < kGroupLines; ++bit)
+                        words[(w * kGroupLines + bit) * groupCount + group] = quarters[w][bit];
+                }
             }
             mMade[size_t(part)].store(1, std::memory_order_release);
             mPartsMade.fetch_add(1, std::memory_order_acq_rel);
@@ -127,6 +207,48 @@ std::optional<ResultsSearchIndex::Mask> ResultsSearchIndex::requiredMask(const Q
     if ((required[0] | required[1] | required[2] | required[3]) == 0)
         return std::nullopt;
     return required;
+}
+
+bool ResultsSearchIndex::mayMatch(qint64 line, const Mask& required) const
+{
+    unsigned bits[kBits];
+    const int count = bitsOf(required, bits);
+    const qint64 part = line / kPartLines;
+    const qint64 groupCount = groupsIn(part);
+    const qint64 group = line % kPartLines / kGroupLines;
+    const quint64* words = partWords(part);
+    for (int b = 0; b < count; ++b)
+        if (((words[qint64(bits[b]) * groupCount + group] >> (line % kGroupLines)) & 1) == 0)
+            return false;
+    return true;
+}
+
+void ResultsSearchIndex::candidates(qint64 part, const Mask& required, std::vector<qint64>& lines) const
+{
+    unsigned bits[kBits];
+    const int count = bitsOf(required, bits);
+    const qint64 begin = part * kPartLines;
+    if (count == 0) {
+        for (qint64 line = begin; line < std::min(mCount, begin + kPartLines); ++line)
+            lines.push_back(line);
+        return;
+    }
+    const qint64 groupCount = groupsIn(part);
+    const quint64* words = partWords(part);
+    // The lines that have every bit so far, bit by bit, until none are left.
+    quint64 passing[kPartGroups];
+    std::copy_n(words + qint64(bits[0]) * groupCount, groupCount, passing);
+    for (int b = 1; b < count; ++b) {
+        const quint64* row = words + qint64(bits[b]) * groupCount;
+        quint64 any = 0;
+        for (qint64 group = 0; group < groupCount; ++group)
+            any |= passing[group] &= row[group];
+        if (any == 0)
+            return;
+    }
+    for (qint64 group = 0; group < groupCount; ++group)
+        for (quint64 word = passing[group]; word != 0; word &= word - 1)
+            lines.push_back(begin + group * kGroupLines + __builtin_ctzll(word));
 }
 
 double ResultsSearchIndex::passRate(const Mask& required) const

@@ -3,6 +3,7 @@
 #include "results/ManagedLines.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -12,7 +13,9 @@
 // A small signature of every result line, so a search over millions of lines reads only the lines
 // that can match: per line 256 bits, one set for each run of three characters the line holds (32
 // bytes per line). A pattern's required literals give the bits every matching line must have;
-// lines without them are passed over without touching their text. Made once, in the background,
+// lines without them are passed over without touching their text. The bits are kept bit by bit,
+// one word of 64 lines per bit, so a search reads only the words of the few bits it requires and
+// tells 64 lines at a time. Made once, in the background,
 // for one list of result lines, which must not change while it is made. The signatures are made a
 // part of kPartLines lines at a time and each part can be used as soon as it is made, so a search
 // that starts meanwhile reads only the parts not made yet; while a search runs, the making waits.
@@ -42,16 +45,14 @@ public:
     qsizetype size() const { return qsizetype(mCount); }
     qint64 parts() const { return (mCount + kPartLines - 1) / kPartLines; }
     // Whether the signatures of lines part * kPartLines .. + kPartLines - 1 are made: only then may
-    // mayMatch be asked about them.
+    // mayMatch and candidates be asked about them.
     bool partMade(qint64 part) const { return mMade[size_t(part)].load(std::memory_order_acquire) != 0; }
     bool isComplete() const { return mPartsMade.load(std::memory_order_acquire) == parts(); }
-    bool mayMatch(qint64 line, const Mask& required) const
-    {
-        const Mask& mask = mMasks[size_t(line)];
-        return ((mask[0] & required[0]) ^ required[0]) == 0 && ((mask[1] & required[1]) ^ required[1]) == 0 &&
-               ((mask[2] & required[2]) ^ required[2]) == 0 && ((mask[3] & required[3]) ^ required[3]) == 0;
-    }
-    qint64 bytes() const { return mCount * qint64(sizeof(Mask)); }
+    bool mayMatch(qint64 line, const Mask& required) const;
+    // The lines of a made part whose signatures have every bit of required, in rising order,
+    // appended to lines.
+    void candidates(qint64 part, const Mask& required, std::vector<qint64>& lines) const;
+    qint64 bytes() const { return groups() * qint64(sizeof(quint64)) * kBits; }
     // The share of lines that pass, estimated from a sample of the parts made: a filter that passes
     // most lines costs more than reading them all in order. 1 when no part is made.
     double passRate(const Mask& required) const;
@@ -79,10 +80,18 @@ public:
     static Mask maskOf(QStringView text);
 
 private:
+    static constexpr qint64 kBits = 256;
+    static constexpr qint64 kGroupLines = 64;
+    static constexpr qint64 kPartGroups = kPartLines / kGroupLines;
+
     void waitWhileHeld() const;
+    qint64 groups() const { return (mCount + kGroupLines - 1) / kGroupLines; }
+    qint64 groupsIn(qint64 part) const { return std::min(kPartGroups, groups() - part * kPartGroups); }
+    // Part p's words: per bit the words of its groups of lines, one after another.
+    quint64* partWords(qint64 part) const { return mWords.get() + part * kPartGroups * kBits; }
 
     qint64 mCount = 0;
-    std::unique_ptr<Mask[]> mMasks;
+    std::unique_ptr<quint64[]> mWords;
     std::unique_ptr<std::atomic<quint8>[]> mMade;
     std::atomic<qint64> mPartsMade{0};
     mutable std::atomic<int> mHolds{0};

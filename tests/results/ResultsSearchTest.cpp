@@ -275,3 +275,65 @@ TEST(ResultsSearch, TheLinesOfAFileSearchMatchAPlainMatchOfTheirTexts)
         }
     }
 }
+
+// The lines the index lets pass are read from the file a stretch at a time: lines of two blocks of
+// hits, settled runs whose lines kept the file's text, a mapped text or a spliced one, invalid
+// UTF-8, and lines longer than one read, scattered among lines that do not match.
+TEST(ResultsSearch, TheSettledLinesOfAFileSearchMatchAPlainMatchOfTheirTexts)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settled.log");
+    constexpr int kLines = 30000;
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QRandomGenerator random(11);
+        for (int i = 0; i < kLines; ++i) {
+            const QByteArray id =
+                "id=" + QByteArray::number(i) + " took=" + QByteArray::number(random.bounded(1000));
+            switch (random.bounded(40)) {
+            case 0:
+                file.write(id + "ms ERROR queue drained\n");
+                break;
+            case 1:
+                file.write(id + "ms bad \xc3 ERROR \xff here\n");
+                break;
+            case 2:
+                file.write(id + "ms caf\xc3\xa9 ERROR \xf0\x9f\x98\x80\n");
+                break;
+            case 3:
+                file.write(id + "ms " + QByteArray(i % 2 ? 300000 : 70000, 'x') + " ERROR end\n");
+                break;
+            default:
+                file.write(id + "ms nothing to see\n");
+            }
+        }
+    }
+    DynamicBuffer buffer{QFileInfo(path)};
+    SearchResults hits = buffer.doSearch(0, kLines / 2 - 1, QStringLiteral("^(id=\\d*7 )?"), {});
+    hits.append(buffer.doSearch(kLines / 2, kLines - 1, QStringLiteral("^(id=\\d*7 )?"), {}));
+    ASSERT_EQ(hits.size(), kLines);
+    ASSERT_GE(hits.blockCount(), 2);
+    // Some lines take another text, some a text that shares its start and end with the file's.
+    for (qsizetype i = 3; i < hits.size(); i += 97)
+        hits[i]->lineDesc->lineText = QStringLiteral("mapped ERROR line ") + QString::number(i);
+    for (qsizetype i = 5; i < hits.size(); i += 89)
+        hits[i]->lineDesc->lineText.replace(QStringLiteral(" took="), QStringLiteral(" TOOK ERROR="));
+    LineList texts;
+    {
+        const ManagedLines before(hits);
+        for (qsizetype i = 0; i < before.size(); ++i)
+            texts.append(makeLine(i, before.text(i)));
+    }
+    hits.settle(0, hits.size(), [](const LineMetaData&) { return false; });
+    ASSERT_EQ(hits.runsWithRecords(), 0);
+    const ManagedLines shown(hits);
+    const auto index = ResultsSearchIndex::build(shown);
+    ASSERT_TRUE(index && index->isComplete());
+    for (const QString& pattern :
+         kPatterns + QStringList{"ERROR", "ERROR end", "xxx ERROR", "mapped ERROR", "TOOK ERROR=4\\d",
+                                 "\u00e9 ERROR", "R \ufffd here", "id=\\d+7 took=9"}) {
+        const std::vector<qint64> expected = plainMatch(texts, pattern);
+        EXPECT_EQ(ResultsSearch::find(shown, pattern, index.get()), expected) << pattern.toStdString();
+    }
+}
