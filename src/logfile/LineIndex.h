@@ -6,6 +6,7 @@
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class PageBuffer;
@@ -85,6 +86,20 @@ public:
     qint64 lineStop(qint64 line) const;
     // The 0-based line that holds a byte offset; -1 outside the file.
     qint64 lineAtOffset(qint64 offset) const;
+    // lineAtOffset for ascending offsets, in one forward walk over the index (a run of hits in file
+    // order): far offsets are found by a search, near ones by walking on from the last.
+    class Cursor
+    {
+    public:
+        explicit Cursor(const LineIndex& index) : mIndex(&index) {}
+        // As lineAtOffset; start gets the line's start.
+        qint64 lineAtOffset(qint64 offset, qint64& start);
+
+    private:
+        const LineIndex* mIndex;
+        size_t mSegment = 0;
+        std::optional<LineOffsets::Cursor> mOffsets;
+    };
     qint64 fileSize() const { return mFileSize; }
     // The memory the offsets take, for measurements.
     qint64 indexBytes() const;
@@ -170,4 +185,22 @@ template <typename Visit> void LineIndex::forEachLine(qint64 first, qint64 end, 
             [&](qint64 k, qint64 start, qint64 stop) { visit(segment.firstLine + k, start, stop); });
         first = segmentEnd;
     }
+}
+
+inline qint64 LineIndex::Cursor::lineAtOffset(qint64 offset, qint64& start)
+{
+    const std::vector<Segment>& segments = mIndex->mSegments;
+    if (offset < 0 || offset >= mIndex->mFileSize || segments.empty() ||
+        offset < segments.front().offsets.firstStart())
+        return -1;
+    if (!mOffsets || offset < segments[mSegment].offsets.firstStart()) {
+        mSegment = 0;
+        mOffsets.reset();
+    }
+    const size_t before = mSegment;
+    while (mSegment + 1 < segments.size() && segments[mSegment + 1].offsets.firstStart() <= offset)
+        ++mSegment;
+    if (!mOffsets || mSegment != before)
+        mOffsets.emplace(segments[mSegment].offsets);
+    return segments[mSegment].firstLine + mOffsets->find(offset, start);
 }
