@@ -93,12 +93,24 @@ public:
     public:
         explicit Cursor(const LineIndex& index) : mIndex(&index) {}
         // As lineAtOffset; start gets the line's start.
-        qint64 lineAtOffset(qint64 offset, qint64& start);
+        qint64 lineAtOffset(qint64 offset, qint64& start)
+        {
+            if (offset >= mFrom && offset < mTo)
+                return mFirstLine + mOffsets->find(offset, start);
+            return seek(offset, start);
+        }
 
     private:
+        // Finds the part of the index that holds offset and the line in it.
+        qint64 seek(qint64 offset, qint64& start);
+
         const LineIndex* mIndex;
         size_t mSegment = 0;
         std::optional<LineOffsets::Cursor> mOffsets;
+        // The offsets [mFrom, mTo) of the current part, whose first line is mFirstLine.
+        qint64 mFrom = 0;
+        qint64 mTo = 0;
+        qint64 mFirstLine = 0;
     };
     qint64 fileSize() const { return mFileSize; }
     // The memory the offsets take, for measurements.
@@ -185,22 +197,4 @@ template <typename Visit> void LineIndex::forEachLine(qint64 first, qint64 end, 
             [&](qint64 k, qint64 start, qint64 stop) { visit(segment.firstLine + k, start, stop); });
         first = segmentEnd;
     }
-}
-
-inline qint64 LineIndex::Cursor::lineAtOffset(qint64 offset, qint64& start)
-{
-    const std::vector<Segment>& segments = mIndex->mSegments;
-    if (offset < 0 || offset >= mIndex->mFileSize || segments.empty() ||
-        offset < segments.front().offsets.firstStart())
-        return -1;
-    if (!mOffsets || offset < segments[mSegment].offsets.firstStart()) {
-        mSegment = 0;
-        mOffsets.reset();
-    }
-    const size_t before = mSegment;
-    while (mSegment + 1 < segments.size() && segments[mSegment + 1].offsets.firstStart() <= offset)
-        ++mSegment;
-    if (!mOffsets || mSegment != before)
-        mOffsets.emplace(segments[mSegment].offsets);
-    return segments[mSegment].firstLine + mOffsets->find(offset, start);
 }
