@@ -361,6 +361,17 @@ impl std::io::Read for SliceReader<'_> {
     }
 }
 
+/// When a search maps its slices. Mapping and unmapping on many threads at once wait on each other
+/// (they change the one memory map of the process), so only a search on one thread maps its slices;
+/// the others read them, which costs less there.
+#[derive(Clone, Copy, Debug, PartialEq, Eq)]
+#[cfg_attr(not(test), allow(dead_code))]
+enum Mapping {
+    Never,
+    OneThread,
+    Always,
+}
+
 /// The message of a search whose file was cut short while it was searched.
 pub const FILE_CHANGED: &str = "the file changed while it was searched";
 
@@ -611,17 +622,17 @@ where
     B: Fn() -> Result<M, String> + Sync,
     F: Fn() -> Result<M, String> + Sync,
 {
-    search_file_with(path, build, fallback, numbers, map, cancel, None)
+    search_file_with(path, build, fallback, numbers, if map { Mapping::Always } else { Mapping::Never }, cancel, None)
 }
 
-/// As `search_file`, handing each slice's hits to `each` when it is given; `map` false reads every
-/// slice instead of mapping it.
+/// As `search_file`, handing each slice's hits to `each` when it is given, and mapping its slices
+/// as `map` says.
 fn search_file_with<M, B, F>(
     path: &Path,
     build: B,
     fallback: Option<F>,
     numbers: bool,
-    map: bool,
+    map: Mapping,
     cancel: &AtomicBool,
     each: Option<&Each<'_>>,
 ) -> Result<(Found, Outcome), String>
@@ -651,7 +662,11 @@ where
     let refused = AtomicBool::new(false);
     // A slice that found the file cut short stops the others.
     let changed = AtomicBool::new(false);
-    let map = map && guard_faults();
+    let map = match map {
+        Mapping::Never => false,
+        Mapping::OneThread => threads == 1,
+        Mapping::Always => true,
+    } && guard_faults();
     let work = || {
         let matcher = match build() {
             Ok(m) => m,
@@ -910,7 +925,7 @@ pub fn find_lines(
     numbers: bool,
     cancel: &AtomicBool,
 ) -> Result<(Found, Outcome), String> {
-    search_lines(pattern, path, use_pcre2, numbers, true, cancel, None)
+    search_lines(pattern, path, use_pcre2, numbers, Mapping::OneThread, cancel, None)
 }
 
 /// As `find_lines`, handing each slice's hits to `each` as the slice is done instead of keeping
@@ -922,16 +937,16 @@ pub fn find_lines_each(
     cancel: &AtomicBool,
     each: &Each<'_>,
 ) -> Result<(Found, Outcome), String> {
-    search_lines(pattern, path, use_pcre2, false, true, cancel, Some(each))
+    search_lines(pattern, path, use_pcre2, false, Mapping::OneThread, cancel, Some(each))
 }
 
-/// `map` false reads every slice of the file instead of mapping it.
+/// `map` says when the slices of the file are mapped.
 fn search_lines(
     pattern: &str,
     path: &Path,
     use_pcre2: bool,
     numbers: bool,
-    map: bool,
+    map: Mapping,
     cancel: &AtomicBool,
     each: Option<&Each<'_>>,
 ) -> Result<(Found, Outcome), String> {
@@ -1048,7 +1063,7 @@ fn run(handle: *const LineSearch, pattern: *const c_char, path: *const c_char, u
     let Some(search) = (unsafe { handle.as_ref() }) else { return 1 };
     let mut unsearched = Unsearched::default();
     let (status, hits, error) = match (c_text(pattern), c_path(path)) {
-        (Some(pattern), Some(path)) => match search_lines(pattern, path, use_pcre2 != 0, false, true, &search.cancel, each) {
+        (Some(pattern), Some(path)) => match search_lines(pattern, path, use_pcre2 != 0, false, Mapping::OneThread, &search.cancel, each) {
             Ok((_, Outcome::Cancelled)) => (2, Vec::new(), b"the search was cancelled".to_vec()),
             Ok((found, Outcome::Done)) => {
                 unsearched = found.unsearched;

@@ -444,7 +444,7 @@ fn mapped_and_read_slices_give_the_lines_of_the_file() {
             })
         });
         for (pcre2, map, with_numbers) in [(false, true, false), (false, false, false), (false, true, true), (false, false, true), (true, true, false), (true, false, false)] {
-            let (found, outcome) = search_lines("hit \\d+$", file.path(), pcre2, with_numbers, map, &never(), None).unwrap();
+            let (found, outcome) = search_lines("hit \\d+$", file.path(), pcre2, with_numbers, if map { Mapping::Always } else { Mapping::Never }, &never(), None).unwrap();
             let case = format!("{} bytes, pcre2 {} map {} numbers {}", bytes.len(), pcre2, map, with_numbers);
             assert_eq!(outcome, Outcome::Done, "{}", case);
             assert!(found.hits() == expected, "{}", case);
