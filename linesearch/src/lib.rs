@@ -1,12 +1,14 @@
 //! Line search for Skelvane: finds the lines of one file that match one pattern with ripgrep's
-//! searcher. Each search has its own handle and stop flag; the file is read with positional reads
-//! (never mapped, so a file cut short while it is searched gives short reads, not a fault) in
-//! slices on several threads, and the stop flag is read between slices. Hits are handed over as
-//! the byte offset of each line's start and the length of its text: kept until the caller asks for
-//! them, or given to the caller's callback slice by slice as each slice is done. A line the engine fails on (a
-//! PCRE2 match error such as its match limit) counts as not matched: the search goes on, and the
-//! run tells how many such lines there were and where the first was. The five plain entry points of
-//! the first interface (one result set at a time, hits as texts with line numbers) sit on top.
+//! searcher. Each search has its own handle and stop flag; the file is searched in slices on
+//! several threads, each slice mapped into memory for the time it is searched (or read, where it
+//! cannot be mapped), and the stop flag is read between slices. A file cut short while it is
+//! searched fails the search with `FILE_CHANGED`: a read past its new end is caught, never a fault
+//! that ends the process. Hits are handed over as the byte offset of each line's start and the
+//! length of its text: kept until the caller asks for them, or given to the caller's callback
+//! slice by slice as each slice is done. A line the engine fails on (a PCRE2 match error such as
+//! its match limit) counts as not matched: the search goes on, and the run tells how many such
+//! lines there were and where the first was. The five plain entry points of the first interface
+//! (one result set at a time, hits as texts with line numbers) sit on top.
 
 use std::ffi::{CStr, OsStr};
 use std::os::unix::ffi::OsStrExt;
@@ -359,6 +361,246 @@ impl std::io::Read for SliceReader<'_> {
     }
 }
 
+/// When a search maps its slices. Mapping and unmapping on many threads at once wait on each other
+/// (they change the one memory map of the process), so only a search on one thread maps its slices;
+/// the others read them, which costs less there.
+#[derive(Clone, Copy, Debug, PartialEq, Eq)]
+#[cfg_attr(not(test), allow(dead_code))]
+enum Mapping {
+    Never,
+    OneThread,
+    Always,
+}
+
+/// The message of a search whose file was cut short while it was searched.
+pub const FILE_CHANGED: &str = "the file changed while it was searched";
+
+/// Bytes mapped past a slice's end for its last line; a longer last line is read instead.
+const WINDOW_TAIL: u64 = 64 << 10;
+
+/// What the fault handler knows of one thread's mapped window: a read in [start, end) that faults
+/// (the file was cut short under it) gets zeros there and marks the window.
+struct Guard {
+    taken: AtomicBool,
+    start: AtomicUsize,
+    end: AtomicUsize,
+    faulted: AtomicBool,
+}
+
+const GUARDS: usize = 256;
+#[allow(clippy::declare_interior_mutable_const)]
+const FREE_GUARD: Guard =
+    Guard { taken: AtomicBool::new(false), start: AtomicUsize::new(0), end: AtomicUsize::new(0), faulted: AtomicBool::new(false) };
+static GUARDED: [Guard; GUARDS] = [FREE_GUARD; GUARDS];
+
+/// The SIGBUS action that was in place before ours, for the faults that are not in a window.
+static PREVIOUS_ACTION: AtomicUsize = AtomicUsize::new(libc::SIG_DFL);
+static PREVIOUS_FLAGS: AtomicUsize = AtomicUsize::new(0);
+
+extern "C" fn on_bus_fault(signal: libc::c_int, info: *mut libc::siginfo_t, context: *mut libc::c_void) {
+    // Only atomics and system calls here: the thread stopped anywhere.
+    let errno = unsafe { *libc::__errno_location() };
+    let (address, code) = unsafe { ((*info).si_addr() as usize, (*info).si_code) };
+    // A positive code is a fault of this process's own access; a signal sent by another has none.
+    if code > 0 {
+        for guard in GUARDED.iter() {
+            let start = guard.start.load(Ordering::Acquire);
+            let end = guard.end.load(Ordering::Acquire);
+            if start != 0 && start <= address && address < end {
+                // The file ends before this page, so it ends before every page after it too.
+                let page = address & !(PAGE as usize - 1);
+                let zeros = unsafe {
+                    libc::mmap(
+                        page as *mut libc::c_void,
+                        end - page,
+                        libc::PROT_READ,
+                        libc::MAP_PRIVATE | libc::MAP_ANONYMOUS | libc::MAP_FIXED,
+                        -1,
+                        0,
+                    )
+                };
+                if zeros != libc::MAP_FAILED {
+                    guard.faulted.store(true, Ordering::Release);
+                    unsafe { *libc::__errno_location() = errno };
+                    return;
+                }
+            }
+        }
+    }
+    // Not a window's: the fault goes where it went without us.
+    let previous = PREVIOUS_ACTION.load(Ordering::Acquire);
+    if previous == libc::SIG_DFL || previous == libc::SIG_IGN {
+        unsafe {
+            let mut default: libc::sigaction = std::mem::zeroed();
+            default.sa_sigaction = libc::SIG_DFL;
+            libc::sigaction(libc::SIGBUS, &default, std::ptr::null_mut());
+            // A fault comes again when the access is retried, now with the default action; a signal
+            // that was sent is sent again, unless it was to be ignored.
+            if code <= 0 && previous == libc::SIG_DFL {
+                libc::raise(libc::SIGBUS);
+            }
+        }
+    } else if PREVIOUS_FLAGS.load(Ordering::Acquire) & libc::SA_SIGINFO as usize != 0 {
+        let action: extern "C" fn(libc::c_int, *mut libc::siginfo_t, *mut libc::c_void) =
+            unsafe { std::mem::transmute(previous) };
+        action(signal, info, context);
+    } else {
+        let action: extern "C" fn(libc::c_int) = unsafe { std::mem::transmute(previous) };
+        action(signal);
+    }
+    unsafe { *libc::__errno_location() = errno };
+}
+
+/// Puts the fault handler in place, once for the process and again if another took its place;
+/// false when it cannot be, and nothing may be mapped.
+fn guard_faults() -> bool {
+    static INSTALL: Mutex<()> = Mutex::new(());
+    let _installing = INSTALL.lock().unwrap_or_else(|p| p.into_inner());
+    let handler = on_bus_fault as extern "C" fn(libc::c_int, *mut libc::siginfo_t, *mut libc::c_void) as usize;
+    unsafe {
+        let mut current: libc::sigaction = std::mem::zeroed();
+        if libc::sigaction(libc::SIGBUS, std::ptr::null(), &mut current) != 0 {
+            return false;
+        }
+        if current.sa_sigaction == handler {
+            return true;
+        }
+        // The handler must outlive any unloading of the library; the program itself (the crate's
+        // tests) is never unloaded.
+        let mut info: libc::Dl_info = std::mem::zeroed();
+        if libc::dladdr(handler as *const libc::c_void, &mut info) == 0 || info.dli_fname.is_null() {
+            return false;
+        }
+        if libc::dlopen(info.dli_fname, libc::RTLD_NOW | libc::RTLD_NOLOAD | libc::RTLD_NODELETE).is_null() {
+            let object = std::fs::canonicalize(OsStr::from_bytes(CStr::from_ptr(info.dli_fname).to_bytes()));
+            if object.is_err() || object.ok() != std::fs::read_link("/proc/self/exe").ok() {
+                return false;
+            }
+        }
+        PREVIOUS_ACTION.store(current.sa_sigaction, Ordering::Release);
+        PREVIOUS_FLAGS.store(current.sa_flags as usize, Ordering::Release);
+        let mut ours: libc::sigaction = std::mem::zeroed();
+        ours.sa_sigaction = handler;
+        ours.sa_flags = libc::SA_SIGINFO | libc::SA_ONSTACK;
+        libc::sigemptyset(&mut ours.sa_mask);
+        libc::sigaction(libc::SIGBUS, &ours, std::ptr::null_mut()) == 0
+    }
+}
+
+/// One thread's place among the guarded windows, for all the slices it maps.
+struct GuardSlot(&'static Guard);
+
+impl GuardSlot {
+    /// None when every place is taken: the thread reads its slices.
+    fn take() -> Option<GuardSlot> {
+        GUARDED
+            .iter()
+            .find(|guard| guard.taken.compare_exchange(false, true, Ordering::AcqRel, Ordering::Relaxed).is_ok())
+            .map(GuardSlot)
+    }
+}
+
+impl Drop for GuardSlot {
+    fn drop(&mut self) {
+        self.0.taken.store(false, Ordering::Release);
+    }
+}
+
+/// Part of the file mapped read-only, guarded against a file cut short while it is read.
+struct Window<'g> {
+    data: *mut libc::c_void,
+    len: usize,
+    guard: &'g Guard,
+}
+
+impl<'g> Window<'g> {
+    /// Maps [offset, offset + len) of the file (offset page-aligned); None where it cannot.
+    fn map(file: &File, offset: u64, len: usize, slot: &'g GuardSlot) -> Option<Window<'g>> {
+        use std::os::unix::io::AsRawFd;
+        if len == 0 {
+            return None;
+        }
+        let data = unsafe {
+            libc::mmap(std::ptr::null_mut(), len, libc::PROT_READ, libc::MAP_SHARED, file.as_raw_fd(), offset as libc::off_t)
+        };
+        if data == libc::MAP_FAILED {
+            return None;
+        }
+        let guard = slot.0;
+        guard.faulted.store(false, Ordering::Relaxed);
+        guard.end.store(data as usize + len, Ordering::Release);
+        guard.start.store(data as usize, Ordering::Release);
+        Some(Window { data, len, guard })
+    }
+
+    fn bytes(&self) -> &[u8] {
+        // The mapping stays until the window is dropped; a page the file no longer has reads as zeros.
+        unsafe { std::slice::from_raw_parts(self.data as *const u8, self.len) }
+    }
+
+    /// Whether a read of the window found the file cut short.
+    fn faulted(&self) -> bool {
+        self.guard.faulted.load(Ordering::Acquire)
+    }
+}
+
+impl Drop for Window<'_> {
+    fn drop(&mut self) {
+        self.guard.start.store(0, Ordering::Release);
+        self.guard.end.store(0, Ordering::Release);
+        unsafe { libc::munmap(self.data, self.len) };
+    }
+}
+
+/// The lines that start in slice [begin, begin + SLICE) and the rest of its last line, in a window
+/// of the file mapped for them: the window, where the lines lie in it and their offset in the file.
+/// None where the slice is to be read instead: no mapping, or a last line that goes on past the
+/// window's tail.
+fn map_slice<'g>(file: &File, slot: &'g GuardSlot, begin: u64, size: u64) -> Option<(Window<'g>, std::ops::Range<usize>, u64)> {
+    let end = (begin + SLICE).min(size);
+    // From the page before the slice (page-aligned, as the slice is), to see whether a line starts
+    // at the slice's first byte.
+    let from = begin.saturating_sub(PAGE);
+    let to = (end + WINDOW_TAIL).min(size);
+    let window = Window::map(file, from, (to - from) as usize, slot)?;
+    let bytes = window.bytes();
+    let lead = (begin - from) as usize;
+    let limit = (end - from) as usize;
+    let start = if begin == 0 {
+        0
+    } else {
+        // A slice inside one long line holds no line start.
+        match memchr_at(bytes, lead - 1, limit) {
+            Some(i) => i + 1,
+            None => return Some((window, 0..0, from)),
+        }
+    };
+    if start >= limit {
+        return Some((window, 0..0, from));
+    }
+    let mut stop = if end == size {
+        limit
+    } else {
+        match memchr_at(bytes, limit - 1, bytes.len()) {
+            Some(i) => i + 1,
+            None if to == size => bytes.len(),
+            // What was read of the window is kept to be seen by the caller as faulted.
+            None if window.faulted() => return Some((window, 0..0, from)),
+            None => return None,
+        }
+    };
+    // A CR that ends the file is a line end, as the application reads lines.
+    if from + stop as u64 == size && bytes[stop - 1] == b'\r' {
+        stop -= 1;
+    }
+    Some((window, start..stop, from + start as u64))
+}
+
+/// The first LF in bytes[from..to).
+fn memchr_at(bytes: &[u8], from: usize, to: usize) -> Option<usize> {
+    bytes[from..to].iter().position(|&b| b == b'\n').map(|i| from + i)
+}
+
 /// The most a searcher that reads a slice piece by piece holds of one line: a longer line's slice is
 /// read whole instead, where a line that does not fit in memory is an error.
 const STREAMED_LINE: usize = if cfg!(test) { 4 << 20 } else { 64 << 20 };
@@ -372,6 +614,7 @@ fn search_file<M, B, F>(
     build: B,
     fallback: Option<F>,
     numbers: bool,
+    map: bool,
     cancel: &AtomicBool,
 ) -> Result<(Found, Outcome), String>
 where
@@ -379,15 +622,17 @@ where
     B: Fn() -> Result<M, String> + Sync,
     F: Fn() -> Result<M, String> + Sync,
 {
-    search_file_with(path, build, fallback, numbers, cancel, None)
+    search_file_with(path, build, fallback, numbers, if map { Mapping::Always } else { Mapping::Never }, cancel, None)
 }
 
-/// As `search_file`, handing each slice's hits to `each` when it is given.
+/// As `search_file`, handing each slice's hits to `each` when it is given, and mapping its slices
+/// as `map` says.
 fn search_file_with<M, B, F>(
     path: &Path,
     build: B,
     fallback: Option<F>,
     numbers: bool,
+    map: Mapping,
     cancel: &AtomicBool,
     each: Option<&Each<'_>>,
 ) -> Result<(Found, Outcome), String>
@@ -415,11 +660,19 @@ where
     let threads = workers().min(slices.max(1));
     // A receiver that asks for no more hits stops the search as a stop flag does.
     let refused = AtomicBool::new(false);
+    // A slice that found the file cut short stops the others.
+    let changed = AtomicBool::new(false);
+    let map = match map {
+        Mapping::Never => false,
+        Mapping::OneThread => threads == 1,
+        Mapping::Always => true,
+    } && guard_faults();
     let work = || {
         let matcher = match build() {
             Ok(m) => m,
             Err(_) => return,
         };
+        let slot = if map { GuardSlot::take() } else { None };
         let mut plain = None;
         let mut buffer = Buffer::new();
         // Room for about as many hits as the last slice had: a list that grows copies itself.
@@ -446,13 +699,15 @@ where
         let mut handed: Vec<u64> = Vec::new();
         loop {
             let i = next.fetch_add(1, Ordering::Relaxed);
-            if i >= slices || cancel.load(Ordering::Relaxed) || refused.load(Ordering::Relaxed) {
+            if i >= slices || cancel.load(Ordering::Relaxed) || refused.load(Ordering::Relaxed) || changed.load(Ordering::Relaxed) {
                 break;
             }
             let outcome = (|| -> Result<SliceResult, String> {
                 let mut hits = if each.is_some() { std::mem::take(&mut handed) } else { Vec::with_capacity(expected) };
                 hits.clear();
-                if let Some(streamed) = streamed.as_mut() {
+                // A mapped slice is searched where the file's pages lie, with no copy of them.
+                let mapped = slot.as_ref().and_then(|slot| map_slice(&file, slot, i as u64 * SLICE, size));
+                if let Some(streamed) = streamed.as_mut().filter(|_| mapped.is_none()) {
                     let begin = i as u64 * SLICE;
                     let end = (begin + SLICE).min(size);
                     let mut done = true;
@@ -477,7 +732,10 @@ where
                     }
                     hits.clear();
                 }
-                let (part, base) = read_slice(&file, &mut buffer, i as u64 * SLICE, size)?;
+                let (part, base) = match mapped.as_ref() {
+                    Some((window, lines, base)) => (&window.bytes()[lines.clone()], *base),
+                    None => read_slice(&file, &mut buffer, i as u64 * SLICE, size)?,
+                };
                 let mut line_numbers = Vec::new();
                 let mut sink = Collect { base, lines_before: 0, hits: &mut hits, numbers: &mut line_numbers };
                 let use_plain = fallback.is_some() && std::str::from_utf8(part).is_err();
@@ -502,6 +760,11 @@ where
                     text.search_slice(&matcher, part, &mut sink).map_err(|e| e.0)?;
                 }
                 let newlines = if numbers { part.iter().filter(|&&b| b == b'\n').count() as u64 } else { 0 };
+                // Zeros stood in for what the file no longer had: nothing of the slice holds.
+                if mapped.as_ref().map_or(false, |(window, _, _)| window.faulted()) {
+                    changed.store(true, Ordering::Relaxed);
+                    return Err(FILE_CHANGED.to_string());
+                }
                 // A slice's lines go to one matcher or the other in runs: the first line given up
                 // on is the first of the two.
                 let mut lost = matcher.take_unsearched();
@@ -540,6 +803,10 @@ where
     });
     if cancel.load(Ordering::Relaxed) || refused.load(Ordering::Relaxed) {
         return Ok((Found::default(), Outcome::Cancelled));
+    }
+    // A file cut short while it was searched, read or mapped, gives no complete result.
+    if changed.load(Ordering::Relaxed) || file.metadata().map_or(true, |meta| meta.len() < size) {
+        return Err(FILE_CHANGED.to_string());
     }
     let mut parts = Vec::with_capacity(slices);
     for slot in results {
@@ -658,7 +925,7 @@ pub fn find_lines(
     numbers: bool,
     cancel: &AtomicBool,
 ) -> Result<(Found, Outcome), String> {
-    search_lines(pattern, path, use_pcre2, numbers, cancel, None)
+    search_lines(pattern, path, use_pcre2, numbers, Mapping::OneThread, cancel, None)
 }
 
 /// As `find_lines`, handing each slice's hits to `each` as the slice is done instead of keeping
@@ -670,14 +937,16 @@ pub fn find_lines_each(
     cancel: &AtomicBool,
     each: &Each<'_>,
 ) -> Result<(Found, Outcome), String> {
-    search_lines(pattern, path, use_pcre2, false, cancel, Some(each))
+    search_lines(pattern, path, use_pcre2, false, Mapping::OneThread, cancel, Some(each))
 }
 
+/// `map` says when the slices of the file are mapped.
 fn search_lines(
     pattern: &str,
     path: &Path,
     use_pcre2: bool,
     numbers: bool,
+    map: Mapping,
     cancel: &AtomicBool,
     each: Option<&Each<'_>>,
 ) -> Result<(Found, Outcome), String> {
@@ -703,7 +972,7 @@ fn search_lines(
                 builder.build(pattern).map(LineText::new).map_err(|e| e.to_string())
             }
         };
-        search_file_with(path, pcre2(true), Some(pcre2(false)), numbers, cancel, each)
+        search_file_with(path, pcre2(true), Some(pcre2(false)), numbers, map, cancel, each)
     } else {
         let build = || {
             // `^` and `$` test line edges, as in PCRE2's mode and in the application.
@@ -714,7 +983,7 @@ fn search_lines(
                 .build(pattern)
                 .map_err(|e| e.to_string())
         };
-        search_file_with(path, build, None::<fn() -> Result<grep_regex::RegexMatcher, String>>, numbers, cancel, each)
+        search_file_with(path, build, None::<fn() -> Result<grep_regex::RegexMatcher, String>>, numbers, map, cancel, each)
     }
 }
 
@@ -794,7 +1063,7 @@ fn run(handle: *const LineSearch, pattern: *const c_char, path: *const c_char, u
     let Some(search) = (unsafe { handle.as_ref() }) else { return 1 };
     let mut unsearched = Unsearched::default();
     let (status, hits, error) = match (c_text(pattern), c_path(path)) {
-        (Some(pattern), Some(path)) => match search_lines(pattern, path, use_pcre2 != 0, false, &search.cancel, each) {
+        (Some(pattern), Some(path)) => match search_lines(pattern, path, use_pcre2 != 0, false, Mapping::OneThread, &search.cancel, each) {
             Ok((_, Outcome::Cancelled)) => (2, Vec::new(), b"the search was cancelled".to_vec()),
             Ok((found, Outcome::Done)) => {
                 unsearched = found.unsearched;

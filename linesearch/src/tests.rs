@@ -261,7 +261,7 @@ fn a_stop_between_slices_ends_a_search_that_finds_nothing() {
         grep_regex::RegexMatcherBuilder::new().line_terminator(Some(b'\n')).crlf(true).build("absent").map_err(|e| e.to_string())
     };
     let (found, outcome) =
-        search_file(file.path(), build, None::<fn() -> Result<grep_regex::RegexMatcher, String>>, false, &cancel).unwrap();
+        search_file(file.path(), build, None::<fn() -> Result<grep_regex::RegexMatcher, String>>, false, true, &cancel).unwrap();
     assert_eq!(outcome, Outcome::Cancelled);
     assert!(found.hits().is_empty());
 }
@@ -285,26 +285,174 @@ fn each_handle_keeps_its_own_stop_and_a_stop_before_the_run_holds() {
 }
 
 #[test]
-fn a_file_cut_short_during_the_search_gives_what_it_still_has() {
-    // The file shrinks after its size was read and before the workers read their slices: reads come
-    // back short and the search ends normally; nothing is mapped, so nothing faults.
-    let bytes: Vec<u8> = b"x ERROR\n".iter().copied().cycle().take((4 * SLICE) as usize).collect();
-    let file = TempFile::new(&bytes);
-    let builds = AtomicUsize::new(0);
-    let path = file.path().to_path_buf();
-    let build = || {
-        if builds.fetch_add(1, Ordering::Relaxed) == 0 {
-            std::fs::OpenOptions::new().write(true).open(&path).unwrap().set_len(SLICE + 12345).unwrap();
+fn a_file_cut_short_before_its_slices_are_searched_fails_the_search() {
+    // The file shrinks after its size was read and before the workers search their slices: mapped,
+    // the slices past the new end read as zeros; read, they come back short. Either way the search
+    // says so and the process lives.
+    for map in [true, false] {
+        let bytes: Vec<u8> = b"x ERROR\n".iter().copied().cycle().take((4 * SLICE) as usize).collect();
+        let file = TempFile::new(&bytes);
+        let builds = AtomicUsize::new(0);
+        let path = file.path().to_path_buf();
+        let build = || {
+            if builds.fetch_add(1, Ordering::Relaxed) == 0 {
+                std::fs::OpenOptions::new().write(true).open(&path).unwrap().set_len(SLICE + 12345).unwrap();
+            }
+            grep_regex::RegexMatcherBuilder::new().line_terminator(Some(b'\n')).crlf(true).build("ERROR").map_err(|e| e.to_string())
+        };
+        let never = never();
+        let outcome = search_file(file.path(), build, None::<fn() -> Result<grep_regex::RegexMatcher, String>>, false, map, &never);
+        assert_eq!(outcome.err().as_deref(), Some(FILE_CHANGED), "map {}", map);
+    }
+}
+
+/// A matcher that cuts its file short the first time it is asked to match, while a slice of it is
+/// being searched.
+struct CutsShort<'a> {
+    matcher: grep_regex::RegexMatcher,
+    path: &'a Path,
+    cut: &'a AtomicBool,
+}
+
+impl CutsShort<'_> {
+    fn cut(&self) {
+        if !self.cut.swap(true, Ordering::Relaxed) {
+            std::fs::OpenOptions::new().write(true).open(self.path).unwrap().set_len(100).unwrap();
         }
-        grep_regex::RegexMatcherBuilder::new().line_terminator(Some(b'\n')).crlf(true).build("ERROR").map_err(|e| e.to_string())
+    }
+}
+
+impl LineMatcher for CutsShort<'_> {}
+
+impl Matcher for CutsShort<'_> {
+    type Captures = grep_regex::RegexCaptures;
+    type Error = grep_matcher::NoError;
+
+    fn find_at(&self, haystack: &[u8], at: usize) -> Result<Option<grep_matcher::Match>, Self::Error> {
+        self.cut();
+        self.matcher.find_at(haystack, at)
+    }
+
+    fn new_captures(&self) -> Result<Self::Captures, Self::Error> {
+        self.matcher.new_captures()
+    }
+
+    fn line_terminator(&self) -> Option<LineTerminator> {
+        self.matcher.line_terminator()
+    }
+
+    fn non_matching_bytes(&self) -> Option<&grep_matcher::ByteSet> {
+        self.matcher.non_matching_bytes()
+    }
+
+    fn find_candidate_line(&self, haystack: &[u8]) -> Result<Option<grep_matcher::LineMatchKind>, Self::Error> {
+        self.cut();
+        self.matcher.find_candidate_line(haystack)
+    }
+}
+
+#[test]
+fn a_file_cut_short_under_a_mapped_slice_fails_the_search_and_the_process_lives() {
+    // Cut to 100 bytes while the first slice is searched: the pages past them vanish from under
+    // every mapped slice, whose next read faults.
+    assert!(guard_faults(), "slices are mapped");
+    for map in [true, false] {
+        let bytes: Vec<u8> = b"x ERROR\n".iter().copied().cycle().take((8 * SLICE) as usize).collect();
+        let file = TempFile::new(&bytes);
+        let cut = AtomicBool::new(false);
+        let build = || {
+            let matcher = grep_regex::RegexMatcherBuilder::new().line_terminator(Some(b'\n')).crlf(true).build("ERROR").map_err(|e| e.to_string())?;
+            Ok(CutsShort { matcher, path: file.path(), cut: &cut })
+        };
+        let never = never();
+        // No matcher for lines that are not UTF-8: every slice goes to the one that cuts.
+        let no_fallback = Some(&build).filter(|_| false);
+        let outcome = search_file(file.path(), &build, no_fallback, false, map, &never);
+        assert!(cut.load(Ordering::Relaxed), "map {}", map);
+        assert_eq!(outcome.err().as_deref(), Some(FILE_CHANGED), "map {}", map);
+    }
+}
+
+#[test]
+fn a_fault_outside_the_searched_slices_still_ends_the_process() {
+    // The fault handler a search puts in place takes only the faults of its own mapped slices: a
+    // read past the end of another mapping of a cut file ends the process as it would without it.
+    if std::env::var_os("LINESEARCH_FOREIGN_FAULT").is_some() {
+        let file = TempFile::new(&vec![b'a'; 3 * PAGE as usize]);
+        find_lines("a", file.path(), false, false, &never()).unwrap();
+        let handle = File::open(file.path()).unwrap();
+        use std::os::unix::io::AsRawFd;
+        let data = unsafe { libc::mmap(std::ptr::null_mut(), 3 * PAGE as usize, libc::PROT_READ, libc::MAP_SHARED, handle.as_raw_fd(), 0) };
+        assert_ne!(data, libc::MAP_FAILED);
+        std::fs::OpenOptions::new().write(true).open(file.path()).unwrap().set_len(0).unwrap();
+        let byte = unsafe { std::ptr::read_volatile((data as *const u8).add(2 * PAGE as usize)) };
+        // Not reached.
+        println!("read {}", byte);
+        std::process::exit(0);
+    }
+    use std::os::unix::process::ExitStatusExt;
+    let mut child = std::process::Command::new(std::env::current_exe().unwrap())
+        .args(["--exact", "tests::a_fault_outside_the_searched_slices_still_ends_the_process", "--test-threads=1", "--quiet"])
+        .env("LINESEARCH_FOREIGN_FAULT", "1")
+        .stdout(std::process::Stdio::null())
+        .stderr(std::process::Stdio::null())
+        .spawn()
+        .unwrap();
+    // A handler that swallowed the fault would have the read fault again for ever.
+    let deadline = std::time::Instant::now() + std::time::Duration::from_secs(30);
+    let status = loop {
+        if let Some(status) = child.try_wait().unwrap() {
+            break status;
+        }
+        if std::time::Instant::now() > deadline {
+            let _ = child.kill();
+            panic!("the child hangs on its fault");
+        }
+        std::thread::sleep(std::time::Duration::from_millis(20));
     };
-    let never = never();
-    let (found, outcome) =
-        search_file(file.path(), build, None::<fn() -> Result<grep_regex::RegexMatcher, String>>, false, &never).unwrap();
-    assert_eq!(outcome, Outcome::Done);
-    let kept = (SLICE + 12345) / 8;
-    assert_eq!(found.hits().len() as u64, 2 * kept);
-    assert!(found.hits().chunks(2).all(|pair| pair[0] % 8 == 0 && pair[1] == 7));
+    assert_eq!(status.signal(), Some(libc::SIGBUS), "{:?}", status);
+}
+
+#[test]
+fn mapped_and_read_slices_give_the_lines_of_the_file() {
+    // Lines across slice edges, CR LF and LF, lines that are not UTF-8, a last line longer than a
+    // mapped slice's tail, a CR that ends the file; and small files at the edges.
+    let mut edges = Vec::new();
+    let mut line = 0u64;
+    while (edges.len() as u64) < 3 * SLICE + 5000 {
+        if line % 4000 == 9 {
+            edges.extend(std::iter::repeat(b'y').take(WINDOW_TAIL as usize + 777));
+        }
+        let text = match line % 11 {
+            0 => format!("hit {}", line).into_bytes(),
+            5 => [b"\xff\xfe hit ".as_slice(), line.to_string().as_bytes()].concat(),
+            7 => format!("caf\u{e9} hit {}", line).into_bytes(),
+            _ => format!("plain line {}", line).into_bytes(),
+        };
+        edges.extend_from_slice(&text);
+        edges.extend_from_slice(if line % 3 == 0 { b"\r\n" } else { b"\n" });
+        line += 1;
+    }
+    edges.extend_from_slice(b"hit 1\r");
+    let cases: &[&[u8]] = &[&edges, b"", b"hit 7", b"\r", b"hit 7\r", b"\n\nhit 2\n", b"plain\r\nhit 3\r\n\xc3"];
+    for bytes in cases {
+        let file = TempFile::new(bytes);
+        let (expected, numbers) = oracle(bytes, |text| {
+            text.windows(4).position(|w| w == b"hit ").map_or(false, |at| {
+                let digits = &text[at + 4..];
+                !digits.is_empty() && digits.iter().all(u8::is_ascii_digit)
+            })
+        });
+        for (pcre2, map, with_numbers) in [(false, true, false), (false, false, false), (false, true, true), (false, false, true), (true, true, false), (true, false, false)] {
+            let (found, outcome) = search_lines("hit \\d+$", file.path(), pcre2, with_numbers, if map { Mapping::Always } else { Mapping::Never }, &never(), None).unwrap();
+            let case = format!("{} bytes, pcre2 {} map {} numbers {}", bytes.len(), pcre2, map, with_numbers);
+            assert_eq!(outcome, Outcome::Done, "{}", case);
+            assert!(found.hits() == expected, "{}", case);
+            if with_numbers {
+                assert!(found.numbers == numbers, "{}", case);
+            }
+        }
+    }
 }
 
 #[test]

@@ -436,45 +436,33 @@ void DynamicBuffer::searchExternal(FileSearchTarget& target, const QString& patt
         }
         std::vector<std::shared_ptr<HitBlock>> made;
         count += qint64(hits.count);
-        // Line numbers come from the index, a piece of the hits at a time, each piece making its
-        // own blocks: close hits by one walk over their lines, far ones by a look-up each.
+        // Line numbers come from the index in one forward walk over the part's hits, a piece of
+        // them at a time, each piece making its own blocks.
+        LineIndex::Cursor lines(*index);
         constexpr size_t kPiece = 8192;
         for (size_t at = 0; at < hits.count; at += kPiece) {
-            const RipGrepEngine::LineHit* lines = hits.hits + at;
+            const RipGrepEngine::LineHit* piece = hits.hits + at;
             const qint64 end = qint64(std::min(kPiece, hits.count - at));
             const size_t firstBlock = made.size();
             HitBlock* block = nullptr;
-            qint64 i = 0;
-            const auto add = [&](qint64 line, const RipGrepEngine::LineHit& hit) {
+            for (qint64 i = 0; i < end; ++i) {
+                const RipGrepEngine::LineHit& hit = piece[i];
+                qint64 start = 0;
+                const qint64 line = lines.lineAtOffset(qint64(hit.offset), start);
+                // Past the indexed part of a file that has grown since.
+                if (line < 0)
+                    continue;
+                if (start != qint64(hit.offset)) {
+                    writtenOver = true;
+                    continue;
+                }
                 if (block && block->addRematchIfFits(line, qint64(hit.offset), qint64(hit.length)))
-                    return;
+                    continue;
                 made.push_back(std::make_shared<HitBlock>(index, line, qint64(hit.offset), 0, regex));
                 block = made.back().get();
                 // The rest of the piece most likely joins it: room for them at once.
                 block->reserve(end - i, 0);
                 block->addRematch(line, qint64(hit.offset), qint64(hit.length));
-            };
-            const qint64 firstLine = index->lineAtOffset(qint64(lines[0].offset));
-            const qint64 lastLine = index->lineAtOffset(qint64(lines[end - 1].offset));
-            if (firstLine >= 0 && lastLine >= firstLine && lastLine - firstLine < 64 * end) {
-                index->forEachLine(firstLine, lastLine + 1, [&](qint64 line, qint64 start, qint64) {
-                    while (i < end && qint64(lines[i].offset) == start) {
-                        add(line, lines[i]);
-                        ++i;
-                    }
-                });
-                if (i < end)
-                    writtenOver = true;
-            } else {
-                for (; i < end; ++i) {
-                    const qint64 line = index->lineAtOffset(qint64(lines[i].offset));
-                    if (line < 0)
-                        continue;
-                    if (index->lineStart(line) != qint64(lines[i].offset))
-                        writtenOver = true;
-                    else
-                        add(line, lines[i]);
-                }
             }
             for (size_t b = firstBlock; b < made.size(); ++b)
                 made[b]->squeeze();

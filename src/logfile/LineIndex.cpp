@@ -330,6 +330,27 @@ qint64 LineIndex::lineAtOffset(qint64 offset) const
     return segment.firstLine + segment.offsets.find(offset);
 }
 
+qint64 LineIndex::Cursor::seek(qint64 offset, qint64& start)
+{
+    const std::vector<Segment>& segments = mIndex->mSegments;
+    if (offset < 0 || offset >= mIndex->mFileSize || segments.empty() ||
+        offset < segments.front().offsets.firstStart())
+        return -1;
+    if (!mOffsets || offset < mFrom) {
+        mSegment = 0;
+        mOffsets.reset();
+    }
+    const size_t before = mSegment;
+    while (mSegment + 1 < segments.size() && segments[mSegment + 1].offsets.firstStart() <= offset)
+        ++mSegment;
+    if (!mOffsets || mSegment != before)
+        mOffsets.emplace(segments[mSegment].offsets);
+    mFrom = segments[mSegment].offsets.firstStart();
+    mTo = mSegment + 1 < segments.size() ? segments[mSegment + 1].offsets.firstStart() : mIndex->mFileSize;
+    mFirstLine = segments[mSegment].firstLine;
+    return mFirstLine + mOffsets->find(offset, start);
+}
+
 qint64 LineIndex::indexBytes() const
 {
     qint64 bytes = 0;

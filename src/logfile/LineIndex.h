@@ -6,6 +6,7 @@
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class PageBuffer;
@@ -85,6 +86,32 @@ public:
     qint64 lineStop(qint64 line) const;
     // The 0-based line that holds a byte offset; -1 outside the file.
     qint64 lineAtOffset(qint64 offset) const;
+    // lineAtOffset for ascending offsets, in one forward walk over the index (a run of hits in file
+    // order): far offsets are found by a search, near ones by walking on from the last.
+    class Cursor
+    {
+    public:
+        explicit Cursor(const LineIndex& index) : mIndex(&index) {}
+        // As lineAtOffset; start gets the line's start.
+        qint64 lineAtOffset(qint64 offset, qint64& start)
+        {
+            if (offset >= mFrom && offset < mTo)
+                return mFirstLine + mOffsets->find(offset, start);
+            return seek(offset, start);
+        }
+
+    private:
+        // Finds the part of the index that holds offset and the line in it.
+        qint64 seek(qint64 offset, qint64& start);
+
+        const LineIndex* mIndex;
+        size_t mSegment = 0;
+        std::optional<LineOffsets::Cursor> mOffsets;
+        // The offsets [mFrom, mTo) of the current part, whose first line is mFirstLine.
+        qint64 mFrom = 0;
+        qint64 mTo = 0;
+        qint64 mFirstLine = 0;
+    };
     qint64 fileSize() const { return mFileSize; }
     // The memory the offsets take, for measurements.
     qint64 indexBytes() const;

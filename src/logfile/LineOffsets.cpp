@@ -1,6 +1,9 @@
 #include "logfile/LineOffsets.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 void LineOffsets::reserve(qint64 lines)
 {
@@ -107,6 +110,98 @@ qint64 LineOffsets::find(qint64 offset) const
         at = next;
     }
     return first + k;
+}
+
+qint64 LineOffsets::Cursor::findOnward(qint64 offset, qint64& start)
+{
+    const std::vector<Block>& blocks = mOffsets->mBlocks;
+    if (blocks.empty() || offset < blocks.front().base)
+        return -1;
+    if (offset < mAt || mAt < 0) {
+        mBlock = 0;
+        mLine = 0;
+        mAt = blocks.front().base;
+    }
+    if (mBlock + 1 < blocks.size() && blocks[mBlock + 1].base <= offset) {
+        // Near blocks one by one, far ones by a search of the blocks after them.
+        constexpr size_t kNear = 4;
+        size_t b = mBlock + 1;
+        while (b + 1 < blocks.size() && b < mBlock + kNear && blocks[b + 1].base <= offset)
+            ++b;
+        if (b + 1 < blocks.size() && blocks[b + 1].base <= offset)
+            b = size_t(std::upper_bound(blocks.begin() + qsizetype(b) + 1, blocks.end(), offset,
+                                        [](qint64 value, const Block& block) { return value < block.base; }) -
+                       blocks.begin()) -
+                1;
+        mBlock = b;
+        mLine = 0;
+        mAt = blocks[b].base;
+    }
+    const Block& block = blocks[mBlock];
+    const qint64 first = qint64(mBlock) * kBlockLines;
+    const int lines = int(std::min<qint64>(kBlockLines, mOffsets->mCount - first));
+    // The width is the block's: the walk reads one kind of number, in registers.
+    const auto walk = [&](auto width) {
+        using Distance = decltype(width);
+        const quint8* p = mOffsets->mData.data() + block.data;
+        int k = mLine;
+        qint64 at = mAt;
+        for (; k + 1 < lines; ++k) {
+            Distance d;
+            std::memcpy(&d, p + sizeof(Distance) * size_t(k), sizeof(Distance));
+            if (at + qint64(d) > offset)
+                break;
+            at += qint64(d);
+        }
+        mLine = k;
+        mAt = at;
+    };
+    switch (block.widthLog) {
+    case 0:
+#if defined(__SSE2__)
+    {
+        // Lines under 256 bytes, the common case: eight lines a step, their starts summed side by
+        // side and the lines passed counted, with no branch on each line.
+        const quint8* p = mOffsets->mData.data() + block.data;
+        while (mLine + 8 < lines) {
+            __m128i sums = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + mLine)),
+                                             _mm_setzero_si128());
+            sums = _mm_add_epi16(sums, _mm_slli_si128(sums, 2));
+            sums = _mm_add_epi16(sums, _mm_slli_si128(sums, 4));
+            sums = _mm_add_epi16(sums, _mm_slli_si128(sums, 8));
+            // Eight distances sum to at most 2040.
+            const __m128i room = _mm_set1_epi16(short(std::min<qint64>(offset - mAt, 0x7FFF)));
+            const int past = _mm_movemask_epi8(_mm_cmpgt_epi16(sums, room));
+            alignas(16) quint16 at[8];
+            _mm_store_si128(reinterpret_cast<__m128i*>(at), sums);
+            if (past == 0) {
+                mAt += at[7];
+                mLine += 8;
+                continue;
+            }
+            const int passed = __builtin_ctz(unsigned(past)) / 2;
+            if (passed > 0)
+                mAt += at[passed - 1];
+            mLine += passed;
+            start = mAt;
+            return first + mLine;
+        }
+    }
+#endif
+        walk(quint8());
+        break;
+    case 1:
+        walk(quint16());
+        break;
+    case 2:
+        walk(quint32());
+        break;
+    default:
+        walk(qint64());
+        break;
+    }
+    start = mAt;
+    return first + mLine;
 }
 
 qint64 LineOffsets::bytes() const

@@ -41,6 +41,25 @@ public:
     qint64 find(qint64 offset) const;
     // Calls visit(i, start, stop) for lines first..end-1 in order, one block walk for the lot.
     template <typename Visit> void forEach(qint64 first, qint64 end, Visit&& visit) const;
+
+    // Finds the lines of ascending offsets in one forward walk: a block that ends before the next
+    // offset is passed by its first start alone, and a far one is found by a search.
+    class Cursor
+    {
+    public:
+        explicit Cursor(const LineOffsets& offsets) : mOffsets(&offsets) {}
+        // As find; start gets the line's start. An offset before the last one asked for starts the
+        // walk again from the first line.
+        qint64 find(qint64 offset, qint64& start);
+
+    private:
+        qint64 findOnward(qint64 offset, qint64& start);
+
+        const LineOffsets* mOffsets;
+        size_t mBlock = 0;
+        int mLine = 0; // within the block
+        qint64 mAt = -1;
+    };
     // The memory the offsets take.
     qint64 bytes() const;
 
@@ -126,4 +145,24 @@ template <typename Visit> void LineOffsets::forEach(qint64 first, qint64 end, Vi
         }
         ++b;
     }
+}
+
+inline qint64 LineOffsets::Cursor::find(qint64 offset, qint64& start)
+{
+    // The next line in a block of short lines, the step of hits on every line or every other.
+    if (mAt >= 0 && offset > mAt) {
+        const Block& block = mOffsets->mBlocks[mBlock];
+        const qint64 first = qint64(mBlock) * kBlockLines;
+        if (block.widthLog == 0 && mLine + 1 < std::min<qint64>(kBlockLines, mOffsets->mCount - first)) {
+            const quint8* distances = mOffsets->mData.data() + block.data + mLine;
+            const qint64 next = mAt + distances[0];
+            if (offset >= next && offset < next + distances[1]) {
+                mAt = next;
+                ++mLine;
+                start = next;
+                return first + mLine;
+            }
+        }
+    }
+    return findOnward(offset, start);
 }

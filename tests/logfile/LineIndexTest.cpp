@@ -266,6 +266,22 @@ TEST(LineIndex, CompressedOffsetsAgreeWithAPlainListWhateverTheLineLengths)
         EXPECT_EQ(visited, starts.size());
         EXPECT_EQ(index.lineAtOffset(bytes.size()), -1);
         EXPECT_EQ(index.lineAtOffset(-1), -1);
+        // A cursor over ascending offsets, across the threads' parts of the index, finds the same
+        // lines, and starts again for an offset before the last.
+        LineIndex::Cursor cursor(index);
+        const auto check = [&](qint64 offset) {
+            qint64 start = -7;
+            const qint64 line = cursor.lineAtOffset(offset, start);
+            ASSERT_EQ(line, index.lineAtOffset(offset)) << offset;
+            if (line >= 0) {
+                ASSERT_EQ(start, starts[line]) << offset;
+            }
+        };
+        for (qint64 offset = -1; offset <= bytes.size(); offset += 1 + (offset + 1) % 7)
+            check(offset);
+        check(starts[starts.size() / 2]);
+        check(starts[1]);
+        check(bytes.size() - 1);
     }
 }
 

@@ -323,3 +323,33 @@ TEST(RipGrepEngine, HitsHandedOverPartByPartAreTheLinesOfTheFile)
                      IOException);
     }
 }
+
+TEST(RipGrepEngine, AFileCutShortDuringTheSearchFailsItWithASayingMessage)
+{
+    // A rotation's truncate while the library searches: its parts past the new end are gone, and
+    // the search fails with the library's message instead of giving the hits it had or a fault.
+    TestFiles files;
+    QByteArray bytes;
+    while (bytes.size() < (24 << 20))
+        bytes += "a line with ERROR in it\n";
+    const QString path = files.write("cut.log", bytes);
+    RipGrepEngine engine(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    for (bool pcre2 : {false, true}) {
+        SCOPED_TRACE(pcre2 ? "PCRE2" : "own syntax");
+        files.write("cut.log", bytes);
+        std::atomic<bool> cut{false};
+        try {
+            engine.findLinesEach(QStringLiteral("ERROR"), path, pcre2, nullptr,
+                                 [&](size_t, size_t, RipGrepEngine::HitSpan) {
+                                     if (!cut.exchange(true)) {
+                                         EXPECT_TRUE(QFile::resize(path, 100));
+                                     }
+                                 });
+            ADD_FAILURE() << "the search ends as if the file had not changed";
+        } catch (const RegexException& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("the file changed while it was searched")))
+                << qPrintable(e.message());
+        }
+        EXPECT_TRUE(cut.load());
+    }
+}
