@@ -156,10 +156,8 @@ qint64 LineOffsets::Cursor::findOnward(qint64 offset, qint64& start)
         mLine = k;
         mAt = at;
     };
-    switch (block.widthLog) {
-    case 0:
 #if defined(__SSE2__)
-    {
+    if (block.widthLog == 0) {
         // Lines under 256 bytes, the common case: eight lines a step, their starts summed side by
         // side and the lines passed counted, with no branch on each line.
         const quint8* p = mOffsets->mData.data() + block.data;
@@ -188,18 +186,7 @@ qint64 LineOffsets::Cursor::findOnward(qint64 offset, qint64& start)
         }
     }
 #endif
-        walk(quint8());
-        break;
-    case 1:
-        walk(quint16());
-        break;
-    case 2:
-        walk(quint32());
-        break;
-    default:
-        walk(qint64());
-        break;
-    }
+    withWidth(block.widthLog, walk);
     start = mAt;
     return first + mLine;
 }

@@ -71,6 +71,24 @@ private:
         quint64 widthLog : 3;
     };
     void flush();
+    // Calls f with a zero of the type a block of this width keeps its distances in.
+    template <typename F> static void withWidth(unsigned widthLog, F&& f)
+    {
+        switch (widthLog) {
+        case 0:
+            f(quint8());
+            break;
+        case 1:
+            f(quint16());
+            break;
+        case 2:
+            f(quint32());
+            break;
+        default:
+            f(qint64());
+            break;
+        }
+    }
     qint64 distance(const Block& block, int k) const
     {
         const quint8* p = mData.data() + block.data;
@@ -129,20 +147,7 @@ template <typename Visit> void LineOffsets::forEach(qint64 first, qint64 end, Vi
                 ++line;
             }
         };
-        switch (block.widthLog) {
-        case 0:
-            walk(quint8());
-            break;
-        case 1:
-            walk(quint16());
-            break;
-        case 2:
-            walk(quint32());
-            break;
-        default:
-            walk(qint64());
-            break;
-        }
+        withWidth(block.widthLog, walk);
         ++b;
     }
 }
