@@ -319,7 +319,7 @@ int main(int argc, char** argv)
             before = Usage::now();
             timer.start();
             MappingPass mapping(handlers, &variables);
-            pass.oneWalk = !inLineOrder && search.recordsFollowed();
+            pass.oneWalk = MappingPass::mapsAsItRecords(search, !inLineOrder);
             const MappingPass::Outcome outcome =
                 mapping.recordAndMap(search, stats, inLineOrder ? 1 : workers, !inLineOrder);
             pass.mapNs += timer.nsecsElapsed();

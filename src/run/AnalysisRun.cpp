@@ -519,7 +519,7 @@ MappingPass::Outcome AnalysisRun::recordAndMapHits(RegexDescriptor& search, sear
     // records it reads are made before it, on all of them. One that maps as it goes makes each few
     // hits' records as it reaches them, on one thread as on many.
     constexpr qsizetype kMadeAheadFrom = 20000;
-    if (!(linesApart && search.recordsFollowed()) && search.getResults().size() >= kMadeAheadFrom)
+    if (!MappingPass::mapsAsItRecords(search, linesApart) && search.getResults().size() >= kMadeAheadFrom)
         search.getResults().makeRecords();
     MappingPass pass(mHandlers, mVariables.get(), &mKillSearch);
     return pass.recordAndMap(search, stats, workers, linesApart,

@@ -451,6 +451,11 @@ private:
     std::atomic<bool> mStopped{false};
 };
 
+bool MappingPass::mapsAsItRecords(const RegexDescriptor& search, bool linesApart)
+{
+    return linesApart && search.recordsFollowed();
+}
+
 MappingPass::Outcome MappingPass::recordAndMap(RegexDescriptor& search, searchStats& stats, int workers,
                                                bool linesApart, const std::function<void()>& mappingBegins)
 {
@@ -466,7 +471,7 @@ MappingPass::Outcome MappingPass::recordAndMap(RegexDescriptor& search, searchSt
         if (!mStopped)
             search.getResults().settle(0, search.getResults().size(), &MappingPass::metaHasColorCmds);
     };
-    if (!linesApart || !search.recordsFollowed()) {
+    if (!mapsAsItRecords(search, linesApart)) {
         outcome.recordingErrors = search.applyActionsToResults(stats, mKillFlag);
         mapAfterwards();
         return outcome;

@@ -69,6 +69,8 @@ public:
     };
     Outcome recordAndMap(RegexDescriptor& search, searchStats& stats, int workers, bool linesApart,
                          const std::function<void()>& mappingBegins = {});
+    // Whether recordAndMap maps the search's hits in the recording's walk, as it records them.
+    static bool mapsAsItRecords(const RegexDescriptor& search, bool linesApart);
     // True when the kill flag stopped the last processMappings before its end.
     bool wasStopped() const { return mStopped; }
 
