@@ -3,6 +3,7 @@
 #include "logfile/LineIndex.h"
 #include "platform/Disposal.h"
 #include "platform/Exceptions.h"
+#include "platform/MappedFile.h"
 #include "platform/Pcre2Regex.h"
 #include "platform/SlabRooms.h"
 #include "platform/TextBuffers.h"
@@ -29,6 +30,8 @@ constexpr qint64 kSmallWindow = 4 << 10;
 // Lines read ahead together lie no further apart than this: a gap costs less to read than a read
 // of its own does.
 constexpr qint64 kReadAheadGap = 16 << 10;
+// A mapped stretch: the pages a walk keeps mapped at a time.
+constexpr qint64 kMappedWindow = 1 << 20;
 
 // The bytes of recent hits on this thread: records made one after another mostly lie close
 // together in the file, so one read serves many of them. A walk that skips most lines reads less
@@ -40,10 +43,14 @@ struct ReadWindow
     qint64 begin = 0;
     qint64 size = 0;
     qint64 served = 0;
+    // What the window holds: bytes' own, or a stretch of the file's mapping.
+    const char* data = nullptr;
+    const MappedFile* mapping = nullptr;
     std::vector<char> bytes;
 };
 
 thread_local ReadWindow tWindow;
+thread_local int tMappedReads = 0;
 
 // Set while a run settles on this thread: its records go at once, on the thread that made and
 // mapped them, instead of piling up for the disposal thread while the walk makes more.
@@ -787,9 +794,40 @@ bool HitBlock::inWindow(qint64 position, qint64 length) const
            position >= window.begin && position + length <= window.begin + window.size;
 }
 
+HitBlock::MappedReads::MappedReads()
+{
+    ++tMappedReads;
+}
+
+HitBlock::MappedReads::~MappedReads()
+{
+    // Reads after the walk copy again, as before it.
+    if (--tMappedReads > 0 || !tWindow.mapping)
+        return;
+    tWindow.mapping = nullptr;
+    tWindow.source = nullptr;
+    tWindow.size = 0;
+}
+
 void HitBlock::fillWindow(qint64 position, qint64 want) const
 {
     ReadWindow& window = tWindow;
+    window.mapping = nullptr;
+    if (tMappedReads > 0 && mSource) {
+        const MappedFile* mapping = mSource->mapped();
+        const qint64 size =
+            mapping ? std::min(mapping->readable(position), std::max(want, kMappedWindow)) : 0;
+        if (size >= want && size > 0) {
+            window.source = mSource.get();
+            window.sourceId = mSource->id();
+            window.begin = position;
+            window.size = size;
+            window.served = 0;
+            window.data = mapping->data() + position;
+            window.mapping = mapping;
+            return;
+        }
+    }
     // Never made smaller: a vector that grows again clears what it grows by.
     if (window.bytes.size() < size_t(want) || window.bytes.empty())
         window.bytes.resize(size_t(std::max<qint64>(want, 1)));
@@ -799,12 +837,14 @@ void HitBlock::fillWindow(qint64 position, qint64 want) const
     window.begin = position;
     window.size = std::max<qint64>(got, 0);
     window.served = 0;
+    window.data = window.bytes.data();
 }
 
 const char* HitBlock::windowBytes(qint64 position, qint64 length, qint64& available) const
 {
     ReadWindow& window = tWindow;
-    if (!inWindow(position, length)) {
+    // A file cut short under the mapping reads as zeros there: it is read as it is now instead.
+    if (!inWindow(position, length) || (window.mapping && window.mapping->changed())) {
         const Record& last = mRecords.back();
         const qint64 blockEnd = mBaseOffset + last.offset + last.length;
         const qint64 reach = std::clamp((window.served - 1) * kBytesPerLineServed, kSmallWindow, kWindow);
@@ -812,7 +852,7 @@ const char* HitBlock::windowBytes(qint64 position, qint64 length, qint64& availa
     }
     ++window.served;
     available = std::clamp<qint64>(window.begin + window.size - position, 0, length);
-    return window.bytes.data() + (position - window.begin);
+    return window.data + (position - window.begin);
 }
 
 bool HitBlock::matchOf(const Record& record, const char* data, qint64 available, bool ascii, QString text,
@@ -1248,9 +1288,14 @@ const QString& HitBlock::fileText(qsizetype k, QString& buffer) const
     }
     qint64 available = 0;
     const char* data = windowBytes(mBaseOffset + record.offset, record.length, available);
-    TextBuffers::setLength(buffer, qsizetype(available));
-    if (available > 0 && !widenAscii(data, qsizetype(available), reinterpret_cast<char16_t*>(buffer.data())))
-        buffer = QString::fromUtf8(data, qsizetype(available));
+    return decode(data, qsizetype(available), buffer);
+}
+
+const QString& HitBlock::decode(const char* data, qsizetype length, QString& buffer)
+{
+    TextBuffers::setLength(buffer, length);
+    if (length > 0 && !widenAscii(data, length, reinterpret_cast<char16_t*>(buffer.data())))
+        buffer = QString::fromUtf8(data, length);
     return buffer;
 }
 
@@ -1328,6 +1373,9 @@ qsizetype HitBlock::readAhead(const qint64* hits, qsizetype count, qint64 first)
 {
     if (count <= 0 || mExplicit || mParent || !mSource)
         return std::max<qsizetype>(count, 0);
+    // Mapped lines cost nothing to have ready.
+    if (tMappedReads > 0 && mSource->mapped())
+        return count;
     // Only the lines whose texts are made from the file's are read.
     const RunTable* table = mTable.load(std::memory_order_acquire);
     const auto fromFile = [&](qsizetype k) {
@@ -1457,14 +1505,38 @@ void HitBlock::prefetchAfter(qsizetype k) const
 
 void HitBlock::prefetchHop(qsizetype k, int hop) const
 {
-    if (!mExplicit || k < 0 || k >= qsizetype(mKept.size()))
+    if (k < 0 || k >= size())
         return;
+    if (!mExplicit) {
+        // A mapped line is read where the page cache holds it, far from the processor's caches.
+        const RunTable* table = hop < 2 ? mTable.load(std::memory_order_acquire) : nullptr;
+        const Settled* settled = table ? table->settled[size_t(k / kRunHits)].get() : nullptr;
+        if (hop == 0) {
+            __builtin_prefetch(&mRecords[size_t(k)]);
+            __builtin_prefetch(settled);
+        } else if (hop == 1) {
+            if (settled)
+                __builtin_prefetch(settled->entries + k % kRunHits);
+        } else if (hop == 2 && tMappedReads > 0 && !mParent && mSource) {
+            const MappedFile* mapping = mSource->mapped();
+            const qint64 position = mBaseOffset + mRecords[size_t(k)].offset;
+            if (mapping && position < mapping->size()) {
+                __builtin_prefetch(mapping->data() + position);
+                __builtin_prefetch(mapping->data() + std::min(mapping->size() - 1, position + 64));
+            }
+        }
+        return;
+    }
+    if (hop == 0) {
+        __builtin_prefetch(&mKept[size_t(k)]);
+        return;
+    }
     const SearchDescriptor* hit = mKept[size_t(k)].get();
-    if (hop == 0 || !hit) {
+    if (hop == 1 || !hit) {
         __builtin_prefetch(hit);
         return;
     }
-    if (hop == 1 || !hit->lineDesc) {
+    if (hop == 2 || !hit->lineDesc) {
         __builtin_prefetch(hit->lineDesc.get());
         return;
     }

@@ -139,16 +139,33 @@ public:
     // with what follows the line there, and valid until the next read of it on this thread; false
     // when text() is another text.
     bool sourceBytes(qsizetype k, SourceBytes& bytes) const;
+    // The text of such bytes, in buffer.
+    static const QString& decode(const char* data, qsizetype length, QString& buffer);
     // Reads the file's bytes of the first of hits[0..count-1] (rising numbers of this block's hits
     // plus first) and of as many after it as lie close to it, in one read through this thread's
     // window, so that text() and sourceBytes() of them read no more; returns how many of the hits it
     // took in (all of them when their texts are read elsewhere than from the file).
     qsizetype readAhead(const qint64* hits, qsizetype count, qint64 first) const;
+    // While one lives on a thread, the texts and bytes that thread reads from files are read where
+    // the files are mapped (LineIndex::mapped), a stretch at a time, instead of being copied out:
+    // for walks over many lines of the results (a search of them, their signatures), which would
+    // otherwise copy most of the file each time.
+    class MappedReads
+    {
+    public:
+        MappedReads();
+        ~MappedReads();
+        MappedReads(const MappedReads&) = delete;
+        MappedReads& operator=(const MappedReads&) = delete;
+    };
+
     // Asks the memory for what text() reads of the records a few hits after k, in a block of records
     // made elsewhere: each lies a hop or two away in the heap.
     void prefetchAfter(qsizetype k) const;
-    // One hop of that for hit k alone: 0 its record, 1 its line, 2 its text (each hop reads what the
-    // one before asked for).
+    // One hop of what text() and sourceBytes() read for hit k alone, each hop reading what the one
+    // before asked for: of a record made elsewhere 0 its place, 1 the record, 2 its line, 3 its text;
+    // of a file hit 0 its record, 1 what its settled run keeps of it, 2 its mapped bytes in a walk
+    // of MappedReads.
     void prefetchHop(qsizetype k, int hop) const;
     // The length in characters of the longest text() of hits first..end-1, or atLeast when that is
     // more (lines no longer than it are not read).

@@ -2,6 +2,7 @@
 
 #include "logfile/PageBuffer.h"
 #include "platform/Exceptions.h"
+#include "platform/MappedFile.h"
 #include "platform/NativeFileName.h"
 #include "platform/ParallelFor.h"
 #include "platform/TextBuffers.h"
@@ -141,10 +142,34 @@ void scanPart(int fd, qint64 begin, qint64 end, qint64 fileSize, std::atomic<qin
 
 } // namespace
 
+LineIndex::LineIndex() = default;
+
 LineIndex::~LineIndex()
 {
+    mMapping.reset();
     if (mFd >= 0)
         ::close(mFd);
+}
+
+const MappedFile* LineIndex::mapped() const
+{
+    if (mMapTried.load(std::memory_order_acquire))
+        return mMapped.load(std::memory_order_acquire);
+    const std::lock_guard<std::mutex> lock(mMappingLock);
+    if (!mMapTried.load(std::memory_order_relaxed) && mFd >= 0) {
+        mMapping = MappedFile::map(mFd, mFileSize);
+        mMapped.store(mMapping.get(), std::memory_order_release);
+        mMapTried.store(true, std::memory_order_release);
+    }
+    return mMapping.get();
+}
+
+void LineIndex::dropMapping()
+{
+    const std::lock_guard<std::mutex> lock(mMappingLock);
+    mMapped.store(nullptr, std::memory_order_release);
+    mMapping.reset();
+    mMapTried.store(false, std::memory_order_release);
 }
 
 void LineIndex::setupLineIndex(const QString& path, const BuildControl& control)
@@ -180,12 +205,14 @@ void LineIndex::cleanUp()
 {
     if (mFd < 0)
         throw NilObjectException(QStringLiteral("LineIndex::cleanUp -- the index has no open file"));
+    dropMapping();
     ::close(mFd);
     mFd = -1;
 }
 
 void LineIndex::build(const QString& path, const BuildControl& control)
 {
+    dropMapping();
     if (mFd >= 0) {
         ::close(mFd);
         mFd = -1;

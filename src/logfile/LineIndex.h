@@ -6,9 +6,12 @@
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
+class MappedFile;
 class PageBuffer;
 
 // Optional control of an index build: a cancel flag polled while scanning, and a progress callback
@@ -26,7 +29,8 @@ struct LineIndexBuildControl
 // the end of the file), decoded from UTF-8 with a replacement character for each invalid sequence;
 // its length in characters is that text's length. The file stays open for the life of the index
 // and is read with positional reads, so readers on several threads never disturb each other, and
-// a file that shrinks gives short reads, never a fault.
+// a file that shrinks gives short reads, never a fault. Walks over many scattered lines may read
+// them mapped (mapped()), which is guarded against the same.
 class LineIndex
 {
 public:
@@ -55,7 +59,7 @@ public:
     static inline const QString kWrittenOverReadMessage =
         QStringLiteral("the file has changed since it was indexed; reload it to see its lines");
 
-    LineIndex() = default;
+    LineIndex();
     ~LineIndex();
     LineIndex(const LineIndex&) = delete;
     LineIndex& operator=(const LineIndex&) = delete;
@@ -134,6 +138,8 @@ public:
     // Reads as many of the bytes [offset, offset + length) as the file has into out; the count, or
     // -1 on a read failure.
     qint64 readInto(qint64 offset, qint64 length, char* out) const;
+    // The file's bytes as indexed, mapped on first use; none when the system will not map them.
+    const MappedFile* mapped() const;
     // The length of a line's text without its line end (LF, CR LF, or a CR that ends the file).
     static qsizetype textBytes(const char* data, qsizetype length)
     {
@@ -164,6 +170,8 @@ private:
     };
 
     void build(const QString& path, const BuildControl& control);
+    // Unmaps the file before it is closed or indexed anew; no reader may use the mapping then.
+    void dropMapping();
     // Clamps [first, end) to the file as both reads do; the message when the range cannot be read.
     QString clampRange(qint64& first, qint64& end) const;
     // Whether one of lines [first, end) is longer than kMaxLineBytes.
@@ -177,6 +185,10 @@ private:
     qint64 textLength(qint64 begin, qint64 stop) const;
 
     int mFd = -1;
+    mutable std::mutex mMappingLock;
+    mutable std::unique_ptr<MappedFile> mMapping;
+    mutable std::atomic<const MappedFile*> mMapped{nullptr};
+    mutable std::atomic<bool> mMapTried{false};
     quint64 mId = 0;
     qint64 mFileSize = 0;
     qint64 mLineCount = 0;

@@ -331,7 +331,16 @@ LITERAL_SCAN_AVX2 qint64 pairAvx2(const char* data, qint64 size, qint64 from, in
                 check(i, pairPlaces<kFold>(data + i, offset1, offset2, want1, want2, set1, set2));
             at >= 0)
             return at;
-    return -2;
+    // The last places in one more block that ends where the run does, without the places already
+    // looked at: a short run (a line) would otherwise go a third of its length one place at a time.
+    const qint64 last = size - 32 - offset2;
+    if (last < from)
+        return -2;
+    const qint64 seen = i - last;
+    if (seen >= 32)
+        return -1;
+    const unsigned found = pairPlaces<kFold>(data + last, offset1, offset2, want1, want2, set1, set2);
+    return check(last, seen > 0 ? found & (~0u << seen) : found);
 }
 
 } // namespace

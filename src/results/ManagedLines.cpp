@@ -86,9 +86,9 @@ void ManagedLines::Reader::prefetch(qsizetype i, int hop)
         return;
     }
     const LineList& lines = mLines->mLines;
-    if (i < 0 || i >= lines.size() || hop == 0)
+    if (i < 0 || i >= lines.size() || hop < 2)
         return;
-    if (hop == 1)
+    if (hop == 2)
         __builtin_prefetch(lines[i].get());
     else if (lines[i])
         __builtin_prefetch(lines[i]->lineText.constData());

@@ -35,8 +35,9 @@ public:
         // is those bytes decoded: a hit no mapping changed. False otherwise; text(i) reads it then.
         // Valid until the next read of lines on this thread. Throws as text does.
         bool bytes(qsizetype i, SourceBytes& bytes);
-        // Asks the memory for one hop of what text(i) will read: 0 the record, 1 the line, 2 the
-        // text; for a walk that skips lines, a few lines ahead of each hop's read.
+        // Asks the memory for one hop of what text(i) will read, hops 0 to kPrefetchHops - 1
+        // (HitBlock::prefetchHop); for a walk that skips lines, a few lines ahead of each hop's read.
+        static constexpr int kPrefetchHops = 4;
         void prefetch(qsizetype i, int hop);
         // For a walk that skips lines: reads the file's bytes of lines[0] and of the lines after it
         // in lines[0..count-1] (rising) that lie close to it in the file, in one read, so that

@@ -1,5 +1,6 @@
 #include "results/ResultsSearch.h"
 
+#include "logfile/HitBlock.h"
 #include "platform/ParallelFor.h"
 #include "platform/Pcre2Regex.h"
 #include "platform/RequiredLiterals.h"
@@ -145,6 +146,7 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
     std::atomic<qint64> nextPart{0};
     std::atomic<bool> stopped{false};
     parallelFor(workers, workers, [&](qint64, qint64, int) {
+        const HitBlock::MappedReads mapped;
         std::optional<Pcre2Matcher> matcher;
         if (!plain) {
             matcher.emplace(regex);
@@ -153,6 +155,7 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
         ManagedLines::Reader reader(lines);
         std::optional<ByteFinder> bytesFinder = byteFinder;
         std::vector<qint64> candidates;
+        QString decoded;
         for (qint64 part = nextPart.fetch_add(1); part < parts && !stopped.load(std::memory_order_relaxed);
              part = nextPart.fetch_add(1)) {
             const qint64 begin = part * kPartLines;
@@ -174,7 +177,9 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
                         return;
                     }
                 }
-                const QString& text = reader.text(i);
+                // The bytes at hand are the text's: decoded here, not read again.
+                const QString& text =
+                    onBytes ? HitBlock::decode(bytes.data, bytes.length, decoded) : reader.text(i);
                 if (!onBytes && finder && !finder->in(text))
                     return;
                 if (plain) {
@@ -209,20 +214,17 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
             index->candidates(part, *required, candidates);
             // The lines that pass lie apart: those close together in the file are read in one read,
             // and a line in memory is asked for hop by hop, well before it is read.
-            constexpr size_t kRecordAhead = 12;
-            constexpr size_t kLineAhead = 8;
-            constexpr size_t kTextAhead = 4;
+            // Hop h of line k + (kPrefetchHops - h) * kHopAhead is asked for at k.
+            constexpr size_t kHopAhead = 8;
+            constexpr int kHops = ManagedLines::Reader::kPrefetchHops;
             size_t readUpTo = 0;
             scan(candidates.size(), false, [&](size_t k) {
                 if (k >= readUpTo)
                     readUpTo =
                         k + size_t(reader.readAhead(candidates.data() + k, qsizetype(candidates.size() - k)));
-                if (k + kRecordAhead < candidates.size())
-                    reader.prefetch(candidates[k + kRecordAhead], 0);
-                if (k + kLineAhead < candidates.size())
-                    reader.prefetch(candidates[k + kLineAhead], 1);
-                if (k + kTextAhead < candidates.size())
-                    reader.prefetch(candidates[k + kTextAhead], 2);
+                for (int hop = 0; hop < kHops; ++hop)
+                    if (const size_t ahead = k + size_t(kHops - hop) * kHopAhead; ahead < candidates.size())
+                        reader.prefetch(candidates[ahead], hop);
                 return candidates[k];
             });
         }

@@ -1,5 +1,6 @@
 #include "results/ResultsSearchIndex.h"
 
+#include "logfile/HitBlock.h"
 #include "platform/ParallelFor.h"
 #include "platform/RequiredLiterals.h"
 #include "platform/TextBuffers.h"
@@ -143,6 +144,7 @@ bool ResultsSearchIndex::make(const ManagedLines& lines, const std::atomic<bool>
     std::atomic<qint64> nextPart{0};
     const int workers = count < kSerialBelow ? 1 : scanWorkers();
     parallelFor(workers, workers, [&](qint64, qint64, int) {
+        const HitBlock::MappedReads mapped;
         ManagedLines::Reader reader(lines);
         for (qint64 part = nextPart.fetch_add(1); part < partCount; part = nextPart.fetch_add(1)) {
             const qint64 begin = part * kPartLines;

@@ -337,3 +337,45 @@ TEST(ResultsSearch, TheSettledLinesOfAFileSearchMatchAPlainMatchOfTheirTexts)
         EXPECT_EQ(ResultsSearch::find(shown, pattern, index.get()), expected) << pattern.toStdString();
     }
 }
+
+// The file of the results is cut short after the run (a log rotated in place): the signatures and
+// the search read it as it is now, through the mapping where it still has the lines and as short
+// reads past its end, and nothing faults.
+TEST(ResultsSearch, TheLinesOfAFileCutShortAfterTheRunAreSearchedAsTheFileIsNow)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("rotated.log");
+    constexpr int kLines = 40000;
+    qint64 half = 0;
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (int i = 0; i < kLines; ++i) {
+            if (i == kLines / 2)
+                half = file.pos() + 7;
+            file.write("id=" + QByteArray::number(i) +
+                       (i % 9 == 0 ? " ERROR took=412ms\n" : " fine took=5ms\n"));
+        }
+    }
+    DynamicBuffer buffer{QFileInfo(path)};
+    SearchResults hits = buffer.doSearch(0, kLines - 1, QStringLiteral("took"), {});
+    ASSERT_EQ(hits.size(), kLines);
+    hits.settle(0, hits.size(), [](const LineMetaData&) { return false; });
+    const ManagedLines shown(hits);
+    // Cut in the middle of a line.
+    ASSERT_TRUE(QFile::resize(path, half));
+    LineList texts;
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        texts.append(makeLine(i, shown.text(i)));
+    ASSERT_EQ(texts[kLines / 2]->lineText, QStringLiteral("id=2000"));
+    ASSERT_TRUE(texts.back()->lineText.isEmpty());
+    const auto index = ResultsSearchIndex::build(shown);
+    ASSERT_TRUE(index && index->isComplete());
+    for (const QString& pattern :
+         {QStringLiteral("ERROR"), QStringLiteral("took=4\\d\\dms"), QStringLiteral("id=2000"),
+          QStringLiteral("^id=2000$"), QStringLiteral("^$")}) {
+        const std::vector<qint64> expected = plainMatch(texts, pattern);
+        EXPECT_EQ(ResultsSearch::find(shown, pattern, index.get()), expected) << pattern.toStdString();
+        EXPECT_EQ(ResultsSearch::find(shown, pattern, nullptr), expected) << pattern.toStdString();
+    }
+}

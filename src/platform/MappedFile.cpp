@@ -1,0 +1,151 @@
+#include "platform/MappedFile.h"
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Mappings guarded at once: one per open file is the common case; past this, files are read.
+constexpr int kSlots = 512;
+
+struct Slot
+{
+    std::atomic<uintptr_t> begin{0};
+    std::atomic<uintptr_t> end{0};
+    std::atomic<bool> changed{false};
+};
+
+Slot gSlots[kSlots];
+std::mutex gSlotsLock;
+struct sigaction gPrevious
+{
+};
+uintptr_t gPageSize = 4096;
+
+void onBusError(int signal, siginfo_t* info, void* context)
+{
+    const auto at = reinterpret_cast<uintptr_t>(info->si_addr);
+    for (Slot& slot : gSlots) {
+        const uintptr_t begin = slot.begin.load(std::memory_order_acquire);
+        const uintptr_t end = slot.end.load(std::memory_order_acquire);
+        if (begin == 0 || at < begin || at >= end)
+            continue;
+        slot.changed.store(true, std::memory_order_release);
+        // Zeros over the rest of the mapping: the read that faulted goes on, and the reader, asking
+        // changed(), reads the file instead.
+        const uintptr_t page = at & ~(gPageSize - 1);
+        if (::mmap(reinterpret_cast<void*>(page), end - page, PROT_READ,
+                   MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) != MAP_FAILED)
+            return;
+        break;
+    }
+    // Not a mapping of ours: what the process did before.
+    if ((gPrevious.sa_flags & SA_SIGINFO) && gPrevious.sa_sigaction) {
+        gPrevious.sa_sigaction(signal, info, context);
+        return;
+    }
+    if (!(gPrevious.sa_flags & SA_SIGINFO) && gPrevious.sa_handler != SIG_DFL &&
+        gPrevious.sa_handler != SIG_IGN) {
+        gPrevious.sa_handler(signal);
+        return;
+    }
+    // The fault comes again on return and ends the process as it would have without us.
+    struct sigaction fallback
+    {
+    };
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(SIGBUS, &fallback, nullptr);
+}
+
+void installGuard()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        gPageSize = uintptr_t(::sysconf(_SC_PAGESIZE));
+        struct sigaction action
+        {
+        };
+        action.sa_sigaction = onBusError;
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, &action, &gPrevious);
+    });
+}
+
+uintptr_t roundUp(uintptr_t bytes)
+{
+    return (bytes + gPageSize - 1) & ~(gPageSize - 1);
+}
+
+} // namespace
+
+std::unique_ptr<MappedFile> MappedFile::map(int fd, qint64 size)
+{
+    if (fd < 0 || size <= 0 || quint64(size) > std::numeric_limits<size_t>::max() / 2)
+        return nullptr;
+    installGuard();
+    const std::lock_guard<std::mutex> lock(gSlotsLock);
+    int slot = 0;
+    while (slot < kSlots && gSlots[slot].begin.load(std::memory_order_relaxed) != 0)
+        ++slot;
+    if (slot == kSlots)
+        return nullptr;
+    void* data = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd, 0);
+    if (data == MAP_FAILED)
+        return nullptr;
+    const auto begin = reinterpret_cast<uintptr_t>(data);
+    gSlots[slot].changed.store(false, std::memory_order_relaxed);
+    gSlots[slot].end.store(begin + roundUp(uintptr_t(size)), std::memory_order_release);
+    gSlots[slot].begin.store(begin, std::memory_order_release);
+    return std::unique_ptr<MappedFile>(new MappedFile(fd, static_cast<const char*>(data), size, slot));
+}
+
+MappedFile::MappedFile(int fd, const char* data, qint64 size, int slot)
+    : mFd(fd), mData(data), mSize(size), mSlot(slot)
+{
+}
+
+MappedFile::~MappedFile()
+{
+    {
+        const std::lock_guard<std::mutex> lock(gSlotsLock);
+        gSlots[mSlot].begin.store(0, std::memory_order_release);
+        gSlots[mSlot].end.store(0, std::memory_order_release);
+    }
+    ::munmap(const_cast<char*>(mData), size_t(mSize));
+}
+
+bool MappedFile::changed() const
+{
+    return gSlots[mSlot].changed.load(std::memory_order_acquire);
+}
+
+qint64 MappedFile::readable(qint64 offset) const
+{
+    if (offset < 0 || offset >= mSize || changed())
+        return 0;
+    // A file cut short before the read is read as it is: only a cut meanwhile meets the guard.
+    struct stat info
+    {
+    };
+    if (::fstat(mFd, &info) != 0)
+        return 0;
+    return std::max<qint64>(0, std::min<qint64>(mSize, qint64(info.st_size)) - offset);
+}
+
+int MappedFile::guardedCount()
+{
+    const std::lock_guard<std::mutex> lock(gSlotsLock);
+    int count = 0;
+    for (const Slot& slot : gSlots)
+        count += slot.begin.load(std::memory_order_relaxed) != 0 ? 1 : 0;
+    return count;
+}

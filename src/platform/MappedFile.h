@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QtGlobal>
+#include <memory>
+
+// A file's bytes mapped read-only, so that a walk over many scattered lines reads them where the
+// page cache holds them instead of copying each stretch out first. A file cut short while it is
+// mapped would end the process at the first read past its new end (the system raises SIGBUS): a
+// process-wide handler maps zero pages over the rest of the mapping instead and marks it changed,
+// and the reader, which asks changed() before it trusts a stretch, reads the file as before. Pages
+// read stay mapped until the mapping goes: a walk that reads them again finds them at once. They
+// are the page cache's, which the system takes back when it needs the room.
+class MappedFile
+{
+public:
+    // The first size bytes of the open file fd; none when the system will not map it (an empty
+    // file, no address room, a file system that cannot).
+    static std::unique_ptr<MappedFile> map(int fd, qint64 size);
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    const char* data() const { return mData; }
+    qint64 size() const { return mSize; }
+    // Whether a read ran past the file's end since it was mapped: what the mapping gives from then
+    // on may be zeros.
+    bool changed() const;
+    // How many bytes from offset on may be read through the mapping now: those that lie in it and
+    // that the file still has; none once a read ran past the file's end.
+    qint64 readable(qint64 offset) const;
+    // For tests: how many mappings are guarded now.
+    static int guardedCount();
+
+private:
+    MappedFile(int fd, const char* data, qint64 size, int slot);
+
+    int mFd;
+    const char* mData;
+    qint64 mSize;
+    int mSlot;
+};

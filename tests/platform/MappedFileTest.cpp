@@ -1,0 +1,107 @@
+#include "platform/MappedFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 kPage = 4096;
+
+QByteArray pagesOf(int count)
+{
+    QByteArray bytes;
+    for (int i = 0; i < count * kPage; ++i)
+        bytes += char('a' + i % 26);
+    return bytes;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+struct OpenFile
+{
+    explicit OpenFile(const QString& path) : fd(::open(QFile::encodeName(path).constData(), O_RDONLY)) {}
+    ~OpenFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    int fd;
+};
+
+} // namespace
+
+TEST(MappedFile, AFileCutShortUnderItsMappingReadsAsZerosThereAndSaysSo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cut.log");
+    const QByteArray bytes = pagesOf(4) + "tail";
+    writeFile(path, bytes);
+    const OpenFile file(path);
+    ASSERT_GE(file.fd, 0);
+    const int guardedBefore = MappedFile::guardedCount();
+    {
+        const auto mapping = MappedFile::map(file.fd, bytes.size());
+        ASSERT_TRUE(mapping);
+        EXPECT_EQ(MappedFile::guardedCount(), guardedBefore + 1);
+        EXPECT_EQ(QByteArray(mapping->data(), bytes.size()), bytes);
+        EXPECT_EQ(mapping->readable(10), bytes.size() - 10);
+        EXPECT_FALSE(mapping->changed());
+
+        ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), kPage), 0);
+        // Told before any read: the rest is no longer to be read through the mapping.
+        EXPECT_EQ(mapping->readable(10), kPage - 10);
+        EXPECT_EQ(mapping->readable(2 * kPage), 0);
+        // A read past the new end, as by a reader that asked before the cut: zeros, and no fault.
+        const volatile char* past = mapping->data() + 2 * kPage + 5;
+        EXPECT_EQ(*past, 0);
+        EXPECT_TRUE(mapping->changed());
+        EXPECT_EQ(mapping->readable(10), 0);
+        EXPECT_EQ(*(mapping->data() + 3 * kPage + 1), 0);
+        EXPECT_EQ(mapping->data()[7], bytes[7]);
+    }
+    EXPECT_EQ(MappedFile::guardedCount(), guardedBefore);
+}
+
+TEST(MappedFile, NothingIsMappedOfAnEmptyFileOrNoFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("empty.log");
+    writeFile(path, QByteArray());
+    const OpenFile file(path);
+    EXPECT_FALSE(MappedFile::map(file.fd, 0));
+    EXPECT_FALSE(MappedFile::map(-1, 100));
+}
+
+// The guard answers only for its own mappings: any other fault ends the process as it would have.
+TEST(MappedFileDeathTest, AFaultOutsideTheMappingsStillEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("other.log");
+    writeFile(path, pagesOf(3));
+    const OpenFile file(path);
+    ASSERT_GE(file.fd, 0);
+    const auto mapping = MappedFile::map(file.fd, 3 * kPage);
+    ASSERT_TRUE(mapping);
+    EXPECT_EXIT(
+        {
+            void* own = ::mmap(nullptr, size_t(3 * kPage), PROT_READ, MAP_SHARED, file.fd, 0);
+            if (own == MAP_FAILED)
+                std::_Exit(3);
+            if (::ftruncate(::open(QFile::encodeName(path).constData(), O_WRONLY), 0) != 0)
+                std::_Exit(4);
+            const volatile char* past = static_cast<const char*>(own) + 2 * kPage;
+            std::_Exit(*past == 0 ? 1 : 2);
+        },
+        testing::KilledBySignal(SIGBUS), "");
+}
