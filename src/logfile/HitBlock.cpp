@@ -30,7 +30,7 @@ constexpr qint64 kSmallWindow = 4 << 10;
 // Lines read ahead together lie no further apart than this: a gap costs less to read than a read
 // of its own does.
 constexpr qint64 kReadAheadGap = 16 << 10;
-// A mapped stretch: the pages a walk keeps mapped at a time.
+// A stretch of a mapping taken as one window: the file's state is asked once per stretch.
 constexpr qint64 kMappedWindow = 1 << 20;
 
 // The bytes of recent hits on this thread: records made one after another mostly lie close
