@@ -52,6 +52,35 @@ struct ReadWindow
 thread_local ReadWindow tWindow;
 thread_local int tMappedReads = 0;
 
+// The stretch of a mapping this thread's walk has read: let go of when the walk ends, so that the
+// pages count as the process's memory only while it reads them.
+struct MappedStretch
+{
+    const MappedFile* mapping = nullptr;
+    qint64 begin = 0;
+    qint64 end = 0;
+
+    void take(const MappedFile* read, qint64 from, qint64 to)
+    {
+        if (read != mapping) {
+            release();
+            mapping = read;
+            begin = from;
+            end = to;
+        }
+        begin = std::min(begin, from);
+        end = std::max(end, to);
+    }
+    void release()
+    {
+        if (mapping)
+            mapping->release(begin, end - begin);
+        mapping = nullptr;
+    }
+};
+
+thread_local MappedStretch tMappedStretch;
+
 // Set while a run settles on this thread: its records go at once, on the thread that made and
 // mapped them, instead of piling up for the disposal thread while the walk makes more.
 thread_local bool tFreeHere = false;
@@ -802,7 +831,10 @@ HitBlock::MappedReads::MappedReads()
 HitBlock::MappedReads::~MappedReads()
 {
     // Reads after the walk copy again, as before it.
-    if (--tMappedReads > 0 || !tWindow.mapping)
+    if (--tMappedReads > 0)
+        return;
+    tMappedStretch.release();
+    if (!tWindow.mapping)
         return;
     tWindow.mapping = nullptr;
     tWindow.source = nullptr;
@@ -825,6 +857,7 @@ void HitBlock::fillWindow(qint64 position, qint64 want) const
             window.served = 0;
             window.data = mapping->data() + position;
             window.mapping = mapping;
+            tMappedStretch.take(mapping, position, position + size);
             return;
         }
     }

@@ -149,7 +149,8 @@ public:
     // While one lives on a thread, the texts and bytes that thread reads from files are read where
     // the files are mapped (LineIndex::mapped), a stretch at a time, instead of being copied out:
     // for walks over many lines of the results (a search of them, their signatures), which would
-    // otherwise copy most of the file each time.
+    // otherwise copy most of the file each time. The pages read stop counting as the process's
+    // memory when the walk ends.
     class MappedReads
     {
     public:

@@ -141,6 +141,17 @@ qint64 MappedFile::readable(qint64 offset) const
     return std::max<qint64>(0, std::min<qint64>(mSize, qint64(info.st_size)) - offset);
 }
 
+void MappedFile::release(qint64 offset, qint64 length) const
+{
+    offset = std::clamp<qint64>(offset, 0, mSize);
+    length = std::clamp<qint64>(length, 0, mSize - offset);
+    if (length == 0)
+        return;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(mData + offset) & ~(gPageSize - 1);
+    const uintptr_t end = roundUp(reinterpret_cast<uintptr_t>(mData + offset + length));
+    ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+}
+
 int MappedFile::guardedCount()
 {
     const std::lock_guard<std::mutex> lock(gSlotsLock);

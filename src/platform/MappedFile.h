@@ -7,9 +7,7 @@
 // page cache holds them instead of copying each stretch out first. A file cut short while it is
 // mapped would end the process at the first read past its new end (the system raises SIGBUS): a
 // process-wide handler maps zero pages over the rest of the mapping instead and marks it changed,
-// and the reader, which asks changed() before it trusts a stretch, reads the file as before. Pages
-// read stay mapped until the mapping goes: a walk that reads them again finds them at once. They
-// are the page cache's, which the system takes back when it needs the room.
+// and the reader, which asks changed() before it trusts a stretch, reads the file as before.
 class MappedFile
 {
 public:
@@ -28,6 +26,10 @@ public:
     // How many bytes from offset on may be read through the mapping now: those that lie in it and
     // that the file still has; none once a read ran past the file's end.
     qint64 readable(qint64 offset) const;
+    // Lets go of the pages of [offset, offset + length) this process has mapped: they no longer
+    // count as its memory, the page cache keeps them, and a later read maps them again.
+    void release(qint64 offset, qint64 length) const;
+
     // For tests: how many mappings are guarded now.
     static int guardedCount();
 

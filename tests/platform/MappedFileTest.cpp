@@ -105,3 +105,19 @@ TEST(MappedFileDeathTest, AFaultOutsideTheMappingsStillEndsTheProcess)
         },
         testing::KilledBySignal(SIGBUS), "");
 }
+
+TEST(MappedFile, PagesLetGoOfReadAgainAsTheyWere)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("released.log");
+    const QByteArray bytes = pagesOf(8) + "end";
+    writeFile(path, bytes);
+    const OpenFile file(path);
+    const auto mapping = MappedFile::map(file.fd, bytes.size());
+    ASSERT_TRUE(mapping);
+    ASSERT_EQ(QByteArray(mapping->data(), bytes.size()), bytes);
+    mapping->release(kPage + 10, 3 * kPage);
+    mapping->release(-5, 1 << 30);
+    EXPECT_EQ(QByteArray(mapping->data(), bytes.size()), bytes);
+    EXPECT_FALSE(mapping->changed());
+}
