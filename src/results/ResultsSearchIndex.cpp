@@ -59,16 +59,26 @@ inline void setBit(ResultsSearchIndex::Mask& mask, unsigned bit)
 }
 
 // Units: char16_t, or quint8 for ASCII bytes, whose runs have the bits of the same characters'.
+// Runs go to two masks in turn, joined at the end: a bit set in a word waits on the bit set in the
+// same word just before it, and the runs that follow each other then seldom share a word.
 template <class Unit> ResultsSearchIndex::Mask maskOfUnits(const Unit* u, qsizetype n)
 {
-    ResultsSearchIndex::Mask mask{0, 0, 0, 0};
-    for (qsizetype k = 2; k < n; ++k) {
-        setBit(mask, bitOf(u[k - 2], u[k - 1], u[k]));
+    ResultsSearchIndex::Mask even{0, 0, 0, 0};
+    ResultsSearchIndex::Mask odd{0, 0, 0, 0};
+    qsizetype k = 2;
+    for (; k + 1 < n; k += 2) {
+        setBit(even, bitOf(u[k - 2], u[k - 1], u[k]));
+        setBit(odd, bitOf(u[k - 1], u[k], u[k + 1]));
         // A long line soon has every bit: nothing more to learn from it.
-        if ((k & 63) == 0 && (mask[0] & mask[1] & mask[2] & mask[3]) == ~quint64(0))
+        if ((k & 62) == 0 && ((even[0] | odd[0]) & (even[1] | odd[1]) & (even[2] | odd[2]) &
+                              (even[3] | odd[3])) == ~quint64(0))
             break;
     }
-    return mask;
+    if (k < n)
+        setBit(even, bitOf(u[k - 2], u[k - 1], u[k]));
+    for (size_t w = 0; w < 4; ++w)
+        even[w] |= odd[w];
+    return even;
 }
 
 // One step of the transposition below: swaps the off-diagonal blocks of size half.
