@@ -20,33 +20,35 @@ QByteArray pagesOf(int count)
     return bytes;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
+// A file of the given bytes in a folder of its own, open for reading.
+struct WrittenFile
 {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-struct OpenFile
-{
-    explicit OpenFile(const QString& path) : fd(::open(QFile::encodeName(path).constData(), O_RDONLY)) {}
-    ~OpenFile()
+    explicit WrittenFile(const QByteArray& bytes) : path(dir.filePath("mapped.log"))
+    {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+        file.close();
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    }
+    ~WrittenFile()
     {
         if (fd >= 0)
             ::close(fd);
     }
-    int fd;
+    bool cutTo(qint64 size) const { return ::truncate(QFile::encodeName(path).constData(), size) == 0; }
+
+    QTemporaryDir dir;
+    QString path;
+    int fd = -1;
 };
 
 } // namespace
 
 TEST(MappedFile, AFileCutShortUnderItsMappingReadsAsZerosThereAndSaysSo)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("cut.log");
     const QByteArray bytes = pagesOf(4) + "tail";
-    writeFile(path, bytes);
-    const OpenFile file(path);
+    const WrittenFile file(bytes);
     ASSERT_GE(file.fd, 0);
     const int guardedBefore = MappedFile::guardedCount();
     {
@@ -57,7 +59,7 @@ TEST(MappedFile, AFileCutShortUnderItsMappingReadsAsZerosThereAndSaysSo)
         EXPECT_EQ(mapping->readable(10), bytes.size() - 10);
         EXPECT_FALSE(mapping->changed());
 
-        ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), kPage), 0);
+        ASSERT_TRUE(file.cutTo(kPage));
         // Told before any read: the rest is no longer to be read through the mapping.
         EXPECT_EQ(mapping->readable(10), kPage - 10);
         EXPECT_EQ(mapping->readable(2 * kPage), 0);
@@ -72,12 +74,22 @@ TEST(MappedFile, AFileCutShortUnderItsMappingReadsAsZerosThereAndSaysSo)
     EXPECT_EQ(MappedFile::guardedCount(), guardedBefore);
 }
 
+TEST(MappedFile, PagesLetGoOfReadAgainAsTheyWere)
+{
+    const QByteArray bytes = pagesOf(8) + "end";
+    const WrittenFile file(bytes);
+    const auto mapping = MappedFile::map(file.fd, bytes.size());
+    ASSERT_TRUE(mapping);
+    ASSERT_EQ(QByteArray(mapping->data(), bytes.size()), bytes);
+    mapping->release(kPage + 10, 3 * kPage);
+    mapping->release(-5, 1 << 30);
+    EXPECT_EQ(QByteArray(mapping->data(), bytes.size()), bytes);
+    EXPECT_FALSE(mapping->changed());
+}
+
 TEST(MappedFile, NothingIsMappedOfAnEmptyFileOrNoFile)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("empty.log");
-    writeFile(path, QByteArray());
-    const OpenFile file(path);
+    const WrittenFile file{QByteArray()};
     EXPECT_FALSE(MappedFile::map(file.fd, 0));
     EXPECT_FALSE(MappedFile::map(-1, 100));
 }
@@ -86,10 +98,7 @@ TEST(MappedFile, NothingIsMappedOfAnEmptyFileOrNoFile)
 TEST(MappedFileDeathTest, AFaultOutsideTheMappingsStillEndsTheProcess)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    QTemporaryDir dir;
-    const QString path = dir.filePath("other.log");
-    writeFile(path, pagesOf(3));
-    const OpenFile file(path);
+    const WrittenFile file(pagesOf(3));
     ASSERT_GE(file.fd, 0);
     const auto mapping = MappedFile::map(file.fd, 3 * kPage);
     ASSERT_TRUE(mapping);
@@ -98,26 +107,10 @@ TEST(MappedFileDeathTest, AFaultOutsideTheMappingsStillEndsTheProcess)
             void* own = ::mmap(nullptr, size_t(3 * kPage), PROT_READ, MAP_SHARED, file.fd, 0);
             if (own == MAP_FAILED)
                 std::_Exit(3);
-            if (::ftruncate(::open(QFile::encodeName(path).constData(), O_WRONLY), 0) != 0)
+            if (!file.cutTo(0))
                 std::_Exit(4);
             const volatile char* past = static_cast<const char*>(own) + 2 * kPage;
             std::_Exit(*past == 0 ? 1 : 2);
         },
         testing::KilledBySignal(SIGBUS), "");
-}
-
-TEST(MappedFile, PagesLetGoOfReadAgainAsTheyWere)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("released.log");
-    const QByteArray bytes = pagesOf(8) + "end";
-    writeFile(path, bytes);
-    const OpenFile file(path);
-    const auto mapping = MappedFile::map(file.fd, bytes.size());
-    ASSERT_TRUE(mapping);
-    ASSERT_EQ(QByteArray(mapping->data(), bytes.size()), bytes);
-    mapping->release(kPage + 10, 3 * kPage);
-    mapping->release(-5, 1 << 30);
-    EXPECT_EQ(QByteArray(mapping->data(), bytes.size()), bytes);
-    EXPECT_FALSE(mapping->changed());
 }
