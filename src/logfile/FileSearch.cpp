@@ -2,6 +2,7 @@
 
 #include "logfile/HitBlock.h"
 #include "platform/LiteralScan.h"
+#include "platform/MappedFile.h"
 #include "platform/ParallelFor.h"
 #include "platform/Pcre2Bytes.h"
 #include "platform/Pcre2Regex.h"
@@ -9,6 +10,7 @@
 #include "platform/UnsearchedLines.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -105,6 +107,7 @@ struct WalkNode
 namespace {
 
 constexpr qint64 kPage = 4096;
+const QString kShorterMessage = QStringLiteral("the file is shorter than when it was indexed");
 
 // The match data one thread uses for one pattern.
 struct Matchers
@@ -989,9 +992,10 @@ void deliverHit(FileSearch::Search& search, const FileSearch::Chunk& chunk, qint
     }
 }
 
-// Reads lines first..last into page-aligned memory.
+// Reads lines first..last into page-aligned memory, or takes them where mapping maps them when it
+// holds them all.
 bool readChunk(const LineIndex& index, qint64 first, qint64 last, ChunkMemory& memory,
-               FileSearch::Chunk& chunk, QString& error)
+               FileSearch::Chunk& chunk, QString& error, const MappedFile* mapping)
 {
     chunk.firstLine = first;
     chunk.starts.clear();
@@ -1004,21 +1008,25 @@ bool readChunk(const LineIndex& index, qint64 first, qint64 last, ChunkMemory& m
     chunk.baseOffset = base;
     const qint64 alignedBase = base / kPage * kPage;
     const qint64 total = stop - alignedBase;
-    char* bytes = memory.reserve(total);
-    if (!bytes) {
-        error = QStringLiteral("%1 bytes of lines do not fit in memory").arg(total);
-        return false;
+    if (mapping && mapping->readable(alignedBase) >= total) {
+        chunk.data = mapping->data() + base;
+    } else {
+        char* bytes = memory.reserve(total);
+        if (!bytes) {
+            error = QStringLiteral("%1 bytes of lines do not fit in memory").arg(total);
+            return false;
+        }
+        const qint64 got = index.readInto(alignedBase, total, bytes);
+        if (got < 0) {
+            error = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        if (got < total) {
+            error = kShorterMessage;
+            return false;
+        }
+        chunk.data = bytes + (base - alignedBase);
     }
-    const qint64 got = index.readInto(alignedBase, total, bytes);
-    if (got < 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    if (got < total) {
-        error = QStringLiteral("the file is shorter than when it was indexed");
-        return false;
-    }
-    chunk.data = bytes + (base - alignedBase);
     chunk.size = stop - base;
     // Written over since it was indexed (a shell's ">", a rotation's copy-and-truncate), the file
     // holds other lines at the old offsets: cut there they would be pieces of other lines. So each
@@ -1240,9 +1248,29 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
         ChunkMemory memory; // used when the calling thread reads the chunk after the workers
         QString readError;
         bool read = false;
+        bool mapped = false;
         std::vector<Found> found; // per search
     };
     const int workers = scanWorkers();
+    // One thread reads the file where it is mapped, without copying it; several would wait on each
+    // other's page faults, and copy instead.
+    const MappedFile* mapping = workers == 1 ? mIndex->mapped() : nullptr;
+    // A file cut short under the mapping reads as zeros there: the searches fail as on a short read.
+    const auto cutShort = [&](const ChunkWork& work) { return work.mapped && mapping->changed(); };
+    const auto failAll = [&](qint64 chunkFirst, const QString& error) {
+        for (auto& search : mSearches)
+            if (!search->failed)
+                search->fail(QStringLiteral("Issuing with scanning the file [%1:%2]%3")
+                                 .arg(chunkFirst)
+                                 .arg(chunkFirst + kChunkLines)
+                                 .arg(error));
+    };
+    // A chunk's mapped pages stop counting as the app's memory once its lines are delivered.
+    const auto releaseMapped = [&](ChunkWork& work) {
+        if (work.mapped)
+            mapping->release(work.chunk.baseOffset, work.chunk.size);
+        work.mapped = false;
+    };
     const qint64 waveChunks = qint64(workers) * 8;
     const qint64 totalChunks = (last - first) / kChunkLines + 1;
     std::vector<ChunkWork> wave(size_t(std::min(waveChunks, totalChunks)));
@@ -1251,6 +1279,10 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
     // Each worker keeps its match data and, when no chunk is needed after it, its chunk memory.
     std::vector<std::vector<SearchMatchers>> matchers(static_cast<size_t>(workers));
     std::vector<ChunkMemory> workerMemory(static_cast<size_t>(workers));
+    const auto releaseWave = qScopeGuard([&] {
+        for (ChunkWork& work : wave)
+            releaseMapped(work);
+    });
 
     for (qint64 waveStart = 0; waveStart < totalChunks; waveStart += waveChunks) {
         if (stopped())
@@ -1269,14 +1301,18 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                 for (Found& found : work.found)
                     found.clear();
                 work.read = false;
+                work.mapped = false;
                 if (stopped())
                     continue;
                 const qint64 chunkFirst = first + (waveStart + c) * kChunkLines;
                 const qint64 chunkLast = std::min(chunkFirst + kChunkLines - 1, last);
                 ChunkMemory& memory = anyOrdered ? work.memory : workerMemory[size_t(worker)];
-                work.read = readChunk(*mIndex, chunkFirst, chunkLast, memory, work.chunk, work.readError);
+                work.read =
+                    readChunk(*mIndex, chunkFirst, chunkLast, memory, work.chunk, work.readError, mapping);
                 if (!work.read)
                     continue;
+                work.mapped = mapping && work.chunk.data >= mapping->data() &&
+                              work.chunk.data < mapping->data() + mapping->size();
                 const qint64 lines = work.chunk.lineCount();
                 // The searches without windows first: an anchor may take the lines of one.
                 for (size_t turn = 0; turn < 2 * mSearches.size(); ++turn) {
@@ -1315,14 +1351,12 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
             ChunkWork& work = wave[size_t(c)];
             if (stopped())
                 return;
+            if (work.read && cutShort(work)) {
+                work.read = false;
+                work.readError = kShorterMessage;
+            }
             if (!work.read) {
-                const qint64 chunkFirst = first + (waveStart + c) * kChunkLines;
-                for (auto& search : mSearches)
-                    if (!search->failed)
-                        search->fail(QStringLiteral("Issuing with scanning the file [%1:%2]%3")
-                                         .arg(chunkFirst)
-                                         .arg(chunkFirst + kChunkLines)
-                                         .arg(work.readError));
+                failAll(first + (waveStart + c) * kChunkLines, work.readError);
                 return;
             }
             if (stats && stats->enabled)
@@ -1358,6 +1392,11 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                 search.reportReplaceError(found.replaceError);
                 search.unsearched.add(found.unsearched);
             }
+            if (cutShort(work)) {
+                failAll(work.chunk.firstLine, kShorterMessage);
+                return;
+            }
+            releaseMapped(work);
             if (!anyActive)
                 return;
         }

@@ -3,6 +3,7 @@
 #include "TestTargets.h"
 #include "logfile/DynamicBuffer.h"
 #include "platform/Exceptions.h"
+#include "platform/OneProcessor.h"
 #include "platform/Pcre2Bytes.h"
 
 #include <QProcess>
@@ -696,10 +697,28 @@ TEST(FileSearch, BothEnginesAgreeWithAPlainLineByLineOracle)
     }
 }
 
+// Alone on one processor the search takes the lines where the file is mapped; on several it reads
+// them. Both tell a file cut short since it was indexed.
+TEST(FileSearch, ASearchOnOneProcessorOfAFileCutShortEndsWithAReadErrorNotAFault)
+{
+    TestFiles files;
+    const QString path = files.numbered("f.log", 60000);
+    DynamicBuffer buffer{QFileInfo(path)};
+    ASSERT_TRUE(QFile::resize(path, 1000));
+    const OneProcessor pinned(true);
+    TestTarget inProcess;
+    run(buffer, {&inProcess}, {QStringLiteral("line")});
+    ASSERT_EQ(inProcess.errors.size(), 1);
+    EXPECT_TRUE(inProcess.errors[0].contains(QStringLiteral("shorter than when it was indexed")));
+    EXPECT_LT(inProcess.results.size(), 60000);
+    for (const auto& hit : inProcess.results)
+        EXPECT_TRUE(hit->lineDesc->lineText.startsWith(QStringLiteral("line")));
+}
+
 TEST(FileSearch, ASearchOfAFileCutShortEndsWithAReadErrorNotAFault)
 {
-    // Rotation truncates a log under a search: reads come back short (nothing is mapped), and the
-    // search reports the lines it could not read.
+    // Rotation truncates a log under a search: reads come back short, and the search reports the
+    // lines it could not read.
     TestFiles files;
     const QString path = files.numbered("f.log", 60000);
     DynamicBuffer buffer{QFileInfo(path)};
