@@ -1311,8 +1311,7 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                     readChunk(*mIndex, chunkFirst, chunkLast, memory, work.chunk, work.readError, mapping);
                 if (!work.read)
                     continue;
-                work.mapped = mapping && work.chunk.data >= mapping->data() &&
-                              work.chunk.data < mapping->data() + mapping->size();
+                work.mapped = mapping && work.chunk.data == mapping->data() + work.chunk.baseOffset;
                 const qint64 lines = work.chunk.lineCount();
                 // The searches without windows first: an anchor may take the lines of one.
                 for (size_t turn = 0; turn < 2 * mSearches.size(); ++turn) {
