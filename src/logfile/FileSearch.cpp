@@ -348,7 +348,7 @@ struct FileSearch::Search
                 QString& replaceError) const
     {
         const qint64 line = chunk.firstLine + k;
-        const qint64 offset = chunk.baseOffset + chunk.starts[size_t(k)];
+        const qint64 offset = chunk.baseOffset + chunk.lineStart(k);
         const qint64 length = chunk.lineLength(k);
         if (replacement.isEmpty()) {
             block.addMatched(line, offset, length, groups);
@@ -529,6 +529,69 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
     return true;
 }
 
+void FileSearch::Chunk::clear()
+{
+    starts.clear();
+    held = Held();
+    cursor.reset();
+    wrong = false;
+    count = 0;
+}
+
+bool FileSearch::Chunk::takeEveryStart() const
+{
+    if (!starts.empty())
+        return !wrong;
+    starts.reserve(size_t(count) + 1);
+    bool afterLineFeeds = true;
+    index->forEachLine(firstLine, firstLine + count, [&](qint64, qint64 start, qint64) {
+        const qint64 at = start - baseOffset;
+        starts.push_back(at);
+        if (at > 0)
+            afterLineFeeds &= data[at - 1] == '\n';
+    });
+    starts.push_back(size);
+    wrong |= !afterLineFeeds;
+    return !wrong;
+}
+
+qint64 FileSearch::Chunk::lineHolding(qint64 k, qint64 at) const
+{
+    if (starts.empty()) {
+        // Only this line's bounds are taken, from the index, and checked against the bytes.
+        if (!cursor)
+            cursor.emplace(*index);
+        qint64 start = 0;
+        const qint64 line = cursor->lineAtOffset(baseOffset + at, start);
+        if (line < 0 || line - firstLine >= count)
+            return count;
+        held = {line - firstLine, start - baseOffset, cursor->stop() - baseOffset};
+        if ((held.start > 0 && data[held.start - 1] != '\n') ||
+            (held.stop < size && data[held.stop - 1] != '\n'))
+            wrong = true;
+        return held.k;
+    }
+    const size_t lines = size_t(count);
+    // Dense hits lie a line or a few on: a few steps line by line find them with no search.
+    constexpr size_t kWalk = 8;
+    for (size_t walked = 0; walked < kWalk; ++walked, ++k)
+        if (size_t(k) + 1 >= lines || starts[size_t(k) + 1] > at)
+            return k;
+    // Then in steps that double from k, the next hit being most often a few lines on.
+    size_t low = size_t(k);
+    size_t step = 1;
+    size_t high = low + 1;
+    while (high < lines && starts[high] <= at) {
+        low = high;
+        step *= 2;
+        high = std::min(lines, low + step);
+    }
+    // starts[low] <= at < starts[high] (or high is the last line's end).
+    return qint64(std::upper_bound(starts.begin() + qint64(low) + 1, starts.begin() + qint64(high), at) -
+                  starts.begin()) -
+           1;
+}
+
 namespace {
 
 // A pattern whose every start reads to the end of a line and fails, such as (?=[a-z]+Z), never
@@ -538,8 +601,8 @@ constexpr qint64 kLongLine = 16 * 1024;
 
 bool holdsALongLine(const FileSearch::Chunk& chunk)
 {
-    for (size_t k = 0; k + 1 < chunk.starts.size(); ++k)
-        if (chunk.starts[k + 1] - chunk.starts[k] > kLongLine)
+    for (qint64 k = 0; k < chunk.lineCount(); ++k)
+        if (chunk.lineStart(k + 1) - chunk.lineStart(k) > kLongLine)
             return true;
     return false;
 }
@@ -579,31 +642,6 @@ bool lineMatches(Matchers& matchers, const FileSearch::Chunk& chunk, qint64 k, U
     }
 }
 
-// The line that holds byte at of the chunk, at line k or after it: found in steps that double from
-// k, the next hit being most often a few lines on.
-qint64 lineHolding(const FileSearch::Chunk& chunk, qint64 k, qint64 at)
-{
-    const std::vector<qint64>& starts = chunk.starts;
-    const size_t lines = starts.size() - 1;
-    // Dense hits lie a line or a few on: a few steps line by line find them with no search.
-    constexpr size_t kWalk = 8;
-    for (size_t walked = 0; walked < kWalk; ++walked, ++k)
-        if (size_t(k) + 1 >= lines || starts[size_t(k) + 1] > at)
-            return k;
-    size_t low = size_t(k);
-    size_t step = 1;
-    size_t high = low + 1;
-    while (high < lines && starts[high] <= at) {
-        low = high;
-        step *= 2;
-        high = std::min(lines, low + step);
-    }
-    // starts[low] <= at < starts[high] (or high is the last line's end).
-    return qint64(std::upper_bound(starts.begin() + qint64(low) + 1, starts.begin() + qint64(high), at) -
-                  starts.begin()) -
-           1;
-}
-
 // Calls take(k, groups) for the lines of the chunk where a needle stands and the pattern matches.
 template <typename Take>
 void forEachNeedleLine(Matchers& matchers, const FileSearch::Chunk& chunk, UnsearchedLines& unsearched,
@@ -613,23 +651,29 @@ void forEachNeedleLine(Matchers& matchers, const FileSearch::Chunk& chunk, Unsea
     const qint64 count = chunk.lineCount();
     qint64 k = 0;
     qint64 position = 0;
+    // Where candidates stand on more than one line in kDense, taking every start costs less than
+    // finding each candidate's line in the index.
+    constexpr qint64 kDense = 16;
+    qint64 candidates = 0;
     while (position < chunk.size) {
         int which = 0;
         const qint64 at = scan.needles->find(chunk.data, chunk.size, position, &which);
         if (at < 0)
             break;
-        k = lineHolding(chunk, k, at);
+        if (++candidates * kDense > count && !chunk.hasEveryStart())
+            chunk.takeEveryStart();
+        k = chunk.lineHolding(k, at);
         if (k >= count)
             break;
         if (scan.exact) {
-            matchers.groups[0] = size_t(at - chunk.starts[size_t(k)]);
+            matchers.groups[0] = size_t(at - chunk.lineStart(k));
             matchers.groups[1] = matchers.groups[0] + size_t(scan.needles->needle(which).size());
             take(k, matchers.groups.data());
         } else if (lineMatches(matchers, chunk, k, unsearched)) {
             take(k, matchers.line->ovector());
         }
         ++k;
-        position = chunk.starts[size_t(k)];
+        position = chunk.lineStart(k);
     }
 }
 
@@ -676,16 +720,18 @@ void forEachMatchingLine(Matchers& matchers, const FileSearch::Chunk& chunk, Uns
                 matchers.chunkCost = measured();
         }
     } measure{matchers, choosing, cost};
+    // Both ways below look at every line, or at lines found by a search of their starts.
+    chunk.takeEveryStart();
     qint64 k = 0;
     if (matchers.chunk && !holdsALongLine(chunk)) {
         const size_t size = size_t(chunk.size);
         size_t position = 0;
         try {
             while (position < size && matchers.chunk->match(chunk.data, size, position)) {
-                k = lineHolding(chunk, k, qint64(matchers.chunk->matchStart()));
+                k = chunk.lineHolding(k, qint64(matchers.chunk->matchStart()));
                 if (k >= count)
                     return;
-                const qint64 lineStart = chunk.starts[size_t(k)];
+                const qint64 lineStart = chunk.lineStart(k);
                 if (scan.chunkMatchIsLineMatch &&
                     qint64(matchers.chunk->matchEnd()) <= lineStart + chunk.lineLength(k)) {
                     const size_t* ovector = matchers.chunk->ovector();
@@ -697,7 +743,7 @@ void forEachMatchingLine(Matchers& matchers, const FileSearch::Chunk& chunk, Uns
                     take(k, matchers.line->ovector());
                 }
                 ++k;
-                position = size_t(chunk.starts[size_t(k)]);
+                position = size_t(chunk.lineStart(k));
             }
             return;
         } catch (const Pcre2MatchError&) {
@@ -886,7 +932,7 @@ std::shared_ptr<const HitBlock> matchedBlock(const FileSearch::Search& search,
     hits.clear();
     try {
         forEachMatchingLine(matchers.pattern, chunk, found.unsearched, [&](qint64 k, const size_t* groups) {
-            hits.add(k, chunk.starts[size_t(k)], chunk.lineLength(k), groups);
+            hits.add(k, chunk.lineStart(k), chunk.lineLength(k), groups);
         });
     } catch (const CancelledException&) {
         // The run stops before this chunk is handed over.
@@ -973,7 +1019,7 @@ void emitExtrasThrough(FileSearch::Search& search, const FileSearch::Chunk& chun
     const qint64 lineNumber = chunk.firstLine + k;
     while (search.extraRemaining > 0 && search.extraNext <= lineNumber) {
         const qint64 e = search.extraNext - chunk.firstLine;
-        block.addPlain(search.extraNext, chunk.baseOffset + chunk.starts[size_t(e)], chunk.lineLength(e));
+        block.addPlain(search.extraNext, chunk.baseOffset + chunk.lineStart(e), chunk.lineLength(e));
         ++search.extraNext;
         --search.extraRemaining;
     }
@@ -997,14 +1043,16 @@ void deliverHit(FileSearch::Search& search, const FileSearch::Chunk& chunk, qint
 bool readChunk(const LineIndex& index, qint64 first, qint64 last, ChunkMemory& memory,
                FileSearch::Chunk& chunk, QString& error, const MappedFile* mapping)
 {
+    chunk.clear();
     chunk.firstLine = first;
-    chunk.starts.clear();
     const qint64 base = index.lineStart(first);
     const qint64 stop = index.lineStop(last);
     if (base < 0 || stop < base) {
         error = QStringLiteral("line %1 is outside the file").arg(first);
         return false;
     }
+    chunk.index = &index;
+    chunk.count = last - first + 1;
     chunk.baseOffset = base;
     const qint64 alignedBase = base / kPage * kPage;
     const qint64 total = stop - alignedBase;
@@ -1029,21 +1077,10 @@ bool readChunk(const LineIndex& index, qint64 first, qint64 last, ChunkMemory& m
     }
     chunk.size = stop - base;
     // Written over since it was indexed (a shell's ">", a rotation's copy-and-truncate), the file
-    // holds other lines at the old offsets: cut there they would be pieces of other lines. So each
-    // line but the first starts after a line feed, looked at as the starts are taken, and so does
-    // the chunk's end, unless it is the end of the indexed file.
-    const char* data = chunk.data;
-    bool afterLineFeeds = true;
-    index.forEachLine(first, last + 1, [&](qint64, qint64 start, qint64) {
-        const qint64 at = start - base;
-        chunk.starts.push_back(at);
-        if (at > 0)
-            afterLineFeeds &= data[at - 1] == '\n';
-    });
-    chunk.starts.push_back(chunk.size);
-    if (stop < index.fileSize() && chunk.size > 0)
-        afterLineFeeds &= data[chunk.size - 1] == '\n';
-    if (!afterLineFeeds) {
+    // holds other lines at the old offsets: cut there they would be pieces of other lines. So the
+    // chunk ends after a line feed, unless it ends the indexed file, and so does every line the
+    // searches look at (Chunk).
+    if (stop < index.fileSize() && chunk.size > 0 && chunk.data[chunk.size - 1] != '\n') {
         error = LineIndex::kWrittenOverMessage;
         return false;
     }
@@ -1271,6 +1308,9 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
             mapping->release(work.chunk.baseOffset, work.chunk.size);
         work.mapped = false;
     };
+    const bool walksEveryLine = std::any_of(mSearches.begin(), mSearches.end(), [](const auto& search) {
+        return search->windowed && !search->anchorsOnly;
+    });
     const qint64 waveChunks = qint64(workers) * 8;
     const qint64 totalChunks = (last - first) / kChunkLines + 1;
     std::vector<ChunkWork> wave(size_t(std::min(waveChunks, totalChunks)));
@@ -1312,6 +1352,9 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                 if (!work.read)
                     continue;
                 work.mapped = mapping && work.chunk.data == mapping->data() + work.chunk.baseOffset;
+                // A window walk on the calling thread goes over every line.
+                if (walksEveryLine)
+                    work.chunk.takeEveryStart();
                 const qint64 lines = work.chunk.lineCount();
                 // The searches without windows first: an anchor may take the lines of one.
                 for (size_t turn = 0; turn < 2 * mSearches.size(); ++turn) {
@@ -1340,6 +1383,10 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                         keepLines(search, own[s], found);
                     if (stats && stats->enabled)
                         stats->incRgxOps(lines);
+                }
+                if (work.chunk.writtenOver()) {
+                    work.read = false;
+                    work.readError = LineIndex::kWrittenOverMessage;
                 }
                 if (mProgress)
                     mProgress->fetch_add(lines, std::memory_order_relaxed);

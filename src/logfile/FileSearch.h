@@ -9,6 +9,7 @@
 #include <QString>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The in-process scan behind the buffer's searches: reads the file's bytes in chunks of lines into
@@ -53,21 +54,58 @@ public:
     static qint64 leadingInteger(const QString& text);
 
     struct Search;
-    // The bytes of a run of lines read at once, with the offset of each line in them.
+    // The bytes of a run of lines read at once. A search that only looks at the lines around its
+    // candidates finds them in the index as it goes (lineHolding); a walk over every line takes
+    // every start first (takeEveryStart), which also checks that each line still starts after a
+    // line feed.
     struct Chunk
     {
         qint64 firstLine = 0;
         qint64 baseOffset = 0;
         const char* data = nullptr;
         qint64 size = 0;
-        std::vector<qint64> starts; // line k begins at starts[k]; starts.back() is the end
+        qint64 count = 0;
+        const LineIndex* index = nullptr;
 
-        qint64 lineCount() const { return qint64(starts.size()) - 1; }
-        const char* lineData(qint64 k) const { return data + starts[size_t(k)]; }
+        qint64 lineCount() const { return count; }
+        // Where line k begins in data; lineStart(count) is the end.
+        qint64 lineStart(qint64 k) const
+        {
+            if (!starts.empty())
+                return starts[size_t(k)];
+            if (k == held.k)
+                return held.start;
+            if (k == held.k + 1)
+                return held.stop;
+            return k >= count ? size : index->lineStart(firstLine + k) - baseOffset;
+        }
+        const char* lineData(qint64 k) const { return data + lineStart(k); }
         qint64 lineLength(qint64 k) const
         {
-            return LineIndex::textBytes(lineData(k), qsizetype(starts[size_t(k) + 1] - starts[size_t(k)]));
+            const qint64 start = lineStart(k);
+            return LineIndex::textBytes(data + start, qsizetype(lineStart(k + 1) - start));
         }
+        // The line that holds byte at, at line k or after it (count when at lies past the end).
+        qint64 lineHolding(qint64 k, qint64 at) const;
+        bool hasEveryStart() const { return !starts.empty(); }
+        // Takes the start of every line; false when the file was written over since it was indexed.
+        bool takeEveryStart() const;
+        // Whether a line looked at no longer starts or ends at a line feed: the file was written
+        // over in place since it was indexed.
+        bool writtenOver() const { return wrong; }
+        void clear();
+
+    private:
+        mutable std::vector<qint64> starts; // every line's start and the end, once taken
+        struct Held
+        {
+            qint64 k = -2;
+            qint64 start = 0;
+            qint64 stop = 0;
+        };
+        mutable Held held; // the line lineHolding found last
+        mutable std::optional<LineIndex::Cursor> cursor;
+        mutable bool wrong = false;
     };
 
 private:

@@ -103,6 +103,8 @@ public:
                 return mFirstLine + mOffsets->find(offset, start);
             return seek(offset, start);
         }
+        // One past the end of the line the last lineAtOffset gave (which was not -1).
+        qint64 stop() const { return mOffsets->stop(); }
 
     private:
         // Finds the part of the index that holds offset and the line in it.

@@ -51,6 +51,8 @@ public:
         // As find; start gets the line's start. An offset before the last one asked for starts the
         // walk again from the first line.
         qint64 find(qint64 offset, qint64& start);
+        // One past the end of the line the last find gave.
+        qint64 stop() const { return mAt + mOffsets->distance(mOffsets->mBlocks[mBlock], mLine); }
 
     private:
         qint64 findOnward(qint64 offset, qint64& start);

@@ -715,6 +715,41 @@ TEST(FileSearch, ASearchOnOneProcessorOfAFileCutShortEndsWithAReadErrorNotAFault
         EXPECT_TRUE(hit->lineDesc->lineText.startsWith(QStringLiteral("line")));
 }
 
+// Rare hits are found without a look at every line: the lines of a hit are checked against the
+// bytes, so a stretch written over in place in the middle of a chunk still fails the search instead
+// of giving pieces of the new lines as hits.
+TEST(FileSearch, AStretchWrittenOverInsideAChunkFailsASearchOfRareHits)
+{
+    QByteArray bytes;
+    for (int line = 0; line < 12000; ++line)
+        bytes += line % 1000 == 500 ? QByteArray("ERROR in line ") + QByteArray::number(line) + "\n"
+                                    : QByteArray("line ") + QByteArray::number(line) + " ok\n";
+    TestFiles files;
+    const QString path = files.write("written.log", bytes);
+    DynamicBuffer buffer{QFileInfo(path)};
+    // Lines 6490..6510 move on by one byte, the stretch keeping its size: every other line and
+    // every chunk's end stays where it was.
+    const qsizetype from = bytes.indexOf("line 6490 ok\n");
+    const qsizetype to = bytes.indexOf("line 6511 ok\n");
+    QByteArray moved = bytes.mid(from, to - from);
+    moved = "x" + moved.left(moved.size() - 2) + "\n";
+    bytes.replace(from, moved.size(), moved);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+    for (const bool onOne : {false, true}) {
+        const OneProcessor pinned(onOne);
+        TestTarget target;
+        run(buffer, {&target}, {QStringLiteral("ERROR")});
+        ASSERT_EQ(target.errors.size(), 1) << onOne;
+        EXPECT_TRUE(target.errors[0].contains(LineIndex::kWrittenOverMessage)) << onOne;
+        for (const auto& hit : target.results)
+            EXPECT_TRUE(hit->lineDesc->lineText.startsWith(QStringLiteral("ERROR in line"))) << onOne;
+    }
+}
+
 TEST(FileSearch, ASearchOfAFileCutShortEndsWithAReadErrorNotAFault)
 {
     // Rotation truncates a log under a search: reads come back short, and the search reports the
