@@ -2,6 +2,7 @@
 
 #include "logfile/HitBlock.h"
 #include "platform/ParallelFor.h"
+#include "platform/Pcre2Bytes.h"
 #include "platform/Pcre2Regex.h"
 #include "platform/RequiredLiterals.h"
 #include "results/ResultsSearchIndex.h"
@@ -138,6 +139,16 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
         }
     }
     const bool plain = finder && RequiredLiterals::isPlainText(pattern);
+    // An ASCII line's text is its bytes, one character each: the 8-bit engine reads them where they
+    // are and tells the same as the text's, with no text made.
+    std::shared_ptr<const Pcre2Bytes> bytesRegex;
+    if (!plain) {
+        try {
+            bytesRegex = Pcre2Bytes::compile(pattern);
+        } catch (const RegexException&) {
+            // Only the text's engine takes it.
+        }
+    }
 
     const int workers = count < kSerialBelow ? 1 : scanWorkers();
     const qint64 parts = (count + kPartLines - 1) / kPartLines;
@@ -148,9 +159,15 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
     parallelFor(workers, workers, [&](qint64, qint64, int) {
         const HitBlock::MappedReads mapped;
         std::optional<Pcre2Matcher> matcher;
+        std::optional<Pcre2BytesMatcher> bytesMatcher;
+        const auto stop = [&] { return cancelled() || stopped.load(std::memory_order_relaxed); };
         if (!plain) {
             matcher.emplace(regex);
-            matcher->setStop([&] { return cancelled() || stopped.load(std::memory_order_relaxed); });
+            matcher->setStop(stop);
+        }
+        if (bytesRegex) {
+            bytesMatcher.emplace(bytesRegex);
+            bytesMatcher->setStop(stop);
         }
         ManagedLines::Reader reader(lines);
         std::optional<ByteFinder> bytesFinder = byteFinder;
@@ -164,30 +181,9 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
             UnsearchedLines& mineFailed = failed[size_t(part)];
             // every: all lines are read, one after another; else the few the index lets pass, each
             // looked at alone.
-            const auto test = [&](qint64 i, bool every) {
-                SourceBytes bytes;
-                const bool onBytes = bytesFinder && reader.bytes(i, bytes);
-                if (onBytes) {
-                    if (!every)
-                        bytes.readable = bytes.length;
-                    if (!bytesFinder->in(bytes))
-                        return;
-                    if (plain) {
-                        mine.push_back(i);
-                        return;
-                    }
-                }
-                // The bytes at hand are the text's: decoded here, not read again.
-                const QString& text =
-                    onBytes ? HitBlock::decode(bytes.data, bytes.length, decoded) : reader.text(i);
-                if (!onBytes && finder && !finder->in(text))
-                    return;
-                if (plain) {
-                    mine.push_back(i);
-                    return;
-                }
+            const auto matched = [&](qint64 i, auto&& match) {
                 try {
-                    if (matcher->match(text))
+                    if (match())
                         mine.push_back(i);
                 } catch (const CancelledException&) {
                     stopped.store(true, std::memory_order_relaxed);
@@ -195,6 +191,34 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
                     // The line counts as not matched; the search goes on.
                     mineFailed.add(lines.lineNumber(i), e.message());
                 }
+            };
+            const auto test = [&](qint64 i, bool every) {
+                SourceBytes bytes;
+                const bool onBytes = (bytesFinder || bytesMatcher) && reader.bytes(i, bytes);
+                if (onBytes) {
+                    if (!every)
+                        bytes.readable = bytes.length;
+                    if (bytesFinder && !bytesFinder->in(bytes))
+                        return;
+                    if (plain) {
+                        mine.push_back(i);
+                        return;
+                    }
+                    if (bytesMatcher && QtPrivate::isAscii(QLatin1StringView(bytes.data, bytes.length))) {
+                        matched(i, [&] { return bytesMatcher->match(bytes.data, size_t(bytes.length)); });
+                        return;
+                    }
+                }
+                // The bytes at hand are the text's: decoded here, not read again.
+                const QString& text =
+                    onBytes ? HitBlock::decode(bytes.data, bytes.length, decoded) : reader.text(i);
+                if ((!onBytes || !bytesFinder) && finder && !finder->in(text))
+                    return;
+                if (plain) {
+                    mine.push_back(i);
+                    return;
+                }
+                matched(i, [&] { return matcher->match(text); });
             };
             const auto scan = [&](size_t n, bool every, auto positionOf) {
                 for (size_t k = 0; k < n && !stopped.load(std::memory_order_relaxed); ++k) {

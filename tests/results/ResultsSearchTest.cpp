@@ -193,6 +193,27 @@ TEST(ResultsSearch, ALineTheEngineCannotFinishCountsAsNotMatched)
         EXPECT_EQ(unsearched.firstLine(), 3) << count;
         EXPECT_EQ(unsearched.firstError(), QStringLiteral("match limit exceeded")) << count;
     }
+    // The same of lines a search of a file found, matched in the file's bytes.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("runaway.log");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 40000; ++i)
+            file.write(i == 3 || i == 39993 ? QByteArray(40, 'a') + "b\n"
+                                            : "id=" + QByteArray::number(i) + " took=1ms\n");
+    }
+    DynamicBuffer buffer{QFileInfo(path)};
+    const ManagedLines shown(buffer.doSearch(0, 39999, QStringLiteral("^"), {}));
+    ASSERT_EQ(shown.size(), 40000);
+    UnsearchedLines unsearched;
+    const std::vector<qint64> found =
+        ResultsSearch::find(shown, QStringLiteral("(a+)+$|took"), nullptr, nullptr, &unsearched);
+    EXPECT_EQ(found.size(), 39998u);
+    EXPECT_EQ(std::count(found.begin(), found.end(), 3), 0);
+    EXPECT_EQ(unsearched.count(), 2);
+    EXPECT_EQ(unsearched.firstLine(), 3);
+    EXPECT_EQ(unsearched.firstError(), QStringLiteral("match limit exceeded"));
 }
 
 // A pattern whose every start reads to the end of a long line and fails, without reaching the
@@ -215,6 +236,27 @@ TEST(ResultsSearch, ACancelEndsASearchInsideARunawayMatchOfALongLine)
             << count << " lines";
         canceller.join();
     }
+    // The same where the long line is a line of a file, matched in its bytes.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.log");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(1024 * 1024, 'a') + '\n');
+        for (int i = 0; i < 40000; ++i)
+            file.write("id=" + QByteArray::number(i) + "\n");
+    }
+    DynamicBuffer buffer{QFileInfo(path)};
+    const ManagedLines fileLines(buffer.doSearch(0, 40000, QStringLiteral("^"), {}));
+    ASSERT_EQ(fileLines.size(), 40001);
+    std::atomic<bool> fileCancel{false};
+    std::thread fileCanceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        fileCancel = true;
+    });
+    EXPECT_THROW(ResultsSearch::find(fileLines, QStringLiteral(R"((?=\w+\d))"), nullptr, &fileCancel),
+                 CancelledException);
+    fileCanceller.join();
     // Without a cancel the same search of short lines finds what a plain match finds.
     const LineList lines = manyLines(50);
     std::atomic<bool> cancel{false};
@@ -267,7 +309,9 @@ TEST(ResultsSearch, TheLinesOfAFileSearchMatchAPlainMatchOfTheirTexts)
         }
         const auto index = ResultsSearchIndex::build(shown);
         for (const QString& pattern :
-             kPatterns + QStringList{"ERROR", "ERROR ", "R s", "mapped ERROR", "\u00e9 ERROR"}) {
+             kPatterns + QStringList{"ERROR", "ERROR ", "R s", "mapped ERROR", "\u00e9 ERROR",
+                                     "^id=\\d+ took=\\d+ms [a-z]", "\\x{FFFD}", "[^\\x00-\\x7f]",
+                                     "(?i)error q", "\\bR\\b", "^.{12}\\d"}) {
             const std::vector<qint64> expected = plainMatch(texts, pattern);
             EXPECT_EQ(ResultsSearch::find(shown, pattern), expected) << pattern.toStdString() << " " << count;
             EXPECT_EQ(ResultsSearch::find(shown, pattern, index.get()), expected)
