@@ -6,7 +6,8 @@
 // on every hit, run through the Run command. The second figures are for the same lines made one
 // record and one text each.
 // Usage: bench_results [FILE] [LINES] [PATTERN...]   (the file is made with skelvane_loggen when missing;
-// patterns given replace the five of the find bar)
+// patterns given replace the five of the find bar). FIND_RUNS=N takes the find bar's warm and alone
+// figures as the median of N searches instead of 3, for a machine whose load swings.
 #include "BenchRunHost.h"
 #include "BenchSupport.h"
 #include "logfile/DynamicBuffer.h"
@@ -238,7 +239,9 @@ void figuresFor(ResultsView& view, const char* label, qint64 count, const std::f
         QApplication::processEvents();
         const bool warmHasIndex = viewer->hasSearchIndex();
         qsizetype found = 0;
-        const Figures warm = measure(3, [&](int) {
+        const int findRuns = std::max(
+            1, qEnvironmentVariableIsSet("FIND_RUNS") ? qEnvironmentVariableIntValue("FIND_RUNS") : 3);
+        const Figures warm = measure(findRuns, [&](int) {
             // A new search each time, as after the text changed: Return searches, then steps.
             findBar->resultsSearchField_TextChanged();
             QElapsedTimer t;
@@ -249,7 +252,7 @@ void figuresFor(ResultsView& view, const char* label, qint64 count, const std::f
             return msSince(t);
         });
         // The scan alone, with nothing else running: every line read.
-        const Figures alone = measure(3, [&](int) {
+        const Figures alone = measure(findRuns, [&](int) {
             QElapsedTimer t;
             t.start();
             ResultsSearch::find(viewer->lineMngr->managedLines, pattern, nullptr);

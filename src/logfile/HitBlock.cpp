@@ -1519,7 +1519,6 @@ void HitBlock::prefetchAfter(qsizetype k) const
     constexpr qsizetype kRecordAhead = 12;
     constexpr qsizetype kLineAhead = 8;
     constexpr qsizetype kTextAhead = 4;
-    constexpr qsizetype kTextBytes = 256;
     const auto count = qsizetype(mKept.size());
     if (k + kRecordAhead < count)
         __builtin_prefetch(mKept[size_t(k + kRecordAhead)].get());
@@ -1527,13 +1526,8 @@ void HitBlock::prefetchAfter(qsizetype k) const
         if (const SearchDescriptor* hit = mKept[size_t(k + kLineAhead)].get())
             __builtin_prefetch(hit->lineDesc.get());
     if (k + kTextAhead < count)
-        if (const SearchDescriptor* hit = mKept[size_t(k + kTextAhead)].get(); hit && hit->lineDesc) {
-            const QString& text = hit->lineDesc->lineText;
-            const char* data = reinterpret_cast<const char*>(text.constData());
-            const qsizetype bytes = std::min<qsizetype>(kTextBytes, text.size() * qsizetype(sizeof(QChar)));
-            for (qsizetype at = 0; at < bytes; at += 64)
-                __builtin_prefetch(data + at);
-        }
+        if (const SearchDescriptor* hit = mKept[size_t(k + kTextAhead)].get(); hit && hit->lineDesc)
+            TextBuffers::prefetchHead(hit->lineDesc->lineText);
 }
 
 void HitBlock::prefetchHop(qsizetype k, int hop) const
@@ -1573,7 +1567,7 @@ void HitBlock::prefetchHop(qsizetype k, int hop) const
         __builtin_prefetch(hit->lineDesc.get());
         return;
     }
-    __builtin_prefetch(hit->lineDesc->lineText.constData());
+    TextBuffers::prefetchHead(hit->lineDesc->lineText);
 }
 
 qsizetype HitBlock::runsWithRecords() const

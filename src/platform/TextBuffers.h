@@ -24,6 +24,17 @@ inline bool isAscii(const char* data, qsizetype length)
     return (bits & 0x8080808080808080ULL) == 0;
 }
 
+// Asks the memory for the head of a text, the whole of most log lines, a cache line at a time: a
+// text met far from the last one read misses the caches on each of them.
+inline void prefetchHead(const QString& text)
+{
+    constexpr qsizetype kHeadBytes = 256;
+    const char* data = reinterpret_cast<const char*>(text.constData());
+    const qsizetype bytes = std::min<qsizetype>(kHeadBytes, text.size() * qsizetype(sizeof(QChar)));
+    for (qsizetype at = 0; at < bytes; at += 64)
+        __builtin_prefetch(data + at);
+}
+
 // Characters text's own buffer holds from the text's first one on: Qt's capacity counts the whole
 // buffer, also the part before a text that starts further in (after remove(0, n), or a shared part).
 inline qsizetype roomFromStart(const QString& text)

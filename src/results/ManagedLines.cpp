@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/ParallelFor.h"
+#include "platform/TextBuffers.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ const QString& ManagedLines::Reader::text(qsizetype i)
         if (i + kLineAhead < lines.size())
             __builtin_prefetch(lines[i + kLineAhead].get());
         if (i + kTextAhead < lines.size() && lines[i + kTextAhead])
-            __builtin_prefetch(lines[i + kTextAhead]->lineText.constData());
+            TextBuffers::prefetchHead(lines[i + kTextAhead]->lineText);
     }
     mLast = i;
     const auto& line = lines.at(i);
@@ -88,10 +89,11 @@ void ManagedLines::Reader::prefetch(qsizetype i, int hop)
     const LineList& lines = mLines->mLines;
     if (i < 0 || i >= lines.size() || hop < 2)
         return;
-    if (hop == 2)
+    if (hop == 2) {
         __builtin_prefetch(lines[i].get());
-    else if (lines[i])
-        __builtin_prefetch(lines[i]->lineText.constData());
+    } else if (lines[i]) {
+        TextBuffers::prefetchHead(lines[i]->lineText);
+    }
 }
 
 QString ManagedLines::text(qsizetype i) const
