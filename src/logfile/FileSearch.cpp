@@ -652,8 +652,9 @@ void forEachNeedleLine(Matchers& matchers, const FileSearch::Chunk& chunk, Unsea
     qint64 k = 0;
     qint64 position = 0;
     // Where candidates stand on more than one line in kDense, taking every start costs less than
-    // finding each candidate's line in the index.
-    constexpr qint64 kDense = 16;
+    // finding each candidate's line in the index (measured: a hit on one line in five or six is
+    // still found faster alone).
+    constexpr qint64 kDense = 3;
     qint64 candidates = 0;
     while (position < chunk.size) {
         int which = 0;

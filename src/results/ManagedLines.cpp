@@ -58,7 +58,7 @@ const QString& ManagedLines::Reader::text(qsizetype i)
         if (i + kLineAhead < lines.size())
             __builtin_prefetch(lines[i + kLineAhead].get());
         if (i + kTextAhead < lines.size() && lines[i + kTextAhead])
-            TextBuffers::prefetchHead(lines[i + kTextAhead]->lineText);
+            __builtin_prefetch(lines[i + kTextAhead]->lineText.constData());
     }
     mLast = i;
     const auto& line = lines.at(i);
