@@ -696,6 +696,9 @@ void forEachMatchingLine(Matchers& matchers, const FileSearch::Chunk& chunk, Uns
         forEachNeedleLine(matchers, chunk, unsearched, take);
         return;
     }
+    // Both ways below look at every line, or at lines found by a search of their starts; taken
+    // before the clock starts, the two ways are weighed on their matching alone.
+    chunk.takeEveryStart();
     using Clock = std::chrono::steady_clock;
     const Clock::time_point began = Clock::now();
     const auto cost = [&] {
@@ -721,8 +724,6 @@ void forEachMatchingLine(Matchers& matchers, const FileSearch::Chunk& chunk, Uns
                 matchers.chunkCost = measured();
         }
     } measure{matchers, choosing, cost};
-    // Both ways below look at every line, or at lines found by a search of their starts.
-    chunk.takeEveryStart();
     qint64 k = 0;
     if (matchers.chunk && !holdsALongLine(chunk)) {
         const size_t size = size_t(chunk.size);
