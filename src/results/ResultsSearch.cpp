@@ -14,6 +14,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -39,6 +42,35 @@ QByteArray sampleOf(const ManagedLines& lines)
     return sample;
 }
 
+#if defined(__x86_64__)
+// The steps of LiteralFinder::in sixteen characters at a time, from place i on while a whole step
+// fits; i ends where the steps stopped.
+__attribute__((target("avx2"))) bool inSixteens(const char16_t* s, qsizetype n, const char16_t* literal,
+                                                qsizetype m, qsizetype& i)
+{
+    const __m256i firsts = _mm256_set1_epi16(short(literal[0]));
+    const __m256i lasts = _mm256_set1_epi16(short(literal[m - 1]));
+    const size_t middleBytes = size_t(std::max<qsizetype>(0, m - 2)) * sizeof(char16_t);
+    for (; i + m - 1 + 16 <= n; i += 16) {
+        const __m256i starts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i ends = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + m - 1));
+        // Two bits per character.
+        unsigned both = unsigned(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi16(starts, firsts), _mm256_cmpeq_epi16(ends, lasts))));
+        while (both != 0) {
+            const qsizetype at = i + qsizetype(__builtin_ctz(both) / 2);
+            if (std::memcmp(s + at + 1, literal + 1, middleBytes) == 0)
+                return true;
+            both &= both - 1;
+            both &= both - 1;
+        }
+    }
+    return false;
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 } // namespace
 
 ResultsSearch::LiteralFinder::LiteralFinder(QString literal) : mLiteral(std::move(literal)) {}
@@ -58,6 +90,10 @@ bool ResultsSearch::LiteralFinder::in(QStringView text) const
     // The characters between the first and the last, compared where both of those stand.
     const size_t middleBytes = size_t(std::max<qsizetype>(0, m - 2)) * sizeof(char16_t);
     qsizetype i = 0;
+#if defined(__x86_64__)
+    if (kHasAvx2 && inSixteens(s, n, literal, m, i))
+        return true;
+#endif
 #if defined(__SSE2__)
     const __m128i firsts = _mm_set1_epi16(short(first));
     const __m128i lasts = _mm_set1_epi16(short(last));

@@ -107,7 +107,7 @@ TEST(ResultsSearch, LiteralFinderAgreesWithAPlainFindEverywhere)
     };
     for (int round = 0; round < 5000; ++round) {
         const QString literal = randomText(1 + random.bounded(6));
-        const QString text = randomText(random.bounded(40));
+        const QString text = randomText(random.bounded(80));
         ASSERT_EQ(ResultsSearch::LiteralFinder(literal).in(text), text.contains(literal))
             << literal.toStdString() << " in " << text.toStdString();
     }
