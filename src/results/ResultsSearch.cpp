@@ -42,6 +42,17 @@ QByteArray sampleOf(const ManagedLines& lines)
     return sample;
 }
 
+// Whether the literal stands whole at one of the places from i on where a step found its first and
+// last characters: both holds two bits per character, as a byte mask of 16-bit compares gives.
+inline bool standsWholeAtOne(unsigned both, const char16_t* s, qsizetype i, const char16_t* literal,
+                             size_t middleBytes)
+{
+    for (; both != 0; both &= both - 1, both &= both - 1)
+        if (std::memcmp(s + i + qsizetype(__builtin_ctz(both) / 2) + 1, literal + 1, middleBytes) == 0)
+            return true;
+    return false;
+}
+
 #if defined(__x86_64__)
 // The steps of LiteralFinder::in sixteen characters at a time, from place i on while a whole step
 // fits; i ends where the steps stopped.
@@ -54,16 +65,10 @@ __attribute__((target("avx2"))) bool inSixteens(const char16_t* s, qsizetype n, 
     for (; i + m - 1 + 16 <= n; i += 16) {
         const __m256i starts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
         const __m256i ends = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + m - 1));
-        // Two bits per character.
-        unsigned both = unsigned(_mm256_movemask_epi8(
+        const unsigned both = unsigned(_mm256_movemask_epi8(
             _mm256_and_si256(_mm256_cmpeq_epi16(starts, firsts), _mm256_cmpeq_epi16(ends, lasts))));
-        while (both != 0) {
-            const qsizetype at = i + qsizetype(__builtin_ctz(both) / 2);
-            if (std::memcmp(s + at + 1, literal + 1, middleBytes) == 0)
-                return true;
-            both &= both - 1;
-            both &= both - 1;
-        }
+        if (both != 0 && standsWholeAtOne(both, s, i, literal, middleBytes))
+            return true;
     }
     return false;
 }
@@ -100,16 +105,10 @@ bool ResultsSearch::LiteralFinder::in(QStringView text) const
     for (; i + m - 1 + 8 <= n; i += 8) {
         const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + m - 1));
-        // Two bits per character.
-        unsigned both = unsigned(
+        const unsigned both = unsigned(
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(starts, firsts), _mm_cmpeq_epi16(ends, lasts))));
-        while (both != 0) {
-            const qsizetype at = i + qsizetype(__builtin_ctz(both) / 2);
-            if (std::memcmp(s + at + 1, literal + 1, middleBytes) == 0)
-                return true;
-            both &= both - 1;
-            both &= both - 1;
-        }
+        if (both != 0 && standsWholeAtOne(both, s, i, literal, middleBytes))
+            return true;
     }
 #endif
     for (; i + m <= n; ++i)
