@@ -5,6 +5,7 @@
 #include "platform/Pcre2Bytes.h"
 #include "platform/Pcre2Regex.h"
 #include "platform/RequiredLiterals.h"
+#include "platform/TextBuffers.h"
 #include "results/ResultsSearchIndex.h"
 
 #include <atomic>
@@ -214,8 +215,6 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
             const qint64 end = std::min(count, begin + kPartLines);
             std::vector<qint64>& mine = found[size_t(part)];
             UnsearchedLines& mineFailed = failed[size_t(part)];
-            // every: all lines are read, one after another; else the few the index lets pass, each
-            // looked at alone.
             const auto matched = [&](qint64 i, auto&& match) {
                 try {
                     if (match())
@@ -227,6 +226,8 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
                     mineFailed.add(lines.lineNumber(i), e.message());
                 }
             };
+            // every: all lines are read, one after another; else the few the index lets pass, each
+            // looked at alone.
             const auto test = [&](qint64 i, bool every) {
                 SourceBytes bytes;
                 const bool onBytes = (bytesFinder || bytesMatcher) && reader.bytes(i, bytes);
@@ -239,7 +240,7 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
                         mine.push_back(i);
                         return;
                     }
-                    if (bytesMatcher && QtPrivate::isAscii(QLatin1StringView(bytes.data, bytes.length))) {
+                    if (bytesMatcher && TextBuffers::isAscii(bytes.data, bytes.length)) {
                         matched(i, [&] { return bytesMatcher->match(bytes.data, size_t(bytes.length)); });
                         return;
                     }
