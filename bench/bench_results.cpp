@@ -208,12 +208,20 @@ void figuresFor(ResultsView& view, const char* label, qint64 count, const std::f
     }
 
     {
-        QElapsedTimer t;
-        t.start();
-        const auto index = ResultsSearchIndex::build(viewer->lineMngr->managedLines);
-        std::printf("\nsearch index           %.1f ms to make (in the background after a hand-over), "
-                    "%.1f bytes per line\n",
-                    msSince(t), double(index->bytes()) / double(count));
+        // The viewer's own index is made first, so that the one timed here has the processors alone.
+        viewer->waitForSearchIndex();
+        double bytesPerLine = 0;
+        const Figures made = measure(5, [&](int) {
+            QElapsedTimer t;
+            t.start();
+            const auto index = ResultsSearchIndex::build(viewer->lineMngr->managedLines);
+            bytesPerLine = double(index->bytes()) / double(count);
+            return msSince(t);
+        });
+        std::printf(
+            "\nsearch index           worst %.1f ms, median %.1f ms to make (in the background after a "
+            "hand-over), %.1f bytes per line\n",
+            made.worst, made.median, bytesPerLine);
     }
     std::printf("-- find bar over all %lld lines (wrap on) against rg -c over the file: cold = Return right "
                 "after a hand-over, while the signatures are made; warm = once they are made\n",

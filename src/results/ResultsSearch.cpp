@@ -1,6 +1,7 @@
 #include "results/ResultsSearch.h"
 
 #include "logfile/HitBlock.h"
+#include "platform/Cpu.h"
 #include "platform/ParallelFor.h"
 #include "platform/Pcre2Bytes.h"
 #include "platform/Pcre2Regex.h"
@@ -73,8 +74,6 @@ __attribute__((target("avx2"))) bool inSixteens(const char16_t* s, qsizetype n, 
     }
     return false;
 }
-
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
 } // namespace
@@ -97,7 +96,7 @@ bool ResultsSearch::LiteralFinder::in(QStringView text) const
     const size_t middleBytes = size_t(std::max<qsizetype>(0, m - 2)) * sizeof(char16_t);
     qsizetype i = 0;
 #if defined(__x86_64__)
-    if (kHasAvx2 && inSixteens(s, n, literal, m, i))
+    if (hasAvx2() && inSixteens(s, n, literal, m, i))
         return true;
 #endif
 #if defined(__SSE2__)

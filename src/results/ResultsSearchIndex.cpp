@@ -1,9 +1,14 @@
 #include "results/ResultsSearchIndex.h"
 
 #include "logfile/HitBlock.h"
+#include "platform/Cpu.h"
 #include "platform/ParallelFor.h"
 #include "platform/RequiredLiterals.h"
 #include "platform/TextBuffers.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -11,46 +16,18 @@ constexpr qint64 kSerialBelow = 65536;
 // How often the making looks at the cancel flag and for a search that wants the machine.
 constexpr qint64 kCheckEvery = 1024;
 
-constexpr quint64 kSpread = 0x9E3779B97F4A7C15ull;
+// The bit of a run of three characters: each unit in a place of its own of 32 bits (apart for
+// ASCII), then mixed, so that the runs of a log's fixed fields (dates, keys) do not share bits with
+// others. runBits below gives the same bits eight runs at a time.
+constexpr quint32 kMixFirst = 0x9E3779B1u;
+constexpr quint32 kMixSecond = 0x85EBCA6Bu;
 
-// The bit of a run of three characters, from the run spread over 64 bits: (a << 32 | b << 16 | c)
-// times kSpread.
-inline unsigned bitOfSpread(quint64 h)
+inline unsigned bitOf(quint32 a, quint32 b, quint32 c)
 {
-    // A full mix: the runs of a log's fixed fields (dates, keys) must not share bits with others.
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 32;
-    return unsigned(h & 255);
-}
-
-inline unsigned bitOf(char16_t a, char16_t b, char16_t c)
-{
-    return bitOfSpread(((quint64(a) << 32) | (quint64(b) << 16) | quint64(c)) * kSpread);
-}
-
-// The spread of a run of three bytes is the sum of each byte's part of it (the product is linear):
-// one table per place, read instead of multiplying.
-struct ByteSpreads
-{
-    std::array<quint64, 256> first{};
-    std::array<quint64, 256> second{};
-    std::array<quint64, 256> third{};
-};
-
-constexpr ByteSpreads kByteSpreads = [] {
-    ByteSpreads spreads;
-    for (quint64 byte = 0; byte < 256; ++byte) {
-        spreads.first[byte] = (byte << 32) * kSpread;
-        spreads.second[byte] = (byte << 16) * kSpread;
-        spreads.third[byte] = byte * kSpread;
-    }
-    return spreads;
-}();
-
-inline unsigned bitOf(quint8 a, quint8 b, quint8 c)
-{
-    return bitOfSpread(kByteSpreads.first[a] + kByteSpreads.second[b] + kByteSpreads.third[c]);
+    quint32 h = (a + (b << 11) + (c << 22)) * kMixFirst;
+    h ^= h >> 16;
+    h *= kMixSecond;
+    return h >> 24;
 }
 
 inline void setBit(ResultsSearchIndex::Mask& mask, unsigned bit)
@@ -58,27 +35,97 @@ inline void setBit(ResultsSearchIndex::Mask& mask, unsigned bit)
     mask[bit >> 6] |= quint64(1) << (bit & 63);
 }
 
-// Units: char16_t, or quint8 for ASCII bytes, whose runs have the bits of the same characters'.
-// Runs go to two masks in turn, joined at the end: a bit set in a word waits on the bit set in the
-// same word just before it, and the runs that follow each other then seldom share a word.
-template <class Unit> ResultsSearchIndex::Mask maskOfUnits(const Unit* u, qsizetype n)
+inline bool isFull(const ResultsSearchIndex::Mask& mask)
 {
-    ResultsSearchIndex::Mask even{0, 0, 0, 0};
-    ResultsSearchIndex::Mask odd{0, 0, 0, 0};
-    qsizetype k = 2;
-    for (; k + 1 < n; k += 2) {
-        setBit(even, bitOf(u[k - 2], u[k - 1], u[k]));
-        setBit(odd, bitOf(u[k - 1], u[k], u[k + 1]));
+    return (mask[0] & mask[1] & mask[2] & mask[3]) == ~quint64(0);
+}
+
+// Units: char16_t, or quint8 for ASCII bytes, whose runs have the bits of the same characters'.
+template <class Unit> ResultsSearchIndex::Mask maskOfUnitsPlain(const Unit* u, qsizetype n)
+{
+    ResultsSearchIndex::Mask mask{0, 0, 0, 0};
+    for (qsizetype k = 0; k + 2 < n; ++k) {
+        setBit(mask, bitOf(u[k], u[k + 1], u[k + 2]));
         // A long line soon has every bit: nothing more to learn from it.
-        if ((k & 62) == 0 && ((even[0] | odd[0]) & (even[1] | odd[1]) & (even[2] | odd[2]) &
-                              (even[3] | odd[3])) == ~quint64(0))
+        if ((k & 63) == 63 && isFull(mask))
             break;
     }
-    if (k < n)
-        setBit(even, bitOf(u[k - 2], u[k - 1], u[k]));
-    for (size_t w = 0; w < 4; ++w)
-        even[w] |= odd[w];
-    return even;
+    return mask;
+}
+
+#if defined(__x86_64__)
+// Per bit, the 256 bits with that one set: a run's bit is set with one OR, with no wait on the
+// bit set before it.
+struct alignas(32) OneBit
+{
+    quint64 words[4];
+};
+
+constexpr std::array<OneBit, 256> kOneBits = [] {
+    std::array<OneBit, 256> rows{};
+    for (unsigned bit = 0; bit < 256; ++bit)
+        rows[bit].words[bit >> 6] = quint64(1) << (bit & 63);
+    return rows;
+}();
+
+__attribute__((target("avx2"))) inline __m256i row(unsigned bit)
+{
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(kOneBits[bit].words));
+}
+
+// Eight units from p on, one in each 32-bit lane.
+template <class Unit> __attribute__((target("avx2"))) inline __m256i eightAt(const Unit* p)
+{
+    if constexpr (sizeof(Unit) == 1)
+        return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    else
+        return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// bitOf of the eight runs from k on, in bits.
+template <class Unit>
+__attribute__((target("avx2"))) inline void runBits(const Unit* u, qsizetype k, quint32* bits)
+{
+    const __m256i a = eightAt(u + k);
+    const __m256i b = eightAt(u + k + 1);
+    const __m256i c = eightAt(u + k + 2);
+    __m256i h = _mm256_add_epi32(_mm256_add_epi32(a, _mm256_slli_epi32(b, 11)), _mm256_slli_epi32(c, 22));
+    h = _mm256_mullo_epi32(h, _mm256_set1_epi32(int(kMixFirst)));
+    h = _mm256_xor_si256(h, _mm256_srli_epi32(h, 16));
+    h = _mm256_mullo_epi32(h, _mm256_set1_epi32(int(kMixSecond)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(bits), _mm256_srli_epi32(h, 24));
+}
+
+template <class Unit>
+__attribute__((target("avx2"))) ResultsSearchIndex::Mask maskOfUnitsAvx2(const Unit* u, qsizetype n)
+{
+    __m256i mask = _mm256_setzero_si256();
+    alignas(32) quint32 bits[8];
+    qsizetype k = 0;
+    // Eight runs at a time while their last unit lies in the line.
+    for (; k + 10 <= n; k += 8) {
+        runBits(u, k, bits);
+        for (const quint32 bit : bits)
+            mask = _mm256_or_si256(mask, row(bit));
+        if ((k & 56) == 56 && _mm256_testc_si256(mask, _mm256_set1_epi8(-1)))
+            break;
+    }
+    if (k + 10 > n)
+        for (; k + 2 < n; ++k)
+            mask = _mm256_or_si256(mask, row(bitOf(u[k], u[k + 1], u[k + 2])));
+    ResultsSearchIndex::Mask words;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(words.data()), mask);
+    return words;
+}
+#endif
+
+template <class Unit> ResultsSearchIndex::Mask maskOfUnits(const Unit* u, qsizetype n)
+{
+#if defined(__x86_64__)
+    if (hasAvx2())
+        return maskOfUnitsAvx2(u, n);
+#endif
+    return maskOfUnitsPlain(u, n);
 }
 
 // One step of the transposition below: swaps the off-diagonal blocks of size half.
@@ -119,6 +166,11 @@ int bitsOf(const ResultsSearchIndex::Mask& mask, unsigned* bits)
 ResultsSearchIndex::Mask ResultsSearchIndex::maskOf(QStringView text)
 {
     return maskOfUnits(text.utf16(), text.size());
+}
+
+ResultsSearchIndex::Mask ResultsSearchIndex::maskOfAscii(const char* bytes, qsizetype length)
+{
+    return maskOfUnits(reinterpret_cast<const quint8*>(bytes), length);
 }
 
 ResultsSearchIndex::ResultsSearchIndex(const ManagedLines& lines)
@@ -174,10 +226,9 @@ bool ResultsSearchIndex::make(const ManagedLines& lines, const std::atomic<bool>
                     // A line of ASCII bytes as the file holds them has their characters: its runs are
                     // read there, undecoded.
                     SourceBytes bytes;
-                    const Mask mask =
-                        reader.bytes(i, bytes) && TextBuffers::isAscii(bytes.data, bytes.length)
-                            ? maskOfUnits(reinterpret_cast<const quint8*>(bytes.data), bytes.length)
-                            : maskOf(reader.text(i));
+                    const Mask mask = reader.bytes(i, bytes) && TextBuffers::isAscii(bytes.data, bytes.length)
+                                          ? maskOfAscii(bytes.data, bytes.length)
+                                          : maskOf(reader.text(i));
                     for (size_t w = 0; w < 4; ++w)
                         quarters[w][i - first] = mask[w];
                 }

@@ -78,6 +78,8 @@ public:
     // empty when none can be told.
     static QStringList requiredLiterals(const QString& pattern);
     static Mask maskOf(QStringView text);
+    // maskOf of the text of ASCII bytes, read in the bytes.
+    static Mask maskOfAscii(const char* bytes, qsizetype length);
 
 private:
     static constexpr qint64 kBits = 256;

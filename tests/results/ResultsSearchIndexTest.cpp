@@ -111,3 +111,43 @@ TEST(ResultsSearchIndex, AnIndexOfOtherLinesIsNotUsed)
     std::atomic<bool> cancel{true};
     EXPECT_EQ(ResultsSearchIndex::build(first, &cancel), nullptr);
 }
+
+namespace {
+
+bool holds(const ResultsSearchIndex::Mask& whole, const ResultsSearchIndex::Mask& part)
+{
+    for (size_t w = 0; w < whole.size(); ++w)
+        if ((whole[w] & part[w]) != part[w])
+            return false;
+    return true;
+}
+
+} // namespace
+
+// A line's signature holds the signature of every run of three of its characters, however long the
+// line and wherever the run lies in it (the many-runs-at-a-time steps and the few left at the end),
+// and an ASCII line read in its bytes has the signature of its text.
+TEST(ResultsSearchIndex, ALinesSignatureHoldsEveryRunOfItsCharacters)
+{
+    QRandomGenerator random(7);
+    const QString alphabet = QStringLiteral("abcdefghij ERROR=:0123456789-\u00e9\u4e2d\U0001F600");
+    for (int length = 0; length < 90; ++length) {
+        QString ascii;
+        QString mixed;
+        for (int i = 0; i < length; ++i) {
+            ascii += QChar(char16_t(' ' + random.bounded(95)));
+            mixed += alphabet.at(random.bounded(alphabet.size()));
+        }
+        const QByteArray bytes = ascii.toLatin1();
+        EXPECT_EQ(ResultsSearchIndex::maskOfAscii(bytes.constData(), bytes.size()),
+                  ResultsSearchIndex::maskOf(ascii))
+            << length;
+        for (const QString& text : {ascii, mixed}) {
+            const ResultsSearchIndex::Mask whole = ResultsSearchIndex::maskOf(text);
+            for (qsizetype at = 0; at + 3 <= text.size(); ++at)
+                ASSERT_TRUE(holds(whole, ResultsSearchIndex::maskOf(QStringView(text).mid(at, 3))))
+                    << length << " at " << at;
+        }
+    }
+    EXPECT_EQ(ResultsSearchIndex::maskOf(QStringLiteral("ab")), (ResultsSearchIndex::Mask{0, 0, 0, 0}));
+}
