@@ -1332,15 +1332,20 @@ const QString& HitBlock::decode(const char* data, qsizetype length, QString& buf
     return buffer;
 }
 
+const QString& HitBlock::textOf(const std::shared_ptr<SearchDescriptor>& hit, QString& buffer)
+{
+    if (hit && hit->lineDesc)
+        return hit->lineDesc->lineText;
+    if (hit && hit->rxMatch)
+        return hit->rxMatch->subject();
+    TextBuffers::setLength(buffer, 0);
+    return buffer;
+}
+
 const QString& HitBlock::text(qsizetype k, QString& buffer) const
 {
     const auto ofRecord = [&buffer](const std::shared_ptr<SearchDescriptor>& hit) -> const QString& {
-        if (hit && hit->lineDesc)
-            return hit->lineDesc->lineText;
-        if (hit && hit->rxMatch)
-            return hit->rxMatch->subject();
-        TextBuffers::setLength(buffer, 0);
-        return buffer;
+        return textOf(hit, buffer);
     };
     if (mExplicit)
         return ofRecord(mKept[size_t(k)]);
@@ -1513,21 +1518,43 @@ qint64 HitBlock::longestText(qsizetype first, qsizetype end, qint64 atLeast) con
 
 void HitBlock::prefetchAfter(qsizetype k) const
 {
-    if (!mExplicit)
-        return;
+    if (mExplicit)
+        prefetchRecordsAfter(mKept.data(), k, qsizetype(mKept.size()));
+}
+
+void HitBlock::prefetchRecordsAfter(const std::shared_ptr<SearchDescriptor>* records, qsizetype k,
+                                    qsizetype count)
+{
     // Three hops, each asked for a few hits before the next one needs it.
     constexpr qsizetype kRecordAhead = 12;
     constexpr qsizetype kLineAhead = 8;
     constexpr qsizetype kTextAhead = 4;
-    const auto count = qsizetype(mKept.size());
     if (k + kRecordAhead < count)
-        __builtin_prefetch(mKept[size_t(k + kRecordAhead)].get());
+        __builtin_prefetch(records[k + kRecordAhead].get());
     if (k + kLineAhead < count)
-        if (const SearchDescriptor* hit = mKept[size_t(k + kLineAhead)].get())
+        if (const SearchDescriptor* hit = records[k + kLineAhead].get())
             __builtin_prefetch(hit->lineDesc.get());
     if (k + kTextAhead < count)
-        if (const SearchDescriptor* hit = mKept[size_t(k + kTextAhead)].get(); hit && hit->lineDesc)
+        if (const SearchDescriptor* hit = records[k + kTextAhead].get(); hit && hit->lineDesc)
             TextBuffers::prefetchHead(hit->lineDesc->lineText);
+}
+
+void HitBlock::prefetchRecordHop(const std::shared_ptr<SearchDescriptor>& slot, int hop)
+{
+    if (hop == 0) {
+        __builtin_prefetch(&slot);
+        return;
+    }
+    const SearchDescriptor* hit = slot.get();
+    if (hop == 1 || !hit) {
+        __builtin_prefetch(hit);
+        return;
+    }
+    if (hop == 2 || !hit->lineDesc) {
+        __builtin_prefetch(hit->lineDesc.get());
+        return;
+    }
+    TextBuffers::prefetchHead(hit->lineDesc->lineText);
 }
 
 void HitBlock::prefetchHop(qsizetype k, int hop) const
@@ -1554,20 +1581,7 @@ void HitBlock::prefetchHop(qsizetype k, int hop) const
         }
         return;
     }
-    if (hop == 0) {
-        __builtin_prefetch(&mKept[size_t(k)]);
-        return;
-    }
-    const SearchDescriptor* hit = mKept[size_t(k)].get();
-    if (hop == 1 || !hit) {
-        __builtin_prefetch(hit);
-        return;
-    }
-    if (hop == 2 || !hit->lineDesc) {
-        __builtin_prefetch(hit->lineDesc.get());
-        return;
-    }
-    TextBuffers::prefetchHead(hit->lineDesc->lineText);
+    prefetchRecordHop(mKept[size_t(k)], hop);
 }
 
 qsizetype HitBlock::runsWithRecords() const

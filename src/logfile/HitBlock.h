@@ -163,6 +163,17 @@ public:
     // Asks the memory for what text() reads of the records a few hits after k, in a block of records
     // made elsewhere: each lies a hop or two away in the heap.
     void prefetchAfter(qsizetype k) const;
+    // The records of a block of records made elsewhere, one per hit, for a walk that reads their
+    // texts itself (textOf); none for other blocks.
+    const std::shared_ptr<SearchDescriptor>* records() const { return mExplicit ? mKept.data() : nullptr; }
+    // The text a record shows (text() of its hit): its line's, else its match's subject, else none,
+    // in buffer.
+    static const QString& textOf(const std::shared_ptr<SearchDescriptor>& hit, QString& buffer);
+    // prefetchAfter over such records: k is the hit read now, count how many there are.
+    static void prefetchRecordsAfter(const std::shared_ptr<SearchDescriptor>* records, qsizetype k,
+                                     qsizetype count);
+    // prefetchHop of such a record.
+    static void prefetchRecordHop(const std::shared_ptr<SearchDescriptor>& hit, int hop);
     // One hop of what text() and sourceBytes() read for hit k alone, each hop reading what the one
     // before asked for: of a record made elsewhere 0 its place, 1 the record, 2 its line, 3 its text;
     // of a file hit 0 its record, 1 what its settled run keeps of it, 2 its mapped bytes in a walk

@@ -169,6 +169,19 @@ void HitList::Reader::seek(qsizetype i)
     mMadeElsewhere = mBlock->holdsRecords();
 }
 
+const std::shared_ptr<SearchDescriptor>* HitList::Reader::records(qsizetype i, qsizetype& end)
+{
+    if (i < 0 || i >= mList->size())
+        return nullptr;
+    if (i < mBegin || i >= mEnd || !mBlock)
+        seek(i);
+    const std::shared_ptr<SearchDescriptor>* all = mBlock->records();
+    if (!all)
+        return nullptr;
+    end = mEnd;
+    return all + (i - mBegin);
+}
+
 bool HitList::Reader::bytes(qsizetype i, SourceBytes& bytes)
 {
     if (i < mBegin || i >= mEnd || !mBlock)

@@ -131,6 +131,9 @@ public:
         // Reads the file's bytes of hits[0] and of the hits after it in hits[0..count-1] (rising) that
         // lie close to it in one read (HitBlock::readAhead); returns how many of them it took in.
         qsizetype readAhead(const qint64* hits, qsizetype count);
+        // When hit i lies in a block of records made elsewhere: the place of its record, with those
+        // of the hits after it up to end - 1 following it (HitBlock::records). Else none.
+        const std::shared_ptr<SearchDescriptor>* records(qsizetype i, qsizetype& end);
 
     private:
         void seek(qsizetype i);

@@ -71,6 +71,11 @@ bool ManagedLines::Reader::bytes(qsizetype i, SourceBytes& bytes)
     return mHits && mHits->bytes(i, bytes);
 }
 
+const std::shared_ptr<SearchDescriptor>* ManagedLines::Reader::records(qsizetype i, qsizetype& end)
+{
+    return mHits ? mHits->records(i, end) : nullptr;
+}
+
 qsizetype ManagedLines::Reader::readAhead(const qint64* lines, qsizetype count)
 {
     if (count <= 0)

@@ -44,6 +44,10 @@ public:
         // bytes() and text() of them read no more; returns how many of them it took in (at least
         // one when count > 0). Throws as text does.
         qsizetype readAhead(const qint64* lines, qsizetype count);
+        // When line i is a hit of a block of records made elsewhere: the place of its record, with
+        // those of the lines after it up to end - 1 following it, for a walk that reads their texts
+        // itself (HitBlock::textOf). Else none.
+        const std::shared_ptr<SearchDescriptor>* records(qsizetype i, qsizetype& end);
 
     private:
         const ManagedLines* mLines;

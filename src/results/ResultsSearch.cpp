@@ -214,6 +214,11 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
             const qint64 end = std::min(count, begin + kPartLines);
             std::vector<qint64>& mine = found[size_t(part)];
             UnsearchedLines& mineFailed = failed[size_t(part)];
+            // Lines made one record each are read in their records, with no call per line.
+            qsizetype recordsEnd = 0;
+            const std::shared_ptr<SearchDescriptor>* records = reader.records(begin, recordsEnd);
+            if (records && recordsEnd < end)
+                records = nullptr;
             const auto matched = [&](qint64 i, auto&& match) {
                 try {
                     if (match())
@@ -228,6 +233,16 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
             // every: all lines are read, one after another; else the few the index lets pass, each
             // looked at alone.
             const auto test = [&](qint64 i, bool every) {
+                if (records) {
+                    const QString& text = HitBlock::textOf(records[i - begin], decoded);
+                    if (finder && !finder->in(text))
+                        return;
+                    if (plain)
+                        mine.push_back(i);
+                    else
+                        matched(i, [&] { return matcher->match(text); });
+                    return;
+                }
                 SourceBytes bytes;
                 const bool onBytes = (bytesFinder || bytesMatcher) && reader.bytes(i, bytes);
                 if (onBytes) {
@@ -265,7 +280,11 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
                 }
             };
             if (!required || !index->partMade(part)) {
-                scan(size_t(end - begin), true, [&](size_t k) { return begin + qint64(k); });
+                scan(size_t(end - begin), true, [&](size_t k) {
+                    if (records)
+                        HitBlock::prefetchRecordsAfter(records, qsizetype(k), end - begin);
+                    return begin + qint64(k);
+                });
                 continue;
             }
             // Only the index's words of the bits the pattern requires are read, then the lines that pass.
@@ -278,6 +297,13 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
             constexpr int kHops = ManagedLines::Reader::kPrefetchHops;
             size_t readUpTo = 0;
             scan(candidates.size(), false, [&](size_t k) {
+                if (records) {
+                    for (int hop = 0; hop < kHops; ++hop)
+                        if (const size_t ahead = k + size_t(kHops - hop) * kHopAhead;
+                            ahead < candidates.size())
+                            HitBlock::prefetchRecordHop(records[candidates[ahead] - begin], hop);
+                    return candidates[k];
+                }
                 if (k >= readUpTo)
                     readUpTo =
                         k + size_t(reader.readAhead(candidates.data() + k, qsizetype(candidates.size() - k)));

@@ -75,27 +75,36 @@ TEST(ResultsSearchIndex, SearchWithAndWithoutTheIndexMatchesAPlainMatch)
         }
         lines.append(makeLine(i, text));
     }
-    const ManagedLines shown(lines);
-    const auto index = ResultsSearchIndex::build(shown);
-    ASSERT_TRUE(index && index->isFor(shown));
+    // The same lines as records of their own, read in the records, and one record with no line,
+    // which reads as an empty line.
+    SearchResults hits = hitsOf(lines);
+    hits.append(std::make_shared<SearchDescriptor>());
+    QStringList texts;
+    for (const auto& line : lines)
+        texts.append(line->lineText);
+    texts.append(QString());
     const QStringList patterns = {"checksum mismatch", "took=4\\d\\dms", "0x[0-9a-f]*beef",   "colou?r\\d",
                                   "ERROR\\d+ ?error",  "\\(\\d+ \\)",    "cat|ERROR1",        "(?i)error5",
                                   "\u00e9t\u00e9\\d",  "\U0001F600",     "mismatch\\d{2,} ",  "",
                                   "no such text",      "\\pLRROR\\d",    "[\\Q]checksum\\E]", "colou\\E?r"};
     int matched = 0;
-    for (const QString& pattern : patterns) {
-        Pcre2Matcher oracle(Pcre2Regex::compile(pattern));
-        std::vector<qint64> expected;
-        for (qint64 i = 0; i < qint64(lines.size()); ++i)
-            if (oracle.match(lines[i]->lineText))
-                expected.push_back(i);
-        matched += expected.empty() ? 0 : 1;
-        EXPECT_EQ(ResultsSearch::find(shown, pattern), expected) << pattern.toStdString();
-        EXPECT_EQ(ResultsSearch::find(shown, pattern, index.get()), expected) << pattern.toStdString();
+    for (const ManagedLines& shown : {ManagedLines(lines), ManagedLines(hits)}) {
+        const auto index = ResultsSearchIndex::build(shown);
+        ASSERT_TRUE(index && index->isFor(shown));
+        for (const QString& pattern : patterns) {
+            Pcre2Matcher oracle(Pcre2Regex::compile(pattern));
+            std::vector<qint64> expected;
+            for (qint64 i = 0; i < shown.size(); ++i)
+                if (oracle.match(texts[i]))
+                    expected.push_back(i);
+            matched += expected.empty() ? 0 : 1;
+            EXPECT_EQ(ResultsSearch::find(shown, pattern), expected) << pattern.toStdString();
+            EXPECT_EQ(ResultsSearch::find(shown, pattern, index.get()), expected) << pattern.toStdString();
+        }
+        EXPECT_THROW(ResultsSearch::find(shown, QStringLiteral("(broken")), RegexException);
     }
     // Most patterns find lines, so the index is put to the test.
-    EXPECT_GE(matched, 10);
-    EXPECT_THROW(ResultsSearch::find(shown, QStringLiteral("(broken")), RegexException);
+    EXPECT_GE(matched, 20);
 }
 
 TEST(ResultsSearchIndex, AnIndexOfOtherLinesIsNotUsed)
