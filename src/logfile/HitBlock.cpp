@@ -1344,15 +1344,12 @@ const QString& HitBlock::textOf(const std::shared_ptr<SearchDescriptor>& hit, QS
 
 const QString& HitBlock::text(qsizetype k, QString& buffer) const
 {
-    const auto ofRecord = [&buffer](const std::shared_ptr<SearchDescriptor>& hit) -> const QString& {
-        return textOf(hit, buffer);
-    };
     if (mExplicit)
-        return ofRecord(mKept[size_t(k)]);
+        return textOf(mKept[size_t(k)], buffer);
     const size_t r = size_t(k / kRunHits);
     if (const RunTable* table = mTable.load(std::memory_order_acquire)) {
         if (const Run* run = table->runs[r].load(std::memory_order_acquire))
-            return ofRecord(run->kept[size_t(k % kRunHits)]);
+            return textOf(run->kept[size_t(k % kRunHits)], buffer);
         if (const Settled* settled = table->settled[r].get()) {
             const qsizetype j = k % kRunHits;
             if (settled->spliced(j)) {

@@ -16,9 +16,9 @@ constexpr qint64 kSerialBelow = 65536;
 // How often the making looks at the cancel flag and for a search that wants the machine.
 constexpr qint64 kCheckEvery = 1024;
 
-// The bit of a run of three characters: each unit in a place of its own of 32 bits (apart for
-// ASCII), then mixed, so that the runs of a log's fixed fields (dates, keys) do not share bits with
-// others. runBits below gives the same bits eight runs at a time.
+// The bit of a run of three characters: the units shifted into 32 bits (where ASCII ones do not
+// overlap), then mixed, so that the runs of a log's fixed fields (dates, keys) do not share bits
+// with others. runBits below gives the same bits eight runs at a time.
 constexpr quint32 kMixFirst = 0x9E3779B1u;
 constexpr quint32 kMixSecond = 0x85EBCA6Bu;
 
@@ -102,7 +102,7 @@ __attribute__((target("avx2"))) ResultsSearchIndex::Mask maskOfUnitsAvx2(const U
     __m256i mask = _mm256_setzero_si256();
     alignas(32) quint32 bits[8];
     qsizetype k = 0;
-    // Eight runs at a time while their last unit lies in the line.
+    // Eight runs at a time while every unit a step reads lies in the line.
     for (; k + 10 <= n; k += 8) {
         runBits(u, k, bits);
         for (const quint32 bit : bits)
