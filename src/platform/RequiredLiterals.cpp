@@ -86,9 +86,16 @@ public:
     }
 
     QStringList runs;
+    // Whether the first run stands at the pattern's start: every match begins with it.
+    bool firstLeads = false;
 
 private:
-    void append(QChar c) { current += c; }
+    void append(QChar c)
+    {
+        if (runs.isEmpty() && current.isEmpty())
+            firstLeads = i == 0;
+        current += c;
+    }
     void endRun()
     {
         if (!current.isEmpty())
@@ -345,6 +352,12 @@ QStringList RequiredLiterals::of(const QString& pattern)
 {
     LiteralReader reader(pattern);
     return reader.read() ? reader.runs : QStringList();
+}
+
+QString RequiredLiterals::leading(const QString& pattern)
+{
+    LiteralReader reader(pattern);
+    return reader.read() && reader.firstLeads ? reader.runs.first() : QString();
 }
 
 bool RequiredLiterals::isPlainText(const QString& pattern)

@@ -15,6 +15,10 @@ namespace RequiredLiterals {
 // when none can be told (alternation, inline options, \Q...).
 QStringList of(const QString& pattern);
 
+// The run of literal characters every match of the pattern begins with; empty when none can be told.
+// A match can then start only where that text stands.
+QString leading(const QString& pattern);
+
 // Whether the pattern holds no character that means more than itself: a text matches exactly where
 // it holds the pattern's text.
 bool isPlainText(const QString& pattern);

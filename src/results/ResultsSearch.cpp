@@ -44,22 +44,24 @@ QByteArray sampleOf(const ManagedLines& lines)
     return sample;
 }
 
-// Whether the literal stands whole at one of the places from i on where a step found its first and
-// last characters: both holds two bits per character, as a byte mask of 16-bit compares gives.
-inline bool standsWholeAtOne(unsigned both, const char16_t* s, qsizetype i, const char16_t* literal,
-                             size_t middleBytes)
+// The first of the places from i on where a step found the literal's first and last characters at
+// which it stands whole, -1 when none: both holds two bits per character, as a byte mask of 16-bit
+// compares gives.
+inline qsizetype wholeAt(unsigned both, const char16_t* s, qsizetype i, const char16_t* literal,
+                         size_t middleBytes)
 {
     for (; both != 0; both &= both - 1, both &= both - 1)
-        if (std::memcmp(s + i + qsizetype(__builtin_ctz(both) / 2) + 1, literal + 1, middleBytes) == 0)
-            return true;
-    return false;
+        if (const qsizetype at = i + qsizetype(__builtin_ctz(both) / 2);
+            std::memcmp(s + at + 1, literal + 1, middleBytes) == 0)
+            return at;
+    return -1;
 }
 
 #if defined(__x86_64__)
-// The steps of LiteralFinder::in sixteen characters at a time, from place i on while a whole step
-// fits; i ends where the steps stopped.
-__attribute__((target("avx2"))) bool inSixteens(const char16_t* s, qsizetype n, const char16_t* literal,
-                                                qsizetype m, qsizetype& i)
+// The steps of LiteralFinder::indexIn sixteen characters at a time, from place i on while a whole
+// step fits; i ends where the steps stopped.
+__attribute__((target("avx2"))) qsizetype inSixteens(const char16_t* s, qsizetype n, const char16_t* literal,
+                                                     qsizetype m, qsizetype& i)
 {
     const __m256i firsts = _mm256_set1_epi16(short(literal[0]));
     const __m256i lasts = _mm256_set1_epi16(short(literal[m - 1]));
@@ -69,10 +71,10 @@ __attribute__((target("avx2"))) bool inSixteens(const char16_t* s, qsizetype n, 
         const __m256i ends = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + m - 1));
         const unsigned both = unsigned(_mm256_movemask_epi8(
             _mm256_and_si256(_mm256_cmpeq_epi16(starts, firsts), _mm256_cmpeq_epi16(ends, lasts))));
-        if (both != 0 && standsWholeAtOne(both, s, i, literal, middleBytes))
-            return true;
+        if (const qsizetype at = both != 0 ? wholeAt(both, s, i, literal, middleBytes) : -1; at >= 0)
+            return at;
     }
-    return false;
+    return -1;
 }
 #endif
 
@@ -80,14 +82,14 @@ __attribute__((target("avx2"))) bool inSixteens(const char16_t* s, qsizetype n, 
 
 ResultsSearch::LiteralFinder::LiteralFinder(QString literal) : mLiteral(std::move(literal)) {}
 
-bool ResultsSearch::LiteralFinder::in(QStringView text) const
+qsizetype ResultsSearch::LiteralFinder::indexIn(QStringView text) const
 {
     const qsizetype m = mLiteral.size();
     const qsizetype n = text.size();
     if (m == 0)
-        return true;
+        return 0;
     if (n < m)
-        return false;
+        return -1;
     const auto* s = reinterpret_cast<const char16_t*>(text.utf16());
     const auto* literal = reinterpret_cast<const char16_t*>(mLiteral.utf16());
     const char16_t first = literal[0];
@@ -96,8 +98,9 @@ bool ResultsSearch::LiteralFinder::in(QStringView text) const
     const size_t middleBytes = size_t(std::max<qsizetype>(0, m - 2)) * sizeof(char16_t);
     qsizetype i = 0;
 #if defined(__x86_64__)
-    if (hasAvx2() && inSixteens(s, n, literal, m, i))
-        return true;
+    if (hasAvx2())
+        if (const qsizetype at = inSixteens(s, n, literal, m, i); at >= 0)
+            return at;
 #endif
 #if defined(__SSE2__)
     const __m128i firsts = _mm_set1_epi16(short(first));
@@ -107,14 +110,14 @@ bool ResultsSearch::LiteralFinder::in(QStringView text) const
         const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + m - 1));
         const unsigned both = unsigned(
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(starts, firsts), _mm_cmpeq_epi16(ends, lasts))));
-        if (both != 0 && standsWholeAtOne(both, s, i, literal, middleBytes))
-            return true;
+        if (const qsizetype at = both != 0 ? wholeAt(both, s, i, literal, middleBytes) : -1; at >= 0)
+            return at;
     }
 #endif
     for (; i + m <= n; ++i)
         if (s[i] == first && s[i + m - 1] == last && std::memcmp(s + i + 1, literal + 1, middleBytes) == 0)
-            return true;
-    return false;
+            return i;
+    return -1;
 }
 
 std::optional<ResultsSearch::ByteFinder> ResultsSearch::ByteFinder::of(const QString& literal,
@@ -125,7 +128,7 @@ std::optional<ResultsSearch::ByteFinder> ResultsSearch::ByteFinder::of(const QSt
     return ByteFinder(LiteralScan({literal.toLatin1()}, false, sample), literal.size());
 }
 
-bool ResultsSearch::ByteFinder::in(const SourceBytes& line)
+qsizetype ResultsSearch::ByteFinder::indexIn(const SourceBytes& line)
 {
     const qint64 end = line.position + line.length;
     // What was looked at tells about the line unless the literal stood before it there.
@@ -136,7 +139,7 @@ bool ResultsSearch::ByteFinder::in(const SourceBytes& line)
         mTo = line.position + line.readable;
         mAt = at < 0 ? -1 : line.position + at;
     }
-    return mAt >= 0 && mAt + mSize <= end;
+    return mAt >= 0 && mAt + mSize <= end ? qsizetype(mAt - line.position) : -1;
 }
 
 std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString& pattern,
@@ -174,6 +177,9 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
         }
     }
     const bool plain = finder && RequiredLiterals::isPlainText(pattern);
+    // Every match begins with the text looked for first: the engine starts where it first stands,
+    // not at the line's start.
+    const bool startsAtFinder = finder && RequiredLiterals::leading(pattern) == finder->literal();
     // An ASCII line's text is its bytes, one character each: the 8-bit engine reads them where they
     // are and tells the same as the text's, with no text made.
     std::shared_ptr<const Pcre2Bytes> bytesRegex;
@@ -235,12 +241,13 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
             const auto test = [&](qint64 i, bool every) {
                 if (records) {
                     const QString& text = HitBlock::textOf(records[i - begin], decoded);
-                    if (finder && !finder->in(text))
+                    const qsizetype at = finder ? finder->indexIn(text) : 0;
+                    if (at < 0)
                         return;
                     if (plain)
                         mine.push_back(i);
                     else
-                        matched(i, [&] { return matcher->match(text); });
+                        matched(i, [&] { return matcher->match(text, startsAtFinder ? at : 0); });
                     return;
                 }
                 SourceBytes bytes;
@@ -248,27 +255,33 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
                 if (onBytes) {
                     if (!every)
                         bytes.readable = bytes.length;
-                    if (bytesFinder && !bytesFinder->in(bytes))
+                    const qsizetype at = bytesFinder ? bytesFinder->indexIn(bytes) : 0;
+                    if (at < 0)
                         return;
                     if (plain) {
                         mine.push_back(i);
                         return;
                     }
                     if (bytesMatcher && TextBuffers::isAscii(bytes.data, bytes.length)) {
-                        matched(i, [&] { return bytesMatcher->match(bytes.data, size_t(bytes.length)); });
+                        matched(i, [&] {
+                            return bytesMatcher->match(bytes.data, size_t(bytes.length),
+                                                       startsAtFinder ? size_t(at) : 0);
+                        });
                         return;
                     }
                 }
                 // The bytes at hand are the text's: decoded here, not read again.
                 const QString& text =
                     onBytes ? HitBlock::decode(bytes.data, bytes.length, decoded) : reader.text(i);
-                if ((!onBytes || !bytesFinder) && finder && !finder->in(text))
+                // Where the literal stands in the bytes is not where it stands in a text decoded from more.
+                qsizetype at = 0;
+                if ((!onBytes || !bytesFinder) && finder && (at = finder->indexIn(text)) < 0)
                     return;
                 if (plain) {
                     mine.push_back(i);
                     return;
                 }
-                matched(i, [&] { return matcher->match(text); });
+                matched(i, [&] { return matcher->match(text, startsAtFinder ? at : 0); });
             };
             const auto scan = [&](size_t n, bool every, auto positionOf) {
                 for (size_t k = 0; k < n && !stopped.load(std::memory_order_relaxed); ++k) {

@@ -35,7 +35,10 @@ public:
     {
     public:
         explicit LiteralFinder(QString literal);
-        bool in(QStringView text) const;
+        // Where the literal first stands in the text, -1 when nowhere.
+        qsizetype indexIn(QStringView text) const;
+        bool in(QStringView text) const { return indexIn(text) >= 0; }
+        const QString& literal() const { return mLiteral; }
 
     private:
         QString mLiteral;
@@ -51,7 +54,9 @@ public:
     public:
         // None when the literal is not ASCII. sample: bytes like those to be searched.
         static std::optional<ByteFinder> of(const QString& literal, const QByteArray& sample);
-        bool in(const SourceBytes& line);
+        // Where the literal first stands in the line, as a byte of it; -1 when nowhere.
+        qsizetype indexIn(const SourceBytes& line);
+        bool in(const SourceBytes& line) { return indexIn(line) >= 0; }
 
     private:
         ByteFinder(LiteralScan scan, qsizetype size) : mScan(std::move(scan)), mSize(size) {}

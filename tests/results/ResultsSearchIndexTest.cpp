@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Pcre2Regex.h"
+#include "platform/RequiredLiterals.h"
 #include "results/ResultFixtures.h"
 #include "results/ResultsSearch.h"
 
@@ -16,40 +17,46 @@ TEST(ResultsSearchIndex, RequiredLiteralsTable)
     {
         const char* pattern;
         QStringList runs;
+        // The run every match begins with.
+        const char* lead;
     } cases[] = {
-        {"checksum mismatch", {"checksum mismatch"}},
-        {"took=4\\d\\dms", {"took=4", "ms"}},
-        {"0x[0-9a-f]*beef", {"0x", "beef"}},
-        {"colou?r", {"colo", "r"}},
-        {"ab*c", {"a", "c"}},
-        {"ab+c", {"ab", "c"}},
-        {"ab{0,2}c", {"a", "c"}},
-        {"ab{2}c", {"ab", "c"}},
-        {"a{b", {"a{b"}},
-        {"x(yz)?w", {"x", "w"}},
-        {"start(a|b)end", {"start", "end"}},
-        {"\\.log\\b", {".log"}},
-        {"\\x41BC", {"BC"}},
-        {"\\x{263a}smile", {"smile"}},
-        {"\\p{Lu}pper", {"pper"}},
-        {"\\pLbc", {"bc"}},
-        {"x\\PNyz", {"x", "yz"}},
-        {"\\12three", {"three"}},
-        {"^line [0-9]+ done$", {"line ", " done"}},
-        {"[]x]yz", {"yz"}},
-        {"[[:digit:]]abc", {"abc"}},
-        {"a.b", {"a", "b"}},
-        {"cat|dog", {}},
-        {"(?i)error", {}},
-        {"\\Qa.b\\E", {}},
-        {"[\\Q]x\\E]abc", {}},
-        {"ab\\E?c", {"a", "c"}},
-        {"ab\\Ecd", {"abcd"}},
-        {"(*UCP)word", {}},
-        {"", {}},
+        {"checksum mismatch", {"checksum mismatch"}, "checksum mismatch"},
+        {"took=4\\d\\dms", {"took=4", "ms"}, "took=4"},
+        {"0x[0-9a-f]*beef", {"0x", "beef"}, "0x"},
+        {"colou?r", {"colo", "r"}, "colo"},
+        {"ab*c", {"a", "c"}, "a"},
+        {"ab+c", {"ab", "c"}, "ab"},
+        {"ab{0,2}c", {"a", "c"}, "a"},
+        {"ab{2}c", {"ab", "c"}, "ab"},
+        {"a?bc", {"bc"}, ""},
+        {"a{b", {"a{b"}, "a{b"},
+        {"x(yz)?w", {"x", "w"}, "x"},
+        {"start(a|b)end", {"start", "end"}, "start"},
+        {"\\.log\\b", {".log"}, ".log"},
+        {"\\x41BC", {"BC"}, ""},
+        {"\\x{263a}smile", {"smile"}, ""},
+        {"\\p{Lu}pper", {"pper"}, ""},
+        {"\\pLbc", {"bc"}, ""},
+        {"x\\PNyz", {"x", "yz"}, "x"},
+        {"\\12three", {"three"}, ""},
+        {"^line [0-9]+ done$", {"line ", " done"}, ""},
+        {"[]x]yz", {"yz"}, ""},
+        {"[[:digit:]]abc", {"abc"}, ""},
+        {"a.b", {"a", "b"}, "a"},
+        {"cat|dog", {}, ""},
+        {"(?i)error", {}, ""},
+        {"\\Qa.b\\E", {}, ""},
+        {"[\\Q]x\\E]abc", {}, ""},
+        {"ab\\E?c", {"a", "c"}, "a"},
+        {"ab\\Ecd", {"abcd"}, "abcd"},
+        {"(*UCP)word", {}, ""},
+        {"", {}, ""},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(ResultsSearchIndex::requiredLiterals(QString::fromLatin1(c.pattern)), c.runs) << c.pattern;
+        EXPECT_EQ(RequiredLiterals::leading(QString::fromLatin1(c.pattern)), QString::fromLatin1(c.lead))
+            << c.pattern;
+    }
     EXPECT_FALSE(ResultsSearchIndex::requiredMask(QStringLiteral("ab")).has_value());
     EXPECT_TRUE(ResultsSearchIndex::requiredMask(QStringLiteral("abc")).has_value());
 }

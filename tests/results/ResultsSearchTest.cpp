@@ -64,33 +64,37 @@ TEST(ResultsSearch, LiteralFinderTable)
     {
         QString literal;
         QString text;
-        bool found;
+        // Where the literal first stands, -1 when nowhere.
+        qsizetype at;
     } cases[] = {
-        {"a", "a", true},
-        {"a", "", false},
-        {"ab", "a", false},
-        {"abc", "abc", true},
-        {"abc", "xxabc", true},
-        {"abc", "abcxx", true},
-        {"abc", "abxabc", true},
-        {"abc", "ab c", false},
+        {"a", "a", 0},
+        {"a", "", -1},
+        {"ab", "a", -1},
+        {"abc", "abc", 0},
+        {"abc", "xxabc", 2},
+        {"abc", "abcxx", 0},
+        {"abc", "abxabc", 3},
+        {"abc", "ab c", -1},
         // First and last characters in place, the middle not.
-        {"axc", "abcabcabcabcabcabc", false},
-        {"aab", "aaab", true},
+        {"axc", "abcabcabcabcabcabc", -1},
+        {"aab", "aaab", 1},
         // The literal at the last place of the first, second and a later block of eight.
-        {"xyz", "-----xyz", true},
-        {"xyz", "------xyz", true},
-        {"xyz", "-------------xyz", true},
-        {"xyz", "--------------xyz", true},
-        {"xyz", "----------------------------------------------xy", false},
-        {"long literal", "a line with a long literal in the middle of it", true},
-        {"long literal", "a line with a long literaL in the middle of it", false},
-        {"\U0001F600", "smile \U0001F600!", true},
-        {"\U0001F600", QStringLiteral("half ") + QChar(0xD83D) + QStringLiteral(" only"), false},
-        {"\u00e9t\u00e9", "un \u00e9t\u00e9 chaud", true},
+        {"xyz", "-----xyz", 5},
+        {"xyz", "------xyz", 6},
+        {"xyz", "-------------xyz", 13},
+        {"xyz", "--------------xyz", 14},
+        {"xyz", "----------------------------------------------xy", -1},
+        {"long literal", "a line with a long literal in the middle of it", 14},
+        {"long literal", "a line with a long literaL in the middle of it", -1},
+        {"\U0001F600", "smile \U0001F600!", 6},
+        {"\U0001F600", QStringLiteral("half ") + QChar(0xD83D) + QStringLiteral(" only"), -1},
+        {"\u00e9t\u00e9", "un \u00e9t\u00e9 chaud", 3},
+        // Standing more than once, in one step of sixteen and across: the first place.
+        {"ab", "-ab-ab-ab", 1},
+        {"xyz", "xy-------------- xyz xyz", 17},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ResultsSearch::LiteralFinder(c.literal).in(c.text), c.found)
+        EXPECT_EQ(ResultsSearch::LiteralFinder(c.literal).indexIn(c.text), c.at)
             << c.literal.toStdString() << " in " << c.text.toStdString();
 }
 
@@ -108,7 +112,7 @@ TEST(ResultsSearch, LiteralFinderAgreesWithAPlainFindEverywhere)
     for (int round = 0; round < 5000; ++round) {
         const QString literal = randomText(1 + random.bounded(6));
         const QString text = randomText(random.bounded(80));
-        ASSERT_EQ(ResultsSearch::LiteralFinder(literal).in(text), text.contains(literal))
+        ASSERT_EQ(ResultsSearch::LiteralFinder(literal).indexIn(text), text.indexOf(literal))
             << literal.toStdString() << " in " << text.toStdString();
     }
 }
@@ -311,7 +315,9 @@ TEST(ResultsSearch, TheLinesOfAFileSearchMatchAPlainMatchOfTheirTexts)
         for (const QString& pattern :
              kPatterns + QStringList{"ERROR", "ERROR ", "R s", "mapped ERROR", "\u00e9 ERROR",
                                      "^id=\\d+ took=\\d+ms [a-z]", "\\x{FFFD}", "[^\\x00-\\x7f]",
-                                     "(?i)error q", "\\bR\\b", "^.{12}\\d"}) {
+                                     "(?i)error q", "\\bR\\b", "^.{12}\\d",
+                                     // Begins with its literal, after characters of more than one byte.
+                                     "ERROR \\x{1F600}", "ERROR \\W"}) {
             const std::vector<qint64> expected = plainMatch(texts, pattern);
             EXPECT_EQ(ResultsSearch::find(shown, pattern), expected) << pattern.toStdString() << " " << count;
             EXPECT_EQ(ResultsSearch::find(shown, pattern, index.get()), expected)
@@ -376,7 +382,7 @@ TEST(ResultsSearch, TheSettledLinesOfAFileSearchMatchAPlainMatchOfTheirTexts)
     ASSERT_TRUE(index && index->isComplete());
     for (const QString& pattern :
          kPatterns + QStringList{"ERROR", "ERROR end", "xxx ERROR", "mapped ERROR", "TOOK ERROR=4\\d",
-                                 "\u00e9 ERROR", "R \ufffd here", "id=\\d+7 took=9"}) {
+                                 "\u00e9 ERROR", "R \ufffd here", "id=\\d+7 took=9", "ERROR \\x{1F600}"}) {
         const std::vector<qint64> expected = plainMatch(texts, pattern);
         EXPECT_EQ(ResultsSearch::find(shown, pattern, index.get()), expected) << pattern.toStdString();
     }
