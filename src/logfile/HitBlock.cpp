@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -52,34 +53,49 @@ struct ReadWindow
 thread_local ReadWindow tWindow;
 thread_local int tMappedReads = 0;
 
-// The stretch of a mapping this thread's walk has read: let go of when the walk ends, so that the
-// pages count as the process's memory only while it reads them.
+// The stretches of a mapping this thread's walk has read: let go of soon after the walk ends, so
+// that the pages count as the process's memory only while walks read them. Each is let go of alone: threads
+// that share a walk read parts of the file apart, and a span over all of one thread's would take
+// the others' pages too, each let go of again by every thread.
 struct MappedStretch
 {
+    struct Span
+    {
+        qint64 begin;
+        qint64 end;
+    };
+    // More spans than this are let go of at once, so a sparse walk holds no long list.
+    static constexpr size_t kMostSpans = 512;
+
     const MappedFile* mapping = nullptr;
-    qint64 begin = 0;
-    qint64 end = 0;
+    std::vector<Span> spans;
 
     void take(const MappedFile* read, qint64 from, qint64 to)
     {
-        if (read != mapping) {
+        if (read != mapping || spans.size() >= kMostSpans) {
             release();
             mapping = read;
-            begin = from;
-            end = to;
         }
-        begin = std::min(begin, from);
-        end = std::max(end, to);
+        // A window mostly starts where the one before ended.
+        if (!spans.empty() && from <= spans.back().end && to >= spans.back().begin) {
+            spans.back().begin = std::min(spans.back().begin, from);
+            spans.back().end = std::max(spans.back().end, to);
+            return;
+        }
+        spans.push_back({from, to});
     }
     void release()
     {
         if (mapping)
-            mapping->release(begin, end - begin);
+            for (const Span& span : spans)
+                mapping->releaseSoon(span.begin, span.end - span.begin);
+        spans.clear();
         mapping = nullptr;
     }
 };
 
 thread_local MappedStretch tMappedStretch;
+thread_local std::optional<MappedFile::Walk> tWalk;
 
 // Set while a run settles on this thread: its records go at once, on the thread that made and
 // mapped them, instead of piling up for the disposal thread while the walk makes more.
@@ -825,7 +841,8 @@ bool HitBlock::inWindow(qint64 position, qint64 length) const
 
 HitBlock::MappedReads::MappedReads()
 {
-    ++tMappedReads;
+    if (tMappedReads++ == 0)
+        tWalk.emplace();
 }
 
 HitBlock::MappedReads::~MappedReads()
@@ -834,6 +851,7 @@ HitBlock::MappedReads::~MappedReads()
     if (--tMappedReads > 0)
         return;
     tMappedStretch.release();
+    tWalk.reset();
     if (!tWindow.mapping)
         return;
     tWindow.mapping = nullptr;

@@ -150,7 +150,7 @@ public:
     // the files are mapped (LineIndex::mapped), a stretch at a time, instead of being copied out:
     // for walks over many lines of the results (a search of them, their signatures), which would
     // otherwise copy most of the file each time. The pages read stop counting as the process's
-    // memory when the walk ends.
+    // memory a few seconds after the last such walk ends (MappedFile::releaseSoon).
     class MappedReads
     {
     public:

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -85,6 +89,119 @@ uintptr_t roundUp(uintptr_t bytes)
     return (bytes + gPageSize - 1) & ~(gPageSize - 1);
 }
 
+// The pages of ended walks, let go of on a thread of its own once no walk has run for kQuiet.
+class Lingering
+{
+public:
+    static constexpr auto kQuiet = std::chrono::seconds(3);
+    static constexpr qint64 kPiece = 16 << 20;
+
+    // Never destroyed: its thread may still wait when the process ends.
+    static Lingering& instance()
+    {
+        static Lingering* lingering = new Lingering;
+        return *lingering;
+    }
+
+    void add(const MappedFile* file, qint64 offset, qint64 length)
+    {
+        const std::lock_guard<std::mutex> hold(mLock);
+        insert(mSpans[file], offset, offset + length);
+        if (!mStarted) {
+            mStarted = true;
+            std::thread([this] { run(); }).detach();
+        }
+        mWake.notify_one();
+    }
+    // Before the file is unmapped: nothing of it is let go of after.
+    void forget(const MappedFile* file)
+    {
+        const std::lock_guard<std::mutex> hold(mLock);
+        mSpans.erase(file);
+    }
+    void walkBegins()
+    {
+        const std::lock_guard<std::mutex> hold(mLock);
+        ++mWalks;
+    }
+    void walkEnds()
+    {
+        const std::lock_guard<std::mutex> hold(mLock);
+        if (--mWalks == 0)
+            mQuietSince = std::chrono::steady_clock::now();
+        mWake.notify_one();
+    }
+    void releaseAll()
+    {
+        std::unique_lock<std::mutex> hold(mLock);
+        releaseWhileQuiet(hold, false);
+    }
+
+private:
+    static void insert(std::map<qint64, qint64>& spans, qint64 begin, qint64 end)
+    {
+        auto at = spans.upper_bound(begin);
+        if (at != spans.begin() && std::prev(at)->second >= begin) {
+            at = std::prev(at);
+            begin = at->first;
+            end = std::max(end, at->second);
+            at = spans.erase(at);
+        }
+        while (at != spans.end() && at->first <= end) {
+            end = std::max(end, at->second);
+            at = spans.erase(at);
+        }
+        spans.emplace(begin, end);
+    }
+
+    // Under the lock, so that no file is unmapped meanwhile; a walk that begins stops it between
+    // spans, unless all must go.
+    void releaseWhileQuiet(std::unique_lock<std::mutex>&, bool whileQuiet)
+    {
+        while (!mSpans.empty() && !(whileQuiet && mWalks > 0)) {
+            auto file = mSpans.begin();
+            if (file->second.empty()) {
+                mSpans.erase(file);
+                continue;
+            }
+            // A piece at a time, so that a walk that begins waits for one piece at most.
+            const auto span = file->second.begin();
+            const qint64 begin = span->first;
+            const qint64 end = span->second;
+            const qint64 cut = std::min(end, begin + kPiece);
+            file->first->release(begin, cut - begin);
+            file->second.erase(span);
+            if (cut < end)
+                file->second.emplace(cut, end);
+        }
+    }
+
+    void run()
+    {
+        std::unique_lock<std::mutex> hold(mLock);
+        for (;;) {
+            mWake.wait(hold, [this] { return !mSpans.empty(); });
+            if (mWalks > 0) {
+                mWake.wait(hold, [this] { return mWalks == 0; });
+                continue;
+            }
+            const auto due = mQuietSince + kQuiet;
+            if (std::chrono::steady_clock::now() < due) {
+                mWake.wait_until(hold, due);
+                continue;
+            }
+            releaseWhileQuiet(hold, true);
+        }
+    }
+
+    std::mutex mLock;
+    std::condition_variable mWake;
+    std::map<const MappedFile*, std::map<qint64, qint64>> mSpans;
+    int mWalks = 0;
+    std::chrono::steady_clock::time_point mQuietSince{};
+    bool mStarted = false;
+};
+
 } // namespace
 
 std::unique_ptr<MappedFile> MappedFile::map(int fd, qint64 size)
@@ -115,6 +232,7 @@ MappedFile::MappedFile(int fd, const char* data, qint64 size, int slot)
 
 MappedFile::~MappedFile()
 {
+    Lingering::instance().forget(this);
     {
         const std::lock_guard<std::mutex> lock(gSlotsLock);
         gSlots[mSlot].begin.store(0, std::memory_order_release);
@@ -150,6 +268,27 @@ void MappedFile::release(qint64 offset, qint64 length) const
     const uintptr_t first = reinterpret_cast<uintptr_t>(mData + offset) & ~(gPageSize - 1);
     const uintptr_t end = roundUp(reinterpret_cast<uintptr_t>(mData + offset + length));
     ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+}
+
+void MappedFile::releaseSoon(qint64 offset, qint64 length) const
+{
+    if (length > 0)
+        Lingering::instance().add(this, offset, length);
+}
+
+MappedFile::Walk::Walk()
+{
+    Lingering::instance().walkBegins();
+}
+
+MappedFile::Walk::~Walk()
+{
+    Lingering::instance().walkEnds();
+}
+
+void MappedFile::releaseLingering()
+{
+    Lingering::instance().releaseAll();
 }
 
 int MappedFile::guardedCount()

@@ -29,6 +29,20 @@ public:
     // Lets go of the pages of [offset, offset + length) this process has mapped: they no longer
     // count as its memory, the page cache keeps them, and a later read maps them again.
     void release(qint64 offset, qint64 length) const;
+    // release, once no walk over a mapping has run for a while: a search right after another reads
+    // the same pages, and mapping them again costs it more than reading them does.
+    void releaseSoon(qint64 offset, qint64 length) const;
+    // While one lives, the pages given to releaseSoon stay mapped. One per walk, on any thread.
+    class Walk
+    {
+    public:
+        Walk();
+        ~Walk();
+        Walk(const Walk&) = delete;
+        Walk& operator=(const Walk&) = delete;
+    };
+    // Lets go at once of every page given to releaseSoon, walks or not; for tests.
+    static void releaseLingering();
 
     // For tests: how many mappings are guarded now.
     static int guardedCount();

@@ -2,10 +2,12 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -113,4 +115,75 @@ TEST(MappedFileDeathTest, AFaultOutsideTheMappingsStillEndsTheProcess)
             std::_Exit(*past == 0 ? 1 : 2);
         },
         testing::KilledBySignal(SIGBUS), "");
+}
+
+namespace {
+
+// The kilobytes of a mapping the process holds in memory now, as the system counts them.
+qint64 residentKiBOf(const char* data)
+{
+    QFile maps(QStringLiteral("/proc/self/smaps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return -1;
+    const auto at = quintptr(data);
+    bool inside = false;
+    for (QByteArray line = maps.readLine(); !line.isEmpty(); line = maps.readLine()) {
+        const qsizetype dash = line.indexOf('-');
+        const qsizetype space = line.indexOf(' ');
+        if (dash > 0 && space > dash && !line.startsWith("Rss")) {
+            bool ok = false;
+            const quintptr begin = line.left(dash).toULongLong(&ok, 16);
+            const quintptr end = line.mid(dash + 1, space - dash - 1).toULongLong(nullptr, 16);
+            if (ok)
+                inside = at >= begin && at < end;
+        } else if (inside && line.startsWith("Rss:")) {
+            return line.mid(4).trimmed().split(' ').first().toLongLong();
+        }
+    }
+    return -1;
+}
+
+qint64 sumOf(const char* data, qint64 size)
+{
+    qint64 sum = 0;
+    for (qint64 i = 0; i < size; i += kPage)
+        sum += data[i];
+    return sum;
+}
+
+} // namespace
+
+// Pages given to let go of soon stay mapped while a walk runs and for a while after, so that a
+// search after another does not map them again; then they no longer count as the process's.
+TEST(MappedFile, PagesLetGoOfSoonStayWhileWalksRunAndGoAfter)
+{
+    const QByteArray bytes = pagesOf(64);
+    const WrittenFile file(bytes);
+    auto mapping = MappedFile::map(file.fd, bytes.size());
+    ASSERT_TRUE(mapping);
+    const qint64 sum = sumOf(mapping->data(), bytes.size());
+    ASSERT_GE(residentKiBOf(mapping->data()), 64 * kPage / 1024);
+    {
+        const MappedFile::Walk walk;
+        mapping->releaseSoon(0, bytes.size());
+        EXPECT_GE(residentKiBOf(mapping->data()), 64 * kPage / 1024);
+    }
+    MappedFile::releaseLingering();
+    EXPECT_EQ(residentKiBOf(mapping->data()), 0);
+    EXPECT_EQ(sumOf(mapping->data(), bytes.size()), sum);
+
+    // Left alone, the pages go once no walk has run for a while.
+    mapping->releaseSoon(0, bytes.size());
+    for (int tries = 0; tries < 200 && residentKiBOf(mapping->data()) > 0; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(residentKiBOf(mapping->data()), 0);
+
+    // A file unmapped with pages still to let go of: nothing is let go of in its place later.
+    EXPECT_EQ(sumOf(mapping->data(), bytes.size()), sum);
+    mapping->releaseSoon(0, bytes.size());
+    mapping.reset();
+    MappedFile::releaseLingering();
+    const auto again = MappedFile::map(file.fd, bytes.size());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(QByteArray(again->data(), bytes.size()), bytes);
 }
