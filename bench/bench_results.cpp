@@ -7,7 +7,8 @@
 // record and one text each.
 // Usage: bench_results [FILE] [LINES] [PATTERN...]   (the file is made with skelvane_loggen when missing;
 // patterns given replace the five of the find bar). FIND_RUNS=N takes the find bar's warm and alone
-// figures as the median of N searches instead of 3, for a machine whose load swings.
+// figures as the median of N searches instead of 3, for a machine whose load swings; ONLY_MAIN=1 stops
+// after the main figures.
 #include "BenchRunHost.h"
 #include "BenchSupport.h"
 #include "logfile/DynamicBuffer.h"
@@ -375,6 +376,8 @@ int main(int argc, char** argv)
             [&] { view.setResultLines(handOver); }, path, patterns, rg, true);
         view.clearResultLines();
     }
+    if (qEnvironmentVariableIsSet("ONLY_MAIN"))
+        return 0;
 
     // The same lines, one record and one text each.
     {
