@@ -53,48 +53,7 @@ struct ReadWindow
 thread_local ReadWindow tWindow;
 thread_local int tMappedReads = 0;
 
-// The stretches of a mapping this thread's walk has read: let go of soon after the walk ends, so
-// that the pages count as the process's memory only while walks read them. Each is let go of alone: threads
-// that share a walk read parts of the file apart, and a span over all of one thread's would take
-// the others' pages too, each let go of again by every thread.
-struct MappedStretch
-{
-    struct Span
-    {
-        qint64 begin;
-        qint64 end;
-    };
-    // More spans than this are let go of at once, so a sparse walk holds no long list.
-    static constexpr size_t kMostSpans = 512;
-
-    const MappedFile* mapping = nullptr;
-    std::vector<Span> spans;
-
-    void take(const MappedFile* read, qint64 from, qint64 to)
-    {
-        if (read != mapping || spans.size() >= kMostSpans) {
-            release();
-            mapping = read;
-        }
-        // A window mostly starts where the one before ended.
-        if (!spans.empty() && from <= spans.back().end && to >= spans.back().begin) {
-            spans.back().begin = std::min(spans.back().begin, from);
-            spans.back().end = std::max(spans.back().end, to);
-            return;
-        }
-        spans.push_back({from, to});
-    }
-    void release()
-    {
-        if (mapping)
-            for (const Span& span : spans)
-                mapping->releaseSoon(span.begin, span.end - span.begin);
-        spans.clear();
-        mapping = nullptr;
-    }
-};
-
-thread_local MappedStretch tMappedStretch;
+// While this thread walks, the pages its walk maps stay mapped (MappedFile::releaseSoon).
 thread_local std::optional<MappedFile::Walk> tWalk;
 
 // Set while a run settles on this thread: its records go at once, on the thread that made and
@@ -850,7 +809,6 @@ HitBlock::MappedReads::~MappedReads()
     // Reads after the walk copy again, as before it.
     if (--tMappedReads > 0)
         return;
-    tMappedStretch.release();
     tWalk.reset();
     if (!tWindow.mapping)
         return;
@@ -875,7 +833,9 @@ void HitBlock::fillWindow(qint64 position, qint64 want) const
             window.served = 0;
             window.data = mapping->data() + position;
             window.mapping = mapping;
-            tMappedStretch.take(mapping, position, position + size);
+            // Let go of soon after the walks end, so that the pages count as the process's memory only
+            // while walks read them.
+            mapping->releaseSoon(position, size);
             return;
         }
     }
