@@ -29,7 +29,7 @@ public:
                                     const std::atomic<bool>* cancel = nullptr,
                                     UnsearchedLines* unsearched = nullptr);
 
-    // Whether a text holds one literal text, compared character for character; looks at eight
+    // Where a text holds one literal text, compared character for character; looks at eight
     // characters at a time where the processor allows.
     class LiteralFinder
     {
@@ -37,7 +37,6 @@ public:
         explicit LiteralFinder(QString literal);
         // Where the literal first stands in the text, -1 when nowhere.
         qsizetype indexIn(QStringView text) const;
-        bool in(QStringView text) const { return indexIn(text) >= 0; }
         const QString& literal() const { return mLiteral; }
 
     private:
@@ -56,7 +55,6 @@ public:
         static std::optional<ByteFinder> of(const QString& literal, const QByteArray& sample);
         // Where the literal first stands in the line, as a byte of it; -1 when nowhere.
         qsizetype indexIn(const SourceBytes& line);
-        bool in(const SourceBytes& line) { return indexIn(line) >= 0; }
 
     private:
         ByteFinder(LiteralScan scan, qsizetype size) : mScan(std::move(scan)), mSize(size) {}
