@@ -8,7 +8,8 @@
 // Usage: bench_results [FILE] [LINES] [PATTERN...]   (the file is made with skelvane_loggen when missing;
 // patterns given replace the five of the find bar). FIND_RUNS=N takes the find bar's warm and alone
 // figures as the median of N searches instead of 3, for a machine whose load swings; ONLY_MAIN=1 stops
-// after the main figures.
+// after the main figures; PROFILE_HANDOVER=N only hands the run's lines over N times with wrap on
+// and prints the time of one, for a profiler.
 #include "BenchRunHost.h"
 #include "BenchSupport.h"
 #include "logfile/DynamicBuffer.h"
@@ -371,6 +372,17 @@ int main(int argc, char** argv)
             static_cast<long long>(count), qPrintable(path), double(QFileInfo(path).size()) / 1048576.0,
             msSince(timer), double(rssLines - rssStart) * 1024.0 / double(count),
             static_cast<long long>(first.metaData.size()), qPrintable(first.lineText.left(40)));
+        if (const int n = qEnvironmentVariableIntValue("PROFILE_HANDOVER"); n > 0) {
+            view.setWrap(true);
+            QElapsedTimer h;
+            h.start();
+            for (int i = 0; i < n; ++i) {
+                view.clearResultLines();
+                view.setResultLines(handOver);
+            }
+            std::printf("PROFILE %.1f ms per hand-over\n", msSince(h) / n);
+            return 0;
+        }
         figuresFor(
             view, "lines as a run leaves them (the main figures)", count,
             [&] { view.setResultLines(handOver); }, path, patterns, rg, true);

@@ -1,21 +1,44 @@
 #include "app/StringUtils.h"
 
+#include <array>
+#include <type_traits>
+
 namespace StringUtils {
+
+namespace {
+
+// isBreakCharacter for the first 128 characters, one look-up each in the loops that wrap.
+constexpr auto kBreaks = [] {
+    std::array<bool, 128> breaks{};
+    for (const char c : {' ', '\t', ')', ']', '.', '-', ','})
+        breaks[size_t(c)] = true;
+    return breaks;
+}();
+
+inline bool breaks(char16_t c)
+{
+    return c < kBreaks.size() && kBreaks[c];
+}
+
+// The break back from the width; -1 when the second half of the width holds none.
+template <typename Unit> qsizetype breakBefore(const Unit* text, qsizetype start, qint64 width)
+{
+    // Each cut looks back at most width/2 characters, so wrapping a whole text is linear in its length.
+    const qint64 floor = width / 2 - 1;
+    // A break at the piece's first character would give an empty piece and no progress.
+    const qint64 lowest = qMax<qint64>(floor, 1);
+    for (qint64 p = width - 1; p >= lowest; --p) {
+        if (breaks(char16_t(std::make_unsigned_t<Unit>(text[start + p]))))
+            return start + p;
+    }
+    return -1;
+}
+
+} // namespace
 
 bool isBreakCharacter(QChar c)
 {
-    switch (c.unicode()) {
-    case ' ':
-    case '\t':
-    case ')':
-    case ']':
-    case '.':
-    case '-':
-    case ',':
-        return true;
-    default:
-        return false;
-    }
+    return breaks(c.unicode());
 }
 
 qsizetype wrappedPieceEnd(QStringView text, qsizetype start, qint64 width)
@@ -23,20 +46,23 @@ qsizetype wrappedPieceEnd(QStringView text, qsizetype start, qint64 width)
     const qsizetype length = text.size();
     if (width < 1 || length - start <= width)
         return length;
-    // Each cut looks back at most width/2 characters, so wrapping a whole text is linear in its length.
-    const qint64 floor = width / 2 - 1;
-    // A break at the piece's first character would give an empty piece and no progress.
-    const qint64 lowest = qMax<qint64>(floor, 1);
-    for (qint64 p = width - 1; p >= lowest; --p) {
-        if (isBreakCharacter(text[start + p]))
-            return start + p;
-    }
+    if (const qsizetype at = breakBefore(text.utf16(), start, width); at >= 0)
+        return at;
     // A character of two units stays whole, as in the log view: cut before it, or after it when
     // it alone is wider than the width.
     const qsizetype end = start + width;
     if (text[end].isLowSurrogate() && text[end - 1].isHighSurrogate())
         return width > 1 ? end - 1 : end + 1;
     return end;
+}
+
+qsizetype wrappedPieceEnd(QLatin1StringView ascii, qsizetype start, qint64 width)
+{
+    const qsizetype length = ascii.size();
+    if (width < 1 || length - start <= width)
+        return length;
+    const qsizetype at = breakBefore(ascii.data(), start, width);
+    return at >= 0 ? at : start + width;
 }
 
 void forEachWrappedPiece(QStringView text, qint64 width, const std::function<void(QStringView)>& sink)

@@ -19,6 +19,9 @@ QStringList wordWrap1(const QString& text, qint64 width);
 // The end (exclusive) of the piece that starts at start, cut as wordWrap1 cuts; the text's length
 // when the rest fits (or the width is below 1). Lets a caller find pieces one at a time.
 qsizetype wrappedPieceEnd(QStringView text, qsizetype start, qint64 width);
+// The same cut over text that is only ASCII, given as its bytes (one character each): lines read
+// from a file are wrapped without being made characters first.
+qsizetype wrappedPieceEnd(QLatin1StringView ascii, qsizetype start, qint64 width);
 // The same cut, handing each piece to sink as a view into text (no copies).
 void forEachWrappedPiece(QStringView text, qint64 width, const std::function<void(QStringView)>& sink);
 // The characters after which a wrapped piece may end.

@@ -4,16 +4,35 @@
 #include <QStringView>
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Small operations on a text's buffer for loops that run per hit: a mapping pass resizes and cuts
 // texts millions of times, where a call into the library per step costs more than the step.
 namespace TextBuffers {
 
-// Whether bytes hold only ASCII, eight at a time.
+// Whether bytes hold only ASCII, sixteen at a time where the processor allows (a log line is read
+// whole for it, in the loops that wrap and search lines).
 inline bool isAscii(const char* data, qsizetype length)
 {
-    quint64 bits = 0;
     qsizetype i = 0;
+#if defined(__SSE2__)
+    if (length >= 16) {
+        const auto at = [data](qsizetype k) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + k));
+        };
+        __m128i bits = _mm_setzero_si128();
+        for (; i + 32 <= length; i += 32)
+            bits = _mm_or_si128(bits, _mm_or_si128(at(i), at(i + 16)));
+        if (i + 16 <= length)
+            bits = _mm_or_si128(bits, at(i));
+        // The last sixteen bytes, read again in part where they overlap the ones before.
+        bits = _mm_or_si128(bits, at(length - 16));
+        return _mm_movemask_epi8(bits) == 0;
+    }
+#endif
+    quint64 bits = 0;
     for (; i + 8 <= length; i += 8) {
         quint64 word;
         std::memcpy(&word, data + i, 8);

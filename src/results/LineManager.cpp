@@ -4,6 +4,7 @@
 #include "model/ColorizeActionTreeNode.h"
 #include "platform/Exceptions.h"
 #include "platform/ParallelFor.h"
+#include "platform/TextBuffers.h"
 
 #include <algorithm>
 #include <set>
@@ -241,10 +242,7 @@ void LineManager::breakDownLines()
         bool wrapped = false;
         // Reused for every line, so a wrapped line costs no allocation unless it is very long.
         thread_local std::vector<qint64> breaks;
-        for (qint64 i = begin; i < end; ++i) {
-            const QString& text = lines.text(i);
-            if (text.size() <= width)
-                continue;
+        const auto rowsOf = [&](qint64 i, auto text) {
             wrapped = true;
             breaks.clear();
             qint64 n = 0;
@@ -261,6 +259,22 @@ void LineManager::breakDownLines()
             pieces[size_t(i)] = quint32(std::min<qint64>(n, std::numeric_limits<quint32>::max()));
             if (n > kStride)
                 found[size_t(worker)].emplace_back(i, breaks);
+        };
+        for (qint64 i = begin; i < end; ++i) {
+            // A line read from the file is wrapped on its bytes: a line has no more characters than
+            // bytes, and ASCII has one for each, so most lines are never made characters here.
+            SourceBytes source;
+            if (lines.bytes(i, source)) {
+                if (source.length <= width)
+                    continue;
+                if (TextBuffers::isAscii(source.data, source.length)) {
+                    rowsOf(i, QLatin1StringView(source.data, source.length));
+                    continue;
+                }
+            }
+            const QString& text = lines.text(i);
+            if (text.size() > width)
+                rowsOf(i, QStringView(text));
         }
         if (wrapped)
             anyWrapped = true;

@@ -74,6 +74,21 @@ TEST(StringUtils, EveryWidthEndsAndRejoinsToTheText)
     }
 }
 
+TEST(StringUtils, AsciiBytesAreCutWhereTheirCharactersAre)
+{
+    // Every break character, runs of them, a long word and a tail: each width and start must cut
+    // the bytes where the characters are cut.
+    const QByteArray bytes = "a, b. c-d (e) [f]\tg  hh,,..--  iiiiiiiiiiiiiiiiiiii end)";
+    const QString text = QString::fromLatin1(bytes);
+    for (qint64 width = -1; width <= bytes.size() + 1; ++width) {
+        for (qsizetype start = 0; start < bytes.size(); ++start) {
+            EXPECT_EQ(StringUtils::wrappedPieceEnd(QLatin1StringView(bytes), start, width),
+                      StringUtils::wrappedPieceEnd(text, start, width))
+                << width << " " << start;
+        }
+    }
+}
+
 TEST(StringUtils, HundredMegabyteLineWrapsInOnePass)
 {
     // 100 MB of characters with a break every 37: a wrap that copied its remainder at each step

@@ -107,3 +107,19 @@ TEST(TextBuffers, LengthsStayInTheRoomAfterATextsFirstCharacter)
         EXPECT_LE(assigned.data_ptr().freeSpaceAtBegin() + assigned.size(), assigned.capacity());
     }
 }
+
+TEST(TextBuffers, AsciiIsFoundAtEveryLengthAndAnyHighByteSpoilsIt)
+{
+    // Lengths across the eight- and sixteen-byte steps and their tails; one high byte at each place.
+    QByteArray bytes(80, 'a');
+    for (qsizetype length = 0; length <= bytes.size(); ++length) {
+        EXPECT_TRUE(TextBuffers::isAscii(bytes.constData(), length)) << length;
+        for (qsizetype at = 0; at < length; ++at) {
+            bytes[at] = char(0x80 | (at % 0x7f));
+            EXPECT_FALSE(TextBuffers::isAscii(bytes.constData(), length)) << length << " " << at;
+            // A byte past the length is not looked at.
+            EXPECT_TRUE(TextBuffers::isAscii(bytes.constData(), at)) << length << " " << at;
+            bytes[at] = 'a';
+        }
+    }
+}
