@@ -1,10 +1,13 @@
 #include "results/LineManager.h"
 
 #include "app/StringUtils.h"
+#include "logfile/DynamicBuffer.h"
 #include "platform/Exceptions.h"
 #include "results/ResultFixtures.h"
 
+#include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace ResultFixtures;
@@ -249,4 +252,49 @@ TEST(LineManager, LayoutLeavesTheLinesAsRecorded)
     EXPECT_EQ(line->metaData[1].startIdx, 5);
     EXPECT_EQ(line->metaData[1].endIdx, 6);
     EXPECT_EQ(line->metaData[1].origStartIdx, 0);
+}
+
+TEST(LineManager, LinesReadFromTheFileWrapAsTheirTexts)
+{
+    // Hits left as the file's bytes are wrapped on them: ASCII with every break character, UTF-8
+    // of two, three and four bytes, invalid UTF-8, a line far longer than the width, an empty
+    // line, and a line whose text a mapping changed.
+    static const char* const kinds[] = {"a, b. c-d (e) [f]\tg  hh,,..--  iiiiiiiiiiiiiiiiiiii end",
+                                        "caf\xc3\xa9 cr\xc3\xa8me \xe2\x82\xac"
+                                        "5 \xf0\x9f\x98\x80\xf0\x9f\x98\x80 x",
+                                        "bad \xc3"
+                                        " byte \xff here and more words after them",
+                                        "", "short"};
+    QTemporaryDir dir;
+    const QString path = dir.filePath("wrap.log");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QRandomGenerator random(11);
+        for (int i = 0; i < 400; ++i) {
+            const QByteArray kind =
+                i == 200 ? QByteArray(5000, 'w') + " tail" : QByteArray(kinds[random.bounded(5)]);
+            file.write("n" + QByteArray::number(i) + ' ' + kind + '\n');
+        }
+    }
+    DynamicBuffer buffer{QFileInfo(path)};
+    SearchResults hits = buffer.doSearch(0, 399, QStringLiteral("^n"), {});
+    ASSERT_EQ(hits.size(), 400);
+    hits[7]->lineDesc->lineText = QStringLiteral("mapped text \u00e9\u00e9\u00e9 of some length here");
+    QStringList texts;
+    for (qsizetype i = 0; i < hits.size(); ++i)
+        texts.append(ManagedLines(hits).text(i));
+    for (qint64 width : {1, 2, 3, 5, 9, 16, 40}) {
+        LineManager fromFile;
+        fromFile.setManagedLines(hits);
+        fromFile.wrappedEnabled = true;
+        fromFile.wrappedMaxLineWidth = width;
+        fromFile.breakDownLines();
+        const LineManager fromTexts = managerOf(texts, true, width);
+        ASSERT_EQ(fromFile.getNumVScrollLines(), fromTexts.getNumVScrollLines()) << width;
+        EXPECT_EQ(rowsOf(fromFile), rowsOf(fromTexts)) << width;
+        for (qsizetype line = 0; line < texts.size(); ++line)
+            ASSERT_EQ(fromFile.firstSubLineOfLine(line), fromTexts.firstSubLineOfLine(line))
+                << width << " " << line;
+    }
 }
