@@ -9,7 +9,8 @@
 // patterns given replace the five of the find bar). FIND_RUNS=N takes the find bar's warm and alone
 // figures as the median of N searches instead of 3, for a machine whose load swings; ONLY_MAIN=1 stops
 // after the main figures; PROFILE_HANDOVER=N only hands the run's lines over N times with wrap on
-// and prints the time of one, for a profiler.
+// and prints the time of one, for a profiler; PROFILE_FIND=N does the same for N searches of the
+// first pattern over the lines made one record each.
 #include "BenchRunHost.h"
 #include "BenchSupport.h"
 #include "logfile/DynamicBuffer.h"
@@ -421,6 +422,20 @@ int main(int argc, char** argv)
             "line record\n",
             static_cast<long long>(count), msSince(timer),
             double(residentKiB() - rssStart) * 1024.0 / double(std::max<qint64>(1, count)));
+        if (const int n = qEnvironmentVariableIntValue("PROFILE_FIND"); n > 0) {
+            view.setResultLines(hits);
+            view.viewer()->waitForSearchIndex();
+            view.findBar()->resultsSearchField()->setText(patterns.first());
+            QElapsedTimer f;
+            f.start();
+            for (int i = 0; i < n; ++i) {
+                view.findBar()->resultsSearchField_TextChanged();
+                view.findBar()->resultsSearchField_KeyDown(QStringLiteral("\r"));
+            }
+            std::printf("PROFILE %.1f ms per find, %lld found\n", msSince(f) / n,
+                        static_cast<long long>(view.findBar()->searchResults.size()));
+            return 0;
+        }
         figuresFor(
             view, "one record and one text per line (second figures)", count,
             [&] { view.setResultLines(hits); }, path, patterns, rg, false);

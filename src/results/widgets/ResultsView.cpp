@@ -123,7 +123,10 @@ void ResultsView::setResultLines(const ResultLines& handOver)
         clearResultLines();
         return;
     }
-    setResultLines(handOver.hits());
+    mViewer->lineMngr->clearManagedLines();
+    mViewer->lineMngr->setManagedLines(handOver.hits());
+    mViewer->lineMngr->managedLines.knowLongest(handOver.longestLength());
+    this->handOver();
 }
 
 void ResultsView::clearResultLines()

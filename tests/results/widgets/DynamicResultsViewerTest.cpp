@@ -593,6 +593,12 @@ TEST(DynamicResultsViewer, TakesTheRunsHandOver)
     host.view.setResultLines(ResultLines::fromHits(hitsOf(lines)));
     EXPECT_EQ(host.view.resultCount(), qint64(lines.size()));
     EXPECT_EQ(host.viewer()->lineMngr->managedLines.lineAt(3).get(), lines[3].get());
+    // The longest line the run found is the horizontal range, as if the view had found it.
+    qint64 longest = 0;
+    for (const auto& line : lines)
+        longest = std::max<qint64>(longest, line->lineText.size());
+    EXPECT_EQ(host.view.longestLine(), longest);
+    EXPECT_EQ(host.view.horzScrollBar()->maximum(), longest);
     host.view.setResultLines(ResultLines::none());
     EXPECT_EQ(host.view.resultCount(), 0);
 }
