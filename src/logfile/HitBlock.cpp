@@ -1,6 +1,7 @@
 #include "logfile/HitBlock.h"
 
 #include "logfile/LineIndex.h"
+#include "platform/Cpu.h"
 #include "platform/Disposal.h"
 #include "platform/Exceptions.h"
 #include "platform/MappedFile.h"
@@ -1408,10 +1409,10 @@ qsizetype HitBlock::readAhead(const qint64* hits, qsizetype count, qint64 first)
         if (n >= count)
             return;
         const qsizetype k = hits[n] - first;
-        __builtin_prefetch(&mRecords[size_t(k)]);
+        prefetchLine(&mRecords[size_t(k)]);
         if (table)
             if (const Settled* settled = table->settled[size_t(k / kRunHits)].get())
-                __builtin_prefetch(settled->entries + k % kRunHits);
+                prefetchLine(settled->entries + k % kRunHits);
     };
     qsizetype taken = 0;
     while (taken < count && !fromFile(hits[taken] - first))
@@ -1505,10 +1506,10 @@ void HitBlock::prefetchRecordsAfter(const std::shared_ptr<SearchDescriptor>* rec
     constexpr qsizetype kLineAhead = 8;
     constexpr qsizetype kTextAhead = 4;
     if (k + kRecordAhead < count)
-        __builtin_prefetch(records[k + kRecordAhead].get());
+        prefetchLine(records[k + kRecordAhead].get());
     if (k + kLineAhead < count)
         if (const SearchDescriptor* hit = records[k + kLineAhead].get())
-            __builtin_prefetch(hit->lineDesc.get());
+            prefetchLine(hit->lineDesc.get());
     if (k + kTextAhead < count)
         if (const SearchDescriptor* hit = records[k + kTextAhead].get(); hit && hit->lineDesc)
             TextBuffers::prefetchHead(hit->lineDesc->lineText);
@@ -1517,16 +1518,16 @@ void HitBlock::prefetchRecordsAfter(const std::shared_ptr<SearchDescriptor>* rec
 void HitBlock::prefetchRecordHop(const std::shared_ptr<SearchDescriptor>& slot, int hop)
 {
     if (hop == 0) {
-        __builtin_prefetch(&slot);
+        prefetchLine(&slot);
         return;
     }
     const SearchDescriptor* hit = slot.get();
     if (hop == 1 || !hit) {
-        __builtin_prefetch(hit);
+        prefetchLine(hit);
         return;
     }
     if (hop == 2 || !hit->lineDesc) {
-        __builtin_prefetch(hit->lineDesc.get());
+        prefetchLine(hit->lineDesc.get());
         return;
     }
     TextBuffers::prefetchHead(hit->lineDesc->lineText);
@@ -1541,17 +1542,17 @@ void HitBlock::prefetchHop(qsizetype k, int hop) const
         const RunTable* table = hop < 2 ? mTable.load(std::memory_order_acquire) : nullptr;
         const Settled* settled = table ? table->settled[size_t(k / kRunHits)].get() : nullptr;
         if (hop == 0) {
-            __builtin_prefetch(&mRecords[size_t(k)]);
-            __builtin_prefetch(settled);
+            prefetchLine(&mRecords[size_t(k)]);
+            prefetchLine(settled);
         } else if (hop == 1) {
             if (settled)
-                __builtin_prefetch(settled->entries + k % kRunHits);
+                prefetchLine(settled->entries + k % kRunHits);
         } else if (hop == 2 && tMappedReads > 0 && !mParent && mSource) {
             const MappedFile* mapping = mSource->mapped();
             const qint64 position = mBaseOffset + mRecords[size_t(k)].offset;
             if (mapping && position < mapping->size()) {
-                __builtin_prefetch(mapping->data() + position);
-                __builtin_prefetch(mapping->data() + std::min(mapping->size() - 1, position + 64));
+                prefetchLine(mapping->data() + position);
+                prefetchLine(mapping->data() + std::min(mapping->size() - 1, position + 64));
             }
         }
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Cpu.h"
+
 #include <QString>
 #include <QStringView>
 #include <vector>
@@ -32,13 +34,13 @@ public:
     void prefetchCells(qsizetype row) const
     {
         if (mColumns > 0 && row >= 0 && row < rowCount())
-            __builtin_prefetch(&mRefs[size_t(row * mColumns)]);
+            prefetchLine(&mRefs[size_t(row * mColumns)]);
     }
     void prefetchText(qsizetype row) const
     {
         if (mColumns > 0 && row >= 0 && row < rowCount()) {
             const Ref& ref = mRefs[size_t(row * mColumns)];
-            __builtin_prefetch(mBlocks[ref.block].constData() + ref.offset);
+            prefetchLine(mBlocks[ref.block].constData() + ref.offset);
         }
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Cpu.h"
+
 #include <QString>
 #include <QStringView>
 #include <algorithm>
@@ -51,7 +53,7 @@ inline void prefetchHead(const QString& text)
     const char* data = reinterpret_cast<const char*>(text.constData());
     const qsizetype bytes = std::min<qsizetype>(kHeadBytes, text.size() * qsizetype(sizeof(QChar)));
     for (qsizetype at = 0; at < bytes; at += 64)
-        __builtin_prefetch(data + at);
+        prefetchLine(data + at);
 }
 
 // Characters text's own buffer holds from the text's first one on: Qt's capacity counts the whole

@@ -1,5 +1,6 @@
 #include "results/ManagedLines.h"
 
+#include "platform/Cpu.h"
 #include "platform/Exceptions.h"
 #include "platform/ParallelFor.h"
 #include "platform/TextBuffers.h"
@@ -56,9 +57,9 @@ const QString& ManagedLines::Reader::text(qsizetype i)
     constexpr qsizetype kTextAhead = 4;
     if (i == mLast + 1) {
         if (i + kLineAhead < lines.size())
-            __builtin_prefetch(lines[i + kLineAhead].get());
+            prefetchLine(lines[i + kLineAhead].get());
         if (i + kTextAhead < lines.size() && lines[i + kTextAhead])
-            __builtin_prefetch(lines[i + kTextAhead]->lineText.constData());
+            prefetchLine(lines[i + kTextAhead]->lineText.constData());
     }
     mLast = i;
     const auto& line = lines.at(i);
@@ -95,7 +96,7 @@ void ManagedLines::Reader::prefetch(qsizetype i, int hop)
     if (i < 0 || i >= lines.size() || hop < 2)
         return;
     if (hop == 2) {
-        __builtin_prefetch(lines[i].get());
+        prefetchLine(lines[i].get());
     } else if (lines[i]) {
         TextBuffers::prefetchHead(lines[i]->lineText);
     }
