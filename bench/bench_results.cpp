@@ -10,7 +10,8 @@
 // figures as the median of N searches instead of 3, for a machine whose load swings; ONLY_MAIN=1 stops
 // after the main figures; PROFILE_HANDOVER=N only hands the run's lines over N times with wrap on
 // and prints the time of one, for a profiler; PROFILE_FIND=N does the same for N searches of the
-// first pattern over the lines made one record each.
+// first pattern over the lines made one record each; PROFILE_COLD=N times N cold searches of the
+// first pattern over the run's lines, each right after a hand-over, and prints their median.
 #include "BenchRunHost.h"
 #include "BenchSupport.h"
 #include "logfile/DynamicBuffer.h"
@@ -373,6 +374,26 @@ int main(int argc, char** argv)
             static_cast<long long>(count), qPrintable(path), double(QFileInfo(path).size()) / 1048576.0,
             msSince(timer), double(rssLines - rssStart) * 1024.0 / double(count),
             static_cast<long long>(first.metaData.size()), qPrintable(first.lineText.left(40)));
+        if (const int n = qEnvironmentVariableIntValue("PROFILE_COLD"); n > 0) {
+            // The find bar's cold search, as the figures time it, n times; the median of them.
+            view.setWrap(true);
+            ResultsSummarySearchContainer* findBar = view.findBar();
+            findBar->resultsSearchField()->setText(patterns.first());
+            std::vector<double> times;
+            for (int i = 0; i < n; ++i) {
+                view.clearResultLines();
+                view.setResultLines(handOver);
+                findBar->resultsSearchField_TextChanged();
+                QElapsedTimer c;
+                c.start();
+                findBar->resultsSearchField_KeyDown(QStringLiteral("\r"));
+                view.viewer()->relayout();
+                times.push_back(msSince(c));
+            }
+            std::sort(times.begin(), times.end());
+            std::printf("PROFILE %.1f ms median cold find\n", times[times.size() / 2]);
+            return 0;
+        }
         if (const int n = qEnvironmentVariableIntValue("PROFILE_HANDOVER"); n > 0) {
             view.setWrap(true);
             QElapsedTimer h;
