@@ -75,8 +75,7 @@ public:
 
     // The greatest length of a line text in characters (found once for the list).
     qint64 maxLineLength() const;
-    // Gives maxLineLength when whoever made the lines found it already (a run's hand-over), so that
-    // it is not found again by reading every line.
+    // Gives maxLineLength when whoever made the lines found it already (a run's hand-over).
     void knowLongest(qint64 longest)
     {
         mShared->longest.store(std::max<qint64>(longest, 0), std::memory_order_release);

@@ -105,9 +105,7 @@ ResultsView::ResultsView(QWidget* parent) : QWidget(parent)
 
 void ResultsView::setResultLines(const SearchResults& hits)
 {
-    mViewer->lineMngr->clearManagedLines();
-    mViewer->lineMngr->setManagedLines(hits);
-    handOver();
+    showHits(hits, -1);
 }
 
 void ResultsView::setResultLines(const LineList& lines)
@@ -123,10 +121,17 @@ void ResultsView::setResultLines(const ResultLines& handOver)
         clearResultLines();
         return;
     }
+    showHits(handOver.hits(), handOver.longestLength());
+}
+
+void ResultsView::showHits(const SearchResults& hits, qint64 longest)
+{
     mViewer->lineMngr->clearManagedLines();
-    mViewer->lineMngr->setManagedLines(handOver.hits());
-    mViewer->lineMngr->managedLines.knowLongest(handOver.longestLength());
-    this->handOver();
+    mViewer->lineMngr->setManagedLines(hits);
+    // A run found its longest line already: the view need not read every line for it again.
+    if (longest >= 0)
+        mViewer->lineMngr->managedLines.knowLongest(longest);
+    handOver();
 }
 
 void ResultsView::clearResultLines()

@@ -75,6 +75,8 @@ public:
     void viewerMouseDown(qint64 x, qint64 y);
 
 private:
+    // The hits shown; longest is their longest line's length when known, else -1.
+    void showHits(const SearchResults& hits, qint64 longest);
     void handOver();
     // Lays the lines out; with keepTopLine the line on the top row stays there.
     void relayoutLines(bool keepTopLine);
