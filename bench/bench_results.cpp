@@ -6,8 +6,8 @@
 // on every hit, run through the Run command. The second figures are for the same lines made one
 // record and one text each.
 // Usage: bench_results [FILE] [LINES] [PATTERN...]   (the file is made with skelvane_loggen when missing;
-// patterns given replace the five of the find bar). FIND_RUNS=N takes the find bar's warm and alone
-// figures as the median of N searches instead of 3, for a machine whose load swings; ONLY_MAIN=1 stops
+// patterns given replace the five of the find bar). FIND_RUNS=N takes the find bar's cold, warm and
+// alone figures as the median of N searches instead of 5, for a machine whose load swings; ONLY_MAIN=1 stops
 // after the main figures; PROFILE_HANDOVER=N only hands the run's lines over N times with wrap on
 // and prints the time of one, for a profiler; PROFILE_FIND=N does the same for N searches of the
 // first pattern over the lines made one record each; PROFILE_COLD=N times N cold searches of the
@@ -235,7 +235,9 @@ void figuresFor(ResultsView& view, const char* label, qint64 count, const std::f
         findBar->resultsSearchField()->setText(pattern);
         qsizetype coldFound = 0;
         bool coldHadIndex = false;
-        const Figures cold = measure(3, [&](int) {
+        const int findRuns = std::max(
+            1, qEnvironmentVariableIsSet("FIND_RUNS") ? qEnvironmentVariableIntValue("FIND_RUNS") : 5);
+        const Figures cold = measure(findRuns, [&](int) {
             view.clearResultLines();
             setLines();
             findBar->resultsSearchField_TextChanged();
@@ -251,8 +253,6 @@ void figuresFor(ResultsView& view, const char* label, qint64 count, const std::f
         QApplication::processEvents();
         const bool warmHasIndex = viewer->hasSearchIndex();
         qsizetype found = 0;
-        const int findRuns = std::max(
-            1, qEnvironmentVariableIsSet("FIND_RUNS") ? qEnvironmentVariableIntValue("FIND_RUNS") : 3);
         const Figures warm = measure(findRuns, [&](int) {
             // A new search each time, as after the text changed: Return searches, then steps.
             findBar->resultsSearchField_TextChanged();
