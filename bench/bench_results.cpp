@@ -11,7 +11,8 @@
 // after the main figures; PROFILE_HANDOVER=N only hands the run's lines over N times with wrap on
 // and prints the time of one, for a profiler; PROFILE_FIND=N does the same for N searches of the
 // first pattern over the lines made one record each; PROFILE_COLD=N times N cold searches of the
-// first pattern over the run's lines, each right after a hand-over, and prints their median.
+// first pattern over the run's lines, each right after a hand-over, and prints their median;
+// PROFILE_JUMP=N the same for N jumps to random rows with wrap on.
 #include "BenchRunHost.h"
 #include "BenchSupport.h"
 #include "logfile/DynamicBuffer.h"
@@ -392,6 +393,22 @@ int main(int argc, char** argv)
             }
             std::sort(times.begin(), times.end());
             std::printf("PROFILE %.1f ms median cold find\n", times[times.size() / 2]);
+            return 0;
+        }
+        if (const int n = qEnvironmentVariableIntValue("PROFILE_JUMP"); n > 0) {
+            // Frames after jumps to random rows with wrap on, as the figures time them; their median.
+            view.setWrap(true);
+            view.setResultLines(handOver);
+            view.viewer()->waitForSearchIndex();
+            QApplication::processEvents();
+            std::mt19937_64 random(7);
+            QScrollBar* bar = view.vertScrollBar();
+            std::vector<double> times;
+            for (int i = 0; i < n; ++i)
+                times.push_back(frameMs(view.viewer(),
+                                        [&] { bar->setValue(int(random() % quint64(bar->maximum() + 1))); }));
+            std::sort(times.begin(), times.end());
+            std::printf("PROFILE %.2f ms median jump\n", times[times.size() / 2]);
             return 0;
         }
         if (const int n = qEnvironmentVariableIntValue("PROFILE_HANDOVER"); n > 0) {
