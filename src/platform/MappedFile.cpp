@@ -154,9 +154,10 @@ private:
         spans.emplace(begin, end);
     }
 
-    // Under the lock, so that no file is unmapped meanwhile; a walk that begins stops it between
-    // spans, unless all must go.
-    void releaseWhileQuiet(std::unique_lock<std::mutex>&, bool whileQuiet)
+    // Each piece under the lock, so that no file is unmapped meanwhile; the lock is let go of between
+    // pieces, so that a walk that begins stops it there (unless all must go) and a walk's reads wait
+    // for one piece at most.
+    void releaseWhileQuiet(std::unique_lock<std::mutex>& hold, bool whileQuiet)
     {
         while (!mSpans.empty() && !(whileQuiet && mWalks > 0)) {
             auto file = mSpans.begin();
@@ -164,7 +165,6 @@ private:
                 mSpans.erase(file);
                 continue;
             }
-            // A piece at a time, so that a walk that begins waits for one piece at most.
             const auto span = file->second.begin();
             const qint64 begin = span->first;
             const qint64 end = span->second;
@@ -173,6 +173,9 @@ private:
             file->second.erase(span);
             if (cut < end)
                 file->second.emplace(cut, end);
+            hold.unlock();
+            std::this_thread::yield();
+            hold.lock();
         }
     }
 
