@@ -307,7 +307,7 @@ LineManager::Piece LineManager::locate(qint64 subLine) const
     Piece at;
     at.line = lineOfSubLine(subLine);
     at.piece = subLine - firstSubLineOfLine(at.line);
-    const QString text = mLines.text(at.line);
+    const QString text = cached(at.line).line->lineText;
     at.start = pieceStart(at.line, text, at.piece);
     at.end = wraps() ? StringUtils::wrappedPieceEnd(text, at.start, mWidth) : text.size();
     return at;
@@ -340,7 +340,8 @@ LineManager::CachedLine& LineManager::cached(qint64 line) const
     if (mCache.size() >= kCacheLines)
         mCache.clear();
     CachedLine entry;
-    entry.queue = colourQueue(*mLines.lineAt(line));
+    entry.line = mLines.lineAt(line);
+    entry.queue = colourQueue(*entry.line);
     return *mCache.insert(line, std::move(entry));
 }
 
@@ -350,7 +351,9 @@ LineBreakDownPtr LineManager::makeRecord(const Piece& at, qint64 from, qint64 to
     from = std::clamp<qint64>(from, 0, length);
     to = std::clamp<qint64>(to, from, length);
     const bool whole = from == 0 && to == length;
-    const QString lineText = mLines.text(at.line);
+    CachedLine& entry = cached(at.line);
+    const std::shared_ptr<LineDescriptor> line = entry.line;
+    const QString& lineText = line->lineText;
     // A window edge inside a character of two units (an emoji) would draw half of it, a mark that
     // is not in the line: the window leaves out a character it starts in and takes whole one it
     // ends in.
@@ -364,13 +367,12 @@ LineBreakDownPtr LineManager::makeRecord(const Piece& at, qint64 from, qint64 to
     if (to < length && splitsPair(to))
         ++to;
     to = std::max(to, from);
-    CachedLine& entry = cached(at.line);
     if (whole) {
-        if (const auto known = entry.records.constFind(at.piece); known != entry.records.cend())
-            return *known;
+        for (const auto& [piece, known] : entry.records)
+            if (piece == at.piece)
+                return known;
     }
-    const std::shared_ptr<LineDescriptor> line = mLines.lineAt(at.line);
-    const QString& text = line->lineText;
+    const QString& text = lineText;
     auto record = std::make_shared<LineBreakDown>();
     record->lineNum = line->lineNumber;
     record->originalLineDesc = line;
@@ -387,9 +389,38 @@ LineBreakDownPtr LineManager::makeRecord(const Piece& at, qint64 from, qint64 to
     } else {
         breakDownSubLine(text, record->subLineStartIdx, record->subLineEndIdx, entry.queue, *record);
     }
-    if (whole)
-        entry.records.insert(at.piece, record);
+    if (whole) {
+        // A line of very many rows keeps only the last few shown.
+        if (entry.records.size() >= kCachedRowsPerLine)
+            entry.records.clear();
+        entry.records.emplace_back(at.piece, record);
+    }
     return record;
+}
+
+void LineManager::readRows(qint64 first, qint64 last) const
+{
+    if (mTotalSubLines == 0 || last < first)
+        return;
+    const qint64 from = lineOfSubLine(first);
+    const qint64 to = lineOfSubLine(last);
+    std::vector<qint64> wanted;
+    for (qint64 line = from; line <= to; ++line)
+        if (!mCache.contains(line))
+            wanted.push_back(line);
+    if (wanted.empty())
+        return;
+    // Emptied first, if it must be, so that no line read here is let go of before it is shown.
+    if (mCache.size() + qsizetype(wanted.size()) > kCacheLines)
+        mCache.clear();
+    ManagedLines::Reader reader(mLines);
+    // Each read is taken in before the next, which takes the place of its bytes.
+    for (size_t k = 0; k < wanted.size();) {
+        const qsizetype taken = reader.readAhead(wanted.data() + k, qsizetype(wanted.size() - k));
+        const size_t end = k + size_t(std::max<qsizetype>(taken, 1));
+        for (; k < end; ++k)
+            cached(wanted[k]);
+    }
 }
 
 LineBreakDownPtr LineManager::visibleSubLine(qint64 subLine, qint64 from, qint64 to) const

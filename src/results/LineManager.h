@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // One colour command of a line as the layout uses it: the span's characters startIdx..endIdx
@@ -93,6 +94,9 @@ public:
     // them. A window over the whole sub-line is the record
     // getLineBreakdowns hands out. Throws OutOfBoundsException outside the sub-lines.
     LineBreakDownPtr visibleSubLine(qint64 subLine, qint64 from, qint64 to) const;
+    // Reads the lines of sub-lines first..last that were not shown lately, those close together in
+    // the file in one read, before a frame lays them out one at a time. Clamps the range.
+    void readRows(qint64 first, qint64 last) const;
 
     // Bytes the layout keeps beyond the lines themselves: the row index and the remembered breaks
     // (the parts cached for the rows last shown are not counted).
@@ -102,6 +106,7 @@ private:
     static constexpr qint64 kBlock = 256;  // lines per block of the row index
     static constexpr qint64 kStride = 256; // pieces between two remembered breaks of a long line
     static constexpr qsizetype kCacheLines = 4096;
+    static constexpr size_t kCachedRowsPerLine = 256;
 
     struct Piece
     {
@@ -110,10 +115,14 @@ private:
         qint64 start = 0;
         qint64 end = 0;
     };
+    // A line of the rows shown lately: its record is read once (from the file, for a run's lines)
+    // however many of its rows and parts are laid out.
     struct CachedLine
     {
+        std::shared_ptr<LineDescriptor> line;
         ColourQueue queue;
-        QHash<qint64, LineBreakDownPtr> records;
+        // The whole rows made, by piece: a few for most lines, so looked through rather than hashed.
+        std::vector<std::pair<qint64, LineBreakDownPtr>> records;
     };
 
     bool wraps() const { return mWrap && mWidth >= 1; }

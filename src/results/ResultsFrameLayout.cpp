@@ -90,6 +90,7 @@ ResultsFrame ResultsFrameLayout::layout(const Input& input)
                                                 : text;
     };
 
+    lines->readRows(first, last);
     double y = input.lineHeight;
     qint64 lastNumber = 0;
     for (qint64 i = first; i <= last; ++i) {
