@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -41,6 +42,34 @@ const QString& referenceString()
     return text;
 }
 constexpr double kReferenceLength = 94.0;
+
+// The advance of each printable ASCII character when all have the same and a text of them all is
+// as wide as their sum (no kerning or ligature changes a width), else 0: a part of only such
+// characters is then as wide as its length times that, and is measured without being shaped.
+double uniformAdvance(const QFontMetricsF& metrics)
+{
+    const double one = metrics.horizontalAdvance(QStringLiteral(" "));
+    if (!(one > 0))
+        return 0;
+    QString all;
+    for (char16_t c = 0x20; c < 0x7F; ++c) {
+        if (metrics.horizontalAdvance(QString(QChar(c))) != one)
+            return 0;
+        all.append(QChar(c));
+    }
+    QString backwards = all;
+    std::reverse(backwards.begin(), backwards.end());
+    const QString both = all + backwards;
+    return metrics.horizontalAdvance(both) == one * double(both.size()) ? one : 0;
+}
+
+bool printableAscii(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() >= 0x7F)
+            return false;
+    return true;
+}
 
 // The scroll bars of the results pane's design, used while none is attached.
 constexpr qint64 kDesignScrollBarSize = 20;
@@ -127,8 +156,16 @@ void DynamicResultsViewer::layoutFrame()
     input.hScroll = currentHScrollValue;
     input.fore = getForeColor();
     input.lines = lineMngr.get();
-    const QFontMetricsF metrics(viewFont());
-    input.measure = [metrics](const QString& text) { return metrics.horizontalAdvance(text); };
+    const QFont font = viewFont();
+    const QFontMetricsF metrics(font);
+    if (mUniformAdvance < 0 || font != mMeasuredFont) {
+        mMeasuredFont = font;
+        mUniformAdvance = uniformAdvance(metrics);
+    }
+    input.measure = [metrics, advance = mUniformAdvance](const QString& text) {
+        return advance > 0 && printableAscii(text) ? advance * double(text.size())
+                                                   : metrics.horizontalAdvance(text);
+    };
     input.isHit = mIsHit;
     mFrame = ResultsFrameLayout::layout(input);
     possibleDisplayableLines = mFrame.possibleDisplayableLines;

@@ -151,6 +151,10 @@ private:
     FileViewLink mFileView;
     std::function<bool(qint64)> mIsHit;
     ResultsFrame mFrame;
+    // The font last measured with, and the advance every printable ASCII character has in it, 0
+    // when they differ (uniformAdvance).
+    QFont mMeasuredFont;
+    double mUniformAdvance = -1;
     std::shared_ptr<const ResultsSearchIndex> mSearchIndex;
     // Declared last: destroyed first, so its finish never reaches a half-destroyed viewer.
     std::unique_ptr<BackgroundJob> mIndexJob;

@@ -176,6 +176,36 @@ TEST(DynamicResultsViewer, TabsTakeOneCharacterWhereverTheColoursAre)
     }
 }
 
+// Parts of printable ASCII may be measured without shaping them; in any font each part is as wide
+// as its text shaped, and a change of font measures anew.
+TEST(DynamicResultsViewer, PartsAreAsWideAsTheirShapedText)
+{
+    auto coloured = makeLine(1, QStringLiteral("2024-01-05 10:00:01 ERROR AVAWAY To fi ffi -> == www"));
+    colour(*coloured, 20, 25, kFore, kRed);
+    const LineList lines{
+        makeLine(0, QStringLiteral("GET /index.html HTTP/1.1\" 200 5123 \"Mozilla/5.0\"")),
+        coloured,
+        makeLine(2, QStringLiteral("caf\u00e9 na\u00efve \u65e5\u672c\u8a9e e\u0301 AV")),
+        makeLine(3, QStringLiteral("tab\there and\tthere")),
+    };
+    Host host(lines);
+    DynamicResultsViewer* viewer = host.viewer();
+    for (const QString& family : {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
+                                  QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Serif")}) {
+        host.view.applyFormat(family, 12, kBlue, kYellow);
+        host.settle();
+        const QFontMetricsF metrics(viewer->viewFont());
+        int parts = 0;
+        for (const ResultsFrameRow& row : viewer->frame().rows)
+            for (const ResultsFramePart& part : row.parts) {
+                EXPECT_EQ(part.width, metrics.horizontalAdvance(part.text))
+                    << family.toStdString() << ": " << part.text.toStdString();
+                ++parts;
+            }
+        EXPECT_GE(parts, 6) << family.toStdString();
+    }
+}
+
 TEST(DynamicResultsViewer, HitTestOnWrappedLines)
 {
     const LineList lines = fixtureLines();
