@@ -2,6 +2,7 @@
 
 #include "app/StringUtils.h"
 #include "model/ColorizeActionTreeNode.h"
+#include "platform/Disposal.h"
 #include "platform/Exceptions.h"
 #include "platform/ParallelFor.h"
 #include "platform/TextBuffers.h"
@@ -221,7 +222,7 @@ void LineManager::breakDownLines()
     if (layoutIsCurrent())
         return;
     mLaidOut = true;
-    mCache.clear();
+    dropCache();
     mLines = managedLines;
     mWrap = wrappedEnabled;
     mWidth = wrappedMaxLineWidth;
@@ -332,13 +333,22 @@ qint64 LineManager::pieceStart(qint64 line, const QString& text, qint64 piece) c
     return std::min<qint64>(pos, text.size());
 }
 
+void LineManager::dropCache() const
+{
+    if (mCache.isEmpty())
+        return;
+    // Thousands of lines with their rows take milliseconds to let go of: no frame waits for it.
+    Disposal::deleteLater<QHash<qint64, CachedLine>>(new QHash<qint64, CachedLine>(std::move(mCache)));
+    mCache = {};
+}
+
 LineManager::CachedLine& LineManager::cached(qint64 line) const
 {
     auto found = mCache.find(line);
     if (found != mCache.end())
         return *found;
     if (mCache.size() >= kCacheLines)
-        mCache.clear();
+        dropCache();
     CachedLine entry;
     entry.line = mLines.lineAt(line);
     entry.queue = colourQueue(*entry.line);
@@ -412,7 +422,7 @@ void LineManager::readRows(qint64 first, qint64 last) const
         return;
     // Emptied first, if it must be, so that no line read here is let go of before it is shown.
     if (mCache.size() + qsizetype(wanted.size()) > kCacheLines)
-        mCache.clear();
+        dropCache();
     ManagedLines::Reader reader(mLines);
     // Each read is taken in before the next, which takes the place of its bytes.
     for (size_t k = 0; k < wanted.size();) {

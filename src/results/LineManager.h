@@ -130,6 +130,7 @@ private:
     Piece locate(qint64 subLine) const;
     qint64 pieceStart(qint64 line, const QString& text, qint64 piece) const;
     CachedLine& cached(qint64 line) const;
+    void dropCache() const;
     LineBreakDownPtr makeRecord(const Piece& at, qint64 from, qint64 to) const;
 
     // The snapshot the last breakDownLines laid out.
