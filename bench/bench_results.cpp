@@ -184,8 +184,17 @@ void figuresFor(ResultsView& view, const char* label, qint64 count, const std::f
         viewer->waitForSearchIndex();
         QApplication::processEvents();
         QScrollBar* bar = view.vertScrollBar();
-        frameMs(viewer);
-        report("first frame", measure(1, [&](int) { return frameMs(viewer); }), "<= 16 ms");
+        // The first frame after each of as many hand-overs again, each once the index is made.
+        report("first frame",
+               measure(5,
+                       [&](int) {
+                           view.clearResultLines();
+                           setLines();
+                           viewer->waitForSearchIndex();
+                           QApplication::processEvents();
+                           return frameMs(viewer);
+                       }),
+               "<= 16 ms");
         report("repaint",
                measure(200,
                        [&](int i) {
