@@ -363,14 +363,14 @@ LineBreakDownPtr LineManager::makeRecord(const Piece& at, qint64 from, qint64 to
     const bool whole = from == 0 && to == length;
     CachedLine& entry = cached(at.line);
     const std::shared_ptr<LineDescriptor> line = entry.line;
-    const QString& lineText = line->lineText;
+    const QString& text = line->lineText;
     // A window edge inside a character of two units (an emoji) would draw half of it, a mark that
     // is not in the line: the window leaves out a character it starts in and takes whole one it
     // ends in.
-    const auto splitsPair = [&lineText, &at](qint64 edge) {
+    const auto splitsPair = [&text, &at](qint64 edge) {
         const qint64 pos = at.start + edge;
-        return pos > 0 && pos < lineText.size() && lineText.at(pos).isLowSurrogate() &&
-               lineText.at(pos - 1).isHighSurrogate();
+        return pos > 0 && pos < text.size() && text.at(pos).isLowSurrogate() &&
+               text.at(pos - 1).isHighSurrogate();
     };
     if (from < length && splitsPair(from))
         ++from;
@@ -382,7 +382,6 @@ LineBreakDownPtr LineManager::makeRecord(const Piece& at, qint64 from, qint64 to
             if (piece == at.piece)
                 return known;
     }
-    const QString& text = lineText;
     auto record = std::make_shared<LineBreakDown>();
     record->lineNum = line->lineNumber;
     record->originalLineDesc = line;
