@@ -389,8 +389,7 @@ int main(int argc, char** argv)
             view.setWrap(true);
             ResultsSummarySearchContainer* findBar = view.findBar();
             findBar->resultsSearchField()->setText(patterns.first());
-            std::vector<double> times;
-            for (int i = 0; i < n; ++i) {
+            const Figures cold = measure(n, [&](int) {
                 view.clearResultLines();
                 view.setResultLines(handOver);
                 findBar->resultsSearchField_TextChanged();
@@ -398,10 +397,9 @@ int main(int argc, char** argv)
                 c.start();
                 findBar->resultsSearchField_KeyDown(QStringLiteral("\r"));
                 view.viewer()->relayout();
-                times.push_back(msSince(c));
-            }
-            std::sort(times.begin(), times.end());
-            std::printf("PROFILE %.1f ms median cold find\n", times[times.size() / 2]);
+                return msSince(c);
+            });
+            std::printf("PROFILE %.1f ms median cold find\n", cold.median);
             return 0;
         }
         if (const int n = qEnvironmentVariableIntValue("PROFILE_JUMP"); n > 0) {
@@ -412,12 +410,11 @@ int main(int argc, char** argv)
             QApplication::processEvents();
             std::mt19937_64 random(7);
             QScrollBar* bar = view.vertScrollBar();
-            std::vector<double> times;
-            for (int i = 0; i < n; ++i)
-                times.push_back(frameMs(view.viewer(),
-                                        [&] { bar->setValue(int(random() % quint64(bar->maximum() + 1))); }));
-            std::sort(times.begin(), times.end());
-            std::printf("PROFILE %.2f ms median jump\n", times[times.size() / 2]);
+            const Figures jumps = measure(n, [&](int) {
+                return frameMs(view.viewer(),
+                               [&] { bar->setValue(int(random() % quint64(bar->maximum() + 1))); });
+            });
+            std::printf("PROFILE %.2f ms median jump\n", jumps.median);
             return 0;
         }
         if (const int n = qEnvironmentVariableIntValue("PROFILE_HANDOVER"); n > 0) {
