@@ -377,23 +377,25 @@ fn a_file_cut_short_under_a_mapped_slice_fails_the_search_and_the_process_lives(
 fn a_fault_outside_the_searched_slices_still_ends_the_process() {
     // The fault handler a search puts in place takes only the faults of its own mapped slices: a
     // read past the end of another mapping of a cut file ends the process as it would without it.
-    if std::env::var_os("LINESEARCH_FOREIGN_FAULT").is_some() {
-        let file = TempFile::new(&vec![b'a'; 3 * PAGE as usize]);
-        find_lines("a", file.path(), false, false, &never()).unwrap();
-        let handle = File::open(file.path()).unwrap();
+    // The parent makes and removes the file: the child ends on the fault, before any drop.
+    if let Some(path) = std::env::var_os("LINESEARCH_FOREIGN_FAULT") {
+        let path = Path::new(&path);
+        find_lines("a", path, false, false, &never()).unwrap();
+        let handle = File::open(path).unwrap();
         use std::os::unix::io::AsRawFd;
         let data = unsafe { libc::mmap(std::ptr::null_mut(), 3 * PAGE as usize, libc::PROT_READ, libc::MAP_SHARED, handle.as_raw_fd(), 0) };
         assert_ne!(data, libc::MAP_FAILED);
-        std::fs::OpenOptions::new().write(true).open(file.path()).unwrap().set_len(0).unwrap();
+        std::fs::OpenOptions::new().write(true).open(path).unwrap().set_len(0).unwrap();
         let byte = unsafe { std::ptr::read_volatile((data as *const u8).add(2 * PAGE as usize)) };
         // Not reached.
         println!("read {}", byte);
         std::process::exit(0);
     }
     use std::os::unix::process::ExitStatusExt;
+    let file = TempFile::new(&vec![b'a'; 3 * PAGE as usize]);
     let mut child = std::process::Command::new(std::env::current_exe().unwrap())
         .args(["--exact", "tests::a_fault_outside_the_searched_slices_still_ends_the_process", "--test-threads=1", "--quiet"])
-        .env("LINESEARCH_FOREIGN_FAULT", "1")
+        .env("LINESEARCH_FOREIGN_FAULT", file.path())
         .stdout(std::process::Stdio::null())
         .stderr(std::process::Stdio::null())
         .spawn()
