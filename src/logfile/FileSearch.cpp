@@ -532,6 +532,7 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
 void FileSearch::Chunk::clear()
 {
     starts.clear();
+    longest = 0;
     held = Held();
     cursor.reset();
     wrong = false;
@@ -542,15 +543,21 @@ bool FileSearch::Chunk::takeEveryStart() const
 {
     if (!starts.empty())
         return !wrong;
-    starts.reserve(size_t(count) + 1);
+    // Written in place: every line of a chunk is walked here, often for a pattern that matches most.
+    starts.resize(size_t(count) + 1);
+    qint64* out = starts.data();
     bool afterLineFeeds = true;
-    index->forEachLine(firstLine, firstLine + count, [&](qint64, qint64 start, qint64) {
+    qint64 longestBytes = 0;
+    index->forEachLine(firstLine, firstLine + count, [&](qint64, qint64 start, qint64 stop) {
         const qint64 at = start - baseOffset;
-        starts.push_back(at);
+        *out++ = at;
+        longestBytes = std::max(longestBytes, stop - start);
         if (at > 0)
             afterLineFeeds &= data[at - 1] == '\n';
     });
+    starts.resize(size_t(out - starts.data()));
     starts.push_back(size);
+    longest = longestBytes;
     wrong |= !afterLineFeeds;
     return !wrong;
 }
@@ -599,14 +606,6 @@ namespace {
 // minutes with no look at Cancel. A line this long is matched on its own.
 constexpr qint64 kLongLine = 16 * 1024;
 
-bool holdsALongLine(const FileSearch::Chunk& chunk)
-{
-    for (qint64 k = 0; k < chunk.lineCount(); ++k)
-        if (chunk.lineStart(k + 1) - chunk.lineStart(k) > kLongLine)
-            return true;
-    return false;
-}
-
 // The end of the last place a text stands in [data, data + length), or -1.
 qint64 endOfLast(const char* data, qint64 length, const QByteArray& text)
 {
@@ -624,11 +623,12 @@ qint64 endOfLast(const char* data, qint64 length, const QByteArray& text)
     return -1;
 }
 
-// Whether the line matcher matches line k; a match error puts the line among the unsearched.
-bool lineMatches(Matchers& matchers, const FileSearch::Chunk& chunk, qint64 k, UnsearchedLines& unsearched)
+// Whether the line matcher matches line k, whose text is length bytes from start; a match error
+// puts the line among the unsearched.
+bool lineMatches(Matchers& matchers, const FileSearch::Chunk& chunk, qint64 k, qint64 start, qint64 length,
+                 UnsearchedLines& unsearched)
 {
-    const char* data = chunk.lineData(k);
-    qint64 length = chunk.lineLength(k);
+    const char* data = chunk.data + start;
     if (!matchers.scan->trailing.isEmpty()) {
         length = endOfLast(data, length, matchers.scan->trailing);
         if (length < 0)
@@ -642,7 +642,8 @@ bool lineMatches(Matchers& matchers, const FileSearch::Chunk& chunk, qint64 k, U
     }
 }
 
-// Calls take(k, groups) for the lines of the chunk where a needle stands and the pattern matches.
+// Calls take(k, start, length, groups) for the lines of the chunk where a needle stands and the
+// pattern matches, start and length being the line's text in the chunk.
 template <typename Take>
 void forEachNeedleLine(Matchers& matchers, const FileSearch::Chunk& chunk, UnsearchedLines& unsearched,
                        Take&& take)
@@ -666,20 +667,23 @@ void forEachNeedleLine(Matchers& matchers, const FileSearch::Chunk& chunk, Unsea
         k = chunk.lineHolding(k, at);
         if (k >= count)
             break;
+        const qint64 start = chunk.lineStart(k);
+        const qint64 length = chunk.lineLength(k);
         if (scan.exact) {
-            matchers.groups[0] = size_t(at - chunk.lineStart(k));
+            matchers.groups[0] = size_t(at - start);
             matchers.groups[1] = matchers.groups[0] + size_t(scan.needles->needle(which).size());
-            take(k, matchers.groups.data());
-        } else if (lineMatches(matchers, chunk, k, unsearched)) {
-            take(k, matchers.line->ovector());
+            take(k, start, length, matchers.groups.data());
+        } else if (lineMatches(matchers, chunk, k, start, length, unsearched)) {
+            take(k, start, length, matchers.line->ovector());
         }
         ++k;
         position = chunk.lineStart(k);
     }
 }
 
-// Calls take(k, groups) for each line k of the chunk that the matchers match, in order, groups
-// being the match's byte offsets in the line: where a needle stands when the pattern has needles,
+// Calls take(k, start, length, groups) for each line k of the chunk that the matchers match, in
+// order, start and length being the line's text in the chunk and groups the match's byte offsets
+// in the line: where a needle stands when the pattern has needles,
 // else over the whole chunk at once where there is a chunk matcher (each candidate checked on its
 // own line), else line by line. A line the match fails on counts as not matched and goes to
 // unsearched.
@@ -725,27 +729,32 @@ void forEachMatchingLine(Matchers& matchers, const FileSearch::Chunk& chunk, Uns
         }
     } measure{matchers, choosing, cost};
     qint64 k = 0;
-    if (matchers.chunk && !holdsALongLine(chunk)) {
+    if (matchers.chunk && chunk.longestLine() <= kLongLine) {
+        Pcre2BytesMatcher& matcher = *matchers.chunk;
+        // Where a pattern matches most lines this loop runs once a line: the match data and the
+        // groups are reached without a call.
+        const size_t* ovector = matcher.ovector();
+        size_t* groups = matchers.groups.data();
+        const size_t groupValues = matchers.groups.size();
         const size_t size = size_t(chunk.size);
         size_t position = 0;
         try {
-            while (position < size && matchers.chunk->match(chunk.data, size, position)) {
-                k = chunk.lineHolding(k, qint64(matchers.chunk->matchStart()));
+            while (position < size && matcher.match(chunk.data, size, position)) {
+                k = chunk.lineHolding(k, qint64(ovector[0]));
                 if (k >= count)
                     return;
-                const qint64 lineStart = chunk.lineStart(k);
-                if (scan.chunkMatchIsLineMatch &&
-                    qint64(matchers.chunk->matchEnd()) <= lineStart + chunk.lineLength(k)) {
-                    const size_t* ovector = matchers.chunk->ovector();
-                    for (size_t g = 0; g < matchers.groups.size(); ++g)
-                        matchers.groups[g] =
-                            ovector[g] == PCRE2_UNSET ? PCRE2_UNSET : ovector[g] - size_t(lineStart);
-                    take(k, matchers.groups.data());
-                } else if (lineMatches(matchers, chunk, k, unsearched)) {
-                    take(k, matchers.line->ovector());
+                const qint64 start = chunk.lineStart(k);
+                const qint64 next = chunk.lineStart(k + 1);
+                const qint64 length = LineIndex::textBytes(chunk.data + start, qsizetype(next - start));
+                if (scan.chunkMatchIsLineMatch && qint64(ovector[1]) <= start + length) {
+                    for (size_t g = 0; g < groupValues; ++g)
+                        groups[g] = ovector[g] == PCRE2_UNSET ? PCRE2_UNSET : ovector[g] - size_t(start);
+                    take(k, start, length, groups);
+                } else if (lineMatches(matchers, chunk, k, start, length, unsearched)) {
+                    take(k, start, length, matchers.line->ovector());
                 }
                 ++k;
-                position = size_t(chunk.lineStart(k));
+                position = size_t(next);
             }
             return;
         } catch (const Pcre2MatchError&) {
@@ -753,9 +762,12 @@ void forEachMatchingLine(Matchers& matchers, const FileSearch::Chunk& chunk, Uns
             // lines that fail on their own from those that match or not.
         }
     }
-    for (; k < count; ++k)
-        if (lineMatches(matchers, chunk, k, unsearched))
-            take(k, matchers.line->ovector());
+    for (; k < count; ++k) {
+        const qint64 start = chunk.lineStart(k);
+        const qint64 length = chunk.lineLength(k);
+        if (lineMatches(matchers, chunk, k, start, length, unsearched))
+            take(k, start, length, matchers.line->ovector());
+    }
 }
 
 // The lines of one chunk that match one search, found without the window walk; safe on any thread.
@@ -764,10 +776,11 @@ void findHits(const FileSearch::Search& search, Matchers& matchers, const FileSe
               Found& out)
 {
     try {
-        forEachMatchingLine(matchers, chunk, out.unsearched, [&](qint64 line, const size_t* groups) {
-            out.hits.push_back({line, out.groups.size()});
-            out.groups.insert(out.groups.end(), groups, groups + 2 * search.groupCount);
-        });
+        forEachMatchingLine(matchers, chunk, out.unsearched,
+                            [&](qint64 line, qint64, qint64, const size_t* groups) {
+                                out.hits.push_back({line, out.groups.size()});
+                                out.groups.insert(out.groups.end(), groups, groups + 2 * search.groupCount);
+                            });
     } catch (const CancelledException&) {
         // The run stops before this chunk is handed over.
     }
@@ -789,7 +802,7 @@ void findWindowLines(const FileSearch::Search& search, SearchMatchers& matchers,
             return;
         }
         forEachMatchingLine(own, chunk, out.unsearched,
-                            [&](qint64 line, const size_t*) { lines.push_back(line); });
+                            [&](qint64 line, qint64, qint64, const size_t*) { lines.push_back(line); });
     };
     try {
         for (size_t n = 0; n < matchers.starts.size() && out.unsearched.isEmpty(); ++n) {
@@ -807,14 +820,16 @@ void findWindowLines(const FileSearch::Search& search, SearchMatchers& matchers,
 }
 
 // Keeps the lines a search without windows matched in a chunk, for the anchors whose pattern it is.
-void keepLines(const FileSearch::Search& search, const SearchMatchers& matchers, Found& found)
+void keepLines(const FileSearch::Search& search, const FileSearch::Chunk& chunk, Found& found)
 {
     found.linesValid = found.unsearched.isEmpty();
     if (!found.linesValid)
         return;
     if (!search.ordered() && search.replacement.isEmpty()) {
-        for (qsizetype i = 0; i < matchers.hits.size(); ++i)
-            found.matchedLines.push_back(matchers.hits.line(i));
+        // The matched hits went to the block whole.
+        if (found.block)
+            for (qsizetype i = 0; i < found.block->size(); ++i)
+                found.matchedLines.push_back(found.block->lineNumber(i) - chunk.firstLine);
         return;
     }
     for (const Found::Hit& hit : found.hits)
@@ -932,10 +947,13 @@ std::shared_ptr<const HitBlock> matchedBlock(const FileSearch::Search& search,
 {
     HitBlock::MatchedHits& hits = matchers.hits;
     hits.clear();
+    // The room of a chunk where every line is a hit, kept from chunk to chunk: no add grows it.
+    hits.reserve(chunk.lineCount());
     try {
-        forEachMatchingLine(matchers.pattern, chunk, found.unsearched, [&](qint64 k, const size_t* groups) {
-            hits.add(k, chunk.lineStart(k), chunk.lineLength(k), groups);
-        });
+        forEachMatchingLine(matchers.pattern, chunk, found.unsearched,
+                            [&](qint64 k, qint64 start, qint64 length, const size_t* groups) {
+                                hits.add(k, start, length, groups);
+                            });
     } catch (const CancelledException&) {
         // The run stops before this chunk is handed over.
         return nullptr;
@@ -1382,7 +1400,7 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                     if (search.records && found.block)
                         found.block->makeRecords(work.chunk.data, work.chunk.baseOffset, work.chunk.size);
                     if (search.feedsAnchors)
-                        keepLines(search, own[s], found);
+                        keepLines(search, work.chunk, found);
                     if (stats && stats->enabled)
                         stats->incRgxOps(lines);
                 }

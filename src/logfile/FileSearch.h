@@ -88,6 +88,8 @@ public:
         // The line that holds byte at, at line k or after it (count when at lies past the end).
         qint64 lineHolding(qint64 k, qint64 at) const;
         bool hasEveryStart() const { return !starts.empty(); }
+        // The longest line's bytes, line end included; known once every start is taken.
+        qint64 longestLine() const { return longest; }
         // Takes the start of every line; false when the file was written over since it was indexed.
         bool takeEveryStart() const;
         // Whether a line looked at no longer starts or ends at a line feed: the file was written
@@ -97,6 +99,7 @@ public:
 
     private:
         mutable std::vector<qint64> starts; // every line's start and the end, once taken
+        mutable qint64 longest = 0;
         struct Held
         {
             qint64 k = -2;

@@ -490,7 +490,7 @@ void HitBlock::notFitting(qint64 lineNumber)
     throw OutOfBoundsException(QStringLiteral("HitBlock -- line %1 does not fit the block").arg(lineNumber));
 }
 
-void HitBlock::addMatchedHits(const MatchedHits& hits)
+void HitBlock::addMatchedHits(MatchedHits& hits)
 {
     if (hits.isEmpty())
         return;
@@ -501,9 +501,17 @@ void HitBlock::addMatchedHits(const MatchedHits& hits)
         throw IllegalCastException(
             QStringLiteral("HitBlock -- a block whose records were made takes no hits"));
     if (mRecords.empty() && mGroups.empty()) {
-        // One allocation of the exact size each.
-        mRecords = hits.mRecords;
-        mGroups = hits.mGroups;
+        // Hits that fill most of their room (a pattern that matches most lines) are taken without a
+        // copy; others get one allocation of the exact size each.
+        const auto full = [](const auto& values) { return values.size() * 8 >= values.capacity() * 7; };
+        if (full(hits.mRecords) && full(hits.mGroups)) {
+            mRecords.swap(hits.mRecords);
+            mGroups.swap(hits.mGroups);
+        } else {
+            mRecords = hits.mRecords;
+            mGroups = hits.mGroups;
+        }
+        hits.clear();
         return;
     }
     const auto base = quint32(mGroups.size());
@@ -511,6 +519,7 @@ void HitBlock::addMatchedHits(const MatchedHits& hits)
     for (const Record& record : hits.mRecords)
         mRecords.push_back(Record{record.line, record.offset, record.length, record.info + base});
     mGroups.insert(mGroups.end(), hits.mGroups.begin(), hits.mGroups.end());
+    hits.clear();
 }
 
 void HitBlock::addMatched(qint64 lineNumber, qint64 offset, qint64 length, const size_t* offsets)

@@ -69,8 +69,9 @@ public:
     void take(const HitBlock& other);
     // Matched hits a scan gathers as it finds them, then adds at once (addMatchedHits).
     class MatchedHits;
-    // Adds the hits gathered, in their order; their group count must be the block's.
-    void addMatchedHits(const MatchedHits& hits);
+    // Adds the hits gathered, in their order; their group count must be the block's. The block may
+    // take their memory: hits is left empty, its room given up or kept.
+    void addMatchedHits(MatchedHits& hits);
     void reserve(qsizetype records, qsizetype groupValues)
     {
         mRecords.reserve(size_t(records));
@@ -296,6 +297,12 @@ public:
     {
         mRecords.clear();
         mGroups.clear();
+    }
+    void reserve(qsizetype hits)
+    {
+        // The room a block takes whole (addMatchedHits) when the hits fill it.
+        mRecords.reserve(size_t(hits));
+        mGroups.reserve(size_t(hits) * size_t(2 * mGroupCount));
     }
     void add(qint64 line, qint64 offset, qint64 length, const size_t* offsets)
     {

@@ -1020,6 +1020,39 @@ TEST(FileSearch, AnAnchorWhosePatternAnotherSearchHasTakesItsLinesAndKeepsItsWin
     EXPECT_TRUE(begins.errors[0].contains(QStringLiteral("line 6501"))) << qPrintable(begins.errors[0]);
 }
 
+TEST(FileSearch, AnAnchorTakesTheLinesOfASearchThatMatchesNearlyEveryLine)
+{
+    // The end pattern stands on most lines: the search of it hands its chunk's hits to the block
+    // whole, and the anchor still reads its lines from them.
+    QStringList lines;
+    for (int i = 0; i < 16000; ++i) {
+        QString line = QStringLiteral("line %1").arg(i);
+        if (i % 500 == 3)
+            line += QStringLiteral(" BEGIN");
+        if (i % 16 != 0 && i % 500 != 4)
+            line += QStringLiteral(" x");
+        if (i % 3 == 0)
+            line += QStringLiteral(" hit");
+        lines.append(line);
+    }
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("dense.log", lines.join(QLatin1Char('\n')).toUtf8() + '\n')));
+    WindowOracle oracle{{{"BEGIN", "x"}}, -1};
+    qint64 tried = 0;
+    const QList<qint64> expected = oracle.hits(lines, QStringLiteral("hit"), &tried);
+    TestTarget ends;
+    TestTarget windowed;
+    windowed.add(QStringLiteral("anchw"), QStringLiteral("BEGIN"), QStringLiteral("x"));
+    run(buffer, {&ends, &windowed}, {QStringLiteral("x"), QStringLiteral("hit")});
+    EXPECT_TRUE(windowed.errors.isEmpty());
+    EXPECT_EQ(windowed.lineNumbers(), expected);
+    QList<qint64> endLines;
+    for (qint64 k = 0; k < lines.size(); ++k)
+        if (lines[k].contains(QLatin1Char('x')))
+            endLines.append(k);
+    EXPECT_EQ(ends.lineNumbers(), endLines);
+}
+
 TEST(FileSearch, AMatchFailureInsideAWindowStopsTheSearchOneOutsideIsNeverTried)
 {
     TestFiles files;

@@ -295,10 +295,14 @@ TEST(HitBlock, HitsAddedAtOnceReadAsTheSameHitsAddedOneByOne)
         groupsOf(line, offsets);
         oneByOne.addMatched(line, index->lineStart(line), lengthOf(line), offsets.data());
     }
-    // All at once into an empty block, and the last four after two added one by one.
-    for (const size_t alone : {size_t(0), size_t(2)}) {
+    // All at once into an empty block, and the last four after two added one by one; gathered in
+    // room of their exact size (which the block takes whole) or grown as they came.
+    for (const auto& [alone, reserved] : {std::pair{size_t(0), false}, std::pair{size_t(2), false},
+                                          std::pair{size_t(0), true}, std::pair{size_t(2), true}}) {
         HitBlock block(index, kFirst, base, kGroups, regex);
         HitBlock::MatchedHits gathered(kGroups);
+        if (reserved)
+            gathered.reserve(qsizetype(lines.size() - alone));
         for (size_t i = 0; i < lines.size(); ++i) {
             groupsOf(lines[i], offsets);
             if (i < alone)
@@ -308,6 +312,7 @@ TEST(HitBlock, HitsAddedAtOnceReadAsTheSameHitsAddedOneByOne)
                              offsets.data());
         }
         block.addMatchedHits(gathered);
+        EXPECT_TRUE(gathered.isEmpty());
         ASSERT_EQ(block.size(), oneByOne.size()) << alone;
         for (qsizetype k = 0; k < block.size(); ++k) {
             const auto hit = block.hit(k);
