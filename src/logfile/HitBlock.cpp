@@ -508,8 +508,10 @@ void HitBlock::addMatchedHits(MatchedHits& hits)
             mRecords.swap(hits.mRecords);
             mGroups.swap(hits.mGroups);
         } else {
-            mRecords = hits.mRecords;
-            mGroups = hits.mGroups;
+            reserveMapped(mRecords, hits.mRecords.size());
+            mRecords.assign(hits.mRecords.begin(), hits.mRecords.end());
+            reserveMapped(mGroups, hits.mGroups.size());
+            mGroups.assign(hits.mGroups.begin(), hits.mGroups.end());
         }
         hits.clear();
         return;

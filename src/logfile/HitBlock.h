@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logfile/SearchDescriptor.h"
+#include "platform/Prefault.h"
 
 #include <QString>
 #include <atomic>
@@ -74,8 +75,8 @@ public:
     void addMatchedHits(MatchedHits& hits);
     void reserve(qsizetype records, qsizetype groupValues)
     {
-        mRecords.reserve(size_t(records));
-        mGroups.reserve(size_t(groupValues));
+        reserveMapped(mRecords, size_t(records));
+        reserveMapped(mGroups, size_t(groupValues));
     }
     // Drops the room the adds left; call once the block is complete.
     void squeeze();
@@ -218,6 +219,15 @@ private:
         quint32 info;   // kind in the top two bits, index into mGroups below
     };
     static constexpr quint32 kIndexBits = 30;
+    // Room for count values, which are about to be written: mapped at once, not a page fault at a
+    // time.
+    template <typename Values> static void reserveMapped(Values& values, size_t count)
+    {
+        if (values.capacity() >= count)
+            return;
+        values.reserve(count);
+        prefaultForWriting(values.data(), values.capacity() * sizeof(typename Values::value_type));
+    }
     static constexpr quint32 kUnset = 0xFFFFFFFFu;
 
     // The kept records of file hits, kRunHits to a run.
@@ -301,8 +311,8 @@ public:
     void reserve(qsizetype hits)
     {
         // The room a block takes whole (addMatchedHits) when the hits fill it.
-        mRecords.reserve(size_t(hits));
-        mGroups.reserve(size_t(hits) * size_t(2 * mGroupCount));
+        HitBlock::reserveMapped(mRecords, size_t(hits));
+        HitBlock::reserveMapped(mGroups, size_t(hits) * size_t(2 * mGroupCount));
     }
     void add(qint64 line, qint64 offset, qint64 length, const size_t* offsets)
     {
