@@ -736,15 +736,19 @@ void forEachMatchingLine(Matchers& matchers, const FileSearch::Chunk& chunk, Uns
         const size_t* ovector = matcher.ovector();
         size_t* groups = matchers.groups.data();
         const size_t groupValues = matchers.groups.size();
+        const qint64* starts = chunk.everyStart();
         const size_t size = size_t(chunk.size);
         size_t position = 0;
         try {
             while (position < size && matcher.match(chunk.data, size, position)) {
-                k = chunk.lineHolding(k, qint64(ovector[0]));
+                // Most often the match lies on the line the search went on from.
+                const qint64 at = qint64(ovector[0]);
+                if (at >= starts[k + 1])
+                    k = chunk.lineHolding(k, at);
                 if (k >= count)
                     return;
-                const qint64 start = chunk.lineStart(k);
-                const qint64 next = chunk.lineStart(k + 1);
+                const qint64 start = starts[k];
+                const qint64 next = starts[k + 1];
                 const qint64 length = LineIndex::textBytes(chunk.data + start, qsizetype(next - start));
                 if (scan.chunkMatchIsLineMatch && qint64(ovector[1]) <= start + length) {
                     for (size_t g = 0; g < groupValues; ++g)

@@ -88,6 +88,8 @@ public:
         // The line that holds byte at, at line k or after it (count when at lies past the end).
         qint64 lineHolding(qint64 k, qint64 at) const;
         bool hasEveryStart() const { return !starts.empty(); }
+        // Every line's start and the end, once taken: everyStart()[k] is lineStart(k).
+        const qint64* everyStart() const { return starts.data(); }
         // The longest line's bytes, line end included; known once every start is taken.
         qint64 longestLine() const { return longest; }
         // Takes the start of every line; false when the file was written over since it was indexed.
