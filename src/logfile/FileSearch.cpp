@@ -1357,9 +1357,12 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
         // hand-over, the extra lines and the window walks follow in line order on this thread.
         parallelFor(workers, workers, [&](qint64, qint64, int worker) {
             std::vector<SearchMatchers>& own = matchers[size_t(worker)];
-            if (own.empty())
-                for (const auto& search : mSearches)
+            if (own.empty()) {
+                for (const auto& search : mSearches) {
                     own.push_back(search->makeWorkerMatchers());
+                    own.back().hits.setMappedAtOnce(workers == 1);
+                }
+            }
             for (qint64 c = nextChunk++; c < chunksInWave; c = nextChunk++) {
                 ChunkWork& work = wave[size_t(c)];
                 for (Found& found : work.found)

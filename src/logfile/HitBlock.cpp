@@ -508,9 +508,9 @@ void HitBlock::addMatchedHits(MatchedHits& hits)
             mRecords.swap(hits.mRecords);
             mGroups.swap(hits.mGroups);
         } else {
-            reserveMapped(mRecords, hits.mRecords.size());
+            reserveRoom(mRecords, hits.mRecords.size(), hits.mappedAtOnce());
             mRecords.assign(hits.mRecords.begin(), hits.mRecords.end());
-            reserveMapped(mGroups, hits.mGroups.size());
+            reserveRoom(mGroups, hits.mGroups.size(), hits.mappedAtOnce());
             mGroups.assign(hits.mGroups.begin(), hits.mGroups.end());
         }
         hits.clear();

@@ -75,8 +75,8 @@ public:
     void addMatchedHits(MatchedHits& hits);
     void reserve(qsizetype records, qsizetype groupValues)
     {
-        reserveMapped(mRecords, size_t(records));
-        reserveMapped(mGroups, size_t(groupValues));
+        mRecords.reserve(size_t(records));
+        mGroups.reserve(size_t(groupValues));
     }
     // Drops the room the adds left; call once the block is complete.
     void squeeze();
@@ -219,14 +219,15 @@ private:
         quint32 info;   // kind in the top two bits, index into mGroups below
     };
     static constexpr quint32 kIndexBits = 30;
-    // Room for count values, which are about to be written: mapped at once, not a page fault at a
-    // time.
-    template <typename Values> static void reserveMapped(Values& values, size_t count)
+    // Room for count values, which are about to be written; mapped at once, not a page fault at a
+    // time, when mapped is set.
+    template <typename Values> static void reserveRoom(Values& values, size_t count, bool mapped)
     {
         if (values.capacity() >= count)
             return;
         values.reserve(count);
-        prefaultForWriting(values.data(), values.capacity() * sizeof(typename Values::value_type));
+        if (mapped)
+            prefaultForWriting(values.data(), values.capacity() * sizeof(typename Values::value_type));
     }
     static constexpr quint32 kUnset = 0xFFFFFFFFu;
 
@@ -308,11 +309,16 @@ public:
         mRecords.clear();
         mGroups.clear();
     }
+    // Whether room is mapped at once (prefaultForWriting): for a scan on one thread. Where several
+    // scan at once, the call holds the process's lock on its mappings, and their page faults, which
+    // would have run side by side, wait for it.
+    void setMappedAtOnce(bool mapped) { mMappedAtOnce = mapped; }
+    bool mappedAtOnce() const { return mMappedAtOnce; }
     void reserve(qsizetype hits)
     {
         // The room a block takes whole (addMatchedHits) when the hits fill it.
-        HitBlock::reserveMapped(mRecords, size_t(hits));
-        HitBlock::reserveMapped(mGroups, size_t(hits) * size_t(2 * mGroupCount));
+        HitBlock::reserveRoom(mRecords, size_t(hits), mMappedAtOnce);
+        HitBlock::reserveRoom(mGroups, size_t(hits) * size_t(2 * mGroupCount), mMappedAtOnce);
     }
     void add(qint64 line, qint64 offset, qint64 length, const size_t* offsets)
     {
@@ -327,6 +333,7 @@ public:
 private:
     friend class HitBlock;
     int mGroupCount;
+    bool mMappedAtOnce = false;
     std::vector<Record> mRecords;
     std::vector<quint32> mGroups;
 };
