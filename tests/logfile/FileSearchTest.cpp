@@ -861,6 +861,16 @@ TEST(FileSearch, RareHitsOfManyChunksShareABlock)
 
 namespace {
 
+// The numbers of the lines that hold text.
+QList<qint64> linesHolding(const QStringList& lines, const QString& text)
+{
+    QList<qint64> holding;
+    for (qint64 k = 0; k < lines.size(); ++k)
+        if (lines[k].contains(text))
+            holding.append(k);
+    return holding;
+}
+
 // The window walk as the rules read, line by line: each anchor node opens at a line holding its
 // start text and closes at one holding its end text (an empty end never closes), evaluated once
 // per line in node order; the last anchor node decides whether the line is searched; the extra
@@ -1011,11 +1021,7 @@ TEST(FileSearch, AnAnchorWhosePatternAnotherSearchHasTakesItsLinesAndKeepsItsWin
     ASSERT_EQ(windowed.errors.size(), 1);
     EXPECT_TRUE(windowed.errors[0].contains(QStringLiteral("line 6501"))) << qPrintable(windowed.errors[0]);
     EXPECT_EQ(windowed.lineNumbers(), expected);
-    QList<qint64> endLines;
-    for (qint64 k = 0; k < lines.size(); ++k)
-        if (lines[k].contains(QStringLiteral("END")))
-            endLines.append(k);
-    EXPECT_EQ(ends.lineNumbers(), endLines);
+    EXPECT_EQ(ends.lineNumbers(), linesHolding(lines, QStringLiteral("END")));
     ASSERT_EQ(begins.errors.size(), 1);
     EXPECT_TRUE(begins.errors[0].contains(QStringLiteral("line 6501"))) << qPrintable(begins.errors[0]);
 }
@@ -1046,11 +1052,7 @@ TEST(FileSearch, AnAnchorTakesTheLinesOfASearchThatMatchesNearlyEveryLine)
     run(buffer, {&ends, &windowed}, {QStringLiteral("x"), QStringLiteral("hit")});
     EXPECT_TRUE(windowed.errors.isEmpty());
     EXPECT_EQ(windowed.lineNumbers(), expected);
-    QList<qint64> endLines;
-    for (qint64 k = 0; k < lines.size(); ++k)
-        if (lines[k].contains(QLatin1Char('x')))
-            endLines.append(k);
-    EXPECT_EQ(ends.lineNumbers(), endLines);
+    EXPECT_EQ(ends.lineNumbers(), linesHolding(lines, QStringLiteral("x")));
 }
 
 TEST(FileSearch, AMatchFailureInsideAWindowStopsTheSearchOneOutsideIsNeverTried)
