@@ -683,10 +683,9 @@ void forEachNeedleLine(Matchers& matchers, const FileSearch::Chunk& chunk, Unsea
 
 // Calls take(k, start, length, groups) for each line k of the chunk that the matchers match, in
 // order, start and length being the line's text in the chunk and groups the match's byte offsets
-// in the line: where a needle stands when the pattern has needles,
-// else over the whole chunk at once where there is a chunk matcher (each candidate checked on its
-// own line), else line by line. A line the match fails on counts as not matched and goes to
-// unsearched.
+// in the line: where a needle stands when the pattern has needles, else over the whole chunk at
+// once where there is a chunk matcher (each candidate checked on its own line), else line by line.
+// A line the match fails on counts as not matched and goes to unsearched.
 template <typename Take>
 void forEachMatchingLine(Matchers& matchers, const FileSearch::Chunk& chunk, UnsearchedLines& unsearched,
                          Take&& take)
