@@ -699,9 +699,9 @@ void forEachMatchingLine(Matchers& matchers, const FileSearch::Chunk& chunk, Uns
         forEachNeedleLine(matchers, chunk, unsearched, take);
         return;
     }
-    // Both ways below look at every line, or at lines found by a search of their starts; taken
-    // before the clock starts, the two ways are weighed on their matching alone.
-    chunk.takeEveryStart();
+    // Each way below takes what it needs of the lines' starts on the clock, so that the two are
+    // weighed on all they cost: the needles only where their candidates stand close together, the
+    // chunk and the line by line walks every one.
     using Clock = std::chrono::steady_clock;
     const Clock::time_point began = Clock::now();
     const auto cost = [&] {
@@ -716,6 +716,7 @@ void forEachMatchingLine(Matchers& matchers, const FileSearch::Chunk& chunk, Uns
         matchers.needlesCost = cost();
         return;
     }
+    chunk.takeEveryStart();
     struct Measure
     {
         Matchers& matchers;
