@@ -7,6 +7,7 @@
 #include "platform/Pcre2Bytes.h"
 #include "platform/Pcre2Regex.h"
 #include "platform/RequiredLiterals.h"
+#include "platform/TextBuffers.h"
 #include "platform/UnsearchedLines.h"
 
 #include <QRegularExpression>
@@ -43,10 +44,18 @@ struct PatternScan
     // gives on its own: PCRE2 tries the same starts in the same order and a path that needs the
     // next line fails or ends past the line.
     bool chunkMatchIsLineMatch = false;
-    // The literal text the pattern ends with, where every match ends with it and nothing in the
-    // pattern looks past the match: a line is matched only up to the end of its last one, since no
-    // match ends later and no path that reads on can succeed.
-    QByteArray trailing;
+    // Literal runs every match holds, each with the most bytes a match goes on past it, where
+    // nothing in the pattern looks past the match: a line is matched only up to the nearest bound
+    // they give (a run's last place in it plus what may follow), since no match ends later and no
+    // path that reads on can succeed; a line without one of the runs does not match. rare: the byte
+    // of the run looked for first, the one least often in the file.
+    struct Ending
+    {
+        QByteArray text;
+        qint64 after = 0;
+        qsizetype rare = 0;
+    };
+    std::vector<Ending> endings;
     int groupCount = 1;
 
     // chunked: whether the pattern may be matched over a chunk at all (a window walk matches line
@@ -65,26 +74,22 @@ struct PatternScan
             scan.needles =
                 std::make_shared<const LiteralScan>(prefilter->needles, prefilter->caseless, sample);
             scan.exact = prefilter->exact;
-            if (!scan.exact)
-                scan.trailing = trailingLiteral(pattern);
+        }
+        if (!scan.exact) {
+            for (const RequiredLiterals::Ending& ending : RequiredLiterals::endings(pattern)) {
+                Ending taken{ending.text, ending.after, 0};
+                qsizetype fewest = -1;
+                for (qsizetype b = 0; b < taken.text.size(); ++b) {
+                    const qsizetype seen = sample.count(taken.text[b]);
+                    if (fewest < 0 || seen < fewest) {
+                        fewest = seen;
+                        taken.rare = b;
+                    }
+                }
+                scan.endings.push_back(std::move(taken));
+            }
         }
         return scan;
-    }
-
-    static QByteArray trailingLiteral(const QString& pattern)
-    {
-        // No top-level bar, option, lookaround, verb or assertion of the subject's end; and the last
-        // run every match holds is the pattern's own last characters, none of them special.
-        static const QRegularExpression looksOn(QStringLiteral(R"(\(\?|\(\*|\$|\\[zZGKbB])"));
-        if (pattern.contains(looksOn) || !RequiredLiterals::prefilter(pattern, 1))
-            return {};
-        const QStringList runs = RequiredLiterals::of(pattern);
-        if (runs.isEmpty() || !RequiredLiterals::isPlainText(runs.back()) || !pattern.endsWith(runs.back()))
-            return {};
-        const qsizetype before = pattern.size() - runs.back().size() - 1;
-        if (before >= 0 && pattern[before] == QLatin1Char('\\'))
-            return {};
-        return runs.back().toUtf8();
     }
 };
 
@@ -606,19 +611,22 @@ namespace {
 // minutes with no look at Cancel. A line this long is matched on its own.
 constexpr qint64 kLongLine = 16 * 1024;
 
-// The end of the last place a text stands in [data, data + length), or -1.
-qint64 endOfLast(const char* data, qint64 length, const QByteArray& text)
+// The end of the last place a text stands in [data, data + length), or -1; looked for by its byte
+// at rare.
+qint64 endOfLast(const char* data, qint64 length, const QByteArray& text, qsizetype rare)
 {
     const qint64 n = text.size();
-    const char last = text.back();
-    for (qint64 end = length; end >= n;) {
-        const void* at = memrchr(data + n - 1, last, size_t(end - n + 1));
+    const char byte = text[rare];
+    // A place that begins at b has that byte at b + rare, b from 0 to length - n.
+    for (qint64 limit = length - n + rare + 1; limit > rare;) {
+        const void* at = memrchr(data + rare, byte, size_t(limit - rare));
         if (!at)
             return -1;
-        end = static_cast<const char*>(at) - data + 1;
-        if (std::memcmp(data + end - n, text.constData(), size_t(n)) == 0)
-            return end;
-        --end;
+        const qint64 found = static_cast<const char*>(at) - data;
+        const qint64 begin = found - rare;
+        if (n == 1 || std::memcmp(data + begin, text.constData(), size_t(n)) == 0)
+            return begin + n;
+        limit = found;
     }
     return -1;
 }
@@ -629,13 +637,17 @@ bool lineMatches(Matchers& matchers, const FileSearch::Chunk& chunk, qint64 k, q
                  UnsearchedLines& unsearched)
 {
     const char* data = chunk.data + start;
-    if (!matchers.scan->trailing.isEmpty()) {
-        length = endOfLast(data, length, matchers.scan->trailing);
-        if (length < 0)
+    qint64 bound = length;
+    for (const PatternScan::Ending& ending : matchers.scan->endings) {
+        const qint64 end = endOfLast(data, length, ending.text, ending.rare);
+        if (end < 0)
             return false;
+        bound = std::min(bound, end + ending.after);
     }
+    length = bound;
     try {
-        return matchers.line->match(data, size_t(length));
+        // Reading the line for bytes beyond ASCII costs less than the ASCII form's match gains.
+        return matchers.line->match(data, size_t(length), 0, 0, TextBuffers::isAscii(data, length));
     } catch (const Pcre2MatchError& e) {
         unsearched.add(chunk.firstLine + k, e.message());
         return false;

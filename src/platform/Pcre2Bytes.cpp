@@ -85,6 +85,31 @@ QByteArray withNegatedTypesInClasses(const QByteArray& pattern)
     return changed ? out : QByteArray();
 }
 
+// The pattern without UTF-8, where that means the same on ASCII subjects: its text is ASCII (a
+// character beyond it would be its bytes one by one), names no verb such as (*UTF), and compiles
+// (\x{100} and up, \N{U+...} do not); and with the same groups, and JIT code.
+pcre2_code_8* asciiForm(const QByteArray& bytes, uint32_t options, int captures)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return nullptr;
+    if (bytes.contains("(*"))
+        return nullptr;
+    int errorCode = 0;
+    PCRE2_SIZE errorOffset = 0;
+    pcre2_code_8* code =
+        compileBytes(bytes, options & ~(PCRE2_UTF | PCRE2_MATCH_INVALID_UTF), errorCode, errorOffset);
+    if (!code)
+        return nullptr;
+    uint32_t count = 0;
+    pcre2_pattern_info_8(code, PCRE2_INFO_CAPTURECOUNT, &count);
+    if (int(count) != captures || pcre2_jit_compile_8(code, PCRE2_JIT_COMPLETE) != 0) {
+        pcre2_code_free_8(code);
+        return nullptr;
+    }
+    return code;
+}
+
 } // namespace
 
 std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, uint32_t extraOptions, bool jit)
@@ -108,14 +133,20 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
             pcre2_code_8* jitCode = compileBytes(rewritten, options, errorCode, errorOffset);
             if (jitCode && pcre2_jit_compile_8(jitCode, PCRE2_JIT_COMPLETE) == 0) {
                 pcre2_code_free_8(code);
-                return std::shared_ptr<const Pcre2Bytes>(new Pcre2Bytes(pattern, jitCode, true));
+                std::shared_ptr<Pcre2Bytes> compiled(new Pcre2Bytes(pattern, jitCode, true));
+                compiled->mAsciiCode = asciiForm(bytes, options, compiled->captureCount());
+                return compiled;
             }
             pcre2_code_free_8(jitCode);
             jit = false;
         }
     }
     const bool jitted = jit && pcre2_jit_compile_8(code, PCRE2_JIT_COMPLETE) == 0;
-    return std::shared_ptr<const Pcre2Bytes>(new Pcre2Bytes(pattern, code, jitted));
+    std::shared_ptr<Pcre2Bytes> compiled(new Pcre2Bytes(pattern, code, jitted));
+    // Without the JIT both forms run in the interpreter, which gains little from it.
+    if (jitted && (options & PCRE2_LITERAL) == 0)
+        compiled->mAsciiCode = asciiForm(bytes, options, compiled->captureCount());
+    return compiled;
 }
 
 Pcre2Bytes::Pcre2Bytes(QString pattern, pcre2_code_8* code, bool jit)
@@ -133,6 +164,7 @@ int Pcre2Bytes::captureCount() const
 
 Pcre2Bytes::~Pcre2Bytes()
 {
+    pcre2_code_free_8(mAsciiCode);
     pcre2_code_free_8(mCode);
 }
 
@@ -156,25 +188,29 @@ Pcre2BytesMatcher::~Pcre2BytesMatcher()
     pcre2_match_data_free_8(mData);
 }
 
-int Pcre2BytesMatcher::matchOnce(const char* subject, size_t length, size_t startOffset, uint32_t options)
+int Pcre2BytesMatcher::matchOnce(pcre2_code_8* code, const char* subject, size_t length, size_t startOffset,
+                                 uint32_t options)
 {
     const auto* units = reinterpret_cast<PCRE2_SPTR8>(subject);
     return mRegex->isJitCompiled()
-               ? pcre2_jit_match_8(mRegex->code(), units, length, startOffset, options, mData, mContext)
-               : pcre2_match_8(mRegex->code(), units, length, startOffset, options, mData, mContext);
+               ? pcre2_jit_match_8(code, units, length, startOffset, options, mData, mContext)
+               : pcre2_match_8(code, units, length, startOffset, options, mData, mContext);
 }
 
-bool Pcre2BytesMatcher::match(const char* subject, size_t length, size_t startOffset, uint32_t options)
+bool Pcre2BytesMatcher::match(const char* subject, size_t length, size_t startOffset, uint32_t options,
+                              bool ascii)
 {
+    pcre2_code_8* code = ascii && mRegex->asciiCode() ? mRegex->asciiCode() : mRegex->code();
     if (startOffset > length)
         return false;
-    const int rc = MatchRuns::cuts(mStop, mRegex->splitsStarts(), qint64(length - startOffset), 1)
-                       ? MatchRuns::match(
-                             qint64(length), qint64(startOffset), 1, mStop,
-                             [&](qint64 k) { return isContinuationByte(subject[k]); },
-                             [&](PCRE2_SIZE limit) { pcre2_set_offset_limit_8(mContext, limit); },
-                             [&](qint64 from) { return matchOnce(subject, length, size_t(from), options); })
-                       : matchOnce(subject, length, startOffset, options);
+    const int rc =
+        MatchRuns::cuts(mStop, mRegex->splitsStarts(), qint64(length - startOffset), 1)
+            ? MatchRuns::match(
+                  qint64(length), qint64(startOffset), 1, mStop,
+                  [&](qint64 k) { return isContinuationByte(subject[k]); },
+                  [&](PCRE2_SIZE limit) { pcre2_set_offset_limit_8(mContext, limit); },
+                  [&](qint64 from) { return matchOnce(code, subject, length, size_t(from), options); })
+            : matchOnce(code, subject, length, startOffset, options);
     if (rc >= 0)
         return true;
     if (rc == PCRE2_ERROR_NOMATCH)

@@ -33,12 +33,17 @@ public:
     bool splitsStarts() const { return mSplitsStarts; }
     // Capturing groups of the pattern, the whole match not counted.
     int captureCount() const;
+    // The pattern compiled for bytes that are all ASCII, where it is ASCII itself: on such a subject
+    // it matches just as the UTF-8 one does, and its JIT code steps over a byte at a time rather
+    // than decoding each character. Null when there is none.
+    pcre2_code_8* asciiCode() const { return mAsciiCode; }
 
 private:
     Pcre2Bytes(QString pattern, pcre2_code_8* code, bool jit);
 
     QString mPattern;
     pcre2_code_8* mCode;
+    pcre2_code_8* mAsciiCode = nullptr;
     bool mJit;
     bool mSplitsStarts;
 };
@@ -59,8 +64,10 @@ public:
     void setStop(std::function<bool()> stop) { mStop = std::move(stop); }
 
     // True on a match, false when there is none; a match error (match limit, JIT stack...) throws
-    // Pcre2MatchError and is never read as "no match".
-    bool match(const char* subject, size_t length, size_t startOffset = 0, uint32_t options = 0);
+    // Pcre2MatchError and is never read as "no match". ascii: the subject holds ASCII alone, so the
+    // pattern's ASCII form may run.
+    bool match(const char* subject, size_t length, size_t startOffset = 0, uint32_t options = 0,
+               bool ascii = false);
     // Byte offsets of the whole match, valid after a successful match.
     size_t matchStart() const { return mOvector[0]; }
     size_t matchEnd() const { return mOvector[1]; }
@@ -68,7 +75,8 @@ public:
     const size_t* ovector() const { return mOvector; }
 
 private:
-    int matchOnce(const char* subject, size_t length, size_t startOffset, uint32_t options);
+    int matchOnce(pcre2_code_8* code, const char* subject, size_t length, size_t startOffset,
+                  uint32_t options);
 
     std::shared_ptr<const Pcre2Bytes> mRegex;
     std::function<bool()> mStop;

@@ -1,5 +1,10 @@
 #include "platform/RequiredLiterals.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 bool isAsciiAlnum(QChar c)
@@ -346,7 +351,350 @@ bool isAscii(const QString& text)
     return true;
 }
 
+// Reads the top level of a pattern as a row of atoms, each with the most bytes of UTF-8 it can
+// match (without UCP \d, \w and \s match ASCII alone), to tell how far past a literal run a match
+// can end.
+class EndingReader
+{
+public:
+    explicit EndingReader(const QString& pattern) : p(pattern) {}
+
+    static constexpr qint64 kUnbounded = -1;
+
+    struct Atom
+    {
+        QString literal; // a plain character standing once; empty for any other atom
+        qint64 most = 0; // kUnbounded when a repeat or a reference has no bound
+    };
+
+    // False when the pattern is beyond this reading.
+    bool read()
+    {
+        while (i < p.size()) {
+            if (p[i] == QLatin1Char('|') || p[i] == QLatin1Char(')'))
+                return false;
+            Atom atom;
+            if (!readAtom(atom))
+                return false;
+            qint64 times = 1;
+            bool repeated = false;
+            if (!readQuantifier(times, repeated))
+                return false;
+            if (repeated) {
+                atom.literal.clear();
+                atom.most = product(atom.most, times);
+            }
+            atoms.push_back(atom);
+        }
+        return true;
+    }
+
+    std::vector<Atom> atoms;
+
+private:
+    static qint64 product(qint64 most, qint64 times)
+    {
+        if (most == 0 || times == 0)
+            return 0;
+        if (most == kUnbounded || times == kUnbounded)
+            return kUnbounded;
+        // Past this a cut of the line gains nothing.
+        constexpr qint64 kMost = 1 << 20;
+        return most > kMost / times ? kUnbounded : most * times;
+    }
+
+    // The most bytes a group's alternatives match, i at the character after its '('.
+    bool readGroup(qint64& most)
+    {
+        most = 0;
+        qint64 sequence = 0;
+        while (i < p.size()) {
+            const QChar c = p[i];
+            if (c == QLatin1Char('|') || c == QLatin1Char(')')) {
+                most = (most == kUnbounded || sequence == kUnbounded) ? kUnbounded : std::max(most, sequence);
+                sequence = 0;
+                ++i;
+                if (c == QLatin1Char(')'))
+                    return true;
+                continue;
+            }
+            Atom atom;
+            if (!readAtom(atom))
+                return false;
+            qint64 times = 1;
+            bool repeated = false;
+            if (!readQuantifier(times, repeated))
+                return false;
+            const qint64 bytes = product(atom.most, times);
+            sequence = (sequence == kUnbounded || bytes == kUnbounded) ? kUnbounded : sequence + bytes;
+        }
+        return false;
+    }
+
+    bool readAtom(Atom& atom)
+    {
+        const QChar c = p[i];
+        switch (c.unicode()) {
+        case '(':
+            if (i + 1 < p.size() && (p[i + 1] == QLatin1Char('?') || p[i + 1] == QLatin1Char('*')))
+                return false;
+            ++i;
+            return readGroup(atom.most);
+        case '[':
+            atom.most = 4;
+            return skipClass();
+        case '.':
+            atom.most = 4;
+            ++i;
+            return true;
+        case '^':
+            ++i;
+            return true;
+        case '$':
+        case '|':
+        case ')':
+        case '?':
+        case '*':
+        case '+':
+            return false;
+        case '{': {
+            qint64 least = 0;
+            qint64 last = 0;
+            if (quantifierEnd(least, last) >= 0 || (i + 1 < p.size() && p[i + 1] == QLatin1Char(',')))
+                return false; // a quantifier with nothing to repeat, or {,m}, a quantifier in later PCRE2
+            break;
+        }
+        case '\\':
+            return readEscape(atom);
+        default:
+            break;
+        }
+        // A character that stands for itself.
+        const qsizetype length =
+            (c.isHighSurrogate() && i + 1 < p.size() && p[i + 1].isLowSurrogate()) ? 2 : 1;
+        atom.literal = p.mid(i, length);
+        atom.most = atom.literal.toUtf8().size();
+        i += length;
+        return true;
+    }
+
+    bool readEscape(Atom& atom)
+    {
+        if (i + 1 >= p.size())
+            return false;
+        const QChar d = p[i + 1];
+        i += 2;
+        if (!isAsciiAlnum(d)) {
+            atom.literal = d;
+            atom.most = QString(d).toUtf8().size();
+            return !d.isSurrogate();
+        }
+        switch (d.unicode()) {
+        case 'd':
+        case 'w':
+        case 's':
+        case 'C':
+        case 't':
+        case 'n':
+        case 'r':
+        case 'f':
+        case 'e':
+        case 'a':
+            atom.most = 1;
+            return true;
+        case 'c':
+            atom.most = 1;
+            ++i;
+            return true;
+        case 'A':
+            return true;
+        case 'D':
+        case 'W':
+        case 'S':
+        case 'N':
+        case 'h':
+        case 'H':
+        case 'v':
+        case 'V':
+        case 'R':
+            atom.most = 4;
+            return !(d == QLatin1Char('N') && i < p.size() && p[i] == QLatin1Char('{'));
+        case 'p':
+        case 'P':
+            atom.most = 4;
+            if (i < p.size() && p[i] != QLatin1Char('{')) {
+                ++i;
+                return true;
+            }
+            return skipBraces();
+        case 'x':
+            atom.most = 4;
+            if (i < p.size() && p[i] == QLatin1Char('{'))
+                return skipBraces();
+            for (int n = 0; n < 2 && i < p.size() && isHex(p[i]); ++n)
+                ++i;
+            return true;
+        case 'o':
+            atom.most = 4;
+            return skipBraces();
+        case '0':
+            atom.most = 4;
+            for (int n = 0; n < 2 && i < p.size() && p[i] >= QLatin1Char('0') && p[i] <= QLatin1Char('7');
+                 ++n)
+                ++i;
+            return true;
+        default:
+            // References (\1, \g, \k) match what their group took; other letters are no escape
+            // this reading knows.
+            return false;
+        }
+    }
+
+    // {n}, {n,} or {n,m} at i: the index after it, its least and most counts (most kUnbounded for
+    // {n,}); -1 when it is none.
+    qsizetype quantifierEnd(qint64& least, qint64& most) const
+    {
+        qsizetype k = i + 1;
+        const qsizetype digits = k;
+        while (k < p.size() && p[k].isDigit() && p[k].unicode() < 128)
+            ++k;
+        if (k == digits || k - digits > 6)
+            return -1;
+        least = p.mid(digits, k - digits).toLongLong();
+        most = least;
+        if (k < p.size() && p[k] == QLatin1Char(',')) {
+            ++k;
+            const qsizetype upper = k;
+            while (k < p.size() && p[k].isDigit() && p[k].unicode() < 128)
+                ++k;
+            if (k - upper > 6)
+                return -1;
+            most = k == upper ? kUnbounded : p.mid(upper, k - upper).toLongLong();
+        }
+        if (k >= p.size() || p[k] != QLatin1Char('}'))
+            return -1;
+        return k + 1;
+    }
+
+    // The most times the quantifier at i repeats its atom: 1 when there is none.
+    bool readQuantifier(qint64& times, bool& repeated)
+    {
+        times = 1;
+        repeated = false;
+        if (i >= p.size())
+            return true;
+        const QChar c = p[i];
+        if (c == QLatin1Char('?')) {
+            ++i;
+        } else if (c == QLatin1Char('*') || c == QLatin1Char('+')) {
+            times = kUnbounded;
+            ++i;
+        } else if (c == QLatin1Char('{')) {
+            qint64 least = 0;
+            const qsizetype end = quantifierEnd(least, times);
+            if (end < 0) {
+                times = 1;
+                return !(i + 1 < p.size() && p[i + 1] == QLatin1Char(','));
+            }
+            i = end;
+        } else {
+            return true;
+        }
+        repeated = true;
+        // A lazy or possessive repeat goes no farther.
+        if (i < p.size() && (p[i] == QLatin1Char('?') || p[i] == QLatin1Char('+')))
+            ++i;
+        return i >= p.size() || (p[i] != QLatin1Char('?') && p[i] != QLatin1Char('*') &&
+                                 p[i] != QLatin1Char('+') && !(p[i] == QLatin1Char('{') && isRepeat()));
+    }
+
+    bool isRepeat() const
+    {
+        qint64 least = 0;
+        qint64 most = 0;
+        return quantifierEnd(least, most) >= 0;
+    }
+
+    bool skipClass()
+    {
+        ++i; // '['
+        if (i < p.size() && p[i] == QLatin1Char('^'))
+            ++i;
+        if (i < p.size() && p[i] == QLatin1Char(']'))
+            ++i;
+        while (i < p.size()) {
+            const QChar c = p[i];
+            if (c == QLatin1Char('\\')) {
+                if (i + 1 < p.size() && p[i + 1] == QLatin1Char('Q'))
+                    return false;
+                i += 2;
+                continue;
+            }
+            if (c == QLatin1Char('[') && i + 1 < p.size() && p[i + 1] == QLatin1Char(':')) {
+                const qsizetype close = p.indexOf(QLatin1String(":]"), i + 2);
+                if (close < 0)
+                    return false;
+                i = close + 2;
+                continue;
+            }
+            ++i;
+            if (c == QLatin1Char(']'))
+                return true;
+        }
+        return false;
+    }
+
+    bool skipBraces()
+    {
+        if (i >= p.size() || p[i] != QLatin1Char('{'))
+            return false;
+        const qsizetype close = p.indexOf(QLatin1Char('}'), i);
+        if (close < 0)
+            return false;
+        i = close + 1;
+        return true;
+    }
+
+    const QString& p;
+    qsizetype i = 0;
+};
+
 } // namespace
+
+QList<RequiredLiterals::Ending> RequiredLiterals::endings(const QString& pattern)
+{
+    // Anything that reads past the match's end, or changes what the rest means.
+    static const QRegularExpression looksOn(QStringLiteral(R"(\(\?|\(\*|\$|\\[zZGKbBQE])"));
+    if (pattern.contains(looksOn))
+        return {};
+    EndingReader reader(pattern);
+    if (!reader.read())
+        return {};
+    // The runs' texts and what may follow each, from the last atom back.
+    constexpr qsizetype kMostEndings = 3;
+    QList<Ending> found;
+    qint64 after = 0;
+    const auto& atoms = reader.atoms;
+    for (qsizetype k = qsizetype(atoms.size()) - 1; k >= 0 && found.size() < kMostEndings;) {
+        if (atoms[size_t(k)].literal.isEmpty()) {
+            const qint64 most = atoms[size_t(k)].most;
+            if (most == EndingReader::kUnbounded)
+                break;
+            after += most;
+            --k;
+            continue;
+        }
+        QString run;
+        qint64 bytes = 0;
+        for (; k >= 0 && !atoms[size_t(k)].literal.isEmpty(); --k) {
+            run.prepend(atoms[size_t(k)].literal);
+            bytes += atoms[size_t(k)].most;
+        }
+        found.prepend(Ending{run.toUtf8(), after});
+        after += bytes;
+    }
+    return found;
+}
 
 QStringList RequiredLiterals::of(const QString& pattern)
 {

@@ -38,4 +38,16 @@ struct Prefilter
 // than a leading (?i)...) or when there are more than maxNeedles alternatives.
 std::optional<Prefilter> prefilter(const QString& pattern, int maxNeedles);
 
+// A run of literal text every match holds at one place of the pattern's top level, and the most
+// bytes a match goes on past that place: a match ends by the end of the run's last place in the
+// subject plus after.
+struct Ending
+{
+    QByteArray text; // UTF-8
+    qint64 after = 0;
+};
+// The last few such runs, in pattern order; none when the pattern looks past its match (a lookahead,
+// an assertion of the subject's end or a word boundary, options, verbs) or is beyond this reading.
+QList<Ending> endings(const QString& pattern);
+
 } // namespace RequiredLiterals

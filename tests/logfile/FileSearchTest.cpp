@@ -134,6 +134,13 @@ TEST(FileSearch, EveryShortcutGivesTheHitsAndGroupsOfAPlainMatchOfEachLine)
         // A match ends at an earlier place of the text the pattern ends with than the line's last.
         QStringLiteral("a.?b"),
         QStringLiteral("ERROR.*ab"),
+        // A match ends within a bound past a run it holds: the line is matched only up to the
+        // nearest such bound, on lines of ASCII alone in the pattern's ASCII form.
+        QStringLiteral("(\\w+).*ab(c|\\d)?\\s"),
+        QStringLiteral("a.*time(out)?"),
+        QStringLiteral(".*b(\\d)?"),
+        QStringLiteral("(\\d+) .*ms \\w{2}."),
+        QStringLiteral("(?i)er.*s"),
         // None: an empty alternative, a class, a K or S under (?i) (the Kelvin sign and the long s
         // match them), an option.
         QStringLiteral("ERROR|"),

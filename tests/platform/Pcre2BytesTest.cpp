@@ -156,3 +156,62 @@ TEST(Pcre2Bytes, ACompileErrorNamesTheOffsetInThePatternAsTyped)
         EXPECT_TRUE(e.message().endsWith(QStringLiteral("at offset 5"))) << e.message().toStdString();
     }
 }
+
+TEST(Pcre2Bytes, TheAsciiFormMatchesAsciiAsThePatternDoesAndIsOnlyMadeWhereItCan)
+{
+    const auto groups = [](const std::shared_ptr<const Pcre2Bytes>& regex, const QByteArray& subject,
+                           size_t from, bool ascii) {
+        Pcre2BytesMatcher matcher(regex);
+        if (!matcher.match(subject.constData(), size_t(subject.size()), from, 0, ascii))
+            return std::string("none");
+        std::string text;
+        for (int g = 0; g <= regex->captureCount(); ++g) {
+            const size_t start = matcher.ovector()[2 * g];
+            text += start == PCRE2_UNSET
+                        ? std::string(" unset")
+                        : " " + std::to_string(start) + "-" + std::to_string(matcher.ovector()[2 * g + 1]);
+        }
+        return text;
+    };
+    // Caseless letters that have a third case beyond ASCII, classes and escapes that name
+    // characters beyond it, types, lookbehinds, \C, \X, \R and properties.
+    const char* patterns[] = {
+        R"((\d+\.\d+\.\d+\.\d+) .*" (\d{3}) )",
+        R"((?i)k(s)+)",
+        R"((?i)[k-s]+)",
+        R"([^\xe9]+)",
+        R"(a\xe9?b)",
+        R"((?i)\xe0|x)",
+        R"(\W(\w+)\s)",
+        R"((?<=a.)b)",
+        R"((?i)x{2,}\d)",
+        R"(\X\X)",
+        R"(\R|\h|\v)",
+        R"(\p{L}+\P{L})",
+        R"([[:^alpha:]]+)",
+        R"(\bs\B)",
+        R"((?i)(?<n>K)\k<n>)",
+        R"(.*?(\d)$)",
+    };
+    const QByteArray subjects[] = {
+        "1.2.3.4 - - \"GET / HTTP/1.1\" 200 17 \"-\" \"curl 8\"",
+        "Kks SKs",
+        "ab a b\r\n x",
+        "zz9\tKK\x0b",
+        "",
+    };
+    for (const char* text : patterns) {
+        const QString pattern = QString::fromUtf8(text);
+        const auto regex = Pcre2Bytes::compile(pattern, PCRE2_MULTILINE);
+        ASSERT_NE(regex->asciiCode(), nullptr) << text;
+        for (const QByteArray& subject : subjects)
+            for (size_t from = 0; from <= size_t(subject.size()); ++from)
+                EXPECT_EQ(groups(regex, subject, from, true), groups(regex, subject, from, false))
+                    << text << " on " << subject.constData() << " from " << from;
+    }
+    // A character beyond ASCII in the pattern would be its bytes one by one (\u00e9? would make only
+    // its last byte optional); (*UTF) and the like turn UTF-8 back on; \x{212a} names no byte.
+    for (const char* text : {"a\u00e9?b", "(*UTF)a.b", "(?i)\\x{212a}", "\\N{U+41}"})
+        EXPECT_EQ(Pcre2Bytes::compile(QString::fromUtf8(text))->asciiCode(), nullptr) << text;
+    EXPECT_EQ(Pcre2Bytes::compile(QStringLiteral("a.b"), 0, false)->asciiCode(), nullptr);
+}

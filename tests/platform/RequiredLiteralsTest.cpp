@@ -59,3 +59,54 @@ TEST(RequiredLiterals, APrefilterIsOneRequiredNeedlePerAlternativeOrNone)
     }
     EXPECT_FALSE(RequiredLiterals::prefilter(QStringLiteral("a|b|c"), 2));
 }
+
+TEST(RequiredLiterals, EndingsAreTheLastRunsAndTheMostBytesAMatchGoesOnPastEach)
+{
+    struct Case
+    {
+        const char* pattern;
+        QList<RequiredLiterals::Ending> endings; // empty: none
+    };
+    const Case cases[] = {
+        {"took=\\d{4}ms", {{"took=", 6}, {"ms", 0}}},
+        {"(\\d+\\.\\d+\\.\\d+\\.\\d+) .*\" (\\d{3}) ", {{"\" ", 4}, {" ", 0}}},
+        {"(\\d+).*?(\\d+)ms", {{"ms", 0}}},
+        // Escaped characters stand for themselves; a repeated one is no part of a run.
+        {"(DEBUG|WARN) \\[T(\\d+)\\]", {{"]", 0}}},
+        {"ab?c", {{"a", 2}, {"c", 0}}},
+        {"ab{2,3}", {{"a", 3}}},
+        {"ab{2}", {{"a", 2}}},
+        // A class or a dot may be a character of four bytes; \d, \w and \s are ASCII.
+        {"x[a-z].\\d\\w\\s", {{"x", 11}}},
+        {"x(ab|c\\d{2})?", {{"x", 3}}},
+        {"caf\u00e9 \\d", {{"caf\u00e9 ", 1}}},
+        // Only the last three, counted from the end.
+        {"a.b.c.d.", {{"b", 14}, {"c", 9}, {"d", 4}}},
+        // No bound past the last run: none.
+        {"ERROR.*", {}},
+        {"ms\\d+", {}},
+        {"(a)\\1", {}},
+        {"\\d+", {}},
+        // What looks past the match, changes what the rest means or is beyond this reading: none.
+        {"ERROR$", {}},
+        {"ab\\b", {}},
+        {"a(?=b)", {}},
+        {"(?i)ab", {}},
+        {"(*UCP)ab", {}},
+        {"a|b", {}},
+        {"\\Qa\\E", {}},
+        {"a{,3}b", {}},
+        {"a**", {}},
+        {"(ab", {}},
+        {"[ab", {}},
+    };
+    for (const Case& c : cases) {
+        const QList<RequiredLiterals::Ending> endings =
+            RequiredLiterals::endings(QString::fromUtf8(c.pattern));
+        ASSERT_EQ(endings.size(), c.endings.size()) << c.pattern;
+        for (qsizetype k = 0; k < endings.size(); ++k) {
+            EXPECT_EQ(endings[k].text, c.endings[k].text) << c.pattern;
+            EXPECT_EQ(endings[k].after, c.endings[k].after) << c.pattern;
+        }
+    }
+}
