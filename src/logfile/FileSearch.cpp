@@ -56,6 +56,9 @@ struct PatternScan
         qsizetype rare = 0;
     };
     std::vector<Ending> endings;
+    // Whether a line is read for bytes beyond ASCII before the line matcher runs, so that the
+    // pattern's ASCII form may.
+    bool asciiLines = false;
     int groupCount = 1;
 
     // chunked: whether the pattern may be matched over a chunk at all (a window walk matches line
@@ -75,7 +78,12 @@ struct PatternScan
                 std::make_shared<const LiteralScan>(prefilter->needles, prefilter->caseless, sample);
             scan.exact = prefilter->exact;
         }
-        if (!scan.exact) {
+        // A pattern tied to the line's start that takes a bounded number of bytes reads no further:
+        // neither a cut of the line nor its ASCII form gains what they cost.
+        const bool readsFar =
+            !pattern.startsWith(QLatin1Char('^')) || RequiredLiterals::mostBytes(pattern) < 0;
+        scan.asciiLines = readsFar;
+        if (!scan.exact && readsFar) {
             for (const RequiredLiterals::Ending& ending : RequiredLiterals::endings(pattern)) {
                 Ending taken{ending.text, ending.after, 0};
                 qsizetype fewest = -1;
@@ -647,7 +655,8 @@ bool lineMatches(Matchers& matchers, const FileSearch::Chunk& chunk, qint64 k, q
     length = bound;
     try {
         // Reading the line for bytes beyond ASCII costs less than the ASCII form's match gains.
-        return matchers.line->match(data, size_t(length), 0, 0, TextBuffers::isAscii(data, length));
+        const bool ascii = matchers.scan->asciiLines && TextBuffers::isAscii(data, length);
+        return matchers.line->match(data, size_t(length), 0, 0, ascii);
     } catch (const Pcre2MatchError& e) {
         unsearched.add(chunk.firstLine + k, e.message());
         return false;

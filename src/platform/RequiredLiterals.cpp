@@ -696,6 +696,21 @@ QList<RequiredLiterals::Ending> RequiredLiterals::endings(const QString& pattern
     return found;
 }
 
+qint64 RequiredLiterals::mostBytes(const QString& pattern)
+{
+    static const QRegularExpression beyond(QStringLiteral(R"(\(\?|\(\*|\\[QE])"));
+    EndingReader reader(pattern);
+    if (pattern.contains(beyond) || !reader.read())
+        return -1;
+    qint64 most = 0;
+    for (const EndingReader::Atom& atom : reader.atoms) {
+        if (atom.most == EndingReader::kUnbounded)
+            return -1;
+        most += atom.most;
+    }
+    return most;
+}
+
 QStringList RequiredLiterals::of(const QString& pattern)
 {
     LiteralReader reader(pattern);

@@ -50,4 +50,8 @@ struct Ending
 // an assertion of the subject's end or a word boundary, options, verbs) or is beyond this reading.
 QList<Ending> endings(const QString& pattern);
 
+// The most bytes of UTF-8 a match of the pattern takes; -1 when there is no bound or the pattern is
+// beyond this reading.
+qint64 mostBytes(const QString& pattern);
+
 } // namespace RequiredLiterals

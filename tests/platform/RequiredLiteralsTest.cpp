@@ -110,3 +110,13 @@ TEST(RequiredLiterals, EndingsAreTheLastRunsAndTheMostBytesAMatchGoesOnPastEach)
         }
     }
 }
+
+TEST(RequiredLiterals, MostBytesIsTheLongestMatchInUtf8OrNone)
+{
+    const std::pair<const char*, qint64> cases[] = {
+        {"^1\\d", 2},  {"^Jan", 3},    {"^(ab|c.)x?", 6}, {"\u00e9{2}", 4},
+        {"^\\d+", -1}, {"(a)\\1", -1}, {"(?i)ab", -1},    {"a|bc", -1},
+    };
+    for (const auto& [pattern, most] : cases)
+        EXPECT_EQ(RequiredLiterals::mostBytes(QString::fromUtf8(pattern)), most) << pattern;
+}
