@@ -19,6 +19,49 @@ bool isHex(QChar c)
     return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
 }
 
+// Moves i past the class that begins at it; false when the class does not close or holds a quote,
+// whose text may hold the ']' that seems to close it.
+bool skipClass(const QString& p, qsizetype& i)
+{
+    ++i; // '['
+    if (i < p.size() && p[i] == QLatin1Char('^'))
+        ++i;
+    if (i < p.size() && p[i] == QLatin1Char(']'))
+        ++i; // a leading ']' is a member
+    while (i < p.size()) {
+        const QChar c = p[i];
+        if (c == QLatin1Char('\\')) {
+            if (i + 1 < p.size() && p[i + 1] == QLatin1Char('Q'))
+                return false;
+            i += 2;
+            continue;
+        }
+        if (c == QLatin1Char('[') && i + 1 < p.size() && p[i + 1] == QLatin1Char(':')) {
+            const qsizetype close = p.indexOf(QLatin1String(":]"), i + 2);
+            if (close < 0)
+                return false;
+            i = close + 2;
+            continue;
+        }
+        ++i;
+        if (c == QLatin1Char(']'))
+            return true;
+    }
+    return false;
+}
+
+// Moves i past the braces that begin at it, if any; false when they do not close.
+bool skipBraces(const QString& p, qsizetype& i)
+{
+    if (i < p.size() && p[i] == QLatin1Char('{')) {
+        const qsizetype close = p.indexOf(QLatin1Char('}'), i);
+        if (close < 0)
+            return false;
+        i = close + 1;
+    }
+    return true;
+}
+
 // Reads a pattern as far as it can tell which literal runs every match holds.
 class LiteralReader
 {
@@ -136,35 +179,7 @@ private:
             return -1;
         return k + 1;
     }
-    bool skipClass()
-    {
-        ++i; // '['
-        if (i < p.size() && p[i] == QLatin1Char('^'))
-            ++i;
-        if (i < p.size() && p[i] == QLatin1Char(']'))
-            ++i; // a leading ']' is a member
-        while (i < p.size()) {
-            const QChar c = p[i];
-            if (c == QLatin1Char('\\')) {
-                // Quoted text may hold the ']' that seems to close the class.
-                if (i + 1 < p.size() && p[i + 1] == QLatin1Char('Q'))
-                    return false;
-                i += 2;
-                continue;
-            }
-            if (c == QLatin1Char('[') && i + 1 < p.size() && p[i + 1] == QLatin1Char(':')) {
-                const qsizetype close = p.indexOf(QLatin1String(":]"), i + 2);
-                if (close < 0)
-                    return false;
-                i = close + 2;
-                continue;
-            }
-            ++i;
-            if (c == QLatin1Char(']'))
-                return true;
-        }
-        return false;
-    }
+    bool skipClass() { return ::skipClass(p, i); }
     bool skipGroup()
     {
         int depth = 0;
@@ -187,16 +202,7 @@ private:
         }
         return false;
     }
-    bool skipBraces()
-    {
-        if (i < p.size() && p[i] == QLatin1Char('{')) {
-            const qsizetype close = p.indexOf(QLatin1Char('}'), i);
-            if (close < 0)
-                return false;
-            i = close + 1;
-        }
-        return true;
-    }
+    bool skipBraces() { return ::skipBraces(p, i); }
     bool readEscape()
     {
         if (i + 1 >= p.size())
@@ -374,16 +380,8 @@ public:
             if (p[i] == QLatin1Char('|') || p[i] == QLatin1Char(')'))
                 return false;
             Atom atom;
-            if (!readAtom(atom))
+            if (!readRepeated(atom))
                 return false;
-            qint64 times = 1;
-            bool repeated = false;
-            if (!readQuantifier(times, repeated))
-                return false;
-            if (repeated) {
-                atom.literal.clear();
-                atom.most = product(atom.most, times);
-            }
             atoms.push_back(atom);
         }
         return true;
@@ -419,16 +417,26 @@ private:
                 continue;
             }
             Atom atom;
-            if (!readAtom(atom))
+            if (!readRepeated(atom))
                 return false;
-            qint64 times = 1;
-            bool repeated = false;
-            if (!readQuantifier(times, repeated))
-                return false;
-            const qint64 bytes = product(atom.most, times);
-            sequence = (sequence == kUnbounded || bytes == kUnbounded) ? kUnbounded : sequence + bytes;
+            sequence =
+                (sequence == kUnbounded || atom.most == kUnbounded) ? kUnbounded : sequence + atom.most;
         }
         return false;
+    }
+
+    // An atom and its quantifier: a repeated character is no plain one.
+    bool readRepeated(Atom& atom)
+    {
+        qint64 times = 1;
+        bool repeated = false;
+        if (!readAtom(atom) || !readQuantifier(times, repeated))
+            return false;
+        if (repeated) {
+            atom.literal.clear();
+            atom.most = product(atom.most, times);
+        }
+        return true;
     }
 
     bool readAtom(Atom& atom)
@@ -615,45 +623,9 @@ private:
         return quantifierEnd(least, most) >= 0;
     }
 
-    bool skipClass()
-    {
-        ++i; // '['
-        if (i < p.size() && p[i] == QLatin1Char('^'))
-            ++i;
-        if (i < p.size() && p[i] == QLatin1Char(']'))
-            ++i;
-        while (i < p.size()) {
-            const QChar c = p[i];
-            if (c == QLatin1Char('\\')) {
-                if (i + 1 < p.size() && p[i + 1] == QLatin1Char('Q'))
-                    return false;
-                i += 2;
-                continue;
-            }
-            if (c == QLatin1Char('[') && i + 1 < p.size() && p[i + 1] == QLatin1Char(':')) {
-                const qsizetype close = p.indexOf(QLatin1String(":]"), i + 2);
-                if (close < 0)
-                    return false;
-                i = close + 2;
-                continue;
-            }
-            ++i;
-            if (c == QLatin1Char(']'))
-                return true;
-        }
-        return false;
-    }
+    bool skipClass() { return ::skipClass(p, i); }
 
-    bool skipBraces()
-    {
-        if (i >= p.size() || p[i] != QLatin1Char('{'))
-            return false;
-        const qsizetype close = p.indexOf(QLatin1Char('}'), i);
-        if (close < 0)
-            return false;
-        i = close + 1;
-        return true;
-    }
+    bool skipBraces() { return ::skipBraces(p, i); }
 
     const QString& p;
     qsizetype i = 0;
