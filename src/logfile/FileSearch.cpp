@@ -66,7 +66,7 @@ struct PatternScan
     static PatternScan of(const QString& pattern, bool chunked, const QByteArray& sample)
     {
         PatternScan scan;
-        scan.line = Pcre2Bytes::compile(pattern);
+        scan.line = Pcre2Bytes::compile(pattern, 0, true, true);
         scan.groupCount = scan.line->captureCount() + 1;
         if (chunked && FileSearch::chunkScanIsSafe(pattern)) {
             scan.chunk = Pcre2Bytes::compile(pattern, PCRE2_MULTILINE);

@@ -88,7 +88,7 @@ QByteArray withNegatedTypesInClasses(const QByteArray& pattern)
 // The pattern without UTF-8, where that means the same on ASCII subjects: its text is ASCII (a
 // character beyond it would be its bytes one by one), names no verb such as (*UTF), and compiles
 // (\x{100} and up, \N{U+...} do not); and with the same groups, and JIT code.
-pcre2_code_8* asciiForm(const QByteArray& bytes, uint32_t options, int captures)
+pcre2_code_8* asciiFormOf(const QByteArray& bytes, uint32_t options, int captures)
 {
     for (const char c : bytes)
         if (static_cast<unsigned char>(c) >= 0x80)
@@ -112,7 +112,8 @@ pcre2_code_8* asciiForm(const QByteArray& bytes, uint32_t options, int captures)
 
 } // namespace
 
-std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, uint32_t extraOptions, bool jit)
+std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, uint32_t extraOptions, bool jit,
+                                                      bool asciiForm)
 {
     const QByteArray bytes = pattern.toUtf8();
     const uint32_t options =
@@ -134,7 +135,8 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
             if (jitCode && pcre2_jit_compile_8(jitCode, PCRE2_JIT_COMPLETE) == 0) {
                 pcre2_code_free_8(code);
                 std::shared_ptr<Pcre2Bytes> compiled(new Pcre2Bytes(pattern, jitCode, true));
-                compiled->mAsciiCode = asciiForm(bytes, options, compiled->captureCount());
+                if (asciiForm)
+                    compiled->mAsciiCode = asciiFormOf(bytes, options, compiled->captureCount());
                 return compiled;
             }
             pcre2_code_free_8(jitCode);
@@ -144,8 +146,8 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
     const bool jitted = jit && pcre2_jit_compile_8(code, PCRE2_JIT_COMPLETE) == 0;
     std::shared_ptr<Pcre2Bytes> compiled(new Pcre2Bytes(pattern, code, jitted));
     // Without the JIT both forms run in the interpreter, which gains little from it.
-    if (jitted && (options & PCRE2_LITERAL) == 0)
-        compiled->mAsciiCode = asciiForm(bytes, options, compiled->captureCount());
+    if (asciiForm && jitted && (options & PCRE2_LITERAL) == 0)
+        compiled->mAsciiCode = asciiFormOf(bytes, options, compiled->captureCount());
     return compiled;
 }
 

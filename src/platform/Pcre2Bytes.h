@@ -17,9 +17,10 @@ class Pcre2Bytes
 public:
     static constexpr uint32_t kBaseOptions = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
 
-    // Throws RegexException with PCRE2's message and the offset of the fault.
+    // Throws RegexException with PCRE2's message and the offset of the fault. asciiForm: also make
+    // the form asciiCode() gives, for a matcher that is told which subjects are ASCII alone.
     static std::shared_ptr<const Pcre2Bytes> compile(const QString& pattern, uint32_t extraOptions = 0,
-                                                     bool jit = true);
+                                                     bool jit = true, bool asciiForm = false);
 
     ~Pcre2Bytes();
     Pcre2Bytes(const Pcre2Bytes&) = delete;

@@ -202,7 +202,7 @@ TEST(Pcre2Bytes, TheAsciiFormMatchesAsciiAsThePatternDoesAndIsOnlyMadeWhereItCan
     };
     for (const char* text : patterns) {
         const QString pattern = QString::fromUtf8(text);
-        const auto regex = Pcre2Bytes::compile(pattern, PCRE2_MULTILINE);
+        const auto regex = Pcre2Bytes::compile(pattern, PCRE2_MULTILINE, true, true);
         ASSERT_NE(regex->asciiCode(), nullptr) << text;
         for (const QByteArray& subject : subjects)
             for (size_t from = 0; from <= size_t(subject.size()); ++from)
@@ -212,6 +212,7 @@ TEST(Pcre2Bytes, TheAsciiFormMatchesAsciiAsThePatternDoesAndIsOnlyMadeWhereItCan
     // A character beyond ASCII in the pattern would be its bytes one by one (\u00e9? would make only
     // its last byte optional); (*UTF) and the like turn UTF-8 back on; \x{212a} names no byte.
     for (const char* text : {"a\u00e9?b", "(*UTF)a.b", "(?i)\\x{212a}", "\\N{U+41}"})
-        EXPECT_EQ(Pcre2Bytes::compile(QString::fromUtf8(text))->asciiCode(), nullptr) << text;
-    EXPECT_EQ(Pcre2Bytes::compile(QStringLiteral("a.b"), 0, false)->asciiCode(), nullptr);
+        EXPECT_EQ(Pcre2Bytes::compile(QString::fromUtf8(text), 0, true, true)->asciiCode(), nullptr) << text;
+    EXPECT_EQ(Pcre2Bytes::compile(QStringLiteral("a.b"), 0, false, true)->asciiCode(), nullptr);
+    EXPECT_EQ(Pcre2Bytes::compile(QStringLiteral("a.b"))->asciiCode(), nullptr);
 }
