@@ -84,18 +84,12 @@ struct PatternScan
             !pattern.startsWith(QLatin1Char('^')) || RequiredLiterals::mostBytes(pattern) < 0;
         scan.asciiLines = readsFar;
         if (!scan.exact && readsFar) {
-            for (const RequiredLiterals::Ending& ending : RequiredLiterals::endings(pattern)) {
-                Ending taken{ending.text, ending.after, 0};
-                qsizetype fewest = -1;
-                for (qsizetype b = 0; b < taken.text.size(); ++b) {
-                    const qsizetype seen = sample.count(taken.text[b]);
-                    if (fewest < 0 || seen < fewest) {
-                        fewest = seen;
-                        taken.rare = b;
-                    }
-                }
-                scan.endings.push_back(std::move(taken));
-            }
+            const QList<RequiredLiterals::Ending> endings = RequiredLiterals::endings(pattern);
+            const LiteralScan::ByteCounts counts =
+                endings.isEmpty() ? LiteralScan::ByteCounts{} : LiteralScan::countBytes(sample);
+            for (const RequiredLiterals::Ending& ending : endings)
+                scan.endings.push_back(
+                    {ending.text, ending.after, LiteralScan::rarestByte(ending.text, counts, false)});
         }
         return scan;
     }

@@ -17,7 +17,32 @@ bool isLetter(unsigned char c)
     return lower >= 'a' && lower <= 'z';
 }
 
+qint64 timesSeen(unsigned char c, const LiteralScan::ByteCounts& counts, bool caseless)
+{
+    return caseless && isLetter(c) ? counts[c | 0x20] + counts[c & ~0x20] : counts[c];
+}
+
 } // namespace
+
+LiteralScan::ByteCounts LiteralScan::countBytes(const QByteArray& sample)
+{
+    ByteCounts counts{};
+    for (const char c : sample)
+        ++counts[static_cast<unsigned char>(c)];
+    return counts;
+}
+
+int LiteralScan::rarestByte(const QByteArray& text, const ByteCounts& counts, bool caseless)
+{
+    const auto often = [&](int k) {
+        return timesSeen(static_cast<unsigned char>(text[k]), counts, caseless);
+    };
+    int rarest = 0;
+    for (int k = 1; k < text.size(); ++k)
+        if (often(k) < often(rarest))
+            rarest = k;
+    return rarest;
+}
 
 LiteralScan::LiteralScan(QList<QByteArray> needles, bool caseless, const QByteArray& sample)
     : mNeedles(std::move(needles)), mCaseless(caseless)
@@ -44,19 +69,12 @@ LiteralScan::LiteralScan(QList<QByteArray> needles, bool caseless, const QByteAr
     if (mNeedles.size() == 1) {
         // The two rarest bytes of the needle, at two places where it has two, as often as bytes
         // of the sample hold them (both cases of a letter counted together when caseless).
-        std::array<qint64, 256> seen{};
-        for (const char c : sample)
-            ++seen[static_cast<unsigned char>(c)];
-        const auto often = [&](unsigned char c) {
-            return fold(c) ? seen[c | 0x20] + seen[c & ~0x20] : seen[c];
-        };
+        const ByteCounts seen = countBytes(sample);
+        const auto often = [&](unsigned char c) { return timesSeen(c, seen, mCaseless); };
         const QByteArray& needle = mNeedles.front();
         const auto byteAt = [&](int k) { return static_cast<unsigned char>(needle[k]); };
         const auto folded = [&](int k) { return byteAt(k) | fold(byteAt(k)); };
-        int first = 0;
-        for (int k = 1; k < needle.size(); ++k)
-            if (often(byteAt(k)) < often(byteAt(first)))
-                first = k;
+        int first = rarestByte(needle, seen, mCaseless);
         // The second where the sample holds the two together least often: the rarest byte beside
         // the first is often one that stands with it everywhere ("d" before "=" of "id=").
         int second = first;

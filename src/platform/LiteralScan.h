@@ -25,6 +25,13 @@ public:
     // first needle (in the given order) that stands at p; -1 when there is none.
     qint64 find(const char* data, qint64 size, qint64 from, int* which = nullptr) const;
 
+    // How many times sample holds each byte value.
+    using ByteCounts = std::array<qint64, 256>;
+    static ByteCounts countBytes(const QByteArray& sample);
+    // The place in text of the byte counted least often, both cases of an ASCII letter counted
+    // together when caseless; the first of equals.
+    static int rarestByte(const QByteArray& text, const ByteCounts& counts, bool caseless);
+
     int needleCount() const { return int(mNeedles.size()); }
     const QByteArray& needle(int i) const { return mNeedles[i]; }
     bool caseless() const { return mCaseless; }
