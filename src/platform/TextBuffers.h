@@ -45,6 +45,98 @@ inline bool isAscii(const char* data, qsizetype length)
     return (bits & 0x8080808080808080ULL) == 0;
 }
 
+// UTF-16 units of valid UTF-8 bytes: one per character, two for one past U+FFFF.
+inline qsizetype utf16Length(const char* data, qsizetype length)
+{
+    qsizetype units = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        const auto byte = quint8(data[i]);
+        units += (byte & 0xC0) != 0x80;
+        units += byte >= 0xF0;
+    }
+    return units;
+}
+
+// ASCII bytes widened to UTF-16 units, sixteen at a time where the processor allows; false (with
+// `to` partly written) as soon as a byte is not ASCII.
+inline bool widenAscii(const char* from, qsizetype length, char16_t* to)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= length; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        if (_mm_movemask_epi8(bytes) != 0)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+#endif
+    for (; i < length; ++i) {
+        const auto byte = quint8(from[i]);
+        if (byte >= 0x80)
+            return false;
+        to[i] = byte;
+    }
+    return true;
+}
+
+// Latin-1 bytes widened to UTF-16 units.
+inline void widenLatin1(const char* from, qsizetype length, char16_t* to)
+{
+    for (qsizetype i = 0; i < length; ++i)
+        to[i] = quint8(from[i]);
+}
+
+// Latin-1 text narrowed to its bytes, sixteen units at a time where the processor allows.
+inline void narrowLatin1(const char16_t* from, qsizetype length, char* to)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= length; i += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < length; ++i)
+        to[i] = char(from[i]);
+}
+
+// How many units two texts share from their starts, of at most n: eight bytes a step.
+inline qsizetype sharedStart(const char16_t* a, const char16_t* b, qsizetype n)
+{
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        quint64 x;
+        quint64 y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y)
+            break;
+    }
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// The same from their ends (a and b point past them).
+inline qsizetype sharedEnd(const char16_t* a, const char16_t* b, qsizetype n)
+{
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        quint64 x;
+        quint64 y;
+        std::memcpy(&x, a - i - 4, 8);
+        std::memcpy(&y, b - i - 4, 8);
+        if (x != y)
+            break;
+    }
+    while (i < n && a[-1 - i] == b[-1 - i])
+        ++i;
+    return i;
+}
+
 // Asks the memory for the head of a text, the whole of most log lines, a cache line at a time: a
 // text met far from the last one read misses the caches on each of them.
 inline void prefetchHead(const QString& text)

@@ -1,7 +1,9 @@
 #include "platform/TextBuffers.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
 
 TEST(TextBuffers, LengthsChangeInPlaceOnlyInATextsOwnBuffer)
 {
@@ -121,5 +123,76 @@ TEST(TextBuffers, AsciiIsFoundAtEveryLengthAndAnyHighByteSpoilsIt)
             EXPECT_TRUE(TextBuffers::isAscii(bytes.constData(), at)) << length << " " << at;
             bytes[at] = 'a';
         }
+    }
+}
+
+TEST(TextBuffers, Utf16LengthsOfUtf8AreThoseOfTheDecodedText)
+{
+    // One to four bytes a character, the last two past U+FFFF; every prefix that ends on a character.
+    const QByteArray text =
+        QStringLiteral("a\u00e9\u20ac\U0001F600b \u00fc\U00010348\u4e2d 0123456789abcdef\u00e9").toUtf8();
+    for (qsizetype length = 0; length <= text.size(); ++length) {
+        if (length < text.size() && (quint8(text[length]) & 0xC0) == 0x80)
+            continue;
+        EXPECT_EQ(TextBuffers::utf16Length(text.constData(), length),
+                  QString::fromUtf8(text.constData(), length).size())
+            << length;
+    }
+}
+
+TEST(TextBuffers, AsciiWidensWhereverItsEdgesFallAndStopsAtAHighByte)
+{
+    QByteArray bytes(80, 'a');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(0x20 + i);
+    for (qsizetype length = 0; length <= bytes.size(); ++length) {
+        std::u16string to(size_t(length), u'?');
+        ASSERT_TRUE(TextBuffers::widenAscii(bytes.constData(), length, to.data())) << length;
+        EXPECT_EQ(QStringView(to), QString::fromLatin1(bytes.constData(), length)) << length;
+        for (qsizetype at = 0; at < length; ++at) {
+            const char was = bytes[at];
+            bytes[at] = char(0x80 | (at % 0x7f));
+            EXPECT_FALSE(TextBuffers::widenAscii(bytes.constData(), length, to.data()))
+                << length << " " << at;
+            bytes[at] = was;
+        }
+    }
+}
+
+TEST(TextBuffers, Latin1WidensAndNarrowsBackToTheSameBytes)
+{
+    // Every byte value, at lengths across the sixteen-unit steps and their tails.
+    QByteArray bytes(300, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7 + 3) & 0xFF);
+    for (qsizetype length = 0; length <= bytes.size(); length += length < 40 ? 1 : 37) {
+        std::u16string wide(size_t(length), u'?');
+        TextBuffers::widenLatin1(bytes.constData(), length, wide.data());
+        EXPECT_EQ(QStringView(wide), QString::fromLatin1(bytes.constData(), length)) << length;
+        QByteArray narrow(length, '?');
+        TextBuffers::narrowLatin1(wide.data(), length, narrow.data());
+        EXPECT_EQ(narrow, bytes.left(length)) << length;
+    }
+}
+
+TEST(TextBuffers, SharedStartsAndEndsStopAtTheFirstDifferenceOrTheLimit)
+{
+    // A difference at each place, across the four-unit steps; the limit cuts a longer share short.
+    const std::u16string base = u"0123456789abcdefghijklmnopqrstuvwxyz\u00e9\u20ac!";
+    const auto n = qsizetype(base.size());
+    for (qsizetype at = 0; at <= n; ++at) {
+        std::u16string other = base;
+        if (at < n)
+            other[size_t(at)] = u'#';
+        EXPECT_EQ(TextBuffers::sharedStart(base.data(), other.data(), n), at) << at;
+        for (qsizetype limit = 0; limit <= n; limit += 5)
+            EXPECT_EQ(TextBuffers::sharedStart(base.data(), other.data(), limit), std::min(at, limit))
+                << at << " " << limit;
+        const qsizetype fromEnd = at < n ? n - 1 - at : n;
+        EXPECT_EQ(TextBuffers::sharedEnd(base.data() + n, other.data() + n, n), fromEnd) << at;
+        for (qsizetype limit = 0; limit <= n; limit += 5)
+            EXPECT_EQ(TextBuffers::sharedEnd(base.data() + n, other.data() + n, limit),
+                      std::min(fromEnd, limit))
+                << at << " " << limit;
     }
 }
