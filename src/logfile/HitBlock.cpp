@@ -17,10 +17,6 @@
 #include <memory>
 #include <optional>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 constexpr qint64 kWindow = 256 << 10;
@@ -96,57 +92,6 @@ Pcre2Matcher& matcherFor(const std::shared_ptr<const Pcre2Regex>& regex)
     return *tRematch.matcher;
 }
 
-// UTF-16 units of valid UTF-8 bytes: one per character, two for one past U+FFFF.
-qsizetype unitsOf(const char* data, qsizetype length)
-{
-    qsizetype units = 0;
-    for (qsizetype i = 0; i < length; ++i) {
-        const auto byte = quint8(data[i]);
-        units += (byte & 0xC0) != 0x80;
-        units += byte >= 0xF0;
-    }
-    return units;
-}
-
-// ASCII bytes widened to UTF-16 units, sixteen at a time where the processor allows; false (with
-// `to` partly written) as soon as a byte is not ASCII.
-bool widenAscii(const char* from, qsizetype length, char16_t* to)
-{
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= length; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-        if (_mm_movemask_epi8(bytes) != 0)
-            return false;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(bytes, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), _mm_unpackhi_epi8(bytes, zero));
-    }
-#endif
-    for (; i < length; ++i) {
-        const auto byte = quint8(from[i]);
-        if (byte >= 0x80)
-            return false;
-        to[i] = byte;
-    }
-    return true;
-}
-
-// Latin-1 text narrowed to its bytes, sixteen units at a time where the processor allows.
-void narrowLatin1(const char16_t* from, qsizetype length, char* to)
-{
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    for (; i + 16 <= length; i += 16) {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_packus_epi16(low, high));
-    }
-#endif
-    for (; i < length; ++i)
-        to[i] = char(from[i]);
-}
-
 // The bytes of a run of hits on this thread, read at once.
 struct RunBytes
 {
@@ -214,40 +159,6 @@ Form formOf(QStringView text)
         return Form::Latin1;
     // A lone surrogate has no UTF-8 form.
     return QtPrivate::isValidUtf16(text) ? Form::Utf8 : Form::Utf16;
-}
-
-// How many units two texts share from their starts, of at most n: eight bytes a step.
-qsizetype sharedStart(const char16_t* a, const char16_t* b, qsizetype n)
-{
-    qsizetype i = 0;
-    for (; i + 4 <= n; i += 4) {
-        quint64 x;
-        quint64 y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (x != y)
-            break;
-    }
-    while (i < n && a[i] == b[i])
-        ++i;
-    return i;
-}
-
-// The same from their ends (a and b point past them).
-qsizetype sharedEnd(const char16_t* a, const char16_t* b, qsizetype n)
-{
-    qsizetype i = 0;
-    for (; i + 4 <= n; i += 4) {
-        quint64 x;
-        quint64 y;
-        std::memcpy(&x, a - i - 4, 8);
-        std::memcpy(&y, b - i - 4, 8);
-        if (x != y)
-            break;
-    }
-    while (i < n && a[-1 - i] == b[-1 - i])
-        ++i;
-    return i;
 }
 
 // A span a settled run keeps: its positions and its commands, one of the run's command lists.
@@ -340,10 +251,8 @@ struct HitBlock::Settled
     Form form(qsizetype j) const { return Form(entries[size_t(j)] >> kFormShift); }
     quint32 begin(qsizetype j) const { return j == 0 ? 0 : entries[size_t(j) - 1] & kEndMask; }
     quint32 end(qsizetype j) const { return entries[size_t(j)] & kEndMask; }
-    bool hasSpans(qsizetype j) const
-    {
-        return spanEnds && spanEnds[size_t(j)] > (j == 0 ? 0 : spanEnds[size_t(j) - 1]);
-    }
+    quint32 spanBegin(qsizetype j) const { return j == 0 ? 0 : spanEnds[size_t(j) - 1]; }
+    bool hasSpans(qsizetype j) const { return spanEnds && spanEnds[size_t(j)] > spanBegin(j); }
     bool spliced(qsizetype j) const { return form(j) >= Form::SplicedLatin1; }
     // Hit j's kept text into out; false when it keeps none. source: the hit's text as its source
     // gives it, for a spliced one.
@@ -370,8 +279,7 @@ struct HitBlock::Settled
             if (head > 0)
                 std::memcpy(to, source->constData(), size_t(head) * 2);
             if (latin1)
-                for (qsizetype i = 0; i < middleSize; ++i)
-                    to[head + i] = quint8(middle[i]);
+                TextBuffers::widenLatin1(middle, middleSize, to + head);
             else if (middleSize > 0)
                 std::memcpy(to + head, middle, size_t(middleSize) * 2);
             if (tail > 0)
@@ -379,13 +287,10 @@ struct HitBlock::Settled
             return true;
         }
         switch (kept) {
-        case Form::Latin1: {
+        case Form::Latin1:
             TextBuffers::setLength(out, size);
-            char16_t* to = reinterpret_cast<char16_t*>(out.data());
-            for (qsizetype i = 0; i < size; ++i)
-                to[i] = quint8(from[i]);
+            TextBuffers::widenLatin1(from, size, reinterpret_cast<char16_t*>(out.data()));
             break;
-        }
         case Form::Utf8:
             out = QString::fromUtf8(from, size);
             break;
@@ -395,6 +300,8 @@ struct HitBlock::Settled
         }
         return true;
     }
+    // Gives hit j's line, made again from its source, the text and spans kept of it.
+    void restore(qsizetype j, LineDescriptor& line) const;
     qint64 bytesHeld() const
     {
         return qint64(sizeof(Settled) + size_t(count) * sizeof(quint32) * (spanEnds ? 2 : 1) +
@@ -421,6 +328,45 @@ struct HitBlock::RunTable
     // Written only as a run settles, when no other thread reads the block; immutable once made, so
     // copies of the block share them.
     std::vector<std::shared_ptr<const Settled>> settled;
+};
+
+// Pairs of positions, -1 for an unset group and for one past the hit's text; a few groups are held
+// here, more on the heap.
+class HitBlock::GroupPositions
+{
+public:
+    explicit GroupPositions(int groupCount) : mCount(2 * groupCount)
+    {
+        if (groupCount > kInlineGroups) {
+            mSpilled.resize(size_t(mCount));
+            mPositions = mSpilled.data();
+        }
+    }
+    GroupPositions(const GroupPositions&) = delete;
+    GroupPositions& operator=(const GroupPositions&) = delete;
+
+    // groups: the hit's offsets in mGroups; position turns each set one, at most limit, into the
+    // text's (the offset itself when not given).
+    template <typename Position>
+    const qsizetype* of(const quint32* groups, qsizetype limit, Position position)
+    {
+        for (int i = 0; i < mCount; ++i) {
+            const quint32 at = groups[i];
+            mPositions[i] = at == kUnset || qsizetype(at) > limit ? -1 : position(at);
+        }
+        return mPositions;
+    }
+    const qsizetype* of(const quint32* groups, qsizetype limit)
+    {
+        return of(groups, limit, [](quint32 at) { return qsizetype(at); });
+    }
+
+private:
+    static constexpr int kInlineGroups = 8;
+    const int mCount;
+    qsizetype mInline[2 * kInlineGroups];
+    std::vector<qsizetype> mSpilled;
+    qsizetype* mPositions = mInline;
 };
 
 HitBlock::HitBlock(std::shared_ptr<const LineIndex> source, qint64 firstLine, qint64 baseOffset,
@@ -453,8 +399,7 @@ bool HitBlock::fits(qint64 lineNumber, qint64 offset, qint64 length) const
     const qint64 line = lineNumber - mFirstLine;
     const qint64 at = offset - mBaseOffset;
     return !mExplicit && line >= 0 && line < qint64(kUnset) && at >= 0 && at < qint64(kUnset) &&
-           length >= 0 && length < qint64(kUnset) &&
-           mGroups.size() + size_t(2 * mGroupCount) < (size_t(1) << kIndexBits);
+           length >= 0 && length < qint64(kUnset) && mGroups.size() + size_t(2 * mGroupCount) < kIndexLimit;
 }
 
 bool HitBlock::fitsDerived(qint64 lineNumber, qsizetype parentHit, qsizetype length) const
@@ -481,8 +426,8 @@ void HitBlock::addRecordOf(Kind kind, qint64 lineNumber, qint64 offset, qint64 l
     if (mTable.load(std::memory_order_relaxed))
         throw IllegalCastException(
             QStringLiteral("HitBlock -- a block whose records were made takes no hits"));
-    mRecords.push_back(Record{quint32(lineNumber - mFirstLine), quint32(offset - mBaseOffset),
-                              quint32(length), (quint32(kind) << kIndexBits) | index});
+    mRecords.push_back(Record::make(quint32(lineNumber - mFirstLine), quint32(offset - mBaseOffset),
+                                    quint32(length), kind, index));
 }
 
 void HitBlock::notFitting(qint64 lineNumber)
@@ -495,7 +440,7 @@ void HitBlock::addMatchedHits(MatchedHits& hits)
     if (hits.isEmpty())
         return;
     if (mExplicit || mParent || hits.mGroupCount != mGroupCount ||
-        mGroups.size() + hits.mGroups.size() >= (size_t(1) << kIndexBits))
+        mGroups.size() + hits.mGroups.size() >= kIndexLimit)
         throw IllegalCastException(QStringLiteral("HitBlock -- the hits do not fit the block"));
     if (mTable.load(std::memory_order_relaxed))
         throw IllegalCastException(
@@ -519,7 +464,8 @@ void HitBlock::addMatchedHits(MatchedHits& hits)
     const auto base = quint32(mGroups.size());
     mRecords.reserve(mRecords.size() + hits.mRecords.size());
     for (const Record& record : hits.mRecords)
-        mRecords.push_back(Record{record.line, record.offset, record.length, record.info + base});
+        mRecords.push_back(
+            Record::make(record.line, record.offset, record.length, record.kind(), record.index() + base));
     mGroups.insert(mGroups.end(), hits.mGroups.begin(), hits.mGroups.end());
     hits.clear();
 }
@@ -568,7 +514,7 @@ bool HitBlock::canTake(const HitBlock& other) const
     const Record& last = other.mRecords.back();
     return fits(other.mFirstLine, other.mBaseOffset, 0) &&
            fits(other.mFirstLine + last.line, other.mBaseOffset + last.offset, last.length) &&
-           mGroups.size() + other.mGroups.size() < (size_t(1) << kIndexBits) &&
+           mGroups.size() + other.mGroups.size() < kIndexLimit &&
            qint64(mReplaced.size()) + other.mReplaced.size() < qint64(kUnset);
 }
 
@@ -579,8 +525,8 @@ void HitBlock::take(const HitBlock& other)
     mRecords.reserve(mRecords.size() + other.mRecords.size());
     const auto replacedBase = quint32(mReplaced.size());
     for (const Record& record : other.mRecords) {
-        const auto kind = Kind(record.info >> kIndexBits);
-        const quint32 index = record.info & ((1u << kIndexBits) - 1);
+        const Kind kind = record.kind();
+        const quint32 index = record.index();
         const auto ownIndex = quint32(mGroups.size());
         if (kind == Kind::Matched)
             mGroups.insert(mGroups.end(), other.mGroups.begin() + index,
@@ -881,36 +827,23 @@ const char* HitBlock::windowBytes(qint64 position, qint64 length, qint64& availa
 bool HitBlock::matchOf(const Record& record, const char* data, qint64 available, bool ascii, QString text,
                        SearchMatch& match) const
 {
-    const auto kind = Kind(record.info >> kIndexBits);
-    const quint32 index = record.info & ((1u << kIndexBits) - 1);
+    const Kind kind = record.kind();
+    const quint32 index = record.index();
     const qint64 length = record.length;
     // A file cut short since the search gives the text it still has, and no groups that would
     // point past it.
     if (kind == Kind::Plain || kind == Kind::Replaced || available < length)
         return false;
-    constexpr int kInlineGroups = 8;
-    qsizetype inlineOffsets[2 * kInlineGroups];
-    std::vector<qsizetype> spilled;
-    qsizetype* offsets = inlineOffsets;
-    if (mGroupCount > kInlineGroups) {
-        spilled.resize(size_t(2 * mGroupCount));
-        offsets = spilled.data();
-    }
+    GroupPositions positions(mGroupCount);
+    const quint32* groups = mGroups.data() + index;
     // ASCII text has as many characters as bytes.
     if (kind == Kind::Matched && ascii) {
-        for (int i = 0; i < 2 * mGroupCount; ++i) {
-            const quint32 at = mGroups[index + quint32(i)];
-            offsets[i] = at == kUnset ? -1 : qsizetype(at);
-        }
-        match = SearchMatch(std::move(text), offsets, mGroupCount);
+        match = SearchMatch(std::move(text), positions.of(groups, length), mGroupCount);
         return true;
     }
     if (kind == Kind::Matched && QByteArrayView(data, qsizetype(length)).isValidUtf8()) {
-        for (int i = 0; i < 2 * mGroupCount; ++i) {
-            const quint32 at = mGroups[index + quint32(i)];
-            offsets[i] = at == kUnset ? -1 : unitsOf(data, qsizetype(at));
-        }
-        match = SearchMatch(std::move(text), offsets, mGroupCount);
+        const auto units = [data](quint32 at) { return TextBuffers::utf16Length(data, qsizetype(at)); };
+        match = SearchMatch(std::move(text), positions.of(groups, length, units), mGroupCount);
         return true;
     }
     // Byte offsets into invalid UTF-8 do not map to characters one for one: match the text.
@@ -957,7 +890,8 @@ HitBlock::Run* HitBlock::publishRun(size_t r, std::unique_ptr<Run> run) const
 {
     RunTable* table = mTable.load(std::memory_order_acquire);
     if (const std::shared_ptr<const Settled>& settled = table->settled[r])
-        restoreSettled(*settled, *run);
+        for (qsizetype j = 0; j < run->lines->count; ++j)
+            settled->restore(j, run->lines->lines[size_t(j)].line);
     Run* expected = nullptr;
     // Should another thread have made the same run meanwhile, the first one made stays.
     if (table->runs[r].compare_exchange_strong(expected, run.get(), std::memory_order_acq_rel,
@@ -976,7 +910,7 @@ HitBlock::Run* HitBlock::makeRun(size_t r, const Bytes& given) const
     qint64 units = 0;
     for (qsizetype j = 0; j < count; ++j) {
         const Record& record = mRecords[size_t(first + j)];
-        if (Kind(record.info >> kIndexBits) == Kind::Replaced)
+        if (record.kind() == Kind::Replaced)
             continue;
         begin = std::min(begin, mBaseOffset + record.offset);
         end = std::max(end, mBaseOffset + record.offset + record.length);
@@ -1042,7 +976,7 @@ HitBlock::Run* HitBlock::makeRun(size_t r, const Bytes& given) const
         const Record& record = mRecords[size_t(first + j)];
         const qint64 line = mFirstLine + record.line;
         const qint64 position = mBaseOffset + record.offset;
-        const auto kind = Kind(record.info >> kIndexBits);
+        const Kind kind = record.kind();
         RunLine& made = lines->lines[size_t(j)];
         made.line.lineNumber = line;
         made.line.filePosition = position;
@@ -1050,7 +984,7 @@ HitBlock::Run* HitBlock::makeRun(size_t r, const Bytes& given) const
         hit.lineDesc = std::shared_ptr<LineDescriptor>(lines, &made.line);
         run->kept[size_t(j)] = std::shared_ptr<SearchDescriptor>(records, &hit);
         if (kind == Kind::Replaced) {
-            const quint32 index = record.info & ((1u << kIndexBits) - 1);
+            const quint32 index = record.index();
             made.line.lineText = mReplaced.mid(mGroups[index], mGroups[index + 1]);
             continue;
         }
@@ -1066,7 +1000,7 @@ HitBlock::Run* HitBlock::makeRun(size_t r, const Bytes& given) const
         }
         if (available == 0) {
             made.line.lineText = QString::fromUtf8(data, 0);
-        } else if (widenAscii(data, qsizetype(available), out + used)) {
+        } else if (TextBuffers::widenAscii(data, qsizetype(available), out + used)) {
             made.line.lineText = shared(used, qsizetype(available));
             used += qsizetype(available) + 1;
             ascii = true;
@@ -1102,14 +1036,7 @@ HitBlock::Run* HitBlock::makeDerivedRun(size_t r) const
     char16_t* out = reinterpret_cast<char16_t*>(texts.data());
     qsizetype used = 0;
     QString buffer;
-    constexpr int kInlineGroups = 8;
-    qsizetype inlineOffsets[2 * kInlineGroups];
-    std::vector<qsizetype> spilled;
-    qsizetype* offsets = inlineOffsets;
-    if (mGroupCount > kInlineGroups) {
-        spilled.resize(size_t(2 * mGroupCount));
-        offsets = spilled.data();
-    }
+    GroupPositions positions(mGroupCount);
     for (qsizetype j = 0; j < count; ++j) {
         const Record& record = mRecords[size_t(first + j)];
         RunLine& made = lines->lines[size_t(j)];
@@ -1126,12 +1053,8 @@ HitBlock::Run* HitBlock::makeDerivedRun(size_t r) const
         out[used + size] = u'\0';
         made.line.lineText = TextBuffers::sharedPart(texts, used, size);
         used += size + 1;
-        const quint32 index = record.info & ((1u << kIndexBits) - 1);
-        for (int i = 0; i < 2 * mGroupCount; ++i) {
-            const quint32 at = mGroups[index + quint32(i)];
-            offsets[i] = at == kUnset || qsizetype(at) > size ? -1 : qsizetype(at);
-        }
-        made.match = SearchMatch(made.line.lineText, offsets, mGroupCount);
+        made.match =
+            SearchMatch(made.line.lineText, positions.of(mGroups.data() + record.index(), size), mGroupCount);
         if (made.match.hasMatch())
             hit.rxMatch = std::shared_ptr<const SearchMatch>(lines, &made.match);
         made.keepMade();
@@ -1139,24 +1062,20 @@ HitBlock::Run* HitBlock::makeDerivedRun(size_t r) const
     return publishRun(r, std::move(run));
 }
 
-void HitBlock::restoreSettled(const Settled& settled, Run& run) const
+void HitBlock::Settled::restore(qsizetype j, LineDescriptor& line) const
 {
-    RunLines& lines = *run.lines;
-    for (qsizetype j = 0; j < lines.count; ++j) {
-        LineDescriptor& line = lines.lines[size_t(j)].line;
-        QString text;
-        if (settled.text(j, text, &line.lineText))
-            line.lineText = std::move(text);
-        if (!settled.hasSpans(j))
-            continue;
-        const quint32 from = j == 0 ? 0 : settled.spanEnds[size_t(j) - 1];
-        const quint32 to = settled.spanEnds[size_t(j)];
-        line.metaData.reserve(qsizetype(to - from));
-        for (quint32 s = from; s < to; ++s) {
-            const KeptSpan& span = settled.spans[s];
-            LineMetaData& made = line.metaData.emplaceBack(span.start, span.end);
-            made.cmds = settled.commands[span.commands];
-        }
+    QString kept;
+    if (text(j, kept, &line.lineText))
+        line.lineText = std::move(kept);
+    if (!hasSpans(j))
+        return;
+    const quint32 from = spanBegin(j);
+    const quint32 to = spanEnds[size_t(j)];
+    line.metaData.reserve(qsizetype(to - from));
+    for (quint32 s = from; s < to; ++s) {
+        const KeptSpan& span = spans[s];
+        LineMetaData& made = line.metaData.emplaceBack(span.start, span.end);
+        made.cmds = commands[span.commands];
     }
 }
 
@@ -1234,9 +1153,9 @@ void HitBlock::settleRun(size_t r, SpanFilter keep) const
                 // The start and end the line shares with the text it was made from.
                 const QStringView source(made.made);
                 const qsizetype most = std::min(text.size(), source.size());
-                const qsizetype head = sharedStart(text.utf16(), source.utf16(), most);
-                const qsizetype tail =
-                    sharedEnd(text.utf16() + text.size(), source.utf16() + source.size(), most - head);
+                const qsizetype head = TextBuffers::sharedStart(text.utf16(), source.utf16(), most);
+                const qsizetype tail = TextBuffers::sharedEnd(text.utf16() + text.size(),
+                                                              source.utf16() + source.size(), most - head);
                 if (made.kept && head + tail >= kSpliceAtLeast) {
                     const quint32 shared[2] = {quint32(head), quint32(tail)};
                     std::memcpy(to, shared, sizeof(shared));
@@ -1249,7 +1168,7 @@ void HitBlock::settleRun(size_t r, SpanFilter keep) const
                 }
                 const qsizetype size = text.size();
                 if (form == Form::Latin1 || form == Form::SplicedLatin1) {
-                    narrowLatin1(text.utf16(), size, to);
+                    TextBuffers::narrowLatin1(text.utf16(), size, to);
                     at += quint32(size);
                 } else if (form == Form::Utf16 || form == Form::SplicedUtf16) {
                     std::memcpy(to, text.utf16(), size_t(size) * 2);
@@ -1301,11 +1220,11 @@ void HitBlock::settleRun(size_t r, SpanFilter keep) const
 const QString& HitBlock::fileText(qsizetype k, QString& buffer) const
 {
     const Record& record = mRecords[size_t(k)];
-    const auto kind = Kind(record.info >> kIndexBits);
+    const Kind kind = record.kind();
     if (mParent)
         return mParent->text(qsizetype(record.offset), buffer);
     if (kind == Kind::Replaced) {
-        const quint32 index = record.info & ((1u << kIndexBits) - 1);
+        const quint32 index = record.index();
         TextBuffers::assign(buffer, QStringView(mReplaced).mid(mGroups[index], mGroups[index + 1]));
         return buffer;
     }
@@ -1317,7 +1236,7 @@ const QString& HitBlock::fileText(qsizetype k, QString& buffer) const
 const QString& HitBlock::decode(const char* data, qsizetype length, QString& buffer)
 {
     TextBuffers::setLength(buffer, length);
-    if (length > 0 && !widenAscii(data, length, reinterpret_cast<char16_t*>(buffer.data())))
+    if (length > 0 && !TextBuffers::widenAscii(data, length, reinterpret_cast<char16_t*>(buffer.data())))
         buffer = QString::fromUtf8(data, length);
     return buffer;
 }
@@ -1382,7 +1301,7 @@ bool HitBlock::sourceBytes(qsizetype k, SourceBytes& bytes) const
     }
     if (mParent)
         return mParent->sourceBytes(qsizetype(record.offset), bytes);
-    if (Kind(record.info >> kIndexBits) == Kind::Replaced || !mSource)
+    if (record.kind() == Kind::Replaced || !mSource)
         return false;
     const qint64 position = mBaseOffset + record.offset;
     qint64 available = 0;
@@ -1404,7 +1323,7 @@ qsizetype HitBlock::readAhead(const qint64* hits, qsizetype count, qint64 first)
     // Only the lines whose texts are made from the file's are read.
     const RunTable* table = mTable.load(std::memory_order_acquire);
     const auto fromFile = [&](qsizetype k) {
-        if (Kind(mRecords[size_t(k)].info >> kIndexBits) == Kind::Replaced)
+        if (mRecords[size_t(k)].kind() == Kind::Replaced)
             return false;
         if (!table)
             return true;
@@ -1488,7 +1407,7 @@ qint64 HitBlock::longestText(qsizetype first, qsizetype end, qint64 atLeast) con
                 longest = qint64(record.length);
                 continue;
             }
-            if (Kind(record.info >> kIndexBits) == Kind::Replaced) {
+            if (record.kind() == Kind::Replaced) {
                 longest = std::max<qint64>(longest, fileText(k, buffer).size());
                 continue;
             }
@@ -1603,19 +1522,16 @@ std::shared_ptr<SearchDescriptor> HitBlock::makeRecord(qsizetype k) const
     }
     const Record& record = mRecords[size_t(k)];
     const qint64 line = mFirstLine + record.line;
-    const auto kind = Kind(record.info >> kIndexBits);
-    const quint32 index = record.info & ((1u << kIndexBits) - 1);
+    const Kind kind = record.kind();
+    const quint32 index = record.index();
     std::shared_ptr<SearchDescriptor> hit;
     if (mParent) {
         QString buffer;
         const QString& from = mParent->text(qsizetype(record.offset), buffer);
         QString text = from.left(qsizetype(record.length));
-        std::vector<qsizetype> offsets(size_t(2 * mGroupCount));
-        for (int i = 0; i < 2 * mGroupCount; ++i) {
-            const quint32 at = mGroups[index + quint32(i)];
-            offsets[size_t(i)] = at == kUnset || qsizetype(at) > text.size() ? -1 : qsizetype(at);
-        }
-        hit = SearchDescriptor::makeHit(line, filePosition(k), text, offsets.data(), mGroupCount);
+        GroupPositions positions(mGroupCount);
+        hit = SearchDescriptor::makeHit(line, filePosition(k), text,
+                                        positions.of(mGroups.data() + index, text.size()), mGroupCount);
     } else if (kind == Kind::Replaced) {
         hit = SearchDescriptor::makeHit(line, mBaseOffset + record.offset,
                                         mReplaced.mid(mGroups[index], mGroups[index + 1]));
@@ -1634,19 +1550,8 @@ std::shared_ptr<SearchDescriptor> HitBlock::makeRecord(qsizetype k) const
     // What a settled run kept of the hit goes on the new record.
     const RunTable* table = mTable.load(std::memory_order_acquire);
     const Settled* settled = table ? table->settled[size_t(k / kRunHits)].get() : nullptr;
-    if (!settled)
-        return hit;
-    const qsizetype j = k % kRunHits;
-    QString text;
-    if (settled->text(j, text, &hit->lineDesc->lineText))
-        hit->lineDesc->lineText = std::move(text);
-    if (settled->hasSpans(j)) {
-        const quint32 from = j == 0 ? 0 : settled->spanEnds[size_t(j) - 1];
-        for (quint32 s = from; s < settled->spanEnds[size_t(j)]; ++s) {
-            const KeptSpan& span = settled->spans[s];
-            hit->lineDesc->metaData.emplaceBack(span.start, span.end).cmds = settled->commands[span.commands];
-        }
-    }
+    if (settled)
+        settled->restore(k % kRunHits, *hit->lineDesc);
     return hit;
 }
 

@@ -198,15 +198,15 @@ public:
         const auto line = quint64(lineNumber - mFirstLine);
         const auto at = quint64(offset - mBaseOffset);
         if (mExplicit || line >= kUnset || at >= kUnset || quint64(length) >= kUnset ||
-            mGroups.size() + size_t(2 * mGroupCount) >= (size_t(1) << kIndexBits))
+            mGroups.size() + size_t(2 * mGroupCount) >= kIndexLimit)
             return false;
         if (mTable.load(std::memory_order_relaxed)) {
             // Refused as addRematch refuses it.
             addRematch(lineNumber, offset, length);
             return false;
         }
-        mRecords.push_back(Record{quint32(line), quint32(at), quint32(length),
-                                  quint32(mRematch ? Kind::Rematch : Kind::Plain) << kIndexBits});
+        mRecords.push_back(Record::make(quint32(line), quint32(at), quint32(length),
+                                        mRematch ? Kind::Rematch : Kind::Plain, 0));
         return true;
     }
 
@@ -217,8 +217,17 @@ private:
         quint32 offset; // byte offset less baseOffset
         quint32 length; // bytes of the line's text, line end excluded
         quint32 info;   // kind in the top two bits, index into mGroups below
+
+        static Record make(quint32 line, quint32 offset, quint32 length, Kind kind, quint32 index)
+        {
+            return Record{line, offset, length, (quint32(kind) << kIndexBits) | index};
+        }
+        Kind kind() const { return Kind(info >> kIndexBits); }
+        quint32 index() const { return info & quint32(kIndexLimit - 1); }
     };
     static constexpr quint32 kIndexBits = 30;
+    // Every index into mGroups, and the size of mGroups, stays below this.
+    static constexpr size_t kIndexLimit = size_t(1) << kIndexBits;
     // Room for count values, which are about to be written; mapped at once, not a page fault at a
     // time, when mapped is set.
     template <typename Values> static void reserveRoom(Values& values, size_t count, bool mapped)
@@ -257,8 +266,6 @@ private:
     // Gives a made run what its settled state kept and makes it the block's run r, unless another
     // thread made that run first: the run that stands is returned.
     Run* publishRun(size_t r, std::unique_ptr<Run> run) const;
-    // Gives the lines of a run made again the texts and spans its settled state kept.
-    void restoreSettled(const Settled& settled, Run& run) const;
     void settleRun(size_t r, SpanFilter keep) const;
     // The text of file hit k read from the file (or the block's replacement), decoded into buffer.
     const QString& fileText(qsizetype k, QString& buffer) const;
@@ -267,6 +274,8 @@ private:
     const char* windowBytes(qint64 position, qint64 length, qint64& available) const;
     bool inWindow(qint64 position, qint64 length) const;
     void fillWindow(qint64 position, qint64 want) const;
+    // A hit's group offsets as its match's positions.
+    class GroupPositions;
     // The hit's match on its decoded text; false when it has none. ascii: the bytes are all ASCII.
     bool matchOf(const Record& record, const char* data, qint64 available, bool ascii, QString text,
                  SearchMatch& match) const;
@@ -323,9 +332,10 @@ public:
     void add(qint64 line, qint64 offset, qint64 length, const size_t* offsets)
     {
         if (quint64(line) >= kUnset || quint64(offset) >= kUnset || quint64(length) >= kUnset ||
-            mGroups.size() >= (size_t(1) << kIndexBits) - size_t(2 * mGroupCount))
+            mGroups.size() >= kIndexLimit - size_t(2 * mGroupCount))
             HitBlock::notFitting(line);
-        mRecords.push_back(Record{quint32(line), quint32(offset), quint32(length), quint32(mGroups.size())});
+        mRecords.push_back(Record::make(quint32(line), quint32(offset), quint32(length), Kind::Matched,
+                                        quint32(mGroups.size())));
         for (int i = 0; i < 2 * mGroupCount; ++i)
             mGroups.push_back(offsets[i] > size_t(length) ? kUnset : quint32(offsets[i]));
     }
