@@ -240,11 +240,15 @@ private:
     }
     static constexpr quint32 kUnset = 0xFFFFFFFFu;
 
-    // The kept records of file hits, kRunHits to a run.
+    // The kept records of file hits, kRunHits to a run (HitBlockRuns.h).
     struct Run;
     struct RunTable;
-    // What a settled run keeps.
+    struct RunLine;
+    struct RunLines;
+    // What a settled run keeps, and how it keeps a line's text and spans.
     struct Settled;
+    enum class Form : quint32;
+    struct KeptSpan;
     // Small enough that a run's room for spans stays below the size the allocator maps on its own.
     static constexpr qsizetype kRunHits = 128;
 
