@@ -6,6 +6,7 @@
 #include <QStringView>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -55,6 +56,83 @@ inline qsizetype utf16Length(const char* data, qsizetype length)
         units += byte >= 0xF0;
     }
     return units;
+}
+
+// The bytes of the valid UTF-8 sequence that begins at data (of left bytes), or 0 where none does:
+// a lone continuation byte, a sequence cut short, an overlong form, a surrogate, past U+10FFFF or
+// F5..FF.
+inline qsizetype validSequence(const unsigned char* data, qsizetype left)
+{
+    const unsigned char lead = data[0];
+    if (lead < 0x80)
+        return 1;
+    const auto continues = [&](qsizetype k, unsigned char low, unsigned char high) {
+        return k < left && data[k] >= low && data[k] <= high;
+    };
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return continues(1, 0x80, 0xBF) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+        return continues(1, low, high) && continues(2, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+        return continues(1, low, high) && continues(2, 0x80, 0xBF) && continues(3, 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+}
+
+// Turns byte offsets into UTF-8 bytes into positions in the text QString::fromUtf8 makes of them,
+// in one walk by the decoder's own rule: a valid sequence is one unit (two past U+FFFF), every
+// byte of an invalid one is a U+FFFD of its own, and a byte order mark that begins the bytes is
+// dropped. offsets[i] < 0 gives positions[i] = -1; the offsets may come in any order (a match's
+// groups), and one inside a valid sequence gives the sequence's position.
+inline void utf16Positions(const char* data, qsizetype length, const qsizetype* offsets, qsizetype* positions,
+                           qsizetype count)
+{
+    // The offsets in rising order, by insertion: a match has few groups.
+    constexpr qsizetype kInline = 32;
+    qsizetype inlineOrder[kInline];
+    std::unique_ptr<qsizetype[]> spilled;
+    qsizetype* order = inlineOrder;
+    if (count > kInline) {
+        spilled.reset(new qsizetype[size_t(count)]);
+        order = spilled.get();
+    }
+    qsizetype sorted = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (offsets[i] < 0) {
+            positions[i] = -1;
+            continue;
+        }
+        qsizetype at = sorted++;
+        for (; at > 0 && offsets[order[at - 1]] > offsets[i]; --at)
+            order[at] = order[at - 1];
+        order[at] = i;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    qsizetype i = 0;
+    qsizetype units = 0;
+    if (length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
+        i = 3;
+    for (qsizetype n = 0; n < sorted; ++n) {
+        const qsizetype target = std::min(offsets[order[n]], length);
+        while (i < target) {
+            const qsizetype step = validSequence(bytes + i, length - i);
+            if (step == 0) {
+                ++units;
+                ++i;
+                continue;
+            }
+            if (i + step > target)
+                break;
+            units += step == 4 ? 2 : 1;
+            i += step;
+        }
+        positions[order[n]] = units;
+    }
 }
 
 // ASCII bytes widened to UTF-16 units, sixteen at a time where the processor allows; false (with
