@@ -3,8 +3,9 @@
 //! several threads, each slice mapped into memory for the time it is searched (or read, where it
 //! cannot be mapped), and the stop flag is read between slices. A file cut short while it is
 //! searched fails the search with `FILE_CHANGED`: a read past its new end is caught, never a fault
-//! that ends the process. Hits are handed over as the byte offset of each line's start and the
-//! length of its text: kept until the caller asks for them, or given to the caller's callback
+//! that ends the process. Hits are handed over as the byte offset of each line's start, the length
+//! of its text and the text's checksum (`line_checksum`): kept until the caller asks for them, or
+//! given to the caller's callback
 //! slice by slice as each slice is done. A line the engine fails on (a PCRE2 match error such as
 //! its match limit) counts as not matched: the search goes on, and the run tells how many such
 //! lines there were and where the first was. The five plain entry points of the first interface
@@ -64,7 +65,39 @@ fn text_len(line: &[u8]) -> usize {
     n
 }
 
-/// Collects each matching line as its offset and text length, in pairs, and its number when the
+/// The checksum the application keeps with each hit to know a line read back later as the line
+/// the search matched: two running sums of 8-byte little-endian words (the second sums the first),
+/// the tail and the length folded in, and one mix at the end. The application computes the same
+/// values (LineChecksum.h): change both or neither.
+pub fn line_checksum(text: &[u8]) -> u32 {
+    let mut a: u64 = 0x9E37_79B9_7F4A_7C15;
+    let mut b: u64 = 0;
+    let mut words = text.chunks_exact(8);
+    for word in &mut words {
+        a = a.wrapping_add(u64::from_le_bytes(word.try_into().unwrap()));
+        b = b.wrapping_add(a);
+    }
+    let mut tail = 0u64;
+    for (k, &byte) in words.remainder().iter().enumerate() {
+        tail |= (byte as u64) << (8 * k);
+    }
+    let length = text.len() as u64;
+    a = a.wrapping_add(tail ^ (length << 58 | length >> 6));
+    b = b.wrapping_add(a);
+    // The finaliser of MurmurHash3.
+    let mut x = a ^ b.rotate_left(31);
+    x ^= x >> 33;
+    x = x.wrapping_mul(0xFF51_AFD7_ED55_8CCD);
+    x ^= x >> 33;
+    x = x.wrapping_mul(0xC4CE_B9FE_1A85_EC53);
+    x ^= x >> 33;
+    x as u32
+}
+
+/// Numbers per hit as they are handed over: offset, text length, checksum.
+pub const HIT_WORDS: usize = 3;
+
+/// Collects each matching line as its offset, text length and checksum, and its number when the
 /// searcher counts lines.
 struct Collect<'a> {
     base: u64,
@@ -80,8 +113,10 @@ impl Sink for Collect<'_> {
     fn matched(&mut self, _searcher: &Searcher, mat: &SinkMatch<'_>) -> Result<bool, SearchError> {
         // The searcher goes line by line (it is never asked for matches over several lines): a match
         // is one line, with its end.
+        let length = text_len(mat.bytes());
         self.hits.push(self.base + mat.absolute_byte_offset());
-        self.hits.push(text_len(mat.bytes()) as u64);
+        self.hits.push(length as u64);
+        self.hits.push(line_checksum(&mat.bytes()[..length]) as u64);
         if let Some(n) = mat.line_number() {
             self.numbers.push(n + self.lines_before);
         }
@@ -167,8 +202,8 @@ fn read_at(file: &File, out: &mut [u8], offset: u64) -> Result<usize, String> {
     Ok(done)
 }
 
-/// The hits of one slice (the lines whose first byte lies in [begin, begin + SLICE)) as offset and
-/// length pairs, their numbers within the slice when asked for, and the slice's line ends.
+/// The hits of one slice (the lines whose first byte lies in [begin, begin + SLICE)) as offset,
+/// length and checksum, their numbers within the slice when asked for, and the slice's line ends.
 struct SliceResult {
     hits: Vec<u64>,
     numbers: Vec<u64>,
@@ -193,7 +228,7 @@ impl<P> Unsearched<P> {
     }
 }
 
-/// The hits of a whole search: offset and length pairs in file order, a part per slice as the
+/// The hits of a whole search: offset, length and checksum in file order, a part per slice as the
 /// slices found them (never copied into one list on the way), the 1-based line numbers when they
 /// were asked for, and the lines that could not be searched.
 #[derive(Default)]
@@ -204,14 +239,18 @@ pub struct Found {
 }
 
 impl Found {
-    /// Every hit's offset and length, in one list.
+    /// Every hit's offset and length, in pairs in one list.
     pub fn hits(&self) -> Vec<u64> {
-        self.parts.concat()
+        self.parts.iter().flat_map(|part| part.chunks(HIT_WORDS).flat_map(|hit| [hit[0], hit[1]])).collect()
+    }
+    /// Every hit's checksum, in one list.
+    pub fn sums(&self) -> Vec<u32> {
+        self.parts.iter().flat_map(|part| part.chunks(HIT_WORDS).map(|hit| hit[2] as u32)).collect()
     }
 }
 
 /// Takes the hits of one slice of the file (its place among the slices, how many slices there are,
-/// its hits as offset and length pairs) on the thread that searched it, while the search goes on;
+/// its hits as offset, length and checksum) on the thread that searched it, while the search goes on;
 /// false asks for no more.
 pub type Each<'a> = dyn Fn(usize, usize, &[u64]) -> bool + Sync + 'a;
 
@@ -815,7 +854,7 @@ where
     let total: usize = parts.iter().map(|p| p.hits.len()).sum();
     let mut found = Found { parts: Vec::with_capacity(parts.len()), ..Found::default() };
     if numbers {
-        found.numbers.reserve(total / 2);
+        found.numbers.reserve(total / HIT_WORDS);
     }
     let mut lines_before = 0u64;
     for part in parts {
@@ -1010,8 +1049,8 @@ pub struct LineSearch {
 
 #[derive(Default)]
 struct State {
-    // Offset and length of each hit, in file order, a part per slice; and all in one list once a
-    // caller asks for that.
+    // Offset, length and checksum of each hit, in file order, a part per slice; and all in one list
+    // once a caller asks for that.
     parts: Vec<Vec<u64>>,
     hits: Option<Vec<u64>>,
     error: Vec<u8>,
@@ -1034,8 +1073,8 @@ pub extern "C" fn linesearch_run(handle: *const LineSearch, pattern: *const c_ch
 
 /// Receives the hits of one slice of the file on the library's thread that searched it, several
 /// threads at once, slices in no order: the context given to `linesearch_run_each`, the slice's
-/// place in file order, the number of slices, and its hits as `count` pairs of line offset and text
-/// length, valid during the call only. Returns 0 to go on; anything else stops the search.
+/// place in file order, the number of slices, and its hits as `count` threes of line offset, text
+/// length and the text's checksum, valid during the call only. Returns 0 to go on; anything else stops the search.
 pub type EachHits = extern "C" fn(context: *mut std::ffi::c_void, slice: u64, slices: u64, hits: *const u64, count: u64) -> i32;
 
 /// As `linesearch_run`, handing the hits of each slice of the file to `each` as soon as the slice is
@@ -1054,7 +1093,7 @@ pub extern "C" fn linesearch_run_each(
     // The context is the caller's, for its callback alone; the library only passes it back.
     let context = context as usize;
     let give = move |slice: usize, slices: usize, hits: &[u64]| {
-        each(context as *mut std::ffi::c_void, slice as u64, slices as u64, hits.as_ptr(), hits.len() as u64 / 2) == 0
+        each(context as *mut std::ffi::c_void, slice as u64, slices as u64, hits.as_ptr(), (hits.len() / HIT_WORDS) as u64) == 0
     };
     run(handle, pattern, path, use_pcre2, Some(&give))
 }
@@ -1110,10 +1149,10 @@ pub extern "C" fn linesearch_cancel(handle: *const LineSearch) {
 #[no_mangle]
 pub extern "C" fn linesearch_hit_count(handle: *const LineSearch) -> u64 {
     unsafe { handle.as_ref() }
-        .map_or(0, |s| s.state.lock().unwrap_or_else(|p| p.into_inner()).parts.iter().map(|p| p.len() as u64 / 2).sum())
+        .map_or(0, |s| s.state.lock().unwrap_or_else(|p| p.into_inner()).parts.iter().map(|p| (p.len() / HIT_WORDS) as u64).sum())
 }
 
-/// The hits of the last run as pairs of line offset and text length; valid until the next run or
+/// The hits of the last run as threes of line offset, text length and checksum; valid until the next run or
 /// `linesearch_free`. The parts below give the same without putting them in one list.
 #[no_mangle]
 pub extern "C" fn linesearch_hits(handle: *const LineSearch) -> *const u64 {
@@ -1132,13 +1171,13 @@ pub extern "C" fn linesearch_part_count(handle: *const LineSearch) -> u64 {
     unsafe { handle.as_ref() }.map_or(0, |s| s.state.lock().unwrap_or_else(|p| p.into_inner()).parts.len() as u64)
 }
 
-/// Part `index` of the last run's hits as pairs of line offset and text length, its number of hits
+/// Part `index` of the last run's hits as threes of line offset, text length and checksum, its number of hits
 /// going to `count`; valid until the next run or `linesearch_free`.
 #[no_mangle]
 pub extern "C" fn linesearch_part(handle: *const LineSearch, index: u64, count: *mut u64) -> *const u64 {
     let (hits, pairs) = unsafe { handle.as_ref() }.map_or((std::ptr::null(), 0), |s| {
         let state = s.state.lock().unwrap_or_else(|p| p.into_inner());
-        state.parts.get(index as usize).map_or((std::ptr::null(), 0), |part| (part.as_ptr(), part.len() as u64 / 2))
+        state.parts.get(index as usize).map_or((std::ptr::null(), 0), |part| (part.as_ptr(), (part.len() / HIT_WORDS) as u64))
     });
     if !count.is_null() {
         unsafe { *count = pairs };

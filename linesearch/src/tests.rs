@@ -278,8 +278,9 @@ fn each_handle_keeps_its_own_stop_and_a_stop_before_the_run_holds() {
     assert_eq!(linesearch_hit_count(stopped), 0);
     assert_eq!(linesearch_run(running, pattern.as_ptr(), path.as_ptr(), 1), 0);
     assert_eq!(linesearch_hit_count(running), 2);
-    let pairs = unsafe { std::slice::from_raw_parts(linesearch_hits(running), 4) };
-    assert_eq!(pairs, &[0, 3, 8, 3]);
+    let hits = unsafe { std::slice::from_raw_parts(linesearch_hits(running), 2 * HIT_WORDS) };
+    let one = line_checksum(b"one") as u64;
+    assert_eq!(hits, &[0, 3, one, 8, 3, one]);
     linesearch_free(stopped);
     linesearch_free(running);
 }
@@ -562,16 +563,17 @@ fn a_line_the_engine_fails_on_counts_as_not_matched_and_the_search_goes_on() {
     assert_eq!(linesearch_run(handle, pattern.as_ptr(), path.as_ptr(), 1), 0);
     assert_eq!(linesearch_hit_count(handle), hits.len() as u64 / 2);
     // The parts, one per slice with hits, hold the same hits in the same order.
-    let all = unsafe { std::slice::from_raw_parts(linesearch_hits(handle), hits.len()) }.to_vec();
-    assert_eq!(all, hits);
+    let kept = found.parts.concat();
+    let all = unsafe { std::slice::from_raw_parts(linesearch_hits(handle), hits.len() / 2 * HIT_WORDS) }.to_vec();
+    assert_eq!(all, kept);
     assert_eq!(linesearch_part_count(handle), 2);
     let mut parts = Vec::new();
     for i in 0..linesearch_part_count(handle) {
         let mut count = 0u64;
         let part = linesearch_part(handle, i, &mut count);
-        parts.extend_from_slice(unsafe { std::slice::from_raw_parts(part, 2 * count as usize) });
+        parts.extend_from_slice(unsafe { std::slice::from_raw_parts(part, HIT_WORDS * count as usize) });
     }
-    assert_eq!(parts, hits);
+    assert_eq!(parts, kept);
     let mut first = 0u64;
     assert_eq!(linesearch_unsearched(handle, &mut first), 3);
     assert_eq!(first, 7);
@@ -584,7 +586,8 @@ fn a_line_the_engine_fails_on_counts_as_not_matched_and_the_search_goes_on() {
     linesearch_free(handle);
 }
 
-/// The hits `find_lines_each` hands over, put in file order by their slices.
+/// The hits `find_lines_each` hands over, put in file order by their slices, as offset and length
+/// pairs; each one's checksum is that of the file's bytes there.
 fn handed_over(pattern: &str, path: &Path, pcre2: bool) -> (Vec<u64>, Outcome) {
     let slices = Mutex::new(std::collections::BTreeMap::new());
     let (found, outcome) = find_lines_each(pattern, path, pcre2, &never(), &|slice, count, hits: &[u64]| {
@@ -594,7 +597,14 @@ fn handed_over(pattern: &str, path: &Path, pcre2: bool) -> (Vec<u64>, Outcome) {
     })
     .unwrap();
     assert!(found.parts.is_empty());
-    (slices.into_inner().unwrap().into_values().flatten().collect(), outcome)
+    let bytes = std::fs::read(path).unwrap();
+    let mut pairs = Vec::new();
+    for hit in slices.into_inner().unwrap().into_values().flatten().collect::<Vec<u64>>().chunks(HIT_WORDS) {
+        let text = &bytes[hit[0] as usize..(hit[0] + hit[1]) as usize];
+        assert_eq!(hit[2], line_checksum(text) as u64, "the hit at {}", hit[0]);
+        pairs.extend_from_slice(&hit[..2]);
+    }
+    (pairs, outcome)
 }
 
 #[test]
@@ -637,7 +647,7 @@ fn hits_handed_over_slice_by_slice_are_the_hits_kept_and_the_lines_of_the_file()
 
 extern "C" fn take_hits(context: *mut std::ffi::c_void, slice: u64, _slices: u64, hits: *const u64, count: u64) -> i32 {
     let seen = unsafe { &*(context as *const Mutex<Vec<(u64, Vec<u64>)>>) };
-    let hits = unsafe { std::slice::from_raw_parts(hits, 2 * count as usize) };
+    let hits = unsafe { std::slice::from_raw_parts(hits, HIT_WORDS * count as usize) };
     let mut seen = seen.lock().unwrap();
     seen.push((slice, hits.to_vec()));
     // The second call asks for no more.
@@ -657,7 +667,8 @@ fn the_hand_over_entry_point_gives_each_slice_once_and_a_refusal_stops_the_run()
     let seen: Mutex<Vec<(u64, Vec<u64>)>> = Mutex::new(Vec::new());
     let context = &seen as *const _ as *mut std::ffi::c_void;
     assert_eq!(linesearch_run_each(search, pattern.as_ptr(), small_path.as_ptr(), 0, Some(take_hits), context), 0);
-    assert_eq!(*seen.lock().unwrap(), vec![(0, vec![0, 7, 10, 7])]);
+    let sum = |text: &[u8]| line_checksum(text) as u64;
+    assert_eq!(*seen.lock().unwrap(), vec![(0, vec![0, 7, sum(b"a ERROR"), 10, 7, sum(b"ERROR c")])]);
     assert_eq!(linesearch_hit_count(search), 0);
     // Three slices: the refusal at the second ends the run as a cancel does.
     seen.lock().unwrap().clear();

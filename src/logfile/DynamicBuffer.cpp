@@ -4,6 +4,7 @@
 #include "logfile/RipGrepEngine.h"
 #include "platform/Exceptions.h"
 #include "platform/ParallelFor.h"
+#include "platform/Pcre2Bytes.h"
 #include "platform/Pcre2Regex.h"
 
 #include <QCoreApplication>
@@ -410,11 +411,17 @@ SearchResults DynamicBuffer::doSearch(qint64 startLine, qint64 endLine, const QS
 void DynamicBuffer::searchExternal(FileSearchTarget& target, const QString& pattern,
                                    const std::shared_ptr<const LineIndex>& index, searchStats* stats)
 {
-    // The groups come from PCRE2 on each hit's text when its record is made; a pattern it cannot
-    // take gives hits without groups.
+    // The groups come from PCRE2 on each hit's text when its record is made (on its bytes, as the
+    // file scan matches them, where they are not valid UTF-8); a pattern it cannot take gives hits
+    // without groups.
     std::shared_ptr<const Pcre2Regex> regex;
+    std::shared_ptr<const Pcre2Bytes> bytesRegex;
     try {
         regex = Pcre2Regex::compile(pattern, 0, true);
+    } catch (const RegexException&) {
+    }
+    try {
+        bytesRegex = Pcre2Bytes::compile(pattern, 0, true);
     } catch (const RegexException&) {
     }
     RipGrepEngine engine(mFrameworksDir);
@@ -456,13 +463,14 @@ void DynamicBuffer::searchExternal(FileSearchTarget& target, const QString& patt
                     writtenOver = true;
                     continue;
                 }
-                if (block && block->addRematchIfFits(line, qint64(hit.offset), qint64(hit.length)))
+                const auto sum = quint32(hit.checksum);
+                if (block && block->addRematchIfFits(line, qint64(hit.offset), qint64(hit.length), sum))
                     continue;
-                made.push_back(std::make_shared<HitBlock>(index, line, qint64(hit.offset), 0, regex));
+                made.push_back(std::make_shared<HitBlock>(index, line, qint64(hit.offset), 0, regex, bytesRegex));
                 block = made.back().get();
                 // The rest of the piece most likely joins it: room for them at once.
                 block->reserve(end - i, 0);
-                block->addRematch(line, qint64(hit.offset), qint64(hit.length));
+                block->addRematch(line, qint64(hit.offset), qint64(hit.length), sum);
             }
             for (size_t b = firstBlock; b < made.size(); ++b)
                 made[b]->squeeze();

@@ -1,6 +1,7 @@
 #include "logfile/FileSearch.h"
 
 #include "logfile/HitBlock.h"
+#include "platform/LineChecksum.h"
 #include "platform/LiteralScan.h"
 #include "platform/MappedFile.h"
 #include "platform/ParallelFor.h"
@@ -312,7 +313,7 @@ struct FileSearch::Search
             return;
         }
         gathered = std::make_shared<HitBlock>(block->source(), block->firstLine(), block->baseOffset(),
-                                              groupCount, block->rematch());
+                                              groupCount, block->rematch(), block->rematchBytes());
         gathered->take(*block);
     }
     void flush()
@@ -358,7 +359,8 @@ struct FileSearch::Search
         const qint64 offset = chunk.baseOffset + chunk.lineStart(k);
         const qint64 length = chunk.lineLength(k);
         if (replacement.isEmpty()) {
-            block.addMatched(line, offset, length, groups);
+            block.addMatched(line, offset, length, groups,
+                             LineChecksum::of(chunk.lineData(k), qsizetype(length)));
             return;
         }
         QString text = QString::fromUtf8(chunk.lineData(k), qsizetype(length));
@@ -971,7 +973,8 @@ std::shared_ptr<const HitBlock> matchedBlock(const FileSearch::Search& search,
     try {
         forEachMatchingLine(matchers.pattern, chunk, found.unsearched,
                             [&](qint64 k, qint64 start, qint64 length, const size_t* groups) {
-                                hits.add(k, start, length, groups);
+                                hits.add(k, start, length, groups,
+                                         LineChecksum::of(chunk.data + start, qsizetype(length)));
                             });
     } catch (const CancelledException&) {
         // The run stops before this chunk is handed over.
@@ -1058,7 +1061,9 @@ void emitExtrasThrough(FileSearch::Search& search, const FileSearch::Chunk& chun
     const qint64 lineNumber = chunk.firstLine + k;
     while (search.extraRemaining > 0 && search.extraNext <= lineNumber) {
         const qint64 e = search.extraNext - chunk.firstLine;
-        block.addPlain(search.extraNext, chunk.baseOffset + chunk.lineStart(e), chunk.lineLength(e));
+        const qint64 length = chunk.lineLength(e);
+        block.addPlain(search.extraNext, chunk.baseOffset + chunk.lineStart(e), length,
+                       LineChecksum::of(chunk.lineData(e), qsizetype(length)));
         ++search.extraNext;
         --search.extraRemaining;
     }

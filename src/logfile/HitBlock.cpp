@@ -12,8 +12,10 @@
 // the memory a block takes. Records, settling and reads are in the other HitBlock sources.
 
 HitBlock::HitBlock(std::shared_ptr<const LineIndex> source, qint64 firstLine, qint64 baseOffset,
-                   int groupCount, std::shared_ptr<const Pcre2Regex> rematch)
-    : mSource(std::move(source)), mRematch(std::move(rematch)), mFirstLine(firstLine),
+                   int groupCount, std::shared_ptr<const Pcre2Regex> rematch,
+                   std::shared_ptr<const Pcre2Bytes> rematchBytes)
+    : mSource(std::move(source)), mRematch(std::move(rematch)), mRematchBytes(std::move(rematchBytes)),
+      mFirstLine(firstLine),
       mBaseOffset(baseOffset), mGroupCount(groupCount)
 {
 }
@@ -60,7 +62,8 @@ void HitBlock::addDerived(qint64 lineNumber, qsizetype parentHit, qsizetype leng
         mGroups.push_back(offsets[i] < 0 || offsets[i] > length ? kUnset : quint32(offsets[i]));
 }
 
-void HitBlock::addRecordOf(Kind kind, qint64 lineNumber, qint64 offset, qint64 length, quint32 index)
+void HitBlock::addRecordOf(Kind kind, qint64 lineNumber, qint64 offset, qint64 length, quint32 index,
+                           quint32 sum)
 {
     if (!fits(lineNumber, offset, length))
         throw OutOfBoundsException(
@@ -69,7 +72,7 @@ void HitBlock::addRecordOf(Kind kind, qint64 lineNumber, qint64 offset, qint64 l
         throw IllegalCastException(
             QStringLiteral("HitBlock -- a block whose records were made takes no hits"));
     mRecords.push_back(Record::make(quint32(lineNumber - mFirstLine), quint32(offset - mBaseOffset),
-                                    quint32(length), kind, index));
+                                    quint32(length), kind, index, sum));
 }
 
 void HitBlock::notFitting(qint64 lineNumber)
@@ -107,27 +110,28 @@ void HitBlock::addMatchedHits(MatchedHits& hits)
     mRecords.reserve(mRecords.size() + hits.mRecords.size());
     for (const Record& record : hits.mRecords)
         mRecords.push_back(
-            Record::make(record.line, record.offset, record.length, record.kind(), record.index() + base));
+            Record::make(record.line, record.offset, record.length, record.kind(), record.index() + base,
+                         record.sum));
     mGroups.insert(mGroups.end(), hits.mGroups.begin(), hits.mGroups.end());
     hits.clear();
 }
 
-void HitBlock::addMatched(qint64 lineNumber, qint64 offset, qint64 length, const size_t* offsets)
+void HitBlock::addMatched(qint64 lineNumber, qint64 offset, qint64 length, const size_t* offsets, quint32 sum)
 {
     const auto index = quint32(mGroups.size());
-    addRecordOf(Kind::Matched, lineNumber, offset, length, index);
+    addRecordOf(Kind::Matched, lineNumber, offset, length, index, sum);
     for (int i = 0; i < 2 * mGroupCount; ++i)
         mGroups.push_back(offsets[i] > size_t(length) ? kUnset : quint32(offsets[i]));
 }
 
-void HitBlock::addPlain(qint64 lineNumber, qint64 offset, qint64 length)
+void HitBlock::addPlain(qint64 lineNumber, qint64 offset, qint64 length, quint32 sum)
 {
-    addRecordOf(Kind::Plain, lineNumber, offset, length, 0);
+    addRecordOf(Kind::Plain, lineNumber, offset, length, 0, sum);
 }
 
-void HitBlock::addRematch(qint64 lineNumber, qint64 offset, qint64 length)
+void HitBlock::addRematch(qint64 lineNumber, qint64 offset, qint64 length, quint32 sum)
 {
-    addRecordOf(mRematch ? Kind::Rematch : Kind::Plain, lineNumber, offset, length, 0);
+    addRecordOf(mRematch ? Kind::Rematch : Kind::Plain, lineNumber, offset, length, 0, sum);
 }
 
 void HitBlock::addReplaced(qint64 lineNumber, qint64 offset, qint64 length, const QString& text)
@@ -151,7 +155,7 @@ bool HitBlock::canTake(const HitBlock& other) const
     if (mParent || other.mParent)
         return false;
     if (mExplicit || other.mExplicit || other.mSource != mSource || other.mRematch != mRematch ||
-        other.mGroupCount != mGroupCount || other.mRecords.empty())
+        other.mRematchBytes != mRematchBytes || other.mGroupCount != mGroupCount || other.mRecords.empty())
         return other.mRecords.empty() && !other.mExplicit;
     const Record& last = other.mRecords.back();
     return fits(other.mFirstLine, other.mBaseOffset, 0) &&
@@ -178,7 +182,7 @@ void HitBlock::take(const HitBlock& other)
             mGroups.push_back(other.mGroups[index + 1]);
         }
         addRecordOf(kind, other.mFirstLine + record.line, other.mBaseOffset + record.offset, record.length,
-                    kind == Kind::Matched || kind == Kind::Replaced ? ownIndex : 0);
+                    kind == Kind::Matched || kind == Kind::Replaced ? ownIndex : 0, record.sum);
     }
     mReplaced += other.mReplaced;
 }
@@ -197,7 +201,8 @@ std::shared_ptr<HitBlock> HitBlock::copy() const
     auto other = mExplicit ? std::make_shared<HitBlock>()
                  : mParent
                      ? std::make_shared<HitBlock>(mParent, mFirstLine, mGroupCount)
-                     : std::make_shared<HitBlock>(mSource, mFirstLine, mBaseOffset, mGroupCount, mRematch);
+                     : std::make_shared<HitBlock>(mSource, mFirstLine, mBaseOffset, mGroupCount, mRematch,
+                                                  mRematchBytes);
     other->mRecords = mRecords;
     other->mGroups = mGroups;
     other->mReplaced = mReplaced;

@@ -10,6 +10,7 @@
 #include <vector>
 
 class LineIndex;
+class Pcre2Bytes;
 class Pcre2Regex;
 
 // The hits of one chunk of a file search, in one block: per hit its line number, byte offset and
@@ -17,7 +18,9 @@ class Pcre2Regex;
 // read from the file and decoded when the hit is first asked for; that record is then kept, so
 // whatever a mapping records on the line stays, until the hit's run of hits is settled (see settle):
 // then the run keeps only what its mapping changed, compactly, and a record asked for afterwards is
-// made again from the file and that. Records are made a run of hits at a time, with one read for
+// made again from the file and that. Each file hit keeps a checksum of its line's bytes: a line read
+// back from a file changed since (written over, edited in place, cut short) shows what happened to
+// it instead of another text. Records are made a run of hits at a time, with one read for
 // the run's bytes, the run's records, lines and texts each in one allocation, and no lock to read
 // them once made. A block of hits of another search's results (a child search's) reads their texts
 // from those results instead of the file. A block of records made elsewhere (a test, a caller's
@@ -33,15 +36,22 @@ public:
         Matched = 0,  // the group offsets of the scan's own match, in bytes of the line
         Plain = 1,    // no match data (a line taken after a hit)
         Replaced = 2, // a replacement's text, kept in the block; no match data
-        Rematch = 3,  // the block's pattern is matched on the decoded text for the groups
+        Rematch = 3,  // the block's pattern is matched again for the groups
     };
+
+    // What a hit of a line whose bytes are no longer the ones the search matched reads as, and one
+    // whose line the file no longer holds whole.
+    static const QString& changedMessage();
+    static const QString& shorterMessage();
 
     // A block of file hits between firstLine and firstLine + 2^32 - 1, whose bytes begin at or
     // after baseOffset. groupCount is the number of groups of every Matched hit (whole match
-    // included); rematch is the pattern of Rematch hits (and of Matched hits on lines that are not
-    // valid UTF-8, whose byte offsets do not map to characters).
+    // included); rematch is the pattern of Rematch hits, matched on the decoded text, and
+    // rematchBytes the same pattern as the scan compiled it, matched on the line's bytes where they
+    // are not valid UTF-8 (the text's U+FFFD would match what the bytes do not).
     HitBlock(std::shared_ptr<const LineIndex> source, qint64 firstLine, qint64 baseOffset, int groupCount,
-             std::shared_ptr<const Pcre2Regex> rematch = nullptr);
+             std::shared_ptr<const Pcre2Regex> rematch = nullptr,
+             std::shared_ptr<const Pcre2Bytes> rematchBytes = nullptr);
     // A block of hits on the lines of parent, another search's results: per hit the parent's hit
     // it was found on, and groupCount groups as character offsets into that hit's text. The blocks
     // of one search share one copy of the list (which shares its blocks).
@@ -55,9 +65,10 @@ public:
     // Whether a hit of this line and offset can join the block (its numbers fit the record).
     bool fits(qint64 lineNumber, qint64 offset, qint64 length) const;
     // offsets: groupCount pairs of byte offsets into the line, PCRE2's unset value for an unset group.
-    void addMatched(qint64 lineNumber, qint64 offset, qint64 length, const size_t* offsets);
-    void addPlain(qint64 lineNumber, qint64 offset, qint64 length);
-    void addRematch(qint64 lineNumber, qint64 offset, qint64 length);
+    // sum: LineChecksum::of the line's text bytes (its end excluded), as the search read them.
+    void addMatched(qint64 lineNumber, qint64 offset, qint64 length, const size_t* offsets, quint32 sum);
+    void addPlain(qint64 lineNumber, qint64 offset, qint64 length, quint32 sum);
+    void addRematch(qint64 lineNumber, qint64 offset, qint64 length, quint32 sum);
     void addReplaced(qint64 lineNumber, qint64 offset, qint64 length, const QString& text);
     void addRecord(std::shared_ptr<SearchDescriptor> hit);
     // A hit of a block on a parent's hits: its line number, the parent's hit, the length of its
@@ -139,7 +150,7 @@ public:
     // Hit k's text as the file's bytes, when text() is those bytes decoded (a line no mapping
     // changed, of the file or of the parent's hit), read through this thread's window over the file
     // with what follows the line there, and valid until the next read of it on this thread; false
-    // when text() is another text.
+    // when text() is another text (a line the file no longer holds as it was reads as a message).
     bool sourceBytes(qsizetype k, SourceBytes& bytes) const;
     // The text of such bytes, in buffer.
     static const QString& decode(const char* data, qsizetype length, QString& buffer);
@@ -189,11 +200,12 @@ public:
     bool holdsRecords() const { return mExplicit; }
     const std::shared_ptr<const LineIndex>& source() const { return mSource; }
     const std::shared_ptr<const Pcre2Regex>& rematch() const { return mRematch; }
+    const std::shared_ptr<const Pcre2Bytes>& rematchBytes() const { return mRematchBytes; }
     qint64 firstLine() const { return mFirstLine; }
     qint64 baseOffset() const { return mBaseOffset; }
     // fits and addRematch in one step, for a scan that adds many hits: false, with nothing added,
     // when the hit does not fit.
-    bool addRematchIfFits(qint64 lineNumber, qint64 offset, qint64 length)
+    bool addRematchIfFits(qint64 lineNumber, qint64 offset, qint64 length, quint32 sum)
     {
         const auto line = quint64(lineNumber - mFirstLine);
         const auto at = quint64(offset - mBaseOffset);
@@ -202,11 +214,11 @@ public:
             return false;
         if (mTable.load(std::memory_order_relaxed)) {
             // Refused as addRematch refuses it.
-            addRematch(lineNumber, offset, length);
+            addRematch(lineNumber, offset, length, sum);
             return false;
         }
         mRecords.push_back(Record::make(quint32(line), quint32(at), quint32(length),
-                                        mRematch ? Kind::Rematch : Kind::Plain, 0));
+                                        mRematch ? Kind::Rematch : Kind::Plain, 0, sum));
         return true;
     }
 
@@ -217,10 +229,12 @@ private:
         quint32 offset; // byte offset less baseOffset
         quint32 length; // bytes of the line's text, line end excluded
         quint32 info;   // kind in the top two bits, index into mGroups below
+        quint32 sum;    // LineChecksum of the line's text bytes; none for a hit not read from the file
 
-        static Record make(quint32 line, quint32 offset, quint32 length, Kind kind, quint32 index)
+        static Record make(quint32 line, quint32 offset, quint32 length, Kind kind, quint32 index,
+                           quint32 sum = 0)
         {
-            return Record{line, offset, length, (quint32(kind) << kIndexBits) | index};
+            return Record{line, offset, length, (quint32(kind) << kIndexBits) | index, sum};
         }
         Kind kind() const { return Kind(info >> kIndexBits); }
         quint32 index() const { return info & quint32(kIndexLimit - 1); }
@@ -252,7 +266,8 @@ private:
     // Small enough that a run's room for spans stays below the size the allocator maps on its own.
     static constexpr qsizetype kRunHits = 128;
 
-    void addRecordOf(Kind kind, qint64 lineNumber, qint64 offset, qint64 length, quint32 index);
+    void addRecordOf(Kind kind, qint64 lineNumber, qint64 offset, qint64 length, quint32 index,
+                     quint32 sum = 0);
     [[noreturn]] static void notFitting(qint64 lineNumber);
     Run* runOf(qsizetype k) const;
     // The bytes a run may be made from, when they are at hand.
@@ -271,8 +286,13 @@ private:
     // thread made that run first: the run that stands is returned.
     Run* publishRun(size_t r, std::unique_ptr<Run> run) const;
     void settleRun(size_t r, SpanFilter keep) const;
-    // The text of file hit k read from the file (or the block's replacement), decoded into buffer.
-    const QString& fileText(qsizetype k, QString& buffer) const;
+    // Whether a file hit's bytes, as read now, are still its line's: available of its length read.
+    enum class LineState { Same, Changed, Shorter };
+    static LineState stateOf(const Record& record, const char* data, qint64 available);
+    static const QString& messageOf(LineState state);
+    // The text of file hit k read from the file (or the block's replacement), decoded into buffer;
+    // the message of a line the file no longer holds as it was, with same false.
+    const QString& fileText(qsizetype k, QString& buffer, bool* same = nullptr) const;
     RunTable* table() const;
     // A hit's bytes through this thread's window over the file; available: how many the file has.
     const char* windowBytes(qint64 position, qint64 length, qint64& available) const;
@@ -288,6 +308,7 @@ private:
     // The results a derived block's hits were found on.
     std::shared_ptr<const HitList> mParent;
     std::shared_ptr<const Pcre2Regex> mRematch;
+    std::shared_ptr<const Pcre2Bytes> mRematchBytes;
     qint64 mFirstLine = 0;
     qint64 mBaseOffset = 0;
     int mGroupCount = 0;
@@ -333,13 +354,13 @@ public:
         HitBlock::reserveRoom(mRecords, size_t(hits), mMappedAtOnce);
         HitBlock::reserveRoom(mGroups, size_t(hits) * size_t(2 * mGroupCount), mMappedAtOnce);
     }
-    void add(qint64 line, qint64 offset, qint64 length, const size_t* offsets)
+    void add(qint64 line, qint64 offset, qint64 length, const size_t* offsets, quint32 sum)
     {
         if (quint64(line) >= kUnset || quint64(offset) >= kUnset || quint64(length) >= kUnset ||
             mGroups.size() >= kIndexLimit - size_t(2 * mGroupCount))
             HitBlock::notFitting(line);
         mRecords.push_back(Record::make(quint32(line), quint32(offset), quint32(length), Kind::Matched,
-                                        quint32(mGroups.size())));
+                                        quint32(mGroups.size()), sum));
         for (int i = 0; i < 2 * mGroupCount; ++i)
             mGroups.push_back(offsets[i] > size_t(length) ? kUnset : quint32(offsets[i]));
     }

@@ -2,6 +2,8 @@
 
 #include "logfile/HitBlockRuns.h"
 #include "logfile/LineIndex.h"
+#include "platform/LineChecksum.h"
+#include "platform/Pcre2Bytes.h"
 #include "platform/Pcre2Regex.h"
 #include "platform/SlabRooms.h"
 #include "platform/TextBuffers.h"
@@ -18,23 +20,33 @@
 namespace {
 
 // A matcher of the pattern last used for groups on this thread.
-struct RematchCache
+
+template <typename Regex, typename Matcher> struct RematchCache
 {
-    const Pcre2Regex* regex = nullptr;
-    std::shared_ptr<const Pcre2Regex> owner;
-    std::unique_ptr<Pcre2Matcher> matcher;
+    const Regex* regex = nullptr;
+    std::shared_ptr<const Regex> owner;
+    std::unique_ptr<Matcher> matcher;
+
+    Matcher& matcherFor(const std::shared_ptr<const Regex>& pattern)
+    {
+        if (regex != pattern.get()) {
+            matcher = std::make_unique<Matcher>(pattern);
+            owner = pattern;
+            regex = pattern.get();
+        }
+        return *matcher;
+    }
 };
 
-thread_local RematchCache tRematch;
+thread_local RematchCache<Pcre2Regex, Pcre2Matcher> tRematch;
+thread_local RematchCache<Pcre2Bytes, Pcre2BytesMatcher> tRematchBytes;
 
-Pcre2Matcher& matcherFor(const std::shared_ptr<const Pcre2Regex>& regex)
+// Whether the bytes are UTF-8 whose text has a character for each of their characters: valid, and
+// without the byte order mark QString::fromUtf8 drops where it begins them.
+bool decodesOneForOne(const char* data, qsizetype length)
 {
-    if (tRematch.regex != regex.get()) {
-        tRematch.matcher = std::make_unique<Pcre2Matcher>(regex);
-        tRematch.owner = regex;
-        tRematch.regex = regex.get();
-    }
-    return *tRematch.matcher;
+    return QByteArrayView(data, length).isValidUtf8() &&
+           !(length >= 3 && quint8(data[0]) == 0xEF && quint8(data[1]) == 0xBB && quint8(data[2]) == 0xBF);
 }
 
 // The bytes of a run of hits on this thread, read at once.
@@ -59,6 +71,31 @@ thread_local RunBytes tRunBytes;
 constexpr qint64 kRunReadLimit = 8 << 20;
 
 } // namespace
+
+const QString& HitBlock::changedMessage()
+{
+    return LineIndex::kWrittenOverReadMessage;
+}
+
+const QString& HitBlock::shorterMessage()
+{
+    static const QString message = QStringLiteral("the file is shorter than when it was indexed");
+    return message;
+}
+
+HitBlock::LineState HitBlock::stateOf(const Record& record, const char* data, qint64 available)
+{
+    // Appended lines change no line's bytes; a line written over, edited in place or cut short does.
+    if (available < qint64(record.length))
+        return LineState::Shorter;
+    return LineChecksum::of(data, qsizetype(record.length)) == record.sum ? LineState::Same
+                                                                           : LineState::Changed;
+}
+
+const QString& HitBlock::messageOf(LineState state)
+{
+    return state == LineState::Shorter ? shorterMessage() : changedMessage();
+}
 
 HitBlock::RunTable* HitBlock::table() const
 {
@@ -158,6 +195,7 @@ std::shared_ptr<SearchDescriptor> HitBlock::makeRecord(qsizetype k) const
     const Kind kind = record.kind();
     const quint32 index = record.index();
     std::shared_ptr<SearchDescriptor> hit;
+    bool stale = false;
     if (mParent) {
         QString buffer;
         const QString& from = mParent->text(qsizetype(record.offset), buffer);
@@ -172,19 +210,25 @@ std::shared_ptr<SearchDescriptor> HitBlock::makeRecord(qsizetype k) const
         const qint64 position = mBaseOffset + record.offset;
         qint64 available = 0;
         const char* data = windowBytes(position, record.length, available);
-        QString text = QString::fromUtf8(data, qsizetype(available));
-        SearchMatch match;
-        const bool matched =
-            matchOf(record, data, available, TextBuffers::isAscii(data, qsizetype(available)), text, match);
-        hit = SearchDescriptor::makeHit(line, position, std::move(text));
-        if (matched)
-            hit->rxMatch = std::make_shared<const SearchMatch>(std::move(match));
+        const LineState state = stateOf(record, data, available);
+        if (state != LineState::Same) {
+            stale = true;
+            hit = SearchDescriptor::makeHit(line, position, messageOf(state));
+        } else {
+            QString text = QString::fromUtf8(data, qsizetype(available));
+            SearchMatch match;
+            const bool matched =
+                matchOf(record, data, available, TextBuffers::isAscii(data, qsizetype(available)), text, match);
+            hit = SearchDescriptor::makeHit(line, position, std::move(text));
+            if (matched)
+                hit->rxMatch = std::make_shared<const SearchMatch>(std::move(match));
+        }
     }
     // What a settled run kept of the hit goes on the new record.
     const RunTable* table = mTable.load(std::memory_order_acquire);
     const Settled* settled = table ? table->settled[size_t(k / kRunHits)].get() : nullptr;
     if (settled)
-        settled->restore(k % kRunHits, *hit->lineDesc);
+        settled->restore(k % kRunHits, *hit->lineDesc, stale);
     return hit;
 }
 
@@ -276,8 +320,10 @@ HitBlock::Run* HitBlock::publishRun(size_t r, std::unique_ptr<Run> run) const
 {
     RunTable* table = mTable.load(std::memory_order_acquire);
     if (const std::shared_ptr<const Settled>& settled = table->settled[r])
-        for (qsizetype j = 0; j < run->lines->count; ++j)
-            settled->restore(j, run->lines->lines[size_t(j)].line);
+        for (qsizetype j = 0; j < run->lines->count; ++j) {
+            RunLine& made = run->lines->lines[size_t(j)];
+            settled->restore(j, made.line, made.stale);
+        }
     Run* expected = nullptr;
     // Should another thread have made the same run meanwhile, the first one made stays.
     if (table->runs[r].compare_exchange_strong(expected, run.get(), std::memory_order_acq_rel,
@@ -304,7 +350,10 @@ HitBlock::Run* HitBlock::makeRun(size_t r, const Bytes& given) const
     }
     const char* bytes = nullptr;
     qint64 got = 0;
+    // The scan's own bytes are the ones it matched: only bytes read again are checked.
+    bool checked = true;
     if (units > 0 && given.data && begin >= given.base && end <= given.base + given.size) {
+        checked = false;
         bytes = given.data + (begin - given.base);
         got = end - begin;
     } else if (units > 0 && end - begin <= kRunReadLimit) {
@@ -384,6 +433,13 @@ HitBlock::Run* HitBlock::makeRun(size_t r, const Bytes& given) const
         } else {
             data = windowBytes(position, length, available);
         }
+        if (checked) {
+            if (const LineState state = stateOf(record, data, available); state != LineState::Same) {
+                made.line.lineText = messageOf(state);
+                made.stale = true;
+                continue;
+            }
+        }
         if (available == 0) {
             made.line.lineText = QString::fromUtf8(data, 0);
         } else if (TextBuffers::widenAscii(data, qsizetype(available), out + used)) {
@@ -452,33 +508,51 @@ bool HitBlock::matchOf(const Record& record, const char* data, qint64 available,
                        SearchMatch& match) const
 {
     const Kind kind = record.kind();
-    const quint32 index = record.index();
     const qint64 length = record.length;
     // A file cut short since the search gives the text it still has, and no groups that would
     // point past it.
     if (kind == Kind::Plain || kind == Kind::Replaced || available < length)
         return false;
-    GroupPositions positions(mGroupCount);
-    const quint32* groups = mGroups.data() + index;
-    // ASCII text has as many characters as bytes.
-    if (kind == Kind::Matched && ascii) {
-        match = SearchMatch(std::move(text), positions.of(groups, length), mGroupCount);
+    const bool oneForOne = ascii || decodesOneForOne(data, qsizetype(length));
+    if (kind == Kind::Matched) {
+        GroupPositions positions(mGroupCount);
+        const quint32* groups = mGroups.data() + record.index();
+        // ASCII text has as many characters as bytes; valid UTF-8 a unit per character (two past
+        // U+FFFF); other bytes are walked as the decoder reads them.
+        const qsizetype* at = nullptr;
+        if (ascii) {
+            at = positions.of(groups, length);
+        } else if (oneForOne) {
+            at = positions.of(groups, length,
+                              [data](quint32 offset) { return TextBuffers::utf16Length(data, qsizetype(offset)); });
+        } else {
+            at = positions.ofBytes(groups, kUnset, data, qsizetype(length));
+        }
+        match = SearchMatch(std::move(text), at, mGroupCount);
         return true;
     }
-    if (kind == Kind::Matched && QByteArrayView(data, qsizetype(length)).isValidUtf8()) {
-        const auto units = [data](quint32 at) { return TextBuffers::utf16Length(data, qsizetype(at)); };
-        match = SearchMatch(std::move(text), positions.of(groups, length, units), mGroupCount);
-        return true;
-    }
-    // Byte offsets into invalid UTF-8 do not map to characters one for one: match the text.
-    if (!mRematch)
-        return false;
     try {
-        Pcre2Matcher& matcher = matcherFor(mRematch);
-        if (matcher.match(text)) {
+        if (oneForOne) {
+            if (!mRematch)
+                return false;
+            Pcre2Matcher& matcher = tRematch.matcherFor(mRematch);
+            if (!matcher.match(text))
+                return false;
             match = SearchMatch(std::move(text), matcher.groups());
             return true;
         }
+        // On the decoded text U+FFFD would match what the bytes do not: the bytes are matched as the
+        // scan matched them.
+        if (!mRematchBytes)
+            return false;
+        Pcre2BytesMatcher& matcher = tRematchBytes.matcherFor(mRematchBytes);
+        if (!matcher.match(data, size_t(length)))
+            return false;
+        const int groupCount = mRematchBytes->captureCount() + 1;
+        GroupPositions positions(groupCount);
+        match = SearchMatch(std::move(text), positions.ofBytes(matcher.ovector(), PCRE2_UNSET, data, qsizetype(length)),
+                            groupCount);
+        return true;
     } catch (const RegexException&) {
         // A line the scan found is a hit, with or without its groups.
     }

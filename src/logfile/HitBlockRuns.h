@@ -54,6 +54,8 @@ struct HitBlock::RunLine
     // The text as made (sharing its buffer): a changed line keeps only what differs from it.
     QString made;
     bool kept = false;
+    // The file no longer holds the line as the search read it: its text is the message of that.
+    bool stale = false;
 
     void keepMade()
     {
@@ -221,8 +223,9 @@ struct HitBlock::Settled
         }
         return true;
     }
-    // Gives hit j's line, made again from its source, the text and spans kept of it.
-    void restore(qsizetype j, LineDescriptor& line) const;
+    // Gives hit j's line, made again from its source, the text and spans kept of it; stale: the
+    // source no longer holds the line, so a text made of it and its spans are not given.
+    void restore(qsizetype j, LineDescriptor& line, bool stale = false) const;
     // The smallest of the whole forms that holds text exactly.
     static Form formOf(QStringView text);
     qint64 bytesHeld() const
@@ -282,6 +285,16 @@ public:
     const qsizetype* of(const quint32* groups, qsizetype limit)
     {
         return of(groups, limit, [](quint32 at) { return qsizetype(at); });
+    }
+    // groups as byte offsets into data, of length bytes, that may not be valid UTF-8 (unset: the
+    // value of an unset group), turned into positions of the text QString::fromUtf8 makes of them.
+    template <typename Offset>
+    const qsizetype* ofBytes(const Offset* groups, Offset unset, const char* data, qsizetype length)
+    {
+        for (int i = 0; i < mCount; ++i)
+            mPositions[i] = groups[i] == unset || qsizetype(groups[i]) > length ? -1 : qsizetype(groups[i]);
+        TextBuffers::utf16Positions(data, length, mPositions, mPositions, mCount);
+        return mPositions;
     }
 
 private:

@@ -26,8 +26,11 @@ HitBlock::Form HitBlock::Settled::formOf(QStringView text)
     return QtPrivate::isValidUtf16(text) ? Form::Utf8 : Form::Utf16;
 }
 
-void HitBlock::Settled::restore(qsizetype j, LineDescriptor& line) const
+void HitBlock::Settled::restore(qsizetype j, LineDescriptor& line, bool stale) const
 {
+    // A whole kept text is the mapping's own and stays; the rest stood on the source's line.
+    if (stale && (form(j) == Form::Source || spliced(j)))
+        return;
     QString kept;
     if (text(j, kept, &line.lineText))
         line.lineText = std::move(kept);

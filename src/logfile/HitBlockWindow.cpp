@@ -129,10 +129,12 @@ const char* HitBlock::windowBytes(qint64 position, qint64 length, qint64& availa
     return window.data + (position - window.begin);
 }
 
-const QString& HitBlock::fileText(qsizetype k, QString& buffer) const
+const QString& HitBlock::fileText(qsizetype k, QString& buffer, bool* same) const
 {
     const Record& record = mRecords[size_t(k)];
     const Kind kind = record.kind();
+    if (same)
+        *same = true;
     if (mParent)
         return mParent->text(qsizetype(record.offset), buffer);
     if (kind == Kind::Replaced) {
@@ -142,6 +144,12 @@ const QString& HitBlock::fileText(qsizetype k, QString& buffer) const
     }
     qint64 available = 0;
     const char* data = windowBytes(mBaseOffset + record.offset, record.length, available);
+    if (const LineState state = stateOf(record, data, available); state != LineState::Same) {
+        if (same)
+            *same = false;
+        TextBuffers::assign(buffer, messageOf(state));
+        return buffer;
+    }
     return decode(data, qsizetype(available), buffer);
 }
 
@@ -187,7 +195,13 @@ const QString& HitBlock::text(qsizetype k, QString& buffer) const
                     int& level;
                     ~Leave() { --level; }
                 } leave{level};
-                settled->text(j, buffer, &fileText(k, source));
+                bool same = true;
+                const QString& from = fileText(k, source, &same);
+                // A text spliced into a line the file no longer holds would be neither.
+                if (!same)
+                    TextBuffers::assign(buffer, from);
+                else
+                    settled->text(j, buffer, &from);
                 return buffer;
             }
             if (settled->text(j, buffer, nullptr))
@@ -218,6 +232,9 @@ bool HitBlock::sourceBytes(qsizetype k, SourceBytes& bytes) const
     const qint64 position = mBaseOffset + record.offset;
     qint64 available = 0;
     bytes.data = windowBytes(position, record.length, available);
+    // A line the file no longer holds as it was has its message for a text.
+    if (stateOf(record, bytes.data, available) != LineState::Same)
+        return false;
     bytes.length = qsizetype(available);
     bytes.readable = qsizetype(std::max<qint64>(available, tWindow.begin + tWindow.size - position));
     bytes.position = position;
@@ -325,7 +342,9 @@ qint64 HitBlock::longestText(qsizetype first, qsizetype end, qint64 atLeast) con
             }
             qint64 available = 0;
             const char* data = windowBytes(mBaseOffset + record.offset, record.length, available);
-            const qsizetype units = TextBuffers::isAscii(data, qsizetype(available))
+            const LineState state = stateOf(record, data, available);
+            const qsizetype units = state != LineState::Same ? messageOf(state).size()
+                                    : TextBuffers::isAscii(data, qsizetype(available))
                                         ? qsizetype(available)
                                         : QString::fromUtf8(data, qsizetype(available)).size();
             longest = std::max<qint64>(longest, units);

@@ -242,17 +242,17 @@ void RipGrepEngine::findLines(const QString& pattern, const QString& filePath, b
             return run(handle, patternText, path, pcre2);
         },
         [&](void* handle) {
-            static_assert(sizeof(LineHit) == 2 * sizeof(quint64), "a hit is the library's pair of numbers");
+            static_assert(sizeof(LineHit) == 3 * sizeof(quint64), "a hit is the library's three numbers");
             const quint64 count = hitCount(handle);
             std::vector<HitSpan> parts;
             if (partCount && part) {
                 const quint64 total = partCount(handle);
                 parts.reserve(size_t(total));
                 for (quint64 i = 0; i < total; ++i) {
-                    quint64 pairs = 0;
-                    const quint64* at = part(handle, i, &pairs);
-                    if (at && pairs > 0)
-                        parts.push_back({reinterpret_cast<const LineHit*>(at), size_t(pairs)});
+                    quint64 hitsInPart = 0;
+                    const quint64* at = part(handle, i, &hitsInPart);
+                    if (at && hitsInPart > 0)
+                        parts.push_back({reinterpret_cast<const LineHit*>(at), size_t(hitsInPart)});
                 }
             } else if (count > 0) {
                 parts.push_back({reinterpret_cast<const LineHit*>(hits(handle)), size_t(count)});

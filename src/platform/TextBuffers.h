@@ -88,7 +88,7 @@ inline qsizetype validSequence(const unsigned char* data, qsizetype left)
 // in one walk by the decoder's own rule: a valid sequence is one unit (two past U+FFFF), every
 // byte of an invalid one is a U+FFFD of its own, and a byte order mark that begins the bytes is
 // dropped. offsets[i] < 0 gives positions[i] = -1; the offsets may come in any order (a match's
-// groups), and one inside a valid sequence gives the sequence's position.
+// groups), and one inside a valid sequence gives the sequence's position. positions may be offsets.
 inline void utf16Positions(const char* data, qsizetype length, const qsizetype* offsets, qsizetype* positions,
                            qsizetype count)
 {

@@ -778,12 +778,12 @@ TEST(FileSearch, ASearchOfAFileCutShortEndsWithAReadErrorNotAFault)
     EXPECT_LT(library.results.size(), 200);
     for (const auto& hit : library.results)
         EXPECT_TRUE(hit->lineDesc->lineText.startsWith(QStringLiteral("line")));
-    // A hit whose line the file no longer holds gives the text that is left (read on a thread
-    // that has read nothing of the file before).
+    // A hit whose line the file no longer holds says so (read on a thread that has read nothing of
+    // the file before).
     const SearchResults before = buffer.doSearch(0, 10, QStringLiteral("line"), {});
     ASSERT_TRUE(QFile::resize(path, 0));
-    EXPECT_TRUE(
-        std::async(std::launch::async, [&] { return before[3]->lineDesc->lineText; }).get().isEmpty());
+    EXPECT_EQ(std::async(std::launch::async, [&] { return before[3]->lineDesc->lineText; }).get(),
+              QStringLiteral("the file is shorter than when it was indexed"));
 }
 
 TEST(FileSearch, ACancelDuringTheScanEndsItAtTheNextChunk)

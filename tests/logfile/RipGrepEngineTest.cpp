@@ -3,6 +3,7 @@
 #include "TestTargets.h"
 #include "logfile/DynamicBuffer.h"
 #include "platform/Exceptions.h"
+#include "platform/LineChecksum.h"
 #include "platform/NativeFileName.h"
 
 #include <QLibrary>
@@ -262,7 +263,9 @@ TEST(RipGrepEngine, LargeFilesSearchedInPartsKeepLineNumbers)
         for (const RipGrepEngine::LineHit& hit : lines) {
             numbers.append(index.lineAtOffset(qint64(hit.offset)) + 1);
             const qint64 line = numbers.back() - 1;
-            EXPECT_EQ(qint64(hit.length), QStringLiteral("hit ERROR %1").arg(line).size());
+            const QByteArray text = QStringLiteral("hit ERROR %1").arg(line).toUtf8();
+            EXPECT_EQ(qint64(hit.length), text.size());
+            EXPECT_EQ(hit.checksum, LineChecksum::of(text.constData(), text.size()));
         }
         EXPECT_EQ(numbers, expected);
     }
@@ -280,13 +283,16 @@ TEST(RipGrepEngine, HitsHandedOverPartByPartAreTheLinesOfTheFile)
         QByteArray text = line % 4 == 0 && !quiet ? "hit ERROR " : "plain line ";
         if (line % 1001 == 8)
             text.prepend("\xff\xfe ");
+        // Texts of every length modulo a word, so that each tail the checksum folds in comes.
+        text.prepend(QByteArray(int(line % 11), char('a' + line % 26)));
         text += QByteArray::number(line);
         if (line % 4 == 0 && !quiet)
-            expected.push_back({quint64(bytes.size()), quint64(text.size())});
+            expected.push_back(
+                {quint64(bytes.size()), quint64(text.size()), LineChecksum::of(text.constData(), text.size())});
         bytes += text;
         bytes += line % 3 ? "\n" : "\r\n";
     }
-    expected.push_back({quint64(bytes.size()), 12});
+    expected.push_back({quint64(bytes.size()), 12, LineChecksum::of("last ERROR 1", 12)});
     bytes += "last ERROR 1";
     const QString path = files.write("parts.log", bytes);
     RipGrepEngine engine(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
@@ -311,6 +317,8 @@ TEST(RipGrepEngine, HitsHandedOverPartByPartAreTheLinesOfTheFile)
         for (size_t i = 0; i < expected.size(); ++i) {
             ASSERT_EQ(handed[i].offset, expected[i].offset) << i;
             ASSERT_EQ(handed[i].length, expected[i].length) << i;
+            // The library's checksum of each line is the one this program computes of it.
+            ASSERT_EQ(handed[i].checksum, expected[i].checksum) << i;
         }
         // The parts without a hit hand nothing over.
         EXPECT_GE(partCount, 4u);
