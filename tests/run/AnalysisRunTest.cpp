@@ -545,6 +545,43 @@ TEST(AnalysisRunChangedFile, AFileWrittenOverSinceItWasOpenedFailsTheSearchInste
     }
 }
 
+// A hit on a line that holds a byte that is not UTF-8 gives the mapping the groups of the match
+// the search found there, on both engines: not those of a match of the decoded text, where the
+// byte's U+FFFD is a character \S takes.
+TEST(AnalysisRunInvalidBytes, TheGroupsOfAHitOnALineThatIsNotUtf8ReachTheMappingAsTheSearchMatchedThem)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("mixed.log");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x user=al\xff" "ice ip=1 bytes=5 user=bob ip=2 bytes=777\nplain line\n");
+    }
+    const ActionTreeNode::List kinds = allPrototypes();
+    for (const qint64 engine : {qint64(FileSearchTarget::PCRE2), qint64(FileSearchTarget::RP_PCRE2)}) {
+        auto buffer = std::make_shared<DynamicBuffer>(QFileInfo(path), 1000);
+        buffer->setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+        auto root = treeNode("Root File");
+        auto users = addChild(root, searchNode("user=(\\S+) ip=\\S+ bytes=(\\d+)",
+                                               mapping({group("$1", {item("upp")}),
+                                                        group("$2", {item("prfx(,<,,-1)", args("", "<"))})},
+                                                       kinds)));
+        users->getSearchDescriptor()->setSearchType(engine);
+        AnalysisRun::Setup setup;
+        setup.tree = RunSnapshot::take(root);
+        setup.variables = std::make_shared<VariableTable>();
+        setup.commandHandlers = kinds;
+        setup.fileBuffer = buffer;
+        AnalysisRun run(std::move(setup));
+        searchStats stats;
+        EXPECT_TRUE(run.execute(stats).isEmpty()) << engine;
+        run.commit({});
+        EXPECT_EQ(textsOf(users->getSearchDescriptor()->getResults()),
+                  QStringList({QStringLiteral("x user=al\uFFFDice ip=1 bytes=5 user=BOB ip=2 bytes=<777")}))
+            << engine;
+    }
+}
+
 TEST(AnalysisRunVariables, NamesAreReplacedInOnePassOverThePattern)
 {
     struct Case

@@ -3,6 +3,8 @@
 #include "app/MainWindowPreferencesState.h"
 #include "app/widgets/ErrorMsgDialog.h"
 #include "app/widgets/HtmlExperiment.h"
+#include "logfile/DynamicBuffer.h"
+#include "logfile/LineIndex.h"
 #include "platform/Exceptions.h"
 #include "platform/widgets/DarkAppearance.h"
 #include "platform/widgets/DesktopHTMLViewer.h"
@@ -491,6 +493,40 @@ TEST(DynamicResultsViewer, SavingWritesAWholeFileOrReportsTheFailure)
     EXPECT_TRUE(shown.startsWith(DynamicResultsViewer::kSaveErrorPrefix)) << shown.toStdString();
     EXPECT_GT(shown.size(), DynamicResultsViewer::kSaveErrorPrefix.size());
     EXPECT_FALSE(QFile::exists(bad));
+}
+
+// The hits of a file search, handed over after the file was written over in place with the same
+// size: saving or copying all lines gives one line per result, the message of what happened in
+// place of each line the file no longer holds, never the pieces of other lines (and their line
+// ends) that now stand at the old places.
+TEST(DynamicResultsViewer, SavingAndCopyingTheHitsOfAFileWrittenOverGiveOneLinePerResult)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("app.log"));
+    QByteArray original;
+    for (int i = 0; i < 3000; ++i)
+        original += "2026-01-01 INFO n=" + QByteArray::number(i) + (i % 2 ? " user=alice\n" : " user=bob\n");
+    const auto write = [&log](const QByteArray& bytes) {
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(original);
+    DynamicBuffer buffer{QFileInfo(log)};
+    const SearchResults hits = buffer.doSearch(0, buffer.getMaxFileLine(), QStringLiteral("user=(\\w+)"), {});
+    ASSERT_EQ(hits.size(), 3000);
+    write(original.mid(9) + original.left(9));
+    Host host;
+    openFile(host);
+    host.view.setResultLines(ResultLines::fromHits(hits));
+    const ManagedLines& shown = host.viewer()->lineMngr->managedLines;
+    const QString saved = dir.filePath(QStringLiteral("saved.txt"));
+    ASSERT_TRUE(DynamicResultsViewer::saveLines(shown, saved).isEmpty());
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString expected = QString(LineIndex::kWrittenOverReadMessage + QLatin1Char('\n')).repeated(3000);
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), expected);
+    EXPECT_EQ(DynamicResultsViewer::allLinesText(shown), expected);
 }
 
 TEST(DynamicResultsViewer, HtmlViewShowsLinesAsText)
