@@ -66,26 +66,34 @@ fn text_len(line: &[u8]) -> usize {
 }
 
 /// The checksum the application keeps with each hit to know a line read back later as the line
-/// the search matched: two running sums of 8-byte little-endian words (the second sums the first),
-/// the tail and the length folded in, and one mix at the end. The application computes the same
-/// values (LineChecksum.h): change both or neither.
+/// the search matched: running sums of 8-byte little-endian words in two lanes (the even words' and
+/// the odd ones'), each with a second sum of the first, the tail and the length folded in, and one
+/// mix at the end. The application computes the same values (LineChecksum.h): change both or
+/// neither.
 pub fn line_checksum(text: &[u8]) -> u32 {
-    let mut a: u64 = 0x9E37_79B9_7F4A_7C15;
-    let mut b: u64 = 0;
-    let mut words = text.chunks_exact(8);
-    for word in &mut words {
-        a = a.wrapping_add(u64::from_le_bytes(word.try_into().unwrap()));
+    let word = |bytes: &[u8]| u64::from_le_bytes(bytes.try_into().unwrap());
+    let (mut a, mut b, mut c, mut d) = (0x9E37_79B9_7F4A_7C15u64, 0u64, 0u64, 0u64);
+    let mut blocks = text.chunks_exact(16);
+    for block in &mut blocks {
+        a = a.wrapping_add(word(&block[..8]));
         b = b.wrapping_add(a);
+        c = c.wrapping_add(word(&block[8..]));
+        d = d.wrapping_add(c);
+    }
+    let mut rest = blocks.remainder();
+    if rest.len() >= 8 {
+        a = a.wrapping_add(word(&rest[..8]));
+        b = b.wrapping_add(a);
+        rest = &rest[8..];
     }
     let mut tail = 0u64;
-    for (k, &byte) in words.remainder().iter().enumerate() {
+    for (k, &byte) in rest.iter().enumerate() {
         tail |= (byte as u64) << (8 * k);
     }
-    let length = text.len() as u64;
-    a = a.wrapping_add(tail ^ (length << 58 | length >> 6));
-    b = b.wrapping_add(a);
+    c = c.wrapping_add(tail ^ (text.len() as u64).rotate_right(6));
+    d = d.wrapping_add(c);
     // The finaliser of MurmurHash3.
-    let mut x = a ^ b.rotate_left(31);
+    let mut x = (a ^ c.rotate_left(23)).wrapping_add(b.rotate_left(31) ^ d.rotate_left(47));
     x ^= x >> 33;
     x = x.wrapping_mul(0xFF51_AFD7_ED55_8CCD);
     x ^= x >> 33;

@@ -466,7 +466,8 @@ void DynamicBuffer::searchExternal(FileSearchTarget& target, const QString& patt
                 const auto sum = quint32(hit.checksum);
                 if (block && block->addRematchIfFits(line, qint64(hit.offset), qint64(hit.length), sum))
                     continue;
-                made.push_back(std::make_shared<HitBlock>(index, line, qint64(hit.offset), 0, regex, bytesRegex));
+                made.push_back(
+                    std::make_shared<HitBlock>(index, line, qint64(hit.offset), 0, regex, bytesRegex));
                 block = made.back().get();
                 // The rest of the piece most likely joins it: room for them at once.
                 block->reserve(end - i, 0);

@@ -15,8 +15,7 @@ HitBlock::HitBlock(std::shared_ptr<const LineIndex> source, qint64 firstLine, qi
                    int groupCount, std::shared_ptr<const Pcre2Regex> rematch,
                    std::shared_ptr<const Pcre2Bytes> rematchBytes)
     : mSource(std::move(source)), mRematch(std::move(rematch)), mRematchBytes(std::move(rematchBytes)),
-      mFirstLine(firstLine),
-      mBaseOffset(baseOffset), mGroupCount(groupCount)
+      mFirstLine(firstLine), mBaseOffset(baseOffset), mGroupCount(groupCount)
 {
 }
 
@@ -109,9 +108,8 @@ void HitBlock::addMatchedHits(MatchedHits& hits)
     const auto base = quint32(mGroups.size());
     mRecords.reserve(mRecords.size() + hits.mRecords.size());
     for (const Record& record : hits.mRecords)
-        mRecords.push_back(
-            Record::make(record.line, record.offset, record.length, record.kind(), record.index() + base,
-                         record.sum));
+        mRecords.push_back(Record::make(record.line, record.offset, record.length, record.kind(),
+                                        record.index() + base, record.sum));
     mGroups.insert(mGroups.end(), hits.mGroups.begin(), hits.mGroups.end());
     hits.clear();
 }
@@ -199,10 +197,9 @@ void HitBlock::squeeze()
 std::shared_ptr<HitBlock> HitBlock::copy() const
 {
     auto other = mExplicit ? std::make_shared<HitBlock>()
-                 : mParent
-                     ? std::make_shared<HitBlock>(mParent, mFirstLine, mGroupCount)
-                     : std::make_shared<HitBlock>(mSource, mFirstLine, mBaseOffset, mGroupCount, mRematch,
-                                                  mRematchBytes);
+                 : mParent ? std::make_shared<HitBlock>(mParent, mFirstLine, mGroupCount)
+                           : std::make_shared<HitBlock>(mSource, mFirstLine, mBaseOffset, mGroupCount,
+                                                        mRematch, mRematchBytes);
     other->mRecords = mRecords;
     other->mGroups = mGroups;
     other->mReplaced = mReplaced;

@@ -20,7 +20,6 @@
 namespace {
 
 // A matcher of the pattern last used for groups on this thread.
-
 template <typename Regex, typename Matcher> struct RematchCache
 {
     const Regex* regex = nullptr;
@@ -89,7 +88,7 @@ HitBlock::LineState HitBlock::stateOf(const Record& record, const char* data, qi
     if (available < qint64(record.length))
         return LineState::Shorter;
     return LineChecksum::of(data, qsizetype(record.length)) == record.sum ? LineState::Same
-                                                                           : LineState::Changed;
+                                                                          : LineState::Changed;
 }
 
 const QString& HitBlock::messageOf(LineState state)
@@ -217,8 +216,8 @@ std::shared_ptr<SearchDescriptor> HitBlock::makeRecord(qsizetype k) const
         } else {
             QString text = QString::fromUtf8(data, qsizetype(available));
             SearchMatch match;
-            const bool matched =
-                matchOf(record, data, available, TextBuffers::isAscii(data, qsizetype(available)), text, match);
+            const bool matched = matchOf(record, data, available,
+                                         TextBuffers::isAscii(data, qsizetype(available)), text, match);
             hit = SearchDescriptor::makeHit(line, position, std::move(text));
             if (matched)
                 hit->rxMatch = std::make_shared<const SearchMatch>(std::move(match));
@@ -523,8 +522,9 @@ bool HitBlock::matchOf(const Record& record, const char* data, qint64 available,
         if (ascii) {
             at = positions.of(groups, length);
         } else if (oneForOne) {
-            at = positions.of(groups, length,
-                              [data](quint32 offset) { return TextBuffers::utf16Length(data, qsizetype(offset)); });
+            at = positions.of(groups, length, [data](quint32 offset) {
+                return TextBuffers::utf16Length(data, qsizetype(offset));
+            });
         } else {
             at = positions.ofBytes(groups, kUnset, data, qsizetype(length));
         }
@@ -550,7 +550,8 @@ bool HitBlock::matchOf(const Record& record, const char* data, qint64 available,
             return false;
         const int groupCount = mRematchBytes->captureCount() + 1;
         GroupPositions positions(groupCount);
-        match = SearchMatch(std::move(text), positions.ofBytes(matcher.ovector(), PCRE2_UNSET, data, qsizetype(length)),
+        match = SearchMatch(std::move(text),
+                            positions.ofBytes(matcher.ovector(), PCRE2_UNSET, data, qsizetype(length)),
                             groupCount);
         return true;
     } catch (const RegexException&) {

@@ -50,14 +50,16 @@ TEST(HitBlockGroups, TheGroupsOfAHitOnALineThatIsNotUtf8AreThoseOfTheScansMatch)
         QString second;
     };
     const Case cases[] = {
-        {"x user=al\xff" "ice ip=1 bytes=5 user=bob ip=2 bytes=777", "bob", "777"},
-        {"\x80\xbf user=a\xc3 ip=1 bytes=5 \xe2\x82\xac user=\xf0\x9f\x98\x80z ip=2 bytes=88", "\xf0\x9f\x98\x80z",
-         "88"},
-        {"\xe2\x82 user=\xc0\x80 ip=1 bytes=1 user=\xc3\xa9t\xc3\xa9 ip=\xed\x9f\xbf bytes=9", "\xc3\xa9t\xc3\xa9", "9"},
-        {"\xed\xa0\x80\xf4\x90\x80\x80 user=q\xe0\x80\x80 ip=3 bytes=4 \xf5\xfe user=r ip=4 bytes=4444", "r", "4444"},
+        {"x user=al\xffice ip=1 bytes=5 user=bob ip=2 bytes=777", "bob", "777"},
+        {"\x80\xbf user=a\xc3 ip=1 bytes=5 \xe2\x82\xac user=\xf0\x9f\x98\x80z ip=2 bytes=88",
+         "\xf0\x9f\x98\x80z", "88"},
+        {"\xe2\x82 user=\xc0\x80 ip=1 bytes=1 user=\xc3\xa9t\xc3\xa9 ip=\xed\x9f\xbf bytes=9",
+         "\xc3\xa9t\xc3\xa9", "9"},
+        {"\xed\xa0\x80\xf4\x90\x80\x80 user=q\xe0\x80\x80 ip=3 bytes=4 \xf5\xfe user=r ip=4 bytes=4444", "r",
+         "4444"},
         {"\xef\xbb\xbfuser=bom ip=5 bytes=12", "bom", "12"},
-        {"\xef\xbb\xbf\xf0\x9f\x98\x80 user=both ip=\xff bytes=1 user=\xe2\x82\xac ip=6 bytes=66", "\xe2\x82\xac",
-         "66"},
+        {"\xef\xbb\xbf\xf0\x9f\x98\x80 user=both ip=\xff bytes=1 user=\xe2\x82\xac ip=6 bytes=66",
+         "\xe2\x82\xac", "66"},
     };
     QByteArray bytes;
     for (const Case& c : cases)
@@ -75,7 +77,8 @@ TEST(HitBlockGroups, TheGroupsOfAHitOnALineThatIsNotUtf8AreThoseOfTheScansMatch)
             for (const auto& hit : {hits.look(k), hits.at(k)}) {
                 ASSERT_TRUE(hit->rxMatch) << engineName(engine) << " line " << k;
                 const SearchMatch& match = *hit->rxMatch;
-                EXPECT_EQ(match.subString(1), QString::fromUtf8(c.first)) << engineName(engine) << " line " << k;
+                EXPECT_EQ(match.subString(1), QString::fromUtf8(c.first))
+                    << engineName(engine) << " line " << k;
                 EXPECT_EQ(match.subString(2), c.second) << engineName(engine) << " line " << k;
                 EXPECT_EQ(hit->lineDesc->lineText.mid(match.start(1), match.end(1) - match.start(1)),
                           QString::fromUtf8(c.first))
@@ -97,7 +100,8 @@ TEST(HitBlockChangedFile, ALineReadBackFromAChangedFileSaysWhatHappenedToIt)
     std::vector<QByteArray> lines;
     for (int i = 0; i < 2000; ++i) {
         lines.push_back("2026-01-01 INFO n=" + QByteArray::number(i) + (i % 2 ? " user=alice" : " user=bob") +
-                        " ip=10.0." + QByteArray::number(i % 256) + " took=" + QByteArray::number(i * 37 % 1000));
+                        " ip=10.0." + QByteArray::number(i % 256) +
+                        " took=" + QByteArray::number(i * 37 % 1000));
         original += lines.back() + (i % 3 ? "\n" : "\r\n");
     }
     enum class State { Same, Changed, Shorter };
@@ -152,7 +156,8 @@ TEST(HitBlockChangedFile, ALineReadBackFromAChangedFileSaysWhatHappenedToIt)
                     SourceBytes bytes;
                     ASSERT_EQ(hits.sourceBytes(k, bytes), same) << name << " hit " << k;
                     if (same) {
-                        ASSERT_EQ(QByteArray(bytes.data, bytes.length), lines[size_t(k)]) << name << " hit " << k;
+                        ASSERT_EQ(QByteArray(bytes.data, bytes.length), lines[size_t(k)])
+                            << name << " hit " << k;
                     }
                     ASSERT_EQ(hits.look(k)->lineDesc->lineText, expectedOf(k)) << name << " hit " << k;
                 }
@@ -161,7 +166,8 @@ TEST(HitBlockChangedFile, ALineReadBackFromAChangedFileSaysWhatHappenedToIt)
                         ASSERT_EQ(hit->lineDesc->lineText, expectedOf(k)) << name << " hit " << k;
                         ASSERT_EQ(bool(hit->rxMatch), stateOf(k) == State::Same) << name << " hit " << k;
                         if (hit->rxMatch) {
-                            ASSERT_EQ(hit->rxMatch->subString(1), k % 2 ? "alice" : "bob") << name << " hit " << k;
+                            ASSERT_EQ(hit->rxMatch->subString(1), k % 2 ? "alice" : "bob")
+                                << name << " hit " << k;
                         }
                     }
                 }
@@ -179,7 +185,9 @@ TEST(HitBlockChangedFile, ASettledRunsLinesMadeOfAChangedLineSayWhatHappenedToIt
     QByteArray original;
     std::vector<QString> lines;
     for (int i = 0; i < 600; ++i) {
-        lines.push_back(QStringLiteral("2026-01-01 INFO request number %1 user=%2 done").arg(i).arg(i % 2 ? "alice" : "bob"));
+        lines.push_back(QStringLiteral("2026-01-01 INFO request number %1 user=%2 done")
+                            .arg(i)
+                            .arg(i % 2 ? "alice" : "bob"));
         original += lines.back().toLatin1() + '\n';
     }
     // Per line by its number modulo three: left as it was, with a colour; a part changed, the rest
@@ -213,7 +221,8 @@ TEST(HitBlockChangedFile, ASettledRunsLinesMadeOfAChangedLineSayWhatHappenedToIt
         TestFiles files;
         const QString path = files.write("settled.log", original);
         DynamicBuffer buffer{QFileInfo(path)};
-        const SearchResults hits = buffer.doSearch(0, buffer.getMaxFileLine(), QStringLiteral("user=(\\w+)"), {});
+        const SearchResults hits =
+            buffer.doSearch(0, buffer.getMaxFileLine(), QStringLiteral("user=(\\w+)"), {});
         ASSERT_EQ(hits.size(), qsizetype(lines.size()));
         for (qsizetype k = 0; k < hits.size(); ++k) {
             LineDescriptor& line = *hits.record(k)->lineDesc;

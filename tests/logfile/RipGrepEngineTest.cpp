@@ -287,8 +287,8 @@ TEST(RipGrepEngine, HitsHandedOverPartByPartAreTheLinesOfTheFile)
         text.prepend(QByteArray(int(line % 11), char('a' + line % 26)));
         text += QByteArray::number(line);
         if (line % 4 == 0 && !quiet)
-            expected.push_back(
-                {quint64(bytes.size()), quint64(text.size()), LineChecksum::of(text.constData(), text.size())});
+            expected.push_back({quint64(bytes.size()), quint64(text.size()),
+                                LineChecksum::of(text.constData(), text.size())});
         bytes += text;
         bytes += line % 3 ? "\n" : "\r\n";
     }

@@ -208,15 +208,15 @@ TEST(TextBuffers, SharedStartsAndEndsStopAtTheFirstDifferenceOrTheLimit)
 TEST(TextBuffers, ByteOffsetsOfInvalidUtf8AreThePositionsOfItsDecodedText)
 {
     // Each piece is one character, or one invalid sequence of bytes.
-    const std::vector<std::string> valid = {"a", " ", "\t", "\xC3\xA9", "\xDF\xBF", "\xE2\x82\xAC", "\xE0\xA0\x80",
-                                            "\xED\x9F\xBF", "\xEF\xBF\xBD", "\xEF\xBB\xBF", "\xF0\x9F\x98\x80",
-                                            "\xF4\x8F\xBF\xBF", "\xF0\x90\x80\x80"};
+    const std::vector<std::string> valid = {
+        "a", " ", "\t", "\xC3\xA9", "\xDF\xBF", "\xE2\x82\xAC", "\xE0\xA0\x80", "\xED\x9F\xBF",
+        "\xEF\xBF\xBD", "\xEF\xBB\xBF", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\xF0\x90\x80\x80"};
+    // Lone continuation bytes; sequences cut short (no continuation follows); overlong forms;
+    // surrogates; past U+10FFFF, and F5..FF.
     const std::vector<std::string> invalid = {
-        "\x80", "\xBF", "\x80\x80",           // lone continuation bytes
-        "\xC3", "\xE2\x82", "\xF0\x9F\x98",   // cut short (what follows is no continuation)
-        "\xC0\x80", "\xC1\xBF", "\xE0\x80\x80", "\xE0\x9F\xBF", "\xF0\x80\x80\x80",
-        "\xF0\x8F\xBF\xBF",                   // overlong
-        "\xED\xA0\x80", "\xED\xBF\xBF",       // surrogates
+        "\x80", "\xBF", "\x80\x80", "\xC3", "\xE2\x82", "\xF0\x9F\x98",
+        "\xC0\x80", "\xC1\xBF", "\xE0\x80\x80", "\xE0\x9F\xBF", "\xF0\x80\x80\x80", "\xF0\x8F\xBF\xBF",
+        "\xED\xA0\x80", "\xED\xBF\xBF",
         "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xF8\x88\x80\x80\x80", "\xFE", "\xFF"};
     std::mt19937 random(51);
     for (int round = 0; round < 4000; ++round) {
@@ -231,7 +231,8 @@ TEST(TextBuffers, ByteOffsetsOfInvalidUtf8AreThePositionsOfItsDecodedText)
         edges.push_back(qsizetype(bytes.size()));
         for (int p = 0; p < pieces; ++p) {
             const bool good = random() % 2 == 0;
-            const std::string& piece = good ? valid[random() % valid.size()] : invalid[random() % invalid.size()];
+            const std::vector<std::string>& kind = good ? valid : invalid;
+            const std::string& piece = kind[random() % kind.size()];
             const auto at = qsizetype(bytes.size());
             bytes += piece;
             if (good) {
@@ -273,8 +274,8 @@ TEST(TextBuffers, ByteOffsetsOfInvalidUtf8AreThePositionsOfItsDecodedText)
         }
         std::vector<qsizetype> startPositions(starts.size());
         std::vector<qsizetype> endPositions(ends.size());
-        TextBuffers::utf16Positions(bytes.data(), qsizetype(bytes.size()), starts.data(), startPositions.data(),
-                                    qsizetype(starts.size()));
+        TextBuffers::utf16Positions(bytes.data(), qsizetype(bytes.size()), starts.data(),
+                                    startPositions.data(), qsizetype(starts.size()));
         TextBuffers::utf16Positions(bytes.data(), qsizetype(bytes.size()), ends.data(), endPositions.data(),
                                     qsizetype(ends.size()));
         for (size_t p = 0; p < starts.size(); ++p) {

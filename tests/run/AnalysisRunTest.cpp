@@ -555,7 +555,7 @@ TEST(AnalysisRunInvalidBytes, TheGroupsOfAHitOnALineThatIsNotUtf8ReachTheMapping
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("x user=al\xff" "ice ip=1 bytes=5 user=bob ip=2 bytes=777\nplain line\n");
+        file.write("x user=al\xffice ip=1 bytes=5 user=bob ip=2 bytes=777\nplain line\n");
     }
     const ActionTreeNode::List kinds = allPrototypes();
     for (const qint64 engine : {qint64(FileSearchTarget::PCRE2), qint64(FileSearchTarget::RP_PCRE2)}) {
