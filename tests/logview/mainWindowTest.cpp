@@ -792,21 +792,69 @@ TEST_F(MainWindowTest, CommandLineValuesAreTheRestOfTheirArgument)
          QStringLiteral("/glued.log"),
          QString()},
         {{QStringLiteral("skelvane")}, QString(), QString()},
-        // A bare path is the log file, as "--log=" would be at its place.
+        // Only the two options are read: a bare path or an option of another name is no log file.
         {{QStringLiteral("skelvane"), QStringLiteral("--rgx=/a.xml"), QStringLiteral("logs/bare one.log")},
-         QStringLiteral("logs/bare one.log"),
+         QString(),
          QStringLiteral("/a.xml")},
         {{QStringLiteral("skelvane"), QStringLiteral("first.log"), QStringLiteral("--log=/second.log")},
-         QStringLiteral("first.log"),
+         QStringLiteral("/second.log"),
          QString()},
         {{QStringLiteral("skelvane"), QStringLiteral("--log="), QString(), QStringLiteral("later.log")},
-         QStringLiteral("later.log"),
+         QString(),
+         QString()},
+        {{QStringLiteral("skelvane"), QStringLiteral("--bogus"), QStringLiteral("-x"),
+          QStringLiteral("--log=/a.log")},
+         QStringLiteral("/a.log"),
          QString()},
     };
     for (const Case& c : cases) {
         window->processCommandLine(c.arguments);
         EXPECT_EQ(window->commandLineLogPath(), c.log) << c.arguments.join(u' ').toStdString();
         EXPECT_EQ(window->commandLineRgxPath(), c.rgx);
+    }
+}
+
+TEST_F(MainWindowTest, ArgumentsThatAreNoOptionLeaveTheWindowAsWithoutThem)
+{
+    files.insert(QStringLiteral("/logs/x.log"), makeLines(4));
+    files.insert(QStringLiteral("/logs/second.log"), makeLines(6));
+    files.insert(QStringLiteral("/logs/later.log"), makeLines(8));
+    QStringList opened;
+    mainWindow::openRegexWindowHook = [&](mainWindow&, const QString& path) -> QWidget* {
+        opened.append(path);
+        return nullptr;
+    };
+    struct Case
+    {
+        QStringList arguments;
+        QString title;
+        QStringList messages;
+    };
+    const QStringList needsFile{mainWindow::kNeedsFileMessage};
+    const Case cases[] = {
+        {{QStringLiteral("--bogus")}, QStringLiteral("Skelvane"), {}},
+        {{QStringLiteral("/logs/x.log")}, QStringLiteral("Skelvane"), {}},
+        {{QStringLiteral("/logs/x.log"), QStringLiteral("--rgx=/a/s.xml")}, QStringLiteral("Skelvane"), needsFile},
+        {{QStringLiteral("--log="), QStringLiteral("/logs/later.log"), QStringLiteral("--rgx=/a/s.xml")},
+         QStringLiteral("Skelvane"),
+         needsFile},
+        {{QStringLiteral("/logs/x.log"), QStringLiteral("-x"), QStringLiteral("--log=/logs/second.log")},
+         QStringLiteral("Skelvane : second.log [Lines: 6]"),
+         {}},
+    };
+    for (const Case& c : cases) {
+        const QString name = c.arguments.join(u' ');
+        modal->messages.clear();
+        mainWindow started;
+        started.show();
+        started.Event_Opening(QStringList{QStringLiteral("skelvane")} + c.arguments);
+        started.waitForBackgroundWork();
+        EXPECT_EQ(started.windowTitle(), c.title) << qPrintable(name);
+        QStringList shown;
+        for (const MessageDialogRequest& message : modal->messages)
+            shown.append(message.message);
+        EXPECT_EQ(shown, c.messages) << qPrintable(name);
+        EXPECT_TRUE(opened.isEmpty()) << qPrintable(name);
     }
 }
 
