@@ -237,7 +237,7 @@ TEST(StartUp, OnlyTheLogAndAnalysisOptionsAreReadTheRestIsIgnored)
             },
             30000);
         EXPECT_TRUE(settled) << c.name;
-        EXPECT_EQ(windows, c.windows) << c.name;
+        EXPECT_EQ(windows, c.windows) << c.name << ": " << windows.join(QStringLiteral(" | ")).toStdString();
         EXPECT_EQ(app.state(), QProcess::Running) << c.name << ": " << app.readAllStandardError().toStdString();
         app.kill();
         app.waitForFinished();
