@@ -35,10 +35,11 @@ QString helpText(const HelpFacts& facts)
            option(rgxUsage, QStringLiteral("then open an analysis window on it that loads the")) + continued +
            QStringLiteral("saved analysis ANALYSIS\n") +
            option(helpUsage, QStringLiteral("print this text and end without opening a window")) +
-           QStringLiteral("\nA value runs to the end of its argument; any other argument is ignored. The windows\n"
-                          "need a graphical session.\n"
-                          "Text is read as UTF-8; bytes that are not UTF-8 show as replacement characters.\n"
-                          "\nFiles:\n") +
+           QStringLiteral(
+               "\nA value runs to the end of its argument; any other argument is ignored. The windows\n"
+               "need a graphical session.\n"
+               "Text is read as UTF-8; bytes that are not UTF-8 show as replacement characters.\n"
+               "\nFiles:\n") +
            QStringLiteral("  preferences          %1\n").arg(facts.preferencesFile) +
            QStringLiteral("  line-search library  %1 (%2)\n")
                .arg(facts.lineSearchLibrary,

@@ -1475,7 +1475,8 @@ TEST_F(RegexWindowFastTest, ARunPassesOverAPatternThatNeverCompiledWithoutAnErro
     auto* prefs = MainWindowPreferencesState::getInstance();
     for (TreeViewNode* failed : {top, below}) {
         ASSERT_TRUE(failed->HasTextColor()) << qPrintable(failed->Text());
-        EXPECT_EQ(failed->TextColor(), prefs->getRegexTreeErrorResultsColor(-1)) << qPrintable(failed->Text());
+        EXPECT_EQ(failed->TextColor(), prefs->getRegexTreeErrorResultsColor(-1))
+            << qPrintable(failed->Text());
         EXPECT_TRUE(tree()->nodeOf(failed)->getSearchDescriptor()->getResults().isEmpty());
     }
     EXPECT_EQ(errors->TextColor(), prefs->getRegexTreeGoodResultsColor(-1));
@@ -1488,7 +1489,8 @@ TEST_F(RegexWindowFastTest, ARunPassesOverAPatternThatNeverCompiledWithoutAnErro
     tree()->SelectNode(rootFile());
     window->runCmdForSelectedNode();
     ASSERT_EQ(errorDialogs.size(), 1);
-    EXPECT_TRUE(errorDialogs[0].contains(QStringLiteral(" of pattern: disk=("))) << qPrintable(errorDialogs[0]);
+    EXPECT_TRUE(errorDialogs[0].contains(QStringLiteral(" of pattern: disk=(")))
+        << qPrintable(errorDialogs[0]);
     EXPECT_FALSE(errorDialogs[0].contains(QStringLiteral("unclosed"))) << qPrintable(errorDialogs[0]);
     EXPECT_EQ(made->TextColor(), prefs->getRegexTreeErrorResultsColor(-1));
 }

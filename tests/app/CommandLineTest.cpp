@@ -34,12 +34,12 @@ TEST(CommandLine, HelpNamesTheOptionsAndTheFiles)
     facts.preferencesFile = QStringLiteral("/home/u/.config/com.halvorix/Skelvane/skelvane.prefs");
     facts.lineSearchLibrary = QStringLiteral("/opt/skelvane/Frameworks/libskelvane_linesearch.so");
     const QString found = CommandLine::helpText(facts);
-    for (const char* part : {"Usage: skelvane [--log=FILE] [--rgx=ANALYSIS]\n",
-                             "open the log file FILE in the main window\n", "any other argument is ignored",
-                             "Skelvane 9.8.7", "  --log=FILE ",
-                             "  --rgx=ANALYSIS ", "  --help, -h ", "graphical session", "UTF-8",
-                             "preferences          /home/u/.config/com.halvorix/Skelvane/skelvane.prefs\n",
-                             "/opt/skelvane/Frameworks/libskelvane_linesearch.so (missing)\n"})
+    for (const char* part :
+         {"Usage: skelvane [--log=FILE] [--rgx=ANALYSIS]\n", "open the log file FILE in the main window\n",
+          "any other argument is ignored", "Skelvane 9.8.7", "  --log=FILE ", "  --rgx=ANALYSIS ",
+          "  --help, -h ", "graphical session", "UTF-8",
+          "preferences          /home/u/.config/com.halvorix/Skelvane/skelvane.prefs\n",
+          "/opt/skelvane/Frameworks/libskelvane_linesearch.so (missing)\n"})
         EXPECT_TRUE(found.contains(QString::fromLatin1(part))) << part << "\n" << found.toStdString();
     facts.lineSearchLibraryFound = true;
     EXPECT_TRUE(CommandLine::helpText(facts).contains(QStringLiteral("libskelvane_linesearch.so (found)")));

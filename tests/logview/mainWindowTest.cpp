@@ -834,7 +834,9 @@ TEST_F(MainWindowTest, ArgumentsThatAreNoOptionLeaveTheWindowAsWithoutThem)
     const Case cases[] = {
         {{QStringLiteral("--bogus")}, QStringLiteral("Skelvane"), {}},
         {{QStringLiteral("/logs/x.log")}, QStringLiteral("Skelvane"), {}},
-        {{QStringLiteral("/logs/x.log"), QStringLiteral("--rgx=/a/s.xml")}, QStringLiteral("Skelvane"), needsFile},
+        {{QStringLiteral("/logs/x.log"), QStringLiteral("--rgx=/a/s.xml")},
+         QStringLiteral("Skelvane"),
+         needsFile},
         {{QStringLiteral("--log="), QStringLiteral("/logs/later.log"), QStringLiteral("--rgx=/a/s.xml")},
          QStringLiteral("Skelvane"),
          needsFile},

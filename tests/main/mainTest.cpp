@@ -218,7 +218,8 @@ TEST(StartUp, OnlyTheLogAndAnalysisOptionsAreReadTheRestIsIgnored)
          {QStringLiteral("--bogus"), QStringLiteral("--log=") + log, QStringLiteral("-x")},
          {QStringLiteral("Skelvane : x.log [Lines: 2]")}},
         {"a bare path and an analysis", {log, QStringLiteral("--rgx=") + analysis}, {empty, needsFile}},
-        {"a bare path before the log", {log, QStringLiteral("--log=") + second},
+        {"a bare path before the log",
+         {log, QStringLiteral("--log=") + second},
          {QStringLiteral("Skelvane : second.log [Lines: 3]")}},
         {"a log option without a value before a path",
          {QStringLiteral("--log="), log, QStringLiteral("--rgx=") + analysis},
@@ -238,7 +239,8 @@ TEST(StartUp, OnlyTheLogAndAnalysisOptionsAreReadTheRestIsIgnored)
             30000);
         EXPECT_TRUE(settled) << c.name;
         EXPECT_EQ(windows, c.windows) << c.name << ": " << windows.join(QStringLiteral(" | ")).toStdString();
-        EXPECT_EQ(app.state(), QProcess::Running) << c.name << ": " << app.readAllStandardError().toStdString();
+        EXPECT_EQ(app.state(), QProcess::Running)
+            << c.name << ": " << app.readAllStandardError().toStdString();
         app.kill();
         app.waitForFinished();
     }
