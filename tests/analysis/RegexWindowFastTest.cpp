@@ -1462,7 +1462,7 @@ TEST_F(RegexWindowFastTest, ARunPassesOverAPatternThatNeverCompiledWithoutAnErro
     QTemporaryDir folder;
     window->setDynamicBuffer(logBuffer(folder, "ERROR 12 disk\nINFO 3 ok\nERROR 45 net\n"));
     TreeViewNode* errors = addAndApply(rootFile(), QStringLiteral("errors"), QStringLiteral("ERROR (\\d+)"));
-    TreeViewNode* top = addAndApply(rootFile(), QStringLiteral("top"), QStringLiteral("(unclosed"));
+    TreeViewNode* topLevel = addAndApply(rootFile(), QStringLiteral("top"), QStringLiteral("(unclosed"));
     TreeViewNode* below = addAndApply(errors, QStringLiteral("below"), QStringLiteral("[unclosed"));
     // Each was told in its own box when it was applied.
     ASSERT_EQ(modal->messages.size(), 2);
@@ -1473,7 +1473,7 @@ TEST_F(RegexWindowFastTest, ARunPassesOverAPatternThatNeverCompiledWithoutAnErro
     EXPECT_TRUE(errorDialogs.isEmpty()) << qPrintable(errorDialogs.join(u'\n'));
     EXPECT_EQ(modal->messages.size(), 2);
     auto* prefs = MainWindowPreferencesState::getInstance();
-    for (TreeViewNode* failed : {top, below}) {
+    for (TreeViewNode* failed : {topLevel, below}) {
         ASSERT_TRUE(failed->HasTextColor()) << qPrintable(failed->Text());
         EXPECT_EQ(failed->TextColor(), prefs->getRegexTreeErrorResultsColor(-1))
             << qPrintable(failed->Text());
