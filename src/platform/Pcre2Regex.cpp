@@ -208,34 +208,6 @@ bool Pcre2Matcher::match(QStringView subject, qsizetype startOffset, uint32_t op
     throw Pcre2MatchError(rc);
 }
 
-bool Pcre2Matcher::matchStartingBy(QStringView subject, qsizetype startOffset, qsizetype lastStart)
-{
-    if (startOffset < 0 || startOffset > subject.size() || lastStart < startOffset)
-        return false;
-    lastStart = std::min(lastStart, subject.size());
-    if (!mContext)
-        mContext = pcre2_match_context_create_16(nullptr);
-    if (!mContext)
-        throw RegexException(QStringLiteral("no memory for a match context"));
-    int rc = PCRE2_ERROR_NOMATCH;
-    // The runs end at lastStart: the starts after it are not tried.
-    if (MatchRuns::cuts(mStop, mRegex->splitsStarts(), lastStart - startOffset, 2)) {
-        rc = MatchRuns::match(
-            lastStart, startOffset, 2, mStop, [&](qint64 k) { return subject[k].isLowSurrogate(); },
-            [&](PCRE2_SIZE limit) { pcre2_set_offset_limit_16(mContext, limit); },
-            [&](qint64 from) { return matchOnce(subject, from, 0); });
-    } else {
-        pcre2_set_offset_limit_16(mContext, PCRE2_SIZE(lastStart));
-        rc = matchOnce(subject, startOffset, 0);
-        pcre2_set_offset_limit_16(mContext, PCRE2_UNSET);
-    }
-    if (rc >= 0)
-        return true;
-    if (rc == PCRE2_ERROR_NOMATCH)
-        return false;
-    throw Pcre2MatchError(rc);
-}
-
 bool Pcre2Matcher::isSet(int group) const
 {
     if (group < 0 || group >= groupCount())

@@ -136,9 +136,6 @@ public:
     // True on a match, false when there is none. A match error (match limit, depth limit...)
     // throws Pcre2MatchError: it is never read as "no match".
     bool match(QStringView subject, qsizetype startOffset = 0, uint32_t options = 0);
-    // As match, for a match that starts at lastStart or before (PCRE2's offset limit): the starts of
-    // one line of a longer text. The pattern must be compiled with PCRE2_USE_OFFSET_LIMIT.
-    bool matchStartingBy(QStringView subject, qsizetype startOffset, qsizetype lastStart);
     // Bounds the work of every later match (PCRE2's match limit); a match that needs more fails
     // with PCRE2's "match limit exceeded" instead of running on.
     void setMatchLimit(uint32_t limit);
