@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -164,6 +165,13 @@ constexpr AlphaName kAlphaNames[] = {
     {"script_run", Group::ScriptRun},
     {"asr", Group::AtomicScriptRun},
     {"atomic_script_run", Group::AtomicScriptRun},
+};
+
+// Groups told by the one character after "(?".
+constexpr std::pair<char, Group> kMarkedGroups[] = {
+    {'|', Group::BranchReset},        {'>', Group::Atomic},
+    {'=', Group::Lookahead},          {'!', Group::NegativeLookahead},
+    {'*', Group::NonAtomicLookahead},
 };
 
 constexpr const char* kVerbs[] = {"ACCEPT", "FAIL", "F", "COMMIT", "PRUNE", "SKIP", "THEN", "MARK", ""};
@@ -877,22 +885,12 @@ private:
             return starGroup(start);
         const char32_t c2 = at(i + 2);
         qsizetype k = i + 3;
+        for (const auto& [mark, kind] : kMarkedGroups)
+            if (c2 == char32_t(mark)) {
+                i = k;
+                return openGroup(start, kind, options);
+            }
         switch (c2) {
-        case '|':
-            i = k;
-            return openGroup(start, Group::BranchReset, options);
-        case '>':
-            i = k;
-            return openGroup(start, Group::Atomic, options);
-        case '=':
-            i = k;
-            return openGroup(start, Group::Lookahead, options);
-        case '!':
-            i = k;
-            return openGroup(start, Group::NegativeLookahead, options);
-        case '*':
-            i = k;
-            return openGroup(start, Group::NonAtomicLookahead, options);
         case '<': {
             const char32_t c3 = at(k);
             if (c3 == '=' || c3 == '!' || c3 == '*') {
