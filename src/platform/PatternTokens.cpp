@@ -496,6 +496,7 @@ private:
                 return;
             }
             i += length;
+            lastQuantifier = -1;
             literal(start, c, false);
             return;
         }

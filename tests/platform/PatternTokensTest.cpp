@@ -188,6 +188,7 @@ TEST(PatternTokens, EachItemIsReadAsPcre2ReadsIt)
         // \Q...\E, inside and outside classes.
         {"\\Qa.*\\E+", "# \"a\" \".\" \"*\" # {1,-1}"},
         {"a\\Q\\E*", "'a' # # {0,-1}"},
+        {"a+\\Q\\E?b+\\Qc\\E?", "'a' {1,-1}? 'b' {1,-1} # \"c\" # {0,1}"},
         {"\\Qa\\\\E", "# \"a\" \"\\\" #"},
         {"\\Qab", "# \"a\" \"b\""},
         {"a\\E+", "'a' # {1,-1}"},
