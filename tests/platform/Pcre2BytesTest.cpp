@@ -90,6 +90,8 @@ TEST(Pcre2Bytes, ASearchAskingItsStopFindsWhatOneSearchFinds)
         {"\\(*a", 0},
         {"(?#(*COMMIT\\G)a", 0},
         {"(*pla:a)\xC3\xA9", 0},
+        // A class this reading leaves unread may hold anything: searched at once.
+        {"[\\g]a", 0},
     };
     const QByteArray subject = longSubject();
     // Both engines: the JIT, and the interpreter PCRE2 falls back to.
@@ -107,7 +109,8 @@ TEST(Pcre2Bytes, ASearchAskingItsStopFindsWhatOneSearchFinds)
             // \G and verbs are searched at once; the rest in runs, the stop asked between them.
             EXPECT_EQ(asked > 0, regex->splitsStarts()) << c.pattern << " jit " << jit;
             const QByteArray pattern(c.pattern);
-            EXPECT_EQ(regex->splitsStarts(), pattern != "\\Ga" && !pattern.startsWith("(*COMMIT)"))
+            EXPECT_EQ(regex->splitsStarts(),
+                      pattern != "\\Ga" && !pattern.startsWith("(*COMMIT)") && pattern != "[\\g]a")
                 << c.pattern;
         }
     }
