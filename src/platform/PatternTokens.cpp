@@ -17,6 +17,7 @@ using Token = PatternTokens::Token;
 
 // What a code point reads as where the pattern holds half a surrogate pair: nothing PCRE2 takes.
 constexpr char32_t kBroken = 0x110000;
+// No character: where a class's range has no low end yet.
 constexpr char32_t kNoCharacter = 0xFFFFFFFF;
 constexpr uint32_t kImnsx = PCRE2_CASELESS | PCRE2_MULTILINE | PCRE2_NO_AUTO_CAPTURE | PCRE2_DOTALL |
                             PCRE2_EXTENDED | PCRE2_EXTENDED_MORE;
