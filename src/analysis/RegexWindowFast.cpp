@@ -374,9 +374,12 @@ void RegexWindowFast::delFromHierarchyTreeView()
         UserErrorMessageDialog{kRootNotRemovable};
         return;
     }
+    // "Root File" stays, without a word; "Reports" has no parent to take its place, and says so.
+    if (selected == tree->RootNode(0))
+        return;
     TreeViewNode* parent = selected->ParentNode();
     if (!parent) {
-        UserErrorMessageDialog(selected == tree->RootNode(0) ? kRootNotRemovable : kReportsNotRemovable);
+        UserErrorMessageDialog{kReportsNotRemovable};
         return;
     }
     tree->SelectNode(parent);
@@ -682,7 +685,6 @@ bool RegexWindowFast::saveXmlSearchFile(const QString& path)
         RegexWindowState state = stateToSave();
         AnalysisFile::write(state, path);
         rememberSaved(std::move(state));
-        mAnalysisFile = path;
     } catch (const RuntimeException& e) {
         showErrorDialog(kSaveErrorSummary, {e.message()});
         return false;
@@ -735,6 +737,8 @@ bool RegexWindowFast::offerToSaveChanges(const QString& question)
 {
     if (!hasUnsavedChanges())
         return true;
+    // With several analyses open, the user sees which one the question is about.
+    bringToFront();
     MessageDialogRequest request;
     request.icon = MessageDialogRequest::Icon::Caution;
     request.title = kTitle;
@@ -749,14 +753,21 @@ bool RegexWindowFast::offerToSaveChanges(const QString& question)
     case MessageDialogButton::Alternate:
         return true;
     case MessageDialogButton::Action: {
-        const QString path = mAnalysisFile.isEmpty()
-                                 ? ModalService::instance().getSaveFileName(this, saveFileRequest())
-                                 : mAnalysisFile;
+        // There is no current file: the save dialog asks for one every time.
+        const QString path = ModalService::instance().getSaveFileName(this, saveFileRequest());
         // A save dialog cancelled, or a save that failed (it has said why), keeps the work open.
         return !path.isEmpty() && saveXmlSearchFile(path);
     }
     }
     return false;
+}
+
+void RegexWindowFast::bringToFront()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
 }
 
 bool RegexWindowFast::_FileLoadSearch_Action()
@@ -785,7 +796,6 @@ void RegexWindowFast::loadXmlSearchFile(const QString& path)
         return;
     }
     swapInLoadedAnalysis(loaded);
-    mAnalysisFile = path;
     // What was loaded is the file's analysis as a save would write it. The macros the window
     // already had stay beside the file's, and they are not in the file.
     try {

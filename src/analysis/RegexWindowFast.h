@@ -199,11 +199,9 @@ public:
     // last loaded or saved (from the empty analysis of a new window): the records a save would
     // write now are compared with those it wrote then, before any text is made of them.
     bool hasUnsavedChanges() const;
-    // The file the analysis was last loaded from or saved to; empty until one was.
-    const QString& analysisFile() const { return mAnalysisFile; }
-
-    // Closing with unsaved changes asks whether to save them first (through the save dialog when
-    // the analysis has no file yet); Cancel, or a save that fails, keeps the window open.
+    // Closing with unsaved changes brings the window to the front and asks whether to save them
+    // first; Save goes through the save dialog, as Save Search does. Cancel, in the question or in
+    // the dialog, or a save that fails, keeps the window open.
     bool settleUnsavedWork() override;
     void unsettleUnsavedWork() override { mCloseSettled = false; }
 
@@ -276,6 +274,8 @@ private:
     // With unsaved changes, asks the question with Save, Don't Save and Cancel; true when the work
     // may be let go (saved, or not wanted).
     bool offerToSaveChanges(const QString& question);
+    // Shows the window in front of the others, restored when it was minimised.
+    void bringToFront();
     // Keeps the records as what was last loaded or saved, apart from the live ones.
     void rememberSaved(RegexWindowState state);
     ActionTreeNode::Ptr convertMappingItem(const ViewNode& item) const;
@@ -294,9 +294,8 @@ private:
     // with the name of its macro, of each macro (held while the window has a macro of that name).
     QStringList mUnreadElementsOfFile;
     QList<std::pair<QString, QString>> mUnreadElementsOfMacros;
-    // What was last loaded or saved, and where.
+    // What was last loaded or saved.
     std::shared_ptr<const RegexWindowState> mSavedState;
-    QString mAnalysisFile;
     // The user has answered for this close (or there was nothing to ask), so it goes on.
     bool mCloseSettled = false;
 };

@@ -17,22 +17,6 @@ bool wantsHelp(int argc, const char* const* argv)
     return false;
 }
 
-QString firstUnknownOption(const QStringList& arguments, const QStringList& options)
-{
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (!argument.startsWith(QLatin1Char('-')))
-            continue;
-        // An option counts wherever it stands in its argument, as the main window reads it.
-        const bool known = std::any_of(options.begin(), options.end(), [&argument](const QString& option) {
-            return argument.contains(option);
-        });
-        if (!known)
-            return argument;
-    }
-    return {};
-}
-
 QString helpText(const HelpFacts& facts)
 {
     const QString logUsage = facts.logOption + QStringLiteral("FILE");
@@ -43,18 +27,19 @@ QString helpText(const HelpFacts& facts)
         return QStringLiteral("  ") + usage.leftJustified(width) + what + QLatin1Char('\n');
     };
     const QString continued = QString(width + 2, QLatin1Char(' '));
-    return QStringLiteral("Usage: skelvane [%1 | FILE] [%2]\n\n").arg(logUsage, rgxUsage) +
+    return QStringLiteral("Usage: skelvane [%1] [%2]\n\n").arg(logUsage, rgxUsage) +
            QStringLiteral("Skelvane %1 analyses large text and log files with regular expressions.\n\n")
                .arg(facts.version) +
            QStringLiteral("Options:\n") +
-           option(logUsage, QStringLiteral("open the log file FILE in the main window; a FILE")) + continued +
-           QStringLiteral("without an option is opened the same way\n") +
+           option(logUsage, QStringLiteral("open the log file FILE in the main window")) +
            option(rgxUsage, QStringLiteral("then open an analysis window on it that loads the")) + continued +
            QStringLiteral("saved analysis ANALYSIS\n") +
            option(helpUsage, QStringLiteral("print this text and end without opening a window")) +
-           QStringLiteral("\nA value runs to the end of its argument. The windows need a graphical session.\n"
-                          "Text is read as UTF-8; bytes that are not UTF-8 show as replacement characters.\n"
-                          "\nFiles:\n") +
+           QStringLiteral(
+               "\nA value runs to the end of its argument; any other argument is ignored. The windows\n"
+               "need a graphical session.\n"
+               "Text is read as UTF-8; bytes that are not UTF-8 show as replacement characters.\n"
+               "\nFiles:\n") +
            QStringLiteral("  preferences          %1\n").arg(facts.preferencesFile) +
            QStringLiteral("  line-search library  %1 (%2)\n")
                .arg(facts.lineSearchLibrary,

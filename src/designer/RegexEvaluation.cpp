@@ -2,7 +2,6 @@
 
 #include "platform/PatternGroupScanner.h"
 #include "platform/Pcre2Regex.h"
-#include "platform/UnsearchedLines.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,40 +16,14 @@ using Clock = std::chrono::steady_clock;
 // this long gives up with the match limit's message.
 constexpr auto kMatchTime = std::chrono::seconds(1);
 
-// The first match, from the first character. A match that fails at a start is tried again with
-// the starts of one line at a time (PCRE2's offset limit), which finds the same first match where
-// no start fails: the lines whose starts fail go to unsearched. A pattern whose match depends on
-// where it starts (\G, verbs) cannot be cut so; its failure is thrown.
-bool matchFirst(Pcre2Matcher& matcher, const QString& example, UnsearchedLines& unsearched)
+bool matchFirst(Pcre2Matcher& matcher, const QString& example)
 {
     const Clock::time_point began = Clock::now();
     matcher.setStop([began] { return Clock::now() - began > kMatchTime; });
-    const QString limitMessage = Pcre2Regex::errorText(PCRE2_ERROR_MATCHLIMIT);
     try {
         return matcher.match(example);
-    } catch (const Pcre2MatchError&) {
-        if (!matcher.regex().splitsStarts())
-            throw;
     } catch (const CancelledException&) {
-        if (!matcher.regex().splitsStarts())
-            throw RegexException(limitMessage);
-    }
-    qsizetype lineStart = 0;
-    for (qint64 line = 0;; ++line) {
-        const qsizetype newline = example.indexOf(QLatin1Char('\n'), lineStart);
-        const qsizetype lineEnd = newline < 0 ? example.size() : newline;
-        try {
-            if (matcher.matchStartingBy(example, lineStart, lineEnd))
-                return true;
-        } catch (const Pcre2MatchError& e) {
-            unsearched.add(line, e.message());
-        } catch (const CancelledException&) {
-            // Out of time: the line was not searched to its end.
-            unsearched.add(line, limitMessage);
-        }
-        if (newline < 0)
-            return false;
-        lineStart = newline + 1;
+        throw RegexException(Pcre2Regex::errorText(PCRE2_ERROR_MATCHLIMIT));
     }
 }
 
@@ -81,15 +54,15 @@ RegexEvaluation::Result RegexEvaluation::evaluate(const QString& pattern, const 
     const Pcre2Regex& regex = *result.regex;
     Pcre2Matcher matcher(result.regex);
     matcher.setMatchLimit(options.matchLimit);
-    UnsearchedLines unsearched;
     try {
-        result.matched = matchFirst(matcher, example, unsearched);
+        result.matched = matchFirst(matcher, example);
     } catch (const RegexException& e) {
-        // A match that stopped on an error is no answer about the text: say so, show nothing.
-        result.errorText = e.message();
+        // A match that stopped on an error is no answer about the text: say so, show nothing. The
+        // error reads as a compile error does, with the compiler's offset, which a pattern that
+        // compiled leaves at 0.
+        result.errorText = QString::number(kCompiledOffset) + kErrorSeparator + e.message();
         return result;
     }
-    result.notice = unsearched.message();
 
     for (const PatternGroupScanner::GroupSpan& span :
          PatternGroupScanner::scan(pattern, regex.captureCount())) {

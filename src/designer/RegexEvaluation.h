@@ -13,9 +13,6 @@ class Pcre2Regex;
 // One try of a pattern on the example text: compiled as every in-memory search compiles (so the
 // designer shows what a run finds), matched once from the first character under a match limit
 // and a time limit that keep each keystroke short, and cut into the segments the match view draws.
-// Where the match fails at some start, the example is matched again a line of starts at a time:
-// the lines it fails on are counted, as a search counts them, and the first match of the others is
-// shown.
 class RegexEvaluation
 {
 public:
@@ -37,12 +34,9 @@ public:
         QList<RegexMatchMarkerPtr> marks;
         // The capture groups' spans in the pattern text, when they could be read.
         QList<std::shared_ptr<RegexCaptureMarker>> captureSpans;
-        // Empty, "<offset> --  <PCRE2 message>" for a pattern that does not compile, or PCRE2's
-        // message for a match that failed with an error.
+        // Empty, or "<offset> --  <PCRE2 message>" for a pattern that does not compile and for a
+        // match that failed with an error (offset 0: the pattern compiled); then nothing is drawn.
         QString errorText;
-        // The lines of the example the match failed on ("2 lines could not be searched: ..."); they
-        // count as not matched and the match shown is the first after them. Empty when none.
-        QString notice;
         bool matched = false;
     };
 
@@ -50,6 +44,8 @@ public:
 
     // The separator between a compile error's offset and PCRE2's message.
     static inline const QString kErrorSeparator = QStringLiteral(" --  ");
+    // The compiler's error offset after a compile that succeeded.
+    static constexpr qsizetype kCompiledOffset = 0;
     // Fixed values every segment carries; nothing reads them back.
     static inline const QString kSegmentPattern = QStringLiteral("pattern");
 };

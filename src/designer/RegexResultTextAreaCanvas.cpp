@@ -94,8 +94,6 @@ void RegexResultTextAreaCanvas::regexTextChanged(const QString& pattern, const Q
     }
     for (const auto& span : result.captureSpans)
         captureMarkers->addMarker(span);
-    // The match of the other lines is shown, with the word of the lines the match failed on.
-    errorText = result.notice;
     relayout();
     doRegexMarkup();
     update();

@@ -43,9 +43,7 @@ public:
 
     // Compiles the pattern, matches it once against the example text and rebuilds the drawing.
     // errorText is emptied first, then set to "<offset> --  <message>" when the pattern does not
-    // compile, or to PCRE2's message when the match fails with an error; the drawing is then empty.
-    // A match that fails on some lines of the example only draws the first match of the others and
-    // sets errorText to the notice of those lines.
+    // compile or the match fails with an error; the drawing is then empty.
     void regexTextChanged(const QString& pattern, const QString& example, QString& errorText);
 
     void addMark(RegexMatchMarkerPtr marker) { marks.append(std::move(marker)); }

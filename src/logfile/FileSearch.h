@@ -3,6 +3,7 @@
 #include "logfile/FileSearchTarget.h"
 #include "logfile/LineIndex.h"
 #include "logfile/searchStats.h"
+#include "platform/PatternTokens.h"
 #include "platform/UnsearchedLines.h"
 
 #include <QByteArray>
@@ -50,6 +51,7 @@ public:
     // Whether a pattern may be searched over a whole chunk at once (MULTILINE) with every
     // candidate checked on its own line, without missing a line that matches on its own.
     static bool chunkScanIsSafe(const QString& pattern);
+    static bool chunkScanIsSafe(const PatternTokens& tokens);
     // Whole number at the start of an argument text ("12x" is 12, "x" is 0).
     static qint64 leadingInteger(const QString& text);
 

@@ -6,7 +6,6 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <limits>
@@ -15,10 +14,8 @@ const QString GotoLineWindow::kTitle = QStringLiteral("Goto Line/Mark");
 
 namespace {
 
-// The dialog's own row; a refusal adds a line of text under it while it is shown.
+// The dialog never grows: it tells the user nothing, whatever is typed.
 constexpr QSize kDesignSize{332, 28};
-constexpr QRect kMessageRect{8, 26, 316, 18};
-constexpr int kHeightWithMessage = 46;
 
 } // namespace
 
@@ -42,10 +39,6 @@ GotoLineWindow::GotoLineWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt:
     mCombo->setCompleter(nullptr);
     mCombo->setInsertPolicy(QComboBox::NoInsert);
     mCombo->setGeometry(8, 2, 205, 22);
-    mMessage = new QLabel(this);
-    mMessage->setObjectName(QStringLiteral("messageLabel"));
-    mMessage->setGeometry(kMessageRect);
-    mMessage->hide();
     setTabOrder(mOk, mCancel);
     setTabOrder(mCancel, mCombo);
 
@@ -55,9 +48,6 @@ GotoLineWindow::GotoLineWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt:
                    QStringLiteral("GotoLineWindow::cancelButton_Pressed"));
     guardedConnect(mCombo->lineEdit(), &QLineEdit::returnPressed, this, &GotoLineWindow::okButton_Pressed,
                    QStringLiteral("GotoLineWindow::okButton_Pressed"));
-    // The message is about the entry it refused; typing another one takes it away.
-    guardedConnect(mCombo->lineEdit(), &QLineEdit::textEdited, this, &GotoLineWindow::clearRefusal,
-                   QStringLiteral("GotoLineWindow::clearRefusal"));
     WindowPlacement::centerOnMainScreen(this);
 }
 
@@ -73,33 +63,11 @@ bool GotoLineWindow::lineForText(const QString& text, qint64& line)
 
 void GotoLineWindow::okButton_Pressed()
 {
-    mainWindow* window = mainWindow::existingInstance();
-    const qint64 lineCount = window && window->fileSource ? window->fileSource->lineCount() : 0;
     qint64 line = 0;
-    if (!lineForText(mCombo->currentText(), line) || !window || !window->gotoLine(line)) {
-        showRefusal(lineCount);
+    if (!lineForText(mCombo->currentText(), line))
         return;
-    }
-    clearRefusal();
-}
-
-void GotoLineWindow::showRefusal(qint64 lineCount)
-{
-    mMessage->setText(lineCount > 0 ? kNotALineMessage.arg(lineCount) : kNoLinesMessage);
-    mMessage->show();
-    setFixedSize(kDesignSize.width(), kHeightWithMessage);
-    // The next try starts over the refused entry.
-    mCombo->lineEdit()->selectAll();
-    mCombo->setFocus(Qt::OtherFocusReason);
-}
-
-void GotoLineWindow::clearRefusal()
-{
-    if (mMessage->isHidden())
-        return;
-    mMessage->hide();
-    mMessage->clear();
-    setFixedSize(kDesignSize);
+    if (mainWindow* window = mainWindow::existingInstance())
+        window->gotoLine(line);
 }
 
 void GotoLineWindow::cancelButton_Pressed()

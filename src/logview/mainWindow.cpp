@@ -366,24 +366,18 @@ void mainWindow::Event_Opening()
 void mainWindow::processCommandLine(const QStringList& arguments)
 {
     // An option counts wherever it stands in an argument, and the first one with a value wins.
-    // The value is the rest of its argument: a path the shell passed with blanks stays whole. An
-    // argument that is no option at all names the log file as "--log=" would at its place.
-    auto isBarePath = [](const QString& argument) {
-        return !argument.isEmpty() && !argument.startsWith(QLatin1Char('-')) &&
-               !argument.contains(kLogOption) && !argument.contains(kRgxOption);
-    };
-    auto optionValue = [&](const QString& option, bool barePathsToo) -> QString {
+    // The value is the rest of its argument: a path the shell passed with blanks stays whole.
+    // Nothing else on the command line is read.
+    auto optionValue = [&arguments](const QString& option) -> QString {
         for (qsizetype i = 1; i < arguments.size(); ++i) {
-            if (barePathsToo && isBarePath(arguments[i]))
-                return arguments[i];
             const qsizetype at = arguments[i].indexOf(option);
             if (at >= 0 && at + option.size() < arguments[i].size())
                 return arguments[i].mid(at + option.size());
         }
         return {};
     };
-    mCommandLineLogPath = optionValue(kLogOption, true);
-    mCommandLineRgxPath = optionValue(kRgxOption, false);
+    mCommandLineLogPath = optionValue(kLogOption);
+    mCommandLineRgxPath = optionValue(kRgxOption);
 }
 
 QFont mainWindow::logViewFont() const

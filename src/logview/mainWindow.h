@@ -98,8 +98,7 @@ public:
     void Event_Opening();
     void Event_Opening(const QStringList& arguments);
     // Takes the "--log=" and "--rgx=" values of the command line: each option counts wherever it
-    // stands, and its value is the rest of its argument. An argument that is no option names the
-    // log file as "--log=" would.
+    // stands, and its value is the rest of its argument. Every other argument is ignored.
     void processCommandLine(const QStringList& arguments);
     const QString& commandLineLogPath() const { return mCommandLineLogPath; }
     const QString& commandLineRgxPath() const { return mCommandLineRgxPath; }

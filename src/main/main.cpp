@@ -25,9 +25,10 @@
 
 namespace {
 
-// Needs a core application (the preferences' place comes from it).
-QString helpText()
+// Answers --help without a display: only the core application exists.
+int printHelp(int argc, char** argv)
 {
+    QCoreApplication core(argc, argv);
     CommandLine::HelpFacts facts;
     facts.version = App::versionString();
     facts.logOption = mainWindow::kLogOption;
@@ -35,14 +36,7 @@ QString helpText()
     facts.preferencesFile = MainWindowPreferencesState::preferencesLocation().file;
     facts.lineSearchLibrary = RipGrepEngine(QString()).libraryPath();
     facts.lineSearchLibraryFound = QFileInfo(facts.lineSearchLibrary).isFile();
-    return CommandLine::helpText(facts);
-}
-
-// Answers --help without a display: only the core application exists.
-int printHelp(int argc, char** argv)
-{
-    QCoreApplication core(argc, argv);
-    std::fputs(helpText().toLocal8Bit().constData(), stdout);
+    std::fputs(CommandLine::helpText(facts).toLocal8Bit().constData(), stdout);
     return 0;
 }
 
@@ -119,16 +113,6 @@ int main(int argc, char** argv)
     GuardedApplication application(argc, argv);
     platformStart.passOn();
 
-    // The framework has taken its own options (-platform, -style, ...) out of the arguments.
-    const QStringList arguments = NativeFileName::arguments(argc, argv);
-    if (const QString unknown =
-            CommandLine::firstUnknownOption(arguments, {mainWindow::kLogOption, mainWindow::kRgxOption});
-        !unknown.isEmpty()) {
-        std::fputs(qPrintable(CommandLine::kUnknownOption.arg(unknown) + QStringLiteral("\n\n") + helpText()),
-                   stderr);
-        return CommandLine::kStartFailedStatus;
-    }
-
     App app;
     ModalService::instance().closeColorPanel();
     mainWindow::aboutWindowHook = [](QWidget*) {
@@ -149,7 +133,7 @@ int main(int argc, char** argv)
     app.setMenuBar(window->menuBar());
     window->show();
     // File names on the command line keep their own bytes, UTF-8 or not.
-    window->Event_Opening(arguments);
+    window->Event_Opening(NativeFileName::arguments(argc, argv));
 
     const int code = application.exec();
     // The windows' hits need not be freed one by one on the way out.

@@ -1,9 +1,11 @@
 #include "platform/Pcre2Bytes.h"
 
 #include "platform/MatchRuns.h"
+#include "platform/PatternTokens.h"
 #include "platform/Pcre2Regex.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -21,79 +23,45 @@ pcre2_code_8* compileBytes(const QByteArray& bytes, uint32_t options, int& error
 // PCRE2 10.42's JIT with invalid-UTF matching lets \D, \S and \W standing alone miss every
 // character beyond ASCII (user=(\S+) takes "jos" of "josé"), though they match it inside a class.
 // The pattern with each of them outside a class put in one ([\S]) means the same and matches
-// right; empty when there is none to change.
-QByteArray withNegatedTypesInClasses(const QByteArray& pattern)
+// right; empty when there is none to change, none when the reading stops short of the pattern's
+// end, where one may stand.
+std::optional<QByteArray> withNegatedTypesInClasses(const PatternTokens& tokens)
 {
-    QByteArray out;
-    out.reserve(pattern.size() + 16);
-    bool changed = false;
-    const qsizetype size = pattern.size();
-    const auto copyTo = [&](qsizetype& at, qsizetype end) {
-        end = std::min(end, size);
-        out.append(pattern.constData() + at, end - at);
-        at = end;
-    };
-    const auto copyQuoted = [&](qsizetype& at) {
-        const qsizetype end = pattern.indexOf("\\E", at + 2);
-        copyTo(at, end < 0 ? size : end + 2);
-    };
-    qsizetype at = 0;
-    while (at < size) {
-        const char c = pattern[at];
-        const char next = at + 1 < size ? pattern[at + 1] : '\0';
-        if (c == '\\') {
-            if (next == 'Q') {
-                copyQuoted(at);
-            } else if (next == 'D' || next == 'S' || next == 'W') {
-                out.append('[').append(pattern.constData() + at, 2).append(']');
-                at += 2;
-                changed = true;
-            } else {
-                // \cX takes the one character after it, a backslash too.
-                copyTo(at, at + (next == 'c' ? 3 : 2));
-            }
-        } else if (c == '[') {
-            qsizetype end = at + 1;
-            if (end < size && pattern[end] == '^')
-                ++end;
-            if (end < size && pattern[end] == ']')
-                ++end;
-            copyTo(at, end);
-            while (at < size && pattern[at] != ']') {
-                if (pattern[at] == '\\' && at + 1 < size && pattern[at + 1] == 'Q') {
-                    copyQuoted(at);
-                } else if (pattern[at] == '\\') {
-                    copyTo(at, at + 2);
-                } else if (pattern[at] == '[' && at + 1 < size && pattern[at + 1] == ':') {
-                    const qsizetype close = pattern.indexOf(":]", at + 2);
-                    copyTo(at, close < 0 ? at + 1 : close + 2);
-                } else {
-                    copyTo(at, at + 1);
-                }
-            }
-            copyTo(at, at + 1);
-        } else if (c == '(' && at + 2 < size &&
-                   ((next == '*' && pattern[at + 2] >= 'A' && pattern[at + 2] <= 'Z') ||
-                    (next == '?' && pattern[at + 2] == '#'))) {
-            // A comment, or a verb whose name is no pattern: as it stands, to its parenthesis.
-            const qsizetype close = pattern.indexOf(')', at);
-            copyTo(at, close < 0 ? size : close + 1);
-        } else {
-            copyTo(at, at + 1);
+    if (!tokens.readWhole())
+        return std::nullopt;
+    const QString& pattern = tokens.pattern();
+    QString out;
+    qsizetype copied = 0;
+    for (const PatternTokens::Token& token : tokens)
+        if (token.kind == PatternTokens::Kind::Type &&
+            (token.code == 'D' || token.code == 'S' || token.code == 'W')) {
+            out += QStringView(pattern).mid(copied, token.begin - copied);
+            out += QLatin1Char('[');
+            out += tokens.text(token);
+            out += QLatin1Char(']');
+            copied = token.begin + token.length;
         }
-    }
-    return changed ? out : QByteArray();
+    if (copied == 0)
+        return QByteArray();
+    out += QStringView(pattern).mid(copied);
+    return out.toUtf8();
 }
 
 // The pattern without UTF-8, where that means the same on ASCII subjects: its text is ASCII (a
-// character beyond it would be its bytes one by one), names no verb such as (*UTF), and compiles
-// (\x{100} and up, \N{U+...} do not); and with the same groups, and JIT code.
-pcre2_code_8* asciiFormOf(const QByteArray& bytes, uint32_t options, int captures)
+// character beyond it would be its bytes one by one), names no verb such as (*UTF) and no script
+// run, and compiles (\x{100} and up, \N{U+...} do not); and with the same groups, and JIT code.
+pcre2_code_8* asciiFormOf(const QByteArray& bytes, const PatternTokens& tokens, uint32_t options,
+                          int captures)
 {
+    using Group = PatternTokens::Group;
     for (const char c : bytes)
         if (static_cast<unsigned char>(c) >= 0x80)
             return nullptr;
-    if (bytes.contains("(*"))
+    if (!tokens.readWhole() || tokens.has(PatternTokens::Kind::Verb) ||
+        std::any_of(tokens.begin(), tokens.end(), [](const PatternTokens::Token& token) {
+            return token.kind == PatternTokens::Kind::GroupOpen &&
+                   (token.group == Group::ScriptRun || token.group == Group::AtomicScriptRun);
+        }))
         return nullptr;
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
@@ -116,8 +84,10 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
                                                       bool asciiForm)
 {
     const QByteArray bytes = pattern.toUtf8();
+    const PatternTokens tokens(pattern, PatternTokens::runtimeVersion(), extraOptions);
     const uint32_t options =
-        kBaseOptions | PCRE2_USE_OFFSET_LIMIT | Pcre2Regex::exactRepeatOptions(pattern) | extraOptions;
+        kBaseOptions | PCRE2_USE_OFFSET_LIMIT | Pcre2Regex::exactRepeatOptions(tokens) | extraOptions;
+    const bool splitsStarts = (options & PCRE2_LITERAL) != 0 || Pcre2Regex::startsMaySplit(tokens);
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
     pcre2_code_8* code = compileBytes(bytes, options, errorCode, errorOffset);
@@ -128,15 +98,18 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
                              QString::number(charOffset));
     }
     if (jit && (options & PCRE2_LITERAL) == 0) {
-        if (const QByteArray rewritten = withNegatedTypesInClasses(bytes); !rewritten.isEmpty()) {
-            // Only the JIT runs the rewritten pattern; without it the interpreter, which matches
-            // right, runs the one typed.
-            pcre2_code_8* jitCode = compileBytes(rewritten, options, errorCode, errorOffset);
+        // Only the JIT runs the rewritten pattern; without it the interpreter, which matches right,
+        // runs the one typed.
+        const std::optional<QByteArray> rewritten = withNegatedTypesInClasses(tokens);
+        if (!rewritten) {
+            jit = false;
+        } else if (!rewritten->isEmpty()) {
+            pcre2_code_8* jitCode = compileBytes(*rewritten, options, errorCode, errorOffset);
             if (jitCode && pcre2_jit_compile_8(jitCode, PCRE2_JIT_COMPLETE) == 0) {
                 pcre2_code_free_8(code);
-                std::shared_ptr<Pcre2Bytes> compiled(new Pcre2Bytes(pattern, jitCode, true));
+                std::shared_ptr<Pcre2Bytes> compiled(new Pcre2Bytes(pattern, jitCode, true, splitsStarts));
                 if (asciiForm)
-                    compiled->mAsciiCode = asciiFormOf(bytes, options, compiled->captureCount());
+                    compiled->mAsciiCode = asciiFormOf(bytes, tokens, options, compiled->captureCount());
                 return compiled;
             }
             pcre2_code_free_8(jitCode);
@@ -144,16 +117,15 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
         }
     }
     const bool jitted = jit && pcre2_jit_compile_8(code, PCRE2_JIT_COMPLETE) == 0;
-    std::shared_ptr<Pcre2Bytes> compiled(new Pcre2Bytes(pattern, code, jitted));
+    std::shared_ptr<Pcre2Bytes> compiled(new Pcre2Bytes(pattern, code, jitted, splitsStarts));
     // Without the JIT both forms run in the interpreter, which gains little from it.
     if (asciiForm && jitted && (options & PCRE2_LITERAL) == 0)
-        compiled->mAsciiCode = asciiFormOf(bytes, options, compiled->captureCount());
+        compiled->mAsciiCode = asciiFormOf(bytes, tokens, options, compiled->captureCount());
     return compiled;
 }
 
-Pcre2Bytes::Pcre2Bytes(QString pattern, pcre2_code_8* code, bool jit)
-    : mPattern(std::move(pattern)), mCode(code), mJit(jit),
-      mSplitsStarts(!mPattern.contains(QLatin1String("\\G")) && !mPattern.contains(QLatin1String("(*")))
+Pcre2Bytes::Pcre2Bytes(QString pattern, pcre2_code_8* code, bool jit, bool splitsStarts)
+    : mPattern(std::move(pattern)), mCode(code), mJit(jit), mSplitsStarts(splitsStarts)
 {
 }
 

@@ -40,7 +40,7 @@ public:
     pcre2_code_8* asciiCode() const { return mAsciiCode; }
 
 private:
-    Pcre2Bytes(QString pattern, pcre2_code_8* code, bool jit);
+    Pcre2Bytes(QString pattern, pcre2_code_8* code, bool jit, bool splitsStarts);
 
     QString mPattern;
     pcre2_code_8* mCode;

@@ -28,31 +28,47 @@ QString Pcre2Regex::errorText(int errorCode)
 
 uint32_t Pcre2Regex::exactRepeatOptions(QStringView pattern)
 {
-    // Any escape of those letters counts, in a class or a quote too: a needless option only costs
-    // the shortcut.
-    for (qsizetype i = 0; i + 1 < pattern.size(); ++i)
-        if (pattern[i] == u'\\') {
-            const char16_t next = pattern[i + 1].unicode();
-            if (next == u'h' || next == u'v' || next == u'R')
-                return PCRE2_NO_AUTO_POSSESS;
-            ++i;
-        }
+    return exactRepeatOptions(PatternTokens(pattern.toString()));
+}
+
+uint32_t Pcre2Regex::exactRepeatOptions(const PatternTokens& tokens)
+{
+    using Kind = PatternTokens::Kind;
+    // A needless option only costs the shortcut.
+    if (!tokens.readWhole())
+        return PCRE2_NO_AUTO_POSSESS;
+    for (const PatternTokens::Token& token : tokens) {
+        if (token.kind == Kind::Type && (token.code == 'h' || token.code == 'v' || token.code == 'R'))
+            return PCRE2_NO_AUTO_POSSESS;
+        if (token.kind == Kind::Class && (token.holds('h') || token.holds('v')))
+            return PCRE2_NO_AUTO_POSSESS;
+    }
     return 0;
+}
+
+bool Pcre2Regex::startsMaySplit(const PatternTokens& tokens)
+{
+    using Kind = PatternTokens::Kind;
+    return tokens.readWhole() && !tokens.has(Kind::Verb) &&
+           std::none_of(tokens.begin(), tokens.end(), [](const PatternTokens::Token& token) {
+               return token.kind == Kind::Anchor && token.code == 'G';
+           });
 }
 
 std::shared_ptr<const Pcre2Regex> Pcre2Regex::compile(const QString& pattern, uint32_t extraOptions, bool jit)
 {
+    const PatternTokens tokens(pattern, PatternTokens::runtimeVersion(), extraOptions);
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
     pcre2_code_16* code = pcre2_compile_16(units(pattern), PCRE2_SIZE(pattern.size()),
-                                           kBaseOptions | exactRepeatOptions(pattern) | extraOptions,
+                                           kBaseOptions | exactRepeatOptions(tokens) | extraOptions,
                                            &errorCode, &errorOffset, nullptr);
     if (!code)
         throw Pcre2CompileError(errorText(errorCode), qsizetype(errorOffset));
     bool jitted = false;
     if (jit)
         jitted = pcre2_jit_compile_16(code, PCRE2_JIT_COMPLETE) == 0;
-    return std::shared_ptr<const Pcre2Regex>(new Pcre2Regex(pattern, code, jitted));
+    return std::shared_ptr<const Pcre2Regex>(new Pcre2Regex(pattern, code, jitted, startsMaySplit(tokens)));
 }
 
 QString Pcre2Regex::compileError(const QString& pattern, uint32_t extraOptions)
@@ -65,13 +81,12 @@ QString Pcre2Regex::compileError(const QString& pattern, uint32_t extraOptions)
     }
 }
 
-Pcre2Regex::Pcre2Regex(QString pattern, pcre2_code_16* code, bool jit)
+Pcre2Regex::Pcre2Regex(QString pattern, pcre2_code_16* code, bool jit, bool startsMaySplit)
     : mPattern(std::move(pattern)), mCode(code), mJit(jit)
 {
     uint32_t options = 0;
     pcre2_pattern_info_16(mCode, PCRE2_INFO_ARGOPTIONS, &options);
-    mSplitsStarts = (options & PCRE2_USE_OFFSET_LIMIT) != 0 && !mPattern.contains(QLatin1String("\\G")) &&
-                    !mPattern.contains(QLatin1String("(*"));
+    mSplitsStarts = (options & PCRE2_USE_OFFSET_LIMIT) != 0 && startsMaySplit;
     uint32_t captures = 0;
     pcre2_pattern_info_16(mCode, PCRE2_INFO_CAPTURECOUNT, &captures);
     mCaptureCount = int(captures);
@@ -200,34 +215,6 @@ bool Pcre2Matcher::match(QStringView subject, qsizetype startOffset, uint32_t op
             length, startOffset, 2, mStop, [&](qint64 k) { return subject[k].isLowSurrogate(); },
             [&](PCRE2_SIZE limit) { pcre2_set_offset_limit_16(mContext, limit); },
             [&](qint64 from) { return matchOnce(subject, from, options); });
-    }
-    if (rc >= 0)
-        return true;
-    if (rc == PCRE2_ERROR_NOMATCH)
-        return false;
-    throw Pcre2MatchError(rc);
-}
-
-bool Pcre2Matcher::matchStartingBy(QStringView subject, qsizetype startOffset, qsizetype lastStart)
-{
-    if (startOffset < 0 || startOffset > subject.size() || lastStart < startOffset)
-        return false;
-    lastStart = std::min(lastStart, subject.size());
-    if (!mContext)
-        mContext = pcre2_match_context_create_16(nullptr);
-    if (!mContext)
-        throw RegexException(QStringLiteral("no memory for a match context"));
-    int rc = PCRE2_ERROR_NOMATCH;
-    // The runs end at lastStart: the starts after it are not tried.
-    if (MatchRuns::cuts(mStop, mRegex->splitsStarts(), lastStart - startOffset, 2)) {
-        rc = MatchRuns::match(
-            lastStart, startOffset, 2, mStop, [&](qint64 k) { return subject[k].isLowSurrogate(); },
-            [&](PCRE2_SIZE limit) { pcre2_set_offset_limit_16(mContext, limit); },
-            [&](qint64 from) { return matchOnce(subject, from, 0); });
-    } else {
-        pcre2_set_offset_limit_16(mContext, PCRE2_SIZE(lastStart));
-        rc = matchOnce(subject, startOffset, 0);
-        pcre2_set_offset_limit_16(mContext, PCRE2_UNSET);
     }
     if (rc >= 0)
         return true;

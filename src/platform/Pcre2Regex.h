@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Exceptions.h"
+#include "platform/PatternTokens.h"
 
 #include <QList>
 #include <QString>
@@ -46,11 +47,17 @@ public:
     // Throws Pcre2CompileError (a RegexException) with PCRE2's message and the offset of the fault.
     static std::shared_ptr<const Pcre2Regex> compile(const QString& pattern, uint32_t extraOptions = 0,
                                                      bool jit = false);
-    // PCRE2_NO_AUTO_POSSESS for a pattern with \h, \v or \R, else 0. PCRE2 10.42 makes a repeat
-    // possessive when it takes the next item to share no character with it, and takes \S, . and \N
-    // to share none with those three, though a non-breaking space is both \S and \h: \S+\h then
-    // never matches "a\u00A0". Every compile adds these options.
+    // PCRE2_NO_AUTO_POSSESS for a pattern with \h, \v or \R (in a class too), or one whose reading
+    // cannot tell, else 0. PCRE2 10.42 makes a repeat possessive when it takes the next item to
+    // share no character with it, and takes \S, . and \N to share none with those three, though a
+    // non-breaking space is both \S and \h: \S+\h then never matches "a\u00A0". Every compile
+    // adds these options.
     static uint32_t exactRepeatOptions(QStringView pattern);
+    static uint32_t exactRepeatOptions(const PatternTokens& tokens);
+    // Whether a match may be cut into runs of start positions with the same result: not with \G,
+    // which names the start offset, nor with verbs such as (*COMMIT) that end the whole search, nor
+    // where the reading cannot tell.
+    static bool startsMaySplit(const PatternTokens& tokens);
     // The compile error text ("message at offset N"), or an empty string when the pattern compiles.
     static QString compileError(const QString& pattern, uint32_t extraOptions = 0);
     static QString errorText(int errorCode);
@@ -75,7 +82,7 @@ public:
     QString substitute(const QString& subject, const QString& replacement, bool global = false) const;
 
 private:
-    Pcre2Regex(QString pattern, pcre2_code_16* code, bool jit);
+    Pcre2Regex(QString pattern, pcre2_code_16* code, bool jit, bool startsMaySplit);
 
     QString mPattern;
     pcre2_code_16* mCode;
@@ -136,9 +143,6 @@ public:
     // True on a match, false when there is none. A match error (match limit, depth limit...)
     // throws Pcre2MatchError: it is never read as "no match".
     bool match(QStringView subject, qsizetype startOffset = 0, uint32_t options = 0);
-    // As match, for a match that starts at lastStart or before (PCRE2's offset limit): the starts of
-    // one line of a longer text. The pattern must be compiled with PCRE2_USE_OFFSET_LIMIT.
-    bool matchStartingBy(QStringView subject, qsizetype startOffset, qsizetype lastStart);
     // Bounds the work of every later match (PCRE2's match limit); a match that needs more fails
     // with PCRE2's "match limit exceeded" instead of running on.
     void setMatchLimit(uint32_t limit);

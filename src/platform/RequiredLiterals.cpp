@@ -1,335 +1,137 @@
 #include "platform/RequiredLiterals.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
 
-bool isAsciiAlnum(QChar c)
+using Kind = PatternTokens::Kind;
+using Group = PatternTokens::Group;
+using Token = PatternTokens::Token;
+
+// What the reading cannot see past: text it could not read, and a verb ((*ACCEPT) ends a match
+// before the runs after it).
+bool beyondReading(const PatternTokens& tokens)
 {
-    const char16_t u = c.unicode();
-    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+    return !tokens.readWhole() || tokens.has(Kind::Verb);
 }
 
-bool isHex(QChar c)
+bool isCaseless(const Token& token)
 {
-    const char16_t u = c.unicode();
-    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+    return token.options & PCRE2_CASELESS;
 }
 
-// Moves i past the class that begins at it; false when the class does not close or holds a quote,
-// whose text may hold the ']' that seems to close it.
-bool skipClass(const QString& p, qsizetype& i)
+QString characterOf(const Token& token)
 {
-    ++i; // '['
-    if (i < p.size() && p[i] == QLatin1Char('^'))
-        ++i;
-    if (i < p.size() && p[i] == QLatin1Char(']'))
-        ++i; // a leading ']' is a member
-    while (i < p.size()) {
-        const QChar c = p[i];
-        if (c == QLatin1Char('\\')) {
-            if (i + 1 < p.size() && p[i + 1] == QLatin1Char('Q'))
-                return false;
-            i += 2;
-            continue;
-        }
-        if (c == QLatin1Char('[') && i + 1 < p.size() && p[i + 1] == QLatin1Char(':')) {
-            const qsizetype close = p.indexOf(QLatin1String(":]"), i + 2);
-            if (close < 0)
-                return false;
-            i = close + 2;
-            continue;
-        }
-        ++i;
-        if (c == QLatin1Char(']'))
-            return true;
-    }
-    return false;
+    return QString::fromUcs4(&token.code, 1);
 }
 
-// Moves i past the braces that begin at it, if any; false when they do not close.
-bool skipBraces(const QString& p, qsizetype& i)
-{
-    if (i < p.size() && p[i] == QLatin1Char('{')) {
-        const qsizetype close = p.indexOf(QLatin1Char('}'), i);
-        if (close < 0)
-            return false;
-        i = close + 1;
-    }
-    return true;
-}
-
-// Reads a pattern as far as it can tell which literal runs every match holds.
+// Reads a row of tokens (the pattern's top level or one alternative of it) as far as it can tell
+// which literal runs every match holds.
 class LiteralReader
 {
 public:
-    explicit LiteralReader(const QString& pattern) : p(pattern) {}
+    // caselessToo: characters matched in either case count, for needles compared so.
+    LiteralReader(const PatternTokens& read, qsizetype first, qsizetype end, bool alsoCaseless)
+        : tokens(read), from(first), to(end), caselessToo(alsoCaseless)
+    {
+    }
 
-    // False when the pattern is beyond this reading; the runs are then not to be used.
+    // False when the row is beyond this reading; the runs are then not to be used.
     bool read()
     {
-        while (i < p.size()) {
-            const QChar c = p[i];
-            switch (c.unicode()) {
-            case '|':
-                return false;
-            case '(':
-                if (i + 1 < p.size() && (p[i + 1] == QLatin1Char('?') || p[i + 1] == QLatin1Char('*')))
-                    return false;
-                endRun();
-                if (!skipGroup())
-                    return false;
-                break;
-            case ')':
-                return false;
-            case '[':
-                endRun();
-                if (!skipClass())
-                    return false;
-                break;
-            case '.':
-            case '^':
-            case '$':
-                endRun();
-                ++i;
-                break;
-            case '?':
-            case '*':
-                dropLast();
-                ++i;
-                break;
-            case '+':
-                endRun();
-                ++i;
-                break;
-            case '{': {
-                qint64 least = 0;
-                const qsizetype end = quantifierEnd(least);
-                if (end < 0) {
-                    append(c); // not a quantifier: a literal brace
-                    ++i;
-                } else {
-                    if (least == 0)
-                        dropLast();
-                    else
-                        endRun();
-                    i = end;
+        for (qsizetype k = from; k < to; ++k) {
+            const Token& token = tokens[k];
+            switch (token.kind) {
+            case Kind::Comment:
+            case Kind::OptionSetting:
+                // Nothing to match; a setting shows in the options of the characters after it.
+                continue;
+            case Kind::Literal:
+                if (isCaseless(token) && !caselessToo) {
+                    endRun();
+                    break;
                 }
+                if (runs.isEmpty() && current.isEmpty())
+                    firstLeads = !seenItem;
+                current += characterOf(token);
+                lastInRun = true;
+                seenItem = true;
+                continue;
+            case Kind::Quantifier:
+                // A repeat that allows none takes its character out of the run; any other ends the
+                // run after it.
+                if (lastInRun && token.least == 0)
+                    dropLast();
+                endRun();
                 break;
-            }
-            case '\\':
-                if (!readEscape())
+            case Kind::GroupOpen:
+                // An alternative of the group may lack what another holds: its runs are not read.
+                endRun();
+                if (token.partner < 0 || token.partner >= to)
                     return false;
+                k = token.partner;
                 break;
+            case Kind::Bar:
+            case Kind::GroupClose:
+            case Kind::Verb:
+            case Kind::Unknown:
+                return false;
             default:
-                append(c);
-                ++i;
+                endRun();
+                break;
             }
+            lastInRun = false;
+            seenItem = true;
         }
         endRun();
         return true;
     }
 
     QStringList runs;
-    // Whether the first run stands at the pattern's start: every match begins with it.
+    // Whether the first run stands at the row's start: every match begins with it.
     bool firstLeads = false;
 
 private:
-    void append(QChar c)
-    {
-        if (runs.isEmpty() && current.isEmpty())
-            firstLeads = i == 0;
-        current += c;
-    }
     void endRun()
     {
         if (!current.isEmpty())
             runs.append(current);
         current.clear();
     }
-    // A quantifier that allows none: the atom before it (one character, whole) is not required.
     void dropLast()
     {
-        if (!current.isEmpty()) {
-            const bool pair = current.size() >= 2 && current.back().isLowSurrogate() &&
-                              current.at(current.size() - 2).isHighSurrogate();
-            current.chop(pair ? 2 : 1);
-        }
-        endRun();
-    }
-    // {n}, {n,} or {n,m} at i: returns the index after it and its least count, -1 when it is none.
-    qsizetype quantifierEnd(qint64& least) const
-    {
-        qsizetype k = i + 1;
-        const qsizetype digits = k;
-        while (k < p.size() && p[k].isDigit() && p[k].unicode() < 128)
-            ++k;
-        if (k == digits)
-            return -1;
-        least = p.mid(digits, k - digits).toLongLong();
-        if (k < p.size() && p[k] == QLatin1Char(',')) {
-            ++k;
-            while (k < p.size() && p[k].isDigit() && p[k].unicode() < 128)
-                ++k;
-        }
-        if (k >= p.size() || p[k] != QLatin1Char('}'))
-            return -1;
-        return k + 1;
-    }
-    bool skipClass() { return ::skipClass(p, i); }
-    bool skipGroup()
-    {
-        int depth = 0;
-        while (i < p.size()) {
-            const QChar c = p[i];
-            if (c == QLatin1Char('\\')) {
-                i += 2;
-                continue;
-            }
-            if (c == QLatin1Char('[')) {
-                if (!skipClass())
-                    return false;
-                continue;
-            }
-            ++i;
-            if (c == QLatin1Char('('))
-                ++depth;
-            else if (c == QLatin1Char(')') && --depth == 0)
-                return true;
-        }
-        return false;
-    }
-    bool skipBraces() { return ::skipBraces(p, i); }
-    bool readEscape()
-    {
-        if (i + 1 >= p.size())
-            return false;
-        const QChar d = p[i + 1];
-        if (!isAsciiAlnum(d)) {
-            append(d); // an escaped punctuation character stands for itself
-            i += 2;
-            return true;
-        }
-        if (d == QLatin1Char('E')) {
-            // An \E without its \Q stands for nothing: a quantifier after it takes the character before.
-            i += 2;
-            return true;
-        }
-        endRun();
-        i += 2;
-        switch (d.unicode()) {
-        case 'Q':
-            return false;
-        case 'x':
-            if (i < p.size() && p[i] == QLatin1Char('{'))
-                return skipBraces();
-            for (int n = 0; n < 2 && i < p.size() && isHex(p[i]); ++n)
-                ++i;
-            return true;
-        case 'p':
-        case 'P':
-            // A property of one letter (\pL) names it without braces; the letter is no literal.
-            if (i < p.size() && p[i] != QLatin1Char('{')) {
-                ++i;
-                return true;
-            }
-            return skipBraces();
-        case 'o':
-        case 'N':
-            return skipBraces();
-        case 'c':
-            ++i;
-            return true;
-        case 'g':
-        case 'k':
-            if (i < p.size() &&
-                (p[i] == QLatin1Char('<') || p[i] == QLatin1Char('\'') || p[i] == QLatin1Char('{'))) {
-                const QChar close = p[i] == QLatin1Char('<')
-                                        ? QLatin1Char('>')
-                                        : (p[i] == QLatin1Char('{') ? QLatin1Char('}') : QLatin1Char('\''));
-                const qsizetype at = p.indexOf(close, i + 1);
-                if (at < 0)
-                    return false;
-                i = at + 1;
-                return true;
-            }
-            while (i < p.size() && (p[i].isDigit() || p[i] == QLatin1Char('-') || p[i] == QLatin1Char('+')))
-                ++i;
-            return true;
-        default:
-            if (d.isDigit()) {
-                while (i < p.size() && p[i].isDigit() && p[i].unicode() < 128)
-                    ++i;
-            }
-            return true;
-        }
+        const bool pair = current.size() >= 2 && current.back().isLowSurrogate() &&
+                          current.at(current.size() - 2).isHighSurrogate();
+        current.chop(pair ? 2 : 1);
     }
 
-    const QString& p;
-    qsizetype i = 0;
+    const PatternTokens& tokens;
+    const qsizetype from;
+    const qsizetype to;
+    const bool caselessToo;
     QString current;
+    bool lastInRun = false;
+    bool seenItem = false;
 };
 
-// Cuts a pattern at the bars of its top level; none when its groups, classes or quotes do not close.
-std::optional<QStringList> topLevelAlternatives(const QString& p)
+// The rows of tokens between the bars of the pattern's top level, from index from on.
+std::vector<std::pair<qsizetype, qsizetype>> topLevelAlternatives(const PatternTokens& tokens, qsizetype from)
 {
-    QStringList parts;
-    qsizetype begin = 0;
-    int depth = 0;
-    qsizetype i = 0;
-    const qsizetype n = p.size();
-    while (i < n) {
-        const QChar c = p[i];
-        if (c == QLatin1Char('\\')) {
-            if (i + 1 < n && p[i + 1] == QLatin1Char('Q')) {
-                const qsizetype end = p.indexOf(QLatin1String("\\E"), i + 2);
-                if (end < 0)
-                    return std::nullopt;
-                i = end + 2;
-                continue;
-            }
-            i += 2;
-            continue;
+    std::vector<std::pair<qsizetype, qsizetype>> rows;
+    qsizetype begin = from;
+    for (qsizetype k = from; k < tokens.size(); ++k) {
+        const Token& token = tokens[k];
+        if (token.kind == Kind::GroupOpen) {
+            k = token.partner;
+        } else if (token.kind == Kind::Bar) {
+            rows.emplace_back(begin, k);
+            begin = k + 1;
         }
-        if (c == QLatin1Char('[')) {
-            ++i;
-            if (i < n && p[i] == QLatin1Char('^'))
-                ++i;
-            if (i < n && p[i] == QLatin1Char(']'))
-                ++i;
-            while (i < n && p[i] != QLatin1Char(']')) {
-                if (p[i] == QLatin1Char('\\'))
-                    ++i;
-                else if (p[i] == QLatin1Char('[') && i + 1 < n && p[i + 1] == QLatin1Char(':')) {
-                    const qsizetype close = p.indexOf(QLatin1String(":]"), i + 2);
-                    if (close < 0)
-                        return std::nullopt;
-                    i = close + 1;
-                }
-                ++i;
-            }
-            if (i >= n)
-                return std::nullopt;
-            ++i;
-            continue;
-        }
-        if (c == QLatin1Char('('))
-            ++depth;
-        else if (c == QLatin1Char(')') && --depth < 0)
-            return std::nullopt;
-        else if (c == QLatin1Char('|') && depth == 0) {
-            parts.append(p.mid(begin, i - begin));
-            begin = i + 1;
-        }
-        ++i;
     }
-    if (depth != 0)
-        return std::nullopt;
-    parts.append(p.mid(begin));
-    return parts;
+    rows.emplace_back(begin, tokens.size());
+    return rows;
 }
 
 // Under (?i) PCRE2 matches K and S with a third character each (the Kelvin sign, the long s): a
@@ -344,26 +146,32 @@ bool caselessSafe(const QByteArray& needle)
     return true;
 }
 
-bool holdsLineEnd(const QString& text)
+// The row's text when it is characters as typed and nothing more (comments aside), ASCII without a
+// line end, each matched in either case or none as caseless says: where that text stands, the row
+// matches.
+std::optional<QByteArray> plainNeedle(const PatternTokens& tokens, qsizetype from, qsizetype to,
+                                      bool caseless)
 {
-    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
-}
-
-bool isAscii(const QString& text)
-{
-    for (const QChar c : text)
-        if (c.unicode() >= 0x80)
-            return false;
-    return true;
+    QByteArray text;
+    for (qsizetype k = from; k < to; ++k) {
+        const Token& token = tokens[k];
+        if (token.kind == Kind::Comment)
+            continue;
+        if (token.kind != Kind::Literal || !token.asWritten || token.code >= 0x80 || token.code == '\n' ||
+            token.code == '\r' || isCaseless(token) != caseless)
+            return std::nullopt;
+        text += char(token.code);
+    }
+    return text;
 }
 
 // Reads the top level of a pattern as a row of atoms, each with the most bytes of UTF-8 it can
-// match (without UCP \d, \w and \s match ASCII alone), to tell how far past a literal run a match
-// can end.
+// match, to tell how far past a literal run a match can end.
 class EndingReader
 {
 public:
-    explicit EndingReader(const QString& pattern) : p(pattern) {}
+    // endings: for the runs a match ends near, when nothing may look past the match's end.
+    EndingReader(const PatternTokens& read, bool forEndings) : tokens(read), endings(forEndings) {}
 
     static constexpr qint64 kUnbounded = -1;
 
@@ -376,12 +184,14 @@ public:
     // False when the pattern is beyond this reading.
     bool read()
     {
-        while (i < p.size()) {
-            if (p[i] == QLatin1Char('|') || p[i] == QLatin1Char(')'))
+        if (beyondReading(tokens) ||
+            !std::all_of(tokens.begin(), tokens.end(), [this](const Token& token) { return allowed(token); }))
+            return false;
+        for (qsizetype k = tokens.significantFrom(0); k < tokens.size(); k = tokens.significantFrom(k)) {
+            if (tokens[k].kind == Kind::Bar)
                 return false;
             Atom atom;
-            if (!readRepeated(atom))
-                return false;
+            k = readRepeated(k, atom);
             atoms.push_back(atom);
         }
         return true;
@@ -390,6 +200,26 @@ public:
     std::vector<Atom> atoms;
 
 private:
+    // Options change what characters mean and lookarounds read past the match; for endings so do
+    // assertions of what follows.
+    bool allowed(const Token& token) const
+    {
+        switch (token.kind) {
+        case Kind::OptionSetting:
+        case Kind::Callout:
+            return false;
+        case Kind::Literal:
+            return !isCaseless(token);
+        case Kind::GroupOpen:
+            return token.group == Group::Capturing || token.group == Group::NonCapturing ||
+                   token.group == Group::Named || token.group == Group::Atomic;
+        case Kind::Anchor:
+            return !endings || token.code == '^' || token.code == 'A';
+        default:
+            return true;
+        }
+    }
+
     static qint64 product(qint64 most, qint64 times)
     {
         if (most == 0 || times == 0)
@@ -401,245 +231,88 @@ private:
         return most > kMost / times ? kUnbounded : most * times;
     }
 
-    // The most bytes a group's alternatives match, i at the character after its '('.
-    bool readGroup(qint64& most)
+    static qint64 sum(qint64 a, qint64 b)
     {
-        most = 0;
-        qint64 sequence = 0;
-        while (i < p.size()) {
-            const QChar c = p[i];
-            if (c == QLatin1Char('|') || c == QLatin1Char(')')) {
-                most = (most == kUnbounded || sequence == kUnbounded) ? kUnbounded : std::max(most, sequence);
-                sequence = 0;
-                ++i;
-                if (c == QLatin1Char(')'))
-                    return true;
-                continue;
-            }
-            Atom atom;
-            if (!readRepeated(atom))
-                return false;
-            sequence =
-                (sequence == kUnbounded || atom.most == kUnbounded) ? kUnbounded : sequence + atom.most;
-        }
-        return false;
+        return (a == kUnbounded || b == kUnbounded) ? kUnbounded : a + b;
     }
 
-    // An atom and its quantifier: a repeated character is no plain one.
-    bool readRepeated(Atom& atom)
+    // The atom at k and its quantifier: a repeated character is no plain one. Returns the index
+    // after them.
+    qsizetype readRepeated(qsizetype k, Atom& atom)
     {
-        qint64 times = 1;
-        bool repeated = false;
-        if (!readAtom(atom) || !readQuantifier(times, repeated))
-            return false;
-        if (repeated) {
-            atom.literal.clear();
-            atom.most = product(atom.most, times);
-        }
-        return true;
+        k = readAtom(k, atom);
+        const qsizetype next = tokens.significantFrom(k);
+        if (next >= tokens.size() || tokens[next].kind != Kind::Quantifier)
+            return k;
+        const Token& quantifier = tokens[next];
+        atom.literal.clear();
+        atom.most = product(atom.most, quantifier.most < 0 ? kUnbounded : quantifier.most);
+        return next + 1;
     }
 
-    bool readAtom(Atom& atom)
+    qsizetype readAtom(qsizetype k, Atom& atom)
     {
-        const QChar c = p[i];
-        switch (c.unicode()) {
-        case '(':
-            if (i + 1 < p.size() && (p[i + 1] == QLatin1Char('?') || p[i + 1] == QLatin1Char('*')))
-                return false;
-            ++i;
-            return readGroup(atom.most);
-        case '[':
-            atom.most = 4;
-            return skipClass();
-        case '.':
-            atom.most = 4;
-            ++i;
-            return true;
-        case '^':
-            ++i;
-            return true;
-        case '$':
-        case '|':
-        case ')':
-        case '?':
-        case '*':
-        case '+':
-            return false;
-        case '{': {
-            qint64 least = 0;
-            qint64 last = 0;
-            if (quantifierEnd(least, last) >= 0 || (i + 1 < p.size() && p[i + 1] == QLatin1Char(',')))
-                return false; // a quantifier with nothing to repeat, or {,m}, a quantifier in later PCRE2
+        const Token& token = tokens[k];
+        switch (token.kind) {
+        case Kind::Literal:
+            atom.literal = characterOf(token);
+            atom.most = token.widest;
+            break;
+        case Kind::Dot:
+        case Kind::Type:
+        case Kind::Class:
+            atom.most = token.widest < 0 ? kUnbounded : token.widest;
+            break;
+        case Kind::BackReference:
+        case Kind::Call:
+            // What the group took, or its pattern matched again.
+            atom.most = kUnbounded;
+            break;
+        case Kind::GroupOpen:
+            atom.most = mostOf(k + 1, token.partner);
+            return token.partner + 1;
+        default:
+            // An assertion takes nothing.
+            atom.most = 0;
             break;
         }
-        case '\\':
-            return readEscape(atom);
-        default:
-            break;
-        }
-        // A character that stands for itself.
-        const qsizetype length =
-            (c.isHighSurrogate() && i + 1 < p.size() && p[i + 1].isLowSurrogate()) ? 2 : 1;
-        atom.literal = p.mid(i, length);
-        atom.most = atom.literal.toUtf8().size();
-        i += length;
-        return true;
-    }
-
-    bool readEscape(Atom& atom)
-    {
-        if (i + 1 >= p.size())
-            return false;
-        const QChar d = p[i + 1];
-        i += 2;
-        if (!isAsciiAlnum(d)) {
-            atom.literal = d;
-            atom.most = QString(d).toUtf8().size();
-            return !d.isSurrogate();
-        }
-        switch (d.unicode()) {
-        case 'd':
-        case 'w':
-        case 's':
-        case 'C':
-        case 't':
-        case 'n':
-        case 'r':
-        case 'f':
-        case 'e':
-        case 'a':
-            atom.most = 1;
-            return true;
-        case 'c':
-            atom.most = 1;
-            ++i;
-            return true;
-        case 'A':
-            return true;
-        case 'D':
-        case 'W':
-        case 'S':
-        case 'N':
-        case 'h':
-        case 'H':
-        case 'v':
-        case 'V':
-        case 'R':
-            atom.most = 4;
-            return !(d == QLatin1Char('N') && i < p.size() && p[i] == QLatin1Char('{'));
-        case 'p':
-        case 'P':
-            atom.most = 4;
-            if (i < p.size() && p[i] != QLatin1Char('{')) {
-                ++i;
-                return true;
-            }
-            return skipBraces();
-        case 'x':
-            atom.most = 4;
-            if (i < p.size() && p[i] == QLatin1Char('{'))
-                return skipBraces();
-            for (int n = 0; n < 2 && i < p.size() && isHex(p[i]); ++n)
-                ++i;
-            return true;
-        case 'o':
-            atom.most = 4;
-            return skipBraces();
-        case '0':
-            atom.most = 4;
-            for (int n = 0; n < 2 && i < p.size() && p[i] >= QLatin1Char('0') && p[i] <= QLatin1Char('7');
-                 ++n)
-                ++i;
-            return true;
-        default:
-            // References (\1, \g, \k) match what their group took; other letters are no escape
-            // this reading knows.
-            return false;
-        }
-    }
-
-    // {n}, {n,} or {n,m} at i: the index after it, its least and most counts (most kUnbounded for
-    // {n,}); -1 when it is none.
-    qsizetype quantifierEnd(qint64& least, qint64& most) const
-    {
-        qsizetype k = i + 1;
-        const qsizetype digits = k;
-        while (k < p.size() && p[k].isDigit() && p[k].unicode() < 128)
-            ++k;
-        if (k == digits || k - digits > 6)
-            return -1;
-        least = p.mid(digits, k - digits).toLongLong();
-        most = least;
-        if (k < p.size() && p[k] == QLatin1Char(',')) {
-            ++k;
-            const qsizetype upper = k;
-            while (k < p.size() && p[k].isDigit() && p[k].unicode() < 128)
-                ++k;
-            if (k - upper > 6)
-                return -1;
-            most = k == upper ? kUnbounded : p.mid(upper, k - upper).toLongLong();
-        }
-        if (k >= p.size() || p[k] != QLatin1Char('}'))
-            return -1;
         return k + 1;
     }
 
-    // The most times the quantifier at i repeats its atom: 1 when there is none.
-    bool readQuantifier(qint64& times, bool& repeated)
+    // The most bytes the alternatives of the tokens from..to match.
+    qint64 mostOf(qsizetype from, qsizetype to)
     {
-        times = 1;
-        repeated = false;
-        if (i >= p.size())
-            return true;
-        const QChar c = p[i];
-        if (c == QLatin1Char('?')) {
-            ++i;
-        } else if (c == QLatin1Char('*') || c == QLatin1Char('+')) {
-            times = kUnbounded;
-            ++i;
-        } else if (c == QLatin1Char('{')) {
-            qint64 least = 0;
-            const qsizetype end = quantifierEnd(least, times);
-            if (end < 0) {
-                times = 1;
-                return !(i + 1 < p.size() && p[i + 1] == QLatin1Char(','));
-            }
-            i = end;
-        } else {
-            return true;
-        }
-        repeated = true;
-        // A lazy or possessive repeat goes no farther.
-        if (i < p.size() && (p[i] == QLatin1Char('?') || p[i] == QLatin1Char('+')))
-            ++i;
-        return i >= p.size() || (p[i] != QLatin1Char('?') && p[i] != QLatin1Char('*') &&
-                                 p[i] != QLatin1Char('+') && !(p[i] == QLatin1Char('{') && isRepeat()));
-    }
-
-    bool isRepeat() const
-    {
-        qint64 least = 0;
         qint64 most = 0;
-        return quantifierEnd(least, most) >= 0;
+        qint64 sequence = 0;
+        for (qsizetype k = tokens.significantFrom(from);; k = tokens.significantFrom(k)) {
+            if (k >= to || tokens[k].kind == Kind::Bar) {
+                most = (most == kUnbounded || sequence == kUnbounded) ? kUnbounded : std::max(most, sequence);
+                sequence = 0;
+                if (k >= to)
+                    return most;
+                ++k;
+                continue;
+            }
+            Atom atom;
+            k = readRepeated(k, atom);
+            sequence = sum(sequence, atom.most);
+        }
     }
 
-    bool skipClass() { return ::skipClass(p, i); }
-
-    bool skipBraces() { return ::skipBraces(p, i); }
-
-    const QString& p;
-    qsizetype i = 0;
+    const PatternTokens& tokens;
+    const bool endings;
 };
 
 } // namespace
 
 QList<RequiredLiterals::Ending> RequiredLiterals::endings(const QString& pattern)
 {
-    // Anything that reads past the match's end, or changes what the rest means.
-    static const QRegularExpression looksOn(QStringLiteral(R"(\(\?|\(\*|\$|\\[zZGKbBQE])"));
-    if (pattern.contains(looksOn))
-        return {};
-    EndingReader reader(pattern);
+    return endings(PatternTokens(pattern));
+}
+
+QList<RequiredLiterals::Ending> RequiredLiterals::endings(const PatternTokens& tokens)
+{
+    EndingReader reader(tokens, true);
     if (!reader.read())
         return {};
     // The runs' texts and what may follow each, from the last atom back.
@@ -670,9 +343,13 @@ QList<RequiredLiterals::Ending> RequiredLiterals::endings(const QString& pattern
 
 qint64 RequiredLiterals::mostBytes(const QString& pattern)
 {
-    static const QRegularExpression beyond(QStringLiteral(R"(\(\?|\(\*|\\[QE])"));
-    EndingReader reader(pattern);
-    if (pattern.contains(beyond) || !reader.read())
+    return mostBytes(PatternTokens(pattern));
+}
+
+qint64 RequiredLiterals::mostBytes(const PatternTokens& tokens)
+{
+    EndingReader reader(tokens, false);
+    if (!reader.read())
         return -1;
     qint64 most = 0;
     for (const EndingReader::Atom& atom : reader.atoms) {
@@ -685,49 +362,76 @@ qint64 RequiredLiterals::mostBytes(const QString& pattern)
 
 QStringList RequiredLiterals::of(const QString& pattern)
 {
-    LiteralReader reader(pattern);
+    return of(PatternTokens(pattern));
+}
+
+QStringList RequiredLiterals::of(const PatternTokens& tokens)
+{
+    if (beyondReading(tokens))
+        return {};
+    LiteralReader reader(tokens, 0, tokens.size(), false);
     return reader.read() ? reader.runs : QStringList();
 }
 
 QString RequiredLiterals::leading(const QString& pattern)
 {
-    LiteralReader reader(pattern);
+    return leading(PatternTokens(pattern));
+}
+
+QString RequiredLiterals::leading(const PatternTokens& tokens)
+{
+    if (beyondReading(tokens))
+        return {};
+    LiteralReader reader(tokens, 0, tokens.size(), false);
     return reader.read() && reader.firstLeads ? reader.runs.first() : QString();
 }
 
 bool RequiredLiterals::isPlainText(const QString& pattern)
 {
-    static const QString special = QStringLiteral("\\^$.|?*+()[]{}");
-    if (pattern.isEmpty())
-        return false;
-    for (const QChar c : pattern)
-        if (special.contains(c))
-            return false;
-    return true;
+    return isPlainText(PatternTokens(pattern));
+}
+
+bool RequiredLiterals::isPlainText(const PatternTokens& tokens)
+{
+    return tokens.size() > 0 && std::all_of(tokens.begin(), tokens.end(), [](const Token& token) {
+               return token.kind == Kind::Literal && token.asWritten && !isCaseless(token);
+           });
 }
 
 std::optional<RequiredLiterals::Prefilter> RequiredLiterals::prefilter(const QString& pattern, int maxNeedles)
 {
+    return prefilter(PatternTokens(pattern), maxNeedles);
+}
+
+std::optional<RequiredLiterals::Prefilter> RequiredLiterals::prefilter(const PatternTokens& tokens,
+                                                                       int maxNeedles)
+{
+    if (beyondReading(tokens))
+        return std::nullopt;
     Prefilter result;
-    QString rest = pattern;
-    if (rest.startsWith(QLatin1String("(?i)"))) {
+    qsizetype from = tokens.significantFrom(0);
+    if (from < tokens.size() && tokens[from].kind == Kind::OptionSetting &&
+        tokens[from].set == PCRE2_CASELESS && tokens[from].unset == 0) {
         result.caseless = true;
-        rest = rest.mid(4);
+        ++from;
     }
-    const std::optional<QStringList> alternatives = topLevelAlternatives(rest);
-    if (!alternatives || alternatives->size() > maxNeedles)
+    const auto alternatives = topLevelAlternatives(tokens, from);
+    if (qsizetype(alternatives.size()) > maxNeedles)
         return std::nullopt;
     bool exact = true;
-    for (const QString& alternative : *alternatives) {
-        if (alternative.isEmpty())
+    for (const auto& [begin, end] : alternatives) {
+        if (tokens.significantFrom(begin) >= end)
             return std::nullopt;
-        if (isPlainText(alternative) && isAscii(alternative) && !holdsLineEnd(alternative)) {
-            result.needles.append(alternative.toUtf8());
+        if (const std::optional<QByteArray> needle = plainNeedle(tokens, begin, end, result.caseless)) {
+            result.needles.append(*needle);
             continue;
         }
         exact = false;
+        LiteralReader reader(tokens, begin, end, result.caseless);
+        if (!reader.read())
+            return std::nullopt;
         QByteArray longest;
-        for (const QString& run : of(alternative)) {
+        for (const QString& run : reader.runs) {
             const QByteArray bytes = run.toUtf8();
             if (bytes.size() > longest.size() && (!result.caseless || caselessSafe(bytes)))
                 longest = bytes;

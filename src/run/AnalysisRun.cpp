@@ -193,6 +193,8 @@ void AnalysisRun::searchStep(RunNode& node, searchStats& stats)
             node.search->setResults(held);
             throw;
         }
+        if (!node.search->getRgxCode())
+            node.search->setResults(held);
     } else {
         appendNotice(node.searchErrors,
                      doRegexNodeSearch(node.parent->search.get(), node.search.get(), stats));
@@ -329,11 +331,14 @@ void AnalysisRun::doRegexParallelFileSearch(const QList<RunNode*>& searches, sea
         // from the file.
         search.setRecordsOnScan(false);
         // The library search reads its own syntax; every other search is compiled once for this
-        // run, and a pattern that does not compile fails only its own search.
+        // run, and a pattern that does not compile fails only its own search. The user was told of
+        // a pattern that does not compile as written when it was loaded or applied; one that the
+        // variables made so is news, told with the run's errors.
         if (search.getSearchType() != FileSearchTarget::RP) {
             search.setRgxCompPattern(text);
             if (search.hasCompileError()) {
-                node->searchErrors.append(search.getCompileError());
+                if (text != pattern)
+                    node->searchErrors.append(search.getCompileError());
                 continue;
             }
         }
@@ -374,8 +379,12 @@ QString AnalysisRun::doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescrip
     hits.clear();
     nodeDesc->setRgxCompPattern(text);
     const std::shared_ptr<const Pcre2Regex> regex = nodeDesc->getRgxCode();
-    if (!regex)
+    if (!regex) {
+        // As written, the pattern was told when it was loaded or applied: it finds nothing.
+        if (text == pattern)
+            return {};
         throw RegexException(nodeDesc->getCompileError());
+    }
     const QString replacement = nodeDesc->getReplaceDetails();
     // The hits on the source's lines hold no text of their own: each is the source's hit it was
     // found on and its groups, in blocks that share one copy of the source.

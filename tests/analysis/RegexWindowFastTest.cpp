@@ -295,12 +295,26 @@ TEST_F(RegexWindowFastTest, TheFixedNodesKeepTheirPlace)
         EXPECT_EQ(shownTree(), (QStringList{"Root File", ".s", "Reports"}));
     }
 
-    for (TreeViewNode* fixed : {rootFile(), reports()}) {
-        tree()->SelectNode(fixed);
+    // Deleting "Root File" does nothing, without a word; "Reports", which has no parent to select,
+    // says it stays.
+    const struct
+    {
+        TreeViewNode* fixed;
+        QStringList messages;
+    } fixedCases[] = {
+        {rootFile(), {}},
+        {reports(), {RegexWindowFast::kReportsNotRemovable}},
+    };
+    for (const auto& c : fixedCases) {
+        tree()->SelectNode(c.fixed);
         modal->messages.clear();
         window->delFromHierarchyTreeView();
-        ASSERT_EQ(modal->messages.size(), 1);
+        QStringList shown;
+        for (const MessageDialogRequest& message : modal->messages)
+            shown.append(message.message);
+        EXPECT_EQ(shown, c.messages) << qPrintable(c.fixed->Text());
         EXPECT_EQ(shownTree(), (QStringList{"Root File", ".s", "Reports"}));
+        EXPECT_EQ(tree()->SelectedNode(), c.fixed);
         QMenu menu;
         tree()->buildContextualMenu(menu, {});
         QStringList items;
@@ -308,7 +322,6 @@ TEST_F(RegexWindowFastTest, TheFixedNodesKeepTheirPlace)
             items.append(item->isSeparator() ? QStringLiteral("-") : item->text());
         EXPECT_EQ(items, (QStringList{"Run", "-", "Add", "-"}));
     }
-    EXPECT_EQ(modal->messages.last().message, RegexWindowFast::kReportsNotRemovable);
 
     tree()->SelectNode(search);
     QMenu menu;
@@ -876,32 +889,54 @@ TEST_F(RegexWindowFastTest, ClosingWithUnsavedChangesAsksToSaveThem)
     EXPECT_TRUE(window->isClosed());
     EXPECT_EQ(question(), 4);
     RegexWindowFast reloaded;
+    reloaded.show();
     reloaded.loadXmlSearchFile(path);
     EXPECT_EQ(reloaded.getRegexCmdTree()->RootNode(0)->Node(0)->Text(), QStringLiteral("errors"));
     EXPECT_FALSE(reloaded.hasUnsavedChanges());
-    EXPECT_EQ(reloaded.analysisFile(), path);
 
-    // A loaded analysis saves into its own file, without the dialog; Don't Save leaves it alone.
+    // There is no current file: a loaded analysis's Save asks for a file as Save Search does, and
+    // cancelling that dialog keeps the window open and the file as it was.
     reloaded.varTable->setVariable(
         variable(QStringLiteral("$v"), QStringLiteral("1"), QStringLiteral("user")));
+    modal->messageAnswers.push_back(MessageDialogButton::Action);
+    EXPECT_FALSE(reloaded.close());
+    EXPECT_EQ(question(), 5);
+    ASSERT_EQ(modal->saveFileRequests.size(), 4);
+    EXPECT_EQ(modal->saveFileRequests.last().initialPath, QStringLiteral("searchdetails.xml"));
+    EXPECT_TRUE(reloaded.isVisible());
+    EXPECT_FALSE(fileBytes(path).contains("$v"));
+    // Don't Save leaves the file alone.
     modal->messageAnswers.push_back(MessageDialogButton::Alternate);
     EXPECT_TRUE(reloaded.close());
-    EXPECT_EQ(question(), 5);
+    EXPECT_EQ(question(), 6);
+    EXPECT_EQ(modal->saveFileRequests.size(), 4);
+
+    // Saving stores no path either: after a Save Search to one file, Save asks again and writes
+    // where the user says.
     RegexWindowFast third;
     third.show();
     third.loadXmlSearchFile(path);
     EXPECT_FALSE(third.varTable->hasVar(QStringLiteral("$v")));
+    const QString other = folder.filePath(QStringLiteral("b.xml"));
     third.varTable->setVariable(variable(QStringLiteral("$v"), QStringLiteral("2"), QStringLiteral("user")));
+    modal->saveFileAnswers.push_back(other);
+    EXPECT_TRUE(third._FileSaveSearch_Action());
+    EXPECT_EQ(modal->saveFileRequests.size(), 5);
+    third.varTable->setVariable(variable(QStringLiteral("$v"), QStringLiteral("3"), QStringLiteral("user")));
     modal->messageAnswers.push_back(MessageDialogButton::Action);
+    modal->saveFileAnswers.push_back(path);
     EXPECT_TRUE(third.close());
-    EXPECT_EQ(question(), 6);
-    EXPECT_EQ(modal->saveFileRequests.size(), 3);
+    EXPECT_EQ(question(), 7);
+    EXPECT_EQ(modal->saveFileRequests.size(), 6);
     RegexWindowFast fourth;
     fourth.loadXmlSearchFile(path);
-    EXPECT_TRUE(fourth.varTable->hasVar(QStringLiteral("$v")));
-    // Just loaded, or just saved: nothing to ask.
+    EXPECT_EQ(fourth.varTable->checkForVar(QStringLiteral("$v")), QStringLiteral("3"));
+    RegexWindowFast fifth;
+    fifth.loadXmlSearchFile(other);
+    EXPECT_EQ(fifth.varTable->checkForVar(QStringLiteral("$v")), QStringLiteral("2"));
+    // Just loaded: nothing to ask.
     EXPECT_TRUE(fourth.close());
-    EXPECT_EQ(question(), 6);
+    EXPECT_EQ(question(), 7);
 }
 
 // Loading replaces the tree and the variables, so it asks first as closing does; an analysis just
@@ -1057,11 +1092,24 @@ TEST_F(RegexWindowFastTest, QuittingAsksForEveryUnsavedAnalysisAndACancelKeepsAl
     ASSERT_TRUE(quit);
     EXPECT_EQ(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
+    // Each question is asked with the window it is about in front, restored when it was
+    // minimised, so that the user sees which analysis it is.
+    analysis(1)->showMinimized();
+    analysis(0)->activateWindow();
+    QList<QWidget*> inFront;
+    modal->onShowMessage = [&inFront](const MessageDialogRequest&) {
+        QCoreApplication::processEvents();
+        QWidget* active = QApplication::activeWindow();
+        inFront.append(active && !active->isMinimized() ? active : nullptr);
+    };
+
     // Don't Save for the second, Cancel for the third: nothing closes, the second keeps its work.
     modal->messageAnswers = {MessageDialogButton::Alternate, MessageDialogButton::Cancel};
     quit->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(modal->messages.size(), 2);
+    EXPECT_EQ(inFront, (QList<QWidget*>{analysis(1), analysis(2)}));
+    EXPECT_FALSE(analysis(1)->isMinimized());
     EXPECT_TRUE(owner.isVisible());
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(opened[i]) << i;
@@ -1074,6 +1122,7 @@ TEST_F(RegexWindowFastTest, QuittingAsksForEveryUnsavedAnalysisAndACancelKeepsAl
     const QString path = folder.filePath(QStringLiteral("second.xml"));
     modal->messageAnswers = {MessageDialogButton::Action, MessageDialogButton::Alternate};
     modal->saveFileAnswers = {path};
+    modal->onShowMessage = {};
     quit->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(modal->messages.size(), 4);
@@ -1406,6 +1455,44 @@ TEST_F(RegexWindowFastTest, ARunColoursTheTreeAndShowsTheSelectedSearchsHits)
     // A checked search is left out of the next run.
     digits->setCheckState(0, Qt::Checked);
     EXPECT_TRUE(tree()->nodeOf(digits)->checked);
+}
+
+TEST_F(RegexWindowFastTest, ARunPassesOverAPatternThatNeverCompiledWithoutAnErrorLine)
+{
+    QTemporaryDir folder;
+    window->setDynamicBuffer(logBuffer(folder, "ERROR 12 disk\nINFO 3 ok\nERROR 45 net\n"));
+    TreeViewNode* errors = addAndApply(rootFile(), QStringLiteral("errors"), QStringLiteral("ERROR (\\d+)"));
+    TreeViewNode* topLevel = addAndApply(rootFile(), QStringLiteral("top"), QStringLiteral("(unclosed"));
+    TreeViewNode* below = addAndApply(errors, QStringLiteral("below"), QStringLiteral("[unclosed"));
+    // Each was told in its own box when it was applied.
+    ASSERT_EQ(modal->messages.size(), 2);
+
+    tree()->SelectNode(rootFile());
+    window->runCmdForSelectedNode();
+    ASSERT_TRUE(progressClosedByRun);
+    EXPECT_TRUE(errorDialogs.isEmpty()) << qPrintable(errorDialogs.join(u'\n'));
+    EXPECT_EQ(modal->messages.size(), 2);
+    auto* prefs = MainWindowPreferencesState::getInstance();
+    for (TreeViewNode* failed : {topLevel, below}) {
+        ASSERT_TRUE(failed->HasTextColor()) << qPrintable(failed->Text());
+        EXPECT_EQ(failed->TextColor(), prefs->getRegexTreeErrorResultsColor(-1))
+            << qPrintable(failed->Text());
+        EXPECT_TRUE(tree()->nodeOf(failed)->getSearchDescriptor()->getResults().isEmpty());
+    }
+    EXPECT_EQ(errors->TextColor(), prefs->getRegexTreeGoodResultsColor(-1));
+    EXPECT_EQ(tree()->nodeOf(errors)->getSearchDescriptor()->getResults().size(), 2);
+
+    // One that compiles as written and that the variables make unable to is news: the run says so.
+    window->varTable->setUserVariable(QStringLiteral("$open"), QStringLiteral("("));
+    TreeViewNode* made = addAndApply(rootFile(), QStringLiteral("made"), QStringLiteral("disk=$open"));
+    ASSERT_EQ(modal->messages.size(), 2);
+    tree()->SelectNode(rootFile());
+    window->runCmdForSelectedNode();
+    ASSERT_EQ(errorDialogs.size(), 1);
+    EXPECT_TRUE(errorDialogs[0].contains(QStringLiteral(" of pattern: disk=(")))
+        << qPrintable(errorDialogs[0]);
+    EXPECT_FALSE(errorDialogs[0].contains(QStringLiteral("unclosed"))) << qPrintable(errorDialogs[0]);
+    EXPECT_EQ(made->TextColor(), prefs->getRegexTreeErrorResultsColor(-1));
 }
 
 TEST_F(RegexWindowFastTest, ARunKeepsTheEditsNotAppliedYetAndShowsTheAppliedSearchsHits)

@@ -34,36 +34,13 @@ TEST(CommandLine, HelpNamesTheOptionsAndTheFiles)
     facts.preferencesFile = QStringLiteral("/home/u/.config/com.halvorix/Skelvane/skelvane.prefs");
     facts.lineSearchLibrary = QStringLiteral("/opt/skelvane/Frameworks/libskelvane_linesearch.so");
     const QString found = CommandLine::helpText(facts);
-    for (const char* part : {"Usage: skelvane [--log=FILE | FILE] [--rgx=ANALYSIS]", "a FILE\n",
-                             "without an option is opened the same way\n", "Skelvane 9.8.7", "  --log=FILE ",
-                             "  --rgx=ANALYSIS ", "  --help, -h ", "graphical session", "UTF-8",
-                             "preferences          /home/u/.config/com.halvorix/Skelvane/skelvane.prefs\n",
-                             "/opt/skelvane/Frameworks/libskelvane_linesearch.so (missing)\n"})
+    for (const char* part :
+         {"Usage: skelvane [--log=FILE] [--rgx=ANALYSIS]\n", "open the log file FILE in the main window\n",
+          "any other argument is ignored", "Skelvane 9.8.7", "  --log=FILE ", "  --rgx=ANALYSIS ",
+          "  --help, -h ", "graphical session", "UTF-8",
+          "preferences          /home/u/.config/com.halvorix/Skelvane/skelvane.prefs\n",
+          "/opt/skelvane/Frameworks/libskelvane_linesearch.so (missing)\n"})
         EXPECT_TRUE(found.contains(QString::fromLatin1(part))) << part << "\n" << found.toStdString();
     facts.lineSearchLibraryFound = true;
     EXPECT_TRUE(CommandLine::helpText(facts).contains(QStringLiteral("libskelvane_linesearch.so (found)")));
-}
-
-TEST(CommandLine, AnOptionThatNamesNoneOfTheProgramsIsUnknown)
-{
-    const QStringList options = {QStringLiteral("--log="), QStringLiteral("--rgx=")};
-    struct Case
-    {
-        QStringList arguments;
-        QString unknown;
-    };
-    const Case cases[] = {
-        {{"skelvane"}, {}},
-        {{"skelvane", "a.log", "--rgx=/b.xml"}, {}},
-        {{"skelvane", "--log=/a.log", "--bogus", "-x"}, "--bogus"},
-        {{"skelvane", "a.log", "-x"}, "-x"},
-        {{"skelvane", "-"}, "-"},
-        {{"skelvane", "--log"}, "--log"},
-        // An option glued to another word still counts, as the main window reads it.
-        {{"skelvane", "-x--log=/a.log"}, {}},
-        {{"-bogus"}, {}}, // the program's own name is no option
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(CommandLine::firstUnknownOption(c.arguments, options), c.unknown)
-            << c.arguments.join(u' ').toStdString();
 }

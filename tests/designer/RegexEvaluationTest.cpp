@@ -88,10 +88,12 @@ TEST(RegexEvaluation, ErrorsComeBackAsTextWithNothingToDraw)
         {QStringLiteral("*a"), QStringLiteral("a"),
          QStringLiteral("0 --  quantifier does not follow a repeatable item")},
         {QStringLiteral("ab(c"), QStringLiteral("abc"), QStringLiteral("4 --  missing closing parenthesis")},
-        // A pattern whose match depends on where it starts is not tried a line at a time: its
-        // runaway backtracking stops at the match limit and says so; it is not "no match".
+        // Runaway backtracking stops at the match limit and says so, as a compile error reads, with
+        // the offset the compiled pattern left; it is not "no match".
+        {QStringLiteral("(a+)+$"), QString(40, QLatin1Char('a')) + QLatin1Char('b'),
+         QStringLiteral("0 --  match limit exceeded")},
         {QStringLiteral("\\G(a+)+$"), QString(40, QLatin1Char('a')) + QLatin1Char('b'),
-         QStringLiteral("match limit exceeded")},
+         QStringLiteral("0 --  match limit exceeded")},
     };
     for (const auto& c : cases) {
         const RegexEvaluation::Result result =
@@ -105,49 +107,46 @@ TEST(RegexEvaluation, ErrorsComeBackAsTextWithNothingToDraw)
 TEST(RegexEvaluation, APatternCheapAtEachStartButCostlyOverALongExampleStopsAndSaysSo)
 {
     // \w*\d reads to the end of a long word from every start, each start well within PCRE2's match
-    // limit: a megabyte of long words took minutes. The designer stops and counts the lines it did
-    // not search to their end.
+    // limit: a megabyte of long words took minutes. The designer stops and shows the limit message.
     const QString example = (QString(40000, QLatin1Char('a')) + QLatin1Char('\n')).repeated(25);
     const RegexEvaluation::Result result =
         RegexEvaluation::evaluate(QStringLiteral("\\w*\\d"), example, lightOptions());
-    EXPECT_TRUE(result.errorText.isEmpty());
-    EXPECT_TRUE(result.notice.endsWith(
-        QStringLiteral(" could not be searched: match limit exceeded (first at line 1)")))
-        << qPrintable(result.notice);
+    EXPECT_EQ(result.errorText, QStringLiteral("0 --  match limit exceeded"));
     EXPECT_FALSE(result.matched);
     EXPECT_TRUE(result.marks.isEmpty());
 }
 
-TEST(RegexEvaluation, LinesTheMatchFailsOnAreCountedAndTheFirstMatchOfTheOthersIsShown)
+TEST(RegexEvaluation, TheExampleIsMatchedOnceAndAMatchErrorAnywhereEndsTheEvaluation)
 {
-    // PCRE2 gives up on (a+)+$ over forty letters a and a b at its match limit.
+    // PCRE2 gives up on (a+)+$ over forty letters a and a b at its match limit. The pattern is
+    // matched once against the whole example: a line it fails on before the first match ends the
+    // evaluation with nothing drawn, whatever the other lines hold; a match found before reaching
+    // such a line is shown as it is.
     const QString runaway = QString(40, QLatin1Char('a')) + QLatin1Char('b');
+    const QString limit = QStringLiteral("0 --  match limit exceeded");
     const struct
     {
         QString example;
-        bool matched;
+        QString errorText;
         qsizetype start;
-        QString notice;
     } cases[] = {
-        {runaway, false, -1,
-         QStringLiteral("1 line could not be searched: match limit exceeded (at line 1)")},
-        {runaway + QStringLiteral("\nx=7\n") + runaway + QStringLiteral("\nx=8"), true, runaway.size() + 1,
-         QStringLiteral("1 line could not be searched: match limit exceeded (at line 1)")},
-        {QStringLiteral("no\n") + runaway + QStringLiteral("\n") + runaway, false, -1,
-         QStringLiteral("2 lines could not be searched: match limit exceeded (first at line 2)")},
-        // Where no start fails the match is the one of the whole example, across its lines too.
-        {QStringLiteral("x=\n7"), true, 0, QString()},
+        {runaway, limit, -1},
+        {runaway + QStringLiteral("\nx=7\n") + runaway + QStringLiteral("\nx=8"), limit, -1},
+        {QStringLiteral("no\n") + runaway + QStringLiteral("\n") + runaway, limit, -1},
+        {QStringLiteral("x=7\n") + runaway, QString(), 0},
+        {QStringLiteral("x=\n7"), QString(), 0},
     };
     for (const auto& c : cases) {
         const RegexEvaluation::Result result =
             RegexEvaluation::evaluate(QStringLiteral("(a+)+$|x=\\s*(\\d)"), c.example, lightOptions());
-        EXPECT_TRUE(result.errorText.isEmpty()) << qPrintable(c.example);
-        EXPECT_EQ(result.notice, c.notice) << qPrintable(c.example);
-        EXPECT_EQ(result.matched, c.matched) << qPrintable(c.example);
-        if (c.matched) {
-            ASSERT_FALSE(result.marks.isEmpty());
-            EXPECT_EQ(result.marks.front()->matchTextStartPos(), c.start) << qPrintable(c.example);
+        EXPECT_EQ(result.errorText, c.errorText) << qPrintable(c.example);
+        EXPECT_EQ(result.matched, c.start >= 0) << qPrintable(c.example);
+        if (c.start < 0) {
+            EXPECT_TRUE(result.marks.isEmpty()) << qPrintable(c.example);
+            continue;
         }
+        ASSERT_FALSE(result.marks.isEmpty());
+        EXPECT_EQ(result.marks.front()->matchTextStartPos(), c.start) << qPrintable(c.example);
     }
 }
 

@@ -596,12 +596,10 @@ struct OracleLine
     QString group1;
 };
 
-// Every line as the application reads it (LF ends a line; a CR before it, or ending the file, is
-// no part of it), matched on its own with PCRE2 on its text.
-QList<OracleLine> oracle(const QByteArray& bytes, const QString& pattern)
+// Calls take(number, start, end) for every line as the application reads it: LF ends a line; a CR
+// before it, or ending the file, is no part of it.
+template <typename Take> void forEachLineOf(const QByteArray& bytes, Take&& take)
 {
-    Pcre2Matcher matcher(Pcre2Regex::compile(pattern));
-    QList<OracleLine> expected;
     qint64 number = 0;
     for (qsizetype start = 0; start < bytes.size(); ++number) {
         qsizetype end = bytes.indexOf('\n', start);
@@ -609,11 +607,21 @@ QList<OracleLine> oracle(const QByteArray& bytes, const QString& pattern)
         end = end < 0 ? bytes.size() : end;
         if (end > start && bytes[end - 1] == '\r')
             --end;
+        take(number, start, end);
+        start = next;
+    }
+}
+
+// Every line matched on its own with PCRE2 on its text.
+QList<OracleLine> oracle(const QByteArray& bytes, const QString& pattern)
+{
+    Pcre2Matcher matcher(Pcre2Regex::compile(pattern));
+    QList<OracleLine> expected;
+    forEachLineOf(bytes, [&](qint64 number, qsizetype start, qsizetype end) {
         const QString text = QString::fromUtf8(bytes.constData() + start, end - start);
         if (matcher.match(text))
             expected.append({number, text, matcher.text(text, 1)});
-        start = next;
-    }
+    });
     return expected;
 }
 
@@ -1107,4 +1115,166 @@ TEST(FileSearch, RecordsMadeOnTheScanComeOneBlockPerChunk)
         EXPECT_TRUE(target.results.block(b).recordsMade()) << b;
     EXPECT_EQ(target.results[9]->rxMatch->subString(1), QStringLiteral("90001"));
     EXPECT_EQ(windowed.texts()[3], QStringLiteral("line 10003"));
+}
+
+TEST(FileSearch, AChunkIsScannedWholeOnlyWhereThatMissesNoLine)
+{
+    struct Case
+    {
+        const char* pattern;
+        bool safe;
+    };
+    const Case cases[] = {
+        {"ERROR", true},
+        {"took=\\d{4}ms", true},
+        {"^x", true},
+        {"\\bword\\B", true},
+        {"(?i)error", true},
+        {"(?i:x)y", true},
+        {"(?x) a b # c", true},
+        {"(?=[a-z]+Z)", true},
+        {"(?<=x)ab", true},
+        {"(a)\\1", true},
+        // A dollar or an escape that is text, in a quote, a class or a comment.
+        {"\\Q$\\E", true},
+        {"\\$x", true},
+        {"[$]x", true},
+        {"(?#$)a", true},
+        {"a\\cJb", true},
+        {"a}+", true},
+        // A dot that takes a line feed: PCRE2 ties a leading .* to the scan's position.
+        {"(?s).*ERROR", false},
+        {"(?s)(.*)ERROR", false},
+        {"(?s:.*)ERROR", false},
+        {"(?is).*error", false},
+        {"a(?s)b", false},
+        {"(?i)(?s-i)x", false},
+        // Multiline turned on or off.
+        {"(?m)^a", false},
+        {"(?-m)^a", false},
+        {"(?^)a", false},
+        {"(?^i:a)", false},
+        {"(?-i)a", true},
+        // Ends of the subject, a line end a CR could hide, the match start moved.
+        {"x$", false},
+        {"\\Ax", false},
+        {"x\\z", false},
+        {"x\\Z", false},
+        {"\\Gx", false},
+        {"a\\Kb", false},
+        // Verbs, settings of the start among them (a newline other than LF lets a dot take one).
+        {"(*COMMIT)a", false},
+        {"(*CR)a.b", false},
+        {"(*UTF)a", false},
+        // What never gives back what it took.
+        {"a++", false},
+        {"a{2}+", false},
+        {"(?>a)", false},
+        {"(*atomic:a)", false},
+        {"(?!a)", false},
+        {"(?<!a)b", false},
+        {"(*nla:a)", false},
+        {"(?=(a))\\1", false},
+        {"(?=a)(?(1)b)", false},
+        {"(*sr:a)", false},
+        // What the reading cannot tell.
+        {"ab\\i", false},
+        {"ab(", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FileSearch::chunkScanIsSafe(QString::fromUtf8(c.pattern)), c.safe) << c.pattern;
+    // Braces that 10.43 may read either way are beyond the reading there; 10.42 reads them as text.
+    EXPECT_TRUE(FileSearch::chunkScanIsSafe(PatternTokens(QStringLiteral("a{1,2,3}"), {10, 42})));
+    EXPECT_FALSE(FileSearch::chunkScanIsSafe(PatternTokens(QStringLiteral("a{1,2,3}"), {10, 43})));
+}
+
+namespace {
+
+// The lines a plain match of each line on its own finds, made with PCRE2's own interpreter apart
+// from the scan's wrapper: UTF with invalid UTF allowed, a leading .* not tied to the line's start,
+// a line without its line feed and without a CR before it.
+QList<qint64> plainMatchLines(const QByteArray& bytes, const QString& pattern)
+{
+    const QByteArray text = pattern.toUtf8();
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code_8* code = pcre2_compile_8(
+        reinterpret_cast<PCRE2_SPTR8>(text.constData()), PCRE2_SIZE(text.size()),
+        PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_NO_DOTSTAR_ANCHOR, &error, &offset, nullptr);
+    EXPECT_NE(code, nullptr) << qPrintable(pattern);
+    if (!code)
+        return {};
+    pcre2_match_data_8* data = pcre2_match_data_create_from_pattern_8(code, nullptr);
+    QList<qint64> lines;
+    forEachLineOf(bytes, [&](qint64 number, qsizetype start, qsizetype end) {
+        if (pcre2_match_8(code, reinterpret_cast<PCRE2_SPTR8>(bytes.constData() + start),
+                          PCRE2_SIZE(end - start), 0, 0, data, nullptr) >= 0)
+            lines.append(number);
+    });
+    pcre2_match_data_free_8(data);
+    pcre2_code_free_8(code);
+    return lines;
+}
+
+// Each pattern finds the lines of a plain match, on one processor (which takes every chunk in turn,
+// the whole-chunk scan among them) and on all; the plain match finds more than fewest.
+void expectPlainMatchLines(DynamicBuffer& buffer, const QByteArray& bytes, const QStringList& patterns,
+                           qsizetype fewest)
+{
+    for (const bool onOne : {true, false}) {
+        const OneProcessor pinned(onOne);
+        for (const QString& pattern : patterns) {
+            const QList<qint64> expected = plainMatchLines(bytes, pattern);
+            ASSERT_GT(expected.size(), fewest) << qPrintable(pattern);
+            EXPECT_EQ(linesFound(buffer, pattern), expected) << qPrintable(pattern) << " on one " << onOne;
+        }
+    }
+}
+
+} // namespace
+
+// With (?s) PCRE2 ties a leading .* to where the match starts, and a dot does not step over a byte
+// that is not UTF-8: over a chunk, a line that begins with one fails, and the scan must still find
+// the lines after it. The invalid bytes here never stand before a match, so a line matched on its
+// own finds what a plain match finds.
+TEST(FileSearch, APatternWhoseDotTakesALineFeedFindsTheLinesAfterOneThatFails)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 30000; ++i) {
+        if (i % 7 == 3)
+            bytes += "\xff bad byte " + QByteArray::number(i);
+        else if (i % 11 == 5)
+            bytes += "x " + QByteArray::number(i) + " ERROR then \xff";
+        else
+            bytes += "line " + QByteArray::number(i) + (i % 3 == 0 ? " ERROR here" : " ok");
+        bytes += i % 5 == 0 ? "\r\n" : "\n";
+    }
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("dotall.log", bytes)));
+    expectPlainMatchLines(buffer, bytes,
+                          {QStringLiteral("(?s).*ERROR"), QStringLiteral("(?s)(.*)ERROR"),
+                           QStringLiteral("(?s).*(ERROR)"), QStringLiteral("(?s:.*)ERROR"),
+                           QStringLiteral("(?is).*error"), QStringLiteral("(?s).*(ERROR|WARN)"),
+                           QStringLiteral("(?s)line.*ERROR.*")},
+                          5000);
+}
+
+// Over a chunk a lookaround sees the line feed and the next line: a match it finds there is only a
+// candidate for its line. Braces are read as the running PCRE2 reads them.
+TEST(FileSearch, ShortcutsReadThePatternAsPcre2Does)
+{
+    QByteArray bytes;
+    const QByteArray lines[] = {"xa",   "xa ",         "a{,3}b", "aab",     "b",    "x{2, 3}y",       "xxy",
+                                "xxxy", "a{ 2 , 3 }b", "aaab",   "cost $5", "id=1", "k \xe2\x84\xaa", "end"};
+    for (int i = 0; i < 12000; ++i)
+        bytes += lines[i % std::size(lines)] + QByteArray(i % 4 == 0 ? "\r\n" : "\n");
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("shortcuts.log", bytes)));
+    expectPlainMatchLines(buffer, bytes,
+                          {QStringLiteral("a(?*\\s)"), QStringLiteral("a(*napla:\\s)"),
+                           QStringLiteral("a(?=\\s)"), QStringLiteral("a{,3}b"), QStringLiteral("x{2, 3}y"),
+                           QStringLiteral("a{ 2 , 3 }b"), QStringLiteral("\\Q$\\E5"),
+                           QStringLiteral("[$]\\d"), QStringLiteral("id\\x3d\\d"), QStringLiteral("\\Qa{\\E"),
+                           QStringLiteral("(?i)K"), QStringLiteral("^(?:a{,3}b)$")},
+                          0);
 }

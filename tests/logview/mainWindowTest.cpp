@@ -16,12 +16,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QScrollBar>
-#include <QTest>
 #include <QThread>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -610,40 +608,40 @@ TEST_F(MainWindowTest, GotoLineDialogTakesNumbersFromOne)
     EXPECT_EQ(dialog->lineMarkCombo()->count(), 0);
 }
 
-TEST_F(MainWindowTest, GotoLineDialogSaysWhyItRefusesAnEntry)
+TEST_F(MainWindowTest, GotoLineDialogPassesOverWhatIsNoLineWithoutAWord)
 {
     open(QStringLiteral("/logs/a.log"), makeLines(100));
     GotoLineWindow* dialog = window->LogViewCanvas1()->showGotoLineWindow();
     dialog->lineMarkCombo()->setEditText(QStringLiteral("40"));
     dialog->okButton_Pressed();
     ASSERT_EQ(top(), 39);
-    auto* message = dialog->findChild<QLabel*>(QStringLiteral("messageLabel"));
-    ASSERT_NE(message, nullptr);
-    EXPECT_FALSE(message->isVisible());
+    const QSize designSize(332, 28);
+    ASSERT_EQ(dialog->size(), designSize);
+    auto shownControls = [dialog] {
+        QStringList shown;
+        for (const QWidget* child : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->isVisible())
+                shown.append(child->objectName());
+        return shown;
+    };
+    const QStringList controls = shownControls();
 
-    for (const char* refused : {"abc", "0", "-5", "101", "99999999999", "1e3", "15.0", ""}) {
+    // Letters, nothing, a fraction, an exponent, numbers outside the file and beyond 64 bits:
+    // the view stays, the dialog stays open with the text as typed, shows nothing more and keeps
+    // its size.
+    for (const char* refused : {"abc", "", "15.0", "1e3", "0", "-5", "101", "99999999999999999999"}) {
         dialog->lineMarkCombo()->setEditText(QString::fromLatin1(refused));
         dialog->okButton_Pressed();
         EXPECT_EQ(top(), 39) << refused;
         EXPECT_TRUE(dialog->isVisible()) << refused;
-        EXPECT_TRUE(message->isVisible()) << refused;
-        EXPECT_EQ(message->text(), QStringLiteral("Not a line: type a whole number from 1 to 100"))
-            << refused;
-        // The whole message fits in the dialog.
-        EXPECT_TRUE(dialog->rect().contains(message->geometry())) << refused;
+        EXPECT_EQ(dialog->lineMarkCombo()->currentText(), QString::fromLatin1(refused)) << refused;
+        EXPECT_EQ(dialog->size(), designSize) << refused;
+        EXPECT_EQ(dialog->minimumSize(), designSize) << refused;
+        EXPECT_EQ(dialog->maximumSize(), designSize) << refused;
+        EXPECT_EQ(shownControls(), controls) << refused;
     }
     EXPECT_TRUE(modal->messages.isEmpty());
-
-    // Typing another entry takes the message away; a good one moves the view without a word.
-    QTest::keyClick(dialog->lineMarkCombo()->lineEdit(), Qt::Key_7);
-    EXPECT_FALSE(message->isVisible());
-    dialog->lineMarkCombo()->setEditText(QStringLiteral("x"));
-    dialog->okButton_Pressed();
-    ASSERT_TRUE(message->isVisible());
-    dialog->lineMarkCombo()->setEditText(QStringLiteral(" 77 "));
-    dialog->okButton_Pressed();
-    EXPECT_FALSE(message->isVisible());
-    EXPECT_EQ(top(), 76);
+    EXPECT_EQ(dialog->lineMarkCombo()->count(), 0);
 }
 
 TEST_F(MainWindowTest, OverlayScrollsOnClickAndAimsTheZoomView)
@@ -794,21 +792,71 @@ TEST_F(MainWindowTest, CommandLineValuesAreTheRestOfTheirArgument)
          QStringLiteral("/glued.log"),
          QString()},
         {{QStringLiteral("skelvane")}, QString(), QString()},
-        // A bare path is the log file, as "--log=" would be at its place.
+        // Only the two options are read: a bare path or an option of another name is no log file.
         {{QStringLiteral("skelvane"), QStringLiteral("--rgx=/a.xml"), QStringLiteral("logs/bare one.log")},
-         QStringLiteral("logs/bare one.log"),
+         QString(),
          QStringLiteral("/a.xml")},
         {{QStringLiteral("skelvane"), QStringLiteral("first.log"), QStringLiteral("--log=/second.log")},
-         QStringLiteral("first.log"),
+         QStringLiteral("/second.log"),
          QString()},
         {{QStringLiteral("skelvane"), QStringLiteral("--log="), QString(), QStringLiteral("later.log")},
-         QStringLiteral("later.log"),
+         QString(),
+         QString()},
+        {{QStringLiteral("skelvane"), QStringLiteral("--bogus"), QStringLiteral("-x"),
+          QStringLiteral("--log=/a.log")},
+         QStringLiteral("/a.log"),
          QString()},
     };
     for (const Case& c : cases) {
         window->processCommandLine(c.arguments);
         EXPECT_EQ(window->commandLineLogPath(), c.log) << c.arguments.join(u' ').toStdString();
         EXPECT_EQ(window->commandLineRgxPath(), c.rgx);
+    }
+}
+
+TEST_F(MainWindowTest, ArgumentsThatAreNoOptionLeaveTheWindowAsWithoutThem)
+{
+    files.insert(QStringLiteral("/logs/x.log"), makeLines(4));
+    files.insert(QStringLiteral("/logs/second.log"), makeLines(6));
+    files.insert(QStringLiteral("/logs/later.log"), makeLines(8));
+    QStringList opened;
+    mainWindow::openRegexWindowHook = [&](mainWindow&, const QString& path) -> QWidget* {
+        opened.append(path);
+        return nullptr;
+    };
+    struct Case
+    {
+        QStringList arguments;
+        QString title;
+        QStringList messages;
+    };
+    const QStringList needsFile{mainWindow::kNeedsFileMessage};
+    const Case cases[] = {
+        {{QStringLiteral("--bogus")}, QStringLiteral("Skelvane"), {}},
+        {{QStringLiteral("/logs/x.log")}, QStringLiteral("Skelvane"), {}},
+        {{QStringLiteral("/logs/x.log"), QStringLiteral("--rgx=/a/s.xml")},
+         QStringLiteral("Skelvane"),
+         needsFile},
+        {{QStringLiteral("--log="), QStringLiteral("/logs/later.log"), QStringLiteral("--rgx=/a/s.xml")},
+         QStringLiteral("Skelvane"),
+         needsFile},
+        {{QStringLiteral("/logs/x.log"), QStringLiteral("-x"), QStringLiteral("--log=/logs/second.log")},
+         QStringLiteral("Skelvane : second.log [Lines: 6]"),
+         {}},
+    };
+    for (const Case& c : cases) {
+        const QString name = c.arguments.join(u' ');
+        modal->messages.clear();
+        mainWindow started;
+        started.show();
+        started.Event_Opening(QStringList{QStringLiteral("skelvane")} + c.arguments);
+        started.waitForBackgroundWork();
+        EXPECT_EQ(started.windowTitle(), c.title) << qPrintable(name);
+        QStringList shown;
+        for (const MessageDialogRequest& message : modal->messages)
+            shown.append(message.message);
+        EXPECT_EQ(shown, c.messages) << qPrintable(name);
+        EXPECT_TRUE(opened.isEmpty()) << qPrintable(name);
     }
 }
 

@@ -84,6 +84,14 @@ TEST(Pcre2Bytes, ASearchAskingItsStopFindsWhatOneSearchFinds)
         {"(?i)\xC3\x89"
          "B",
          0},
+        // \G and (* as text, in a quote or a comment, are no anchor and no verb.
+        {"\\Q\\G\\E", 0},
+        {"\\\\G", 0},
+        {"\\(*a", 0},
+        {"(?#(*COMMIT\\G)a", 0},
+        {"(*pla:a)\xC3\xA9", 0},
+        // A class this reading leaves unread may hold anything: searched at once.
+        {"[\\g]a", 0},
     };
     const QByteArray subject = longSubject();
     // Both engines: the JIT, and the interpreter PCRE2 falls back to.
@@ -100,6 +108,10 @@ TEST(Pcre2Bytes, ASearchAskingItsStopFindsWhatOneSearchFinds)
             EXPECT_EQ(allMatches(split, subject), allMatches(whole, subject)) << c.pattern << " jit " << jit;
             // \G and verbs are searched at once; the rest in runs, the stop asked between them.
             EXPECT_EQ(asked > 0, regex->splitsStarts()) << c.pattern << " jit " << jit;
+            const QByteArray pattern(c.pattern);
+            EXPECT_EQ(regex->splitsStarts(),
+                      pattern != "\\Ga" && !pattern.startsWith("(*COMMIT)") && pattern != "[\\g]a")
+                << c.pattern;
         }
     }
 }
@@ -123,9 +135,29 @@ TEST(Pcre2Bytes, NegatedTypesMatchCharactersBeyondAsciiAsTheInterpreterDoes)
 {
     // The JIT must agree with the interpreter, inside and outside classes, quotes and comments.
     const char* patterns[] = {
-        R"(user=(\S+))", R"(a\W+(b))", R"(\D+)",        R"((\S{2}))",  R"([a\S]+)",         R"([^\W]+)",
-        R"(\Q\S\E(.))",  R"(\\S(.))",  R"(\c\S)",       R"((?#\S)\S)", R"([[:alpha:]\W]+)", R"((*MARK:\S)\S)",
-        R"((?<=\W)(.))", R"([]\S]+)",  R"(x(?x)\W#\S)", R"(\C\W+^)",
+        R"(user=(\S+))",
+        R"(a\W+(b))",
+        R"(\D+)",
+        R"((\S{2}))",
+        R"([a\S]+)",
+        R"([^\W]+)",
+        R"(\Q\S\E(.))",
+        R"(\\S(.))",
+        R"(\c\S)",
+        R"((?#\S)\S)",
+        R"([[:alpha:]\W]+)",
+        R"((*MARK:\S)\S)",
+        R"((?<=\W)(.))",
+        R"([]\S]+)",
+        R"(x(?x)\W#\S)",
+        R"(\C\W+^)",
+        R"((?x)\S+ # \S)",
+        R"((?xx)[ \S ]\S)",
+        R"(\Q\S\E\S)",
+        R"([\Q]\S\E]\S)",
+        R"(\S{1,2}+)",
+        // A class this reading leaves unread: the interpreter runs the pattern.
+        R"([\g]\S+)",
     };
     const QByteArray subjects[] = {"\xE2\x80\xA8"
                                    "a \xC3\xA9",
@@ -145,6 +177,8 @@ TEST(Pcre2Bytes, NegatedTypesMatchCharactersBeyondAsciiAsTheInterpreterDoes)
                       matchOf(QString::fromUtf8(pattern), false, subject))
                 << pattern << " on " << subject.toHex().constData();
     EXPECT_EQ(matchOf(QStringLiteral(R"(user=(\S+))"), true, "user=jos\xC3\xA9 x"), "0-10 5-10");
+    EXPECT_TRUE(Pcre2Bytes::compile(QStringLiteral(R"(\S+)"))->isJitCompiled());
+    EXPECT_FALSE(Pcre2Bytes::compile(QStringLiteral(R"([\g]\S+)"))->isJitCompiled());
 }
 
 TEST(Pcre2Bytes, ACompileErrorNamesTheOffsetInThePatternAsTyped)
@@ -192,6 +226,8 @@ TEST(Pcre2Bytes, TheAsciiFormMatchesAsciiAsThePatternDoesAndIsOnlyMadeWhereItCan
         R"(\bs\B)",
         R"((?i)(?<n>K)\k<n>)",
         R"(.*?(\d)$)",
+        R"(\(*(\d))",
+        R"((*pla:\w)\w+)",
     };
     const QByteArray subjects[] = {
         "1.2.3.4 - - \"GET / HTTP/1.1\" 200 17 \"-\" \"curl 8\"",
@@ -211,7 +247,7 @@ TEST(Pcre2Bytes, TheAsciiFormMatchesAsciiAsThePatternDoesAndIsOnlyMadeWhereItCan
     }
     // A character beyond ASCII in the pattern would be its bytes one by one (\u00e9? would make only
     // its last byte optional); (*UTF) and the like turn UTF-8 back on; \x{212a} names no byte.
-    for (const char* text : {"a\u00e9?b", "(*UTF)a.b", "(?i)\\x{212a}", "\\N{U+41}"})
+    for (const char* text : {"a\u00e9?b", "(*UTF)a.b", "(?i)\\x{212a}", "\\N{U+41}", "(*sr:\\d+)", "[\\g]a"})
         EXPECT_EQ(Pcre2Bytes::compile(QString::fromUtf8(text), 0, true, true)->asciiCode(), nullptr) << text;
     EXPECT_EQ(Pcre2Bytes::compile(QStringLiteral("a.b"), 0, false, true)->asciiCode(), nullptr);
     EXPECT_EQ(Pcre2Bytes::compile(QStringLiteral("a.b"))->asciiCode(), nullptr);

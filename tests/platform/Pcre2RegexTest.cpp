@@ -121,12 +121,9 @@ TEST(Pcre2Regex, ARepeatGivesBackACharacterItSharesWithTheItemAfterIt)
         qsizetype end;
     };
     const Case cases[] = {
-        {R"(\S+\h)", QStringLiteral("ab\u00A0c"), 3},
-        {R"((\S+)\v)", QStringLiteral("ab\u2028"), 3},
-        {R"(\S+\R)", QStringLiteral("ab\u0085"), 3},
-        {R"(.+\R)", QStringLiteral("ab\u000B"), 3},
-        {R"(\N+\R)", QStringLiteral("ab\u2029"), 3},
-        {R"(x\\\S+\h)", QStringLiteral("x\\a\u00A0"), 4},
+        {R"(\S+\h)", QStringLiteral("ab\u00A0c"), 3}, {R"((\S+)\v)", QStringLiteral("ab\u2028"), 3},
+        {R"(\S+\R)", QStringLiteral("ab\u0085"), 3},  {R"(.+\R)", QStringLiteral("ab\u000B"), 3},
+        {R"(\N+\R)", QStringLiteral("ab\u2029"), 3},  {R"(x\\\S+\h)", QStringLiteral("x\\a\u00A0"), 4},
     };
     for (const Case& c : cases)
         for (const bool jit : {false, true}) {
@@ -141,9 +138,18 @@ TEST(Pcre2Regex, ARepeatGivesBackACharacterItSharesWithTheItemAfterIt)
             ASSERT_TRUE(file.match(bytes.constData(), size_t(bytes.size()))) << c.pattern << " jit " << jit;
             EXPECT_EQ(file.matchEnd(), size_t(c.subject.left(c.end).toUtf8().size())) << c.pattern;
         }
-    // Patterns without those escapes keep PCRE2's shortcut.
-    EXPECT_EQ(Pcre2Regex::exactRepeatOptions(QStringLiteral(R"(\S+\s(\d+)\\h)")), 0u);
-    EXPECT_EQ(Pcre2Regex::exactRepeatOptions(QStringLiteral(R"(\S+\h)")), uint32_t(PCRE2_NO_AUTO_POSSESS));
+    // Patterns without those escapes keep PCRE2's shortcut; one this reading cannot tell does not.
+    const std::pair<const char*, uint32_t> options[] = {
+        {R"(\S+\s(\d+)\\h)", 0u},
+        {R"(\S+\Q\h\E)", 0u},
+        {R"(\S+(?#\h))", 0u},
+        {R"(\S+\h)", PCRE2_NO_AUTO_POSSESS},
+        {R"(\S+[\v])", PCRE2_NO_AUTO_POSSESS},
+        {R"(\S+\R)", PCRE2_NO_AUTO_POSSESS},
+        {R"(\S+[\g])", PCRE2_NO_AUTO_POSSESS},
+    };
+    for (const auto& [pattern, expected] : options)
+        EXPECT_EQ(Pcre2Regex::exactRepeatOptions(QString::fromUtf8(pattern)), expected) << pattern;
 }
 
 namespace {
@@ -206,6 +212,8 @@ TEST(Pcre2Regex, AMatchAskingItsStopFindsWhatOneMatchFinds)
         {"(*COMMIT)a\u00e9b ", 0},
         {"(?i)\u00c9B", 0},
         {"b(?=\U0001F600)", 0},
+        {"\\Q\\G\\E", 0},
+        {"\\(*a", 0},
     };
     const QString subject = longText();
     for (const bool jit : {true, false}) {
@@ -222,6 +230,9 @@ TEST(Pcre2Regex, AMatchAskingItsStopFindsWhatOneMatchFinds)
                 << c.pattern.toStdString() << " jit " << jit;
             // \G and verbs are matched at once; the rest in runs, the stop asked between them.
             EXPECT_EQ(asked > 0, regex->splitsStarts()) << c.pattern.toStdString() << " jit " << jit;
+            EXPECT_EQ(regex->splitsStarts(),
+                      c.pattern != QLatin1String("\\Ga") && !c.pattern.startsWith(QLatin1String("(*COMMIT)")))
+                << c.pattern.toStdString();
         }
     }
     // Without the offset limit the match is never cut.

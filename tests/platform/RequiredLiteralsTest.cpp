@@ -32,11 +32,27 @@ TEST(RequiredLiterals, APrefilterIsOneRequiredNeedlePerAlternativeOrNone)
         {"x(a|b)y", {"x"}, false, false},
         {"[|]ab", {"ab"}, false, false},
         {"a\\|b", {"a|b"}, false, false},
-        // Options other than a leading (?i), lookarounds and quotes are beyond this reading.
-        {"(?m)ERROR", {}, false, false},
-        {"ERROR(?=x)", {}, false, false},
-        {"\\QERROR\\E", {}, false, false},
-        {"(?i)ERROR(?-i)x", {}, false, false},
+        // Options other than (?i) leave the characters as they are; a lookaround is passed over, a
+        // quote is its characters. A needle that is not the alternative as typed leads to the engine.
+        {"(?m)ERROR", {"ERROR"}, false, false},
+        {"ERROR(?=x)", {"ERROR"}, false, false},
+        {"\\QERROR\\E", {"ERROR"}, false, false},
+        {"ER(?#c)ROR", {"ERROR"}, false, true},
+        {"(?x)ER ROR # c", {"ERROR"}, false, false},
+        {"(?i)ERROR(?-i)x", {"ERRORx"}, true, false},
+        {"a{b|c}", {"a{b", "c}"}, false, true},
+        // Characters matched in either case after the start end a run; a setting carries on into
+        // the alternatives after it.
+        {"took(?i)ms", {"took"}, false, false},
+        {"(?i:x)abc", {"abc"}, false, false},
+        {"a(?i)b|cd", {}, false, false},
+        {"[|]ab|(x|y)z", {"ab", "z"}, false, false},
+        // A verb ends the reading ((*ACCEPT) ends a match before the text after it), as does text
+        // it cannot read.
+        {"ab(*ACCEPT)cd", {}, false, false},
+        {"(*UTF)ERROR", {}, false, false},
+        {"ERROR\\i", {}, false, false},
+        {"ERROR(", {}, false, false},
         // Under (?i) PCRE2 matches k and s with a third character each.
         {"(?i)disk", {}, false, false},
         {"(?i)ok\\d", {}, false, false},
@@ -76,8 +92,10 @@ TEST(RequiredLiterals, EndingsAreTheLastRunsAndTheMostBytesAMatchGoesOnPastEach)
         {"ab?c", {{"a", 2}, {"c", 0}}},
         {"ab{2,3}", {{"a", 3}}},
         {"ab{2}", {{"a", 2}}},
-        // A class or a dot may be a character of four bytes; \d, \w and \s are ASCII.
-        {"x[a-z].\\d\\w\\s", {{"x", 11}}},
+        // A dot may be a character of four bytes, a class too unless it holds ASCII alone; \d, \w
+        // and \s are ASCII.
+        {"x[a-z].\\d\\w\\s", {{"x", 8}}},
+        {"x[^a][\\h][\u00e9][0-9[:alpha:]]", {{"x", 13}}},
         {"x(ab|c\\d{2})?", {{"x", 3}}},
         {"caf\u00e9 \\d", {{"caf\u00e9 ", 1}}},
         // Only the last three, counted from the end.
@@ -92,13 +110,25 @@ TEST(RequiredLiterals, EndingsAreTheLastRunsAndTheMostBytesAMatchGoesOnPastEach)
         {"ab\\b", {}},
         {"a(?=b)", {}},
         {"(?i)ab", {}},
+        {"(?s)ab", {}},
         {"(*UCP)ab", {}},
         {"a|b", {}},
-        {"\\Qa\\E", {}},
-        {"a{,3}b", {}},
+        {"a\\Kb", {}},
+        {"a\\zb", {}},
         {"a**", {}},
         {"(ab", {}},
         {"[ab", {}},
+        {"ab(?C1)", {}},
+        {"ab\\i", {}},
+        // Quotes, escapes of characters and comments are characters of a run; groups that only
+        // group are read, and \X takes a cluster of characters.
+        {"\\Qa\\E", {{"a", 0}}},
+        {"a\\x{263a}\\t\\N{U+41}", {{"a\u263a\tA", 0}}},
+        {"a(?#c)b", {{"ab", 0}}},
+        {"x(?:a|bc)(?<n>d)(?>e)", {{"x", 4}}},
+        {"x\\X", {}},
+        {"\\Xab", {{"ab", 0}}},
+        {"(a)\\1x", {{"x", 0}}},
     };
     for (const Case& c : cases) {
         const QList<RequiredLiterals::Ending> endings =
@@ -114,9 +144,135 @@ TEST(RequiredLiterals, EndingsAreTheLastRunsAndTheMostBytesAMatchGoesOnPastEach)
 TEST(RequiredLiterals, MostBytesIsTheLongestMatchInUtf8OrNone)
 {
     const std::pair<const char*, qint64> cases[] = {
-        {"^1\\d", 2},  {"^Jan", 3},    {"^(ab|c.)x?", 6}, {"\u00e9{2}", 4},
-        {"^\\d+", -1}, {"(a)\\1", -1}, {"(?i)ab", -1},    {"a|bc", -1},
+        {"^1\\d", 2},     {"^Jan", 3},     {"^(ab|c.)x?", 6}, {"\u00e9{2}", 4}, {"^(?:ab)$", 2},
+        {"^\\d+", -1},    {"(a)\\1", -1},  {"(?i)ab", -1},    {"a|bc", -1},     {"^a(?=.*b)", -1},
+        {"^[0-9]{3}", 3}, {"\\Qab\\E", 2}, {"^a\\b", 1},      {"(*UTF)a", -1},  {"^a\\i", -1},
     };
     for (const auto& [pattern, most] : cases)
         EXPECT_EQ(RequiredLiterals::mostBytes(QString::fromUtf8(pattern)), most) << pattern;
+}
+
+TEST(RequiredLiterals, LiteralRunsAndTheLeadingRunAreWhatEveryMatchHolds)
+{
+    struct Case
+    {
+        const char* pattern;
+        QStringList runs;
+        const char* lead; // the run every match begins with
+        bool plain;       // the pattern is its text
+    };
+    const Case cases[] = {
+        {"checksum mismatch", {"checksum mismatch"}, "checksum mismatch", true},
+        {"a{b}]", {"a{b}]"}, "a{b}]", true},
+        {"a.b", {"a", "b"}, "a", false},
+        {"ab?c", {"a", "c"}, "a", false},
+        {"a\\.b", {"a.b"}, "a.b", false},
+        // A quote is its characters, even a bracket or a \E inside a class.
+        {"\\Qa.b\\E?c", {"a.", "c"}, "a.", false},
+        {"[\\Q]\\E]ab", {"ab"}, "", false},
+        {"\\Qab", {"ab"}, "ab", false},
+        // Classes with ] first, POSIX names and escapes end a run and are no part of one.
+        {"[]x]yz", {"yz"}, "", false},
+        {"[^]x]yz", {"yz"}, "", false},
+        {"x[[:alpha:]]yz", {"x", "yz"}, "x", false},
+        // Escapes of characters are the characters.
+        {"\\x{263a}smile", {"\u263asmile"}, "\u263asmile", false},
+        {"id\\x3d\\o{61}", {"id=1"}, "id=1", false},
+        {"\\cJ", {"\n"}, "\n", false},
+        // Comments and settings stand for nothing; a lookaround or a group is passed over.
+        {"(?#x)ab(?#y)c", {"abc"}, "abc", false},
+        {"(?s)ab", {"ab"}, "ab", false},
+        {"(?<=x)ab", {"ab"}, "", false},
+        {"ab(?=c)d", {"ab", "d"}, "ab", false},
+        {"(?:x|y)ab", {"ab"}, "", false},
+        // References, calls and anchors end a run.
+        {"(a)\\1bc", {"bc"}, "", false},
+        {"(?<n>a)\\k<n>bc(?1)d", {"bc", "d"}, "", false},
+        {"^ab$", {"ab"}, "", false},
+        // Characters matched in either case are no part of a run.
+        {"(?i)ab", {}, "", false},
+        {"x(?i)ab", {"x"}, "x", false},
+        {"(?i:a)bc", {"bc"}, "", false},
+        // Alternation, verbs and what the reading cannot tell give nothing.
+        {"cat|dog", {}, "", false},
+        {"ab(*COMMIT)cd", {}, "", false},
+        {"ab(", {}, "", false},
+        {"ab\\i", {}, "", false},
+        {"ab[[:<:]]", {}, "", false},
+        {"", {}, "", false},
+    };
+    for (const Case& c : cases) {
+        const QString pattern = QString::fromUtf8(c.pattern);
+        EXPECT_EQ(RequiredLiterals::of(pattern), c.runs) << c.pattern;
+        EXPECT_EQ(RequiredLiterals::leading(pattern), QString::fromUtf8(c.lead)) << c.pattern;
+        EXPECT_EQ(RequiredLiterals::isPlainText(pattern), c.plain) << c.pattern;
+    }
+}
+
+// Before 10.43 {,n} and braces with blanks are text, the pattern's runs hold them; from 10.43 on
+// they are repeats, and no run holds a brace.
+TEST(RequiredLiterals, BracesAreTextOrARepeatAsTheReleaseReadsThem)
+{
+    struct Reading
+    {
+        QStringList runs;
+        const char* lead;
+        bool plain;
+        QList<QByteArray> needles;
+        bool exact;
+        QList<RequiredLiterals::Ending> endings;
+        qint64 most;
+    };
+    struct Case
+    {
+        const char* pattern;
+        Reading before;
+        Reading later;
+    };
+    const Case cases[] = {
+        {"a{,3}b",
+         {{"a{,3}b"}, "a{,3}b", true, {"a{,3}b"}, true, {{"a{,3}b", 0}}, 6},
+         {{"b"}, "", false, {"b"}, false, {{"b", 0}}, 4}},
+        {"x{2, 3}y",
+         {{"x{2, 3}y"}, "x{2, 3}y", true, {"x{2, 3}y"}, true, {{"x{2, 3}y", 0}}, 8},
+         {{"x", "y"}, "x", false, {"x"}, false, {{"y", 0}}, 4}},
+        {"ab{ 2 , 3 }",
+         {{"ab{ 2 , 3 }"}, "ab{ 2 , 3 }", true, {"ab{ 2 , 3 }"}, true, {{"ab{ 2 , 3 }", 0}}, 11},
+         {{"ab"}, "ab", false, {"ab"}, false, {{"a", 3}}, 4}},
+        // Alone the repeat has nothing to repeat: PCRE2 10.43 refuses it.
+        {"{,3}",
+         {{"{,3}"}, "{,3}", true, {"{,3}"}, true, {{"{,3}", 0}}, 4},
+         {{}, "", false, {}, false, {}, -1}},
+        {"{ 2 , 3 }",
+         {{"{ 2 , 3 }"}, "{ 2 , 3 }", true, {"{ 2 , 3 }"}, true, {{"{ 2 , 3 }", 0}}, 9},
+         {{}, "", false, {}, false, {}, -1}},
+        // Text in both, and braces that 10.43 may read either way.
+        {"a{,}b",
+         {{"a{,}b"}, "a{,}b", true, {"a{,}b"}, true, {{"a{,}b", 0}}, 5},
+         {{"a{,}b"}, "a{,}b", true, {"a{,}b"}, true, {{"a{,}b", 0}}, 5}},
+        {"a{1,2,3}b",
+         {{"a{1,2,3}b"}, "a{1,2,3}b", true, {"a{1,2,3}b"}, true, {{"a{1,2,3}b", 0}}, 9},
+         {{}, "", false, {}, false, {}, -1}},
+    };
+    const auto check = [](const char* pattern, PatternTokens::Version version, const Reading& reading) {
+        const PatternTokens tokens(QString::fromUtf8(pattern), version);
+        const std::string where = std::string(pattern) + " in " + std::to_string(version.minor);
+        EXPECT_EQ(RequiredLiterals::of(tokens), reading.runs) << where;
+        EXPECT_EQ(RequiredLiterals::leading(tokens), QString::fromUtf8(reading.lead)) << where;
+        EXPECT_EQ(RequiredLiterals::isPlainText(tokens), reading.plain) << where;
+        const auto prefilter = RequiredLiterals::prefilter(tokens, 16);
+        EXPECT_EQ(prefilter ? prefilter->needles : QList<QByteArray>(), reading.needles) << where;
+        EXPECT_EQ(prefilter && prefilter->exact, reading.exact) << where;
+        const QList<RequiredLiterals::Ending> endings = RequiredLiterals::endings(tokens);
+        ASSERT_EQ(endings.size(), reading.endings.size()) << where;
+        for (qsizetype k = 0; k < endings.size(); ++k) {
+            EXPECT_EQ(endings[k].text, reading.endings[k].text) << where;
+            EXPECT_EQ(endings[k].after, reading.endings[k].after) << where;
+        }
+        EXPECT_EQ(RequiredLiterals::mostBytes(tokens), reading.most) << where;
+    };
+    for (const Case& c : cases) {
+        check(c.pattern, {10, 42}, c.before);
+        check(c.pattern, {10, 43}, c.later);
+    }
 }

@@ -33,20 +33,20 @@ TEST(ResultsSearchIndex, RequiredLiteralsTable)
         {"x(yz)?w", {"x", "w"}, "x"},
         {"start(a|b)end", {"start", "end"}, "start"},
         {"\\.log\\b", {".log"}, ".log"},
-        {"\\x41BC", {"BC"}, ""},
-        {"\\x{263a}smile", {"smile"}, ""},
+        {"\\x41BC", {"ABC"}, "ABC"},
+        {"\\x{263a}smile", {"\u263asmile"}, "\u263asmile"},
         {"\\p{Lu}pper", {"pper"}, ""},
         {"\\pLbc", {"bc"}, ""},
         {"x\\PNyz", {"x", "yz"}, "x"},
-        {"\\12three", {"three"}, ""},
+        {"\\12three", {"\nthree"}, "\nthree"},
         {"^line [0-9]+ done$", {"line ", " done"}, ""},
         {"[]x]yz", {"yz"}, ""},
         {"[[:digit:]]abc", {"abc"}, ""},
         {"a.b", {"a", "b"}, "a"},
         {"cat|dog", {}, ""},
         {"(?i)error", {}, ""},
-        {"\\Qa.b\\E", {}, ""},
-        {"[\\Q]x\\E]abc", {}, ""},
+        {"\\Qa.b\\E", {"a.b"}, "a.b"},
+        {"[\\Q]x\\E]abc", {"abc"}, ""},
         {"ab\\E?c", {"a", "c"}, "a"},
         {"ab\\Ecd", {"abcd"}, "abcd"},
         {"(*UCP)word", {}, ""},
@@ -54,7 +54,7 @@ TEST(ResultsSearchIndex, RequiredLiteralsTable)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ResultsSearchIndex::requiredLiterals(QString::fromLatin1(c.pattern)), c.runs) << c.pattern;
-        EXPECT_EQ(RequiredLiterals::leading(QString::fromLatin1(c.pattern)), QString::fromLatin1(c.lead))
+        EXPECT_EQ(RequiredLiterals::leading(QString::fromLatin1(c.pattern)), QString::fromUtf8(c.lead))
             << c.pattern;
     }
     EXPECT_FALSE(ResultsSearchIndex::requiredMask(QStringLiteral("ab")).has_value());

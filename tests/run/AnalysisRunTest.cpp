@@ -130,12 +130,12 @@ TEST_F(RunFixture, RootFileRunsEverySearchAndColoursEveryNodeByOutcome)
     const Tree t = buildTree(kinds);
     const QStringList errors = run(t.root);
 
-    ASSERT_EQ(errors.size(), 3) << errors.join("\n").toStdString();
-    EXPECT_TRUE(errors[0].contains(" of pattern: (unclosed")) << errors[0].toStdString();
-    EXPECT_TRUE(errors[1].startsWith("Mapping Error <cannot map> CMD: fail Match: 17 String<"))
+    // The pattern that does not compile was told when it was applied: it adds no error line.
+    ASSERT_EQ(errors.size(), 2) << errors.join("\n").toStdString();
+    EXPECT_TRUE(errors[0].startsWith("Mapping Error <cannot map> CMD: fail Match: 17 String<"))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].startsWith("Mapping Error <cannot map> CMD: fail Match: 42 String<"))
         << errors[1].toStdString();
-    EXPECT_TRUE(errors[2].startsWith("Mapping Error <cannot map> CMD: fail Match: 42 String<"))
-        << errors[2].toStdString();
 
     EXPECT_EQ(hitsOf(t.a),
               QStringList({"2026-03-01 ERROR DISK=<sda code=12", "2026-03-01 ERROR DISK=<sdb code=7",
@@ -259,6 +259,44 @@ TEST_F(RunFixture, APatternThatDoesNotCompileFailsOnlyItsOwnSearch)
     EXPECT_EQ(bad->getSearchDescriptor()->getSearchDetails(), "disk=$open");
 }
 
+TEST_F(RunFixture, APatternThatNeverCompiledFindsNothingAndAddsNoErrorLine)
+{
+    // Each pattern as written was told in its own box when it was loaded or applied; a run passes
+    // over it in silence, and the tree shows it in the error colour. One that the variables make
+    // unable to compile is news, and the run says so.
+    struct Case
+    {
+        const char* where;
+        QString pattern;
+        qsizetype errorLines;
+    };
+    const Case cases[] = {
+        {"top level, as written", "(unclosed", 0},
+        {"below a search, as written", "(unclosed", 0},
+        {"top level, made so by a variable", "disk=$open", 1},
+        {"below a search, made so by a variable", "disk=$open", 1},
+    };
+    variables->setUserVariable("$open", "(");
+    for (const Case& c : cases) {
+        const bool below = QByteArray(c.where).startsWith("below");
+        auto root = treeNode("Root File");
+        auto top = addChild(root, searchNode("ERROR"));
+        auto bad = addChild(below ? top : root, searchNode(c.pattern));
+        auto good = addChild(below ? top : root, searchNode("net="));
+        bad->getSearchDescriptor()->getResults().append(
+            hitOf(std::make_shared<LineDescriptor>(2, 0, "an old hit")));
+        const QStringList errors = run(root);
+        ASSERT_EQ(errors.size(), c.errorLines) << c.where << ": " << errors.join("\n").toStdString();
+        if (c.errorLines > 0) {
+            EXPECT_TRUE(errors[0].endsWith(" of pattern: disk=(")) << errors[0].toStdString();
+        }
+        EXPECT_TRUE(hitsOf(bad).isEmpty()) << c.where;
+        EXPECT_EQ(bad->textColor, kErrorColour) << c.where;
+        EXPECT_EQ(hitsOf(good).size(), 1) << c.where;
+        EXPECT_EQ(good->textColor, kResultsColour) << c.where;
+    }
+}
+
 TEST_F(RunFixture, ReportNodesSearchTheLinesTheyHold)
 {
     auto reports = treeNode("Reports");
@@ -278,18 +316,22 @@ TEST_F(RunFixture, ReportNodesSearchTheLinesTheyHold)
 TEST_F(RunFixture, AReportWhosePatternFailsKeepsTheLinesItHolds)
 {
     // The lines of a report were put there by the reports of earlier runs: nothing finds them again.
-    // A pattern that does not compile keeps them all; a match that fails on the engine's limit on
-    // one of them counts that line as not matched, as every search does, and says so.
+    // A pattern that does not compile keeps them all, silently when it was told as written and with
+    // an error line when the variables made it so; a match that fails on the engine's limit on one
+    // of them counts that line as not matched, as every search does, and says so.
     struct Case
     {
         QString pattern;
         QStringList kept;
-        QString error;
+        QStringList errors;
     };
+    const QStringList all = {"aaaa", QString(40, u'a') + "b", "x code=5"};
     const Case cases[] = {
-        {"(unclosed", {"aaaa", QString(40, u'a') + "b", "x code=5"}, QString()},
-        {"^(a+)+$", {"aaaa"}, "1 line could not be searched: match limit exceeded (at line 8)"},
+        {"(unclosed", all, {}},
+        {"code=$open", all, {"missing closing parenthesis encoutered at charcacter: 6 of pattern: code=("}},
+        {"^(a+)+$", {"aaaa"}, {"1 line could not be searched: match limit exceeded (at line 8)"}},
     };
+    variables->setUserVariable("$open", "(");
     for (const Case& c : cases) {
         auto reports = treeNode("Reports");
         auto report = addChild(reports, searchNode(c.pattern));
@@ -298,10 +340,7 @@ TEST_F(RunFixture, AReportWhosePatternFailsKeepsTheLinesItHolds)
         held.append(hitOf(std::make_shared<LineDescriptor>(7, 0, QString(40, u'a') + "b")));
         held.append(hitOf(std::make_shared<LineDescriptor>(9, 0, "x code=5")));
         const QStringList errors = run(reports);
-        ASSERT_EQ(errors.size(), 1) << c.pattern.toStdString();
-        if (!c.error.isEmpty()) {
-            EXPECT_EQ(errors[0], c.error);
-        }
+        EXPECT_EQ(errors, c.errors) << c.pattern.toStdString();
         EXPECT_EQ(hitsOf(report), c.kept) << c.pattern.toStdString();
         EXPECT_EQ(report->textColor, kErrorColour) << c.pattern.toStdString();
     }

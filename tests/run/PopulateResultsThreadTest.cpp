@@ -12,11 +12,12 @@ namespace {
 
 struct Worker
 {
-    explicit Worker(std::unique_ptr<RunSnapshot> tree, const ActionTreeNode::List& handlers = allPrototypes())
+    explicit Worker(std::unique_ptr<RunSnapshot> tree, const ActionTreeNode::List& handlers = allPrototypes(),
+                    std::shared_ptr<VariableTable> variables = std::make_shared<VariableTable>())
     {
         AnalysisRun::Setup setup;
         setup.tree = std::move(tree);
-        setup.variables = std::make_shared<VariableTable>();
+        setup.variables = std::move(variables);
         setup.commandHandlers = handlers;
         setup.fileBuffer = log.buffer;
         run = std::make_unique<AnalysisRun>(std::move(setup));
@@ -55,8 +56,11 @@ TEST(PopulateResultsThread, ItKeepsTheSelectedNodesHitsAndTheRunsErrorLines)
 {
     auto root = treeNode("Root File");
     auto search = addChild(root, searchNode("alpha"));
-    addChild(root, searchNode("(bad"));
-    Worker worker(RunSnapshot::take(root));
+    // A pattern the variables make unable to compile is an error line of the run.
+    addChild(root, searchNode("$bad"));
+    auto variables = std::make_shared<VariableTable>();
+    variables->setUserVariable("$bad", "(bad");
+    Worker worker(RunSnapshot::take(root), allPrototypes(), variables);
     worker.runToTheEnd();
     EXPECT_TRUE(worker.record->isDone());
     ASSERT_EQ(worker.record->errs().size(), 1);

@@ -21,6 +21,8 @@ MessageDialogButton TestModalService::showMessage(const MessageDialogRequest& re
 {
     UIThread::check(QStringLiteral("A message box"));
     messages.append(request);
+    if (onShowMessage)
+        onShowMessage(request);
     return takeFront(messageAnswers, MessageDialogButton::Action);
 }
 

@@ -33,6 +33,8 @@ public:
     QString clipboardText() override { return clipboard; }
     void setClipboardText(const QString& text) override { clipboard = text; }
 
+    // Run with each message before it is answered, as the user would see it.
+    std::function<void(const MessageDialogRequest&)> onShowMessage;
     // Answers, taken front first; an empty queue gives the default (Action, "", cancel).
     std::deque<MessageDialogButton> messageAnswers;
     std::deque<QString> openFileAnswers;

@@ -72,7 +72,9 @@ protected:
         errors =
             addChild(root, searchNode("ERROR (\\w+)=", mapping({group("$1", {item("upp")})}, host.handlers)));
         child = addChild(errors, searchNode("=sdb"));
-        bad = addChild(root, searchNode("(open"));
+        // A pattern the variables make unable to compile is told with the run's errors.
+        host.variables.setUserVariable("$open", "(open");
+        bad = addChild(root, searchNode("$open"));
     }
     ~RunCommandTest() override { MainWindowPreferencesState::getInstance()->setRegexStatsEnabled(false); }
 

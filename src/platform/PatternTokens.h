@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <compare>
+#include <cstdint>
+#include <vector>
+
+#define PCRE2_CODE_UNIT_WIDTH 0
+#include <pcre2.h>
+
+// A pattern's text read as PCRE2 reads it, without compiling it: the items in order, each with its
+// kind and extent, for the shortcuts that look at a pattern before a search (its literal runs, its
+// endings, the safety checks). It reads for UTF mode with the options given, and for one PCRE2
+// release: where it cannot tell with certainty how PCRE2 reads some text (text PCRE2 refuses, or
+// reads otherwise in a release this reading does not know), it stops with one Unknown token for
+// the rest, and a shortcut that depends on the rest says nothing.
+class PatternTokens
+{
+public:
+    // A PCRE2 release, 10.42 being {10, 42}.
+    struct Version
+    {
+        int major = 10;
+        int minor = 42;
+        auto operator<=>(const Version&) const = default;
+    };
+    // The release the program runs with, as pcre2_config tells it.
+    static Version runtimeVersion();
+
+    enum class Kind {
+        Literal,       // one character, its code point in code
+        Dot,           // .
+        Type,          // \d \D \s \S \w \W \h \H \v \V \R \N \X \C \p{..} \P{..}: the letter in code
+        Class,         // [...]
+        GroupOpen,     // an opening parenthesis, and what follows it up to the group's inside
+        GroupClose,    // )
+        Bar,           // |
+        Quantifier,    // ? * + {n} {n,} {n,m} with its ? or + after, for the item before it
+        Anchor,        // ^ $ \A \z \Z \G \b \B \K: the character after the backslash (or ^, $) in code
+        BackReference, // \1 \g{-1} \g{name} \k<name> (?P=name)
+        Call,          // (?R) (?1) (?-1) (?&name) (?P>name) \g<name>: a group's pattern matched here
+        OptionSetting, // (?i) (?s-m) (?^)
+        Verb,          // (*COMMIT) (*MARK:x) ..., and settings at the start such as (*UTF) or (*CR)
+        Callout,       // (?C1) (?C"text")
+        Comment,       // text that stands for nothing: (?#...), blanks and # ... under (?x), \Q and \E
+        Unknown,       // the rest of the pattern, beyond this reading
+    };
+    enum class Group {
+        Capturing,
+        NonCapturing,
+        Named,
+        Atomic,
+        Lookahead,
+        NegativeLookahead,
+        Lookbehind,
+        NegativeLookbehind,
+        NonAtomicLookahead,
+        NonAtomicLookbehind,
+        Options,     // (?i:...)
+        Conditional, // (?(1) (?(<name>) ...; before an assertion that is the condition, just "(?"
+        BranchReset, // (?|
+        ScriptRun,
+        AtomicScriptRun,
+    };
+    static bool isLookaround(Group group);
+    enum class Repeat { Greedy, Lazy, Possessive };
+
+    struct Token
+    {
+        Kind kind = Kind::Unknown;
+        // In UTF-16 units of the pattern.
+        qsizetype begin = 0;
+        qsizetype length = 0;
+        // The options in force at the token (of PCRE2_CASELESS, PCRE2_MULTILINE, PCRE2_DOTALL,
+        // PCRE2_EXTENDED, PCRE2_EXTENDED_MORE, PCRE2_NO_AUTO_CAPTURE, PCRE2_UNGREEDY,
+        // PCRE2_DUPNAMES); after an option setting, those it leaves.
+        uint32_t options = 0;
+        char32_t code = 0;
+        // Literal: the character as typed, neither escaped nor quoted.
+        bool asWritten = false;
+        // Literal, Dot, Type, Class: the most bytes of UTF-8 of what it matches at once; -1 for \X,
+        // which takes a cluster of characters.
+        int widest = 0;
+        // Class
+        bool negated = false;
+        // GroupOpen, GroupClose: the index of the other one.
+        qsizetype partner = -1;
+        Group group = Group::Capturing;
+        // Quantifier; most -1 for no bound.
+        int least = 0;
+        int most = 0;
+        Repeat repeat = Repeat::Greedy;
+        // OptionSetting, GroupOpen of Options: the options turned on and off.
+        uint32_t set = 0;
+        uint32_t unset = 0;
+        // Class: whether \d, \h, \p... (the letter) is among its members.
+        bool holds(char letter) const;
+        uint64_t typesHeld = 0;
+    };
+
+    // options: those the pattern is compiled with (PCRE2_EXTENDED changes what the text means).
+    explicit PatternTokens(const QString& pattern, Version version = runtimeVersion(), uint32_t options = 0);
+
+    const QString& pattern() const { return mPattern; }
+    const std::vector<Token>& tokens() const { return mTokens; }
+    std::vector<Token>::const_iterator begin() const { return mTokens.begin(); }
+    std::vector<Token>::const_iterator end() const { return mTokens.end(); }
+    qsizetype size() const { return qsizetype(mTokens.size()); }
+    const Token& operator[](qsizetype index) const { return mTokens[size_t(index)]; }
+    QStringView text(const Token& token) const
+    {
+        return QStringView(mPattern).mid(token.begin, token.length);
+    }
+    // Whether the reading went to the pattern's end: no Unknown token.
+    bool readWhole() const { return mTokens.empty() || mTokens.back().kind != Kind::Unknown; }
+    bool has(Kind kind) const;
+    // The first token from index on that is no Comment; size() when there is none.
+    qsizetype significantFrom(qsizetype index) const;
+
+private:
+    class Reader;
+
+    QString mPattern;
+    std::vector<Token> mTokens;
+};
