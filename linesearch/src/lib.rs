@@ -66,10 +66,10 @@ fn text_len(line: &[u8]) -> usize {
 }
 
 /// The checksum the application keeps with each hit to know a line read back later as the line
-/// the search matched: running sums of 8-byte little-endian words in two lanes (the even words' and
-/// the odd ones'), each with a second sum of the first, the tail and the length folded in, and one
-/// mix at the end. The application computes the same values (LineChecksum.h): change both or
-/// neither.
+/// the search matched: running sums of 8-byte little-endian words in two lanes (a 16-byte block's
+/// first word and its second), each with a second sum of the first; the bytes after the last block
+/// as one more block, the length folded into its second word; and one mix at the end. The
+/// application computes the same values (LineChecksum.h): change both or neither.
 pub fn line_checksum(text: &[u8]) -> u32 {
     let word = |bytes: &[u8]| u64::from_le_bytes(bytes.try_into().unwrap());
     let (mut a, mut b, mut c, mut d) = (0x9E37_79B9_7F4A_7C15u64, 0u64, 0u64, 0u64);
@@ -80,17 +80,13 @@ pub fn line_checksum(text: &[u8]) -> u32 {
         c = c.wrapping_add(word(&block[8..]));
         d = d.wrapping_add(c);
     }
-    let mut rest = blocks.remainder();
-    if rest.len() >= 8 {
-        a = a.wrapping_add(word(&rest[..8]));
-        b = b.wrapping_add(a);
-        rest = &rest[8..];
+    let mut tail = 0u128;
+    for (k, &byte) in blocks.remainder().iter().enumerate() {
+        tail |= (byte as u128) << (8 * k);
     }
-    let mut tail = 0u64;
-    for (k, &byte) in rest.iter().enumerate() {
-        tail |= (byte as u64) << (8 * k);
-    }
-    c = c.wrapping_add(tail ^ (text.len() as u64).rotate_right(6));
+    a = a.wrapping_add(tail as u64);
+    b = b.wrapping_add(a);
+    c = c.wrapping_add((tail >> 64) as u64 ^ (text.len() as u64).rotate_right(6));
     d = d.wrapping_add(c);
     // The finaliser of MurmurHash3.
     let mut x = (a ^ c.rotate_left(23)).wrapping_add(b.rotate_left(31) ^ d.rotate_left(47));

@@ -7,10 +7,11 @@
 // A short checksum of a line's text bytes (its end excluded), kept with each hit so that a line read
 // back from the file later is known to be the line the search matched, its bytes and not only its
 // bounds. It runs per hit of a scan that may add millions: running sums of 8-byte little-endian
-// words in two lanes (the even words' and the odd ones'), each with a second sum of the first so
-// that a word counts by its place, the tail and the length folded in, and one mix at the end, with
-// no multiply per word. The line-search library computes the same values (a port in its own
-// language, line_checksum): change both or neither.
+// words in two lanes (a 16-byte block's first word and its second), each with a second sum of the
+// first so that a word counts by its place; the bytes after the last block as one more block, the
+// length folded into its second word; and one mix at the end, with no multiply per word and few
+// branches (a line's length is all its own). The line-search library computes the same values (a
+// port in its own language, line_checksum): change both or neither.
 namespace LineChecksum {
 
 inline quint32 of(const char* data, qsizetype length)
@@ -28,22 +29,20 @@ inline quint32 of(const char* data, qsizetype length)
         c += word(i + 8);
         d += c;
     }
-    if (i + 8 <= length) {
-        a += word(i);
-        b += a;
-        i += 8;
-    }
-    // The last bytes, fewer than eight, as one little-endian number: the top of the line's last
-    // word where it has one.
+    // The last bytes, fewer than sixteen, as one little-endian number: the top of the line's last
+    // sixteen bytes where it has them.
     const qsizetype rest = length - i;
-    quint64 tail = 0;
-    if (rest > 0 && length >= 8) {
-        tail = word(length - 8) >> (8 * (8 - rest));
+    unsigned __int128 tail = 0;
+    if (length >= 16) {
+        const unsigned __int128 last = (unsigned __int128)(word(length - 8)) << 64 | word(length - 16);
+        tail = rest > 0 ? last >> (8 * (16 - rest)) : 0;
     } else {
         for (qsizetype k = 0; k < rest; ++k)
-            tail |= quint64(quint8(data[i + k])) << (8 * k);
+            tail |= (unsigned __int128)(quint8(data[k])) << (8 * k);
     }
-    c += tail ^ (quint64(length) << 58 | quint64(length) >> 6);
+    a += quint64(tail);
+    b += a;
+    c += quint64(tail >> 64) ^ (quint64(length) << 58 | quint64(length) >> 6);
     d += c;
     // The finaliser of MurmurHash3: every bit of the sums reaches every bit of the value.
     quint64 x = (a ^ rotl(c, 23)) + (rotl(b, 31) ^ rotl(d, 47));

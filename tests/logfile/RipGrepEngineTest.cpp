@@ -284,7 +284,7 @@ TEST(RipGrepEngine, HitsHandedOverPartByPartAreTheLinesOfTheFile)
         if (line % 1001 == 8)
             text.prepend("\xff\xfe ");
         // Texts of every length modulo a word, so that each tail the checksum folds in comes.
-        text.prepend(QByteArray(int(line % 11), char('a' + line % 26)));
+        text.prepend(QByteArray(int(line % 23), char('a' + line % 26)));
         text += QByteArray::number(line);
         if (line % 4 == 0 && !quiet)
             expected.push_back({quint64(bytes.size()), quint64(text.size()),
