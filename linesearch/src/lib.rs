@@ -80,10 +80,16 @@ pub fn line_checksum(text: &[u8]) -> u32 {
         c = c.wrapping_add(word(&block[8..]));
         d = d.wrapping_add(c);
     }
-    let mut tail = 0u128;
-    for (k, &byte) in blocks.remainder().iter().enumerate() {
-        tail |= (byte as u128) << (8 * k);
-    }
+    // The last bytes, fewer than sixteen, as one little-endian number: the top of the text's last
+    // sixteen bytes where it has them.
+    let rest = blocks.remainder();
+    let tail = if rest.is_empty() {
+        0
+    } else if text.len() >= 16 {
+        u128::from_le_bytes(text[text.len() - 16..].try_into().unwrap()) >> (8 * (16 - rest.len()))
+    } else {
+        rest.iter().enumerate().fold(0u128, |tail, (k, &byte)| tail | (byte as u128) << (8 * k))
+    };
     a = a.wrapping_add(tail as u64);
     b = b.wrapping_add(a);
     c = c.wrapping_add((tail >> 64) as u64 ^ (text.len() as u64).rotate_right(6));

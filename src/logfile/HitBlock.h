@@ -290,8 +290,11 @@ private:
     enum class LineState { Same, Changed, Shorter };
     static LineState stateOf(const Record& record, const char* data, qint64 available);
     static const QString& messageOf(LineState state);
+    // Whether a parent's text is such a message (as a file hit's text and record give it): a hit
+    // found on it has it whole, without groups.
+    static bool isMessage(const QString& text);
     // The text of file hit k read from the file (or the block's replacement), decoded into buffer;
-    // the message of a line the file no longer holds as it was, with same false.
+    // the message itself (messageOf) for a line the file no longer holds as it was, with same false.
     const QString& fileText(qsizetype k, QString& buffer, bool* same = nullptr) const;
     RunTable* table() const;
     // A hit's bytes through this thread's window over the file; available: how many the file has.

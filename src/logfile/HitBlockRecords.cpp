@@ -96,6 +96,16 @@ const QString& HitBlock::messageOf(LineState state)
     return state == LineState::Shorter ? shorterMessage() : changedMessage();
 }
 
+bool HitBlock::isMessage(const QString& text)
+{
+    // Such a text is the message itself, shared, never a copy of its characters: a line of the file
+    // that says the same is a line.
+    const auto is = [&text](const QString& message) {
+        return text.constData() == message.constData() && text.size() == message.size();
+    };
+    return is(changedMessage()) || is(shorterMessage());
+}
+
 HitBlock::RunTable* HitBlock::table() const
 {
     RunTable* table = mTable.load(std::memory_order_acquire);
@@ -198,10 +208,15 @@ std::shared_ptr<SearchDescriptor> HitBlock::makeRecord(qsizetype k) const
     if (mParent) {
         QString buffer;
         const QString& from = mParent->text(qsizetype(record.offset), buffer);
-        QString text = from.left(qsizetype(record.length));
-        GroupPositions positions(mGroupCount);
-        hit = SearchDescriptor::makeHit(line, filePosition(k), text,
-                                        positions.of(mGroups.data() + index, text.size()), mGroupCount);
+        if (isMessage(from)) {
+            stale = true;
+            hit = SearchDescriptor::makeHit(line, filePosition(k), from);
+        } else {
+            QString text = from.left(qsizetype(record.length));
+            GroupPositions positions(mGroupCount);
+            hit = SearchDescriptor::makeHit(line, filePosition(k), text,
+                                            positions.of(mGroups.data() + index, text.size()), mGroupCount);
+        }
     } else if (kind == Kind::Replaced) {
         hit = SearchDescriptor::makeHit(line, mBaseOffset + record.offset,
                                         mReplaced.mid(mGroups[index], mGroups[index + 1]));
@@ -487,6 +502,12 @@ HitBlock::Run* HitBlock::makeDerivedRun(size_t r) const
         hit.lineDesc = std::shared_ptr<LineDescriptor>(lines, &made.line);
         run->kept[size_t(j)] = std::shared_ptr<SearchDescriptor>(records, &hit);
         const QString& from = mParent->text(qsizetype(record.offset), buffer);
+        if (isMessage(from)) {
+            made.line.lineText = from;
+            made.stale = true;
+            made.keepMade();
+            continue;
+        }
         // The parent's text is the one the hit was found on; should it have changed since, the
         // groups still point into the text of the hit's length.
         const qsizetype size = std::min<qsizetype>(from.size(), record.length);

@@ -147,8 +147,7 @@ const QString& HitBlock::fileText(qsizetype k, QString& buffer, bool* same) cons
     if (const LineState state = stateOf(record, data, available); state != LineState::Same) {
         if (same)
             *same = false;
-        TextBuffers::assign(buffer, messageOf(state));
-        return buffer;
+        return messageOf(state);
     }
     return decode(data, qsizetype(available), buffer);
 }
@@ -199,9 +198,8 @@ const QString& HitBlock::text(qsizetype k, QString& buffer) const
                 const QString& from = fileText(k, source, &same);
                 // A text spliced into a line the file no longer holds would be neither.
                 if (!same)
-                    TextBuffers::assign(buffer, from);
-                else
-                    settled->text(j, buffer, &from);
+                    return from;
+                settled->text(j, buffer, &from);
                 return buffer;
             }
             if (settled->text(j, buffer, nullptr))

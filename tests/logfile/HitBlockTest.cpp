@@ -256,3 +256,44 @@ TEST(HitBlockChangedFile, ASettledRunsLinesMadeOfAChangedLineSayWhatHappenedToIt
         }).get();
     }
 }
+
+// A child search's hit on a parent's hit whose line the file no longer holds reads as the parent's
+// message, whole and without the groups found on the old text; on a line the file still holds it
+// keeps its text and groups. Through a record made alone and the records of its run.
+TEST(HitBlockChangedFile, AChildHitOnALineTheFileNoLongerHoldsReadsAsItsParentsMessage)
+{
+    QByteArray original;
+    std::vector<QString> lines;
+    for (int i = 0; i < 300; ++i) {
+        lines.push_back(QStringLiteral("2026-01-01 INFO n=%1 user=%2").arg(i).arg(i % 2 ? "alice" : "bob"));
+        original += lines.back().toLatin1() + '\n';
+    }
+    TestFiles files;
+    const QString path = files.write("parent.log", original);
+    DynamicBuffer buffer{QFileInfo(path)};
+    const auto parent = std::make_shared<const SearchResults>(
+        buffer.doSearch(0, buffer.getMaxFileLine(), QStringLiteral("user=(\\w+)"), {}));
+    ASSERT_EQ(parent->size(), qsizetype(lines.size()));
+    HitBlock child(parent, 0, 2);
+    for (qsizetype k = 0; k < parent->size(); ++k) {
+        const qsizetype length = lines[size_t(k)].size();
+        const qsizetype offsets[] = {0, length, 5, 10};
+        child.addDerived(k, k, length, offsets);
+    }
+    QByteArray edited = original;
+    rewrite(path, edited.replace("alice", "ALICE"));
+    std::async(std::launch::async, [&] {
+        for (qsizetype k = 0; k < child.size(); ++k) {
+            for (const auto& hit : {child.look(k), child.hit(k)}) {
+                if (k % 2) {
+                    ASSERT_EQ(hit->lineDesc->lineText, LineIndex::kWrittenOverReadMessage) << k;
+                    ASSERT_FALSE(hit->rxMatch) << k;
+                } else {
+                    ASSERT_EQ(hit->lineDesc->lineText, lines[size_t(k)]) << k;
+                    ASSERT_TRUE(hit->rxMatch) << k;
+                    ASSERT_EQ(hit->rxMatch->subString(1), lines[size_t(k)].mid(5, 5)) << k;
+                }
+            }
+        }
+    }).get();
+}
