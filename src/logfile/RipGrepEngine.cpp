@@ -71,17 +71,21 @@ struct EachContext
 qint32 takePart(void* context, quint64 part, quint64 parts, const quint64* hits, quint64 count)
 {
     auto* each = static_cast<EachContext*>(context);
+    std::exception_ptr failure;
     // No exception may cross the library's frames.
     try {
         (*each->consume)(size_t(part), size_t(parts),
                          {reinterpret_cast<const RipGrepEngine::LineHit*>(hits), size_t(count)});
-        return 0;
     } catch (...) {
-        std::lock_guard lock(each->mutex);
-        if (!each->failure)
-            each->failure = std::current_exception();
-        return 1;
+        failure = std::current_exception();
     }
+    // Taken last, after all the receiver wrote, and by the caller once the search has returned:
+    // the library's threads end in code no sanitizer sees, so this lock is what orders their
+    // writes before the caller's reads.
+    std::lock_guard lock(each->mutex);
+    if (failure && !each->failure)
+        each->failure = failure;
+    return failure ? 1 : 0;
 }
 
 QMutex& libraryMutex()
@@ -241,6 +245,7 @@ void RipGrepEngine::findLinesEach(const QString& pattern, const QString& filePat
         library, pattern, filePath, usePcre2, stop, unsearched,
         [&](void* handle, const char* patternText, const char* path, quint8 pcre2) {
             const qint64 status = runEach(handle, patternText, path, pcre2, &takePart, &context);
+            std::lock_guard lock(context.mutex);
             if (context.failure)
                 std::rethrow_exception(context.failure);
             return status;
