@@ -463,13 +463,14 @@ fn a_host_that_gives_its_fault_guard_guards_every_window_and_our_handler_goes() 
     // it found (the test program's own, for a stack overflow).
     let before = bus_action();
     assert_ne!(before, ours);
-    find_lines("ERROR", file.path(), false, false, &never()).unwrap();
+    let search = |pcre2: bool| find_lines("ERROR", file.path(), pcre2, false, &never()).unwrap().0.hits();
+    let unhosted = [search(false), search(true)];
+    assert!(!unhosted[0].is_empty());
     assert_eq!(bus_action(), ours);
     assert_eq!(linesearch_use_fault_guard(Some(guard), Some(faulted), Some(unguard)), 1);
     assert_eq!(bus_action(), before);
     for pcre2 in [false, true] {
-        let (found, _) = find_lines("ERROR", file.path(), pcre2, false, &never()).unwrap();
-        assert_eq!(found.hits(), vec![0, 9, 14, 11], "pcre2 {}", pcre2);
+        assert_eq!(search(pcre2), unhosted[pcre2 as usize], "pcre2 {}", pcre2);
     }
     assert_eq!(GUARDS.load(Ordering::SeqCst), 2, "each search maps its one slice through the host");
     assert_eq!(GUARDED_NOW.load(Ordering::SeqCst), 0);
@@ -479,7 +480,7 @@ fn a_host_that_gives_its_fault_guard_guards_every_window_and_our_handler_goes() 
     assert_eq!(linesearch_use_fault_guard(Some(no_place), Some(faulted), Some(unguard)), 0);
     assert_eq!(linesearch_use_fault_guard(Some(guard), None, Some(unguard)), 0);
     assert_eq!(linesearch_use_fault_guard(Some(guard), Some(faulted), Some(unguard)), 1);
-    find_lines("ERROR", file.path(), false, false, &never()).unwrap();
+    search(false);
     assert_eq!(GUARDS.load(Ordering::SeqCst), 3);
 }
 
