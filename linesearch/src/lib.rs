@@ -396,6 +396,73 @@ static GUARDED: [Guard; GUARDS] = [FREE_GUARD; GUARDS];
 /// The SIGBUS action that was in place before ours, for the faults that are not in a window.
 static PREVIOUS_ACTION: AtomicUsize = AtomicUsize::new(libc::SIG_DFL);
 static PREVIOUS_FLAGS: AtomicUsize = AtomicUsize::new(0);
+/// Serialises putting the handler in place, taking it away and a host's taking over.
+static INSTALL: Mutex<()> = Mutex::new(());
+
+/// Guards the mapping [start, start + len) with the host's fault guard: a place for it, or a
+/// negative number when the host has none free (the slice is then read).
+pub type GuardMapping = extern "C" fn(start: *const libc::c_void, len: u64) -> i64;
+/// Whether a read of the mapping at that place found the file cut short (it reads zeros there).
+pub type MappingFaulted = extern "C" fn(place: i64) -> i32;
+/// Lets go of the place, before the mapping is unmapped.
+pub type UnguardMapping = extern "C" fn(place: i64);
+
+/// The fault guard of the program that loaded the library, once it gave one: it guards every
+/// window, and the library puts no handler of its own in place, so that one handler takes every
+/// fault and none passes a fault on to another that passes it back.
+#[derive(Clone, Copy)]
+struct HostGuard {
+    guard: GuardMapping,
+    faulted: MappingFaulted,
+    unguard: UnguardMapping,
+}
+
+static HOST_GUARD: std::sync::OnceLock<HostGuard> = std::sync::OnceLock::new();
+/// Set once HOST_GUARD is: read against the taking of a place of our own (both sequentially
+/// consistent), so that our handler is taken away only while no window of ours is guarded by it.
+static HOSTED: AtomicBool = AtomicBool::new(false);
+
+fn host_guard() -> Option<HostGuard> {
+    HOST_GUARD.get().copied()
+}
+
+/// Hands the library the host's fault guard, to guard the windows it maps from then on instead of
+/// a handler of its own; call it before the first search. 1 when the library uses it (the first
+/// host's; another host's is refused), 0 otherwise.
+#[no_mangle]
+pub extern "C" fn linesearch_use_fault_guard(
+    guard: Option<GuardMapping>,
+    faulted: Option<MappingFaulted>,
+    unguard: Option<UnguardMapping>,
+) -> i32 {
+    let (Some(guard), Some(faulted), Some(unguard)) = (guard, faulted, unguard) else { return 0 };
+    let _installing = INSTALL.lock().unwrap_or_else(|p| p.into_inner());
+    let offered = HostGuard { guard, faulted, unguard };
+    let host = *HOST_GUARD.get_or_init(|| offered);
+    if (host.guard as usize, host.faulted as usize, host.unguard as usize)
+        != (offered.guard as usize, offered.faulted as usize, offered.unguard as usize)
+    {
+        return 0;
+    }
+    HOSTED.store(true, Ordering::SeqCst);
+    // A search before the host came put our handler in place: it goes back to what it found while
+    // it is still the current one and guards nothing. Put behind another, it stays there, passing
+    // every fault on, as it no longer takes its place again.
+    if GUARDED.iter().all(|guard| !guard.taken.load(Ordering::SeqCst)) {
+        let handler = on_bus_fault as extern "C" fn(libc::c_int, *mut libc::siginfo_t, *mut libc::c_void) as usize;
+        unsafe {
+            let mut current: libc::sigaction = std::mem::zeroed();
+            if libc::sigaction(libc::SIGBUS, std::ptr::null(), &mut current) == 0 && current.sa_sigaction == handler {
+                let mut previous: libc::sigaction = std::mem::zeroed();
+                previous.sa_sigaction = PREVIOUS_ACTION.load(Ordering::Acquire);
+                previous.sa_flags = PREVIOUS_FLAGS.load(Ordering::Acquire) as libc::c_int;
+                libc::sigemptyset(&mut previous.sa_mask);
+                libc::sigaction(libc::SIGBUS, &previous, std::ptr::null_mut());
+            }
+        }
+    }
+    1
+}
 
 extern "C" fn on_bus_fault(signal: libc::c_int, info: *mut libc::siginfo_t, context: *mut libc::c_void) {
     // Only atomics and system calls here: the thread stopped anywhere.
@@ -451,11 +518,13 @@ extern "C" fn on_bus_fault(signal: libc::c_int, info: *mut libc::siginfo_t, cont
     unsafe { *libc::__errno_location() = errno };
 }
 
-/// Puts the fault handler in place, once for the process and again if another took its place;
-/// false when it cannot be, and nothing may be mapped.
+/// Puts the fault handler in place, once for the process and again if another took its place,
+/// unless a host guards the windows; false when it cannot be, and nothing may be mapped.
 fn guard_faults() -> bool {
-    static INSTALL: Mutex<()> = Mutex::new(());
     let _installing = INSTALL.lock().unwrap_or_else(|p| p.into_inner());
+    if host_guard().is_some() {
+        return true;
+    }
     let handler = on_bus_fault as extern "C" fn(libc::c_int, *mut libc::siginfo_t, *mut libc::c_void) as usize;
     unsafe {
         let mut current: libc::sigaction = std::mem::zeroed();
@@ -487,30 +556,46 @@ fn guard_faults() -> bool {
     }
 }
 
-/// One thread's place among the guarded windows, for all the slices it maps.
-struct GuardSlot(&'static Guard);
+/// One thread's place among the guarded windows, for all the slices it maps: one of our own, or
+/// the host's guard, which gives each window a place of its own.
+enum GuardSlot {
+    Own(&'static Guard),
+    Host(HostGuard),
+}
 
 impl GuardSlot {
     /// None when every place is taken: the thread reads its slices.
     fn take() -> Option<GuardSlot> {
-        GUARDED
+        if let Some(host) = host_guard() {
+            return Some(GuardSlot::Host(host));
+        }
+        let own = GUARDED
             .iter()
-            .find(|guard| guard.taken.compare_exchange(false, true, Ordering::AcqRel, Ordering::Relaxed).is_ok())
-            .map(GuardSlot)
+            .find(|guard| guard.taken.compare_exchange(false, true, Ordering::SeqCst, Ordering::Relaxed).is_ok())?;
+        // A host that came meanwhile may have taken our handler away: its guard, then.
+        if HOSTED.load(Ordering::SeqCst) {
+            own.taken.store(false, Ordering::Release);
+            return host_guard().map(GuardSlot::Host);
+        }
+        Some(GuardSlot::Own(own))
     }
 }
 
 impl Drop for GuardSlot {
     fn drop(&mut self) {
-        self.0.taken.store(false, Ordering::Release);
+        if let GuardSlot::Own(guard) = self {
+            guard.taken.store(false, Ordering::Release);
+        }
     }
 }
 
-/// Part of the file mapped read-only, guarded against a file cut short while it is read.
+/// Part of the file mapped read-only, guarded against a file cut short while it is read: at its
+/// thread's place, or at the host's place for it.
 struct Window<'g> {
     data: *mut libc::c_void,
     len: usize,
-    guard: &'g Guard,
+    slot: &'g GuardSlot,
+    place: i64,
 }
 
 impl<'g> Window<'g> {
@@ -526,11 +611,20 @@ impl<'g> Window<'g> {
         if data == libc::MAP_FAILED {
             return None;
         }
-        let guard = slot.0;
-        guard.faulted.store(false, Ordering::Relaxed);
-        guard.end.store(data as usize + len, Ordering::Release);
-        guard.start.store(data as usize, Ordering::Release);
-        Some(Window { data, len, guard })
+        let place = match slot {
+            GuardSlot::Own(guard) => {
+                guard.faulted.store(false, Ordering::Relaxed);
+                guard.end.store(data as usize + len, Ordering::Release);
+                guard.start.store(data as usize, Ordering::Release);
+                0
+            }
+            GuardSlot::Host(host) => (host.guard)(data, len as u64),
+        };
+        if place < 0 {
+            unsafe { libc::munmap(data, len) };
+            return None;
+        }
+        Some(Window { data, len, slot, place })
     }
 
     fn bytes(&self) -> &[u8] {
@@ -540,14 +634,22 @@ impl<'g> Window<'g> {
 
     /// Whether a read of the window found the file cut short.
     fn faulted(&self) -> bool {
-        self.guard.faulted.load(Ordering::Acquire)
+        match self.slot {
+            GuardSlot::Own(guard) => guard.faulted.load(Ordering::Acquire),
+            GuardSlot::Host(host) => (host.faulted)(self.place) != 0,
+        }
     }
 }
 
 impl Drop for Window<'_> {
     fn drop(&mut self) {
-        self.guard.start.store(0, Ordering::Release);
-        self.guard.end.store(0, Ordering::Release);
+        match self.slot {
+            GuardSlot::Own(guard) => {
+                guard.start.store(0, Ordering::Release);
+                guard.end.store(0, Ordering::Release);
+            }
+            GuardSlot::Host(host) => (host.unguard)(self.place),
+        }
         unsafe { libc::munmap(self.data, self.len) };
     }
 }

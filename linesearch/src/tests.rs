@@ -415,6 +415,75 @@ fn a_fault_outside_the_searched_slices_still_ends_the_process() {
     assert_eq!(status.signal(), Some(libc::SIGBUS), "{:?}", status);
 }
 
+/// The SIGBUS action in place now.
+fn bus_action() -> usize {
+    unsafe {
+        let mut current: libc::sigaction = std::mem::zeroed();
+        assert_eq!(libc::sigaction(libc::SIGBUS, std::ptr::null(), &mut current), 0);
+        current.sa_sigaction
+    }
+}
+
+#[test]
+fn a_host_that_gives_its_fault_guard_guards_every_window_and_our_handler_goes() {
+    // A host's guard stays for good: in a child of its own, so that the other tests keep ours.
+    const MARKER: &str = "LINESEARCH_HOST_GUARD";
+    if std::env::var_os(MARKER).is_none() {
+        return rerun_in_a_child("a_host_that_gives_its_fault_guard_guards_every_window_and_our_handler_goes", MARKER, || true);
+    }
+    static GUARDS: AtomicUsize = AtomicUsize::new(0);
+    static GUARDED_NOW: AtomicUsize = AtomicUsize::new(0);
+    static WRONG_PLACES: AtomicUsize = AtomicUsize::new(0);
+    extern "C" fn guard(start: *const libc::c_void, len: u64) -> i64 {
+        if start.is_null() || len == 0 {
+            WRONG_PLACES.fetch_add(1, Ordering::SeqCst);
+        }
+        GUARDS.fetch_add(1, Ordering::SeqCst);
+        GUARDED_NOW.fetch_add(1, Ordering::SeqCst);
+        7
+    }
+    extern "C" fn faulted(place: i64) -> i32 {
+        if place != 7 {
+            WRONG_PLACES.fetch_add(1, Ordering::SeqCst);
+        }
+        0
+    }
+    extern "C" fn unguard(place: i64) {
+        if place != 7 {
+            WRONG_PLACES.fetch_add(1, Ordering::SeqCst);
+        }
+        GUARDED_NOW.fetch_sub(1, Ordering::SeqCst);
+    }
+    extern "C" fn no_place(_: *const libc::c_void, _: u64) -> i64 {
+        -1
+    }
+    let ours = on_bus_fault as extern "C" fn(libc::c_int, *mut libc::siginfo_t, *mut libc::c_void) as usize;
+    let file = TempFile::new(b"one ERROR\ntwo\nthree ERROR\n");
+    // A search before the host came put our handler in place; the host's coming puts back the one
+    // it found (the test program's own, for a stack overflow).
+    let before = bus_action();
+    assert_ne!(before, ours);
+    let search = |pcre2: bool| find_lines("ERROR", file.path(), pcre2, false, &never()).unwrap().0.hits();
+    let unhosted = [search(false), search(true)];
+    assert!(!unhosted[0].is_empty());
+    assert_eq!(bus_action(), ours);
+    assert_eq!(linesearch_use_fault_guard(Some(guard), Some(faulted), Some(unguard)), 1);
+    assert_eq!(bus_action(), before);
+    for pcre2 in [false, true] {
+        assert_eq!(search(pcre2), unhosted[pcre2 as usize], "pcre2 {}", pcre2);
+    }
+    assert_eq!(GUARDS.load(Ordering::SeqCst), 2, "each search maps its one slice through the host");
+    assert_eq!(GUARDED_NOW.load(Ordering::SeqCst), 0);
+    assert_eq!(WRONG_PLACES.load(Ordering::SeqCst), 0);
+    assert_eq!(bus_action(), before, "no handler of ours beside the host's");
+    // Another host's guard is refused, and one without all three calls.
+    assert_eq!(linesearch_use_fault_guard(Some(no_place), Some(faulted), Some(unguard)), 0);
+    assert_eq!(linesearch_use_fault_guard(Some(guard), None, Some(unguard)), 0);
+    assert_eq!(linesearch_use_fault_guard(Some(guard), Some(faulted), Some(unguard)), 1);
+    search(false);
+    assert_eq!(GUARDS.load(Ordering::SeqCst), 3);
+}
+
 #[test]
 fn mapped_and_read_slices_give_the_lines_of_the_file() {
     // Lines across slice edges, CR LF and LF, lines that are not UTF-8, a last line longer than a

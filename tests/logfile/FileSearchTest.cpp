@@ -567,9 +567,15 @@ namespace {
 QByteArray awkwardLog(const QString& folder, bool lastCr)
 {
     const QString generated = folder + QStringLiteral("/generated.log");
-    QProcess loggen;
-    loggen.start(QStringLiteral(SKELVANE_LOGGEN), {generated, QStringLiteral("--lines=30000")});
-    EXPECT_TRUE(loggen.waitForFinished(60000));
+    // Started from a thread of its own: the child borrows the memory of the thread that starts it
+    // until it executes, and the thread sanitizer loses that thread's ordering of its later writes.
+    std::atomic<bool> finished{false};
+    std::thread([&] {
+        QProcess loggen;
+        loggen.start(QStringLiteral(SKELVANE_LOGGEN), {generated, QStringLiteral("--lines=30000")});
+        finished = loggen.waitForFinished(60000);
+    }).join();
+    EXPECT_TRUE(finished);
     QFile file(generated);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
