@@ -2,8 +2,10 @@
 
 #include "platform/MatchRuns.h"
 #include "platform/Pcre2Regex.h"
+#include "platform/Utf8Check.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -110,6 +112,34 @@ pcre2_code_8* asciiFormOf(const QByteArray& bytes, uint32_t options, int capture
     return code;
 }
 
+// Where PCRE2 ties the code's starts: to the start offset, and to the subject's and lines' starts.
+std::pair<bool, bool> startsTiedTo(const pcre2_code_8* code)
+{
+    uint32_t options = 0;
+    uint32_t firstCode = 0;
+    pcre2_pattern_info_8(code, PCRE2_INFO_ALLOPTIONS, &options);
+    pcre2_pattern_info_8(code, PCRE2_INFO_FIRSTCODETYPE, &firstCode);
+    return {(options & PCRE2_ANCHORED) != 0, firstCode == 2};
+}
+
+// The code compiled from the same bytes with PCRE2_NO_DOTSTAR_ANCHOR, where that unties its
+// starts; JIT code where jit says so and PCRE2 can make it (else the interpreter runs it).
+pcre2_code_8* untiedFormOf(const QByteArray& bytes, uint32_t options, const pcre2_code_8* code, bool jit)
+{
+    if ((options & (PCRE2_LITERAL | PCRE2_NO_DOTSTAR_ANCHOR)) != 0)
+        return nullptr;
+    int errorCode = 0;
+    PCRE2_SIZE errorOffset = 0;
+    pcre2_code_8* untied = compileBytes(bytes, options | PCRE2_NO_DOTSTAR_ANCHOR, errorCode, errorOffset);
+    if (untied && startsTiedTo(untied) == startsTiedTo(code)) {
+        pcre2_code_free_8(untied);
+        return nullptr;
+    }
+    if (untied && jit)
+        pcre2_jit_compile_8(untied, PCRE2_JIT_COMPLETE);
+    return untied;
+}
+
 } // namespace
 
 std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, uint32_t extraOptions, bool jit,
@@ -127,6 +157,9 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
         throw RegexException(Pcre2Regex::errorText(errorCode) + QStringLiteral(" at offset ") +
                              QString::number(charOffset));
     }
+    // The bytes the code that runs was compiled from.
+    QByteArray compiled = bytes;
+    bool jitted = false;
     if (jit && (options & PCRE2_LITERAL) == 0) {
         if (const QByteArray rewritten = withNegatedTypesInClasses(bytes); !rewritten.isEmpty()) {
             // Only the JIT runs the rewritten pattern; without it the interpreter, which matches
@@ -134,21 +167,22 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
             pcre2_code_8* jitCode = compileBytes(rewritten, options, errorCode, errorOffset);
             if (jitCode && pcre2_jit_compile_8(jitCode, PCRE2_JIT_COMPLETE) == 0) {
                 pcre2_code_free_8(code);
-                std::shared_ptr<Pcre2Bytes> compiled(new Pcre2Bytes(pattern, jitCode, true));
-                if (asciiForm)
-                    compiled->mAsciiCode = asciiFormOf(bytes, options, compiled->captureCount());
-                return compiled;
+                code = jitCode;
+                compiled = rewritten;
+                jitted = true;
+            } else {
+                pcre2_code_free_8(jitCode);
             }
-            pcre2_code_free_8(jitCode);
-            jit = false;
+            jit = jitted;
         }
     }
-    const bool jitted = jit && pcre2_jit_compile_8(code, PCRE2_JIT_COMPLETE) == 0;
-    std::shared_ptr<Pcre2Bytes> compiled(new Pcre2Bytes(pattern, code, jitted));
+    jitted = jitted || (jit && pcre2_jit_compile_8(code, PCRE2_JIT_COMPLETE) == 0);
+    std::shared_ptr<Pcre2Bytes> result(new Pcre2Bytes(pattern, code, jitted));
+    result->mUntiedCode = untiedFormOf(compiled, options, code, jitted);
     // Without the JIT both forms run in the interpreter, which gains little from it.
     if (asciiForm && jitted && (options & PCRE2_LITERAL) == 0)
-        compiled->mAsciiCode = asciiFormOf(bytes, options, compiled->captureCount());
-    return compiled;
+        result->mAsciiCode = asciiFormOf(bytes, options, result->captureCount());
+    return result;
 }
 
 Pcre2Bytes::Pcre2Bytes(QString pattern, pcre2_code_8* code, bool jit)
@@ -166,6 +200,7 @@ int Pcre2Bytes::captureCount() const
 
 Pcre2Bytes::~Pcre2Bytes()
 {
+    pcre2_code_free_8(mUntiedCode);
     pcre2_code_free_8(mAsciiCode);
     pcre2_code_free_8(mCode);
 }
@@ -194,28 +229,61 @@ int Pcre2BytesMatcher::matchOnce(pcre2_code_8* code, const char* subject, size_t
                                  uint32_t options)
 {
     const auto* units = reinterpret_cast<PCRE2_SPTR8>(subject);
-    return mRegex->isJitCompiled()
+    // The untied form is JIT code only where PCRE2 could make it: pcre2_match runs whichever it is.
+    return mRegex->isJitCompiled() && code != mRegex->untiedCode()
                ? pcre2_jit_match_8(code, units, length, startOffset, options, mData, mContext)
                : pcre2_match_8(code, units, length, startOffset, options, mData, mContext);
 }
 
-bool Pcre2BytesMatcher::match(const char* subject, size_t length, size_t startOffset, uint32_t options,
-                              bool ascii)
+int Pcre2BytesMatcher::matchCode(pcre2_code_8* code, const char* subject, size_t length, size_t startOffset,
+                                 uint32_t options)
 {
-    pcre2_code_8* code = ascii && mRegex->asciiCode() ? mRegex->asciiCode() : mRegex->code();
-    if (startOffset > length)
-        return false;
-    const int rc =
-        MatchRuns::cuts(mStop, mRegex->splitsStarts(), qint64(length - startOffset), 1)
-            ? MatchRuns::match(
-                  qint64(length), qint64(startOffset), 1, mStop,
-                  [&](qint64 k) { return isContinuationByte(subject[k]); },
-                  [&](PCRE2_SIZE limit) { pcre2_set_offset_limit_8(mContext, limit); },
-                  [&](qint64 from) { return matchOnce(code, subject, length, size_t(from), options); })
-            : matchOnce(code, subject, length, startOffset, options);
+    if (!MatchRuns::cuts(mStop, mRegex->splitsStarts(), qint64(length - startOffset), 1))
+        return matchOnce(code, subject, length, startOffset, options);
+    return MatchRuns::match(
+        qint64(length), qint64(startOffset), 1, mStop,
+        [&](qint64 k) { return isContinuationByte(subject[k]); },
+        [&](PCRE2_SIZE limit) { pcre2_set_offset_limit_8(mContext, limit); },
+        [&](qint64 from) { return matchOnce(code, subject, length, size_t(from), options); });
+}
+
+bool Pcre2BytesMatcher::matched(int rc) const
+{
     if (rc >= 0)
         return true;
     if (rc == PCRE2_ERROR_NOMATCH)
         return false;
     throw Pcre2MatchError(rc);
+}
+
+bool Pcre2BytesMatcher::match(const char* subject, size_t length, size_t startOffset, uint32_t options,
+                              bool ascii)
+{
+    if (startOffset > length)
+        return false;
+    pcre2_code_8* code = ascii && mRegex->asciiCode() ? mRegex->asciiCode() : mRegex->code();
+    pcre2_code_8* untied = ascii ? nullptr : mRegex->untiedCode();
+    if (!untied)
+        return matched(matchCode(code, subject, length, startOffset, options));
+    const char* rest = subject + startOffset;
+    const qint64 restLength = qint64(length - startOffset);
+    if (MatchRuns::cuts(mStop, mRegex->splitsStarts(), restLength, 1)) {
+        // A tied code's runs try other starts too, which a byte that is not UTF-8 can make match
+        // later than the first match: the line is looked at first.
+        const bool valid = Utf8Check::isValid(rest, restLength);
+        return matched(matchCode(valid ? code : untied, subject, length, startOffset, options));
+    }
+    // Most subjects are UTF-8, where the tied starts are the only ones that can match: the untied
+    // code, which tries every start, runs only where a byte is not.
+    const int rc = matchOnce(code, subject, length, startOffset, options);
+    if (rc != PCRE2_ERROR_NOMATCH || Utf8Check::isValid(rest, restLength))
+        return matched(rc);
+    return matched(matchOnce(untied, subject, length, startOffset, options));
+}
+
+bool Pcre2BytesMatcher::matchTied(const char* subject, size_t length, size_t startOffset)
+{
+    if (startOffset > length)
+        return false;
+    return matched(matchCode(mRegex->code(), subject, length, startOffset, 0));
 }
