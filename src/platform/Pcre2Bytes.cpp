@@ -5,6 +5,7 @@
 #include "platform/Utf8Check.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -123,8 +124,8 @@ std::pair<bool, bool> startsTiedTo(const pcre2_code_8* code)
 }
 
 // The code compiled from the same bytes with PCRE2_NO_DOTSTAR_ANCHOR, where that unties its
-// starts; JIT code where jit says so and PCRE2 can make it (else the interpreter runs it).
-pcre2_code_8* untiedFormOf(const QByteArray& bytes, uint32_t options, const pcre2_code_8* code, bool jit)
+// starts: for the interpreter, as only a subject of many lines with a byte that is not UTF-8 needs it.
+pcre2_code_8* untiedFormOf(const QByteArray& bytes, uint32_t options, const pcre2_code_8* code)
 {
     if ((options & (PCRE2_LITERAL | PCRE2_NO_DOTSTAR_ANCHOR)) != 0)
         return nullptr;
@@ -135,8 +136,6 @@ pcre2_code_8* untiedFormOf(const QByteArray& bytes, uint32_t options, const pcre
         pcre2_code_free_8(untied);
         return nullptr;
     }
-    if (untied && jit)
-        pcre2_jit_compile_8(untied, PCRE2_JIT_COMPLETE);
     return untied;
 }
 
@@ -178,7 +177,7 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
     }
     jitted = jitted || (jit && pcre2_jit_compile_8(code, PCRE2_JIT_COMPLETE) == 0);
     std::shared_ptr<Pcre2Bytes> result(new Pcre2Bytes(pattern, code, jitted));
-    result->mUntiedCode = untiedFormOf(compiled, options, code, jitted);
+    result->mUntiedCode = untiedFormOf(compiled, options, code);
     // Without the JIT both forms run in the interpreter, which gains little from it.
     if (asciiForm && jitted && (options & PCRE2_LITERAL) == 0)
         result->mAsciiCode = asciiFormOf(bytes, options, result->captureCount());
@@ -229,7 +228,6 @@ int Pcre2BytesMatcher::matchOnce(pcre2_code_8* code, const char* subject, size_t
                                  uint32_t options)
 {
     const auto* units = reinterpret_cast<PCRE2_SPTR8>(subject);
-    // The untied form is JIT code only where PCRE2 could make it: pcre2_match runs whichever it is.
     return mRegex->isJitCompiled() && code != mRegex->untiedCode()
                ? pcre2_jit_match_8(code, units, length, startOffset, options, mData, mContext)
                : pcre2_match_8(code, units, length, startOffset, options, mData, mContext);
@@ -247,6 +245,27 @@ int Pcre2BytesMatcher::matchCode(pcre2_code_8* code, const char* subject, size_t
         [&](qint64 from) { return matchOnce(code, subject, length, size_t(from), options); });
 }
 
+int Pcre2BytesMatcher::matchAfterInvalidBytes(pcre2_code_8* code, const char* subject, size_t length,
+                                              size_t startOffset, uint32_t options)
+{
+    // Over many lines a tied code tries every line's start after the one asked for, which may lie
+    // past the first match: the untied code tries each start in order.
+    if (std::memchr(subject + startOffset, '\n', length - startOffset))
+        return matchCode(mRegex->untiedCode(), subject, length, startOffset, options);
+    // Within one line . takes every character up to such a byte: where a match begins inside a run
+    // of UTF-8, one begins at its start. So the starts after those bytes are all there is to try.
+    for (qint64 at = Utf8Check::firstInvalid(subject, qint64(startOffset), qint64(length)); at >= 0;
+         at = Utf8Check::firstInvalid(subject, at, qint64(length))) {
+        ++at;
+        if (mStop && mStop())
+            throw CancelledException(QStringLiteral("The search was cancelled"));
+        const int rc = matchOnce(code, subject, length, size_t(at), options);
+        if (rc != PCRE2_ERROR_NOMATCH)
+            return rc;
+    }
+    return PCRE2_ERROR_NOMATCH;
+}
+
 bool Pcre2BytesMatcher::matched(int rc) const
 {
     if (rc >= 0)
@@ -262,23 +281,23 @@ bool Pcre2BytesMatcher::match(const char* subject, size_t length, size_t startOf
     if (startOffset > length)
         return false;
     pcre2_code_8* code = ascii && mRegex->asciiCode() ? mRegex->asciiCode() : mRegex->code();
-    pcre2_code_8* untied = ascii ? nullptr : mRegex->untiedCode();
-    if (!untied)
+    if (ascii || !mRegex->untiedCode())
         return matched(matchCode(code, subject, length, startOffset, options));
-    const char* rest = subject + startOffset;
-    const qint64 restLength = qint64(length - startOffset);
-    if (MatchRuns::cuts(mStop, mRegex->splitsStarts(), restLength, 1)) {
-        // A tied code's runs try other starts too, which a byte that is not UTF-8 can make match
-        // later than the first match: the line is looked at first.
-        const bool valid = Utf8Check::isValid(rest, restLength);
-        return matched(matchCode(valid ? code : untied, subject, length, startOffset, options));
-    }
-    // Most subjects are UTF-8, where the tied starts are the only ones that can match: the untied
-    // code, which tries every start, runs only where a byte is not.
+    // A tied code's runs of starts on a long subject try starts within a run of UTF-8, which a byte
+    // that is not UTF-8 before them can make match later than the first match: only a subject of
+    // UTF-8 is matched in runs, as any other pattern.
+    if (MatchRuns::cuts(mStop, mRegex->splitsStarts(), qint64(length - startOffset), 1) &&
+        Utf8Check::isValid(subject + startOffset, qint64(length - startOffset)))
+        return matched(matchCode(code, subject, length, startOffset, options));
+    // Most subjects are UTF-8, where the tied starts are the only ones that can match: the bytes
+    // are looked at only where those do not, or where a match begins at a later line's start.
     const int rc = matchOnce(code, subject, length, startOffset, options);
-    if (rc != PCRE2_ERROR_NOMATCH || Utf8Check::isValid(rest, restLength))
-        return matched(rc);
-    return matched(matchOnce(untied, subject, length, startOffset, options));
+    if (rc == PCRE2_ERROR_NOMATCH)
+        return matched(matchAfterInvalidBytes(code, subject, length, startOffset, options));
+    const qint64 begun = rc >= 0 ? qint64(pcre2_get_startchar_8(mData)) : qint64(startOffset);
+    if (begun > qint64(startOffset) && Utf8Check::firstInvalid(subject, qint64(startOffset), begun) >= 0)
+        return matched(matchCode(mRegex->untiedCode(), subject, length, startOffset, options));
+    return matched(rc);
 }
 
 bool Pcre2BytesMatcher::matchTied(const char* subject, size_t length, size_t startOffset)

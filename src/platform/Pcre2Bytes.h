@@ -37,8 +37,9 @@ public:
     // PCRE2 ties a pattern that begins with .* to the subject's start and its lines' (to the start
     // offset, with (?s)): no later start can match where none of those does, as long as . steps
     // over every byte. It steps over none that is not UTF-8, so a match that begins after such a
-    // byte is missed. The pattern compiled without that tie (PCRE2_NO_DOTSTAR_ANCHOR), for the
-    // subjects that hold such a byte; null where PCRE2 ties nothing.
+    // byte is missed: the matcher tries those starts too. The pattern compiled without that tie
+    // (PCRE2_NO_DOTSTAR_ANCHOR, for the interpreter), for a subject of many lines; null where PCRE2
+    // ties nothing.
     pcre2_code_8* untiedCode() const { return mUntiedCode; }
     // The pattern compiled for bytes that are all ASCII, where it is ASCII itself: on such a subject
     // it matches just as the UTF-8 one does, and its JIT code steps over a byte at a time rather
@@ -92,6 +93,9 @@ private:
     // One match of the code, in runs of start positions where the subject is long.
     int matchCode(pcre2_code_8* code, const char* subject, size_t length, size_t startOffset,
                   uint32_t options);
+    // The tied code's match at the starts after each byte from startOffset on that is not UTF-8.
+    int matchAfterInvalidBytes(pcre2_code_8* code, const char* subject, size_t length, size_t startOffset,
+                               uint32_t options);
     bool matched(int rc) const;
 
     std::shared_ptr<const Pcre2Bytes> mRegex;

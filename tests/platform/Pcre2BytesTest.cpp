@@ -269,6 +269,11 @@ TEST(Pcre2Bytes, ALeadingDotStarFindsAMatchThatBeginsAfterAByteThatIsNotUtf8)
         "\xff" + longRun + "\xc3\xa9" + longRun + "b7",
         longRun + "ab ERROR",
         "no match \xff here",
+        // Of many lines: a tied code tries the next line's start before the starts after the byte.
+        "\xff"
+        "1 ERROR b\nERROR b\n",
+        "ERROR\n\xff"
+        "1 ERROR b\nERROR b\n",
     };
     for (const bool jit : {true, false}) {
         for (const char* text : patterns) {
@@ -295,7 +300,7 @@ TEST(Pcre2Bytes, ALeadingDotStarFindsAMatchThatBeginsAfterAByteThatIsNotUtf8)
             }
         }
     }
-    // Only a pattern PCRE2 ties by its leading .* has the untied form.
+    // Only a pattern PCRE2 ties by its leading .* has an untied form.
     EXPECT_NE(Pcre2Bytes::compile(QStringLiteral(".*a"))->untiedCode(), nullptr);
     EXPECT_NE(Pcre2Bytes::compile(QStringLiteral("(?s).*a"))->untiedCode(), nullptr);
     EXPECT_EQ(Pcre2Bytes::compile(QStringLiteral("^a"))->untiedCode(), nullptr);
