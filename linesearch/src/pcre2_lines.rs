@@ -164,11 +164,11 @@ impl fmt::Display for MatchError {
 pub struct Pcre2Lines {
     code: Code,
     jit: bool,
-    // PCRE2 ties a pattern that begins with .* to the subject's start (the start offset, with
-    // (?s)): no later start can match where that one does not, as long as . steps over every byte.
-    // It steps over none that is not UTF-8, so where such a line does not match it is matched
-    // again by the pattern compiled without that tie.
-    untied: Option<Code>,
+    // PCRE2 ties a pattern that begins with .* to the line's start (the start offset, with (?s)):
+    // no later start can match where that one does not, as long as . steps over every byte. It
+    // steps over none that is not UTF-8, so where such a line does not match at its start, the
+    // starts after those bytes are tried too.
+    tied: bool,
     groups: usize,
     data: *mut pcre2_match_data_8,
     context: *mut pcre2_match_context_8,
@@ -212,15 +212,8 @@ impl Pcre2Lines {
                 (typed, pattern.to_string(), jit)
             }
         };
-        let untied = Code::compile(&source, options | PCRE2_NO_DOTSTAR_ANCHOR)
-            .ok()
-            .filter(|untied| untied.starts_tied_to() != code.starts_tied_to());
-        if jit {
-            if let Some(untied) = untied.as_ref() {
-                // The interpreter where PCRE2 cannot make its JIT code: pcre2_match runs either.
-                untied.jit();
-            }
-        }
+        let tied = Code::compile(&source, options | PCRE2_NO_DOTSTAR_ANCHOR)
+            .map_or(false, |untied| untied.starts_tied_to() != code.starts_tied_to());
         let groups = code.info(PCRE2_INFO_CAPTURECOUNT) as usize + 1;
         let (data, context, stack) = unsafe {
             let data = pcre2_match_data_create_from_pattern_8(code.0, std::ptr::null_mut());
@@ -234,15 +227,15 @@ impl Pcre2Lines {
         if data.is_null() || context.is_null() {
             return Err("PCRE2 has no memory for its match data".to_string());
         }
-        Ok(Pcre2Lines { code, jit, untied, groups, data, context, stack })
+        Ok(Pcre2Lines { code, jit, tied, groups, data, context, stack })
     }
 
-    fn match_code(&self, code: &Code, jit: bool, subject: &[u8], at: usize) -> i32 {
+    fn match_at(&self, subject: &[u8], at: usize) -> i32 {
         unsafe {
-            if jit {
-                pcre2_jit_match_8(code.0, subject.as_ptr(), subject.len(), at, 0, self.data, self.context)
+            if self.jit {
+                pcre2_jit_match_8(self.code.0, subject.as_ptr(), subject.len(), at, 0, self.data, self.context)
             } else {
-                pcre2_match_8(code.0, subject.as_ptr(), subject.len(), at, 0, self.data, self.context)
+                pcre2_match_8(self.code.0, subject.as_ptr(), subject.len(), at, 0, self.data, self.context)
             }
         }
     }
@@ -253,12 +246,15 @@ impl Pcre2Lines {
         if at > subject.len() {
             return Ok(false);
         }
-        let mut rc = self.match_code(&self.code, self.jit, subject, at);
-        if rc == PCRE2_ERROR_NOMATCH {
-            // Most lines are UTF-8, where the tied start is the only one that can match.
-            if let Some(untied) = self.untied.as_ref().filter(|_| std::str::from_utf8(&subject[at..]).is_err()) {
-                rc = self.match_code(untied, false, subject, at);
-            }
+        let mut rc = self.match_at(subject, at);
+        // Most lines are UTF-8, where the tied start is the only one that can match. Within a line
+        // . takes every character up to a byte that is not UTF-8: where a match begins inside a run
+        // of UTF-8, one begins at its start, so the starts after such bytes are all there is to try.
+        let mut from = at;
+        while rc == PCRE2_ERROR_NOMATCH && self.tied {
+            let Err(error) = std::str::from_utf8(&subject[from..]) else { break };
+            from += error.valid_up_to() + error.error_len().unwrap_or(subject.len() - from - error.valid_up_to());
+            rc = self.match_at(subject, from);
         }
         match rc {
             rc if rc >= 0 => Ok(true),
