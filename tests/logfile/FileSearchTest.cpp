@@ -177,41 +177,6 @@ const char* const kMixedPatterns[] = {
     "\\s$",
 };
 
-// A hit as a line: its number, whether its bytes are UTF-8, and its groups as positions in its text.
-struct HitLine
-{
-    qint64 number;
-    bool valid;
-    QList<qsizetype> groups;
-};
-
-std::vector<HitLine> plainMatchLines(const QByteArray& bytes, const QString& pattern)
-{
-    PlainMatch plain(pattern);
-    EXPECT_TRUE(plain.compiled()) << qPrintable(pattern);
-    std::vector<HitLine> lines;
-    for (const PlainMatch::Line& line : plain.lines(bytes)) {
-        HitLine hit{line.number, QString::fromUtf8(line.bytes).toUtf8() == line.bytes, {}};
-        for (const qint64 at : line.groups)
-            hit.groups.append(PlainMatch::position(line.bytes, at));
-        lines.push_back(std::move(hit));
-    }
-    return lines;
-}
-
-template <typename Results> std::vector<HitLine> foundLines(const Results& results)
-{
-    std::vector<HitLine> lines;
-    for (const auto& hit : results) {
-        HitLine line{
-            hit->lineDesc->lineNumber, !hit->lineDesc->lineText.contains(QChar::ReplacementCharacter), {}};
-        for (int g = 0; hit->rxMatch && g < hit->rxMatch->groupCount(); ++g)
-            line.groups << hit->rxMatch->start(g) << hit->rxMatch->end(g);
-        lines.push_back(std::move(line));
-    }
-    return lines;
-}
-
 enum class Shown { EveryLine, ValidLinesGroups, InvalidLinesGroups };
 
 // One entry a line: its number, and its groups where asked for.
@@ -333,8 +298,7 @@ TEST(FileSearch, EveryShortcutGivesTheHitsAndGroupsOfAPlainMatchOfEachLine)
     for (const QString& pattern : patterns) {
         // Groups in characters where the line is valid UTF-8.
         const std::vector<HitLine> expected = plainMatchLines(bytes, pattern);
-        const std::vector<HitLine> found =
-            foundLines(buffer.doSearch(0, buffer.getMaxFileLine(), pattern, {}));
+        const std::vector<HitLine> found = hitLines(buffer.doSearch(0, buffer.getMaxFileLine(), pattern, {}));
         for (const Shown shown : {Shown::EveryLine, Shown::ValidLinesGroups})
             EXPECT_EQ(firstDifference(entries(found, shown), entries(expected, shown)), std::string())
                 << qPrintable(pattern);
@@ -355,7 +319,7 @@ TEST(FileSearch, EveryWayOfTheScanFindsTheLinesAndGroupsOfAPlainMatchOfEachLine)
         const std::vector<HitLine> expected = plainMatchLines(bytes, pattern);
         const auto check = [&](const TestTarget& target, const QString& where) {
             EXPECT_TRUE(target.errors.isEmpty()) << qPrintable(where) << qPrintable(target.errors.join(' '));
-            const std::vector<HitLine> found = foundLines(target.results);
+            const std::vector<HitLine> found = hitLines(target.results);
             for (const Shown shown : {Shown::EveryLine, Shown::ValidLinesGroups})
                 EXPECT_EQ(firstDifference(entries(found, shown), entries(expected, shown)), std::string())
                     << qPrintable(where) << " shown " << int(shown);
@@ -392,7 +356,7 @@ TEST(FileSearch, TheGroupsOfAHitOnALineThatIsNotUtf8AreThoseOfThePlainMatch)
     for (const QString& pattern : patterns) {
         TestTarget target;
         run(buffer, {&target}, {pattern});
-        EXPECT_EQ(firstDifference(entries(foundLines(target.results), Shown::InvalidLinesGroups),
+        EXPECT_EQ(firstDifference(entries(hitLines(target.results), Shown::InvalidLinesGroups),
                                   entries(plainMatchLines(bytes, pattern), Shown::InvalidLinesGroups)),
                   std::string())
             << qPrintable(pattern);

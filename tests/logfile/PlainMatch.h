@@ -3,6 +3,7 @@
 #include "platform/Pcre2Regex.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <vector>
 
@@ -22,6 +23,17 @@ public:
         QByteArray bytes;
         // Start and end of each group in bytes of the line, -1 for an unset group.
         std::vector<qint64> groups;
+
+        bool isUtf8() const { return QString::fromUtf8(bytes).toUtf8() == bytes; }
+        // The groups as positions in the line's decoded text, each byte that is not UTF-8 one
+        // replacement character.
+        QList<qsizetype> positions() const
+        {
+            QList<qsizetype> list;
+            for (const qint64 at : groups)
+                list.append(at < 0 ? -1 : QString::fromUtf8(bytes.constData(), qsizetype(at)).size());
+            return list;
+        }
     };
 
     explicit PlainMatch(const QString& pattern)
@@ -89,14 +101,40 @@ public:
         return found;
     }
 
-    // A byte offset of a line as a position in its decoded text, each byte that is not UTF-8 one
-    // replacement character.
-    static qsizetype position(const QByteArray& line, qint64 at)
-    {
-        return at < 0 ? -1 : QString::fromUtf8(line.constData(), qsizetype(at)).size();
-    }
-
 private:
     pcre2_code_8* mCode = nullptr;
     pcre2_match_data_8* mData = nullptr;
 };
+
+// A hit as compared with a plain match: its line, whether its bytes are UTF-8, and its groups as
+// positions in its text.
+struct HitLine
+{
+    qint64 number;
+    bool valid;
+    QList<qsizetype> groups;
+};
+
+// The hit lines of a plain match of each line of the file's bytes.
+inline std::vector<HitLine> plainMatchLines(const QByteArray& bytes, const QString& pattern)
+{
+    PlainMatch plain(pattern);
+    std::vector<HitLine> lines;
+    for (const PlainMatch::Line& line : plain.lines(bytes))
+        lines.push_back({line.number, line.isUtf8(), line.positions()});
+    return lines;
+}
+
+// The hit lines of a search's results.
+template <typename Results> std::vector<HitLine> hitLines(const Results& results)
+{
+    std::vector<HitLine> lines;
+    for (const auto& hit : results) {
+        HitLine line{
+            hit->lineDesc->lineNumber, !hit->lineDesc->lineText.contains(QChar::ReplacementCharacter), {}};
+        for (int g = 0; hit->rxMatch && g < hit->rxMatch->groupCount(); ++g)
+            line.groups << hit->rxMatch->start(g) << hit->rxMatch->end(g);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
