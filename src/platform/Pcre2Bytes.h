@@ -66,10 +66,10 @@ public:
     Pcre2BytesMatcher(const Pcre2BytesMatcher&) = delete;
     Pcre2BytesMatcher& operator=(const Pcre2BytesMatcher&) = delete;
 
-    // Asked between runs of start positions on a long subject; true stops the match with
-    // CancelledException. A pattern can need minutes on one long line without reaching PCRE2's
-    // match limit (each start position is cheap, there are just many), so a cancel must reach
-    // inside the match.
+    // Asked between runs of start positions on a long subject, and between the starts after bytes
+    // that are not UTF-8 (see untiedCode); true stops the match with CancelledException. A pattern
+    // can need minutes on one long line without reaching PCRE2's match limit (each start position
+    // is cheap, there are just many), so a cancel must reach inside the match.
     void setStop(std::function<bool()> stop) { mStop = std::move(stop); }
 
     // The first match from startOffset on of the pattern as written, a leading .* tying it to no
