@@ -1,4 +1,5 @@
 #include "logfile/RipGrepEngine.h"
+#include "PlainMatch.h"
 #include "TestFiles.h"
 #include "TestTargets.h"
 #include "logfile/DynamicBuffer.h"
@@ -132,6 +133,41 @@ TEST(RipGrepEngine, RealLibraryAgreesWithTheLineIndex)
     EXPECT_THROW(engine.doSearch(QStringLiteral("(("), path, true), RegexException);
     EXPECT_TRUE(engine.doSearch(QStringLiteral("absent"), path, false).isEmpty());
     EXPECT_THROW(engine.doSearch(QStringLiteral("x"), files.path("missing.log"), false), RegexException);
+}
+
+// The library's PCRE2 mode reads a line that is not UTF-8 by the rule it reads every other line
+// by, the in-process engine's: a byte that is not UTF-8 is matched by nothing. A pattern that needs
+// UTF-8 compiles, ., \S and [^x] do not step over such a byte, and (?i)k takes the Kelvin sign.
+TEST(RipGrepEngine, ThePcre2ModeMatchesLinesThatAreNotUtf8ByTheRuleOfEveryOther)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray line = "2024-01-01 id=" + QByteArray::number(i) + " ";
+        if (i % 3 == 0)
+            line += "\xff";
+        if (i % 5 == 0)
+            line += "\xe2\x82\xac 12 ";
+        if (i % 7 == 0)
+            line += "\xe2\x84\xaa";
+        line += i % 2 ? "k ERROR here" : "x ERROR";
+        bytes += line + (i % 4 ? "\n" : "\r\n");
+    }
+    TestFiles files;
+    const QString path = files.write("mixed.log", bytes);
+    RipGrepEngine engine(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    for (const char* text : {"\\x{20ac}", ".{20}ERROR", "(?i)k", "\\S+ ERROR", "[^x] ERROR", ".*ERROR",
+                             "(?s).*ERROR", "^\\d+-\\d+-\\d+ id=\\d+ [^\\s]", "\\W\\d"}) {
+        const QString pattern = QString::fromUtf8(text);
+        PlainMatch plain(pattern);
+        QList<qint64> expected;
+        for (const PlainMatch::Line& line : plain.lines(bytes))
+            expected.append(line.number + 1);
+        ASSERT_FALSE(expected.isEmpty()) << text;
+        QList<qint64> found;
+        for (const auto& result : engine.doSearch(pattern, path, true))
+            found.append(result.lineNumber);
+        EXPECT_EQ(found, expected) << text;
+    }
 }
 
 TEST(RipGrepEngine, ExternalSearchesThroughTheBuffer)
