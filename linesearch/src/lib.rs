@@ -28,6 +28,7 @@ use std::sync::Mutex;
 
 use grep_matcher::{LineTerminator, Matcher};
 use grep_searcher::{BinaryDetection, Searcher, SearcherBuilder, Sink, SinkError, SinkMatch};
+use pcre2_lines::Pcre2Lines;
 
 /// Bytes of the file one thread searches between two looks at the stop flag.
 const SLICE: u64 = 2 << 20;
@@ -111,8 +112,6 @@ pub const HIT_WORDS: usize = 3;
 /// searcher counts lines.
 struct Collect<'a> {
     base: u64,
-    // The lines before the searched bytes, added to the searcher's numbers.
-    lines_before: u64,
     hits: &'a mut Vec<u64>,
     numbers: &'a mut Vec<u64>,
 }
@@ -128,7 +127,7 @@ impl Sink for Collect<'_> {
         self.hits.push(length as u64);
         self.hits.push(line_checksum(&mat.bytes()[..length]) as u64);
         if let Some(n) = mat.line_number() {
-            self.numbers.push(n + self.lines_before);
+            self.numbers.push(n);
         }
         Ok(true)
     }
@@ -142,32 +141,6 @@ fn searcher(numbers: bool) -> Searcher {
         .encoding(None)
         .bom_sniffing(false)
         .build()
-}
-
-/// Consecutive lines of a slice that are all valid UTF-8, or all not: where they lie in the slice,
-/// and how many lines come before them.
-struct Utf8Run {
-    start: usize,
-    end: usize,
-    lines_before: u64,
-    valid: bool,
-}
-
-fn utf8_runs(part: &[u8]) -> Vec<Utf8Run> {
-    let mut runs: Vec<Utf8Run> = Vec::new();
-    let mut start = 0;
-    let mut lines = 0u64;
-    while start < part.len() {
-        let end = part[start..].iter().position(|&b| b == b'\n').map_or(part.len(), |i| start + i + 1);
-        let valid = std::str::from_utf8(&part[start..end]).is_ok();
-        match runs.last_mut() {
-            Some(run) if run.valid == valid => run.end = end,
-            _ => runs.push(Utf8Run { start, end, lines_before: lines, valid }),
-        }
-        start = end;
-        lines += 1;
-    }
-    runs
 }
 
 /// Memory for a slice, page-aligned so the kernel's copy out of the page cache runs at full speed.
@@ -445,6 +418,73 @@ static GUARDED: [Guard; GUARDS] = [FREE_GUARD; GUARDS];
 /// The SIGBUS action that was in place before ours, for the faults that are not in a window.
 static PREVIOUS_ACTION: AtomicUsize = AtomicUsize::new(libc::SIG_DFL);
 static PREVIOUS_FLAGS: AtomicUsize = AtomicUsize::new(0);
+/// Serialises putting the handler in place, taking it away and a host's taking over.
+static INSTALL: Mutex<()> = Mutex::new(());
+
+/// Guards the mapping [start, start + len) with the host's fault guard: a place for it, or a
+/// negative number when the host has none free (the slice is then read).
+pub type GuardMapping = extern "C" fn(start: *const libc::c_void, len: u64) -> i64;
+/// Whether a read of the mapping at that place found the file cut short (it reads zeros there).
+pub type MappingFaulted = extern "C" fn(place: i64) -> i32;
+/// Lets go of the place, before the mapping is unmapped.
+pub type UnguardMapping = extern "C" fn(place: i64);
+
+/// The fault guard of the program that loaded the library, once it gave one: it guards every
+/// window, and the library puts no handler of its own in place, so that one handler takes every
+/// fault and none passes a fault on to another that passes it back.
+#[derive(Clone, Copy)]
+struct HostGuard {
+    guard: GuardMapping,
+    faulted: MappingFaulted,
+    unguard: UnguardMapping,
+}
+
+static HOST_GUARD: std::sync::OnceLock<HostGuard> = std::sync::OnceLock::new();
+/// Set once HOST_GUARD is: read against the taking of a place of our own (both sequentially
+/// consistent), so that our handler is taken away only while no window of ours is guarded by it.
+static HOSTED: AtomicBool = AtomicBool::new(false);
+
+fn host_guard() -> Option<HostGuard> {
+    HOST_GUARD.get().copied()
+}
+
+/// Hands the library the host's fault guard, to guard the windows it maps from then on instead of
+/// a handler of its own; call it before the first search. 1 when the library uses it (the first
+/// host's; another host's is refused), 0 otherwise.
+#[no_mangle]
+pub extern "C" fn linesearch_use_fault_guard(
+    guard: Option<GuardMapping>,
+    faulted: Option<MappingFaulted>,
+    unguard: Option<UnguardMapping>,
+) -> i32 {
+    let (Some(guard), Some(faulted), Some(unguard)) = (guard, faulted, unguard) else { return 0 };
+    let _installing = INSTALL.lock().unwrap_or_else(|p| p.into_inner());
+    let offered = HostGuard { guard, faulted, unguard };
+    let host = *HOST_GUARD.get_or_init(|| offered);
+    if (host.guard as usize, host.faulted as usize, host.unguard as usize)
+        != (offered.guard as usize, offered.faulted as usize, offered.unguard as usize)
+    {
+        return 0;
+    }
+    HOSTED.store(true, Ordering::SeqCst);
+    // A search before the host came put our handler in place: it goes back to what it found while
+    // it is still the current one and guards nothing. Put behind another, it stays there, passing
+    // every fault on, as it no longer takes its place again.
+    if GUARDED.iter().all(|guard| !guard.taken.load(Ordering::SeqCst)) {
+        let handler = on_bus_fault as extern "C" fn(libc::c_int, *mut libc::siginfo_t, *mut libc::c_void) as usize;
+        unsafe {
+            let mut current: libc::sigaction = std::mem::zeroed();
+            if libc::sigaction(libc::SIGBUS, std::ptr::null(), &mut current) == 0 && current.sa_sigaction == handler {
+                let mut previous: libc::sigaction = std::mem::zeroed();
+                previous.sa_sigaction = PREVIOUS_ACTION.load(Ordering::Acquire);
+                previous.sa_flags = PREVIOUS_FLAGS.load(Ordering::Acquire) as libc::c_int;
+                libc::sigemptyset(&mut previous.sa_mask);
+                libc::sigaction(libc::SIGBUS, &previous, std::ptr::null_mut());
+            }
+        }
+    }
+    1
+}
 
 extern "C" fn on_bus_fault(signal: libc::c_int, info: *mut libc::siginfo_t, context: *mut libc::c_void) {
     // Only atomics and system calls here: the thread stopped anywhere.
@@ -500,11 +540,13 @@ extern "C" fn on_bus_fault(signal: libc::c_int, info: *mut libc::siginfo_t, cont
     unsafe { *libc::__errno_location() = errno };
 }
 
-/// Puts the fault handler in place, once for the process and again if another took its place;
-/// false when it cannot be, and nothing may be mapped.
+/// Puts the fault handler in place, once for the process and again if another took its place,
+/// unless a host guards the windows; false when it cannot be, and nothing may be mapped.
 fn guard_faults() -> bool {
-    static INSTALL: Mutex<()> = Mutex::new(());
     let _installing = INSTALL.lock().unwrap_or_else(|p| p.into_inner());
+    if host_guard().is_some() {
+        return true;
+    }
     let handler = on_bus_fault as extern "C" fn(libc::c_int, *mut libc::siginfo_t, *mut libc::c_void) as usize;
     unsafe {
         let mut current: libc::sigaction = std::mem::zeroed();
@@ -536,30 +578,46 @@ fn guard_faults() -> bool {
     }
 }
 
-/// One thread's place among the guarded windows, for all the slices it maps.
-struct GuardSlot(&'static Guard);
+/// One thread's place among the guarded windows, for all the slices it maps: one of our own, or
+/// the host's guard, which gives each window a place of its own.
+enum GuardSlot {
+    Own(&'static Guard),
+    Host(HostGuard),
+}
 
 impl GuardSlot {
     /// None when every place is taken: the thread reads its slices.
     fn take() -> Option<GuardSlot> {
-        GUARDED
+        if let Some(host) = host_guard() {
+            return Some(GuardSlot::Host(host));
+        }
+        let own = GUARDED
             .iter()
-            .find(|guard| guard.taken.compare_exchange(false, true, Ordering::AcqRel, Ordering::Relaxed).is_ok())
-            .map(GuardSlot)
+            .find(|guard| guard.taken.compare_exchange(false, true, Ordering::SeqCst, Ordering::Relaxed).is_ok())?;
+        // A host that came meanwhile may have taken our handler away: its guard, then.
+        if HOSTED.load(Ordering::SeqCst) {
+            own.taken.store(false, Ordering::Release);
+            return host_guard().map(GuardSlot::Host);
+        }
+        Some(GuardSlot::Own(own))
     }
 }
 
 impl Drop for GuardSlot {
     fn drop(&mut self) {
-        self.0.taken.store(false, Ordering::Release);
+        if let GuardSlot::Own(guard) = self {
+            guard.taken.store(false, Ordering::Release);
+        }
     }
 }
 
-/// Part of the file mapped read-only, guarded against a file cut short while it is read.
+/// Part of the file mapped read-only, guarded against a file cut short while it is read: at its
+/// thread's place, or at the host's place for it.
 struct Window<'g> {
     data: *mut libc::c_void,
     len: usize,
-    guard: &'g Guard,
+    slot: &'g GuardSlot,
+    place: i64,
 }
 
 impl<'g> Window<'g> {
@@ -575,11 +633,20 @@ impl<'g> Window<'g> {
         if data == libc::MAP_FAILED {
             return None;
         }
-        let guard = slot.0;
-        guard.faulted.store(false, Ordering::Relaxed);
-        guard.end.store(data as usize + len, Ordering::Release);
-        guard.start.store(data as usize, Ordering::Release);
-        Some(Window { data, len, guard })
+        let place = match slot {
+            GuardSlot::Own(guard) => {
+                guard.faulted.store(false, Ordering::Relaxed);
+                guard.end.store(data as usize + len, Ordering::Release);
+                guard.start.store(data as usize, Ordering::Release);
+                0
+            }
+            GuardSlot::Host(host) => (host.guard)(data, len as u64),
+        };
+        if place < 0 {
+            unsafe { libc::munmap(data, len) };
+            return None;
+        }
+        Some(Window { data, len, slot, place })
     }
 
     fn bytes(&self) -> &[u8] {
@@ -589,14 +656,22 @@ impl<'g> Window<'g> {
 
     /// Whether a read of the window found the file cut short.
     fn faulted(&self) -> bool {
-        self.guard.faulted.load(Ordering::Acquire)
+        match self.slot {
+            GuardSlot::Own(guard) => guard.faulted.load(Ordering::Acquire),
+            GuardSlot::Host(host) => (host.faulted)(self.place) != 0,
+        }
     }
 }
 
 impl Drop for Window<'_> {
     fn drop(&mut self) {
-        self.guard.start.store(0, Ordering::Release);
-        self.guard.end.store(0, Ordering::Release);
+        match self.slot {
+            GuardSlot::Own(guard) => {
+                guard.start.store(0, Ordering::Release);
+                guard.end.store(0, Ordering::Release);
+            }
+            GuardSlot::Host(host) => (host.unguard)(self.place),
+        }
         unsafe { libc::munmap(self.data, self.len) };
     }
 }
@@ -655,31 +730,21 @@ fn memchr_at(bytes: &[u8], from: usize, to: usize) -> Option<usize> {
 const STREAMED_LINE: usize = if cfg!(test) { 4 << 20 } else { 64 << 20 };
 
 /// Searches the whole file with matchers from `build`, slice after slice on several threads; the
-/// stop flag is read before each slice. `fallback` gives the matcher for a slice that is not valid
-/// UTF-8, when the main matcher needs valid UTF-8.
+/// stop flag is read before each slice.
 #[cfg(test)]
-fn search_file<M, B, F>(
-    path: &Path,
-    build: B,
-    fallback: Option<F>,
-    numbers: bool,
-    map: bool,
-    cancel: &AtomicBool,
-) -> Result<(Found, Outcome), String>
+fn search_file<M, B>(path: &Path, build: B, numbers: bool, map: bool, cancel: &AtomicBool) -> Result<(Found, Outcome), String>
 where
     M: LineMatcher,
     B: Fn() -> Result<M, String> + Sync,
-    F: Fn() -> Result<M, String> + Sync,
 {
-    search_file_with(path, build, fallback, numbers, if map { Mapping::Always } else { Mapping::Never }, cancel, None)
+    search_file_with(path, build, numbers, if map { Mapping::Always } else { Mapping::Never }, cancel, None)
 }
 
 /// As `search_file`, handing each slice's hits to `each` when it is given, and mapping its slices
 /// as `map` says.
-fn search_file_with<M, B, F>(
+fn search_file_with<M, B>(
     path: &Path,
     build: B,
-    fallback: Option<F>,
     numbers: bool,
     map: Mapping,
     cancel: &AtomicBool,
@@ -688,7 +753,6 @@ fn search_file_with<M, B, F>(
 where
     M: LineMatcher,
     B: Fn() -> Result<M, String> + Sync,
-    F: Fn() -> Result<M, String> + Sync,
 {
     // A named pipe opened for reading would wait for a writer: open without waiting, and refuse
     // anything that is not a regular file.
@@ -722,16 +786,13 @@ where
             Err(_) => return,
         };
         let slot = if map { GuardSlot::take() } else { None };
-        let mut plain = None;
         let mut buffer = Buffer::new();
         // Room for about as many hits as the last slice had: a list that grows copies itself.
         let mut expected = 0usize;
         // One searcher of each kind per thread: building one fills a line buffer of its own.
         let mut text = searcher(numbers);
-        let mut bytes = searcher(numbers);
-        // Without line numbers and with a matcher for every line, a slice is read a piece at a
-        // time into the searcher's own buffer.
-        let mut streamed = (!numbers && fallback.is_none()).then(|| {
+        // Without line numbers, a slice is read a piece at a time into the searcher's own buffer.
+        let mut streamed = (!numbers).then(|| {
             let mut builder = SearcherBuilder::new();
             builder
                 .line_terminator(LineTerminator::crlf())
@@ -763,7 +824,7 @@ where
                     if let Some(start) = line_start_in(&file, &mut piece, begin, end)? {
                         let reader = SliceReader { file: &file, pos: start, end, size, done: false };
                         let mut line_numbers = Vec::new();
-                        let mut sink = Collect { base: start, lines_before: 0, hits: &mut hits, numbers: &mut line_numbers };
+                        let mut sink = Collect { base: start, hits: &mut hits, numbers: &mut line_numbers };
                         // A line longer than the searcher may hold, or a line given up on, sends
                         // the slice the way below.
                         done = streamed.search_reader(&matcher, reader, &mut sink).is_ok() && matcher.take_unsearched().count == 0;
@@ -786,46 +847,15 @@ where
                     None => read_slice(&file, &mut buffer, i as u64 * SLICE, size)?,
                 };
                 let mut line_numbers = Vec::new();
-                let mut sink = Collect { base, lines_before: 0, hits: &mut hits, numbers: &mut line_numbers };
-                let use_plain = fallback.is_some() && std::str::from_utf8(part).is_err();
-                if use_plain {
-                    if plain.is_none() {
-                        plain = Some((fallback.as_ref().unwrap())()?);
-                    }
-                    // Only the lines that are not valid UTF-8 are searched by their bytes: the runs
-                    // of valid lines between them keep the text matcher, so a line matches as it
-                    // would in a file without its neighbours.
-                    for run in utf8_runs(part) {
-                        sink.base = base + run.start as u64;
-                        sink.lines_before = run.lines_before;
-                        let lines = &part[run.start..run.end];
-                        if run.valid {
-                            text.search_slice(&matcher, lines, &mut sink).map_err(|e| e.0)?;
-                        } else {
-                            bytes.search_slice(plain.as_ref().unwrap(), lines, &mut sink).map_err(|e| e.0)?;
-                        }
-                    }
-                } else {
-                    text.search_slice(&matcher, part, &mut sink).map_err(|e| e.0)?;
-                }
+                let mut sink = Collect { base, hits: &mut hits, numbers: &mut line_numbers };
+                text.search_slice(&matcher, part, &mut sink).map_err(|e| e.0)?;
                 let newlines = if numbers { part.iter().filter(|&&b| b == b'\n').count() as u64 } else { 0 };
                 // Zeros stood in for what the file no longer had: nothing of the slice holds.
                 if mapped.as_ref().map_or(false, |(window, _, _)| window.faulted()) {
                     changed.store(true, Ordering::Relaxed);
                     return Err(FILE_CHANGED.to_string());
                 }
-                // A slice's lines go to one matcher or the other in runs: the first line given up
-                // on is the first of the two.
-                let mut lost = matcher.take_unsearched();
-                if let Some(plain) = plain.as_ref() {
-                    let other = plain.take_unsearched();
-                    lost.count += other.count;
-                    if let Some((at, error)) = other.first {
-                        if lost.first.as_ref().map_or(true, |(first, _)| at < *first) {
-                            lost.first = Some((at, error));
-                        }
-                    }
-                }
+                let lost = matcher.take_unsearched();
                 expected = hits.len() + hits.len() / 8;
                 let unsearched = unsearched_in(part, base, lost);
                 if let Some(each) = each {
@@ -896,11 +926,9 @@ impl<M> LineText<M> {
         LineText { matcher, unsearched: RefCell::new(Unsearched::default()) }
     }
 
+    /// The error is PCRE2's own words, as the in-process search reports them.
     fn give_up(&self, line: &[u8], error: impl std::fmt::Display) {
-        let message = error.to_string();
-        // The engine's own words, as the in-process search reports them.
-        let message = message.strip_prefix("PCRE2: error matching: ").unwrap_or(&message).to_string();
-        self.unsearched.borrow_mut().add(line.as_ptr() as usize, message);
+        self.unsearched.borrow_mut().add(line.as_ptr() as usize, error.to_string());
     }
 }
 
@@ -953,19 +981,6 @@ impl<M: Matcher> Matcher for LineText<M> {
     }
 }
 
-/// Whether the pattern has \h, \v or \R. PCRE2 10.42 makes a repeat possessive when it takes the
-/// next item to share no character with it, and takes `.` to share none with `\R`, though a vertical
-/// tab is both: `.+\R` never matches "a\u{b}". Such patterns are compiled without that step.
-fn exact_repeats_needed(pattern: &str) -> bool {
-    let mut chars = pattern.chars();
-    while let Some(c) = chars.next() {
-        if c == '\\' && matches!(chars.next(), Some('h' | 'v' | 'R')) {
-            return true;
-        }
-    }
-    false
-}
-
 /// Searches the file for the pattern in the library's own syntax (`use_pcre2` false) or PCRE2's.
 pub fn find_lines(
     pattern: &str,
@@ -1000,28 +1015,8 @@ fn search_lines(
     each: Option<&Each<'_>>,
 ) -> Result<(Found, Outcome), String> {
     if use_pcre2 {
-        let pcre2 = |utf: bool| {
-            move || {
-                let mut builder = grep_pcre2::RegexMatcherBuilder::new();
-                // The line comes without its end, so a CR left in it is text, as the application reads
-                // lines: with CR as a line end too, $ would match before it.
-                builder.multi_line(true).utf(utf).ucp(utf).jit_if_available(true);
-                if utf {
-                    // Each slice is checked before it is searched: only valid UTF-8 reaches it.
-                    unsafe {
-                        builder.disable_utf_check();
-                    }
-                }
-                if exact_repeats_needed(pattern) {
-                    // The error of a pattern that does not compile names its offsets as typed.
-                    if let Ok(matcher) = builder.build(&format!("(*NO_AUTO_POSSESS){pattern}")) {
-                        return Ok(LineText::new(matcher));
-                    }
-                }
-                builder.build(pattern).map(LineText::new).map_err(|e| e.to_string())
-            }
-        };
-        search_file_with(path, pcre2(true), Some(pcre2(false)), numbers, map, cancel, each)
+        let build = || Pcre2Lines::new(pattern).map(LineText::new);
+        search_file_with(path, build, numbers, map, cancel, each)
     } else {
         let build = || {
             // `^` and `$` test line edges, as in PCRE2's mode and in the application.
@@ -1032,7 +1027,7 @@ fn search_lines(
                 .build(pattern)
                 .map_err(|e| e.to_string())
         };
-        search_file_with(path, build, None::<fn() -> Result<grep_regex::RegexMatcher, String>>, numbers, map, cancel, each)
+        search_file_with(path, build, numbers, map, cancel, each)
     }
 }
 
@@ -1345,5 +1340,6 @@ pub extern "C" fn free_results() {
     *results() = None;
 }
 
+mod pcre2_lines;
 #[cfg(test)]
 mod tests;

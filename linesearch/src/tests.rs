@@ -179,48 +179,63 @@ fn a_line_longer_than_the_memory_left_is_an_error_not_an_abort() {
     });
 }
 
-#[test]
-fn invalid_utf8_is_searched_by_its_bytes_and_the_rest_as_text() {
-    let bytes = "é ERROR\nbad \u{0}\n".as_bytes().iter().chain(b"\xff\xfe ERROR\n\xc3\xa9\xc3\xa9\n").copied().collect::<Vec<u8>>();
-    let file = TempFile::new(&bytes);
-    let (found, _) = find_lines("ERROR|éé", file.path(), true, false, &never()).unwrap();
-    let (expected, _) = oracle(&bytes, |text| {
-        text.windows(5).any(|w| w == b"ERROR") || text.windows(4).any(|w| w == "éé".as_bytes())
-    });
-    assert_eq!(found.hits(), expected);
+/// The lines a plain match of each line alone finds, made apart from the library's matcher: PCRE2's
+/// interpreter, UTF with invalid UTF allowed, a leading .* tying the pattern to no start.
+fn plain_match_lines(bytes: &[u8], pattern: &str) -> (Vec<u64>, Vec<u64>) {
+    use pcre2_sys::*;
+    let (mut error, mut offset) = (0, 0);
+    let options = PCRE2_UTF | 0x0400_0000 | PCRE2_NO_DOTSTAR_ANCHOR;
+    let code = unsafe { pcre2_compile_8(pattern.as_ptr(), pattern.len(), options, &mut error, &mut offset, std::ptr::null_mut()) };
+    assert!(!code.is_null(), "{pattern} compiles");
+    let data = unsafe { pcre2_match_data_create_from_pattern_8(code, std::ptr::null_mut()) };
+    let found = oracle(bytes, |text| unsafe { pcre2_match_8(code, text.as_ptr(), text.len(), 0, 0, data, std::ptr::null_mut()) } >= 0);
+    unsafe {
+        pcre2_match_data_free_8(data);
+        pcre2_code_free_8(code);
+    }
+    found
 }
 
 #[test]
-fn a_line_that_is_not_utf8_leaves_the_valid_lines_beside_it_searched_as_text() {
-    // Text lines before and after one Latin-1 line, in one slice: each text line matches as it does
-    // in a file without the Latin-1 line, and the Latin-1 line by its bytes.
-    let text: &[&[u8]] = &["café".as_bytes(), "naïve Ünïcode".as_bytes(), b"x", "ok é".as_bytes()];
-    let latin1: &[u8] = b"latin1 \xe9t\xe9";
-    let mut bytes = Vec::new();
-    for (i, line) in text.iter().enumerate() {
-        if i == 2 {
-            bytes.extend_from_slice(latin1);
-            bytes.push(b'\n');
-        }
-        bytes.extend_from_slice(line);
-        bytes.push(b'\n');
-    }
-    let file = TempFile::new(&bytes);
-    struct Case {
-        pattern: &'static str,
-        matches: fn(&[u8]) -> bool,
-    }
-    let cases = [
-        Case { pattern: "^\\w+$", matches: |l| l == "café".as_bytes() || l == b"x" },
-        Case { pattern: "(?i)ÜNÏCODE", matches: |l| l == "naïve Ünïcode".as_bytes() },
-        Case { pattern: "^caf.$", matches: |l| l == "café".as_bytes() },
-        Case { pattern: "\\x{e9}", matches: |l| l.ends_with("é".as_bytes()) || l == "café".as_bytes() || l.starts_with(b"latin1") },
+fn every_line_valid_utf8_or_not_is_matched_by_one_rule() {
+    // A byte that is not UTF-8 is matched by nothing, on a line that holds one as on any other:
+    // `.`, `\S` and `[^x]` do not step over it, a match may begin right after it, and a pattern
+    // that needs UTF-8 compiles for every line.
+    let lines: &[&[u8]] = &[
+        "café ERROR".as_bytes(),
+        b"\xff bad byte 7 ERROR here",
+        b"latin1 \xe9t\xe9",
+        "€ 12 € and \u{212a}elvin".as_bytes(),
+        b"\xff\xe2\x82\xac 3 \xe2\x84\xaa",
+        b"abcdefghijklmnopqrstuvwxyzERROR",
+        b"abc\xffdefghijklmnopqrstuvwxyzERROR",
+        b"\xffab",
+        b"ab",
+        b"x\r",
+        b"plain \x00 nul",
     ];
-    for case in &cases {
-        let (found, _) = find_lines(case.pattern, file.path(), true, true, &never()).unwrap();
-        let (hits, numbers) = oracle(&bytes, case.matches);
-        assert_eq!(found.hits(), hits, "{}", case.pattern);
-        assert_eq!(found.numbers, numbers, "{}", case.pattern);
+    let mut bytes = Vec::new();
+    for (i, line) in lines.iter().enumerate() {
+        bytes.extend_from_slice(line);
+        bytes.extend_from_slice(if i % 3 == 0 { &b"\r\n"[..] } else { &b"\n"[..] });
+    }
+    // A long line past the searcher's first buffer, its match after a byte that is not UTF-8.
+    bytes.push(0xff);
+    bytes.extend(std::iter::repeat(b'x').take(70_000));
+    bytes.extend_from_slice(b"ab\n");
+    let file = TempFile::new(&bytes);
+    for pattern in [
+        r"\x{20ac}", r"\x{e9}", r".{20}ERROR", r"(?i)k", r"\S+ERROR", r"[^x]ab", r".*ERROR", r"(?s).*ERROR", r"(?s)(.*)ERROR",
+        r".*b", r"^.*b", r"\w+ \d+", r"(?i)ELVIN", r"[\x{80}-\x{10ffff}]", r"\W\d", r"\D\d", r"x\s*$", r"\x00", r"^ab$",
+    ] {
+        for numbers in [true, false] {
+            let (found, _) = find_lines(pattern, file.path(), true, numbers, &never()).unwrap();
+            let (hits, expected_numbers) = plain_match_lines(&bytes, pattern);
+            assert_eq!(found.hits(), hits, "{pattern} numbers {numbers}");
+            if numbers {
+                assert_eq!(found.numbers, expected_numbers, "{pattern}");
+            }
+        }
     }
 }
 
@@ -261,7 +276,7 @@ fn a_stop_between_slices_ends_a_search_that_finds_nothing() {
         grep_regex::RegexMatcherBuilder::new().line_terminator(Some(b'\n')).crlf(true).build("absent").map_err(|e| e.to_string())
     };
     let (found, outcome) =
-        search_file(file.path(), build, None::<fn() -> Result<grep_regex::RegexMatcher, String>>, false, true, &cancel).unwrap();
+        search_file(file.path(), build, false, true, &cancel).unwrap();
     assert_eq!(outcome, Outcome::Cancelled);
     assert!(found.hits().is_empty());
 }
@@ -302,7 +317,7 @@ fn a_file_cut_short_before_its_slices_are_searched_fails_the_search() {
             grep_regex::RegexMatcherBuilder::new().line_terminator(Some(b'\n')).crlf(true).build("ERROR").map_err(|e| e.to_string())
         };
         let never = never();
-        let outcome = search_file(file.path(), build, None::<fn() -> Result<grep_regex::RegexMatcher, String>>, false, map, &never);
+        let outcome = search_file(file.path(), build, false, map, &never);
         assert_eq!(outcome.err().as_deref(), Some(FILE_CHANGED), "map {}", map);
     }
 }
@@ -366,9 +381,7 @@ fn a_file_cut_short_under_a_mapped_slice_fails_the_search_and_the_process_lives(
             Ok(CutsShort { matcher, path: file.path(), cut: &cut })
         };
         let never = never();
-        // No matcher for lines that are not UTF-8: every slice goes to the one that cuts.
-        let no_fallback = Some(&build).filter(|_| false);
-        let outcome = search_file(file.path(), &build, no_fallback, false, map, &never);
+        let outcome = search_file(file.path(), &build, false, map, &never);
         assert!(cut.load(Ordering::Relaxed), "map {}", map);
         assert_eq!(outcome.err().as_deref(), Some(FILE_CHANGED), "map {}", map);
     }
@@ -414,6 +427,75 @@ fn a_fault_outside_the_searched_slices_still_ends_the_process() {
         std::thread::sleep(std::time::Duration::from_millis(20));
     };
     assert_eq!(status.signal(), Some(libc::SIGBUS), "{:?}", status);
+}
+
+/// The SIGBUS action in place now.
+fn bus_action() -> usize {
+    unsafe {
+        let mut current: libc::sigaction = std::mem::zeroed();
+        assert_eq!(libc::sigaction(libc::SIGBUS, std::ptr::null(), &mut current), 0);
+        current.sa_sigaction
+    }
+}
+
+#[test]
+fn a_host_that_gives_its_fault_guard_guards_every_window_and_our_handler_goes() {
+    // A host's guard stays for good: in a child of its own, so that the other tests keep ours.
+    const MARKER: &str = "LINESEARCH_HOST_GUARD";
+    if std::env::var_os(MARKER).is_none() {
+        return rerun_in_a_child("a_host_that_gives_its_fault_guard_guards_every_window_and_our_handler_goes", MARKER, || true);
+    }
+    static GUARDS: AtomicUsize = AtomicUsize::new(0);
+    static GUARDED_NOW: AtomicUsize = AtomicUsize::new(0);
+    static WRONG_PLACES: AtomicUsize = AtomicUsize::new(0);
+    extern "C" fn guard(start: *const libc::c_void, len: u64) -> i64 {
+        if start.is_null() || len == 0 {
+            WRONG_PLACES.fetch_add(1, Ordering::SeqCst);
+        }
+        GUARDS.fetch_add(1, Ordering::SeqCst);
+        GUARDED_NOW.fetch_add(1, Ordering::SeqCst);
+        7
+    }
+    extern "C" fn faulted(place: i64) -> i32 {
+        if place != 7 {
+            WRONG_PLACES.fetch_add(1, Ordering::SeqCst);
+        }
+        0
+    }
+    extern "C" fn unguard(place: i64) {
+        if place != 7 {
+            WRONG_PLACES.fetch_add(1, Ordering::SeqCst);
+        }
+        GUARDED_NOW.fetch_sub(1, Ordering::SeqCst);
+    }
+    extern "C" fn no_place(_: *const libc::c_void, _: u64) -> i64 {
+        -1
+    }
+    let ours = on_bus_fault as extern "C" fn(libc::c_int, *mut libc::siginfo_t, *mut libc::c_void) as usize;
+    let file = TempFile::new(b"one ERROR\ntwo\nthree ERROR\n");
+    // A search before the host came put our handler in place; the host's coming puts back the one
+    // it found (the test program's own, for a stack overflow).
+    let before = bus_action();
+    assert_ne!(before, ours);
+    let search = |pcre2: bool| find_lines("ERROR", file.path(), pcre2, false, &never()).unwrap().0.hits();
+    let unhosted = [search(false), search(true)];
+    assert!(!unhosted[0].is_empty());
+    assert_eq!(bus_action(), ours);
+    assert_eq!(linesearch_use_fault_guard(Some(guard), Some(faulted), Some(unguard)), 1);
+    assert_eq!(bus_action(), before);
+    for pcre2 in [false, true] {
+        assert_eq!(search(pcre2), unhosted[pcre2 as usize], "pcre2 {}", pcre2);
+    }
+    assert_eq!(GUARDS.load(Ordering::SeqCst), 2, "each search maps its one slice through the host");
+    assert_eq!(GUARDED_NOW.load(Ordering::SeqCst), 0);
+    assert_eq!(WRONG_PLACES.load(Ordering::SeqCst), 0);
+    assert_eq!(bus_action(), before, "no handler of ours beside the host's");
+    // Another host's guard is refused, and one without all three calls.
+    assert_eq!(linesearch_use_fault_guard(Some(no_place), Some(faulted), Some(unguard)), 0);
+    assert_eq!(linesearch_use_fault_guard(Some(guard), None, Some(unguard)), 0);
+    assert_eq!(linesearch_use_fault_guard(Some(guard), Some(faulted), Some(unguard)), 1);
+    search(false);
+    assert_eq!(GUARDS.load(Ordering::SeqCst), 3);
 }
 
 #[test]

@@ -11,6 +11,7 @@
 #include "platform/RequiredLiterals.h"
 #include "platform/TextBuffers.h"
 #include "platform/UnsearchedLines.h"
+#include "platform/Utf8Check.h"
 
 #include <QScopeGuard>
 #include <algorithm>
@@ -104,7 +105,19 @@ struct PatternScan
                 scan.endings.push_back(
                     {ending.text, ending.after, LiteralScan::rarestByte(ending.text, counts, false)});
         }
+        scan.keepWaysForTests();
         return scan;
+    }
+
+    void keepWaysForTests()
+    {
+        const FileSearch::ScanWays ways = FileSearch::scanWaysForTests();
+        if (ways == FileSearch::ScanWays::NeedlesOrLines || ways == FileSearch::ScanWays::LineByLine)
+            chunk.reset();
+        if (ways == FileSearch::ScanWays::ChunkOrLines || ways == FileSearch::ScanWays::LineByLine) {
+            needles.reset();
+            exact = false;
+        }
     }
 };
 
@@ -461,6 +474,20 @@ qint64 FileSearch::leadingInteger(const QString& text)
         value = value > (kMost - digit) / 10 ? kMost : value * 10 + digit;
     }
     return negative ? -value : value;
+}
+
+namespace {
+std::atomic<FileSearch::ScanWays> gScanWays{FileSearch::ScanWays::Any};
+} // namespace
+
+void FileSearch::setScanWaysForTests(ScanWays ways)
+{
+    gScanWays.store(ways);
+}
+
+FileSearch::ScanWays FileSearch::scanWaysForTests()
+{
+    return gScanWays.load(std::memory_order_relaxed);
 }
 
 bool FileSearch::chunkScanIsSafe(const QString& pattern)
@@ -820,14 +847,32 @@ void forEachMatchingLine(Matchers& matchers, const FileSearch::Chunk& chunk, Uns
         const qint64* starts = chunk.everyStart();
         const size_t size = size_t(chunk.size);
         size_t position = 0;
+        // Where a leading .* ties the chunk's match to the lines' starts, it passes over a line
+        // whose match begins after a byte that is not UTF-8: such lines are matched on their own.
+        qint64 invalidAt = scan.chunk->untiedCode() ? Utf8Check::firstInvalid(chunk.data, 0, chunk.size) : -1;
+        const auto matchInvalidLinesBefore = [&](qint64 end) {
+            while (invalidAt >= 0 && invalidAt < starts[end]) {
+                k = chunk.lineHolding(k, invalidAt);
+                const qint64 start = starts[k];
+                const qint64 length =
+                    LineIndex::textBytes(chunk.data + start, qsizetype(starts[k + 1] - start));
+                if (lineMatches(matchers, chunk, k, start, length, unsearched))
+                    take(k, start, length, matchers.line->ovector());
+                ++k;
+                invalidAt = Utf8Check::firstInvalid(chunk.data, starts[k], chunk.size);
+            }
+        };
         try {
-            while (position < size && matcher.match(chunk.data, size, position)) {
+            while (position < size && matcher.matchTied(chunk.data, size, position)) {
                 // Most often the match lies on the line the search went on from.
                 const qint64 at = qint64(ovector[0]);
-                if (at >= starts[k + 1])
-                    k = chunk.lineHolding(k, at);
+                const qint64 hit = at >= starts[k + 1] ? chunk.lineHolding(k, at) : k;
+                matchInvalidLinesBefore(hit);
+                k = hit;
                 if (k >= count)
                     return;
+                if (invalidAt >= 0 && invalidAt < starts[k + 1])
+                    invalidAt = Utf8Check::firstInvalid(chunk.data, starts[k + 1], chunk.size);
                 const qint64 start = starts[k];
                 const qint64 next = starts[k + 1];
                 const qint64 length = LineIndex::textBytes(chunk.data + start, qsizetype(next - start));
@@ -841,6 +886,7 @@ void forEachMatchingLine(Matchers& matchers, const FileSearch::Chunk& chunk, Uns
                 ++k;
                 position = size_t(next);
             }
+            matchInvalidLinesBefore(count);
             return;
         } catch (const Pcre2MatchError&) {
             // A limit reached over the whole chunk: the rest goes line by line, which tells the

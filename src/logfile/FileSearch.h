@@ -55,6 +55,12 @@ public:
     // Whole number at the start of an argument text ("12x" is 12, "x" is 0).
     static qint64 leadingInteger(const QString& text);
 
+    // For tests, which show that every way of the scan gives the same hits: the ways the patterns
+    // compiled from now on may take (needles, a whole chunk at once, every line on its own).
+    enum class ScanWays { Any, NeedlesOrLines, ChunkOrLines, LineByLine };
+    static void setScanWaysForTests(ScanWays ways);
+    static ScanWays scanWaysForTests();
+
     struct Search;
     // The bytes of a run of lines read at once. A search that only looks at the lines around its
     // candidates finds them in the index as it goes (lineHolding); a walk over every line takes

@@ -1,6 +1,7 @@
 #include "logfile/RipGrepEngine.h"
 
 #include "platform/Exceptions.h"
+#include "platform/MappedFile.h"
 #include "platform/NativeFileName.h"
 
 #include <QCoreApplication>
@@ -37,6 +38,26 @@ using PartCountFn = quint64 (*)(void*);
 using PartFn = const quint64* (*)(void*, quint64, quint64*);
 using EachHitsFn = qint32 (*)(void*, quint64, quint64, const quint64*, quint64);
 using RunEachFn = qint64 (*)(void*, const char*, const char*, quint8, EachHitsFn, void*);
+using GuardMappingFn = qint64 (*)(const void*, quint64);
+using MappingFaultedFn = qint32 (*)(qint64);
+using UnguardMappingFn = void (*)(qint64);
+using UseFaultGuardFn = qint32 (*)(GuardMappingFn, MappingFaultedFn, UnguardMappingFn);
+
+// The library's mapped windows are guarded by the process's one fault handler.
+qint64 guardMapping(const void* start, quint64 length)
+{
+    return MappedFile::guard(start, size_t(length));
+}
+
+qint32 mappingFaulted(qint64 place)
+{
+    return MappedFile::guardedChanged(int(place)) ? 1 : 0;
+}
+
+void unguardMapping(qint64 place)
+{
+    MappedFile::unguard(int(place));
+}
 
 // What the library's threads hand each part's hits to: the caller's consumer, and the first
 // exception it threw (after which the library is asked for no more).
@@ -50,17 +71,21 @@ struct EachContext
 qint32 takePart(void* context, quint64 part, quint64 parts, const quint64* hits, quint64 count)
 {
     auto* each = static_cast<EachContext*>(context);
+    std::exception_ptr failure;
     // No exception may cross the library's frames.
     try {
         (*each->consume)(size_t(part), size_t(parts),
                          {reinterpret_cast<const RipGrepEngine::LineHit*>(hits), size_t(count)});
-        return 0;
     } catch (...) {
-        std::lock_guard lock(each->mutex);
-        if (!each->failure)
-            each->failure = std::current_exception();
-        return 1;
+        failure = std::current_exception();
     }
+    // Taken last, after all the receiver wrote, and by the caller once the search has returned:
+    // the library's threads end in code no sanitizer sees, so this lock is what orders their
+    // writes before the caller's reads.
+    std::lock_guard lock(each->mutex);
+    if (failure && !each->failure)
+        each->failure = failure;
+    return failure ? 1 : 0;
 }
 
 QMutex& libraryMutex()
@@ -92,6 +117,8 @@ template <typename Fn> Fn entryPoint(QLibrary& library, const char* name, bool r
 }
 
 // Loads the library for a search that starts at entry point firstEntry, or says why it cannot.
+// Before any search, a library that can take it is given the process's fault guard for its
+// mapped windows, so that it puts no SIGBUS handler of its own beside it.
 void loadLibrary(QLibrary& library, const char* firstEntry)
 {
     if (!library.load())
@@ -99,6 +126,8 @@ void loadLibrary(QLibrary& library, const char* firstEntry)
             QStringLiteral("The line-search library \"%1\" cannot be loaded (entry point "
                            "\"%2\"): %3")
                 .arg(library.fileName(), QString::fromLatin1(firstEntry), library.errorString()));
+    if (auto useFaultGuard = entryPoint<UseFaultGuardFn>(library, "linesearch_use_fault_guard", false))
+        useFaultGuard(&guardMapping, &mappingFaulted, &unguardMapping);
 }
 
 } // namespace
@@ -216,6 +245,7 @@ void RipGrepEngine::findLinesEach(const QString& pattern, const QString& filePat
         library, pattern, filePath, usePcre2, stop, unsearched,
         [&](void* handle, const char* patternText, const char* path, quint8 pcre2) {
             const qint64 status = runEach(handle, patternText, path, pcre2, &takePart, &context);
+            std::lock_guard lock(context.mutex);
             if (context.failure)
                 std::rethrow_exception(context.failure);
             return status;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -33,24 +34,9 @@ struct sigaction gPrevious
 };
 uintptr_t gPageSize = 4096;
 
-void onBusError(int signal, siginfo_t* info, void* context)
+// What the process did before, for a fault that lies in none of the guarded mappings.
+void passOn(int signal, siginfo_t* info, void* context)
 {
-    const auto at = reinterpret_cast<uintptr_t>(info->si_addr);
-    for (Slot& slot : gSlots) {
-        const uintptr_t begin = slot.begin.load(std::memory_order_acquire);
-        const uintptr_t end = slot.end.load(std::memory_order_acquire);
-        if (begin == 0 || at < begin || at >= end)
-            continue;
-        slot.changed.store(true, std::memory_order_release);
-        // Zeros over the rest of the mapping: the read that faulted goes on, and the reader, asking
-        // changed(), reads the file instead.
-        const uintptr_t page = at & ~(gPageSize - 1);
-        if (::mmap(reinterpret_cast<void*>(page), end - page, PROT_READ,
-                   MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) != MAP_FAILED)
-            return;
-        break;
-    }
-    // Not a mapping of ours: what the process did before.
     if ((gPrevious.sa_flags & SA_SIGINFO) && gPrevious.sa_sigaction) {
         gPrevious.sa_sigaction(signal, info, context);
         return;
@@ -60,15 +46,48 @@ void onBusError(int signal, siginfo_t* info, void* context)
         gPrevious.sa_handler(signal);
         return;
     }
-    // The fault comes again on return and ends the process as it would have without us.
     struct sigaction fallback
     {
     };
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
     ::sigaction(SIGBUS, &fallback, nullptr);
+    // A fault comes again on return and ends the process as it would have without us; a signal
+    // another sent is sent again, unless it was to be ignored.
+    if (info->si_code <= 0 && !(gPrevious.sa_flags & SA_SIGINFO) && gPrevious.sa_handler == SIG_DFL)
+        ::raise(SIGBUS);
 }
 
+// Whether the fault at lies in a guarded mapping and the rest of it now reads as zeros.
+bool zeroGuardedFrom(uintptr_t at)
+{
+    for (Slot& slot : gSlots) {
+        const uintptr_t begin = slot.begin.load(std::memory_order_acquire);
+        const uintptr_t end = slot.end.load(std::memory_order_acquire);
+        if (begin == 0 || at < begin || at >= end)
+            continue;
+        slot.changed.store(true, std::memory_order_release);
+        // Zeros over the rest of the mapping: the read that faulted goes on, and the reader, asking
+        // changed(), reads the file instead.
+        const uintptr_t page = at & ~(gPageSize - 1);
+        return ::mmap(reinterpret_cast<void*>(page), end - page, PROT_READ,
+                      MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) != MAP_FAILED;
+    }
+    return false;
+}
+
+// Only atomics and system calls here: the thread stopped anywhere.
+void onBusError(int signal, siginfo_t* info, void* context)
+{
+    const int savedErrno = errno;
+    // A positive code is a fault of this process's own access; a signal sent by another has none.
+    if (info->si_code <= 0 || !zeroGuardedFrom(reinterpret_cast<uintptr_t>(info->si_addr)))
+        passOn(signal, info, context);
+    errno = savedErrno;
+}
+
+// The one SIGBUS handler of the process: the line-search library guards its mappings here too
+// (MappedFile::guard), so that no two handlers pass faults to each other.
 void installGuard()
 {
     static std::once_flag installed;
@@ -211,21 +230,47 @@ std::unique_ptr<MappedFile> MappedFile::map(int fd, qint64 size)
 {
     if (fd < 0 || size <= 0 || quint64(size) > std::numeric_limits<size_t>::max() / 2)
         return nullptr;
-    installGuard();
-    const std::lock_guard<std::mutex> lock(gSlotsLock);
-    int slot = 0;
-    while (slot < kSlots && gSlots[slot].begin.load(std::memory_order_relaxed) != 0)
-        ++slot;
-    if (slot == kSlots)
-        return nullptr;
     void* data = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd, 0);
     if (data == MAP_FAILED)
         return nullptr;
-    const auto begin = reinterpret_cast<uintptr_t>(data);
-    gSlots[slot].changed.store(false, std::memory_order_relaxed);
-    gSlots[slot].end.store(begin + roundUp(uintptr_t(size)), std::memory_order_release);
-    gSlots[slot].begin.store(begin, std::memory_order_release);
+    const int slot = guard(data, size_t(size));
+    if (slot < 0) {
+        ::munmap(data, size_t(size));
+        return nullptr;
+    }
     return std::unique_ptr<MappedFile>(new MappedFile(fd, static_cast<const char*>(data), size, slot));
+}
+
+int MappedFile::guard(const void* begin, size_t length)
+{
+    if (!begin || length == 0)
+        return -1;
+    installGuard();
+    const auto first = reinterpret_cast<uintptr_t>(begin);
+    const std::lock_guard<std::mutex> lock(gSlotsLock);
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (gSlots[slot].begin.load(std::memory_order_relaxed) != 0)
+            continue;
+        gSlots[slot].changed.store(false, std::memory_order_relaxed);
+        gSlots[slot].end.store(first + roundUp(uintptr_t(length)), std::memory_order_release);
+        gSlots[slot].begin.store(first, std::memory_order_release);
+        return slot;
+    }
+    return -1;
+}
+
+bool MappedFile::guardedChanged(int place)
+{
+    return place >= 0 && place < kSlots && gSlots[place].changed.load(std::memory_order_acquire);
+}
+
+void MappedFile::unguard(int place)
+{
+    if (place < 0 || place >= kSlots)
+        return;
+    const std::lock_guard<std::mutex> lock(gSlotsLock);
+    gSlots[place].begin.store(0, std::memory_order_release);
+    gSlots[place].end.store(0, std::memory_order_release);
 }
 
 MappedFile::MappedFile(int fd, const char* data, qint64 size, int slot)
@@ -236,17 +281,13 @@ MappedFile::MappedFile(int fd, const char* data, qint64 size, int slot)
 MappedFile::~MappedFile()
 {
     Lingering::instance().forget(this);
-    {
-        const std::lock_guard<std::mutex> lock(gSlotsLock);
-        gSlots[mSlot].begin.store(0, std::memory_order_release);
-        gSlots[mSlot].end.store(0, std::memory_order_release);
-    }
+    unguard(mSlot);
     ::munmap(const_cast<char*>(mData), size_t(mSize));
 }
 
 bool MappedFile::changed() const
 {
-    return gSlots[mSlot].changed.load(std::memory_order_acquire);
+    return guardedChanged(mSlot);
 }
 
 qint64 MappedFile::readable(qint64 offset) const

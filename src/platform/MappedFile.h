@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <cstddef>
 #include <memory>
 
 // A file's bytes mapped read-only, so that a walk over many scattered lines reads them where the
@@ -43,6 +44,14 @@ public:
     };
     // Lets go at once of every page given to releaseSoon, walks or not; for tests.
     static void releaseLingering();
+
+    // Guards a mapping made elsewhere in the process (the line-search library's), so that one
+    // handler answers every fault: a read past the file's end in [begin, begin + length) gets
+    // zeros from there to the mapping's end and marks its place changed. The place, or -1 when
+    // every place is taken (the mapping is then not to be read). unguard before it is unmapped.
+    static int guard(const void* begin, size_t length);
+    static bool guardedChanged(int place);
+    static void unguard(int place);
 
     // For tests: how many mappings are guarded now.
     static int guardedCount();

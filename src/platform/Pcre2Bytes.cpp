@@ -3,9 +3,12 @@
 #include "platform/MatchRuns.h"
 #include "platform/PatternTokens.h"
 #include "platform/Pcre2Regex.h"
+#include "platform/Utf8Check.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -78,6 +81,32 @@ pcre2_code_8* asciiFormOf(const QByteArray& bytes, const PatternTokens& tokens, 
     return code;
 }
 
+// Where PCRE2 ties the code's starts: to the start offset, and to the subject's and lines' starts.
+std::pair<bool, bool> startsTiedTo(const pcre2_code_8* code)
+{
+    uint32_t options = 0;
+    uint32_t firstCode = 0;
+    pcre2_pattern_info_8(code, PCRE2_INFO_ALLOPTIONS, &options);
+    pcre2_pattern_info_8(code, PCRE2_INFO_FIRSTCODETYPE, &firstCode);
+    return {(options & PCRE2_ANCHORED) != 0, firstCode == 2};
+}
+
+// The code compiled from the same bytes with PCRE2_NO_DOTSTAR_ANCHOR, where that unties its
+// starts: for the interpreter, as only a subject of many lines with a byte that is not UTF-8 needs it.
+pcre2_code_8* untiedFormOf(const QByteArray& bytes, uint32_t options, const pcre2_code_8* code)
+{
+    if ((options & (PCRE2_LITERAL | PCRE2_NO_DOTSTAR_ANCHOR)) != 0)
+        return nullptr;
+    int errorCode = 0;
+    PCRE2_SIZE errorOffset = 0;
+    pcre2_code_8* untied = compileBytes(bytes, options | PCRE2_NO_DOTSTAR_ANCHOR, errorCode, errorOffset);
+    if (untied && startsTiedTo(untied) == startsTiedTo(code)) {
+        pcre2_code_free_8(untied);
+        return nullptr;
+    }
+    return untied;
+}
+
 } // namespace
 
 std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, uint32_t extraOptions, bool jit,
@@ -97,6 +126,9 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
         throw RegexException(Pcre2Regex::errorText(errorCode) + QStringLiteral(" at offset ") +
                              QString::number(charOffset));
     }
+    // The bytes the code that runs was compiled from.
+    QByteArray compiled = bytes;
+    bool jitted = false;
     if (jit && (options & PCRE2_LITERAL) == 0) {
         // Only the JIT runs the rewritten pattern; without it the interpreter, which matches right,
         // runs the one typed.
@@ -107,21 +139,22 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
             pcre2_code_8* jitCode = compileBytes(*rewritten, options, errorCode, errorOffset);
             if (jitCode && pcre2_jit_compile_8(jitCode, PCRE2_JIT_COMPLETE) == 0) {
                 pcre2_code_free_8(code);
-                std::shared_ptr<Pcre2Bytes> compiled(new Pcre2Bytes(pattern, jitCode, true, splitsStarts));
-                if (asciiForm)
-                    compiled->mAsciiCode = asciiFormOf(bytes, tokens, options, compiled->captureCount());
-                return compiled;
+                code = jitCode;
+                compiled = *rewritten;
+                jitted = true;
+            } else {
+                pcre2_code_free_8(jitCode);
             }
-            pcre2_code_free_8(jitCode);
-            jit = false;
+            jit = jitted;
         }
     }
-    const bool jitted = jit && pcre2_jit_compile_8(code, PCRE2_JIT_COMPLETE) == 0;
-    std::shared_ptr<Pcre2Bytes> compiled(new Pcre2Bytes(pattern, code, jitted, splitsStarts));
+    jitted = jitted || (jit && pcre2_jit_compile_8(code, PCRE2_JIT_COMPLETE) == 0);
+    std::shared_ptr<Pcre2Bytes> result(new Pcre2Bytes(pattern, code, jitted, splitsStarts));
+    result->mUntiedCode = untiedFormOf(compiled, options, code);
     // Without the JIT both forms run in the interpreter, which gains little from it.
     if (asciiForm && jitted && (options & PCRE2_LITERAL) == 0)
-        compiled->mAsciiCode = asciiFormOf(bytes, tokens, options, compiled->captureCount());
-    return compiled;
+        result->mAsciiCode = asciiFormOf(bytes, tokens, options, result->captureCount());
+    return result;
 }
 
 Pcre2Bytes::Pcre2Bytes(QString pattern, pcre2_code_8* code, bool jit, bool splitsStarts)
@@ -138,6 +171,7 @@ int Pcre2Bytes::captureCount() const
 
 Pcre2Bytes::~Pcre2Bytes()
 {
+    pcre2_code_free_8(mUntiedCode);
     pcre2_code_free_8(mAsciiCode);
     pcre2_code_free_8(mCode);
 }
@@ -166,28 +200,81 @@ int Pcre2BytesMatcher::matchOnce(pcre2_code_8* code, const char* subject, size_t
                                  uint32_t options)
 {
     const auto* units = reinterpret_cast<PCRE2_SPTR8>(subject);
-    return mRegex->isJitCompiled()
+    return mRegex->isJitCompiled() && code != mRegex->untiedCode()
                ? pcre2_jit_match_8(code, units, length, startOffset, options, mData, mContext)
                : pcre2_match_8(code, units, length, startOffset, options, mData, mContext);
 }
 
-bool Pcre2BytesMatcher::match(const char* subject, size_t length, size_t startOffset, uint32_t options,
-                              bool ascii)
+int Pcre2BytesMatcher::matchCode(pcre2_code_8* code, const char* subject, size_t length, size_t startOffset,
+                                 uint32_t options)
 {
-    pcre2_code_8* code = ascii && mRegex->asciiCode() ? mRegex->asciiCode() : mRegex->code();
-    if (startOffset > length)
-        return false;
-    const int rc =
-        MatchRuns::cuts(mStop, mRegex->splitsStarts(), qint64(length - startOffset), 1)
-            ? MatchRuns::match(
-                  qint64(length), qint64(startOffset), 1, mStop,
-                  [&](qint64 k) { return isContinuationByte(subject[k]); },
-                  [&](PCRE2_SIZE limit) { pcre2_set_offset_limit_8(mContext, limit); },
-                  [&](qint64 from) { return matchOnce(code, subject, length, size_t(from), options); })
-            : matchOnce(code, subject, length, startOffset, options);
+    if (!MatchRuns::cuts(mStop, mRegex->splitsStarts(), qint64(length - startOffset), 1))
+        return matchOnce(code, subject, length, startOffset, options);
+    return MatchRuns::match(
+        qint64(length), qint64(startOffset), 1, mStop,
+        [&](qint64 k) { return isContinuationByte(subject[k]); },
+        [&](PCRE2_SIZE limit) { pcre2_set_offset_limit_8(mContext, limit); },
+        [&](qint64 from) { return matchOnce(code, subject, length, size_t(from), options); });
+}
+
+int Pcre2BytesMatcher::matchAfterInvalidBytes(pcre2_code_8* code, const char* subject, size_t length,
+                                              size_t startOffset, uint32_t options)
+{
+    // Over many lines a tied code tries every line's start after the one asked for, which may lie
+    // past the first match: the untied code tries each start in order.
+    if (std::memchr(subject + startOffset, '\n', length - startOffset))
+        return matchCode(mRegex->untiedCode(), subject, length, startOffset, options);
+    // Within one line . takes every character up to such a byte: where a match begins inside a run
+    // of UTF-8, one begins at its start. So the starts after those bytes are all there is to try.
+    for (qint64 at = Utf8Check::firstInvalid(subject, qint64(startOffset), qint64(length)); at >= 0;
+         at = Utf8Check::firstInvalid(subject, at, qint64(length))) {
+        ++at;
+        if (mStop && mStop())
+            throw CancelledException(QStringLiteral("The search was cancelled"));
+        const int rc = matchOnce(code, subject, length, size_t(at), options);
+        if (rc != PCRE2_ERROR_NOMATCH)
+            return rc;
+    }
+    return PCRE2_ERROR_NOMATCH;
+}
+
+bool Pcre2BytesMatcher::matched(int rc) const
+{
     if (rc >= 0)
         return true;
     if (rc == PCRE2_ERROR_NOMATCH)
         return false;
     throw Pcre2MatchError(rc);
+}
+
+bool Pcre2BytesMatcher::match(const char* subject, size_t length, size_t startOffset, uint32_t options,
+                              bool ascii)
+{
+    if (startOffset > length)
+        return false;
+    pcre2_code_8* code = ascii && mRegex->asciiCode() ? mRegex->asciiCode() : mRegex->code();
+    if (ascii || !mRegex->untiedCode())
+        return matched(matchCode(code, subject, length, startOffset, options));
+    // A tied code's runs of starts on a long subject try starts within a run of UTF-8, which a byte
+    // that is not UTF-8 before them can make match later than the first match: only a subject of
+    // UTF-8 is matched in runs, as any other pattern.
+    if (MatchRuns::cuts(mStop, mRegex->splitsStarts(), qint64(length - startOffset), 1) &&
+        Utf8Check::isValid(subject + startOffset, qint64(length - startOffset)))
+        return matched(matchCode(code, subject, length, startOffset, options));
+    // Most subjects are UTF-8, where the tied starts are the only ones that can match: the bytes
+    // are looked at only where those do not, or where a match begins at a later line's start.
+    const int rc = matchOnce(code, subject, length, startOffset, options);
+    if (rc == PCRE2_ERROR_NOMATCH)
+        return matched(matchAfterInvalidBytes(code, subject, length, startOffset, options));
+    const qint64 begun = rc >= 0 ? qint64(pcre2_get_startchar_8(mData)) : qint64(startOffset);
+    if (begun > qint64(startOffset) && Utf8Check::firstInvalid(subject, qint64(startOffset), begun) >= 0)
+        return matched(matchCode(mRegex->untiedCode(), subject, length, startOffset, options));
+    return matched(rc);
+}
+
+bool Pcre2BytesMatcher::matchTied(const char* subject, size_t length, size_t startOffset)
+{
+    if (startOffset > length)
+        return false;
+    return matched(matchCode(mRegex->code(), subject, length, startOffset, 0));
 }

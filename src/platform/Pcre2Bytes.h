@@ -34,6 +34,13 @@ public:
     bool splitsStarts() const { return mSplitsStarts; }
     // Capturing groups of the pattern, the whole match not counted.
     int captureCount() const;
+    // PCRE2 ties a pattern that begins with .* to the subject's start and its lines' (to the start
+    // offset, with (?s)): no later start can match where none of those does, as long as . steps
+    // over every byte. It steps over none that is not UTF-8, so a match that begins after such a
+    // byte is missed: the matcher tries those starts too. The pattern compiled without that tie
+    // (PCRE2_NO_DOTSTAR_ANCHOR, for the interpreter), for a subject of many lines; null where PCRE2
+    // ties nothing.
+    pcre2_code_8* untiedCode() const { return mUntiedCode; }
     // The pattern compiled for bytes that are all ASCII, where it is ASCII itself: on such a subject
     // it matches just as the UTF-8 one does, and its JIT code steps over a byte at a time rather
     // than decoding each character. Null when there is none.
@@ -45,6 +52,7 @@ private:
     QString mPattern;
     pcre2_code_8* mCode;
     pcre2_code_8* mAsciiCode = nullptr;
+    pcre2_code_8* mUntiedCode = nullptr;
     bool mJit;
     bool mSplitsStarts;
 };
@@ -58,17 +66,21 @@ public:
     Pcre2BytesMatcher(const Pcre2BytesMatcher&) = delete;
     Pcre2BytesMatcher& operator=(const Pcre2BytesMatcher&) = delete;
 
-    // Asked between runs of start positions on a long subject; true stops the match with
-    // CancelledException. A pattern can need minutes on one long line without reaching PCRE2's
-    // match limit (each start position is cheap, there are just many), so a cancel must reach
-    // inside the match.
+    // Asked between runs of start positions on a long subject, and between the starts after bytes
+    // that are not UTF-8 (see untiedCode); true stops the match with CancelledException. A pattern
+    // can need minutes on one long line without reaching PCRE2's match limit (each start position
+    // is cheap, there are just many), so a cancel must reach inside the match.
     void setStop(std::function<bool()> stop) { mStop = std::move(stop); }
 
-    // True on a match, false when there is none; a match error (match limit, JIT stack...) throws
-    // Pcre2MatchError and is never read as "no match". ascii: the subject holds ASCII alone, so the
-    // pattern's ASCII form may run.
+    // The first match from startOffset on of the pattern as written, a leading .* tying it to no
+    // start (see untiedCode). True on a match, false when there is none; a match error (match
+    // limit, JIT stack...) throws Pcre2MatchError and is never read as "no match". ascii: the
+    // subject holds ASCII alone, so the pattern's ASCII form may run.
     bool match(const char* subject, size_t length, size_t startOffset = 0, uint32_t options = 0,
                bool ascii = false);
+    // As match(), but tried only at the starts PCRE2 ties a leading .* to: for a scan over many
+    // lines at once, which matches again on its own the lines that hold a byte that is not UTF-8.
+    bool matchTied(const char* subject, size_t length, size_t startOffset = 0);
     // Byte offsets of the whole match, valid after a successful match.
     size_t matchStart() const { return mOvector[0]; }
     size_t matchEnd() const { return mOvector[1]; }
@@ -78,6 +90,13 @@ public:
 private:
     int matchOnce(pcre2_code_8* code, const char* subject, size_t length, size_t startOffset,
                   uint32_t options);
+    // One match of the code, in runs of start positions where the subject is long.
+    int matchCode(pcre2_code_8* code, const char* subject, size_t length, size_t startOffset,
+                  uint32_t options);
+    // The tied code's match at the starts after each byte from startOffset on that is not UTF-8.
+    int matchAfterInvalidBytes(pcre2_code_8* code, const char* subject, size_t length, size_t startOffset,
+                               uint32_t options);
+    bool matched(int rc) const;
 
     std::shared_ptr<const Pcre2Bytes> mRegex;
     std::function<bool()> mStop;

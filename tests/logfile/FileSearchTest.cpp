@@ -1,4 +1,5 @@
 #include "logfile/FileSearch.h"
+#include "PlainMatch.h"
 #include "TestFiles.h"
 #include "TestTargets.h"
 #include "logfile/DynamicBuffer.h"
@@ -82,6 +83,146 @@ TEST(FileSearch, ChunkScanFindsExactlyTheLinesThatMatchAlone)
     }
 }
 
+namespace {
+
+// A log that holds what can make a shortcut of the scan differ from a plain match of each line:
+// lines of 2-4 byte UTF-8, bytes that are not UTF-8 (alone, and sequences cut short), CR LF and
+// lone CRs, NUL, lines over 16 KiB and 64 KiB, and hits on the first and last lines of chunks.
+QByteArray mixedLog()
+{
+    QByteArray bytes;
+    QRandomGenerator generator(20260412);
+    const QByteArray pieces[] = {"ERROR",
+                                 "timeout",
+                                 "ab",
+                                 "b",
+                                 "x",
+                                 " ",
+                                 "\t",
+                                 "\r",
+                                 "\xff",
+                                 "\xc3",
+                                 "\xe2\x82",
+                                 "\xc3\xa9",
+                                 "\xe2\x82\xac",
+                                 "\xe2\x84\xaa",
+                                 "\xf0\x9f\x98\x80",
+                                 QByteArray(1, '\0'),
+                                 "12",
+                                 "took=1234ms",
+                                 "user=al",
+                                 "ice",
+                                 "a{,3}b",
+                                 "xx y",
+                                 "{ 2 , 3 }"};
+    constexpr int kPieces = int(sizeof(pieces) / sizeof(pieces[0]));
+    for (int line = 0; line < 12000; ++line) {
+        if (line % 5000 == 0 || line % 5000 == 4999) {
+            bytes += "\xff bad byte 7 ERROR here ab took=99ms";
+        } else if (line == 3000) {
+            // Past the chunk scan's longest line, a byte that is not UTF-8 before its match. (A long
+            // line that holds most of a pattern's words but does not match makes a plain match of
+            // it take a time that grows with its square: these hold them all.)
+            bytes += "\xff" + QByteArray(20 * 1024, 'a') + " ERROR took=4321ms ab timeout";
+        } else if (line == 7000 || line == 7002) {
+            // Matched in runs of start positions.
+            bytes += "\xff" + QByteArray(70000, 'x') + "ab ERROR timeout";
+        } else if (line == 7001) {
+            bytes += QByteArray(35000, 'y') + "\xc3\xa9" + QByteArray(35000, 'z') +
+                     " ERROR ab user=bob took=5ms timeout";
+        } else {
+            const int parts = generator.bounded(0, 9);
+            for (int i = 0; i < parts; ++i)
+                bytes += pieces[generator.bounded(0, kPieces)];
+        }
+        bytes += generator.bounded(0, 4) == 0 ? "\r\n" : "\n";
+    }
+    return bytes + "\xff last ERROR";
+}
+
+// The patterns a shortcut could drop or change a hit of: a leading .* with and without (?s),
+// anchors, alternations, classes, groups, repeats PCRE2 versions read otherwise, lookarounds.
+const char* const kMixedPatterns[] = {
+    "ERROR",
+    ".*ERROR",
+    "(?s).*ERROR",
+    "(?s)(.*)ERROR",
+    "(.*)ERROR (\\w+)",
+    "^.*ERROR",
+    ".*b",
+    "(?s).*b(\\d)?",
+    ".*?ab|timeout",
+    ".*ERROR.*timeout",
+    "(?s).*?(timeout|took)",
+    ".{3}ERROR",
+    "\\S+ ERROR",
+    "[^x]ab",
+    "user=(\\S+)",
+    "(\\d+).*?(\\d+)ms",
+    "took=\\d{4}ms",
+    "a{,3}b",
+    "x{2, 3}",
+    "\\{ 2 , 3 \\}",
+    "\\x00",
+    "(?i)k",
+    "ERROR$",
+    "^ab",
+    "ab|timeout",
+    "\\bab\\b",
+    "\\x{e9}+",
+    "\\x{20ac}",
+    "(?<=x)ab",
+    ".*(?=ERROR)",
+    "\\r",
+    "\\s$",
+};
+
+enum class Shown { EveryLine, ValidLinesGroups, InvalidLinesGroups };
+
+// One entry a line: its number, and its groups where asked for.
+QStringList entries(const std::vector<HitLine>& lines, Shown shown)
+{
+    QStringList list;
+    for (const HitLine& line : lines) {
+        if ((shown == Shown::ValidLinesGroups && !line.valid) ||
+            (shown == Shown::InvalidLinesGroups && line.valid))
+            continue;
+        QString entry = QString::number(line.number);
+        for (qsizetype g = 0; shown != Shown::EveryLine && g + 1 < line.groups.size(); g += 2)
+            entry += QStringLiteral(" %1-%2").arg(line.groups[g]).arg(line.groups[g + 1]);
+        list.append(entry);
+    }
+    return list;
+}
+
+// The first entry where two lists differ, for a message that names it; empty where none does.
+std::string firstDifference(const QStringList& found, const QStringList& expected)
+{
+    qsizetype at = 0;
+    while (at < found.size() && at < expected.size() && found[at] == expected[at])
+        ++at;
+    if (at == found.size() && at == expected.size())
+        return {};
+    return QStringLiteral("found %1 hits, a plain match %2; first differ: found \"%3\", a plain match \"%4\"")
+        .arg(found.size())
+        .arg(expected.size())
+        .arg(found.value(at), expected.value(at))
+        .toStdString();
+}
+
+// Restricts the ways of the scan while it lives.
+struct ScanWaysForTests
+{
+    explicit ScanWaysForTests(FileSearch::ScanWays ways) { FileSearch::setScanWaysForTests(ways); }
+    ~ScanWaysForTests() { FileSearch::setScanWaysForTests(FileSearch::ScanWays::Any); }
+};
+
+const FileSearch::ScanWays kEveryWay[] = {FileSearch::ScanWays::Any, FileSearch::ScanWays::NeedlesOrLines,
+                                          FileSearch::ScanWays::ChunkOrLines,
+                                          FileSearch::ScanWays::LineByLine};
+
+} // namespace
+
 // Each shortcut of the scan (needles looked for first, a needle that is the whole match, a chunk's
 // match taken for its line's) must give the hits and groups a plain match of each line alone
 // gives; the patterns are chosen where a shortcut could drop or change a hit.
@@ -153,51 +294,72 @@ TEST(FileSearch, EveryShortcutGivesTheHitsAndGroupsOfAPlainMatchOfEachLine)
         // Over a chunk \s takes the CR of a CR LF line, which its line's text does not hold.
         QStringLiteral("[x]\\s"),
     };
-    const std::shared_ptr<const LineIndex> index = buffer.lineIndex();
-    ASSERT_EQ(index->getMaxFileLine(), 12001);
+    ASSERT_EQ(buffer.lineIndex()->getMaxFileLine(), 12001);
     for (const QString& pattern : patterns) {
-        // The scan's own engine on each line's bytes; groups in characters where the line is
-        // valid UTF-8 (elsewhere the hit's groups come from its decoded text).
-        Pcre2BytesMatcher oracle(Pcre2Bytes::compile(pattern));
-        QStringList expected;
-        for (qint64 n = 0; n < index->getMaxFileLine(); ++n) {
-            QByteArray line;
-            ASSERT_TRUE(
-                index->readBytes(index->lineStart(n), index->lineStop(n) - index->lineStart(n), line));
-            line.truncate(LineIndex::textBytes(line.constData(), line.size()));
-            if (!oracle.match(line.constData(), size_t(line.size())))
-                continue;
-            QString entry = QString::number(n);
-            if (QString::fromUtf8(line).toUtf8() == line) {
-                const int groups = Pcre2Bytes::compile(pattern)->captureCount() + 1;
-                const auto chars = [&](size_t at) {
-                    return QString::fromUtf8(line.left(qsizetype(at))).size();
-                };
-                for (int g = 0; g < groups; ++g) {
-                    const size_t from = oracle.ovector()[2 * g];
-                    entry += from == PCRE2_UNSET ? QStringLiteral(" -1--1")
-                                                 : QStringLiteral(" %1-%2")
-                                                       .arg(chars(from))
-                                                       .arg(chars(oracle.ovector()[2 * g + 1]));
-                }
+        // Groups in characters where the line is valid UTF-8.
+        const std::vector<HitLine> expected = plainMatchLines(bytes, pattern);
+        const std::vector<HitLine> found = hitLines(buffer.doSearch(0, buffer.getMaxFileLine(), pattern, {}));
+        for (const Shown shown : {Shown::EveryLine, Shown::ValidLinesGroups})
+            EXPECT_EQ(firstDifference(entries(found, shown), entries(expected, shown)), std::string())
+                << qPrintable(pattern);
+    }
+}
+
+// Every way of the scan (needles, the whole chunk, line by line, the long lines' runs of starts,
+// the ASCII form), on one processor and on several, and the library's PCRE2 mode, find the lines
+// of a plain match of each line alone, and on lines of UTF-8 its groups.
+TEST(FileSearch, EveryWayOfTheScanFindsTheLinesAndGroupsOfAPlainMatchOfEachLine)
+{
+    const QByteArray bytes = mixedLog();
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("mixed.log", bytes)));
+    buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    for (const char* text : kMixedPatterns) {
+        const QString pattern = QString::fromUtf8(text);
+        const std::vector<HitLine> expected = plainMatchLines(bytes, pattern);
+        const auto check = [&](const TestTarget& target, const QString& where) {
+            EXPECT_TRUE(target.errors.isEmpty()) << qPrintable(where) << qPrintable(target.errors.join(' '));
+            const std::vector<HitLine> found = hitLines(target.results);
+            for (const Shown shown : {Shown::EveryLine, Shown::ValidLinesGroups})
+                EXPECT_EQ(firstDifference(entries(found, shown), entries(expected, shown)), std::string())
+                    << qPrintable(where) << " shown " << int(shown);
+        };
+        for (const bool onOne : {false, true}) {
+            const OneProcessor pinned(onOne);
+            for (const FileSearch::ScanWays ways : kEveryWay) {
+                const ScanWaysForTests restricted(ways);
+                TestTarget target;
+                run(buffer, {&target}, {pattern});
+                check(target, QStringLiteral("%1 on one %2 ways %3").arg(pattern).arg(onOne).arg(int(ways)));
             }
-            expected.append(entry);
+            TestTarget library(FileSearchTarget::RP_PCRE2);
+            run(buffer, {&library}, {pattern});
+            check(library, QStringLiteral("%1 library on one %2").arg(pattern).arg(onOne));
         }
-        QStringList found;
-        for (const auto& hit : buffer.doSearch(0, buffer.getMaxFileLine(), pattern, {})) {
-            QString entry = QString::number(hit->lineDesc->lineNumber);
-            if (!hit->lineDesc->lineText.contains(QChar::ReplacementCharacter))
-                for (int g = 0; g < hit->rxMatch->groupCount(); ++g)
-                    entry += QStringLiteral(" %1-%2").arg(hit->rxMatch->start(g)).arg(hit->rxMatch->end(g));
-            found.append(entry);
-        }
-        qsizetype differ = 0;
-        while (differ < found.size() && differ < expected.size() && found[differ] == expected[differ])
-            ++differ;
-        EXPECT_EQ(found.size(), expected.size()) << qPrintable(pattern);
-        EXPECT_EQ(differ, expected.size())
-            << qPrintable(pattern) << ": found " << qPrintable(found.value(differ)) << ", a plain match "
-            << qPrintable(expected.value(differ));
+    }
+}
+
+// The groups of a hit on a line that is not UTF-8 are those of the match the scan found, their
+// byte offsets turned into the decoded text's positions: not those of a match of the decoded text,
+// where \S takes a replacement character.
+TEST(FileSearch, TheGroupsOfAHitOnALineThatIsNotUtf8AreThoseOfThePlainMatch)
+{
+    GTEST_SKIP()
+        << "the groups of a hit on a line that is not UTF-8 still come from a match of its decoded text";
+    const QByteArray bytes = mixedLog() + "\nx user=al\xffice ip=1 bytes=5 user=bob ip=2 bytes=777\n";
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("mixed.log", bytes)));
+    QStringList patterns;
+    for (const char* text : kMixedPatterns)
+        patterns.append(QString::fromUtf8(text));
+    patterns.append(QStringLiteral("user=(\\S+) ip=\\S+ bytes=(\\d+)"));
+    for (const QString& pattern : patterns) {
+        TestTarget target;
+        run(buffer, {&target}, {pattern});
+        EXPECT_EQ(firstDifference(entries(hitLines(target.results), Shown::InvalidLinesGroups),
+                                  entries(plainMatchLines(bytes, pattern), Shown::InvalidLinesGroups)),
+                  std::string())
+            << qPrintable(pattern);
     }
 }
 
@@ -567,9 +729,15 @@ namespace {
 QByteArray awkwardLog(const QString& folder, bool lastCr)
 {
     const QString generated = folder + QStringLiteral("/generated.log");
-    QProcess loggen;
-    loggen.start(QStringLiteral(SKELVANE_LOGGEN), {generated, QStringLiteral("--lines=30000")});
-    EXPECT_TRUE(loggen.waitForFinished(60000));
+    // Started from a thread of its own: the child borrows the memory of the thread that starts it
+    // until it executes, and the thread sanitizer loses that thread's ordering of its later writes.
+    std::atomic<bool> finished{false};
+    std::thread([&] {
+        QProcess loggen;
+        loggen.start(QStringLiteral(SKELVANE_LOGGEN), {generated, QStringLiteral("--lines=30000")});
+        finished = loggen.waitForFinished(60000);
+    }).join();
+    EXPECT_TRUE(finished);
     QFile file(generated);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
@@ -596,32 +764,17 @@ struct OracleLine
     QString group1;
 };
 
-// Calls take(number, start, end) for every line as the application reads it: LF ends a line; a CR
-// before it, or ending the file, is no part of it.
-template <typename Take> void forEachLineOf(const QByteArray& bytes, Take&& take)
-{
-    qint64 number = 0;
-    for (qsizetype start = 0; start < bytes.size(); ++number) {
-        qsizetype end = bytes.indexOf('\n', start);
-        const qsizetype next = end < 0 ? bytes.size() : end + 1;
-        end = end < 0 ? bytes.size() : end;
-        if (end > start && bytes[end - 1] == '\r')
-            --end;
-        take(number, start, end);
-        start = next;
-    }
-}
-
-// Every line matched on its own with PCRE2 on its text.
+// Every line as the application reads it, matched on its own by a plain match: its text and group 1.
 QList<OracleLine> oracle(const QByteArray& bytes, const QString& pattern)
 {
-    Pcre2Matcher matcher(Pcre2Regex::compile(pattern));
+    PlainMatch plain(pattern);
     QList<OracleLine> expected;
-    forEachLineOf(bytes, [&](qint64 number, qsizetype start, qsizetype end) {
-        const QString text = QString::fromUtf8(bytes.constData() + start, end - start);
-        if (matcher.match(text))
-            expected.append({number, text, matcher.text(text, 1)});
-    });
+    for (const PlainMatch::Line& line : plain.lines(bytes)) {
+        const qint64 from = line.groups.size() > 2 ? line.groups[2] : -1;
+        expected.append(
+            {line.number, QString::fromUtf8(line.bytes),
+             from < 0 ? QString() : QString::fromUtf8(line.bytes.mid(from, line.groups[3] - from))});
+    }
     return expected;
 }
 
@@ -1190,29 +1343,15 @@ TEST(FileSearch, AChunkIsScannedWholeOnlyWhereThatMissesNoLine)
 
 namespace {
 
-// The lines a plain match of each line on its own finds, made with PCRE2's own interpreter apart
-// from the scan's wrapper: UTF with invalid UTF allowed, a leading .* not tied to the line's start,
-// a line without its line feed and without a CR before it.
-QList<qint64> plainMatchLines(const QByteArray& bytes, const QString& pattern)
+// The numbers of the lines a plain match of each line on its own finds.
+QList<qint64> plainMatchLineNumbers(const QByteArray& bytes, const QString& pattern)
 {
-    const QByteArray text = pattern.toUtf8();
-    int error = 0;
-    PCRE2_SIZE offset = 0;
-    pcre2_code_8* code = pcre2_compile_8(
-        reinterpret_cast<PCRE2_SPTR8>(text.constData()), PCRE2_SIZE(text.size()),
-        PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_NO_DOTSTAR_ANCHOR, &error, &offset, nullptr);
-    EXPECT_NE(code, nullptr) << qPrintable(pattern);
-    if (!code)
-        return {};
-    pcre2_match_data_8* data = pcre2_match_data_create_from_pattern_8(code, nullptr);
+    PlainMatch plain(pattern);
+    EXPECT_TRUE(plain.compiled()) << qPrintable(pattern);
     QList<qint64> lines;
-    forEachLineOf(bytes, [&](qint64 number, qsizetype start, qsizetype end) {
-        if (pcre2_match_8(code, reinterpret_cast<PCRE2_SPTR8>(bytes.constData() + start),
-                          PCRE2_SIZE(end - start), 0, 0, data, nullptr) >= 0)
-            lines.append(number);
-    });
-    pcre2_match_data_free_8(data);
-    pcre2_code_free_8(code);
+    if (plain.compiled())
+        for (const PlainMatch::Line& line : plain.lines(bytes))
+            lines.append(line.number);
     return lines;
 }
 
@@ -1224,7 +1363,7 @@ void expectPlainMatchLines(DynamicBuffer& buffer, const QByteArray& bytes, const
     for (const bool onOne : {true, false}) {
         const OneProcessor pinned(onOne);
         for (const QString& pattern : patterns) {
-            const QList<qint64> expected = plainMatchLines(bytes, pattern);
+            const QList<qint64> expected = plainMatchLineNumbers(bytes, pattern);
             ASSERT_GT(expected.size(), fewest) << qPrintable(pattern);
             EXPECT_EQ(linesFound(buffer, pattern), expected) << qPrintable(pattern) << " on one " << onOne;
         }

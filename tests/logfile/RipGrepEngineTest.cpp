@@ -1,15 +1,22 @@
 #include "logfile/RipGrepEngine.h"
+#include "PlainMatch.h"
 #include "TestFiles.h"
 #include "TestTargets.h"
 #include "logfile/DynamicBuffer.h"
 #include "platform/Exceptions.h"
+#include "platform/FaultDeath.h"
 #include "platform/LineChecksum.h"
+#include "platform/MappedFile.h"
 #include "platform/NativeFileName.h"
+#include "platform/OneProcessor.h"
 
 #include <QLibrary>
+#include <atomic>
 #include <cstdio>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <unistd.h>
 
 namespace {
 
@@ -127,6 +134,41 @@ TEST(RipGrepEngine, RealLibraryAgreesWithTheLineIndex)
     EXPECT_THROW(engine.doSearch(QStringLiteral("(("), path, true), RegexException);
     EXPECT_TRUE(engine.doSearch(QStringLiteral("absent"), path, false).isEmpty());
     EXPECT_THROW(engine.doSearch(QStringLiteral("x"), files.path("missing.log"), false), RegexException);
+}
+
+// The library's PCRE2 mode reads a line that is not UTF-8 by the rule it reads every other line
+// by, the in-process engine's: a byte that is not UTF-8 is matched by nothing. A pattern that needs
+// UTF-8 compiles, ., \S and [^x] do not step over such a byte, and (?i)k takes the Kelvin sign.
+TEST(RipGrepEngine, ThePcre2ModeMatchesLinesThatAreNotUtf8ByTheRuleOfEveryOther)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray line = "2024-01-01 id=" + QByteArray::number(i) + " ";
+        if (i % 3 == 0)
+            line += "\xff";
+        if (i % 5 == 0)
+            line += "\xe2\x82\xac 12 ";
+        if (i % 7 == 0)
+            line += "\xe2\x84\xaa";
+        line += i % 2 ? "k ERROR here" : "x ERROR";
+        bytes += line + (i % 4 ? "\n" : "\r\n");
+    }
+    TestFiles files;
+    const QString path = files.write("mixed.log", bytes);
+    RipGrepEngine engine(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    for (const char* text : {"\\x{20ac}", ".{20}ERROR", "(?i)k", "\\S+ ERROR", "[^x] ERROR", ".*ERROR",
+                             "(?s).*ERROR", "^\\d+-\\d+-\\d+ id=\\d+ [^\\s]", "\\W\\d"}) {
+        const QString pattern = QString::fromUtf8(text);
+        PlainMatch plain(pattern);
+        QList<qint64> expected;
+        for (const PlainMatch::Line& line : plain.lines(bytes))
+            expected.append(line.number + 1);
+        ASSERT_FALSE(expected.isEmpty()) << text;
+        QList<qint64> found;
+        for (const auto& result : engine.doSearch(pattern, path, true))
+            found.append(result.lineNumber);
+        EXPECT_EQ(found, expected) << text;
+    }
 }
 
 TEST(RipGrepEngine, ExternalSearchesThroughTheBuffer)
@@ -359,5 +401,102 @@ TEST(RipGrepEngine, AFileCutShortDuringTheSearchFailsItWithASayingMessage)
                 << qPrintable(e.message());
         }
         EXPECT_TRUE(cut.load());
+    }
+}
+
+namespace {
+
+// A search by the library of a file it maps: alone on one processor, it maps each part of the file
+// it searches. With cut, the file is cut short as the first part's hits come, under the parts
+// mapped after it. True when the search finds every line, or when the cut fails it with the
+// library's message (in both of its syntaxes).
+bool librarySearchOfAMappedFile(RipGrepEngine& engine, bool cut)
+{
+    TestFiles files;
+    QByteArray bytes;
+    while (bytes.size() < (8 << 20))
+        bytes += "a line with ERROR in it\n";
+    const qint64 lines = bytes.size() / 24;
+    const QString path = files.path("mapped.log");
+    const OneProcessor pinned(true);
+    for (bool pcre2 : {false, true}) {
+        files.write("mapped.log", bytes);
+        std::atomic<bool> done{false};
+        std::atomic<qint64> found{0};
+        try {
+            engine.findLinesEach(QStringLiteral("ERROR"), path, pcre2, nullptr,
+                                 [&](size_t, size_t, RipGrepEngine::HitSpan hits) {
+                                     found += qint64(hits.count);
+                                     if (cut && !done.exchange(true))
+                                         QFile::resize(path, 100);
+                                 });
+            if (cut || found != lines)
+                return false;
+        } catch (const RegexException& e) {
+            if (!cut || !done ||
+                !e.message().contains(QStringLiteral("the file changed while it was searched")))
+                return false;
+        }
+    }
+    return true;
+}
+
+// A read walk over a mapping such as the in-process search makes. With cut, the file is cut short
+// under it first. True when the walk reads the file, or zeros past the cut with the change told.
+bool mappedWalk(bool cut)
+{
+    TestFiles files;
+    const QByteArray bytes(4 * 4096, 'x');
+    const QString path = files.write("walked.log", bytes);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    bool read = false;
+    {
+        const MappedFile::Walk walk;
+        const auto mapping = MappedFile::map(fd, bytes.size());
+        if (mapping && cut && QFile::resize(path, 4096)) {
+            const volatile char* past = mapping->data() + 2 * 4096;
+            read = *past == 0 && mapping->changed() && mapping->data()[7] == 'x';
+        } else if (mapping && !cut) {
+            read = QByteArray(mapping->data(), bytes.size()) == bytes && !mapping->changed();
+        }
+    }
+    ::close(fd);
+    return read;
+}
+
+} // namespace
+
+// One fault handler guards both the library's mapped parts and the in-process mappings, whichever
+// maps first: a fault outside all of them ends the process as it would have without a guard, where
+// two handlers that pass a fault they do not know to each other recurse until the stack runs out.
+TEST(RipGrepEngineDeathTest, AFaultOutsideEveryGuardedMappingEndsTheProcessAfterLibraryAndMappedSearches)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            RipGrepEngine engine(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+            if (!librarySearchOfAMappedFile(engine, false) || !mappedWalk(false) ||
+                !librarySearchOfAMappedFile(engine, false))
+                std::_Exit(7);
+            faultOutsideEveryGuardedMapping();
+        },
+        kEndedByTheFault, kFaultReport);
+}
+
+// Each order from a process of its own, where no guard is in place yet.
+TEST(RipGrepEngineDeathTest, AFileCutShortUnderALibrarySearchOrAMappedWalkIsCaughtInEitherOrder)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const bool libraryFirst : {true, false}) {
+        EXPECT_EXIT(
+            {
+                RipGrepEngine engine(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+                const bool caught = libraryFirst
+                                        ? librarySearchOfAMappedFile(engine, true) && mappedWalk(true)
+                                        : mappedWalk(true) && librarySearchOfAMappedFile(engine, true);
+                std::_Exit(caught ? 0 : 7);
+            },
+            testing::ExitedWithCode(0), "")
+            << (libraryFirst ? "the library first" : "the mapped walk first");
     }
 }

@@ -1,4 +1,5 @@
 #include "platform/MappedFile.h"
+#include "platform/FaultDeath.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -100,21 +101,16 @@ TEST(MappedFile, NothingIsMappedOfAnEmptyFileOrNoFile)
 TEST(MappedFileDeathTest, AFaultOutsideTheMappingsStillEndsTheProcess)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const WrittenFile file(pagesOf(3));
-    ASSERT_GE(file.fd, 0);
-    const auto mapping = MappedFile::map(file.fd, 3 * kPage);
-    ASSERT_TRUE(mapping);
     EXPECT_EXIT(
         {
-            void* own = ::mmap(nullptr, size_t(3 * kPage), PROT_READ, MAP_SHARED, file.fd, 0);
-            if (own == MAP_FAILED)
-                std::_Exit(3);
-            if (!file.cutTo(0))
-                std::_Exit(4);
-            const volatile char* past = static_cast<const char*>(own) + 2 * kPage;
-            std::_Exit(*past == 0 ? 1 : 2);
+            // A guarded mapping stays while the fault comes; its file's folder goes before.
+            WrittenFile file(pagesOf(3));
+            const auto mapping = MappedFile::map(file.fd, 3 * kPage);
+            if (!mapping || !file.dir.remove())
+                std::_Exit(7);
+            faultOutsideEveryGuardedMapping();
         },
-        testing::KilledBySignal(SIGBUS), "");
+        kEndedByTheFault, kFaultReport);
 }
 
 namespace {

@@ -252,3 +252,94 @@ TEST(Pcre2Bytes, TheAsciiFormMatchesAsciiAsThePatternDoesAndIsOnlyMadeWhereItCan
     EXPECT_EQ(Pcre2Bytes::compile(QStringLiteral("a.b"), 0, false, true)->asciiCode(), nullptr);
     EXPECT_EQ(Pcre2Bytes::compile(QStringLiteral("a.b"))->asciiCode(), nullptr);
 }
+
+namespace {
+
+// The first match of a plain PCRE2 match of the subject, made apart from the wrapper: the
+// interpreter, UTF with invalid UTF allowed, a leading .* tying the pattern to no start.
+std::string plainMatchOf(const QString& pattern, const QByteArray& subject)
+{
+    const QByteArray bytes = pattern.toUtf8();
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code_8* code = pcre2_compile_8(
+        reinterpret_cast<PCRE2_SPTR8>(bytes.constData()), PCRE2_SIZE(bytes.size()),
+        PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_NO_DOTSTAR_ANCHOR, &error, &offset, nullptr);
+    pcre2_match_data_8* data = pcre2_match_data_create_from_pattern_8(code, nullptr);
+    const int rc = pcre2_match_8(code, reinterpret_cast<PCRE2_SPTR8>(subject.constData()),
+                                 PCRE2_SIZE(subject.size()), 0, 0, data, nullptr);
+    std::string text = "none";
+    if (rc > 0) {
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer_8(data);
+        text = std::to_string(ovector[0]) + "-" + std::to_string(ovector[1]);
+        if (rc > 1 && ovector[2] != PCRE2_UNSET)
+            text += " " + std::to_string(ovector[2]) + "-" + std::to_string(ovector[3]);
+    }
+    pcre2_match_data_free_8(data);
+    pcre2_code_free_8(code);
+    return text;
+}
+
+} // namespace
+
+TEST(Pcre2Bytes, ALeadingDotStarFindsAMatchThatBeginsAfterAByteThatIsNotUtf8)
+{
+    // PCRE2 ties such a pattern to the subject's start (with (?s) to the start offset), and . does
+    // not step over a byte that is not UTF-8: the match right after it must still be found, with
+    // the groups of the first match, on short subjects, on long ones matched in runs of starts
+    // (asked a stop), by the JIT and by the interpreter.
+    const char* patterns[] = {
+        ".*ERROR",    "(?s).*ERROR", "(?s)(.*)ERROR", "(.*)ERROR", ".*?b(\\d)?", "^.*ERROR|.*b",
+        "(?s).*?(b)", ".*b",         "(?:.*)b",       "x|.*b",     ".*ERROR$",   "(?s).*(?=b)",
+    };
+    const QByteArray longRun(70000, 'x');
+    const QByteArray subjects[] = {
+        "\xff bad byte 7 ERROR here",
+        "x\xff bad ERROR",
+        "\xff"
+        "ab",
+        "ab",
+        "a\xc3\xa9 ERROR b1",
+        "\xe2\x82 ERROR",
+        "\xff" + longRun + "ab ERROR",
+        "\xff" + longRun + "\xc3\xa9" + longRun + "b7",
+        longRun + "ab ERROR",
+        "no match \xff here",
+        // Of many lines: a tied code tries the next line's start before the starts after the byte.
+        "\xff"
+        "1 ERROR b\nERROR b\n",
+        "ERROR\n\xff"
+        "1 ERROR b\nERROR b\n",
+    };
+    for (const bool jit : {true, false}) {
+        for (const char* text : patterns) {
+            const QString pattern = QString::fromUtf8(text);
+            const auto regex = Pcre2Bytes::compile(pattern, 0, jit, true);
+            Pcre2BytesMatcher whole(regex);
+            Pcre2BytesMatcher runs(regex);
+            runs.setStop([] { return false; });
+            for (const QByteArray& subject : subjects) {
+                const std::string expected = plainMatchOf(pattern, subject);
+                for (Pcre2BytesMatcher* matcher : {&whole, &runs}) {
+                    std::string found = "none";
+                    if (matcher->match(subject.constData(), size_t(subject.size()))) {
+                        found =
+                            std::to_string(matcher->matchStart()) + "-" + std::to_string(matcher->matchEnd());
+                        if (regex->captureCount() > 0 && matcher->ovector()[2] != PCRE2_UNSET)
+                            found += " " + std::to_string(matcher->ovector()[2]) + "-" +
+                                     std::to_string(matcher->ovector()[3]);
+                    }
+                    EXPECT_EQ(found, expected)
+                        << text << " jit " << jit << " runs " << (matcher == &runs) << " on "
+                        << subject.left(24).toHex().constData() << " of " << subject.size();
+                }
+            }
+        }
+    }
+    // Only a pattern PCRE2 ties by its leading .* has an untied form.
+    EXPECT_NE(Pcre2Bytes::compile(QStringLiteral(".*a"))->untiedCode(), nullptr);
+    EXPECT_NE(Pcre2Bytes::compile(QStringLiteral("(?s).*a"))->untiedCode(), nullptr);
+    EXPECT_EQ(Pcre2Bytes::compile(QStringLiteral("^a"))->untiedCode(), nullptr);
+    EXPECT_EQ(Pcre2Bytes::compile(QStringLiteral("a.*"))->untiedCode(), nullptr);
+    EXPECT_EQ(Pcre2Bytes::compile(QStringLiteral(".*a"), PCRE2_NO_DOTSTAR_ANCHOR)->untiedCode(), nullptr);
+}

@@ -1,7 +1,9 @@
 // Writes a realistic, deterministic log file: the same seed, size and format give the same bytes.
-// Usage: skelvane_loggen OUTPUT [--bytes=N | --lines=N] [--seed=N] [--format=app|access|syslog|json]
+// Usage: skelvane_loggen OUTPUT [--bytes=N | --lines=N] [--seed=N] [--format=app|access|syslog|json|mixed]
 // app: the application log the tests and benchmarks are written for; access: a web server's combined
-// access log; syslog: a system log of daemons' messages of mixed lengths; json: one JSON record a line.
+// access log; syslog: a system log of daemons' messages of mixed lengths; json: one JSON record a line;
+// mixed: the application log made awkward, with 2-4 byte UTF-8, bytes that are not UTF-8, CR LF, lone
+// CRs, NUL and now and then a line of 70 KiB.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -230,6 +232,39 @@ void writeJsonLine(std::string& out, Random& random, uint64_t lineIndex)
     out += "\"}\n";
 }
 
+// The pieces a mixed line takes: characters of 2, 3 and 4 bytes, bytes that are not UTF-8 (alone and
+// sequences cut short), NUL, a lone CR, and texts patterns look for.
+const char* const kMixedPieces[] = {
+    "caf\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xe2\x84\xaa", "\xff",   "\xfe\xfe", "\xc3",
+    "\xe2\x82",    "\r",           "user=al",          "ice",          " ERROR", "\t",       "a{,3}b",
+    "x{2, 3}y"};
+
+void writeMixedLine(std::string& out, Random& random, uint64_t lineIndex)
+{
+    std::string line;
+    writeAppLine(line, random, lineIndex);
+    line.pop_back();
+    if (lineIndex % 20000 == 19999) {
+        // A line of 70 KiB, a byte that is not UTF-8 near its start and its words at the end.
+        std::string filler(70 * 1024, 'x');
+        for (size_t i = 0; i < filler.size(); i += 1 + random.below(64))
+            filler[i] = char('a' + random.below(26));
+        line.insert(random.below(24), "\xff");
+        line += ' ' + filler + " ERROR took=" + std::to_string(random.below(10000)) + "ms";
+    }
+    const uint64_t pieces = random.below(100) < 30 ? 1 + random.below(3) : 0;
+    for (uint64_t i = 0; i < pieces; ++i) {
+        // At a space of the ASCII line, or at its start or end: a character is never cut.
+        const char* piece = kMixedPieces[random.below(sizeof kMixedPieces / sizeof kMixedPieces[0])];
+        const size_t space = line.find(' ', random.below(line.size()));
+        line.insert(random.below(4) == 0 ? 0 : space == std::string::npos ? line.size() : space, piece);
+    }
+    if (random.below(500) == 0)
+        line.insert(line.size() / 2, 1, '\0');
+    out += line;
+    out += random.below(5) == 0 ? "\r\n" : "\n";
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -237,7 +272,8 @@ int main(int argc, char** argv)
     // An option in the output's place is a mistake, not a file to write a log into.
     if (argc < 2 || argv[1][0] == '-') {
         std::fprintf(
-            stderr, "usage: %s OUTPUT [--bytes=N | --lines=N] [--seed=N] [--format=app|access|syslog|json]\n",
+            stderr,
+            "usage: %s OUTPUT [--bytes=N | --lines=N] [--seed=N] [--format=app|access|syslog|json|mixed]\n",
             argv[0]);
         return 2;
     }
@@ -262,6 +298,8 @@ int main(int argc, char** argv)
             writeLine = writeSyslogLine;
         } else if (std::strcmp(argv[i], "--format=json") == 0) {
             writeLine = writeJsonLine;
+        } else if (std::strcmp(argv[i], "--format=mixed") == 0) {
+            writeLine = writeMixedLine;
         } else {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;

@@ -1,0 +1,313 @@
+//! The PCRE2 mode's matcher: the pattern compiled as the application's own scan compiles it, so
+//! that every line, valid UTF-8 or not, is matched by one rule: a byte that is not UTF-8 is matched
+//! by nothing, and the rest of the line is read as UTF-8 around it.
+
+use std::fmt;
+
+use grep_matcher::{Captures, Match, Matcher};
+use pcre2_sys::*;
+
+/// Invalid UTF-8 in a subject is matched by nothing instead of failing the match (PCRE2 10.34 and
+/// later); pcre2-sys 0.2's bindings lack it.
+const PCRE2_MATCH_INVALID_UTF: u32 = 0x0400_0000;
+/// The first PCRE2 that knows PCRE2_MATCH_INVALID_UTF.
+const LEAST_VERSION: (u32, u32) = (10, 34);
+
+/// The running PCRE2's version as major and minor, from its own text ("10.42 2022-12-11").
+pub fn runtime_version() -> Option<(u32, u32)> {
+    let mut text = [0u8; 64];
+    let got = unsafe { pcre2_config_8(PCRE2_CONFIG_VERSION, text.as_mut_ptr() as *mut libc::c_void) };
+    if got <= 0 {
+        return None;
+    }
+    let text = std::str::from_utf8(&text[..got as usize - 1]).ok()?;
+    let number = text.split_whitespace().next()?;
+    let (major, minor) = number.split_once('.')?;
+    Some((major.parse().ok()?, minor.parse().ok()?))
+}
+
+/// PCRE2's message for an error code.
+fn error_text(code: i32) -> String {
+    let mut text = [0u8; 256];
+    let got = unsafe { pcre2_get_error_message_8(code, text.as_mut_ptr(), text.len()) };
+    if got < 0 {
+        return format!("PCRE2 error {}", code);
+    }
+    String::from_utf8_lossy(&text[..got as usize]).into_owned()
+}
+
+/// Whether the pattern has \h, \v or \R. PCRE2 10.42 makes a repeat possessive when it takes the
+/// next item to share no character with it, and takes `.` to share none with `\R`, though a vertical
+/// tab is both: `.+\R` never matches "a\u{b}". Such patterns are compiled without that step.
+fn exact_repeats_needed(pattern: &str) -> bool {
+    let mut chars = pattern.chars();
+    while let Some(c) = chars.next() {
+        if c == '\\' && matches!(chars.next(), Some('h' | 'v' | 'R')) {
+            return true;
+        }
+    }
+    false
+}
+
+/// PCRE2 10.42's JIT with invalid-UTF matching lets \D, \S and \W standing alone miss every
+/// character beyond ASCII (`user=(\S+)` takes "jos" of "josé"), though they match it inside a
+/// class. The pattern with each of them outside a class put in one (`[\S]`) means the same and
+/// matches right; None when there is none to change.
+fn negated_types_in_classes(pattern: &str) -> Option<String> {
+    let bytes = pattern.as_bytes();
+    let size = bytes.len();
+    let mut out = Vec::with_capacity(size + 16);
+    let mut changed = false;
+    let find = |from: usize, what: &[u8]| bytes[from.min(size)..].windows(what.len()).position(|w| w == what).map(|i| from + i);
+    let quoted_end = |at: usize| find(at + 2, b"\\E").map_or(size, |end| end + 2);
+    let mut at = 0;
+    while at < size {
+        let c = bytes[at];
+        let next = bytes.get(at + 1).copied().unwrap_or(0);
+        let end = if c == b'\\' {
+            if next == b'Q' {
+                quoted_end(at)
+            } else if matches!(next, b'D' | b'S' | b'W') {
+                out.push(b'[');
+                out.extend_from_slice(&bytes[at..at + 2]);
+                out.push(b']');
+                at += 2;
+                changed = true;
+                continue;
+            } else {
+                // \cX takes the one character after it, a backslash too.
+                at + if next == b'c' { 3 } else { 2 }
+            }
+        } else if c == b'[' {
+            let mut end = at + 1;
+            if bytes.get(end) == Some(&b'^') {
+                end += 1;
+            }
+            if bytes.get(end) == Some(&b']') {
+                end += 1;
+            }
+            while end < size && bytes[end] != b']' {
+                end = if bytes[end] == b'\\' && bytes.get(end + 1) == Some(&b'Q') {
+                    quoted_end(end)
+                } else if bytes[end] == b'\\' {
+                    end + 2
+                } else if bytes[end] == b'[' && bytes.get(end + 1) == Some(&b':') {
+                    find(end + 2, b":]").map_or(end + 1, |close| close + 2)
+                } else {
+                    end + 1
+                };
+            }
+            end + 1
+        } else if c == b'(' && at + 2 < size && ((next == b'*' && bytes[at + 2].is_ascii_uppercase()) || (next == b'?' && bytes[at + 2] == b'#')) {
+            // A comment, or a verb whose name is no pattern: as it stands, to its parenthesis.
+            find(at, b")").map_or(size, |close| close + 1)
+        } else {
+            at + 1
+        };
+        let end = end.min(size);
+        out.extend_from_slice(&bytes[at..end]);
+        at = end;
+    }
+    // Only ASCII was added or moved whole: the text stays UTF-8.
+    changed.then(|| String::from_utf8(out).expect("pattern stays UTF-8"))
+}
+
+/// A compiled code, freed with it.
+struct Code(*mut pcre2_code_8);
+
+impl Drop for Code {
+    fn drop(&mut self) {
+        unsafe { pcre2_code_free_8(self.0) }
+    }
+}
+
+impl Code {
+    fn compile(pattern: &str, options: u32) -> Result<Code, (i32, usize)> {
+        let (mut error, mut offset) = (0, 0);
+        let code = unsafe { pcre2_compile_8(pattern.as_ptr(), pattern.len(), options, &mut error, &mut offset, std::ptr::null_mut()) };
+        if code.is_null() {
+            Err((error, offset))
+        } else {
+            Ok(Code(code))
+        }
+    }
+
+    fn jit(&self) -> bool {
+        unsafe { pcre2_jit_compile_8(self.0, PCRE2_JIT_COMPLETE) == 0 }
+    }
+
+    fn info(&self, what: u32) -> u32 {
+        let mut value = 0u32;
+        unsafe { pcre2_pattern_info_8(self.0, what, &mut value as *mut u32 as *mut libc::c_void) };
+        value
+    }
+
+    /// Where PCRE2 ties the code's starts: to the start offset, and to the subject's and lines'
+    /// starts.
+    fn starts_tied_to(&self) -> (bool, bool) {
+        (self.info(PCRE2_INFO_ALLOPTIONS) & PCRE2_ANCHORED != 0, self.info(PCRE2_INFO_FIRSTCODETYPE) == 2)
+    }
+}
+
+/// The error of a match on one line (PCRE2's match or depth limit, its JIT stack), in PCRE2's words.
+#[derive(Debug)]
+pub struct MatchError(String);
+
+impl fmt::Display for MatchError {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        f.write_str(&self.0)
+    }
+}
+
+/// A pattern compiled for the lines of one thread, with its own match data: UTF-8 with invalid
+/// bytes allowed, the JIT where PCRE2 has it, no UCP (as the application's scan).
+pub struct Pcre2Lines {
+    code: Code,
+    jit: bool,
+    // PCRE2 ties a pattern that begins with .* to the line's start (the start offset, with (?s)):
+    // no later start can match where that one does not, as long as . steps over every byte. It
+    // steps over none that is not UTF-8, so where such a line does not match at its start, the
+    // starts after those bytes are tried too.
+    tied: bool,
+    groups: usize,
+    data: *mut pcre2_match_data_8,
+    context: *mut pcre2_match_context_8,
+    stack: *mut pcre2_jit_stack_8,
+}
+
+impl Drop for Pcre2Lines {
+    fn drop(&mut self) {
+        unsafe {
+            pcre2_jit_stack_free_8(self.stack);
+            pcre2_match_context_free_8(self.context);
+            pcre2_match_data_free_8(self.data);
+        }
+    }
+}
+
+impl Pcre2Lines {
+    pub fn new(pattern: &str) -> Result<Pcre2Lines, String> {
+        match runtime_version() {
+            Some(version) if version >= LEAST_VERSION => {}
+            found => {
+                let found = found.map_or("an unknown version".to_string(), |(major, minor)| format!("{major}.{minor}"));
+                return Err(format!("PCRE2 {}.{} or later is needed, the system has {}", LEAST_VERSION.0, LEAST_VERSION.1, found));
+            }
+        }
+        let mut options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+        if exact_repeats_needed(pattern) {
+            options |= PCRE2_NO_AUTO_POSSESS;
+        }
+        let typed = Code::compile(pattern, options)
+            .map_err(|(error, offset)| format!("PCRE2: error compiling pattern at offset {}: {}", offset, error_text(error)))?;
+        // Only the JIT runs the rewritten pattern; the interpreter, which matches right, runs the
+        // one typed.
+        let (code, source, jit) = match negated_types_in_classes(pattern) {
+            Some(rewritten) => match Code::compile(&rewritten, options) {
+                Ok(code) if code.jit() => (code, rewritten, true),
+                _ => (typed, pattern.to_string(), false),
+            },
+            None => {
+                let jit = typed.jit();
+                (typed, pattern.to_string(), jit)
+            }
+        };
+        let tied = Code::compile(&source, options | PCRE2_NO_DOTSTAR_ANCHOR)
+            .map_or(false, |untied| untied.starts_tied_to() != code.starts_tied_to());
+        let groups = code.info(PCRE2_INFO_CAPTURECOUNT) as usize + 1;
+        let (data, context, stack) = unsafe {
+            let data = pcre2_match_data_create_from_pattern_8(code.0, std::ptr::null_mut());
+            let context = pcre2_match_context_create_8(std::ptr::null_mut());
+            let stack = if jit { pcre2_jit_stack_create_8(32 << 10, 4 << 20, std::ptr::null_mut()) } else { std::ptr::null_mut() };
+            if !stack.is_null() {
+                pcre2_jit_stack_assign_8(context, None, stack as *mut libc::c_void);
+            }
+            (data, context, stack)
+        };
+        if data.is_null() || context.is_null() {
+            return Err("PCRE2 has no memory for its match data".to_string());
+        }
+        Ok(Pcre2Lines { code, jit, tied, groups, data, context, stack })
+    }
+
+    fn match_at(&self, subject: &[u8], at: usize) -> i32 {
+        unsafe {
+            if self.jit {
+                pcre2_jit_match_8(self.code.0, subject.as_ptr(), subject.len(), at, 0, self.data, self.context)
+            } else {
+                pcre2_match_8(self.code.0, subject.as_ptr(), subject.len(), at, 0, self.data, self.context)
+            }
+        }
+    }
+
+    /// The first match from `at` on, a leading .* tying it to no start; its groups are in the
+    /// match data.
+    fn first_match(&self, subject: &[u8], at: usize) -> Result<bool, MatchError> {
+        if at > subject.len() {
+            return Ok(false);
+        }
+        let mut rc = self.match_at(subject, at);
+        // Most lines are UTF-8, where the tied start is the only one that can match. Within a line
+        // . takes every character up to a byte that is not UTF-8: where a match begins inside a run
+        // of UTF-8, one begins at its start, so the starts after such bytes are all there is to try.
+        let mut from = at;
+        while rc == PCRE2_ERROR_NOMATCH && self.tied {
+            let Err(error) = std::str::from_utf8(&subject[from..]) else { break };
+            from += error.valid_up_to() + error.error_len().unwrap_or(subject.len() - from - error.valid_up_to());
+            rc = self.match_at(subject, from);
+        }
+        match rc {
+            rc if rc >= 0 => Ok(true),
+            PCRE2_ERROR_NOMATCH => Ok(false),
+            rc => Err(MatchError(error_text(rc))),
+        }
+    }
+
+    /// Start and end of each group of the last match.
+    fn ovector(&self) -> &[usize] {
+        unsafe { std::slice::from_raw_parts(pcre2_get_ovector_pointer_8(self.data), 2 * self.groups) }
+    }
+}
+
+/// The groups of a match: start and end of each, PCRE2_UNSET for a group that took no part.
+#[derive(Clone, Debug, Default)]
+pub struct Pcre2Captures(Vec<usize>);
+
+impl Captures for Pcre2Captures {
+    fn len(&self) -> usize {
+        self.0.len() / 2
+    }
+
+    fn get(&self, i: usize) -> Option<Match> {
+        match (self.0.get(2 * i), self.0.get(2 * i + 1)) {
+            (Some(&start), Some(&end)) if start != PCRE2_UNSET => Some(Match::new(start, end)),
+            _ => None,
+        }
+    }
+}
+
+impl Matcher for Pcre2Lines {
+    type Captures = Pcre2Captures;
+    type Error = MatchError;
+
+    fn find_at(&self, haystack: &[u8], at: usize) -> Result<Option<Match>, MatchError> {
+        Ok(self.first_match(haystack, at)?.then(|| Match::new(self.ovector()[0], self.ovector()[1])))
+    }
+
+    fn new_captures(&self) -> Result<Pcre2Captures, MatchError> {
+        Ok(Pcre2Captures(vec![PCRE2_UNSET; 2 * self.groups]))
+    }
+
+    fn capture_count(&self) -> usize {
+        self.groups
+    }
+
+    fn captures_at(&self, haystack: &[u8], at: usize, caps: &mut Pcre2Captures) -> Result<bool, MatchError> {
+        if !self.first_match(haystack, at)? {
+            return Ok(false);
+        }
+        caps.0.clear();
+        caps.0.extend_from_slice(self.ovector());
+        Ok(true)
+    }
+}
