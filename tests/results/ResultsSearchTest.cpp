@@ -417,13 +417,16 @@ TEST(ResultsSearch, TheLinesOfAFileCutShortAfterTheRunAreSearchedAsTheFileIsNow)
     LineList texts;
     for (qsizetype i = 0; i < shown.size(); ++i)
         texts.append(makeLine(i, shown.text(i)));
-    ASSERT_EQ(texts[kLines / 2]->lineText, QStringLiteral("id=2000"));
-    ASSERT_TRUE(texts.back()->lineText.isEmpty());
+    // The lines the file no longer holds whole say so.
+    const QString shorter = QStringLiteral("the file is shorter than when it was indexed");
+    ASSERT_EQ(texts[kLines / 2 - 1]->lineText, QStringLiteral("id=19999 fine took=5ms"));
+    ASSERT_EQ(texts[kLines / 2]->lineText, shorter);
+    ASSERT_EQ(texts.back()->lineText, shorter);
     const auto index = ResultsSearchIndex::build(shown);
     ASSERT_TRUE(index && index->isComplete());
     for (const QString& pattern :
          {QStringLiteral("ERROR"), QStringLiteral("took=4\\d\\dms"), QStringLiteral("id=2000"),
-          QStringLiteral("^id=2000$"), QStringLiteral("^$")}) {
+          QStringLiteral("^id=2000$"), QStringLiteral("^$"), QStringLiteral("shorter than")}) {
         const std::vector<qint64> expected = plainMatch(texts, pattern);
         EXPECT_EQ(ResultsSearch::find(shown, pattern, index.get()), expected) << pattern.toStdString();
         EXPECT_EQ(ResultsSearch::find(shown, pattern, nullptr), expected) << pattern.toStdString();
