@@ -341,25 +341,27 @@ TEST(FileSearch, EveryWayOfTheScanFindsTheLinesAndGroupsOfAPlainMatchOfEachLine)
 
 // The groups of a hit on a line that is not UTF-8 are those of the match the scan found, their
 // byte offsets turned into the decoded text's positions: not those of a match of the decoded text,
-// where \S takes a replacement character.
+// where \S takes a replacement character. The library's hits, which come without groups, get those
+// of the same match made again on the line's bytes.
 TEST(FileSearch, TheGroupsOfAHitOnALineThatIsNotUtf8AreThoseOfThePlainMatch)
 {
-    GTEST_SKIP()
-        << "the groups of a hit on a line that is not UTF-8 still come from a match of its decoded text";
     const QByteArray bytes = mixedLog() + "\nx user=al\xffice ip=1 bytes=5 user=bob ip=2 bytes=777\n";
     TestFiles files;
     DynamicBuffer buffer(QFileInfo(files.write("mixed.log", bytes)));
+    buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
     QStringList patterns;
     for (const char* text : kMixedPatterns)
         patterns.append(QString::fromUtf8(text));
     patterns.append(QStringLiteral("user=(\\S+) ip=\\S+ bytes=(\\d+)"));
     for (const QString& pattern : patterns) {
-        TestTarget target;
-        run(buffer, {&target}, {pattern});
-        EXPECT_EQ(firstDifference(entries(hitLines(target.results), Shown::InvalidLinesGroups),
-                                  entries(plainMatchLines(bytes, pattern), Shown::InvalidLinesGroups)),
-                  std::string())
-            << qPrintable(pattern);
+        for (const qint64 engine : {qint64(FileSearchTarget::PCRE2), qint64(FileSearchTarget::RP_PCRE2)}) {
+            TestTarget target(engine);
+            run(buffer, {&target}, {pattern});
+            EXPECT_EQ(firstDifference(entries(hitLines(target.results), Shown::InvalidLinesGroups),
+                                      entries(plainMatchLines(bytes, pattern), Shown::InvalidLinesGroups)),
+                      std::string())
+                << qPrintable(pattern) << (engine == FileSearchTarget::PCRE2 ? " in process" : " library");
+        }
     }
 }
 
