@@ -28,7 +28,7 @@ use std::sync::Mutex;
 
 use grep_matcher::{LineTerminator, Matcher};
 use grep_searcher::{BinaryDetection, Searcher, SearcherBuilder, Sink, SinkError, SinkMatch};
-use pcre2_lines::Pcre2Lines;
+use pcre2_lines::{Form as Pcre2Form, Pcre2Lines};
 
 /// Bytes of the file one thread searches between two looks at the stop flag.
 const SLICE: u64 = 2 << 20;
@@ -989,7 +989,7 @@ pub fn find_lines(
     numbers: bool,
     cancel: &AtomicBool,
 ) -> Result<(Found, Outcome), String> {
-    search_lines(pattern, path, use_pcre2, numbers, Mapping::OneThread, cancel, None)
+    search_lines(pattern, None, path, use_pcre2, numbers, Mapping::OneThread, cancel, None)
 }
 
 /// As `find_lines`, handing each slice's hits to `each` as the slice is done instead of keeping
@@ -1001,12 +1001,14 @@ pub fn find_lines_each(
     cancel: &AtomicBool,
     each: &Each<'_>,
 ) -> Result<(Found, Outcome), String> {
-    search_lines(pattern, path, use_pcre2, false, Mapping::OneThread, cancel, Some(each))
+    search_lines(pattern, None, path, use_pcre2, false, Mapping::OneThread, cancel, Some(each))
 }
 
-/// `map` says when the slices of the file are mapped.
+/// `map` says when the slices of the file are mapped; `form`, how the host compiles the pattern in
+/// PCRE2's mode, when it said.
 fn search_lines(
     pattern: &str,
+    form: Option<&Pcre2Form>,
     path: &Path,
     use_pcre2: bool,
     numbers: bool,
@@ -1015,7 +1017,7 @@ fn search_lines(
     each: Option<&Each<'_>>,
 ) -> Result<(Found, Outcome), String> {
     if use_pcre2 {
-        let build = || Pcre2Lines::new(pattern).map(LineText::new);
+        let build = || Pcre2Lines::new(pattern, form).map(LineText::new);
         search_file_with(path, build, numbers, map, cancel, each)
     } else {
         let build = || {
@@ -1050,6 +1052,7 @@ fn c_path<'a>(ptr: *const c_char) -> Option<&'a Path> {
 pub struct LineSearch {
     cancel: AtomicBool,
     state: Mutex<State>,
+    pcre2_form: Mutex<Option<Pcre2Form>>,
 }
 
 #[derive(Default)]
@@ -1066,7 +1069,26 @@ struct State {
 /// A new search handle; free it with `linesearch_free`.
 #[no_mangle]
 pub extern "C" fn linesearch_new() -> *mut LineSearch {
-    Box::into_raw(Box::new(LineSearch { cancel: AtomicBool::new(false), state: Mutex::new(State::default()) }))
+    Box::into_raw(Box::new(LineSearch { cancel: AtomicBool::new(false), state: Mutex::new(State::default()), pcre2_form: Mutex::new(None) }))
+}
+
+/// Tells the handle's runs in PCRE2's mode how the program that loaded the library compiles the
+/// pattern, from its own reading of it: `jit`, the text its JIT compiles in the pattern's place,
+/// meaning the same (null: the interpreter alone runs the pattern), and `options`, compile options
+/// it adds (only those that change how, not what, a pattern matches are taken). 0 when taken.
+#[no_mangle]
+pub extern "C" fn linesearch_set_pcre2_form(handle: *const LineSearch, jit: *const c_char, options: u32) -> i32 {
+    let Some(search) = (unsafe { handle.as_ref() }) else { return 1 };
+    let jit = if jit.is_null() {
+        None
+    } else {
+        match c_text(jit) {
+            Some(text) => Some(text.to_string()),
+            None => return 1,
+        }
+    };
+    *search.pcre2_form.lock().unwrap_or_else(|p| p.into_inner()) = Some(Pcre2Form { jit, options });
+    0
 }
 
 /// Runs the search; 0 when the hits are ready, 1 for a bad pattern or an unreadable file (see
@@ -1106,8 +1128,9 @@ pub extern "C" fn linesearch_run_each(
 fn run(handle: *const LineSearch, pattern: *const c_char, path: *const c_char, use_pcre2: u8, each: Option<&Each<'_>>) -> i64 {
     let Some(search) = (unsafe { handle.as_ref() }) else { return 1 };
     let mut unsearched = Unsearched::default();
+    let form = search.pcre2_form.lock().unwrap_or_else(|p| p.into_inner()).clone();
     let (status, hits, error) = match (c_text(pattern), c_path(path)) {
-        (Some(pattern), Some(path)) => match search_lines(pattern, path, use_pcre2 != 0, false, Mapping::OneThread, &search.cancel, each) {
+        (Some(pattern), Some(path)) => match search_lines(pattern, form.as_ref(), path, use_pcre2 != 0, false, Mapping::OneThread, &search.cancel, each) {
             Ok((_, Outcome::Cancelled)) => (2, Vec::new(), b"the search was cancelled".to_vec()),
             Ok((found, Outcome::Done)) => {
                 unsearched = found.unsearched;

@@ -36,9 +36,10 @@ fn error_text(code: i32) -> String {
     String::from_utf8_lossy(&text[..got as usize]).into_owned()
 }
 
-/// Whether the pattern has \h, \v or \R. PCRE2 10.42 makes a repeat possessive when it takes the
-/// next item to share no character with it, and takes `.` to share none with `\R`, though a vertical
-/// tab is both: `.+\R` never matches "a\u{b}". Such patterns are compiled without that step.
+/// Without the host's reading of the pattern: whether it may have \h, \v or \R. PCRE2 10.42 makes
+/// a repeat possessive when it takes the next item to share no character with it, and takes `.` to
+/// share none with `\R`, though a vertical tab is both: `.+\R` never matches "a\u{b}". Such
+/// patterns are compiled without that step.
 fn exact_repeats_needed(pattern: &str) -> bool {
     let mut chars = pattern.chars();
     while let Some(c) = chars.next() {
@@ -49,67 +50,24 @@ fn exact_repeats_needed(pattern: &str) -> bool {
     false
 }
 
+/// How the program that loaded the library compiles the pattern, from its own reading of it: the
+/// text its JIT compiles, meaning the same as the pattern typed (None: the interpreter alone runs
+/// the pattern), and the options it adds.
+#[derive(Clone, Debug, Default)]
+pub struct Form {
+    pub jit: Option<String>,
+    pub options: u32,
+}
+
+/// The options a host may add: those that change how a pattern is compiled, not what it means.
+pub const HOST_OPTIONS: u32 = PCRE2_NO_AUTO_POSSESS;
+
 /// PCRE2 10.42's JIT with invalid-UTF matching lets \D, \S and \W standing alone miss every
-/// character beyond ASCII (`user=(\S+)` takes "jos" of "josé"), though they match it inside a
-/// class. The pattern with each of them outside a class put in one (`[\S]`) means the same and
-/// matches right; None when there is none to change.
-fn negated_types_in_classes(pattern: &str) -> Option<String> {
-    let bytes = pattern.as_bytes();
-    let size = bytes.len();
-    let mut out = Vec::with_capacity(size + 16);
-    let mut changed = false;
-    let find = |from: usize, what: &[u8]| bytes[from.min(size)..].windows(what.len()).position(|w| w == what).map(|i| from + i);
-    let quoted_end = |at: usize| find(at + 2, b"\\E").map_or(size, |end| end + 2);
-    let mut at = 0;
-    while at < size {
-        let c = bytes[at];
-        let next = bytes.get(at + 1).copied().unwrap_or(0);
-        let end = if c == b'\\' {
-            if next == b'Q' {
-                quoted_end(at)
-            } else if matches!(next, b'D' | b'S' | b'W') {
-                out.push(b'[');
-                out.extend_from_slice(&bytes[at..at + 2]);
-                out.push(b']');
-                at += 2;
-                changed = true;
-                continue;
-            } else {
-                // \cX takes the one character after it, a backslash too.
-                at + if next == b'c' { 3 } else { 2 }
-            }
-        } else if c == b'[' {
-            let mut end = at + 1;
-            if bytes.get(end) == Some(&b'^') {
-                end += 1;
-            }
-            if bytes.get(end) == Some(&b']') {
-                end += 1;
-            }
-            while end < size && bytes[end] != b']' {
-                end = if bytes[end] == b'\\' && bytes.get(end + 1) == Some(&b'Q') {
-                    quoted_end(end)
-                } else if bytes[end] == b'\\' {
-                    end + 2
-                } else if bytes[end] == b'[' && bytes.get(end + 1) == Some(&b':') {
-                    find(end + 2, b":]").map_or(end + 1, |close| close + 2)
-                } else {
-                    end + 1
-                };
-            }
-            end + 1
-        } else if c == b'(' && at + 2 < size && ((next == b'*' && bytes[at + 2].is_ascii_uppercase()) || (next == b'?' && bytes[at + 2] == b'#')) {
-            // A comment, or a verb whose name is no pattern: as it stands, to its parenthesis.
-            find(at, b")").map_or(size, |close| close + 1)
-        } else {
-            at + 1
-        };
-        let end = end.min(size);
-        out.extend_from_slice(&bytes[at..end]);
-        at = end;
-    }
-    // Only ASCII was added or moved whole: the text stays UTF-8.
-    changed.then(|| String::from_utf8(out).expect("pattern stays UTF-8"))
+/// character beyond ASCII, though they match it inside a class. Without the host's reading of the
+/// pattern, one that may hold one of them (any backslash before D, S or W) is left to the
+/// interpreter, which matches right.
+fn may_hold_negated_type(pattern: &str) -> bool {
+    pattern.as_bytes().windows(2).any(|pair| pair[0] == b'\\' && matches!(pair[1], b'D' | b'S' | b'W'))
 }
 
 /// A compiled code, freed with it.
@@ -186,7 +144,8 @@ impl Drop for Pcre2Lines {
 }
 
 impl Pcre2Lines {
-    pub fn new(pattern: &str) -> Result<Pcre2Lines, String> {
+    /// form: the host's reading of the pattern, when it gave one.
+    pub fn new(pattern: &str, form: Option<&Form>) -> Result<Pcre2Lines, String> {
         match runtime_version() {
             Some(version) if version >= LEAST_VERSION => {}
             found => {
@@ -195,22 +154,29 @@ impl Pcre2Lines {
             }
         }
         let mut options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
-        if exact_repeats_needed(pattern) {
-            options |= PCRE2_NO_AUTO_POSSESS;
-        }
+        options |= match form {
+            Some(form) => form.options & HOST_OPTIONS,
+            None if exact_repeats_needed(pattern) => PCRE2_NO_AUTO_POSSESS,
+            None => 0,
+        };
         let typed = Code::compile(pattern, options)
             .map_err(|(error, offset)| format!("PCRE2: error compiling pattern at offset {}: {}", offset, error_text(error)))?;
-        // Only the JIT runs the rewritten pattern; the interpreter, which matches right, runs the
-        // one typed.
-        let (code, source, jit) = match negated_types_in_classes(pattern) {
-            Some(rewritten) => match Code::compile(&rewritten, options) {
-                Ok(code) if code.jit() => (code, rewritten, true),
+        // Only the JIT runs a rewritten pattern; the interpreter, which matches right, runs the one
+        // typed.
+        let jit_source = match form {
+            Some(form) => form.jit.clone(),
+            None => (!may_hold_negated_type(pattern)).then(|| pattern.to_string()),
+        };
+        let (code, source, jit) = match jit_source {
+            Some(source) if source == pattern => {
+                let jit = typed.jit();
+                (typed, source, jit)
+            }
+            Some(source) => match Code::compile(&source, options) {
+                Ok(code) if code.jit() => (code, source, true),
                 _ => (typed, pattern.to_string(), false),
             },
-            None => {
-                let jit = typed.jit();
-                (typed, pattern.to_string(), jit)
-            }
+            None => (typed, pattern.to_string(), false),
         };
         let tied = Code::compile(&source, options | PCRE2_NO_DOTSTAR_ANCHOR)
             .map_or(false, |untied| untied.starts_tied_to() != code.starts_tied_to());

@@ -239,6 +239,46 @@ fn every_line_valid_utf8_or_not_is_matched_by_one_rule() {
     }
 }
 
+/// The line offsets a handle's run in PCRE2's mode finds, the host's form given first when there is one.
+fn handle_hits(pattern: &str, path: &Path, form: Option<(Option<&str>, u32)>) -> Vec<u64> {
+    let handle = linesearch_new();
+    if let Some((jit, options)) = form {
+        let jit = jit.map(|text| CString::new(text).unwrap());
+        assert_eq!(linesearch_set_pcre2_form(handle, jit.as_ref().map_or(std::ptr::null(), |text| text.as_ptr()), options), 0);
+    }
+    let pattern = CString::new(pattern).unwrap();
+    let path = CString::new(path.as_os_str().as_bytes()).unwrap();
+    assert_eq!(linesearch_run(handle, pattern.as_ptr(), path.as_ptr(), 1), 0);
+    let count = linesearch_hit_count(handle) as usize;
+    let hits = if count == 0 { &[][..] } else { unsafe { std::slice::from_raw_parts(linesearch_hits(handle), count * HIT_WORDS) } };
+    let starts = hits.chunks(HIT_WORDS).map(|hit| hit[0]).collect();
+    linesearch_free(handle);
+    starts
+}
+
+#[test]
+fn the_host_form_of_a_pattern_is_what_runs_and_without_it_every_line_still_matches_right() {
+    // PCRE2 10.42's JIT lets \S standing alone miss "é"; the host gives the text its JIT runs
+    // instead ([\S]), or none for the interpreter alone. Without a form the library takes no risk:
+    // a pattern that may hold \D, \S or \W runs in the interpreter, and \h, \v or \R compile
+    // without possessive repeats.
+    let bytes = "café ERROR\nplain ERROR\nnaïve\u{b}\nx\n".as_bytes();
+    let file = TempFile::new(bytes);
+    let starts = |pattern: &str| plain_match_lines(bytes, pattern).0.chunks(2).map(|hit| hit[0]).collect::<Vec<u64>>();
+    let expected = starts(r"\S+ ERROR");
+    assert_eq!(expected, vec![0, 12]);
+    for form in [None, Some((Some(r"[\S]+ ERROR"), 0)), Some((None, 0))] {
+        assert_eq!(handle_hits(r"\S+ ERROR", file.path(), form), expected, "{form:?}");
+    }
+    // "naïve" then a vertical tab, which is both . and \R.
+    let vertical = vec![24];
+    assert_eq!(handle_hits(r".+\R", file.path(), None), vertical);
+    assert_eq!(handle_hits(r".+\R", file.path(), Some((Some(r".+\R"), pcre2_sys::PCRE2_NO_AUTO_POSSESS))), vertical);
+    // An option that would change what the pattern means is not taken.
+    assert_eq!(handle_hits("ERROR$", file.path(), Some((Some("ERROR$"), pcre2_sys::PCRE2_CASELESS))), vec![0, 12]);
+    assert_eq!(handle_hits("error", file.path(), Some((Some("error"), pcre2_sys::PCRE2_CASELESS))), Vec::<u64>::new());
+}
+
 #[test]
 fn a_bad_pattern_or_a_missing_file_is_an_error_and_a_pipe_is_refused() {
     let file = TempFile::new(b"x\n");
@@ -529,7 +569,7 @@ fn mapped_and_read_slices_give_the_lines_of_the_file() {
             })
         });
         for (pcre2, map, with_numbers) in [(false, true, false), (false, false, false), (false, true, true), (false, false, true), (true, true, false), (true, false, false)] {
-            let (found, outcome) = search_lines("hit \\d+$", file.path(), pcre2, with_numbers, if map { Mapping::Always } else { Mapping::Never }, &never(), None).unwrap();
+            let (found, outcome) = search_lines("hit \\d+$", None, file.path(), pcre2, with_numbers, if map { Mapping::Always } else { Mapping::Never }, &never(), None).unwrap();
             let case = format!("{} bytes, pcre2 {} map {} numbers {}", bytes.len(), pcre2, map, with_numbers);
             assert_eq!(outcome, Outcome::Done, "{}", case);
             assert!(found.hits() == expected, "{}", case);

@@ -3,6 +3,8 @@
 #include "platform/Exceptions.h"
 #include "platform/MappedFile.h"
 #include "platform/NativeFileName.h"
+#include "platform/PatternTokens.h"
+#include "platform/Pcre2Bytes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,6 +44,7 @@ using GuardMappingFn = qint64 (*)(const void*, quint64);
 using MappingFaultedFn = qint32 (*)(qint64);
 using UnguardMappingFn = void (*)(qint64);
 using UseFaultGuardFn = qint32 (*)(GuardMappingFn, MappingFaultedFn, UnguardMappingFn);
+using SetPcre2FormFn = qint32 (*)(void*, const char*, quint32);
 
 // The library's mapped windows are guarded by the process's one fault handler.
 qint64 guardMapping(const void* start, quint64 length)
@@ -306,6 +309,15 @@ void RipGrepEngine::runSearch(QLibrary& library, const QString& pattern, const Q
     const QByteArray patternBytes = pattern.toUtf8();
     const QByteArray pathBytes = NativeFileName::encode(filePath);
     void* handle = create();
+    // The library's PCRE2 mode compiles the pattern as the in-process scan does, from this
+    // program's one reading of it.
+    if (auto setPcre2Form = entryPoint<SetPcre2FormFn>(library, "linesearch_set_pcre2_form", false);
+        usePcre2 && setPcre2Form) {
+        const PatternTokens tokens(pattern);
+        const std::optional<QByteArray> jitSource = Pcre2Bytes::jitSource(tokens);
+        setPcre2Form(handle, jitSource ? jitSource->constData() : nullptr,
+                     Pcre2Regex::exactRepeatOptions(tokens));
+    }
     // The library reads its stop flag between slices of the file; this thread passes a stop on.
     std::atomic<bool> finished{false};
     std::mutex waitMutex;

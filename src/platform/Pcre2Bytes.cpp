@@ -130,17 +130,17 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
     QByteArray compiled = bytes;
     bool jitted = false;
     if (jit && (options & PCRE2_LITERAL) == 0) {
-        // Only the JIT runs the rewritten pattern; without it the interpreter, which matches right,
+        // Only the JIT runs a rewritten pattern; without it the interpreter, which matches right,
         // runs the one typed.
-        const std::optional<QByteArray> rewritten = withNegatedTypesInClasses(tokens);
-        if (!rewritten) {
+        const std::optional<QByteArray> source = jitSource(tokens);
+        if (!source) {
             jit = false;
-        } else if (!rewritten->isEmpty()) {
-            pcre2_code_8* jitCode = compileBytes(*rewritten, options, errorCode, errorOffset);
+        } else if (*source != bytes) {
+            pcre2_code_8* jitCode = compileBytes(*source, options, errorCode, errorOffset);
             if (jitCode && pcre2_jit_compile_8(jitCode, PCRE2_JIT_COMPLETE) == 0) {
                 pcre2_code_free_8(code);
                 code = jitCode;
-                compiled = *rewritten;
+                compiled = *source;
                 jitted = true;
             } else {
                 pcre2_code_free_8(jitCode);
@@ -155,6 +155,14 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
     if (asciiForm && jitted && (options & PCRE2_LITERAL) == 0)
         result->mAsciiCode = asciiFormOf(bytes, tokens, options, result->captureCount());
     return result;
+}
+
+std::optional<QByteArray> Pcre2Bytes::jitSource(const PatternTokens& tokens)
+{
+    std::optional<QByteArray> rewritten = withNegatedTypesInClasses(tokens);
+    if (rewritten && rewritten->isEmpty())
+        return tokens.pattern().toUtf8();
+    return rewritten;
 }
 
 Pcre2Bytes::Pcre2Bytes(QString pattern, pcre2_code_8* code, bool jit, bool splitsStarts)

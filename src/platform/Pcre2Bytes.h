@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #define PCRE2_CODE_UNIT_WIDTH 0
 #include <pcre2.h>
@@ -21,6 +22,11 @@ public:
     // the form asciiCode() gives, for a matcher that is told which subjects are ASCII alone.
     static std::shared_ptr<const Pcre2Bytes> compile(const QString& pattern, uint32_t extraOptions = 0,
                                                      bool jit = true, bool asciiForm = false);
+
+    // The text the JIT compiles for the pattern, which means the same as the pattern and which
+    // PCRE2's JIT matches right (see the .cpp); none where only the interpreter may run it. For
+    // another engine that compiles the pattern as this one does.
+    static std::optional<QByteArray> jitSource(const PatternTokens& tokens);
 
     ~Pcre2Bytes();
     Pcre2Bytes(const Pcre2Bytes&) = delete;
