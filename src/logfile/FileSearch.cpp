@@ -140,7 +140,6 @@ struct WalkNode
 namespace {
 
 constexpr qint64 kPage = 4096;
-const QString kShorterMessage = QStringLiteral("the file is shorter than when it was indexed");
 
 // The match data one thread uses for one pattern.
 struct Matchers
@@ -1224,7 +1223,7 @@ bool readChunk(const LineIndex& index, qint64 first, qint64 last, ChunkMemory& m
             return false;
         }
         if (got < total) {
-            error = kShorterMessage;
+            error = LineIndex::kShorterMessage;
             return false;
         }
         chunk.data = bytes + (base - alignedBase);
@@ -1556,7 +1555,7 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                 return;
             if (work.read && cutShort(work)) {
                 work.read = false;
-                work.readError = kShorterMessage;
+                work.readError = LineIndex::kShorterMessage;
             }
             if (!work.read) {
                 failAll(first + (waveStart + c) * kChunkLines, work.readError);
@@ -1596,7 +1595,7 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                 search.unsearched.add(found.unsearched);
             }
             if (cutShort(work)) {
-                failAll(work.chunk.firstLine, kShorterMessage);
+                failAll(work.chunk.firstLine, LineIndex::kShorterMessage);
                 return;
             }
             releaseMapped(work);

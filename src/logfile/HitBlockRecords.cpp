@@ -78,8 +78,7 @@ const QString& HitBlock::changedMessage()
 
 const QString& HitBlock::shorterMessage()
 {
-    static const QString message = QStringLiteral("the file is shorter than when it was indexed");
-    return message;
+    return LineIndex::kShorterMessage;
 }
 
 HitBlock::LineState HitBlock::stateOf(const Record& record, const char* data, qint64 available)

@@ -499,7 +499,7 @@ bool LineIndex::readBytes(qint64 offset, qint64 length, QByteArray& out, QString
     if (got < length) {
         out.resize(qsizetype(got));
         if (error)
-            *error = QStringLiteral("the file is shorter than when it was indexed");
+            *error = kShorterMessage;
         return false;
     }
     return true;
@@ -574,7 +574,7 @@ QString LineIndex::readHeads(qint64 first, qint64 end, QByteArray& bytes, std::v
         const qint64 got = readInto(piece.offset, piece.length, bytes.data() + at);
         if (got < piece.length) {
             error =
-                got < 0 ? systemError(errno) : QStringLiteral("the file is shorter than when it was indexed");
+                got < 0 ? systemError(errno) : kShorterMessage;
             bytes.resize(qsizetype(at + std::max<qint64>(got, 0)));
             break;
         }

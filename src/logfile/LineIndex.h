@@ -58,6 +58,9 @@ public:
     // The same for a read of lines to show: none of them is given.
     static inline const QString kWrittenOverReadMessage =
         QStringLiteral("the file has changed since it was indexed; reload it to see its lines");
+    // Why a read of lines stops where the file ends before the index says it does.
+    static inline const QString kShorterMessage =
+        QStringLiteral("the file is shorter than when it was indexed");
 
     LineIndex();
     ~LineIndex();
