@@ -1,8 +1,8 @@
 // A differential check of the file search: each pattern's hits from the in-process engine and the
 // library's PCRE2 mode, on one processor and on all, beside a plain match of each line alone
 // (PCRE2's interpreter, UTF with invalid UTF allowed, a leading .* tying the pattern to no start).
-// Prints a table of the lines each finds and whether its groups agree, and exits 1 where a line or
-// a group of a line of UTF-8 differs. Usage: bench_hits [LOGFILE] [--pattern=P]...
+// Prints a table of the lines each finds and whether its groups agree (on lines of UTF-8 and on the
+// others apart), and exits 1 where a line or a group differs. Usage: bench_hits [LOGFILE] [--pattern=P]...
 // Without a log it writes one with skelvane_loggen --format=mixed (bytes that are not UTF-8, CR LF,
 // NUL, lines of 70 KiB) beside the other benchmarks' logs. FRAMEWORKS_DIR in the environment names
 // the folder of the line-search library.
@@ -193,7 +193,8 @@ int main(int argc, char** argv)
             // The library gives lines alone: its groups are the hit block's, as the in-process ones.
             validGroups = std::max(validGroups, agreement.validGroupsDiffer);
             invalidGroups = std::max(invalidGroups, agreement.invalidGroupsDiffer);
-            agreed = agreed && agreement.lines && agreement.validGroupsDiffer == 0 && error.isEmpty();
+            agreed = agreed && agreement.lines && agreement.validGroupsDiffer == 0 &&
+                     agreement.invalidGroupsDiffer == 0 && error.isEmpty();
             if (!error.isEmpty())
                 std::fprintf(stderr, "%s: %s\n", qPrintable(pattern), qPrintable(error));
         }
@@ -206,7 +207,7 @@ int main(int argc, char** argv)
                     qPrintable(groups(invalidGroups)));
         std::fflush(stdout);
     }
-    std::printf("%s\n", agreed ? "every line and every group of a line of UTF-8 agrees with the plain match"
+    std::printf("%s\n", agreed ? "every line and every group agrees with the plain match"
                                : "DIFFERENCES: see the cells not marked =");
     return agreed ? 0 : 1;
 }
