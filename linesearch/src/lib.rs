@@ -66,43 +66,41 @@ fn text_len(line: &[u8]) -> usize {
     n
 }
 
-/// The checksum the application keeps with each hit to know a line read back later as the line
-/// the search matched: running sums of 8-byte little-endian words in two lanes (a 16-byte block's
-/// first word and its second), each with a second sum of the first; the bytes after the last block
-/// as one more block, the length folded into its second word; and one mix at the end. The
-/// application computes the same values (LineChecksum.h): change both or neither.
+/// The checksum the application keeps with each hit to know a line read back later as the line the search
+/// matched: running sums of the 8-byte little-endian words of each 32-byte block in four lanes, each with a
+/// second sum of the first; the text's last 32 bytes as one more block where the blocks leave some over (its
+/// bytes and zeros, when it is shorter); then the lanes joined by odd factors, the length, and a multiply
+/// whose top half is the value. The application computes the same values (LineChecksum.h): change both or
+/// neither.
 pub fn line_checksum(text: &[u8]) -> u32 {
-    let word = |bytes: &[u8]| u64::from_le_bytes(bytes.try_into().unwrap());
-    let (mut a, mut b, mut c, mut d) = (0x9E37_79B9_7F4A_7C15u64, 0u64, 0u64, 0u64);
-    let mut blocks = text.chunks_exact(16);
-    for block in &mut blocks {
-        a = a.wrapping_add(word(&block[..8]));
-        b = b.wrapping_add(a);
-        c = c.wrapping_add(word(&block[8..]));
-        d = d.wrapping_add(c);
-    }
-    // The last bytes, fewer than sixteen, as one little-endian number: the top of the text's last
-    // sixteen bytes where it has them.
-    let rest = blocks.remainder();
-    let tail = if rest.is_empty() {
-        0
-    } else if text.len() >= 16 {
-        u128::from_le_bytes(text[text.len() - 16..].try_into().unwrap()) >> (8 * (16 - rest.len()))
-    } else {
-        rest.iter().enumerate().fold(0u128, |tail, (k, &byte)| tail | (byte as u128) << (8 * k))
+    let mut a = [0x9E37_79B9_7F4A_7C15u64, 0, 0, 0];
+    let mut b = [0u64; 4];
+    let mut block = |bytes: &[u8]| {
+        for k in 0..4 {
+            a[k] = a[k].wrapping_add(u64::from_le_bytes(bytes[8 * k..8 * k + 8].try_into().unwrap()));
+            b[k] = b[k].wrapping_add(a[k]);
+        }
     };
-    a = a.wrapping_add(tail as u64);
-    b = b.wrapping_add(a);
-    c = c.wrapping_add((tail >> 64) as u64 ^ (text.len() as u64).rotate_right(6));
-    d = d.wrapping_add(c);
-    // The finaliser of MurmurHash3.
-    let mut x = (a ^ c.rotate_left(23)).wrapping_add(b.rotate_left(31) ^ d.rotate_left(47));
-    x ^= x >> 33;
-    x = x.wrapping_mul(0xFF51_AFD7_ED55_8CCD);
-    x ^= x >> 33;
-    x = x.wrapping_mul(0xC4CE_B9FE_1A85_EC53);
-    x ^= x >> 33;
-    x as u32
+    let mut blocks = text.chunks_exact(32);
+    for whole in &mut blocks {
+        block(whole);
+    }
+    if !blocks.remainder().is_empty() {
+        if text.len() >= 32 {
+            block(&text[text.len() - 32..]);
+        } else {
+            let mut last = [0u8; 32];
+            last[..text.len()].copy_from_slice(text);
+            block(&last);
+        }
+    }
+    // Lanes 0 and 1 are the application's first vector, 2 and 3 its second: a lane's first sum and
+    // twice its second, the second vector's lanes three times.
+    let lane = |k: usize| a[k].wrapping_add(b[k] << 1);
+    let lanes = [lane(0).wrapping_add(lane(2).wrapping_mul(3)), lane(1).wrapping_add(lane(3).wrapping_mul(3))];
+    let mut x = lanes[0].wrapping_add(lanes[1].wrapping_mul(0xFF51_AFD7_ED55_8CCD)).wrapping_add(text.len() as u64);
+    x ^= x >> 32;
+    (x.wrapping_mul(0xD6E8_FEB8_6659_FD93) >> 32) as u32
 }
 
 /// Numbers per hit as they are handed over: offset, text length, checksum.

@@ -1,57 +1,58 @@
 #pragma once
 
-#include <QtEndian>
 #include <QtGlobal>
 #include <cstring>
 
-// A short checksum of a line's text bytes (its end excluded), kept with each hit so that a line read
-// back from the file later is known to be the line the search matched, its bytes and not only its
-// bounds. It runs per hit of a scan that may add millions: running sums of 8-byte little-endian
-// words in two lanes (a 16-byte block's first word and its second), each with a second sum of the
-// first so that a word counts by its place; the bytes after the last block as one more block, the
-// length folded into its second word; and one mix at the end, with no multiply per word and few
-// branches (a line's length is all its own). The line-search library computes the same values (a
-// port in its own language, line_checksum): change both or neither.
+// A short checksum of a line's text bytes (its end excluded), kept with each hit so that a line read back
+// from the file later is known to be the line the search matched, its bytes and not only its bounds. It runs
+// per hit of a scan that may add millions, most of them lines of a hundred bytes or so, so it takes few
+// instructions: running sums of the 8-byte little-endian words of each 32-byte block in four lanes, two to a
+// vector register, each with a second sum of the first so that a word counts by its place; the line's last 32
+// bytes as one more block where the blocks leave some over (its bytes and zeros, when it is shorter); then
+// the lanes joined by odd factors, the length, and a multiply whose top half is the value. The line-search
+// library computes the same values (a port in its own language, line_checksum): change both or neither.
 namespace LineChecksum {
+
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the lanes are read as little-endian words");
 
 inline quint32 of(const char* data, qsizetype length)
 {
-    const auto word = [data](qsizetype at) { return qFromLittleEndian<quint64>(data + at); };
-    const auto rotl = [](quint64 x, int n) { return x << n | x >> (64 - n); };
-    quint64 a = 0x9E3779B97F4A7C15ULL;
-    quint64 b = 0;
-    quint64 c = 0;
-    quint64 d = 0;
+    using Lanes = quint64 __attribute__((vector_size(16)));
+    Lanes a0 = {0x9E3779B97F4A7C15ULL, 0};
+    Lanes a1 = {0, 0};
+    Lanes b0 = {0, 0};
+    Lanes b1 = {0, 0};
+    const auto block = [&](const char* at) {
+        Lanes low;
+        Lanes high;
+        std::memcpy(&low, at, sizeof low);
+        std::memcpy(&high, at + sizeof low, sizeof high);
+        a0 += low;
+        a1 += high;
+        b0 += a0;
+        b1 += a1;
+    };
+    constexpr qsizetype kBlock = 32;
     qsizetype i = 0;
-    for (; i + 16 <= length; i += 16) {
-        a += word(i);
-        b += a;
-        c += word(i + 8);
-        d += c;
+    for (; i + kBlock <= length; i += kBlock)
+        block(data + i);
+    if (i < length) {
+        if (length >= kBlock) {
+            block(data + length - kBlock);
+        } else {
+            char last[kBlock] = {};
+            std::memcpy(last, data, size_t(length));
+            block(last);
+        }
     }
-    // The last bytes, fewer than sixteen, as one little-endian number: the top of the line's last
-    // sixteen bytes where it has them.
-    const qsizetype rest = length - i;
-    unsigned __int128 tail = 0;
-    if (length >= 16) {
-        const unsigned __int128 last = (unsigned __int128)(word(length - 8)) << 64 | word(length - 16);
-        tail = rest > 0 ? last >> (8 * (16 - rest)) : 0;
-    } else {
-        for (qsizetype k = 0; k < rest; ++k)
-            tail |= (unsigned __int128)(quint8(data[k])) << (8 * k);
-    }
-    a += quint64(tail);
-    b += a;
-    c += quint64(tail >> 64) ^ (quint64(length) << 58 | quint64(length) >> 6);
-    d += c;
-    // The finaliser of MurmurHash3: every bit of the sums reaches every bit of the value.
-    quint64 x = (a ^ rotl(c, 23)) + (rotl(b, 31) ^ rotl(d, 47));
-    x ^= x >> 33;
-    x *= 0xFF51AFD7ED558CCDULL;
-    x ^= x >> 33;
-    x *= 0xC4CEB9FE1A85EC53ULL;
-    x ^= x >> 33;
-    return quint32(x);
+    // A word's change d moves its lane's first sum by d and its second by a multiple of d, m d:
+    // first + 2 second moves by (2m + 1) d, never 0 (an odd factor); the two registers and then
+    // their two lanes are joined by odd factors too.
+    const Lanes lanes = a0 + (b0 << 1) + 3 * (a1 + (b1 << 1));
+    quint64 x = lanes[0] + lanes[1] * 0xFF51AFD7ED558CCDULL + quint64(length);
+    // A product carries a bit only upwards: the top half is folded down first.
+    x ^= x >> 32;
+    return quint32((x * 0xD6E8FEB86659FD93ULL) >> 32);
 }
 
 } // namespace LineChecksum
