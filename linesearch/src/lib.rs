@@ -121,9 +121,12 @@ impl Sink for Collect<'_> {
         // The searcher goes line by line (it is never asked for matches over several lines): a match
         // is one line, with its end.
         let length = text_len(mat.bytes());
-        self.hits.push(self.base + mat.absolute_byte_offset());
-        self.hits.push(length as u64);
-        self.hits.push(line_checksum(&mat.bytes()[..length]) as u64);
+        // One room check for the three words.
+        self.hits.extend_from_slice(&[
+            self.base + mat.absolute_byte_offset(),
+            length as u64,
+            line_checksum(&mat.bytes()[..length]) as u64,
+        ]);
         if let Some(n) = mat.line_number() {
             self.numbers.push(n);
         }

@@ -883,8 +883,14 @@ void forEachMatchingLine(Matchers& matchers, const FileSearch::Chunk& chunk, Uns
                 const qint64 next = starts[k + 1];
                 const qint64 length = LineIndex::textBytes(chunk.data + start, qsizetype(next - start));
                 if (scan.chunkMatchIsLineMatch && qint64(ovector[1]) <= start + length) {
-                    for (size_t g = 0; g < groupValues; ++g)
-                        groups[g] = ovector[g] == PCRE2_UNSET ? PCRE2_UNSET : ovector[g] - size_t(start);
+                    // The whole match alone, the most common: its offsets are always set.
+                    if (groupValues == 2) {
+                        groups[0] = ovector[0] - size_t(start);
+                        groups[1] = ovector[1] - size_t(start);
+                    } else {
+                        for (size_t g = 0; g < groupValues; ++g)
+                            groups[g] = ovector[g] == PCRE2_UNSET ? PCRE2_UNSET : ovector[g] - size_t(start);
+                    }
                     take(k, start, length, groups);
                 } else if (lineMatches(matchers, chunk, k, start, length, unsearched)) {
                     take(k, start, length, matchers.line->ovector());
@@ -1088,7 +1094,9 @@ std::shared_ptr<const HitBlock> matchedBlock(const FileSearch::Search& search,
     hits.reserve(chunk.lineCount());
     try {
         forEachMatchingLine(matchers.pattern, chunk, found.unsearched,
-                            [&](qint64 k, qint64 start, qint64 length, const size_t* groups) {
+                            // Inlined: a call a hit costs as much as the add.
+                            [&](qint64 k, qint64 start, qint64 length, const size_t* groups)
+                                __attribute__((always_inline)) {
                                 hits.add(k, start, length, groups,
                                          LineChecksum::of(chunk.data + start, qsizetype(length)));
                             });

@@ -364,8 +364,14 @@ public:
             HitBlock::notFitting(line);
         mRecords.push_back(Record::make(quint32(line), quint32(offset), quint32(length), Kind::Matched,
                                         quint32(mGroups.size()), sum));
+        const auto value = [length](size_t at) { return at > size_t(length) ? kUnset : quint32(at); };
+        if (mGroupCount == 1) {
+            mGroups.push_back(value(offsets[0]));
+            mGroups.push_back(value(offsets[1]));
+            return;
+        }
         for (int i = 0; i < 2 * mGroupCount; ++i)
-            mGroups.push_back(offsets[i] > size_t(length) ? kUnset : quint32(offsets[i]));
+            mGroups.push_back(value(offsets[i]));
     }
 
 private:

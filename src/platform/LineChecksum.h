@@ -15,14 +15,15 @@ namespace LineChecksum {
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the lanes are read as little-endian words");
 
-inline quint32 of(const char* data, qsizetype length)
+// Inlined, as its caller's loop over hits would otherwise pay a call for each.
+__attribute__((always_inline)) inline quint32 of(const char* data, qsizetype length)
 {
     using Lanes = quint64 __attribute__((vector_size(16)));
     Lanes a0 = {0x9E3779B97F4A7C15ULL, 0};
     Lanes a1 = {0, 0};
     Lanes b0 = {0, 0};
     Lanes b1 = {0, 0};
-    const auto block = [&](const char* at) {
+    const auto block = [&](const char* at) __attribute__((always_inline)) {
         Lanes low;
         Lanes high;
         std::memcpy(&low, at, sizeof low);

@@ -195,6 +195,14 @@ Pcre2BytesMatcher::Pcre2BytesMatcher(std::shared_ptr<const Pcre2Bytes> regex) : 
         pcre2_jit_stack_assign_8(mContext, nullptr, mJitStack);
     }
     mOvector = pcre2_get_ovector_pointer_8(mData);
+    chooseDirectCode();
+}
+
+void Pcre2BytesMatcher::chooseDirectCode()
+{
+    // matchCode's runs need a stop to ask and a pattern whose result they keep.
+    const bool inRuns = mStop && mRegex->splitsStarts();
+    mDirectCode = mRegex->isJitCompiled() && !inRuns ? mRegex->code() : nullptr;
 }
 
 Pcre2BytesMatcher::~Pcre2BytesMatcher()
@@ -280,9 +288,7 @@ bool Pcre2BytesMatcher::match(const char* subject, size_t length, size_t startOf
     return matched(rc);
 }
 
-bool Pcre2BytesMatcher::matchTied(const char* subject, size_t length, size_t startOffset)
+bool Pcre2BytesMatcher::matchTiedInRuns(const char* subject, size_t length, size_t startOffset)
 {
-    if (startOffset > length)
-        return false;
     return matched(matchCode(mRegex->code(), subject, length, startOffset, 0));
 }

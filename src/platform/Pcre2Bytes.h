@@ -76,7 +76,11 @@ public:
     // that are not UTF-8 (see untiedCode); true stops the match with CancelledException. A pattern
     // can need minutes on one long line without reaching PCRE2's match limit (each start position
     // is cheap, there are just many), so a cancel must reach inside the match.
-    void setStop(std::function<bool()> stop) { mStop = std::move(stop); }
+    void setStop(std::function<bool()> stop)
+    {
+        mStop = std::move(stop);
+        chooseDirectCode();
+    }
 
     // The first match from startOffset on of the pattern as written, a leading .* tying it to no
     // start (see untiedCode). True on a match, false when there is none; a match error (match
@@ -86,7 +90,17 @@ public:
                bool ascii = false);
     // As match(), but tried only at the starts PCRE2 ties a leading .* to: for a scan over many
     // lines at once, which matches again on its own the lines that hold a byte that is not UTF-8.
-    bool matchTied(const char* subject, size_t length, size_t startOffset = 0);
+    // Where a pattern matches most lines it runs once a line: the common case takes one call.
+    bool matchTied(const char* subject, size_t length, size_t startOffset = 0)
+    {
+        if (startOffset > length)
+            return false;
+        if (!mDirectCode)
+            return matchTiedInRuns(subject, length, startOffset);
+        const int rc = pcre2_jit_match_8(mDirectCode, reinterpret_cast<PCRE2_SPTR8>(subject), length,
+                                         startOffset, 0, mData, mContext);
+        return rc >= 0 || (rc != PCRE2_ERROR_NOMATCH && matched(rc));
+    }
     // Byte offsets of the whole match, valid after a successful match.
     size_t matchStart() const { return mOvector[0]; }
     size_t matchEnd() const { return mOvector[1]; }
@@ -94,6 +108,8 @@ public:
     const size_t* ovector() const { return mOvector; }
 
 private:
+    void chooseDirectCode();
+    bool matchTiedInRuns(const char* subject, size_t length, size_t startOffset);
     int matchOnce(pcre2_code_8* code, const char* subject, size_t length, size_t startOffset,
                   uint32_t options);
     // One match of the code, in runs of start positions where the subject is long.
@@ -110,4 +126,6 @@ private:
     pcre2_match_context_8* mContext = nullptr;
     pcre2_jit_stack_8* mJitStack = nullptr;
     PCRE2_SIZE* mOvector = nullptr;
+    // The pattern's JIT code when a match of it is never cut into runs of starts: one call a match.
+    pcre2_code_8* mDirectCode = nullptr;
 };
