@@ -72,7 +72,62 @@ fn text_len(line: &[u8]) -> usize {
 /// bytes and zeros, when it is shorter); then the lanes joined by odd factors, the length, and a multiply
 /// whose top half is the value. The application computes the same values (LineChecksum.h): change both or
 /// neither.
+#[inline]
 pub fn line_checksum(text: &[u8]) -> u32 {
+    #[cfg(target_arch = "x86_64")]
+    {
+        line_checksum_sse2(text)
+    }
+    #[cfg(not(target_arch = "x86_64"))]
+    {
+        line_checksum_by_words(text)
+    }
+}
+
+/// The same values a lane pair to a register, as the application computes them: inlined where each hit
+/// is taken, it costs about half the word-by-word form.
+#[cfg(target_arch = "x86_64")]
+#[inline]
+fn line_checksum_sse2(text: &[u8]) -> u32 {
+    use std::arch::x86_64::*;
+    // SSE2 is part of every x86-64; each load reads 16 bytes within the text or within the copy.
+    unsafe {
+        let mut a0 = _mm_set_epi64x(0, 0x9E37_79B9_7F4A_7C15u64 as i64);
+        let mut a1 = _mm_setzero_si128();
+        let mut b0 = _mm_setzero_si128();
+        let mut b1 = _mm_setzero_si128();
+        let mut block = |at: *const u8| {
+            a0 = _mm_add_epi64(a0, _mm_loadu_si128(at as *const __m128i));
+            a1 = _mm_add_epi64(a1, _mm_loadu_si128(at.add(16) as *const __m128i));
+            b0 = _mm_add_epi64(b0, a0);
+            b1 = _mm_add_epi64(b1, a1);
+        };
+        let mut blocks = text.chunks_exact(32);
+        for whole in &mut blocks {
+            block(whole.as_ptr());
+        }
+        if !blocks.remainder().is_empty() {
+            if text.len() >= 32 {
+                block(text[text.len() - 32..].as_ptr());
+            } else {
+                let mut last = [0u8; 32];
+                last[..text.len()].copy_from_slice(text);
+                block(last.as_ptr());
+            }
+        }
+        let second = _mm_add_epi64(a1, _mm_slli_epi64(b1, 1));
+        let lanes = _mm_add_epi64(_mm_add_epi64(a0, _mm_slli_epi64(b0, 1)), _mm_add_epi64(second, _mm_slli_epi64(second, 1)));
+        let low = _mm_cvtsi128_si64(lanes) as u64;
+        let high = _mm_cvtsi128_si64(_mm_unpackhi_epi64(lanes, lanes)) as u64;
+        let mut x = low.wrapping_add(high.wrapping_mul(0xFF51_AFD7_ED55_8CCD)).wrapping_add(text.len() as u64);
+        x ^= x >> 32;
+        (x.wrapping_mul(0xD6E8_FEB8_6659_FD93) >> 32) as u32
+    }
+}
+
+/// The same values word by word: where there is no SSE2, and what the register form is tested against.
+#[cfg_attr(all(target_arch = "x86_64", not(test)), allow(dead_code))]
+fn line_checksum_by_words(text: &[u8]) -> u32 {
     let mut a = [0x9E37_79B9_7F4A_7C15u64, 0, 0, 0];
     let mut b = [0u64; 4];
     let mut block = |bytes: &[u8]| {

@@ -808,3 +808,16 @@ fn the_hand_over_entry_point_gives_each_slice_once_and_a_refusal_stops_the_run()
     assert_eq!(linesearch_hit_count(search), 2);
     linesearch_free(search);
 }
+
+#[cfg(target_arch = "x86_64")]
+#[test]
+fn the_checksum_in_registers_is_the_checksum_word_by_word() {
+    // Every length around the 32-byte blocks and the short copy, over bytes of every value.
+    let bytes: Vec<u8> = (0..300u32).map(|i| (i.wrapping_mul(2_654_435_761) >> 13) as u8).collect();
+    for from in [0, 1, 7] {
+        for length in 0..bytes.len() - from {
+            let text = &bytes[from..from + length];
+            assert_eq!(line_checksum_sse2(text), line_checksum_by_words(text), "{} bytes from {}", length, from);
+        }
+    }
+}
