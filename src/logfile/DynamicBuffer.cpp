@@ -433,6 +433,7 @@ void DynamicBuffer::searchExternal(FileSearchTarget& target, const QString& patt
     // while the hits are still in its cache; taken in file order once the search is done.
     std::mutex partsMutex;
     std::vector<std::vector<std::shared_ptr<HitBlock>>> blocks;
+    const bool oneThread = scanWorkers() == 1;
     const auto consume = [&](size_t part, size_t parts, RipGrepEngine::HitSpan hits) {
         std::vector<std::shared_ptr<HitBlock>>* out = nullptr;
         {
@@ -469,8 +470,9 @@ void DynamicBuffer::searchExternal(FileSearchTarget& target, const QString& patt
                 made.push_back(
                     std::make_shared<HitBlock>(index, line, qint64(hit.offset), 0, regex, bytesRegex));
                 block = made.back().get();
-                // The rest of the piece most likely joins it: room for them at once.
-                block->reserve(end - i, 0);
+                // The rest of the piece most likely joins it: room for them at once, mapped at
+                // once where the library searches on one thread.
+                block->reserve(end - i, 0, oneThread);
                 block->addRematch(line, qint64(hit.offset), qint64(hit.length), sum);
             }
             for (size_t b = firstBlock; b < made.size(); ++b)

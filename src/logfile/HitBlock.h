@@ -84,10 +84,11 @@ public:
     // Adds the hits gathered, in their order; their group count must be the block's. The block may
     // take their memory: hits is left empty, its room given up or kept.
     void addMatchedHits(MatchedHits& hits);
-    void reserve(qsizetype records, qsizetype groupValues)
+    // mappedAtOnce: the room is mapped in one call, not a page fault at a time (see MatchedHits).
+    void reserve(qsizetype records, qsizetype groupValues, bool mappedAtOnce = false)
     {
-        mRecords.reserve(size_t(records));
-        mGroups.reserve(size_t(groupValues));
+        reserveRoom(mRecords, size_t(records), mappedAtOnce);
+        reserveRoom(mGroups, size_t(groupValues), mappedAtOnce);
     }
     // Drops the room the adds left; call once the block is complete.
     void squeeze();
