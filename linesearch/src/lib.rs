@@ -5,10 +5,9 @@
 //! searched fails the search with `FILE_CHANGED`: a read past its new end is caught, never a fault
 //! that ends the process. Hits are handed over as the byte offset of each line's start, the length
 //! of its text and the text's checksum (`line_checksum`): kept until the caller asks for them, or
-//! given to the caller's callback
-//! slice by slice as each slice is done. A line the engine fails on (a PCRE2 match error such as
-//! its match limit) counts as not matched: the search goes on, and the run tells how many such
-//! lines there were and where the first was. The five plain entry points of the first interface
+//! given to the caller's callback slice by slice as each slice is done. A line the engine fails
+//! on (a PCRE2 match error such as its match limit) counts as not matched: the search goes on, and
+//! the run tells how many such lines there were and where the first was. The five plain entry points of the first interface
 //! (one result set at a time, hits as texts with line numbers) sit on top.
 
 use std::ffi::{CStr, OsStr};
@@ -278,7 +277,7 @@ pub struct Found {
 }
 
 impl Found {
-    /// Every hit's offset and length, in pairs in one list.
+    /// Every hit's offset and length, two numbers a hit in one list.
     pub fn hits(&self) -> Vec<u64> {
         self.parts.iter().flat_map(|part| part.chunks(HIT_WORDS).flat_map(|hit| [hit[0], hit[1]])).collect()
     }
@@ -1259,12 +1258,12 @@ pub extern "C" fn linesearch_part_count(handle: *const LineSearch) -> u64 {
 /// going to `count`; valid until the next run or `linesearch_free`.
 #[no_mangle]
 pub extern "C" fn linesearch_part(handle: *const LineSearch, index: u64, count: *mut u64) -> *const u64 {
-    let (hits, pairs) = unsafe { handle.as_ref() }.map_or((std::ptr::null(), 0), |s| {
+    let (hits, in_part) = unsafe { handle.as_ref() }.map_or((std::ptr::null(), 0), |s| {
         let state = s.state.lock().unwrap_or_else(|p| p.into_inner());
         state.parts.get(index as usize).map_or((std::ptr::null(), 0), |part| (part.as_ptr(), (part.len() / HIT_WORDS) as u64))
     });
     if !count.is_null() {
-        unsafe { *count = pairs };
+        unsafe { *count = in_part };
     }
     hits
 }

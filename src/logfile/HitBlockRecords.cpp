@@ -44,8 +44,7 @@ thread_local RematchCache<Pcre2Bytes, Pcre2BytesMatcher> tRematchBytes;
 // without the byte order mark QString::fromUtf8 drops where it begins them.
 bool decodesOneForOne(const char* data, qsizetype length)
 {
-    return QByteArrayView(data, length).isValidUtf8() &&
-           !(length >= 3 && quint8(data[0]) == 0xEF && quint8(data[1]) == 0xBB && quint8(data[2]) == 0xBF);
+    return QByteArrayView(data, length).isValidUtf8() && !TextBuffers::startsWithByteOrderMark(data, length);
 }
 
 // The bytes of a run of hits on this thread, read at once.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Cpu.h"
+#include "platform/Utf8Check.h"
 
 #include <QString>
 #include <QStringView>
@@ -58,30 +59,10 @@ inline qsizetype utf16Length(const char* data, qsizetype length)
     return units;
 }
 
-// The bytes of the valid UTF-8 sequence that begins at data (of left bytes), or 0 where none does:
-// a lone continuation byte, a sequence cut short, an overlong form, a surrogate, past U+10FFFF or
-// F5..FF.
-inline qsizetype validSequence(const unsigned char* data, qsizetype left)
+// Whether the bytes begin with the byte order mark QString::fromUtf8 drops there.
+inline bool startsWithByteOrderMark(const char* data, qsizetype length)
 {
-    const unsigned char lead = data[0];
-    if (lead < 0x80)
-        return 1;
-    const auto continues = [&](qsizetype k, unsigned char low, unsigned char high) {
-        return k < left && data[k] >= low && data[k] <= high;
-    };
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return continues(1, 0x80, 0xBF) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
-        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
-        return continues(1, low, high) && continues(2, 0x80, 0xBF) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
-        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
-        return continues(1, low, high) && continues(2, 0x80, 0xBF) && continues(3, 0x80, 0xBF) ? 4 : 0;
-    }
-    return 0;
+    return length >= 3 && quint8(data[0]) == 0xEF && quint8(data[1]) == 0xBB && quint8(data[2]) == 0xBF;
 }
 
 // Turns byte offsets into UTF-8 bytes into positions in the text QString::fromUtf8 makes of them,
@@ -115,12 +96,12 @@ inline void utf16Positions(const char* data, qsizetype length, const qsizetype* 
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     qsizetype i = 0;
     qsizetype units = 0;
-    if (length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
+    if (startsWithByteOrderMark(data, length))
         i = 3;
     for (qsizetype n = 0; n < sorted; ++n) {
         const qsizetype target = std::min(offsets[order[n]], length);
         while (i < target) {
-            const qsizetype step = validSequence(bytes + i, length - i);
+            const qsizetype step = Utf8Check::sequenceLength(bytes + i, length - i);
             if (step == 0) {
                 ++units;
                 ++i;

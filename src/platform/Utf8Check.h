@@ -10,7 +10,8 @@
 // surrogate, nothing past U+10FFFF), for the scans that must tell lines PCRE2 reads in fragments.
 namespace Utf8Check {
 
-// The length of the valid sequence at data[0] of the `left` bytes there, or 0 where none starts.
+// The length of the valid sequence at data[0] of the `left` bytes there, or 0 where none starts: a
+// lone continuation byte, a sequence cut short, an overlong form, a surrogate, past U+10FFFF or F5..FF.
 inline int sequenceLength(const unsigned char* data, qint64 left)
 {
     const unsigned char lead = data[0];
