@@ -7,6 +7,8 @@
 // REPEAT=N runs a search N times and times the last, for a profiler to see the search.
 // Each prints one line of "key=value" figures. FRAMEWORKS_DIR in the environment names the folder
 // of the line-search library.
+#include "BenchMemory.h"
+
 #include "logfile/DynamicBuffer.h"
 #include "logfile/RipGrepEngine.h"
 #include "platform/Disposal.h"
@@ -97,10 +99,10 @@ int main(int argc, char** argv)
     const double openMs = millis(timer);
     const qint64 lines = buffer->getMaxFileLine();
     if (mode == "open") {
-        std::printf("ms=%.1f lines=%lld index_bytes_per_line=%.3f peak_mib=%.1f\n", openMs,
+        std::printf("ms=%.1f lines=%lld index_bytes_per_line=%.3f peak_mib=%.1f rss_mib=%.1f\n", openMs,
                     static_cast<long long>(lines),
-                    double(buffer->lineIndex()->indexBytes()) / double(std::max<qint64>(lines, 1)),
-                    peakMiB());
+                    double(buffer->lineIndex()->indexBytes()) / double(std::max<qint64>(lines, 1)), peakMiB(),
+                    double(residentKiB()) / 1024.0);
         return 0;
     }
 

@@ -1,8 +1,11 @@
 #include "platform/Disposal.h"
 
+#include "platform/ParallelFor.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <latch>
 #include <malloc.h>
 #include <mutex>
 #include <thread>
@@ -192,6 +195,42 @@ unsigned long long Disposal::trimsSoFar()
     return Disposer::instance().trims();
 }
 
+namespace {
+
+// Each thread that allocates while others do gets an area of the allocator of its own, and the area
+// of an ended thread goes to the next one that starts. An area opens a few pages at a time as it
+// fills, and each widening changes the process's mappings, holding up every other thread's page
+// faults meanwhile: a search on all cores whose lines are mostly hits spent a tenth of its time so.
+// The areas of as many threads as a parallel pass runs are opened whole once, here: while they open,
+// the room kept beyond a request is an area's largest size; after, it is the default again, so that
+// freed memory still goes back. Only address space is taken until the areas are used.
+void openWorkerAreasWhole()
+{
+    constexpr int kDefaultTopPad = 128 << 10;
+    constexpr int kWholeArea = 64 << 20;
+    // The workers of a pass, the thread that runs it and the one that shows it.
+    const int count = affinityCpuCount() + 1;
+    mallopt(M_TOP_PAD, kWholeArea);
+    {
+        std::latch allHaveOne(count);
+        std::vector<std::thread> threads;
+        threads.reserve(size_t(count));
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back([&allHaveOne] {
+                // Its first allocation gives the thread its area; all hold theirs at once, so that
+                // none takes over another's.
+                void* first = std::malloc(1);
+                allHaveOne.arrive_and_wait();
+                std::free(first);
+            });
+        for (auto& thread : threads)
+            thread.join();
+    }
+    mallopt(M_TOP_PAD, kDefaultTopPad);
+}
+
+} // namespace
+
 void Disposal::returnFreedMemoryPromptly()
 {
     // Setting the trim limit fixes the mapping limit too, so both are set: blocks this large or
@@ -199,6 +238,7 @@ void Disposal::returnFreedMemoryPromptly()
     constexpr int kLimit = 4 << 20;
     mallopt(M_MMAP_THRESHOLD, kLimit);
     mallopt(M_TRIM_THRESHOLD, kLimit);
+    openWorkerAreasWhole();
 }
 
 void Disposal::keepFreedMemory(bool keep)

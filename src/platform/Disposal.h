@@ -52,7 +52,8 @@ void keepFreedMemory(bool keep);
 // Called once at start, before other threads: memory freed at the end of a worker thread's area
 // goes back to the system once more than a few megabytes lie free there. The allocator's own
 // limit grows to 64 MB an area, and a trim does not reach those ends, so a closed window's hits
-// would stay in the process up to that much for every area the workers used.
+// would stay in the process up to that much for every area the workers used. The areas of a
+// parallel pass's threads are opened whole here, so that filling them changes no mappings.
 void returnFreedMemoryPromptly();
 
 } // namespace Disposal

@@ -4,11 +4,16 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -37,6 +42,36 @@ struct Traced
     Log& log;
     int id;
 };
+
+// Private writable mappings of the size of a whole area of the allocator, as /proc/self/maps lists them.
+int wholeAreaMappings()
+{
+    std::ifstream maps("/proc/self/maps");
+    int count = 0;
+    for (std::string line; std::getline(maps, line);) {
+        std::istringstream fields(line);
+        std::string range, perms, offset, device, inode, path;
+        fields >> range >> perms >> offset >> device >> inode >> path;
+        const auto dash = range.find('-');
+        const unsigned long long start = std::stoull(range.substr(0, dash), nullptr, 16);
+        const unsigned long long end = std::stoull(range.substr(dash + 1), nullptr, 16);
+        if (perms == "rw-p" && inode == "0" && path.empty() && end - start == 64ULL << 20)
+            ++count;
+    }
+    return count;
+}
+
+long residentKiB()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
 
 } // namespace
 
@@ -208,4 +243,39 @@ TEST(Disposal, PartsADestructorLetsGoOfItselfCountTowardsGivingMemoryBack)
     Disposal::deleteLater<Block>(new Block{1});
     Disposal::waitUntilDone();
     EXPECT_EQ(Disposal::trimsSoFar(), afterLarge) << "parts let go of on another thread are not counted";
+}
+
+TEST(Disposal, AtStartTheAreasOfAPassOpenWholeAndWhatAWorkerFreesStillGoesBack)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps areas of its own";
+#endif
+    // A fresh process: the allocator's settings are the program's, set once at its start.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Areas the process had before keep their size; the new ones open whole.
+            const int wholeBefore = wholeAreaMappings();
+            Disposal::returnFreedMemoryPromptly();
+            const int whole = wholeAreaMappings();
+            // A worker fills its area with pieces the size of a chunk's hits, then lets go of them.
+            const long before = residentKiB();
+            long filled = 0;
+            std::thread([&filled] {
+                constexpr size_t kPiece = 100 << 10;
+                std::vector<char*> pieces;
+                for (int i = 0; i < 400; ++i) {
+                    pieces.push_back(static_cast<char*>(std::malloc(kPiece)));
+                    std::memset(pieces.back(), 1, kPiece);
+                }
+                filled = residentKiB();
+                for (char* piece : pieces)
+                    std::free(piece);
+            }).join();
+            const long after = residentKiB();
+            const bool opened = whole > wholeBefore;
+            const bool givenBack = filled - before > 30000 && after - before < 8000;
+            std::exit(opened && givenBack ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
