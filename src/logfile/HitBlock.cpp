@@ -42,7 +42,8 @@ bool HitBlock::fits(qint64 lineNumber, qint64 offset, qint64 length) const
     const qint64 line = lineNumber - mFirstLine;
     const qint64 at = offset - mBaseOffset;
     return !mExplicit && line >= 0 && line < qint64(kUnset) && at >= 0 && at < qint64(kUnset) &&
-           length >= 0 && length < qint64(kUnset) && mGroups.size() + size_t(2 * mGroupCount) < kIndexLimit;
+           length >= 0 && length < qint64(kUnset) &&
+           mGroups.size() + size_t(2 * mGroupCount + 1) < kIndexLimit;
 }
 
 bool HitBlock::fitsDerived(qint64 lineNumber, qsizetype parentHit, qsizetype length) const
@@ -61,8 +62,7 @@ void HitBlock::addDerived(qint64 lineNumber, qsizetype parentHit, qsizetype leng
         mGroups.push_back(offsets[i] < 0 || offsets[i] > length ? kUnset : quint32(offsets[i]));
 }
 
-void HitBlock::addRecordOf(Kind kind, qint64 lineNumber, qint64 offset, qint64 length, quint32 index,
-                           quint32 sum)
+void HitBlock::addRecordOf(Kind kind, qint64 lineNumber, qint64 offset, qint64 length, quint32 index)
 {
     if (!fits(lineNumber, offset, length))
         throw OutOfBoundsException(
@@ -71,7 +71,7 @@ void HitBlock::addRecordOf(Kind kind, qint64 lineNumber, qint64 offset, qint64 l
         throw IllegalCastException(
             QStringLiteral("HitBlock -- a block whose records were made takes no hits"));
     mRecords.push_back(Record::make(quint32(lineNumber - mFirstLine), quint32(offset - mBaseOffset),
-                                    quint32(length), kind, index, sum));
+                                    quint32(length), kind, index));
 }
 
 void HitBlock::notFitting(qint64 lineNumber)
@@ -108,8 +108,8 @@ void HitBlock::addMatchedHits(MatchedHits& hits)
     const auto base = quint32(mGroups.size());
     mRecords.reserve(mRecords.size() + hits.mRecords.size());
     for (const Record& record : hits.mRecords)
-        mRecords.push_back(Record::make(record.line, record.offset, record.length, record.kind(),
-                                        record.index() + base, record.sum));
+        mRecords.push_back(
+            Record::make(record.line, record.offset, record.length, record.kind(), record.index() + base));
     mGroups.insert(mGroups.end(), hits.mGroups.begin(), hits.mGroups.end());
     hits.clear();
 }
@@ -117,19 +117,20 @@ void HitBlock::addMatchedHits(MatchedHits& hits)
 void HitBlock::addMatched(qint64 lineNumber, qint64 offset, qint64 length, const size_t* offsets, quint32 sum)
 {
     const auto index = quint32(mGroups.size());
-    addRecordOf(Kind::Matched, lineNumber, offset, length, index, sum);
+    addRecordOf(Kind::Matched, lineNumber, offset, length, index);
     for (int i = 0; i < 2 * mGroupCount; ++i)
         mGroups.push_back(offsets[i] > size_t(length) ? kUnset : quint32(offsets[i]));
+    mGroups.push_back(sum);
 }
 
 void HitBlock::addPlain(qint64 lineNumber, qint64 offset, qint64 length, quint32 sum)
 {
-    addRecordOf(Kind::Plain, lineNumber, offset, length, 0, sum);
+    addRecordOf(Kind::Plain, lineNumber, offset, length, keptSum(sum));
 }
 
 void HitBlock::addRematch(qint64 lineNumber, qint64 offset, qint64 length, quint32 sum)
 {
-    addRecordOf(mRematch ? Kind::Rematch : Kind::Plain, lineNumber, offset, length, 0, sum);
+    addRecordOf(mRematch ? Kind::Rematch : Kind::Plain, lineNumber, offset, length, keptSum(sum));
 }
 
 void HitBlock::addReplaced(qint64 lineNumber, qint64 offset, qint64 length, const QString& text)
@@ -172,15 +173,16 @@ void HitBlock::take(const HitBlock& other)
         const Kind kind = record.kind();
         const quint32 index = record.index();
         const auto ownIndex = quint32(mGroups.size());
+        // A file hit's groups, then its checksum.
         if (kind == Kind::Matched)
             mGroups.insert(mGroups.end(), other.mGroups.begin() + index,
-                           other.mGroups.begin() + index + 2 * mGroupCount);
+                           other.mGroups.begin() + index + 2 * mGroupCount + 1);
         else if (kind == Kind::Replaced) {
             mGroups.push_back(replacedBase + other.mGroups[index]);
             mGroups.push_back(other.mGroups[index + 1]);
         }
         addRecordOf(kind, other.mFirstLine + record.line, other.mBaseOffset + record.offset, record.length,
-                    kind == Kind::Matched || kind == Kind::Replaced ? ownIndex : 0, record.sum);
+                    kind == Kind::Matched || kind == Kind::Replaced ? ownIndex : index);
     }
     mReplaced += other.mReplaced;
 }

@@ -211,7 +211,7 @@ public:
         const auto line = quint64(lineNumber - mFirstLine);
         const auto at = quint64(offset - mBaseOffset);
         if (mExplicit || line >= kUnset || at >= kUnset || quint64(length) >= kUnset ||
-            mGroups.size() + size_t(2 * mGroupCount) >= kIndexLimit)
+            mGroups.size() + size_t(2 * mGroupCount + 1) >= kIndexLimit)
             return false;
         if (mTable.load(std::memory_order_relaxed)) {
             // Refused as addRematch refuses it.
@@ -219,7 +219,7 @@ public:
             return false;
         }
         mRecords.push_back(Record::make(quint32(line), quint32(at), quint32(length),
-                                        mRematch ? Kind::Rematch : Kind::Plain, 0, sum));
+                                        mRematch ? Kind::Rematch : Kind::Plain, keptSum(sum)));
         return true;
     }
 
@@ -229,13 +229,13 @@ private:
         quint32 line;   // line number less firstLine
         quint32 offset; // byte offset less baseOffset
         quint32 length; // bytes of the line's text, line end excluded
-        quint32 info;   // kind in the top two bits, index into mGroups below
-        quint32 sum;    // LineChecksum of the line's text bytes; none for a hit not read from the file
+        // The kind in the top two bits; below them the index of a Matched or Replaced hit's values
+        // in mGroups, the kept bits of a Plain or Rematch hit's checksum (keptSum).
+        quint32 info;
 
-        static Record make(quint32 line, quint32 offset, quint32 length, Kind kind, quint32 index,
-                           quint32 sum = 0)
+        static Record make(quint32 line, quint32 offset, quint32 length, Kind kind, quint32 index)
         {
-            return Record{line, offset, length, (quint32(kind) << kIndexBits) | index, sum};
+            return Record{line, offset, length, (quint32(kind) << kIndexBits) | index};
         }
         Kind kind() const { return Kind(info >> kIndexBits); }
         quint32 index() const { return info & quint32(kIndexLimit - 1); }
@@ -243,6 +243,10 @@ private:
     static constexpr quint32 kIndexBits = 30;
     // Every index into mGroups, and the size of mGroups, stays below this.
     static constexpr size_t kIndexLimit = size_t(1) << kIndexBits;
+    // A file hit's LineChecksum of its line's text bytes is kept whole after a Matched hit's groups
+    // in mGroups, and its low bits in the record itself where there are no groups: 16 bytes a
+    // record, and a hit without groups needs nothing more.
+    static quint32 keptSum(quint32 sum) { return sum & quint32(kIndexLimit - 1); }
     // Room for count values, which are about to be written; mapped at once, not a page fault at a
     // time, when mapped is set.
     template <typename Values> static void reserveRoom(Values& values, size_t count, bool mapped)
@@ -267,8 +271,7 @@ private:
     // Small enough that a run's room for spans stays below the size the allocator maps on its own.
     static constexpr qsizetype kRunHits = 128;
 
-    void addRecordOf(Kind kind, qint64 lineNumber, qint64 offset, qint64 length, quint32 index,
-                     quint32 sum = 0);
+    void addRecordOf(Kind kind, qint64 lineNumber, qint64 offset, qint64 length, quint32 index);
     [[noreturn]] static void notFitting(qint64 lineNumber);
     Run* runOf(qsizetype k) const;
     // The bytes a run may be made from, when they are at hand.
@@ -289,7 +292,7 @@ private:
     void settleRun(size_t r, SpanFilter keep) const;
     // Whether a file hit's bytes, as read now, are still its line's: available of its length read.
     enum class LineState { Same, Changed, Shorter };
-    static LineState stateOf(const Record& record, const char* data, qint64 available);
+    LineState stateOf(const Record& record, const char* data, qint64 available) const;
     static const QString& messageOf(LineState state);
     // Whether a parent's text is such a message (as a file hit's text and record give it): a hit
     // found on it has it whole, without groups.
@@ -356,23 +359,24 @@ public:
     {
         // The room a block takes whole (addMatchedHits) when the hits fill it.
         HitBlock::reserveRoom(mRecords, size_t(hits), mMappedAtOnce);
-        HitBlock::reserveRoom(mGroups, size_t(hits) * size_t(2 * mGroupCount), mMappedAtOnce);
+        HitBlock::reserveRoom(mGroups, size_t(hits) * size_t(2 * mGroupCount + 1), mMappedAtOnce);
     }
     void add(qint64 line, qint64 offset, qint64 length, const size_t* offsets, quint32 sum)
     {
         if (quint64(line) >= kUnset || quint64(offset) >= kUnset || quint64(length) >= kUnset ||
-            mGroups.size() >= kIndexLimit - size_t(2 * mGroupCount))
+            mGroups.size() >= kIndexLimit - size_t(2 * mGroupCount + 1))
             HitBlock::notFitting(line);
         mRecords.push_back(Record::make(quint32(line), quint32(offset), quint32(length), Kind::Matched,
-                                        quint32(mGroups.size()), sum));
+                                        quint32(mGroups.size())));
         const auto value = [length](size_t at) { return at > size_t(length) ? kUnset : quint32(at); };
         if (mGroupCount == 1) {
             mGroups.push_back(value(offsets[0]));
             mGroups.push_back(value(offsets[1]));
-            return;
+        } else {
+            for (int i = 0; i < 2 * mGroupCount; ++i)
+                mGroups.push_back(value(offsets[i]));
         }
-        for (int i = 0; i < 2 * mGroupCount; ++i)
-            mGroups.push_back(value(offsets[i]));
+        mGroups.push_back(sum);
     }
 
 private:

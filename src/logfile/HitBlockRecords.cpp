@@ -80,13 +80,16 @@ const QString& HitBlock::shorterMessage()
     return LineIndex::kShorterMessage;
 }
 
-HitBlock::LineState HitBlock::stateOf(const Record& record, const char* data, qint64 available)
+HitBlock::LineState HitBlock::stateOf(const Record& record, const char* data, qint64 available) const
 {
     // Appended lines change no line's bytes; a line written over, edited in place or cut short does.
     if (available < qint64(record.length))
         return LineState::Shorter;
-    return LineChecksum::of(data, qsizetype(record.length)) == record.sum ? LineState::Same
-                                                                          : LineState::Changed;
+    const quint32 sum = LineChecksum::of(data, qsizetype(record.length));
+    const bool same = record.kind() == Kind::Matched
+                          ? sum == mGroups[size_t(record.index()) + size_t(2 * mGroupCount)]
+                          : keptSum(sum) == record.index();
+    return same ? LineState::Same : LineState::Changed;
 }
 
 const QString& HitBlock::messageOf(LineState state)
