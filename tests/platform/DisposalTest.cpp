@@ -43,7 +43,8 @@ struct Traced
     int id;
 };
 
-// Private writable mappings of the size of a whole area of the allocator, as /proc/self/maps lists them.
+// Whole areas of the allocator among the private writable mappings /proc/self/maps lists: an area is
+// placed on a multiple of its size, and the system joins areas that lie side by side into one mapping.
 int wholeAreaMappings()
 {
     std::ifstream maps("/proc/self/maps");
@@ -55,8 +56,10 @@ int wholeAreaMappings()
         const auto dash = range.find('-');
         const unsigned long long start = std::stoull(range.substr(0, dash), nullptr, 16);
         const unsigned long long end = std::stoull(range.substr(dash + 1), nullptr, 16);
-        if (perms == "rw-p" && inode == "0" && path.empty() && end - start == 64ULL << 20)
-            ++count;
+        constexpr unsigned long long kArea = 64ULL << 20;
+        if (perms == "rw-p" && inode == "0" && path.empty() && start % kArea == 0 &&
+            (end - start) % kArea == 0)
+            count += int((end - start) / kArea);
     }
     return count;
 }
@@ -275,6 +278,10 @@ TEST(Disposal, AtStartTheAreasOfAPassOpenWholeAndWhatAWorkerFreesStillGoesBack)
             const long after = residentKiB();
             const bool opened = whole > wholeBefore;
             const bool givenBack = filled - before > 30000 && after - before < 8000;
+            if (!opened || !givenBack)
+                std::fprintf(stderr,
+                             "whole areas %d before, %d after; resident %ld KiB, filled %ld, after %ld\n",
+                             wholeBefore, whole, before, filled, after);
             std::exit(opened && givenBack ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
