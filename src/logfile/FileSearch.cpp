@@ -1055,7 +1055,7 @@ void walkAhead(const FileSearch::Search& search, const std::shared_ptr<const Lin
         auto block = search.newBlock(index, chunk);
         block->reserve(qsizetype(taken[open].size()),
                        search.replacement.isEmpty()
-                           ? qsizetype(taken[open].size()) * (2 * search.groupCount + 1)
+                           ? qsizetype(taken[open].size()) * HitBlock::matchedValues(search.groupCount)
                            : qsizetype(2 * taken[open].size()));
         for (const size_t h : taken[open])
             search.addHit(*block, chunk, found.hits[h].k, found.groups.data() + found.hits[h].groups,
@@ -1074,9 +1074,9 @@ std::shared_ptr<const HitBlock> blockOf(const FileSearch::Search& search,
     if (found.hits.empty())
         return nullptr;
     auto block = search.newBlock(index, chunk);
-    // Each hit's groups and its checksum, or a replacement's two numbers.
     block->reserve(qsizetype(found.hits.size()), search.replacement.isEmpty()
-                                                     ? qsizetype(found.groups.size() + found.hits.size())
+                                                     ? qsizetype(found.hits.size()) *
+                                                           HitBlock::matchedValues(search.groupCount)
                                                      : qsizetype(2 * found.hits.size()));
     for (const Found::Hit& hit : found.hits)
         search.addHit(*block, chunk, hit.k, found.groups.data() + hit.groups, found.replaceError);

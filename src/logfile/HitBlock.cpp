@@ -43,7 +43,7 @@ bool HitBlock::fits(qint64 lineNumber, qint64 offset, qint64 length) const
     const qint64 at = offset - mBaseOffset;
     return !mExplicit && line >= 0 && line < qint64(kUnset) && at >= 0 && at < qint64(kUnset) &&
            length >= 0 && length < qint64(kUnset) &&
-           mGroups.size() + size_t(2 * mGroupCount + 1) < kIndexLimit;
+           mGroups.size() + size_t(matchedValues(mGroupCount)) < kIndexLimit;
 }
 
 bool HitBlock::fitsDerived(qint64 lineNumber, qsizetype parentHit, qsizetype length) const
@@ -173,10 +173,9 @@ void HitBlock::take(const HitBlock& other)
         const Kind kind = record.kind();
         const quint32 index = record.index();
         const auto ownIndex = quint32(mGroups.size());
-        // A file hit's groups, then its checksum.
         if (kind == Kind::Matched)
             mGroups.insert(mGroups.end(), other.mGroups.begin() + index,
-                           other.mGroups.begin() + index + 2 * mGroupCount + 1);
+                           other.mGroups.begin() + index + matchedValues(mGroupCount));
         else if (kind == Kind::Replaced) {
             mGroups.push_back(replacedBase + other.mGroups[index]);
             mGroups.push_back(other.mGroups[index + 1]);

@@ -62,6 +62,9 @@ public:
     HitBlock(const HitBlock&) = delete;
     HitBlock& operator=(const HitBlock&) = delete;
 
+    // The values a Matched hit of a file keeps after its record: groupCount pairs of group offsets,
+    // then its line's checksum.
+    static constexpr qsizetype matchedValues(int groupCount) { return 2 * qsizetype(groupCount) + 1; }
     // Whether a hit of this line and offset can join the block (its numbers fit the record).
     bool fits(qint64 lineNumber, qint64 offset, qint64 length) const;
     // offsets: groupCount pairs of byte offsets into the line, PCRE2's unset value for an unset group.
@@ -211,7 +214,7 @@ public:
         const auto line = quint64(lineNumber - mFirstLine);
         const auto at = quint64(offset - mBaseOffset);
         if (mExplicit || line >= kUnset || at >= kUnset || quint64(length) >= kUnset ||
-            mGroups.size() + size_t(2 * mGroupCount + 1) >= kIndexLimit)
+            mGroups.size() + size_t(matchedValues(mGroupCount)) >= kIndexLimit)
             return false;
         if (mTable.load(std::memory_order_relaxed)) {
             // Refused as addRematch refuses it.
@@ -359,12 +362,12 @@ public:
     {
         // The room a block takes whole (addMatchedHits) when the hits fill it.
         HitBlock::reserveRoom(mRecords, size_t(hits), mMappedAtOnce);
-        HitBlock::reserveRoom(mGroups, size_t(hits) * size_t(2 * mGroupCount + 1), mMappedAtOnce);
+        HitBlock::reserveRoom(mGroups, size_t(hits) * size_t(matchedValues(mGroupCount)), mMappedAtOnce);
     }
     void add(qint64 line, qint64 offset, qint64 length, const size_t* offsets, quint32 sum)
     {
         if (quint64(line) >= kUnset || quint64(offset) >= kUnset || quint64(length) >= kUnset ||
-            mGroups.size() >= kIndexLimit - size_t(2 * mGroupCount + 1))
+            mGroups.size() >= kIndexLimit - size_t(matchedValues(mGroupCount)))
             HitBlock::notFitting(line);
         mRecords.push_back(Record::make(quint32(line), quint32(offset), quint32(length), Kind::Matched,
                                         quint32(mGroups.size())));
