@@ -96,7 +96,7 @@ QList<FileSearchNode*> RegexDescriptor::fileSearchNodes() const
 {
     QList<FileSearchNode*> nodes;
     if (actionDetails)
-        for (const auto& node : actionDetails->getSubNodes())
+        for (const auto& node : std::as_const(actionDetails->getSubNodes()))
             if (node)
                 nodes.append(node.get());
     return nodes;
@@ -209,7 +209,7 @@ Plan plan(const ActionTreeNode& root)
         if (!top)
             continue;
         PlannedGroup planned{RegexDescriptor::groupNumberOf(top->getName()), {}};
-        for (const auto& child : top->getSubNodes()) {
+        for (const auto& child : std::as_const(top->getSubNodes())) {
             if (!child)
                 continue;
             PlannedAction action{planStep(child.get(), made.commands), false, {}};
@@ -217,7 +217,7 @@ Plan plan(const ActionTreeNode& root)
             // Conditionals gate only under groups 1 and up, and only their own children.
             if (planned.group != 0 && startsWithNoCase(child->getType(), QLatin1String("if"))) {
                 action.gates = true;
-                for (const auto& gated : child->getSubNodes())
+                for (const auto& gated : std::as_const(child->getSubNodes()))
                     if (gated) {
                         action.gated.append(planStep(gated.get(), made.commands));
                         planned.usesText = planned.usesText || gated->usesGroupText();
@@ -397,7 +397,7 @@ RegexDescriptor::FollowedRecording RegexDescriptor::walkActions(searchStats& sta
     if (!actionDetails)
         throw NilObjectException(QStringLiteral("The search \"%1\" has no mapping tree").arg(searchDetails));
     bool ignore = false;
-    for (const auto& top : actionDetails->getSubNodes())
+    for (const auto& top : std::as_const(actionDetails->getSubNodes()))
         if (top && startsWithNoCase(top->getType(), QLatin1String("ignore")))
             ignore = true;
     Plan planned = plan(*actionDetails);

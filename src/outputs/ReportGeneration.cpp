@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -232,7 +233,7 @@ QList<ReportGeneration::ReportActionPair> ReportGeneration::findReportActions(co
             if (const ActionTreeNode::Ptr root = search->getActionDetails()) {
                 if (root->getType().compare(kReportType, Qt::CaseInsensitive) == 0)
                     found.append({root, search});
-                for (const ActionTreeNode::Ptr& sub : root->getSubNodes())
+                for (const ActionTreeNode::Ptr& sub : std::as_const(root->getSubNodes()))
                     if (sub && sub->getType().compare(kReportType, Qt::CaseInsensitive) == 0)
                         found.append({sub, search});
             }

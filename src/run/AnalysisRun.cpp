@@ -14,6 +14,8 @@
 #include "run/ProgressMsgDesc.h"
 #include "vars/VariableTable.h"
 
+#include <utility>
+
 namespace {
 
 bool sameText(const QString& a, const QString& b)
@@ -307,7 +309,7 @@ void AnalysisRun::doRegexParallelFileSearch(const QList<RunNode*>& searches, sea
             const ActionTreeNode::Ptr root = search.getActionDetails();
             if (!root)
                 continue;
-            for (const auto& action : root->getSubNodes()) {
+            for (const auto& action : std::as_const(root->getSubNodes())) {
                 if (!action)
                     throw NilObjectException(
                         QStringLiteral("An action of the search \"%1\" is missing").arg(node->text));
