@@ -1,9 +1,11 @@
 // Writes a realistic, deterministic log file: the same seed, size and format give the same bytes.
 // Usage: skelvane_loggen OUTPUT [--bytes=N | --lines=N] [--seed=N] [--format=app|access|syslog|json|mixed]
+//        [--awkward]
 // app: the application log the tests and benchmarks are written for; access: a web server's combined
 // access log; syslog: a system log of daemons' messages of mixed lengths; json: one JSON record a line;
 // mixed: the application log made awkward, with 2-4 byte UTF-8, bytes that are not UTF-8, CR LF, lone
-// CRs, NUL and now and then a line of 70 KiB.
+// CRs, NUL and now and then a line of 70 KiB. --awkward makes any format awkward the same way (mixed is
+// app --awkward), so that a differential check can run over every kind of log.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -239,10 +241,13 @@ const char* const kMixedPieces[] = {
     "\xe2\x82",    "\r",           "user=al",          "ice",          " ERROR", "\t",       "a{,3}b",
     "x{2, 3}y"};
 
+// The format an awkward line starts from.
+void (*gPlainLine)(std::string&, Random&, uint64_t) = writeAppLine;
+
 void writeMixedLine(std::string& out, Random& random, uint64_t lineIndex)
 {
     std::string line;
-    writeAppLine(line, random, lineIndex);
+    gPlainLine(line, random, lineIndex);
     line.pop_back();
     if (lineIndex % 20000 == 19999) {
         // A line of 70 KiB, a byte that is not UTF-8 near its start and its words at the end.
@@ -273,7 +278,8 @@ int main(int argc, char** argv)
     if (argc < 2 || argv[1][0] == '-') {
         std::fprintf(
             stderr,
-            "usage: %s OUTPUT [--bytes=N | --lines=N] [--seed=N] [--format=app|access|syslog|json|mixed]\n",
+            "usage: %s OUTPUT [--bytes=N | --lines=N] [--seed=N] [--format=app|access|syslog|json|mixed]"
+            " [--awkward]\n",
             argv[0]);
         return 2;
     }
@@ -281,6 +287,7 @@ int main(int argc, char** argv)
     uint64_t maxLines = 1000;
     uint64_t seed = 88172645463325252ULL;
     void (*writeLine)(std::string&, Random&, uint64_t) = writeAppLine;
+    bool awkward = false;
     for (int i = 2; i < argc; ++i) {
         if (std::strncmp(argv[i], "--bytes=", 8) == 0) {
             maxBytes = std::strtoull(argv[i] + 8, nullptr, 10);
@@ -300,10 +307,16 @@ int main(int argc, char** argv)
             writeLine = writeJsonLine;
         } else if (std::strcmp(argv[i], "--format=mixed") == 0) {
             writeLine = writeMixedLine;
+        } else if (std::strcmp(argv[i], "--awkward") == 0) {
+            awkward = true;
         } else {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
         }
+    }
+    if (awkward && writeLine != writeMixedLine) {
+        gPlainLine = writeLine;
+        writeLine = writeMixedLine;
     }
     FILE* file = std::fopen(argv[1], "wb");
     if (!file) {
