@@ -356,3 +356,25 @@ TEST(RegexDescriptor, ManyHitsGiveTheSameRecordsAndErrorOrderAsOne)
         ASSERT_EQ(search.getResult(i)->lineDesc->metaData.size(), i % 3 == 0 ? 0 : 1) << i;
     EXPECT_EQ(stats.totalActionOps, count - count / 3);
 }
+
+// The run walks the mapping tree the window also reads: its walks must only read the children's lists.
+// A list shared with a copy (as the window's saved state shares it) that the run's walk detached would
+// be rewritten on the run's thread while the window's thread reads it.
+TEST(RegexDescriptor, TheRunsWalksLeaveTheChildListsItSharesUntouched)
+{
+    RegexDescriptor search;
+    auto conditional = std::make_shared<Conditional>("4");
+    conditional->addSubNode(std::make_shared<Recorder>("F-Color"));
+    auto group = tree({{"$1 - id", {std::make_shared<Recorder>("prfx"), conditional}}, {"$0 - line", {}}});
+    search.setActionDetails(group);
+    search.getResults().append(hitFor("id=(\\d+)", "id=42 x"));
+    const ActionTreeNode* nodes[] = {group.get(), std::as_const(*group).getSubNodes()[0].get(), conditional.get()};
+    QList<ActionTreeNode::List> shared;
+    for (const ActionTreeNode* node : nodes)
+        shared.append(node->getSubNodes());
+    searchStats stats;
+    EXPECT_EQ(search.fileSearchNodes().size(), 2);
+    search.applyActionsToResults(stats);
+    for (qsizetype i = 0; i < shared.size(); ++i)
+        EXPECT_EQ(nodes[i]->getSubNodes().constData(), std::as_const(shared[i]).constData()) << "node " << i;
+}
