@@ -157,9 +157,11 @@ BackgroundJob::BackgroundJob(QObject* receiver, Work work) : mShared(std::make_s
             std::lock_guard lock(shared->mutex);
             if (!state.cancel.load() && shared->courier && (finish || failure)) {
                 // The failure or the result goes to the UI thread; neither may pass into Qt's
-                // event loop.
+                // event loop. Moved, not copied: the failure's last reference must go on the UI
+                // thread, whose reads of it the sanitizer then sees ordered before its release
+                // (the count of references lives in the uninstrumented runtime).
                 shared->finish = std::move(finish);
-                shared->failure = failure;
+                shared->failure = std::move(failure);
                 QCoreApplication::postEvent(shared->courier, new QEvent(Courier::deliverType()));
             } else if (failure) {
                 MsgReport::note(QStringLiteral("BackgroundJob"), QStringLiteral("run"), describe(failure));
