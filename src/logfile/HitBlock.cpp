@@ -118,9 +118,7 @@ void HitBlock::addMatched(qint64 lineNumber, qint64 offset, qint64 length, const
 {
     const auto index = quint32(mGroups.size());
     addRecordOf(Kind::Matched, lineNumber, offset, length, index);
-    for (int i = 0; i < 2 * mGroupCount; ++i)
-        mGroups.push_back(offsets[i] > size_t(length) ? kUnset : quint32(offsets[i]));
-    mGroups.push_back(sum);
+    appendMatchedValues(mGroups, mGroupCount, length, offsets, sum);
 }
 
 void HitBlock::addPlain(qint64 lineNumber, qint64 offset, qint64 length, quint32 sum)

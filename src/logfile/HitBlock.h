@@ -250,6 +250,26 @@ private:
     // in mGroups, and its low bits in the record itself where there are no groups: 16 bytes a
     // record, and a hit without groups needs nothing more.
     static quint32 keptSum(quint32 sum) { return sum & quint32(kIndexLimit - 1); }
+    // A Matched hit's values as they follow its record (matchedValues of them): its group offsets,
+    // unset where PCRE2 left a group unset, then its line's checksum.
+    static void appendMatchedValues(std::vector<quint32>& values, int groupCount, qint64 length,
+                                    const size_t* offsets, quint32 sum)
+    {
+        const auto value = [length](size_t at) { return at > size_t(length) ? kUnset : quint32(at); };
+        if (groupCount == 1) {
+            values.push_back(value(offsets[0]));
+            values.push_back(value(offsets[1]));
+        } else {
+            for (int i = 0; i < 2 * groupCount; ++i)
+                values.push_back(value(offsets[i]));
+        }
+        values.push_back(sum);
+    }
+    // Where a Matched hit's checksum lies in mGroups, after its group offsets.
+    size_t matchedSumAt(const Record& record) const
+    {
+        return size_t(record.index()) + size_t(2 * mGroupCount);
+    }
     // Room for count values, which are about to be written; mapped at once, not a page fault at a
     // time, when mapped is set.
     template <typename Values> static void reserveRoom(Values& values, size_t count, bool mapped)
@@ -371,15 +391,7 @@ public:
             HitBlock::notFitting(line);
         mRecords.push_back(Record::make(quint32(line), quint32(offset), quint32(length), Kind::Matched,
                                         quint32(mGroups.size())));
-        const auto value = [length](size_t at) { return at > size_t(length) ? kUnset : quint32(at); };
-        if (mGroupCount == 1) {
-            mGroups.push_back(value(offsets[0]));
-            mGroups.push_back(value(offsets[1]));
-        } else {
-            for (int i = 0; i < 2 * mGroupCount; ++i)
-                mGroups.push_back(value(offsets[i]));
-        }
-        mGroups.push_back(sum);
+        HitBlock::appendMatchedValues(mGroups, mGroupCount, length, offsets, sum);
     }
 
 private:

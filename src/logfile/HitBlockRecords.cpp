@@ -86,9 +86,8 @@ HitBlock::LineState HitBlock::stateOf(const Record& record, const char* data, qi
     if (available < qint64(record.length))
         return LineState::Shorter;
     const quint32 sum = LineChecksum::of(data, qsizetype(record.length));
-    const bool same = record.kind() == Kind::Matched
-                          ? sum == mGroups[size_t(record.index()) + size_t(2 * mGroupCount)]
-                          : keptSum(sum) == record.index();
+    const bool same = record.kind() == Kind::Matched ? sum == mGroups[matchedSumAt(record)]
+                                                     : keptSum(sum) == record.index();
     return same ? LineState::Same : LineState::Changed;
 }
 
