@@ -3,9 +3,8 @@
 //! several threads, each slice mapped into memory for the time it is searched (or read, where it
 //! cannot be mapped), and the stop flag is read between slices. A file cut short while it is
 //! searched fails the search with `FILE_CHANGED`: a read past its new end is caught, never a fault
-//! that ends the process. Hits are handed over as the byte offset of each line's start, the length
-//! of its text and the text's checksum (`line_checksum`): kept until the caller asks for them, or
-//! given to the caller's callback slice by slice as each slice is done. A line the engine fails
+//! that ends the process. Hits are handed over as the byte offset of each line's start and the
+//! length of its text: kept until the caller asks for them, or given to the caller's callback slice by slice as each slice is done. A line the engine fails
 //! on (a PCRE2 match error such as its match limit) counts as not matched: the search goes on, and
 //! the run tells how many such lines there were and where the first was. The five plain entry points of the first interface
 //! (one result set at a time, hits as texts with line numbers) sit on top.
@@ -65,103 +64,11 @@ fn text_len(line: &[u8]) -> usize {
     n
 }
 
-/// The checksum the application keeps with each hit to know a line read back later as the line the search
-/// matched: running sums of the 8-byte little-endian words of each 32-byte block in four lanes, each with a
-/// second sum of the first; the text's last 32 bytes as one more block where the blocks leave some over (its
-/// bytes and zeros, when it is shorter); then the lanes joined by odd factors, the length, and a multiply
-/// whose top half is the value. The application computes the same values (LineChecksum.h): change both or
-/// neither.
-#[inline]
-pub fn line_checksum(text: &[u8]) -> u32 {
-    #[cfg(target_arch = "x86_64")]
-    {
-        line_checksum_sse2(text)
-    }
-    #[cfg(not(target_arch = "x86_64"))]
-    {
-        line_checksum_by_words(text)
-    }
-}
+/// Numbers per hit as they are handed over: offset, text length.
+pub const HIT_WORDS: usize = 2;
 
-/// The same values a lane pair to a register, as the application computes them: inlined where each hit
-/// is taken, it costs about half the word-by-word form.
-#[cfg(target_arch = "x86_64")]
-#[inline]
-fn line_checksum_sse2(text: &[u8]) -> u32 {
-    use std::arch::x86_64::*;
-    // SSE2 is part of every x86-64; each load reads 16 bytes within the text or within the copy.
-    unsafe {
-        let mut a0 = _mm_set_epi64x(0, 0x9E37_79B9_7F4A_7C15u64 as i64);
-        let mut a1 = _mm_setzero_si128();
-        let mut b0 = _mm_setzero_si128();
-        let mut b1 = _mm_setzero_si128();
-        let mut block = |at: *const u8| {
-            a0 = _mm_add_epi64(a0, _mm_loadu_si128(at as *const __m128i));
-            a1 = _mm_add_epi64(a1, _mm_loadu_si128(at.add(16) as *const __m128i));
-            b0 = _mm_add_epi64(b0, a0);
-            b1 = _mm_add_epi64(b1, a1);
-        };
-        let mut blocks = text.chunks_exact(32);
-        for whole in &mut blocks {
-            block(whole.as_ptr());
-        }
-        if !blocks.remainder().is_empty() {
-            if text.len() >= 32 {
-                block(text[text.len() - 32..].as_ptr());
-            } else {
-                let mut last = [0u8; 32];
-                last[..text.len()].copy_from_slice(text);
-                block(last.as_ptr());
-            }
-        }
-        let second = _mm_add_epi64(a1, _mm_slli_epi64(b1, 1));
-        let lanes = _mm_add_epi64(_mm_add_epi64(a0, _mm_slli_epi64(b0, 1)), _mm_add_epi64(second, _mm_slli_epi64(second, 1)));
-        let low = _mm_cvtsi128_si64(lanes) as u64;
-        let high = _mm_cvtsi128_si64(_mm_unpackhi_epi64(lanes, lanes)) as u64;
-        let mut x = low.wrapping_add(high.wrapping_mul(0xFF51_AFD7_ED55_8CCD)).wrapping_add(text.len() as u64);
-        x ^= x >> 32;
-        (x.wrapping_mul(0xD6E8_FEB8_6659_FD93) >> 32) as u32
-    }
-}
-
-/// The same values word by word: where there is no SSE2, and what the register form is tested against.
-#[cfg_attr(all(target_arch = "x86_64", not(test)), allow(dead_code))]
-fn line_checksum_by_words(text: &[u8]) -> u32 {
-    let mut a = [0x9E37_79B9_7F4A_7C15u64, 0, 0, 0];
-    let mut b = [0u64; 4];
-    let mut block = |bytes: &[u8]| {
-        for k in 0..4 {
-            a[k] = a[k].wrapping_add(u64::from_le_bytes(bytes[8 * k..8 * k + 8].try_into().unwrap()));
-            b[k] = b[k].wrapping_add(a[k]);
-        }
-    };
-    let mut blocks = text.chunks_exact(32);
-    for whole in &mut blocks {
-        block(whole);
-    }
-    if !blocks.remainder().is_empty() {
-        if text.len() >= 32 {
-            block(&text[text.len() - 32..]);
-        } else {
-            let mut last = [0u8; 32];
-            last[..text.len()].copy_from_slice(text);
-            block(&last);
-        }
-    }
-    // Lanes 0 and 1 are the application's first vector, 2 and 3 its second: a lane's first sum and
-    // twice its second, the second vector's lanes three times.
-    let lane = |k: usize| a[k].wrapping_add(b[k] << 1);
-    let lanes = [lane(0).wrapping_add(lane(2).wrapping_mul(3)), lane(1).wrapping_add(lane(3).wrapping_mul(3))];
-    let mut x = lanes[0].wrapping_add(lanes[1].wrapping_mul(0xFF51_AFD7_ED55_8CCD)).wrapping_add(text.len() as u64);
-    x ^= x >> 32;
-    (x.wrapping_mul(0xD6E8_FEB8_6659_FD93) >> 32) as u32
-}
-
-/// Numbers per hit as they are handed over: offset, text length, checksum.
-pub const HIT_WORDS: usize = 3;
-
-/// Collects each matching line as its offset, text length and checksum, and its number when the
-/// searcher counts lines.
+/// Collects each matching line as its offset and text length, and its number when the searcher
+/// counts lines.
 struct Collect<'a> {
     base: u64,
     hits: &'a mut Vec<u64>,
@@ -174,13 +81,8 @@ impl Sink for Collect<'_> {
     fn matched(&mut self, _searcher: &Searcher, mat: &SinkMatch<'_>) -> Result<bool, SearchError> {
         // The searcher goes line by line (it is never asked for matches over several lines): a match
         // is one line, with its end.
-        let length = text_len(mat.bytes());
-        // One room check for the three words.
-        self.hits.extend_from_slice(&[
-            self.base + mat.absolute_byte_offset(),
-            length as u64,
-            line_checksum(&mat.bytes()[..length]) as u64,
-        ]);
+        // One room check for both words.
+        self.hits.extend_from_slice(&[self.base + mat.absolute_byte_offset(), text_len(mat.bytes()) as u64]);
         if let Some(n) = mat.line_number() {
             self.numbers.push(n);
         }
@@ -241,7 +143,7 @@ fn read_at(file: &File, out: &mut [u8], offset: u64) -> Result<usize, String> {
 }
 
 /// The hits of one slice (the lines whose first byte lies in [begin, begin + SLICE)) as offset,
-/// length and checksum, their numbers within the slice when asked for, and the slice's line ends.
+/// and length, their numbers within the slice when asked for, and the slice's line ends.
 struct SliceResult {
     hits: Vec<u64>,
     numbers: Vec<u64>,
@@ -266,7 +168,7 @@ impl<P> Unsearched<P> {
     }
 }
 
-/// The hits of a whole search: offset, length and checksum in file order, a part per slice as the
+/// The hits of a whole search: offset and length in file order, a part per slice as the
 /// slices found them (never copied into one list on the way), the 1-based line numbers when they
 /// were asked for, and the lines that could not be searched.
 #[derive(Default)]
@@ -279,16 +181,12 @@ pub struct Found {
 impl Found {
     /// Every hit's offset and length, two numbers a hit in one list.
     pub fn hits(&self) -> Vec<u64> {
-        self.parts.iter().flat_map(|part| part.chunks(HIT_WORDS).flat_map(|hit| [hit[0], hit[1]])).collect()
-    }
-    /// Every hit's checksum, in one list.
-    pub fn sums(&self) -> Vec<u32> {
-        self.parts.iter().flat_map(|part| part.chunks(HIT_WORDS).map(|hit| hit[2] as u32)).collect()
+        self.parts.concat()
     }
 }
 
 /// Takes the hits of one slice of the file (its place among the slices, how many slices there are,
-/// its hits as offset, length and checksum) on the thread that searched it, while the search goes on;
+/// its hits as offset and length) on the thread that searched it, while the search goes on;
 /// false asks for no more.
 pub type Each<'a> = dyn Fn(usize, usize, &[u64]) -> bool + Sync + 'a;
 
@@ -1112,7 +1010,7 @@ pub struct LineSearch {
 
 #[derive(Default)]
 struct State {
-    // Offset, length and checksum of each hit, in file order, a part per slice; and all in one list
+    // Offset and length of each hit, in file order, a part per slice; and all in one list
     // once a caller asks for that.
     parts: Vec<Vec<u64>>,
     hits: Option<Vec<u64>>,
@@ -1155,8 +1053,8 @@ pub extern "C" fn linesearch_run(handle: *const LineSearch, pattern: *const c_ch
 
 /// Receives the hits of one slice of the file on the library's thread that searched it, several
 /// threads at once, slices in no order: the context given to `linesearch_run_each`, the slice's
-/// place in file order, the number of slices, and its hits as `count` threes of line offset, text
-/// length and the text's checksum, valid during the call only. Returns 0 to go on; anything else stops the search.
+/// place in file order, the number of slices, and its hits as `count` pairs of line offset and text
+/// length, valid during the call only. Returns 0 to go on; anything else stops the search.
 pub type EachHits = extern "C" fn(context: *mut std::ffi::c_void, slice: u64, slices: u64, hits: *const u64, count: u64) -> i32;
 
 /// As `linesearch_run`, handing the hits of each slice of the file to `each` as soon as the slice is
@@ -1235,7 +1133,7 @@ pub extern "C" fn linesearch_hit_count(handle: *const LineSearch) -> u64 {
         .map_or(0, |s| s.state.lock().unwrap_or_else(|p| p.into_inner()).parts.iter().map(|p| (p.len() / HIT_WORDS) as u64).sum())
 }
 
-/// The hits of the last run as threes of line offset, text length and checksum; valid until the next run or
+/// The hits of the last run as pairs of line offset and text length; valid until the next run or
 /// `linesearch_free`. The parts below give the same without putting them in one list.
 #[no_mangle]
 pub extern "C" fn linesearch_hits(handle: *const LineSearch) -> *const u64 {
@@ -1254,7 +1152,7 @@ pub extern "C" fn linesearch_part_count(handle: *const LineSearch) -> u64 {
     unsafe { handle.as_ref() }.map_or(0, |s| s.state.lock().unwrap_or_else(|p| p.into_inner()).parts.len() as u64)
 }
 
-/// Part `index` of the last run's hits as threes of line offset, text length and checksum, its number of hits
+/// Part `index` of the last run's hits as pairs of line offset and text length, its number of hits
 /// going to `count`; valid until the next run or `linesearch_free`.
 #[no_mangle]
 pub extern "C" fn linesearch_part(handle: *const LineSearch, index: u64, count: *mut u64) -> *const u64 {

@@ -334,8 +334,7 @@ fn each_handle_keeps_its_own_stop_and_a_stop_before_the_run_holds() {
     assert_eq!(linesearch_run(running, pattern.as_ptr(), path.as_ptr(), 1), 0);
     assert_eq!(linesearch_hit_count(running), 2);
     let hits = unsafe { std::slice::from_raw_parts(linesearch_hits(running), 2 * HIT_WORDS) };
-    let one = line_checksum(b"one") as u64;
-    assert_eq!(hits, &[0, 3, one, 8, 3, one]);
+    assert_eq!(hits, &[0, 3, 8, 3]);
     linesearch_free(stopped);
     linesearch_free(running);
 }
@@ -709,7 +708,7 @@ fn a_line_the_engine_fails_on_counts_as_not_matched_and_the_search_goes_on() {
 }
 
 /// The hits `find_lines_each` hands over, put in file order by their slices, as offset and length
-/// pairs; each one's checksum is that of the file's bytes there.
+/// pairs.
 fn handed_over(pattern: &str, path: &Path, pcre2: bool) -> (Vec<u64>, Outcome) {
     let slices = Mutex::new(std::collections::BTreeMap::new());
     let (found, outcome) = find_lines_each(pattern, path, pcre2, &never(), &|slice, count, hits: &[u64]| {
@@ -719,14 +718,7 @@ fn handed_over(pattern: &str, path: &Path, pcre2: bool) -> (Vec<u64>, Outcome) {
     })
     .unwrap();
     assert!(found.parts.is_empty());
-    let bytes = std::fs::read(path).unwrap();
-    let mut pairs = Vec::new();
-    for hit in slices.into_inner().unwrap().into_values().flatten().collect::<Vec<u64>>().chunks(HIT_WORDS) {
-        let text = &bytes[hit[0] as usize..(hit[0] + hit[1]) as usize];
-        assert_eq!(hit[2], line_checksum(text) as u64, "the hit at {}", hit[0]);
-        pairs.extend_from_slice(&hit[..2]);
-    }
-    (pairs, outcome)
+    (slices.into_inner().unwrap().into_values().flatten().collect(), outcome)
 }
 
 #[test]
@@ -789,8 +781,7 @@ fn the_hand_over_entry_point_gives_each_slice_once_and_a_refusal_stops_the_run()
     let seen: Mutex<Vec<(u64, Vec<u64>)>> = Mutex::new(Vec::new());
     let context = &seen as *const _ as *mut std::ffi::c_void;
     assert_eq!(linesearch_run_each(search, pattern.as_ptr(), small_path.as_ptr(), 0, Some(take_hits), context), 0);
-    let sum = |text: &[u8]| line_checksum(text) as u64;
-    assert_eq!(*seen.lock().unwrap(), vec![(0, vec![0, 7, sum(b"a ERROR"), 10, 7, sum(b"ERROR c")])]);
+    assert_eq!(*seen.lock().unwrap(), vec![(0, vec![0, 7, 10, 7])]);
     assert_eq!(linesearch_hit_count(search), 0);
     // Three slices: the refusal at the second ends the run as a cancel does.
     seen.lock().unwrap().clear();
@@ -807,17 +798,4 @@ fn the_hand_over_entry_point_gives_each_slice_once_and_a_refusal_stops_the_run()
     assert_eq!(linesearch_run_each(search, pattern.as_ptr(), small_path.as_ptr(), 0, None, std::ptr::null_mut()), 0);
     assert_eq!(linesearch_hit_count(search), 2);
     linesearch_free(search);
-}
-
-#[cfg(target_arch = "x86_64")]
-#[test]
-fn the_checksum_in_registers_is_the_checksum_word_by_word() {
-    // Every length around the 32-byte blocks and the short copy, over bytes of every value.
-    let bytes: Vec<u8> = (0..300u32).map(|i| (i.wrapping_mul(2_654_435_761) >> 13) as u8).collect();
-    for from in [0, 1, 7] {
-        for length in 0..bytes.len() - from {
-            let text = &bytes[from..from + length];
-            assert_eq!(line_checksum_sse2(text), line_checksum_by_words(text), "{} bytes from {}", length, from);
-        }
-    }
 }

@@ -464,8 +464,7 @@ void DynamicBuffer::searchExternal(FileSearchTarget& target, const QString& patt
                     writtenOver = true;
                     continue;
                 }
-                const auto sum = quint32(hit.checksum);
-                if (block && block->addRematchIfFits(line, qint64(hit.offset), qint64(hit.length), sum))
+                if (block && block->addRematchIfFits(line, qint64(hit.offset), qint64(hit.length)))
                     continue;
                 made.push_back(
                     std::make_shared<HitBlock>(index, line, qint64(hit.offset), 0, regex, bytesRegex));
@@ -473,7 +472,7 @@ void DynamicBuffer::searchExternal(FileSearchTarget& target, const QString& patt
                 // The rest of the piece most likely joins it: room for them at once, mapped at
                 // once where the library searches on one thread.
                 block->reserve(end - i, 0, oneThread);
-                block->addRematch(line, qint64(hit.offset), qint64(hit.length), sum);
+                block->addRematch(line, qint64(hit.offset), qint64(hit.length));
             }
             for (size_t b = firstBlock; b < made.size(); ++b)
                 made[b]->squeeze();

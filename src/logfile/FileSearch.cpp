@@ -1,7 +1,6 @@
 #include "logfile/FileSearch.h"
 
 #include "logfile/HitBlock.h"
-#include "platform/LineChecksum.h"
 #include "platform/LiteralScan.h"
 #include "platform/MappedFile.h"
 #include "platform/ParallelFor.h"
@@ -383,8 +382,7 @@ struct FileSearch::Search
         const qint64 offset = chunk.baseOffset + chunk.lineStart(k);
         const qint64 length = chunk.lineLength(k);
         if (replacement.isEmpty()) {
-            block.addMatched(line, offset, length, groups,
-                             LineChecksum::of(chunk.lineData(k), qsizetype(length)));
+            block.addMatched(line, offset, length, groups);
             return;
         }
         QString text = QString::fromUtf8(chunk.lineData(k), qsizetype(length));
@@ -1074,10 +1072,10 @@ std::shared_ptr<const HitBlock> blockOf(const FileSearch::Search& search,
     if (found.hits.empty())
         return nullptr;
     auto block = search.newBlock(index, chunk);
-    block->reserve(qsizetype(found.hits.size()), search.replacement.isEmpty()
-                                                     ? qsizetype(found.hits.size()) *
-                                                           HitBlock::matchedValues(search.groupCount)
-                                                     : qsizetype(2 * found.hits.size()));
+    block->reserve(qsizetype(found.hits.size()),
+                   search.replacement.isEmpty()
+                       ? qsizetype(found.hits.size()) * HitBlock::matchedValues(search.groupCount)
+                       : qsizetype(2 * found.hits.size()));
     for (const Found::Hit& hit : found.hits)
         search.addHit(*block, chunk, hit.k, found.groups.data() + hit.groups, found.replaceError);
     return block;
@@ -1095,13 +1093,11 @@ std::shared_ptr<const HitBlock> matchedBlock(const FileSearch::Search& search,
     // The room of a chunk where every line is a hit, kept from chunk to chunk: no add grows it.
     hits.reserve(chunk.lineCount());
     try {
-        forEachMatchingLine(matchers.pattern, chunk, found.unsearched,
-                            // Inlined: a call a hit costs as much as the add.
-                            [&](qint64 k, qint64 start, qint64 length, const size_t* groups)
-                                __attribute__((always_inline)) {
-                                hits.add(k, start, length, groups,
-                                         LineChecksum::of(chunk.data + start, qsizetype(length)));
-                            });
+        forEachMatchingLine(
+            matchers.pattern, chunk, found.unsearched,
+            // Inlined: a call a hit costs as much as the add.
+            [&](qint64 k, qint64 start, qint64 length, const size_t* groups)
+                __attribute__((always_inline)) { hits.add(k, start, length, groups); });
     } catch (const CancelledException&) {
         // The run stops before this chunk is handed over.
         return nullptr;
@@ -1188,8 +1184,7 @@ void emitExtrasThrough(FileSearch::Search& search, const FileSearch::Chunk& chun
     while (search.extraRemaining > 0 && search.extraNext <= lineNumber) {
         const qint64 e = search.extraNext - chunk.firstLine;
         const qint64 length = chunk.lineLength(e);
-        block.addPlain(search.extraNext, chunk.baseOffset + chunk.lineStart(e), length,
-                       LineChecksum::of(chunk.lineData(e), qsizetype(length)));
+        block.addPlain(search.extraNext, chunk.baseOffset + chunk.lineStart(e), length);
         ++search.extraNext;
         --search.extraRemaining;
     }

@@ -114,21 +114,21 @@ void HitBlock::addMatchedHits(MatchedHits& hits)
     hits.clear();
 }
 
-void HitBlock::addMatched(qint64 lineNumber, qint64 offset, qint64 length, const size_t* offsets, quint32 sum)
+void HitBlock::addMatched(qint64 lineNumber, qint64 offset, qint64 length, const size_t* offsets)
 {
     const auto index = quint32(mGroups.size());
     addRecordOf(Kind::Matched, lineNumber, offset, length, index);
-    appendMatchedValues(mGroups, mGroupCount, length, offsets, sum);
+    appendMatchedValues(mGroups, mGroupCount, length, offsets);
 }
 
-void HitBlock::addPlain(qint64 lineNumber, qint64 offset, qint64 length, quint32 sum)
+void HitBlock::addPlain(qint64 lineNumber, qint64 offset, qint64 length)
 {
-    addRecordOf(Kind::Plain, lineNumber, offset, length, keptSum(sum));
+    addRecordOf(Kind::Plain, lineNumber, offset, length, 0);
 }
 
-void HitBlock::addRematch(qint64 lineNumber, qint64 offset, qint64 length, quint32 sum)
+void HitBlock::addRematch(qint64 lineNumber, qint64 offset, qint64 length)
 {
-    addRecordOf(mRematch ? Kind::Rematch : Kind::Plain, lineNumber, offset, length, keptSum(sum));
+    addRecordOf(mRematch ? Kind::Rematch : Kind::Plain, lineNumber, offset, length, 0);
 }
 
 void HitBlock::addReplaced(qint64 lineNumber, qint64 offset, qint64 length, const QString& text)

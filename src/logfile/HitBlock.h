@@ -18,13 +18,13 @@ class Pcre2Regex;
 // read from the file and decoded when the hit is first asked for; that record is then kept, so
 // whatever a mapping records on the line stays, until the hit's run of hits is settled (see settle):
 // then the run keeps only what its mapping changed, compactly, and a record asked for afterwards is
-// made again from the file and that. Each file hit keeps a checksum of its line's bytes: a line read
-// back from a file changed since (written over, edited in place, cut short) shows what happened to
-// it instead of another text. Records are made a run of hits at a time, with one read for
-// the run's bytes, the run's records, lines and texts each in one allocation, and no lock to read
-// them once made. A block of hits of another search's results (a child search's) reads their texts
-// from those results instead of the file. A block of records made elsewhere (a test, a caller's
-// own list) holds them as they are.
+// made again from the file and that. A line read back is checked against the file's bytes as they
+// were indexed (LineIndex::holdsIndexedBytes): one from a file changed since (written over, edited
+// in place, cut short) shows what happened to it instead of another text. Records are made a run of
+// hits at a time, with one read for the run's bytes, the run's records, lines and texts each in one
+// allocation, and no lock to read them once made. A block of hits of another search's results (a
+// child search's) reads their texts from those results instead of the file. A block of records made
+// elsewhere (a test, a caller's own list) holds them as they are.
 class HitBlock
 {
 public:
@@ -62,16 +62,14 @@ public:
     HitBlock(const HitBlock&) = delete;
     HitBlock& operator=(const HitBlock&) = delete;
 
-    // The values a Matched hit of a file keeps after its record: groupCount pairs of group offsets,
-    // then its line's checksum.
-    static constexpr qsizetype matchedValues(int groupCount) { return 2 * qsizetype(groupCount) + 1; }
+    // The values a Matched hit of a file keeps after its record: groupCount pairs of group offsets.
+    static constexpr qsizetype matchedValues(int groupCount) { return 2 * qsizetype(groupCount); }
     // Whether a hit of this line and offset can join the block (its numbers fit the record).
     bool fits(qint64 lineNumber, qint64 offset, qint64 length) const;
     // offsets: groupCount pairs of byte offsets into the line, PCRE2's unset value for an unset group.
-    // sum: LineChecksum::of the line's text bytes (its end excluded), as the search read them.
-    void addMatched(qint64 lineNumber, qint64 offset, qint64 length, const size_t* offsets, quint32 sum);
-    void addPlain(qint64 lineNumber, qint64 offset, qint64 length, quint32 sum);
-    void addRematch(qint64 lineNumber, qint64 offset, qint64 length, quint32 sum);
+    void addMatched(qint64 lineNumber, qint64 offset, qint64 length, const size_t* offsets);
+    void addPlain(qint64 lineNumber, qint64 offset, qint64 length);
+    void addRematch(qint64 lineNumber, qint64 offset, qint64 length);
     void addReplaced(qint64 lineNumber, qint64 offset, qint64 length, const QString& text);
     void addRecord(std::shared_ptr<SearchDescriptor> hit);
     // A hit of a block on a parent's hits: its line number, the parent's hit, the length of its
@@ -209,7 +207,7 @@ public:
     qint64 baseOffset() const { return mBaseOffset; }
     // fits and addRematch in one step, for a scan that adds many hits: false, with nothing added,
     // when the hit does not fit.
-    bool addRematchIfFits(qint64 lineNumber, qint64 offset, qint64 length, quint32 sum)
+    bool addRematchIfFits(qint64 lineNumber, qint64 offset, qint64 length)
     {
         const auto line = quint64(lineNumber - mFirstLine);
         const auto at = quint64(offset - mBaseOffset);
@@ -218,11 +216,11 @@ public:
             return false;
         if (mTable.load(std::memory_order_relaxed)) {
             // Refused as addRematch refuses it.
-            addRematch(lineNumber, offset, length, sum);
+            addRematch(lineNumber, offset, length);
             return false;
         }
         mRecords.push_back(Record::make(quint32(line), quint32(at), quint32(length),
-                                        mRematch ? Kind::Rematch : Kind::Plain, keptSum(sum)));
+                                        mRematch ? Kind::Rematch : Kind::Plain, 0));
         return true;
     }
 
@@ -233,7 +231,7 @@ private:
         quint32 offset; // byte offset less baseOffset
         quint32 length; // bytes of the line's text, line end excluded
         // The kind in the top two bits; below them the index of a Matched or Replaced hit's values
-        // in mGroups, the kept bits of a Plain or Rematch hit's checksum (keptSum).
+        // in mGroups.
         quint32 info;
 
         static Record make(quint32 line, quint32 offset, quint32 length, Kind kind, quint32 index)
@@ -246,14 +244,10 @@ private:
     static constexpr quint32 kIndexBits = 30;
     // Every index into mGroups, and the size of mGroups, stays below this.
     static constexpr size_t kIndexLimit = size_t(1) << kIndexBits;
-    // A file hit's LineChecksum of its line's text bytes is kept whole after a Matched hit's groups
-    // in mGroups, and its low bits in the record itself where there are no groups: 16 bytes a
-    // record, and a hit without groups needs nothing more.
-    static quint32 keptSum(quint32 sum) { return sum & quint32(kIndexLimit - 1); }
     // A Matched hit's values as they follow its record (matchedValues of them): its group offsets,
-    // unset where PCRE2 left a group unset, then its line's checksum.
+    // unset where PCRE2 left a group unset.
     static void appendMatchedValues(std::vector<quint32>& values, int groupCount, qint64 length,
-                                    const size_t* offsets, quint32 sum)
+                                    const size_t* offsets)
     {
         const auto value = [length](size_t at) { return at > size_t(length) ? kUnset : quint32(at); };
         if (groupCount == 1) {
@@ -263,12 +257,6 @@ private:
             for (int i = 0; i < 2 * groupCount; ++i)
                 values.push_back(value(offsets[i]));
         }
-        values.push_back(sum);
-    }
-    // Where a Matched hit's checksum lies in mGroups, after its group offsets.
-    size_t matchedSumAt(const Record& record) const
-    {
-        return size_t(record.index()) + size_t(2 * mGroupCount);
     }
     // Room for count values, which are about to be written; mapped at once, not a page fault at a
     // time, when mapped is set.
@@ -297,12 +285,15 @@ private:
     void addRecordOf(Kind kind, qint64 lineNumber, qint64 offset, qint64 length, quint32 index);
     [[noreturn]] static void notFitting(qint64 lineNumber);
     Run* runOf(qsizetype k) const;
-    // The bytes a run may be made from, when they are at hand.
+    // The file's bytes [base, base + size) at data: a run may be made from them when they are at
+    // hand. read tells one read of the file on this thread from the others (0: none of them), so
+    // that the blocks of a read found as indexed are checked once while its bytes are served.
     struct Bytes
     {
         const char* data = nullptr;
         qint64 base = 0;
         qint64 size = 0;
+        quint64 read = 0;
     };
     Run* makeRun(size_t r, const Bytes& given) const;
     Run* makeDerivedRun(size_t r) const;
@@ -313,9 +304,10 @@ private:
     // thread made that run first: the run that stands is returned.
     Run* publishRun(size_t r, std::unique_ptr<Run> run) const;
     void settleRun(size_t r, SpanFilter keep) const;
-    // Whether a file hit's bytes, as read now, are still its line's: available of its length read.
+    // Whether a file hit's bytes, as read now, are still its line's: available of its length read
+    // at data, within the read's bytes (whose blocks around the line are checked).
     enum class LineState { Same, Changed, Shorter };
-    LineState stateOf(const Record& record, const char* data, qint64 available) const;
+    LineState stateOf(const Record& record, const char* data, qint64 available, const Bytes& read) const;
     static const QString& messageOf(LineState state);
     // Whether a parent's text is such a message (as a file hit's text and record give it): a hit
     // found on it has it whole, without groups.
@@ -326,6 +318,8 @@ private:
     RunTable* table() const;
     // A hit's bytes through this thread's window over the file; available: how many the file has.
     const char* windowBytes(qint64 position, qint64 length, qint64& available) const;
+    // What this thread's window holds now.
+    static Bytes windowRead();
     bool inWindow(qint64 position, qint64 length) const;
     void fillWindow(qint64 position, qint64 want) const;
     // A hit's group offsets as its match's positions.
@@ -384,14 +378,14 @@ public:
         HitBlock::reserveRoom(mRecords, size_t(hits), mMappedAtOnce);
         HitBlock::reserveRoom(mGroups, size_t(hits) * size_t(matchedValues(mGroupCount)), mMappedAtOnce);
     }
-    void add(qint64 line, qint64 offset, qint64 length, const size_t* offsets, quint32 sum)
+    void add(qint64 line, qint64 offset, qint64 length, const size_t* offsets)
     {
         if (quint64(line) >= kUnset || quint64(offset) >= kUnset || quint64(length) >= kUnset ||
             mGroups.size() >= kIndexLimit - size_t(matchedValues(mGroupCount)))
             HitBlock::notFitting(line);
         mRecords.push_back(Record::make(quint32(line), quint32(offset), quint32(length), Kind::Matched,
                                         quint32(mGroups.size())));
-        HitBlock::appendMatchedValues(mGroups, mGroupCount, length, offsets, sum);
+        HitBlock::appendMatchedValues(mGroups, mGroupCount, length, offsets);
     }
 
 private:

@@ -2,7 +2,6 @@
 
 #include "logfile/HitBlockRuns.h"
 #include "logfile/LineIndex.h"
-#include "platform/LineChecksum.h"
 #include "platform/Pcre2Bytes.h"
 #include "platform/Pcre2Regex.h"
 #include "platform/SlabRooms.h"
@@ -11,6 +10,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -68,6 +68,20 @@ thread_local RunBytes tRunBytes;
 // A run of hits whose bytes lie further apart than this is read hit by hit through the window.
 constexpr qint64 kRunReadLimit = 8 << 20;
 
+// The blocks of the last read on this thread found as the file was indexed: [from, to) of source,
+// as built (id).
+struct CheckedBlocks
+{
+    const LineIndex* source = nullptr;
+    quint64 id = 0;
+    quint64 read = 0;
+    qint64 from = 0;
+    qint64 to = 0;
+};
+
+thread_local CheckedBlocks tChecked;
+thread_local std::vector<char> tBlockBytes;
+
 } // namespace
 
 const QString& HitBlock::changedMessage()
@@ -80,15 +94,46 @@ const QString& HitBlock::shorterMessage()
     return LineIndex::kShorterMessage;
 }
 
-HitBlock::LineState HitBlock::stateOf(const Record& record, const char* data, qint64 available) const
+HitBlock::LineState HitBlock::stateOf(const Record& record, const char* data, qint64 available,
+                                      const Bytes& read) const
 {
     // Appended lines change no line's bytes; a line written over, edited in place or cut short does.
     if (available < qint64(record.length))
         return LineState::Shorter;
-    const quint32 sum = LineChecksum::of(data, qsizetype(record.length));
-    const bool same = record.kind() == Kind::Matched ? sum == mGroups[matchedSumAt(record)]
-                                                     : keptSum(sum) == record.index();
-    return same ? LineState::Same : LineState::Changed;
+    if (!mSource)
+        return LineState::Same;
+    const qint64 position = mBaseOffset + record.offset;
+    qint64 from = 0;
+    qint64 to = 0;
+    if (!mSource->checkedStretch(position, position + qint64(record.length), from, to))
+        return LineState::Changed;
+    CheckedBlocks& checked = tChecked;
+    const bool sameRead = read.read != 0 && checked.read == read.read && checked.source == mSource.get() &&
+                          checked.id == mSource->id();
+    if (sameRead && from >= checked.from && to <= checked.to)
+        return LineState::Same;
+    if (!read.data || from < read.base || to > read.base + read.size) {
+        // The line's blocks are not all in the read that holds it: they are read on their own, and
+        // the line's bytes must be the ones they hold.
+        tBlockBytes.resize(size_t(to - from));
+        const qint64 got = mSource->readInto(from, to - from, tBlockBytes.data());
+        if (got < to - from)
+            return LineState::Shorter;
+        const bool same =
+            mSource->holdsIndexedBytes(from, to, tBlockBytes.data()) &&
+            std::memcmp(tBlockBytes.data() + (position - from), data, size_t(record.length)) == 0;
+        return same ? LineState::Same : LineState::Changed;
+    }
+    if (!mSource->holdsIndexedBytes(from, to, read.data + (from - read.base)))
+        return LineState::Changed;
+    // Lines are mostly read in file order: the blocks found so far in this read grow by the next.
+    if (sameRead && from <= checked.to && to >= checked.from) {
+        checked.from = std::min(checked.from, from);
+        checked.to = std::max(checked.to, to);
+    } else {
+        checked = CheckedBlocks{mSource.get(), mSource->id(), read.read, from, to};
+    }
+    return LineState::Same;
 }
 
 const QString& HitBlock::messageOf(LineState state)
@@ -224,7 +269,7 @@ std::shared_ptr<SearchDescriptor> HitBlock::makeRecord(qsizetype k) const
         const qint64 position = mBaseOffset + record.offset;
         qint64 available = 0;
         const char* data = windowBytes(position, record.length, available);
-        const LineState state = stateOf(record, data, available);
+        const LineState state = stateOf(record, data, available, windowRead());
         if (state != LineState::Same) {
             stale = true;
             hit = SearchDescriptor::makeHit(line, position, messageOf(state));
@@ -364,17 +409,24 @@ HitBlock::Run* HitBlock::makeRun(size_t r, const Bytes& given) const
     }
     const char* bytes = nullptr;
     qint64 got = 0;
-    // The scan's own bytes are the ones it matched: only bytes read again are checked.
+    // The scan's own bytes are the ones it matched: only bytes read again are checked, the read
+    // taking whole blocks of the index's checksums.
     bool checked = true;
+    Bytes read;
     if (units > 0 && given.data && begin >= given.base && end <= given.base + given.size) {
         checked = false;
         bytes = given.data + (begin - given.base);
         got = end - begin;
-    } else if (units > 0 && end - begin <= kRunReadLimit) {
-        char* into = tRunBytes.reserve(end - begin);
-        got = mSource ? mSource->readInto(begin, end - begin, into) : -1;
-        got = std::max<qint64>(got, 0);
-        bytes = into;
+    } else if (units > 0 && mSource) {
+        qint64 from = 0;
+        qint64 to = 0;
+        if (mSource->checkedStretch(begin, end, from, to) && to - from <= kRunReadLimit) {
+            char* into = tRunBytes.reserve(to - from);
+            got = std::max<qint64>(mSource->readInto(from, to - from, into), 0);
+            begin = from;
+            bytes = into;
+            read = Bytes{into, from, got, ++HitBlockParts::tReads};
+        }
     }
     // Every text of the run in one buffer, each ending in a zero as any text does: a line's text
     // shares it until a mapping changes the line, which then gets a buffer of its own. UTF-8 never
@@ -448,7 +500,8 @@ HitBlock::Run* HitBlock::makeRun(size_t r, const Bytes& given) const
             data = windowBytes(position, length, available);
         }
         if (checked) {
-            if (const LineState state = stateOf(record, data, available); state != LineState::Same) {
+            if (const LineState state = stateOf(record, data, available, bytes ? read : windowRead());
+                state != LineState::Same) {
                 made.line.lineText = messageOf(state);
                 made.stale = true;
                 continue;

@@ -27,6 +27,9 @@ namespace HitBlockParts {
 // mapped them, instead of piling up for the disposal thread while the walk makes more.
 inline constinit thread_local bool tFreeHere = false;
 
+// The reads of the file on this thread so far: each read's bytes are told from the next one's.
+inline constinit thread_local quint64 tReads = 0;
+
 // The deleter of a run's records and lines: on the disposal thread, unless the run settles.
 template <class T> struct RunDeleter
 {

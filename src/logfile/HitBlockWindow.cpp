@@ -40,6 +40,8 @@ struct ReadWindow
     qint64 begin = 0;
     qint64 size = 0;
     qint64 served = 0;
+    // Which read of the file on this thread filled it (HitBlockParts::tReads).
+    quint64 read = 0;
     // What the window holds: bytes' own, or a stretch of the file's mapping.
     const char* data = nullptr;
     const MappedFile* mapping = nullptr;
@@ -84,10 +86,18 @@ void HitBlock::fillWindow(qint64 position, qint64 want) const
 {
     ReadWindow& window = tWindow;
     window.mapping = nullptr;
+    window.read = ++HitBlockParts::tReads;
+    // The window holds whole blocks of the index's checksums, so that a line's are checked once.
+    if (qint64 from = 0, to = 0; mSource && mSource->checkedStretch(position, position + want, from, to)) {
+        want = std::max(to, position + want) - from;
+        position = from;
+    }
     if (tMappedReads > 0 && mSource) {
         const MappedFile* mapping = mSource->mapped();
-        const qint64 size =
-            mapping ? std::min(mapping->readable(position), std::max(want, kMappedWindow)) : 0;
+        qint64 size = mapping ? std::min(mapping->readable(position), std::max(want, kMappedWindow)) : 0;
+        // Nor does a stretch of a mapping end inside a block, unless the mapping does.
+        if (size > want && size < mapping->readable(position))
+            size = std::max(want, size / LineIndex::kCheckBlock * LineIndex::kCheckBlock);
         if (size >= want && size > 0) {
             window.source = mSource.get();
             window.sourceId = mSource->id();
@@ -129,6 +139,12 @@ const char* HitBlock::windowBytes(qint64 position, qint64 length, qint64& availa
     return window.data + (position - window.begin);
 }
 
+HitBlock::Bytes HitBlock::windowRead()
+{
+    const ReadWindow& window = tWindow;
+    return Bytes{window.data, window.begin, window.size, window.read};
+}
+
 const QString& HitBlock::fileText(qsizetype k, QString& buffer, bool* same) const
 {
     const Record& record = mRecords[size_t(k)];
@@ -144,7 +160,7 @@ const QString& HitBlock::fileText(qsizetype k, QString& buffer, bool* same) cons
     }
     qint64 available = 0;
     const char* data = windowBytes(mBaseOffset + record.offset, record.length, available);
-    if (const LineState state = stateOf(record, data, available); state != LineState::Same) {
+    if (const LineState state = stateOf(record, data, available, windowRead()); state != LineState::Same) {
         if (same)
             *same = false;
         return messageOf(state);
@@ -231,7 +247,7 @@ bool HitBlock::sourceBytes(qsizetype k, SourceBytes& bytes) const
     qint64 available = 0;
     bytes.data = windowBytes(position, record.length, available);
     // A line the file no longer holds as it was has its message for a text.
-    if (stateOf(record, bytes.data, available) != LineState::Same)
+    if (stateOf(record, bytes.data, available, windowRead()) != LineState::Same)
         return false;
     bytes.length = qsizetype(available);
     bytes.readable = qsizetype(std::max<qint64>(available, tWindow.begin + tWindow.size - position));
@@ -340,7 +356,7 @@ qint64 HitBlock::longestText(qsizetype first, qsizetype end, qint64 atLeast) con
             }
             qint64 available = 0;
             const char* data = windowBytes(mBaseOffset + record.offset, record.length, available);
-            const LineState state = stateOf(record, data, available);
+            const LineState state = stateOf(record, data, available, windowRead());
             const qsizetype units = state != LineState::Same ? messageOf(state).size()
                                     : TextBuffers::isAscii(data, qsizetype(available))
                                         ? qsizetype(available)

@@ -1,6 +1,7 @@
 #include "logfile/LineIndex.h"
 
 #include "logfile/PageBuffer.h"
+#include "platform/BlockChecksum.h"
 #include "platform/Exceptions.h"
 #include "platform/MappedFile.h"
 #include "platform/NativeFileName.h"
@@ -27,6 +28,8 @@ namespace {
 constexpr qint64 kPage = 4096;
 constexpr qint64 kScanBlock = 4 << 20;
 constexpr qint64 kBytesPerThread = 16 << 20;
+// Every read of the scan starts a block of the checksums.
+static_assert(kPage % LineIndex::kCheckBlock == 0 && kScanBlock % LineIndex::kCheckBlock == 0);
 
 QString systemError(int code)
 {
@@ -79,6 +82,9 @@ struct Part
     LineOffsets offsets;
     qint64 maxLength = 0;
     std::vector<Pending> unmeasured;
+    // The checksums of the part's blocks, and how many of its bytes were read.
+    std::vector<quint32> sums;
+    qint64 read = 0;
     int error = 0;
 };
 
@@ -89,6 +95,7 @@ void scanPart(int fd, qint64 begin, qint64 end, qint64 fileSize, std::atomic<qin
 {
     if (begin == 0 && fileSize > 0)
         part.offsets.append(0);
+    part.sums.reserve(size_t((end - begin + LineIndex::kCheckBlock - 1) / LineIndex::kCheckBlock));
     AlignedBuffer block = alignedBuffer(std::min(kScanBlock, std::max<qint64>(end - begin, 1)));
     qint64 previous = begin == 0 ? 0 : -1; // start of the line in progress, -1 while unknown
     bool reserved = false;
@@ -105,6 +112,10 @@ void scanPart(int fd, qint64 begin, qint64 end, qint64 fileSize, std::atomic<qin
             break;
         const char* data = block.get();
         const char* stopAt = data + got;
+        for (qint64 at = 0; at < got; at += LineIndex::kCheckBlock)
+            part.sums.push_back(
+                BlockChecksum::of(data + at, qsizetype(std::min(LineIndex::kCheckBlock, got - at))));
+        part.read += got;
         if (!reserved) {
             // Guess the line count from the first block so the offsets rarely grow twice.
             qint64 lf = 0;
@@ -279,6 +290,17 @@ void LineIndex::build(const QString& path, const BuildControl& control)
     mId = ++builds;
     mFileSize = size;
     mSegments.clear();
+    mBlockSums.clear();
+    mBlockSums.reserve(size_t((size + kCheckBlock - 1) / kCheckBlock));
+    // A part read short (the file shrank meanwhile) ends the sums: the next part's blocks would not
+    // follow on.
+    for (size_t t = 0; t < parts.size(); ++t) {
+        const Part& part = parts[t];
+        mBlockSums.insert(mBlockSums.end(), part.sums.begin(), part.sums.end());
+        if (part.read < std::min(size, qint64(t + 1) * share) - std::min(size, qint64(t) * share) &&
+            t + 1 < parts.size())
+            break;
+    }
     mLineCount = 0;
     qint64 longest = 0;
     std::vector<Pending> unmeasured;
@@ -378,9 +400,32 @@ qint64 LineIndex::Cursor::seek(qint64 offset, qint64& start)
     return mFirstLine + mOffsets->find(offset, start);
 }
 
+bool LineIndex::checkedStretch(qint64 begin, qint64 end, qint64& from, qint64& to) const
+{
+    if (begin < 0 || begin >= mFileSize)
+        return false;
+    from = begin / kCheckBlock * kCheckBlock;
+    to = std::min(mFileSize, (std::max(end, begin + 1) + kCheckBlock - 1) / kCheckBlock * kCheckBlock);
+    return true;
+}
+
+bool LineIndex::holdsIndexedBytes(qint64 from, qint64 to, const char* data) const
+{
+    if (from < 0 || from % kCheckBlock != 0 || to > mFileSize)
+        return false;
+    for (qint64 at = from; at < to; at += kCheckBlock) {
+        const auto k = size_t(at / kCheckBlock);
+        const qint64 size = std::min(kCheckBlock, mFileSize - at);
+        if (k >= mBlockSums.size() || at + size > to ||
+            BlockChecksum::of(data + (at - from), qsizetype(size)) != mBlockSums[k])
+            return false;
+    }
+    return true;
+}
+
 qint64 LineIndex::indexBytes() const
 {
-    qint64 bytes = 0;
+    qint64 bytes = qint64(mBlockSums.capacity() * sizeof(quint32));
     for (const auto& segment : mSegments)
         bytes += segment.offsets.bytes();
     return bytes;
@@ -573,8 +618,7 @@ QString LineIndex::readHeads(qint64 first, qint64 end, QByteArray& bytes, std::v
             break;
         const qint64 got = readInto(piece.offset, piece.length, bytes.data() + at);
         if (got < piece.length) {
-            error =
-                got < 0 ? systemError(errno) : kShorterMessage;
+            error = got < 0 ? systemError(errno) : kShorterMessage;
             bytes.resize(qsizetype(at + std::max<qint64>(got, 0)));
             break;
         }

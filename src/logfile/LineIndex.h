@@ -145,6 +145,17 @@ public:
     qint64 readInto(qint64 offset, qint64 length, char* out) const;
     // The file's bytes as indexed, mapped on first use; none when the system will not map them.
     const MappedFile* mapped() const;
+    // The index keeps a checksum (BlockChecksum) of each block of kCheckBlock bytes of the file as
+    // it read them, the last block ending with the file: bytes read back later, a hit's line long
+    // after its search, are known to be the ones indexed, not only their lines' bounds, for the cost
+    // of a sum made once while the index is built.
+    static constexpr qint64 kCheckBlock = 4096;
+    // The blocks that hold bytes [begin, end), and at least the byte at begin: [from, to), from a
+    // block's start to a block's end or the indexed end of the file. False when begin lies past it.
+    bool checkedStretch(qint64 begin, qint64 end, qint64& from, qint64& to) const;
+    // Whether data holds the bytes [from, to) that checkedStretch gave as the file had them when it
+    // was indexed.
+    bool holdsIndexedBytes(qint64 from, qint64 to, const char* data) const;
     // The length of a line's text without its line end (LF, CR LF, or a CR that ends the file).
     static qsizetype textBytes(const char* data, qsizetype length)
     {
@@ -200,6 +211,8 @@ private:
     qint64 mMaxLineLength = 0;
     // The offsets of the lines each scanning thread found, in file order; none is empty.
     std::vector<Segment> mSegments;
+    // The checksum of each block of the file as indexed, as far as the index read it whole.
+    std::vector<quint32> mBlockSums;
 };
 
 template <typename Visit> void LineIndex::forEachLine(qint64 first, qint64 end, Visit&& visit) const

@@ -275,7 +275,7 @@ void RipGrepEngine::findLines(const QString& pattern, const QString& filePath, b
             return run(handle, patternText, path, pcre2);
         },
         [&](void* handle) {
-            static_assert(sizeof(LineHit) == 3 * sizeof(quint64), "a hit is the library's three numbers");
+            static_assert(sizeof(LineHit) == 2 * sizeof(quint64), "a hit is the library's two numbers");
             const quint64 count = hitCount(handle);
             std::vector<HitSpan> parts;
             if (partCount && part) {

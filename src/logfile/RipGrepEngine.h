@@ -30,13 +30,11 @@ public:
     virtual QList<RipGrepSearchResult> doSearch(const QString& pattern, const QString& filePath,
                                                 bool usePcre2);
 
-    // One line the library found: the byte offset of its start, the length of its text and
-    // LineChecksum::of that text, as the library read it.
+    // One line the library found: the byte offset of its start and the length of its text.
     struct LineHit
     {
         quint64 offset;
         quint64 length;
-        quint64 checksum;
     };
     // The lines that match, in file order, as offsets: no text is copied. A pattern the library
     // rejects or a file it cannot read throws RegexException with the library's message; a missing

@@ -928,7 +928,10 @@ TEST(FileSearch, ASearchOfAFileCutShortEndsWithAReadErrorNotAFault)
     const QString path = files.numbered("f.log", 60000);
     DynamicBuffer buffer{QFileInfo(path)};
     buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
-    ASSERT_TRUE(QFile::resize(path, 1000));
+    // Cut inside a block of the index's checksums: the lines of the blocks before it are as they
+    // were, those of the block it cut cannot be told so.
+    const qint64 kept = 2 * LineIndex::kCheckBlock;
+    ASSERT_TRUE(QFile::resize(path, kept + 1000));
     TestTarget inProcess;
     TestTarget library(FileSearchTarget::RP);
     run(buffer, {&inProcess, &library}, {QStringLiteral("line"), QStringLiteral("line")});
@@ -938,9 +941,15 @@ TEST(FileSearch, ASearchOfAFileCutShortEndsWithAReadErrorNotAFault)
     EXPECT_TRUE(library.errors.isEmpty());
     // The library sees the file as it is now; every line it found is still there to be read.
     EXPECT_GT(library.results.size(), 0);
-    EXPECT_LT(library.results.size(), 200);
-    for (const auto& hit : library.results)
-        EXPECT_TRUE(hit->lineDesc->lineText.startsWith(QStringLiteral("line")));
+    EXPECT_LT(library.results.size(), 2000);
+    for (const auto& hit : library.results) {
+        // Where its text ends: before its line feed.
+        if (buffer.lineIndex()->lineStop(hit->lineDesc->lineNumber) - 1 <= kept)
+            EXPECT_TRUE(hit->lineDesc->lineText.startsWith(QStringLiteral("line")));
+        else
+            EXPECT_EQ(hit->lineDesc->lineText,
+                      QStringLiteral("the file is shorter than when it was indexed"));
+    }
     // A hit whose line the file no longer holds says so (read on a thread that has read nothing of
     // the file before).
     const SearchResults before = buffer.doSearch(0, 10, QStringLiteral("line"), {});

@@ -35,6 +35,22 @@ void rewrite(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
+enum class State { Same, Changed, Shorter };
+
+// How the line at [position, end) of original reads back once the file holds written: bytes are
+// checked a whole block of the index's at a time, so a line reads as the message when any byte of
+// its blocks changed, or when the file now ends inside them.
+State readBackState(const QByteArray& original, const QByteArray& written, qint64 position, qint64 end)
+{
+    constexpr qint64 kBlock = LineIndex::kCheckBlock;
+    const qint64 from = position / kBlock * kBlock;
+    const qint64 to =
+        std::min<qint64>(original.size(), (std::max(end, position + 1) + kBlock - 1) / kBlock * kBlock);
+    if (written.size() < to)
+        return State::Shorter;
+    return original.mid(from, to - from) == written.mid(from, to - from) ? State::Same : State::Changed;
+}
+
 } // namespace
 
 // A hit's groups are those of the match the scan found, on a line with bytes that are not UTF-8 of
@@ -91,9 +107,9 @@ TEST(HitBlockGroups, TheGroupsOfAHitOnALineThatIsNotUtf8AreThoseOfTheScansMatch)
 // A line read back from the file after the search checks that it is still the line it was, by its
 // bytes: written over with the same size (pieces of other lines at the old bounds), edited in place
 // with every bound kept, or cut short, it reads as what happened to it, with no groups and not as
-// the file's bytes; appending changes no line. So for the in-process engine's hits and the
-// library's, through every way a hit's text is read: the text alone, its bytes, a record made
-// alone and the records of its run.
+// the file's bytes; lines far from the change read as they were, and appending changes no line. So for the
+// in-process engine's hits and the library's, through every way a hit's text is read: the text alone, its
+// bytes, a record made alone and the records of its run.
 TEST(HitBlockChangedFile, ALineReadBackFromAChangedFileSaysWhatHappenedToIt)
 {
     QByteArray original;
@@ -104,14 +120,17 @@ TEST(HitBlockChangedFile, ALineReadBackFromAChangedFileSaysWhatHappenedToIt)
                         " took=" + QByteArray::number(i * 37 % 1000));
         original += lines.back() + (i % 3 ? "\n" : "\r\n");
     }
-    enum class State { Same, Changed, Shorter };
     struct Case
     {
         const char* how;
         QByteArray written;
     };
+    // Two lines edited, each keeping its length.
     QByteArray edited = original;
-    edited.replace("alice", "ALICE");
+    for (const int i : {701, 1503}) {
+        const qsizetype at = edited.indexOf(lines[size_t(i)]);
+        edited.replace(at, lines[size_t(i)].size(), QByteArray(lines[size_t(i)]).replace("alice", "ALICE"));
+    }
     const qint64 cut = original.size() / 2;
     const Case cases[] = {
         {"written over with the same size", original.mid(7) + original.left(7)},
@@ -132,14 +151,20 @@ TEST(HitBlockChangedFile, ALineReadBackFromAChangedFileSaysWhatHappenedToIt)
             rewrite(path, c.written);
             // Read on a thread that has read nothing of the file before the change.
             const auto stateOf = [&](qsizetype k) {
-                const qint64 end = hits.filePosition(k) + lines[size_t(k)].size();
-                const std::string how = c.how;
-                if (how == "cut short")
-                    return end > cut ? State::Shorter : State::Same;
-                if (how == "edited in place")
-                    return k % 2 ? State::Changed : State::Same;
-                return how == "appended to" ? State::Same : State::Changed;
+                const qint64 position = hits.filePosition(k);
+                return readBackState(original, c.written, position, position + lines[size_t(k)].size());
             };
+            // The check tells the lines near the change from the rest.
+            qsizetype unchanged = 0;
+            for (qsizetype k = 0; k < hits.size(); ++k)
+                unchanged += stateOf(k) == State::Same;
+            const std::string how = c.how;
+            if (how == "appended to")
+                EXPECT_EQ(unchanged, hits.size());
+            else if (how == "written over with the same size")
+                EXPECT_EQ(unchanged, 0);
+            else
+                EXPECT_TRUE(unchanged > 0 && unchanged < hits.size()) << name;
             const auto expectedOf = [&](qsizetype k) {
                 const State state = stateOf(k);
                 return state == State::Same      ? QString::fromLatin1(lines[size_t(k)])
@@ -203,19 +228,19 @@ TEST(HitBlockChangedFile, ASettledRunsLinesMadeOfAChangedLineSayWhatHappenedToIt
         }
     };
     const auto keepAll = [](const LineMetaData&) { return true; };
+    // One line edited, keeping its length.
     QByteArray edited = original;
-    edited.replace("alice", "ALICE");
+    const QByteArray one = lines[301].toLatin1();
+    edited.replace(edited.indexOf(one), one.size(), QByteArray(one).replace("alice", "ALICE"));
     struct Case
     {
         const char* how;
         QByteArray written;
-        bool changesOdd;
-        bool changesAll;
     };
     const Case cases[] = {
-        {"edited in place", edited, true, false},
-        {"written over with the same size", original.mid(5) + original.left(5), true, true},
-        {"appended to", original + "more\n", false, false},
+        {"edited in place", edited},
+        {"written over with the same size", original.mid(5) + original.left(5)},
+        {"appended to", original + "more\n"},
     };
     for (const Case& c : cases) {
         TestFiles files;
@@ -234,7 +259,11 @@ TEST(HitBlockChangedFile, ASettledRunsLinesMadeOfAChangedLineSayWhatHappenedToIt
         hits.settle(0, hits.size(), keepAll);
         ASSERT_EQ(hits.runsWithRecords(), 0);
         rewrite(path, c.written);
-        const auto changedAt = [&](qsizetype k) { return c.changesAll || (c.changesOdd && k % 2 == 1); };
+        const auto changedAt = [&](qsizetype k) {
+            const qint64 position = hits.filePosition(k);
+            return readBackState(original, c.written, position, position + lines[size_t(k)].size()) !=
+                   State::Same;
+        };
         const auto expectedOf = [&](qsizetype k) {
             return changedAt(k) && k % 3 != 2 ? LineIndex::kWrittenOverReadMessage : mappedText(k);
         };
@@ -280,12 +309,21 @@ TEST(HitBlockChangedFile, AChildHitOnALineTheFileNoLongerHoldsReadsAsItsParentsM
         const qsizetype offsets[] = {0, length, 5, 10};
         child.addDerived(k, k, length, offsets);
     }
+    // One line edited, keeping its length: the lines of its block no longer read as they were.
     QByteArray edited = original;
-    rewrite(path, edited.replace("alice", "ALICE"));
+    const QByteArray one = lines[151].toLatin1();
+    edited.replace(edited.indexOf(one), one.size(), QByteArray(one).replace("alice", "ALICE"));
+    rewrite(path, edited);
+    const auto changedAt = [&](qsizetype k) {
+        const qint64 position = parent->filePosition(k);
+        return readBackState(original, edited, position, position + lines[size_t(k)].size()) != State::Same;
+    };
+    ASSERT_TRUE(changedAt(151));
+    ASSERT_FALSE(changedAt(0));
     std::async(std::launch::async, [&] {
         for (qsizetype k = 0; k < child.size(); ++k) {
             for (const auto& hit : {child.look(k), child.hit(k)}) {
-                if (k % 2) {
+                if (changedAt(k)) {
                     ASSERT_EQ(hit->lineDesc->lineText, LineIndex::kWrittenOverReadMessage) << k;
                     ASSERT_FALSE(hit->rxMatch) << k;
                 } else {

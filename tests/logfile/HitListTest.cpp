@@ -5,7 +5,6 @@
 #include "logfile/LineIndex.h"
 #include "platform/Disposal.h"
 #include "platform/Exceptions.h"
-#include "platform/LineChecksum.h"
 #include "platform/Pcre2Regex.h"
 
 #include <algorithm>
@@ -24,14 +23,6 @@ QStringList textsOf(const SearchResults& hits)
     for (const auto& hit : hits)
         texts.append(hit->lineDesc->lineText);
     return texts;
-}
-
-// The checksum of the file's bytes [offset, offset + length), as a scan keeps it with a hit there.
-quint32 sumAt(const LineIndex& index, qint64 offset, qint64 length)
-{
-    QByteArray bytes;
-    index.readBytes(offset, std::clamp<qint64>(length, 0, 1 << 20), bytes);
-    return LineChecksum::of(bytes.constData(), bytes.size());
 }
 
 } // namespace
@@ -255,11 +246,10 @@ TEST(HitBlock, AHitAddedInOneStepFitsAsFitsSaysAndReadsAsAnAddedOne)
         HitBlock twoSteps(index, 2, 14, 0, rematch);
         for (const Case& c : cases) {
             const bool fits = twoSteps.fits(c.line, c.offset, c.length);
-            const quint32 sum = sumAt(*index, c.offset, c.length);
-            EXPECT_EQ(oneStep.addRematchIfFits(c.line, c.offset, c.length, sum), fits)
+            EXPECT_EQ(oneStep.addRematchIfFits(c.line, c.offset, c.length), fits)
                 << c.line << " " << c.offset;
             if (fits)
-                twoSteps.addRematch(c.line, c.offset, c.length, sum);
+                twoSteps.addRematch(c.line, c.offset, c.length);
         }
         ASSERT_EQ(oneStep.size(), 3);
         ASSERT_EQ(oneStep.size(), twoSteps.size());
@@ -275,7 +265,7 @@ TEST(HitBlock, AHitAddedInOneStepFitsAsFitsSaysAndReadsAsAnAddedOne)
             }
         }
         // A block whose records were made takes no more, in one step or two.
-        EXPECT_THROW(oneStep.addRematchIfFits(4, 28, 6, 0), IllegalCastException);
+        EXPECT_THROW(oneStep.addRematchIfFits(4, 28, 6), IllegalCastException);
     }
 }
 
@@ -298,13 +288,12 @@ TEST(HitBlock, HitsAddedAtOnceReadAsTheSameHitsAddedOneByOne)
     };
     const std::vector<qint64> lines = {4, 5, 9, 10, 23, 39};
     const auto lengthOf = [&](qint64 line) { return index->lineStop(line) - index->lineStart(line) - 1; };
-    const auto sumOf = [&](qint64 line) { return sumAt(*index, index->lineStart(line), lengthOf(line)); };
 
     HitBlock oneByOne(index, kFirst, base, kGroups, regex);
     std::vector<size_t> offsets;
     for (const qint64 line : lines) {
         groupsOf(line, offsets);
-        oneByOne.addMatched(line, index->lineStart(line), lengthOf(line), offsets.data(), sumOf(line));
+        oneByOne.addMatched(line, index->lineStart(line), lengthOf(line), offsets.data());
     }
     // All at once into an empty block, and the last four after two added one by one; gathered in
     // room of their exact size (which the block takes whole) or grown as they came.
@@ -317,11 +306,10 @@ TEST(HitBlock, HitsAddedAtOnceReadAsTheSameHitsAddedOneByOne)
         for (size_t i = 0; i < lines.size(); ++i) {
             groupsOf(lines[i], offsets);
             if (i < alone)
-                block.addMatched(lines[i], index->lineStart(lines[i]), lengthOf(lines[i]), offsets.data(),
-                                 sumOf(lines[i]));
+                block.addMatched(lines[i], index->lineStart(lines[i]), lengthOf(lines[i]), offsets.data());
             else
                 gathered.add(lines[i] - kFirst, index->lineStart(lines[i]) - base, lengthOf(lines[i]),
-                             offsets.data(), sumOf(lines[i]));
+                             offsets.data());
         }
         block.addMatchedHits(gathered);
         EXPECT_TRUE(gathered.isEmpty());
@@ -344,10 +332,10 @@ TEST(HitBlock, HitsAddedAtOnceReadAsTheSameHitsAddedOneByOne)
 
     HitBlock::MatchedHits far(kGroups);
     groupsOf(5, offsets);
-    EXPECT_THROW(far.add(qint64(1) << 32, 0, 6, offsets.data(), 0), OutOfBoundsException);
-    EXPECT_THROW(far.add(1, -1, 6, offsets.data(), 0), OutOfBoundsException);
+    EXPECT_THROW(far.add(qint64(1) << 32, 0, 6, offsets.data()), OutOfBoundsException);
+    EXPECT_THROW(far.add(1, -1, 6, offsets.data()), OutOfBoundsException);
     EXPECT_TRUE(far.isEmpty());
     HitBlock other(index, kFirst, base, 1, regex);
-    far.add(1, 7, 6, offsets.data(), 0);
+    far.add(1, 7, 6, offsets.data());
     EXPECT_THROW(other.addMatchedHits(far), IllegalCastException);
 }

@@ -3,6 +3,7 @@
 #include "logfile/PageBuffer.h"
 #include "platform/Exceptions.h"
 
+#include <QFile>
 #include <QThread>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -503,5 +504,56 @@ TEST(LineIndex, AFileWrittenOverSinceItWasIndexedGivesNoPiecesOfItsNewLines)
             EXPECT_EQ(pageError, LineIndex::kWrittenOverReadMessage) << c.what;
             EXPECT_EQ(page.lineCount(), 0) << c.what;
         }
+    }
+}
+
+// The index knows the file's bytes as it read them a block at a time, whichever of its threads read
+// a block: a stretch of whole blocks read back holds them, and a byte changed in a block, a stretch
+// that does not start a block or reaches past the file, does not; the last block ends with the file.
+TEST(LineIndex, BytesReadBackAreKnownAsTheBytesIndexedABlockAtATime)
+{
+    constexpr qint64 kBlock = LineIndex::kCheckBlock;
+    TestFiles files;
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 11 * kBlock + 123; ++i)
+        bytes += "2026-01-01 INFO n=" + QByteArray::number(i) + (i % 3 ? "\n" : "\r\n");
+    const QString path = files.write("blocks.log", bytes);
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        LineIndex index;
+        LineIndex::BuildControl control;
+        control.threads = threads;
+        index.setupLineIndex(path, control);
+        const qint64 size = bytes.size();
+        qint64 from = 0;
+        qint64 to = 0;
+        ASSERT_TRUE(index.checkedStretch(size - 1, size, from, to));
+        EXPECT_EQ(from, size / kBlock * kBlock);
+        EXPECT_EQ(to, size);
+        ASSERT_TRUE(index.checkedStretch(kBlock + 5, 3 * kBlock + 1, from, to));
+        EXPECT_EQ(from, kBlock);
+        EXPECT_EQ(to, 4 * kBlock);
+        EXPECT_FALSE(index.checkedStretch(size, size + 1, from, to));
+        EXPECT_TRUE(index.holdsIndexedBytes(0, size, bytes.constData()));
+        for (qint64 k = 0; k * kBlock < size; ++k) {
+            const qint64 at = k * kBlock + (k * 977) % std::min(kBlock, size - k * kBlock);
+            QByteArray changed = bytes;
+            changed[at] = char(changed[at] ^ 0x20);
+            ASSERT_TRUE(index.checkedStretch(at, at + 1, from, to));
+            EXPECT_TRUE(index.holdsIndexedBytes(from, to, bytes.constData() + from)) << k;
+            EXPECT_FALSE(index.holdsIndexedBytes(from, to, changed.constData() + from)) << k;
+            EXPECT_FALSE(index.holdsIndexedBytes(0, size, changed.constData())) << k;
+        }
+        EXPECT_FALSE(index.holdsIndexedBytes(1, kBlock, bytes.constData() + 1));
+        EXPECT_FALSE(index.holdsIndexedBytes(0, size + 1, bytes.constData()));
+        // Appended bytes change none of the blocks indexed.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("2026-01-02 INFO more\n");
+        file.close();
+        QByteArray now;
+        ASSERT_TRUE(index.readBytes(0, size, now));
+        EXPECT_TRUE(index.holdsIndexedBytes(0, size, now.constData()));
+        ASSERT_TRUE(QFile::resize(path, size));
     }
 }

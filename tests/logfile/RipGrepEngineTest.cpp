@@ -5,7 +5,6 @@
 #include "logfile/DynamicBuffer.h"
 #include "platform/Exceptions.h"
 #include "platform/FaultDeath.h"
-#include "platform/LineChecksum.h"
 #include "platform/MappedFile.h"
 #include "platform/NativeFileName.h"
 #include "platform/OneProcessor.h"
@@ -307,7 +306,6 @@ TEST(RipGrepEngine, LargeFilesSearchedInPartsKeepLineNumbers)
             const qint64 line = numbers.back() - 1;
             const QByteArray text = QStringLiteral("hit ERROR %1").arg(line).toUtf8();
             EXPECT_EQ(qint64(hit.length), text.size());
-            EXPECT_EQ(hit.checksum, LineChecksum::of(text.constData(), text.size()));
         }
         EXPECT_EQ(numbers, expected);
     }
@@ -325,16 +323,14 @@ TEST(RipGrepEngine, HitsHandedOverPartByPartAreTheLinesOfTheFile)
         QByteArray text = line % 4 == 0 && !quiet ? "hit ERROR " : "plain line ";
         if (line % 1001 == 8)
             text.prepend("\xff\xfe ");
-        // Texts of every length modulo a word, so that each tail the checksum folds in comes.
         text.prepend(QByteArray(int(line % 23), char('a' + line % 26)));
         text += QByteArray::number(line);
         if (line % 4 == 0 && !quiet)
-            expected.push_back({quint64(bytes.size()), quint64(text.size()),
-                                LineChecksum::of(text.constData(), text.size())});
+            expected.push_back({quint64(bytes.size()), quint64(text.size())});
         bytes += text;
         bytes += line % 3 ? "\n" : "\r\n";
     }
-    expected.push_back({quint64(bytes.size()), 12, LineChecksum::of("last ERROR 1", 12)});
+    expected.push_back({quint64(bytes.size()), 12});
     bytes += "last ERROR 1";
     const QString path = files.write("parts.log", bytes);
     RipGrepEngine engine(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
@@ -359,8 +355,6 @@ TEST(RipGrepEngine, HitsHandedOverPartByPartAreTheLinesOfTheFile)
         for (size_t i = 0; i < expected.size(); ++i) {
             ASSERT_EQ(handed[i].offset, expected[i].offset) << i;
             ASSERT_EQ(handed[i].length, expected[i].length) << i;
-            // The library's checksum of each line is the one this program computes of it.
-            ASSERT_EQ(handed[i].checksum, expected[i].checksum) << i;
         }
         // The parts without a hit hand nothing over.
         EXPECT_GE(partCount, 4u);

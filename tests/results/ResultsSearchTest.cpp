@@ -1,6 +1,7 @@
 #include "results/ResultsSearch.h"
 
 #include "logfile/DynamicBuffer.h"
+#include "logfile/LineIndex.h"
 #include "platform/Pcre2Regex.h"
 #include "results/ResultFixtures.h"
 #include "results/ResultsSearchIndex.h"
@@ -417,11 +418,16 @@ TEST(ResultsSearch, TheLinesOfAFileCutShortAfterTheRunAreSearchedAsTheFileIsNow)
     LineList texts;
     for (qsizetype i = 0; i < shown.size(); ++i)
         texts.append(makeLine(i, shown.text(i)));
-    // The lines the file no longer holds whole say so.
+    // The lines the file no longer holds whole say so, and so do those of the block of the index's
+    // checksums that the cut leaves short: they can no longer be told as they were.
     const QString shorter = QStringLiteral("the file is shorter than when it was indexed");
-    ASSERT_EQ(texts[kLines / 2 - 1]->lineText, QStringLiteral("id=19999 fine took=5ms"));
+    const qint64 blockStart = half / LineIndex::kCheckBlock * LineIndex::kCheckBlock;
+    for (int i = 0; i < kLines; ++i) {
+        const QString text =
+            QStringLiteral("id=%1 %2").arg(i).arg(i % 9 == 0 ? "ERROR took=412ms" : "fine took=5ms");
+        ASSERT_EQ(texts[i]->lineText, hits.filePosition(i) + text.size() <= blockStart ? text : shorter) << i;
+    }
     ASSERT_EQ(texts[kLines / 2]->lineText, shorter);
-    ASSERT_EQ(texts.back()->lineText, shorter);
     const auto index = ResultsSearchIndex::build(shown);
     ASSERT_TRUE(index && index->isComplete());
     for (const QString& pattern :

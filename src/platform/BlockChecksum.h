@@ -3,19 +3,18 @@
 #include <QtGlobal>
 #include <cstring>
 
-// A short checksum of a line's text bytes (its end excluded), kept with each hit so that a line read back
-// from the file later is known to be the line the search matched, its bytes and not only its bounds. It runs
-// per hit of a scan that may add millions, most of them lines of a hundred bytes or so, so it takes few
-// instructions: running sums of the 8-byte little-endian words of each 32-byte block in four lanes, two to a
-// vector register, each with a second sum of the first so that a word counts by its place; the line's last 32
-// bytes as one more block where the blocks leave some over (its bytes and zeros, when it is shorter); then
-// the lanes joined by odd factors, the length, and a multiply whose top half is the value. The line-search
-// library computes the same values (a port in its own language, line_checksum): change both or neither.
-namespace LineChecksum {
+// A short checksum of a stretch of bytes: the line index keeps one per block of the file as it
+// indexed it, so that bytes read back later (a hit's line, long after its search) are known to be
+// the ones indexed, not only their line bounds. It runs over every byte of the file once per index,
+// so it takes few instructions: running sums of the 8-byte little-endian words of each 32-byte
+// block in four lanes, two to a vector register, each with a second sum of the first so that a word
+// counts by its place; the stretch's last 32 bytes as one more block where the blocks leave some
+// over (its bytes and zeros, when it is shorter); then the lanes joined by odd factors, the length,
+// and a multiply whose top half is the value.
+namespace BlockChecksum {
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the lanes are read as little-endian words");
 
-// Inlined, as its caller's loop over hits would otherwise pay a call for each.
 __attribute__((always_inline)) inline quint32 of(const char* data, qsizetype length)
 {
     using Lanes = quint64 __attribute__((vector_size(16)));
@@ -23,7 +22,8 @@ __attribute__((always_inline)) inline quint32 of(const char* data, qsizetype len
     Lanes a1 = {0, 0};
     Lanes b0 = {0, 0};
     Lanes b1 = {0, 0};
-    const auto block = [&](const char* at) __attribute__((always_inline)) {
+    const auto block = [&](const char* at) __attribute__((always_inline))
+    {
         Lanes low;
         Lanes high;
         std::memcpy(&low, at, sizeof low);
@@ -56,4 +56,4 @@ __attribute__((always_inline)) inline quint32 of(const char* data, qsizetype len
     return quint32((x * 0xD6E8FEB86659FD93ULL) >> 32);
 }
 
-} // namespace LineChecksum
+} // namespace BlockChecksum

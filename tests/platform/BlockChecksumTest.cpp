@@ -1,4 +1,4 @@
-#include "platform/LineChecksum.h"
+#include "platform/BlockChecksum.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -10,15 +10,15 @@ namespace {
 
 quint32 sumOf(const std::string& bytes)
 {
-    return LineChecksum::of(bytes.data(), qsizetype(bytes.size()));
+    return BlockChecksum::of(bytes.data(), qsizetype(bytes.size()));
 }
 
 } // namespace
 
-// A line whose bytes changed in any of the ways a file written over in place changes them reads as
-// another line: one byte anywhere (in a word or in the tail), a letter's case, two words or two
-// bytes swapped, a byte more or less (a zero too), and the same bytes moved.
-TEST(LineChecksum, EveryKindOfEditGivesAnotherValue)
+// Bytes changed in any of the ways a file written over in place changes them give another value:
+// one byte anywhere (in a word or in the tail), a letter's case, two words or two bytes swapped, a
+// byte more or less (a zero too), and the same bytes moved.
+TEST(BlockChecksum, EveryKindOfEditGivesAnotherValue)
 {
     const std::string line = "2024-05-01 12:00:00 INFO user=alice ip=10.0.0.1 bytes=5 took=17ms";
     const quint32 sum = sumOf(line);
@@ -58,8 +58,8 @@ TEST(LineChecksum, EveryKindOfEditGivesAnotherValue)
     EXPECT_EQ(std::adjacent_find(zeros.begin(), zeros.end()), zeros.end());
 }
 
-// The values spread over all 32 bits: among many lines that differ in one field, few collide.
-TEST(LineChecksum, LinesThatDifferInOneFieldRarelyCollide)
+// The values spread over all 32 bits: among many texts that differ in one field, few collide.
+TEST(BlockChecksum, TextsThatDifferInOneFieldRarelyCollide)
 {
     std::vector<quint32> sums;
     for (int n = 0; n < 200000; ++n)
@@ -68,4 +68,23 @@ TEST(LineChecksum, LinesThatDifferInOneFieldRarelyCollide)
     const auto distinct = std::unique(sums.begin(), sums.end()) - sums.begin();
     // About n^2 / 2^33 = 5 collisions are expected of a uniform value.
     EXPECT_GT(distinct, 200000 - 40);
+}
+
+// A whole block of the file with one byte changed anywhere in it, or two of its 32-byte pieces
+// swapped, gives another value.
+TEST(BlockChecksum, ABlockWithOneByteChangedAnywhereGivesAnotherValue)
+{
+    std::string block;
+    for (int n = 0; block.size() < 4096; ++n)
+        block += "2024-05-01 12:00:00 INFO user=u" + std::to_string(n) + " ok\n";
+    block.resize(4096);
+    const quint32 sum = sumOf(block);
+    for (size_t i = 0; i < block.size(); ++i) {
+        std::string edited = block;
+        edited[i] = char(edited[i] ^ 0x20);
+        ASSERT_NE(sumOf(edited), sum) << "byte " << i;
+    }
+    std::string swapped = block;
+    std::swap_ranges(swapped.begin() + 64, swapped.begin() + 96, swapped.begin() + 1024);
+    EXPECT_NE(sumOf(swapped), sum);
 }
