@@ -82,9 +82,10 @@ struct Part
     LineOffsets offsets;
     qint64 maxLength = 0;
     std::vector<Pending> unmeasured;
-    // The checksums of the part's blocks, and how many of its bytes were read.
+    // The checksums of the part's blocks, and whether they are all of it (the file may shrink
+    // meanwhile).
     std::vector<quint32> sums;
-    qint64 read = 0;
+    bool whole = false;
     int error = 0;
 };
 
@@ -99,7 +100,8 @@ void scanPart(int fd, qint64 begin, qint64 end, qint64 fileSize, std::atomic<qin
     AlignedBuffer block = alignedBuffer(std::min(kScanBlock, std::max<qint64>(end - begin, 1)));
     qint64 previous = begin == 0 ? 0 : -1; // start of the line in progress, -1 while unknown
     bool reserved = false;
-    for (qint64 offset = begin; offset < end;) {
+    qint64 offset = begin;
+    while (offset < end) {
         if (cancel && cancel->load(std::memory_order_relaxed))
             return;
         const qint64 want = std::min<qint64>(kScanBlock, end - offset);
@@ -115,7 +117,6 @@ void scanPart(int fd, qint64 begin, qint64 end, qint64 fileSize, std::atomic<qin
         for (qint64 at = 0; at < got; at += LineIndex::kCheckBlock)
             part.sums.push_back(
                 BlockChecksum::of(data + at, qsizetype(std::min(LineIndex::kCheckBlock, got - at))));
-        part.read += got;
         if (!reserved) {
             // Guess the line count from the first block so the offsets rarely grow twice.
             qint64 lf = 0;
@@ -149,6 +150,7 @@ void scanPart(int fd, qint64 begin, qint64 end, qint64 fileSize, std::atomic<qin
         offset += got;
         scanned.fetch_add(got, std::memory_order_relaxed);
     }
+    part.whole = offset >= end;
 }
 
 } // namespace
@@ -292,13 +294,10 @@ void LineIndex::build(const QString& path, const BuildControl& control)
     mSegments.clear();
     mBlockSums.clear();
     mBlockSums.reserve(size_t((size + kCheckBlock - 1) / kCheckBlock));
-    // A part read short (the file shrank meanwhile) ends the sums: the next part's blocks would not
-    // follow on.
-    for (size_t t = 0; t < parts.size(); ++t) {
-        const Part& part = parts[t];
+    // A part read short ends the sums: the next part's blocks would not follow on.
+    for (const Part& part : parts) {
         mBlockSums.insert(mBlockSums.end(), part.sums.begin(), part.sums.end());
-        if (part.read < std::min(size, qint64(t + 1) * share) - std::min(size, qint64(t) * share) &&
-            t + 1 < parts.size())
+        if (!part.whole)
             break;
     }
     mLineCount = 0;
