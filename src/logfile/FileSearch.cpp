@@ -812,17 +812,20 @@ void forEachMatchingLine(Matchers& matchers, const FileSearch::Chunk& chunk, Uns
     const auto cost = [&] {
         return double((Clock::now() - began).count()) / double(std::max<qint64>(chunk.size, 1));
     };
-    // The first two chunks try each way; then the way not taken is tried again now and then: one
-    // chunk in kRetryEvery, times as many as it cost times the other (up to kMostSeldom), so that
-    // its tries cost about one chunk in kRetryEvery of the way taken (a leading .* makes the chunk
-    // matcher read every line of a chunk twice, where the needles read a few).
+    // The first two chunks try each way; then the way not taken is tried again now and then: the
+    // needles one chunk in kRetryEvery, since where their candidates thin out (a log whose first
+    // hours alone hold the text) they become far cheaper at once; the chunk matcher one chunk in
+    // kRetryEvery times as many as it cost times the needles (up to kMostSeldom), so that its
+    // tries cost about one chunk in kRetryEvery of the way taken (a leading .* makes it read every
+    // line of a chunk twice, where the needles read a few).
     constexpr qint64 kRetryEvery = 16;
     constexpr double kMostSeldom = 16;
     const qint64 turn = matchers.chunksScanned++;
     const bool needlesCheaper = matchers.needlesCost <= matchers.chunkCost;
     const double dearer = std::max(matchers.needlesCost, matchers.chunkCost);
     const double cheaper = std::max(std::min(matchers.needlesCost, matchers.chunkCost), dearer / kMostSeldom);
-    const qint64 retryEvery = kRetryEvery * qint64(cheaper > 0 ? dearer / cheaper : 1);
+    const qint64 retryEvery =
+        needlesCheaper ? kRetryEvery * qint64(cheaper > 0 ? dearer / cheaper : 1) : kRetryEvery;
     if (choosing && (turn == 0 || (turn > 1 && (turn % retryEvery == 0) != needlesCheaper))) {
         forEachNeedleLine(matchers, chunk, unsearched, take);
         matchers.needlesCost = cost();
