@@ -4,10 +4,11 @@
 //! cannot be mapped), and the stop flag is read between slices. A file cut short while it is
 //! searched fails the search with `FILE_CHANGED`: a read past its new end is caught, never a fault
 //! that ends the process. Hits are handed over as the byte offset of each line's start and the
-//! length of its text: kept until the caller asks for them, or given to the caller's callback slice by slice as each slice is done. A line the engine fails
-//! on (a PCRE2 match error such as its match limit) counts as not matched: the search goes on, and
-//! the run tells how many such lines there were and where the first was. The five plain entry points of the first interface
-//! (one result set at a time, hits as texts with line numbers) sit on top.
+//! length of its text: kept until the caller asks for them, or given to the caller's callback slice
+//! by slice as each slice is done. A line the engine fails on (a PCRE2 match error such as its
+//! match limit) counts as not matched: the search goes on, and the run tells how many such lines
+//! there were and where the first was. The five plain entry points of the first interface (one
+//! result set at a time, hits as texts with line numbers) sit on top.
 
 use std::ffi::{CStr, OsStr};
 use std::os::unix::ffi::OsStrExt;
@@ -142,8 +143,8 @@ fn read_at(file: &File, out: &mut [u8], offset: u64) -> Result<usize, String> {
     Ok(done)
 }
 
-/// The hits of one slice (the lines whose first byte lies in [begin, begin + SLICE)) as offset,
-/// and length, their numbers within the slice when asked for, and the slice's line ends.
+/// The hits of one slice (the lines whose first byte lies in [begin, begin + SLICE)) as offset
+/// and length pairs, their numbers within the slice when asked for, and the slice's line ends.
 struct SliceResult {
     hits: Vec<u64>,
     numbers: Vec<u64>,

@@ -117,12 +117,15 @@ HitBlock::LineState HitBlock::stateOf(const Record& record, const char* data, qi
         // the line's bytes must be the ones they hold.
         tBlockBytes.resize(size_t(to - from));
         const qint64 got = mSource->readInto(from, to - from, tBlockBytes.data());
-        if (got < to - from)
-            return LineState::Shorter;
+        const bool whole = got >= to - from;
         const bool same =
-            mSource->holdsIndexedBytes(from, to, tBlockBytes.data()) &&
+            whole && mSource->holdsIndexedBytes(from, to, tBlockBytes.data()) &&
             std::memcmp(tBlockBytes.data() + (position - from), data, size_t(record.length)) == 0;
-        return same ? LineState::Same : LineState::Changed;
+        const LineState state = !whole ? LineState::Shorter : same ? LineState::Same : LineState::Changed;
+        // A long line's blocks are not kept for the thread's next line.
+        if (tBlockBytes.capacity() > size_t(kRunReadLimit))
+            std::vector<char>().swap(tBlockBytes);
+        return state;
     }
     if (!mSource->holdsIndexedBytes(from, to, read.data + (from - read.base)))
         return LineState::Changed;
