@@ -90,8 +90,15 @@ impl Code {
         }
     }
 
+    /// Whether the JIT compiled the code: with (*NO_JIT) in the pattern the JIT compile succeeds
+    /// and makes no code, which pcre2_jit_match refuses on every subject.
     fn jit(&self) -> bool {
-        unsafe { pcre2_jit_compile_8(self.0, PCRE2_JIT_COMPLETE) == 0 }
+        if unsafe { pcre2_jit_compile_8(self.0, PCRE2_JIT_COMPLETE) } != 0 {
+            return false;
+        }
+        let mut size: usize = 0;
+        unsafe { pcre2_pattern_info_8(self.0, PCRE2_INFO_JITSIZE, &mut size as *mut usize as *mut libc::c_void) };
+        size > 0
     }
 
     fn info(&self, what: u32) -> u32 {

@@ -280,6 +280,16 @@ fn the_host_form_of_a_pattern_is_what_runs_and_without_it_every_line_still_match
 }
 
 #[test]
+fn a_pattern_that_turns_the_jit_off_runs_in_the_interpreter() {
+    // (*NO_JIT) lets the JIT compile succeed with no code, which the JIT's match refuses on every
+    // line.
+    let file = TempFile::new(b"cafe ERROR\nplain\nERROR\n");
+    for form in [None, Some((None, 0))] {
+        assert_eq!(handle_hits("(*NO_JIT)ERROR", file.path(), form), vec![0, 17], "{form:?}");
+    }
+}
+
+#[test]
 fn a_bad_pattern_or_a_missing_file_is_an_error_and_a_pipe_is_refused() {
     let file = TempFile::new(b"x\n");
     assert!(find_lines("((", file.path(), false, false, &never()).is_err());

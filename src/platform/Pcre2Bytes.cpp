@@ -17,6 +17,17 @@ bool isContinuationByte(char c)
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
+// Whether the JIT compiled the code: with (*NO_JIT) in the pattern the JIT compile succeeds and
+// makes no code, which pcre2_jit_match refuses on every subject.
+bool jitCompile(pcre2_code_8* code)
+{
+    if (pcre2_jit_compile_8(code, PCRE2_JIT_COMPLETE) != 0)
+        return false;
+    size_t size = 0;
+    pcre2_pattern_info_8(code, PCRE2_INFO_JITSIZE, &size);
+    return size > 0;
+}
+
 pcre2_code_8* compileBytes(const QByteArray& bytes, uint32_t options, int& errorCode, PCRE2_SIZE& errorOffset)
 {
     return pcre2_compile_8(reinterpret_cast<PCRE2_SPTR8>(bytes.constData()), PCRE2_SIZE(bytes.size()),
@@ -26,25 +37,36 @@ pcre2_code_8* compileBytes(const QByteArray& bytes, uint32_t options, int& error
 // PCRE2 10.42's JIT with invalid-UTF matching lets \D, \S and \W standing alone miss every
 // character beyond ASCII (user=(\S+) takes "jos" of "josé"), though they match it inside a class.
 // The pattern with each of them outside a class put in one ([\S]) means the same and matches
-// right; empty when there is none to change, none when the reading stops short of the pattern's
-// end, where one may stand.
-std::optional<QByteArray> withNegatedTypesInClasses(const PatternTokens& tokens)
+// right. (*NO_JIT) is left out: the interpreter reads a byte that is not UTF-8 as the end of a
+// subject (b\z matches "ab\xff"), where the JIT's reading, that of every other pattern, holds.
+// Empty when there is nothing to change, none when the reading stops short of the pattern's end,
+// where one may stand.
+std::optional<QByteArray> jitText(const PatternTokens& tokens)
 {
+    using Kind = PatternTokens::Kind;
     if (!tokens.readWhole())
         return std::nullopt;
     const QString& pattern = tokens.pattern();
     QString out;
     qsizetype copied = 0;
-    for (const PatternTokens::Token& token : tokens)
-        if (token.kind == PatternTokens::Kind::Type &&
-            (token.code == 'D' || token.code == 'S' || token.code == 'W')) {
-            out += QStringView(pattern).mid(copied, token.begin - copied);
+    bool changed = false;
+    for (const PatternTokens::Token& token : tokens) {
+        const QStringView text = tokens.text(token);
+        const bool negatedType =
+            token.kind == Kind::Type && (token.code == 'D' || token.code == 'S' || token.code == 'W');
+        const bool noJit = token.kind == Kind::Verb && text == u"(*NO_JIT)";
+        if (!negatedType && !noJit)
+            continue;
+        out += QStringView(pattern).mid(copied, token.begin - copied);
+        if (negatedType) {
             out += QLatin1Char('[');
-            out += tokens.text(token);
+            out += text;
             out += QLatin1Char(']');
-            copied = token.begin + token.length;
         }
-    if (copied == 0)
+        copied = token.begin + token.length;
+        changed = true;
+    }
+    if (!changed)
         return QByteArray();
     out += QStringView(pattern).mid(copied);
     return out.toUtf8();
@@ -74,7 +96,7 @@ pcre2_code_8* asciiFormOf(const QByteArray& bytes, const PatternTokens& tokens, 
         return nullptr;
     uint32_t count = 0;
     pcre2_pattern_info_8(code, PCRE2_INFO_CAPTURECOUNT, &count);
-    if (int(count) != captures || pcre2_jit_compile_8(code, PCRE2_JIT_COMPLETE) != 0) {
+    if (int(count) != captures || !jitCompile(code)) {
         pcre2_code_free_8(code);
         return nullptr;
     }
@@ -137,7 +159,7 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
             jit = false;
         } else if (*source != bytes) {
             pcre2_code_8* jitCode = compileBytes(*source, options, errorCode, errorOffset);
-            if (jitCode && pcre2_jit_compile_8(jitCode, PCRE2_JIT_COMPLETE) == 0) {
+            if (jitCode && jitCompile(jitCode)) {
                 pcre2_code_free_8(code);
                 code = jitCode;
                 compiled = *source;
@@ -148,7 +170,7 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
             jit = jitted;
         }
     }
-    jitted = jitted || (jit && pcre2_jit_compile_8(code, PCRE2_JIT_COMPLETE) == 0);
+    jitted = jitted || (jit && jitCompile(code));
     std::shared_ptr<Pcre2Bytes> result(new Pcre2Bytes(pattern, code, jitted, splitsStarts));
     result->mUntiedCode = untiedFormOf(compiled, options, code);
     // Without the JIT both forms run in the interpreter, which gains little from it.
@@ -159,7 +181,7 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
 
 std::optional<QByteArray> Pcre2Bytes::jitSource(const PatternTokens& tokens)
 {
-    std::optional<QByteArray> rewritten = withNegatedTypesInClasses(tokens);
+    std::optional<QByteArray> rewritten = jitText(tokens);
     if (rewritten && rewritten->isEmpty())
         return tokens.pattern().toUtf8();
     return rewritten;
