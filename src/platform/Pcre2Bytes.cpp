@@ -34,13 +34,37 @@ pcre2_code_8* compileBytes(const QByteArray& bytes, uint32_t options, int& error
                            options, &errorCode, &errorOffset, nullptr);
 }
 
+// Text without what PCRE2 leaves out of a property's name (blanks, _ and -), in lower case.
+QString looseName(QStringView text)
+{
+    QString name;
+    for (const QChar c : text)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('_') && c != QLatin1Char('-'))
+            name += c.toLower();
+    return name;
+}
+
+// Whether a \p or \P item stands for \p{Xuc}.
+bool isUniversalName(QStringView item)
+{
+    if (item.size() < 4 || item[2] != QLatin1Char('{'))
+        return false;
+    QString name = looseName(item.mid(3, item.size() - 4));
+    const bool negated = name.startsWith(QLatin1Char('^'));
+    if (negated)
+        name.remove(0, 1);
+    return name == QStringLiteral("xuc") && (item[1] == QLatin1Char('p')) != negated;
+}
+
 // PCRE2 10.42's JIT with invalid-UTF matching lets \D, \S and \W standing alone miss every
 // character beyond ASCII (user=(\S+) takes "jos" of "josé"), though they match it inside a class.
 // The pattern with each of them outside a class put in one ([\S]) means the same and matches
-// right. (*NO_JIT) is left out: the interpreter reads a byte that is not UTF-8 as the end of a
-// subject (b\z matches "ab\xff"), where the JIT's reading, that of every other pattern, holds.
-// Empty when there is nothing to change, none when the reading stops short of the pattern's end,
-// where one may stand.
+// right. Its \p{Xuc} takes a byte that is not UTF-8 for the start of a character and matches it
+// with the bytes after it, past the subject's end; the characters it stands for, written out, are
+// matched right (within a class it is left to the interpreter). (*NO_JIT) is left out: the
+// interpreter reads a byte that is not UTF-8 as the end of a subject (b\z matches "ab\xff"), where
+// the JIT's reading, that of every other pattern, holds. Empty when there is nothing to change, none
+// when the reading stops short of the pattern's end, where one may stand.
 std::optional<QByteArray> jitText(const PatternTokens& tokens)
 {
     using Kind = PatternTokens::Kind;
@@ -52,16 +76,25 @@ std::optional<QByteArray> jitText(const PatternTokens& tokens)
     bool changed = false;
     for (const PatternTokens::Token& token : tokens) {
         const QStringView text = tokens.text(token);
+        if (token.kind == Kind::Class) {
+            const QString name = looseName(text);
+            if (name.contains(QStringLiteral("\\p{")) && name.contains(QStringLiteral("xuc")))
+                return std::nullopt;
+        }
         const bool negatedType =
             token.kind == Kind::Type && (token.code == 'D' || token.code == 'S' || token.code == 'W');
+        const bool universal =
+            token.kind == Kind::Type && (token.code == 'p' || token.code == 'P') && isUniversalName(text);
         const bool noJit = token.kind == Kind::Verb && text == u"(*NO_JIT)";
-        if (!negatedType && !noJit)
+        if (!negatedType && !universal && !noJit)
             continue;
         out += QStringView(pattern).mid(copied, token.begin - copied);
         if (negatedType) {
             out += QLatin1Char('[');
             out += text;
             out += QLatin1Char(']');
+        } else if (universal) {
+            out += QStringLiteral("[\\x24\\x40\\x60\\x{a0}-\\x{d7ff}\\x{e000}-\\x{10ffff}]");
         }
         copied = token.begin + token.length;
         changed = true;
