@@ -1,0 +1,186 @@
+#pragma once
+
+#include "PatternGenerator.h"
+#include "logfile/FileSearch.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <sched.h>
+#include <vector>
+
+#define PCRE2_CODE_UNIT_WIDTH 0
+#include <pcre2.h>
+
+class DynamicBuffer;
+
+// The differential of the file search's two PCRE2 paths (the in-process scan, every way of it, on
+// one thread and on many; the line-search library's PCRE2 mode) against a plain match of each line
+// alone, over a log with bytes that are not UTF-8, CR LF, NUL and long lines. Used by the suite's
+// test and by the long-run tool.
+namespace PatternDifferential {
+
+// A log of the generator's words, seeded: about lines lines of an application log, some of them
+// with 2-4 byte UTF-8, bytes that are not UTF-8 (a line's first and last bytes among them), lone
+// CRs, NUL, other line separators, empty lines; CR LF and LF line ends, the last line without
+// one; a line of 70 KiB and one longer than the library's 2 MiB slice.
+QByteArray log(uint64_t seed, int lines, bool longLines = true);
+
+// The lines of a file's bytes: up to each LF, less a CR right before it, or ending the file.
+struct Line
+{
+    const char* data;
+    qsizetype size;
+};
+std::vector<Line> lines(const QByteArray& bytes);
+
+// The plain match: each line alone, with PCRE2's 8-bit JIT where the pattern allows it (the
+// interpreter where not), UTF with invalid UTF allowed. A byte that is not UTF-8 is a barrier that
+// nothing matches and no match crosses; it is never a line's start or end (the JIT's reading: its
+// interpreter takes the text before such a byte for a subject of its own, where \z and \Z match). No
+// leading .* ties the match to the line's start, and no repeat is made possessive, so a shortcut of
+// PCRE2's own that misreads a pattern is not copied. Whether the pattern compiles is PCRE2's
+// interpreter's verdict on the pattern as typed.
+class Reference
+{
+public:
+    // referenceText: the pattern in the form the JIT matches right (the generator's).
+    Reference(const QString& pattern, const QString& referenceText);
+    ~Reference();
+    Reference(const Reference&) = delete;
+    Reference& operator=(const Reference&) = delete;
+
+    bool compiled() const { return mCode != nullptr; }
+    QString error() const { return mError; }
+    bool jit() const { return mJit; }
+    int groupCount() const;
+
+    enum class Outcome { NoMatch, Match, Failed };
+    // The match of one line; its groups' byte offsets (-1 unset) go to groups.
+    Outcome match(const char* data, qsizetype size, std::vector<qint64>* groups = nullptr);
+    // The same with the interpreter on the pattern as typed.
+    Outcome interpret(const char* data, qsizetype size);
+
+private:
+    pcre2_code_8* mCode = nullptr;
+    pcre2_code_8* mTyped = nullptr;
+    pcre2_match_data_8* mData = nullptr;
+    pcre2_match_context_8* mContext = nullptr;
+    pcre2_jit_stack_8* mStack = nullptr;
+    bool mJit = false;
+    QString mError;
+};
+
+// A hit line as compared: its number and its groups as positions in its decoded text (each byte
+// that is not UTF-8 one replacement character).
+struct Hit
+{
+    qint64 line;
+    QList<qsizetype> groups;
+    // A group begins or ends inside a character (\C took a part of it): the text has no position
+    // there, and the groups are not compared.
+    bool splitsCharacter = false;
+    bool agrees(const Hit& found) const
+    {
+        return line == found.line && (splitsCharacter || groups == found.groups);
+    }
+};
+
+struct Expected
+{
+    bool compiled = false;
+    QString error;
+    std::vector<Hit> hits;
+    // Lines the plain match failed on (a match limit): left out of the comparison.
+    std::vector<qint64> failed;
+    // The plain match of the long lines took longer than it was given: the pattern backtracks
+    // over them for a time that grows faster than their length. The hits are not complete.
+    bool costly = false;
+};
+// longLineBudget: the milliseconds the plain match may take over the lines of 64 KiB and more,
+// 0 for no bound.
+Expected expected(const std::vector<Line>& lines, const QString& pattern, const QString& referenceText,
+                  qint64 longLineBudget = 0);
+
+// One way a search runs.
+struct Path
+{
+    enum class Engine { InProcess, Library };
+    Engine engine = Engine::InProcess;
+    FileSearch::ScanWays ways = FileSearch::ScanWays::Any;
+    bool oneThread = false;
+    QString name() const;
+};
+// The in-process scan every way on one thread and on many, and the library on both.
+std::vector<Path> everyPath();
+
+struct Found
+{
+    std::vector<Hit> hits;
+    QStringList errors;
+};
+// Runs the patterns at once on one path over the buffer's whole file.
+std::vector<Found> run(DynamicBuffer& buffer, const Path& path, const QStringList& patterns);
+
+// What a path found that the plain match does not: empty text where they agree; the first line
+// where they differ, -1 where they differ on the whole pattern (refused or not).
+struct Difference
+{
+    QString text;
+    qint64 line = -1;
+    bool none() const { return text.isEmpty(); }
+};
+Difference difference(const Expected& expected, const Found& found);
+
+// A log searched by many patterns: its file, its buffer and its lines.
+class Log
+{
+public:
+    Log(const QString& path, QByteArray bytes);
+    ~Log();
+    Log(const Log&) = delete;
+    Log& operator=(const Log&) = delete;
+
+    const QByteArray& bytes() const { return mBytes; }
+    const std::vector<Line>& lines() const { return mLines; }
+    DynamicBuffer& buffer() { return *mBuffer; }
+
+private:
+    QByteArray mBytes;
+    std::vector<Line> mLines;
+    std::unique_ptr<DynamicBuffer> mBuffer;
+};
+
+struct Disagreement
+{
+    // Of the batch.
+    size_t pattern;
+    Path path;
+    Difference difference;
+};
+// Checks a batch of patterns on every path given over the log, against what the plain match
+// expects of each. A pattern where skip says so is not searched on that path.
+std::vector<Disagreement>
+check(Log& log, const std::vector<PatternGenerator::Pattern>& batch, const std::vector<Expected>& expected,
+      const std::vector<Path>& paths,
+      const std::function<bool(const PatternGenerator::Pattern&, const Path&)>& skip = {});
+
+// Keeps the calling thread, and the threads it starts, on its first processor while it lives.
+class OneProcessor
+{
+public:
+    explicit OneProcessor(bool pin);
+    ~OneProcessor();
+    OneProcessor(const OneProcessor&) = delete;
+    OneProcessor& operator=(const OneProcessor&) = delete;
+
+private:
+    cpu_set_t mWas{};
+    bool mPinned = false;
+};
+
+} // namespace PatternDifferential

@@ -1,0 +1,192 @@
+#include "PatternDifferential.h"
+#include "PatternGenerator.h"
+#include "TestFiles.h"
+
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace PatternDifferential;
+
+namespace {
+
+// Left out until their fixes land: (*NOTEMPTY) and (*NOTEMPTY_ATSTART) on a pattern that may
+// match the empty text (every line is taken as a hit); \C (a bound on the match length cuts a
+// character); \K in a pattern that calls a group (from a look-ahead, a match that ends before it
+// starts ends the program in the library's PCRE2 mode).
+PatternGenerator::Exclusions knownFaults()
+{
+    PatternGenerator::Exclusions exclusions;
+    exclusions.notEmptyWhereEmpty = true;
+    exclusions.byte = true;
+    exclusions.resetWithCall = true;
+    return exclusions;
+}
+
+std::string described(const std::vector<Disagreement>& found,
+                      const std::vector<PatternGenerator::Pattern>& batch)
+{
+    std::string text;
+    for (const Disagreement& one : found)
+        text += "\n" + batch[one.pattern].text.toStdString() + "  on " + one.path.name().toStdString() +
+                ": " + one.difference.text.toStdString();
+    return text;
+}
+
+} // namespace
+
+// Generated patterns of every corner of PCRE2's grammar find, on every way of the in-process scan
+// on one thread and on many, and in the library's PCRE2 mode, the lines (and, in process, the
+// groups) a plain match of each line alone finds; a pattern PCRE2 refuses is refused on each. The
+// log holds bytes that are not UTF-8, CR LF, NUL, a line of 70 KiB and one over the library's
+// slice; a pattern that backtracks over those two for too long is checked on the log without them.
+// The long run of the same check is tools/patterndiff.
+TEST(PatternDifferential, GeneratedPatternsFindThePlainMatchsLinesAndGroupsOnEveryPath)
+{
+    constexpr uint64_t kSeed = 20260601;
+    constexpr int kPatterns = 32;
+    TestFiles files;
+    Log full(files.path(QStringLiteral("full.log")), log(kSeed, 6000, true));
+    Log plain(files.path(QStringLiteral("short.log")), log(kSeed, 6000, false));
+    PatternGenerator generator(kSeed, knownFaults());
+    std::vector<PatternGenerator::Pattern> batches[2];
+    std::vector<Expected> wanted[2];
+    int matching = 0;
+    for (int i = 0; i < kPatterns; ++i) {
+        PatternGenerator::Pattern pattern = generator.next();
+        Expected want = expected(full.lines(), pattern.text, pattern.referenceText, 200);
+        const int which = want.costly ? 1 : 0;
+        if (want.costly)
+            want = expected(plain.lines(), pattern.text, pattern.referenceText);
+        matching += want.hits.empty() ? 0 : 1;
+        batches[which].push_back(std::move(pattern));
+        wanted[which].push_back(std::move(want));
+    }
+    // The patterns are worth their time: most of them match lines of the log.
+    EXPECT_GT(matching, kPatterns / 2);
+    for (int which = 0; which < 2; ++which) {
+        const std::vector<Disagreement> found =
+            check(which == 0 ? full : plain, batches[which], wanted[which], everyPath());
+        EXPECT_TRUE(found.empty()) << described(found, batches[which]);
+    }
+}
+
+namespace {
+
+struct LineCase
+{
+    const char* pattern;
+    QByteArray line;
+    bool hit;
+    // The form the plain match's JIT runs, where the pattern is one its JIT misreads.
+    const char* jitForm = nullptr;
+};
+
+// Each pattern of the table, after each setting, finds on every path the table's lines as the table
+// says, and the lines of plain text around them as a plain match does; the lines stand at a chunk's
+// start, its end and inside it.
+void expectOnEveryPath(const std::vector<LineCase>& cases, std::initializer_list<const char*> settings)
+{
+    QByteArray bytes;
+    for (int i = 0, next = 0; i < 6000; ++i) {
+        const bool table = i % 5000 == 0 || i % 5000 == 4999 || i % 97 == 3;
+        bytes += (table ? cases[size_t(next++) % cases.size()].line : QByteArray("ok b $")) +
+                 (i % 3 == 0 ? "\r\n" : "\n");
+    }
+    TestFiles files;
+    Log log(files.path(QStringLiteral("table.log")), bytes);
+    std::vector<PatternGenerator::Pattern> patterns;
+    std::vector<Expected> wanted;
+    for (const char* setting : settings) {
+        for (const LineCase& c : cases) {
+            const QString typed = QString::fromLatin1(c.pattern);
+            const QString pattern = QString::fromLatin1(setting) + typed;
+            // The JIT runs the pattern without the setting that turns it off.
+            const QString jitText =
+                (QString::fromLatin1(setting) == QStringLiteral("(*NO_JIT)") ? QString()
+                                                                             : QString::fromLatin1(setting)) +
+                (c.jitForm ? QString::fromLatin1(c.jitForm) : typed);
+            Reference plain(pattern, jitText);
+            EXPECT_EQ(plain.match(c.line.constData(), c.line.size()) == Reference::Outcome::Match, c.hit)
+                << qPrintable(pattern) << " on " << c.line.toStdString();
+            patterns.push_back({pattern, jitText, 0, {}});
+            wanted.push_back(expected(log.lines(), pattern, jitText));
+        }
+    }
+    const std::vector<Disagreement> found = check(log, patterns, wanted, everyPath());
+    EXPECT_TRUE(found.empty()) << described(found, patterns);
+}
+
+} // namespace
+
+// A byte that is not UTF-8 is a barrier no match crosses, and never the start or the end of a
+// line: PCRE2's JIT reads a line so, and every path must, with (*NO_JIT) too (PCRE2's interpreter
+// takes the text before such a byte for a subject of its own, where \z and \Z match and $ does not
+// match at the line's real end after it).
+TEST(PatternDifferential, AByteThatIsNotUtf8IsNeitherTheStartNorTheEndOfALine)
+{
+    expectOnEveryPath(
+        {
+            {"b\\z", "ab\xff", false},
+            {"b\\Z", "ab\xff", false},
+            {".\\z", "a\xff", false},
+            {"\\z", "ab\xff", true},
+            {"$", "ab\xff", true},
+            {"x?$", "ab\xff", true},
+            {"b$", "ab\xff", false},
+            {"^\\z",
+             "\xff"
+             "a",
+             false},
+            {"^\\Z",
+             "\xff"
+             "a",
+             false},
+            {"^",
+             "\xff"
+             "ab",
+             true},
+            {"^a",
+             "\xff"
+             "ab",
+             false},
+            {"\\Aa",
+             "\xff"
+             "a",
+             false},
+            {"(?m)^a",
+             "\xff"
+             "a",
+             false},
+            {"a\\b", "a\xff", true},
+            {"(?<!a)b",
+             "a\xff"
+             "b",
+             true},
+        },
+        {"", "(*NO_JIT)", "(*NO_START_OPT)"});
+}
+
+// PCRE2 10.42's JIT takes a byte that is not UTF-8 for a character \p{Xuc} matches (with the bytes
+// after it, past the line's end); no byte that is not UTF-8 matches anything on any path.
+TEST(PatternDifferential, NoByteThatIsNotUtf8IsACharacterOfAUniversalName)
+{
+    const char* const universal = "[\\x24\\x40\\x60\\x{a0}-\\x{d7ff}\\x{e000}-\\x{10ffff}]";
+    expectOnEveryPath(
+        {
+            {"\\p{Xuc}", "\x82", false, universal},
+            {"\\p{Xuc}", "ok \xc3", false, universal},
+            {"\\p{Xuc}", "$", true, universal},
+            {"\\p{Xuc}", "\xe2\x82\xac", true, universal},
+            {"x\\p{Xuc}+", "x\xe2\x82", false, "x[\\x24\\x40\\x60\\x{a0}-\\x{d7ff}\\x{e000}-\\x{10ffff}]+"},
+            {"\\p{ x_uc }", "\xff", false, universal},
+            {"\\P{^Xuc}", "\xc0", false, universal},
+            {"[\\p{Xuc}]", "\xff", false, universal},
+            {"[a\\p{Xuc}]\\b", "\xf4\x90\x80\x80", false,
+             "[a\\x24\\x40\\x60\\x{a0}-\\x{d7ff}\\x{e000}-\\x{10ffff}]\\b"},
+            {"(\\p{Xuc})",
+             "\xff"
+             "@",
+             true, "([\\x24\\x40\\x60\\x{a0}-\\x{d7ff}\\x{e000}-\\x{10ffff}])"},
+        },
+        {"", "(*NO_START_OPT)"});
+}
