@@ -56,15 +56,71 @@ bool isUniversalName(QStringView item)
     return name == QStringLiteral("xuc") && (item[1] == QLatin1Char('p')) != negated;
 }
 
+// The characters \p{Xuc} stands for, written out for the JIT, which matches these right; caseless
+// matching leaves a property as it is, and would add k and s to these.
+const QString kUniversal = QStringLiteral("(?-i:[\\x24\\x40\\x60\\x{a0}-\\x{d7ff}\\x{e000}-\\x{10ffff}])");
+
+enum class ClassForm { Same, Rewritten, Unread };
+
+// A class for the JIT: one that holds \p{Xuc} as the class of its other members or those
+// characters. Only a class that is not negated needs it: the JIT reads [^\p{Xuc}] right. Unread
+// where the class holds text this reading does not follow (\Q).
+ClassForm classForJit(QStringView text, QString& out)
+{
+    if (text.size() < 2 || text[1] == QLatin1Char('^'))
+        return ClassForm::Same;
+    QString others;
+    bool universal = false;
+    qsizetype i = 1;
+    // A ] first is a member.
+    if (i < text.size() && text[i] == QLatin1Char(']'))
+        others += text[i++];
+    while (i < text.size() - 1) {
+        qsizetype next = i + 1;
+        if (text.mid(i, 2) == u"[:") {
+            const qsizetype end = text.indexOf(u":]", i + 2);
+            next = end < 0 ? text.size() - 1 : end + 2;
+        } else if (text[i] == QLatin1Char('\\') && i + 1 < text.size()) {
+            const QChar letter = text[i + 1];
+            if (letter == QLatin1Char('Q') || letter == QLatin1Char('E'))
+                return ClassForm::Unread;
+            next = i + 2;
+            if (letter == QLatin1Char('c'))
+                next = i + 3;
+            else if (i + 2 < text.size() && text[i + 2] == QLatin1Char('{') &&
+                     QStringLiteral("pPxoN").contains(letter)) {
+                const qsizetype end = text.indexOf(QLatin1Char('}'), i + 3);
+                if (end < 0)
+                    return ClassForm::Unread;
+                next = end + 1;
+            }
+            if ((letter == QLatin1Char('p') || letter == QLatin1Char('P')) &&
+                isUniversalName(text.mid(i, next - i))) {
+                universal = true;
+                i = next;
+                continue;
+            }
+        }
+        others += text.mid(i, next - i);
+        i = next;
+    }
+    if (!universal)
+        return ClassForm::Same;
+    out = others.isEmpty()
+              ? kUniversal
+              : QStringLiteral("(?:[") + others + QStringLiteral("]|") + kUniversal + QLatin1Char(')');
+    return ClassForm::Rewritten;
+}
+
 // PCRE2 10.42's JIT with invalid-UTF matching lets \D, \S and \W standing alone miss every
 // character beyond ASCII (user=(\S+) takes "jos" of "josé"), though they match it inside a class.
 // The pattern with each of them outside a class put in one ([\S]) means the same and matches
-// right. Its \p{Xuc} takes a byte that is not UTF-8 for the start of a character and matches it
-// with the bytes after it, past the subject's end; the characters it stands for, written out, are
-// matched right (within a class it is left to the interpreter). (*NO_JIT) is left out: the
-// interpreter reads a byte that is not UTF-8 as the end of a subject (b\z matches "ab\xff"), where
-// the JIT's reading, that of every other pattern, holds. Empty when there is nothing to change, none
-// when the reading stops short of the pattern's end, where one may stand.
+// right. Its \p{Xuc}, alone or in a class, takes a byte that is not UTF-8 for the start of a
+// character and matches it with the bytes after it, past the subject's end; the characters it
+// stands for, written out, are matched right. (*NO_JIT) is left out: the interpreter reads a byte
+// that is not UTF-8 as the end of a subject (b\z matches "ab\xff"), where the JIT's reading, that
+// of every other pattern, holds. Empty when there is nothing to change, none when the reading
+// stops short of the pattern's end, where one may stand.
 std::optional<QByteArray> jitText(const PatternTokens& tokens)
 {
     using Kind = PatternTokens::Kind;
@@ -76,25 +132,26 @@ std::optional<QByteArray> jitText(const PatternTokens& tokens)
     bool changed = false;
     for (const PatternTokens::Token& token : tokens) {
         const QStringView text = tokens.text(token);
-        if (token.kind == Kind::Class) {
-            const QString name = looseName(text);
-            if (name.contains(QStringLiteral("\\p{")) && name.contains(QStringLiteral("xuc")))
-                return std::nullopt;
-        }
+        QString replaced;
+        const ClassForm form = token.kind == Kind::Class ? classForJit(text, replaced) : ClassForm::Same;
+        if (form == ClassForm::Unread)
+            return std::nullopt;
         const bool negatedType =
             token.kind == Kind::Type && (token.code == 'D' || token.code == 'S' || token.code == 'W');
         const bool universal =
             token.kind == Kind::Type && (token.code == 'p' || token.code == 'P') && isUniversalName(text);
         const bool noJit = token.kind == Kind::Verb && text == u"(*NO_JIT)";
-        if (!negatedType && !universal && !noJit)
+        if (universal)
+            replaced = kUniversal;
+        if (!negatedType && !noJit && replaced.isEmpty())
             continue;
         out += QStringView(pattern).mid(copied, token.begin - copied);
         if (negatedType) {
             out += QLatin1Char('[');
             out += text;
             out += QLatin1Char(']');
-        } else if (universal) {
-            out += QStringLiteral("[\\x24\\x40\\x60\\x{a0}-\\x{d7ff}\\x{e000}-\\x{10ffff}]");
+        } else {
+            out += replaced;
         }
         copied = token.begin + token.length;
         changed = true;

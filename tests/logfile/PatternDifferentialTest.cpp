@@ -167,26 +167,33 @@ TEST(PatternDifferential, AByteThatIsNotUtf8IsNeitherTheStartNorTheEndOfALine)
 }
 
 // PCRE2 10.42's JIT takes a byte that is not UTF-8 for a character \p{Xuc} matches (with the bytes
-// after it, past the line's end); no byte that is not UTF-8 matches anything on any path.
+// after it, past the line's end), alone and in a class; no byte that is not UTF-8 matches anything
+// on any path, and a caseless match leaves \p{Xuc} as it is.
 TEST(PatternDifferential, NoByteThatIsNotUtf8IsACharacterOfAUniversalName)
 {
-    const char* const universal = "[\\x24\\x40\\x60\\x{a0}-\\x{d7ff}\\x{e000}-\\x{10ffff}]";
+    const char* const universal = "(?-i:[\\x24\\x40\\x60\\x{a0}-\\x{d7ff}\\x{e000}-\\x{10ffff}])";
+    const QByteArray withOthers = QByteArray("(?:[a]|") + universal + ")";
     expectOnEveryPath(
         {
             {"\\p{Xuc}", "\x82", false, universal},
             {"\\p{Xuc}", "ok \xc3", false, universal},
             {"\\p{Xuc}", "$", true, universal},
             {"\\p{Xuc}", "\xe2\x82\xac", true, universal},
-            {"x\\p{Xuc}+", "x\xe2\x82", false, "x[\\x24\\x40\\x60\\x{a0}-\\x{d7ff}\\x{e000}-\\x{10ffff}]+"},
+            {"(?i)\\p{Xuc}", "k", false, "(?i)(?-i:[\\x24\\x40\\x60\\x{a0}-\\x{d7ff}\\x{e000}-\\x{10ffff}])"},
+            {"x\\p{Xuc}+", "x\xe2\x82", false,
+             "x(?-i:[\\x24\\x40\\x60\\x{a0}-\\x{d7ff}\\x{e000}-\\x{10ffff}])+"},
             {"\\p{ x_uc }", "\xff", false, universal},
             {"\\P{^Xuc}", "\xc0", false, universal},
             {"[\\p{Xuc}]", "\xff", false, universal},
-            {"[a\\p{Xuc}]\\b", "\xf4\x90\x80\x80", false,
-             "[a\\x24\\x40\\x60\\x{a0}-\\x{d7ff}\\x{e000}-\\x{10ffff}]\\b"},
+            {"[a\\p{Xuc}]\\b", "\xf4\x90\x80\x80", false, (withOthers + "\\b").constData()},
+            {"(?i)[k\\p{Xuc}]", "K", true, ("(?i)(?:[k]|" + QByteArray(universal) + ")").constData()},
+            {"(?i)[\\p{Xuc}]", "s", false,
+             "(?i)(?-i:[\\x24\\x40\\x60\\x{a0}-\\x{d7ff}\\x{e000}-\\x{10ffff}])"},
+            {"[^a\\p{Xuc}]", "\xff", false},
             {"(\\p{Xuc})",
              "\xff"
              "@",
-             true, "([\\x24\\x40\\x60\\x{a0}-\\x{d7ff}\\x{e000}-\\x{10ffff}])"},
+             true, "((?-i:[\\x24\\x40\\x60\\x{a0}-\\x{d7ff}\\x{e000}-\\x{10ffff}]))"},
         },
         {"", "(*NO_START_OPT)"});
 }

@@ -10,9 +10,10 @@ namespace {
 
 using Node = PatternGenerator::Node;
 
-// The characters \p{Xuc} stands for, as members of a class: PCRE2 10.42's JIT takes a byte that is
-// not UTF-8 for one of them when it reads \p{Xuc}, not when it reads these.
-const char* const kUniversalMembers = "\\x24\\x40\\x60\\x{a0}-\\x{d7ff}\\x{e000}-\\x{10ffff}";
+// The characters \p{Xuc} stands for: PCRE2 10.42's JIT takes a byte that is not UTF-8 for one of
+// them when it reads \p{Xuc} (alone, or in a class that is not negated), not when it reads these.
+// Caseless matching leaves a property as it is, and would add k and s to them.
+const char* const kUniversal = "(?-i:[\\x24\\x40\\x60\\x{a0}-\\x{d7ff}\\x{e000}-\\x{10ffff}])";
 
 Node leaf(const QString& text)
 {
@@ -800,24 +801,33 @@ PatternGenerator::Built PatternGenerator::characterClass(Context& context)
         "\\p{Xuc}",
     };
     QString text = QStringLiteral("[");
-    if (chance(30))
+    const bool negated = chance(30);
+    if (negated)
         text += QLatin1Char('^');
     // A ] or - first is a member.
     if (chance(5))
         text += chance(50) ? QStringLiteral("]") : QStringLiteral("-");
-    QString reference = text;
+    // The members but \p{Xuc}, for the plain match's form.
+    QString others = text;
+    bool universal = false;
     const int count = 1 + int(below(3));
     for (int i = 0; i < count; ++i) {
         const QString member = QString::fromUtf8(pick(members));
         text += member;
-        reference += member == QStringLiteral("\\p{Xuc}") ? QString::fromLatin1(kUniversalMembers) : member;
+        if (member == QStringLiteral("\\p{Xuc}"))
+            universal = true;
+        else
+            others += member;
     }
     text += QLatin1Char(']');
-    reference += QLatin1Char(']');
+    others += QLatin1Char(']');
     (void)context;
     built.node = leaf(text);
-    if (reference != text)
-        built.node.referenceOpen = reference;
+    if (universal && !negated)
+        built.node.referenceOpen =
+            others == QStringLiteral("[]")
+                ? QString::fromLatin1(kUniversal)
+                : QStringLiteral("(?:%1|%2)").arg(others, QString::fromLatin1(kUniversal));
     return built;
 }
 
@@ -840,8 +850,7 @@ PatternGenerator::Built PatternGenerator::type(Context& context)
     if (text == QStringLiteral("\\D") || text == QStringLiteral("\\S") || text == QStringLiteral("\\W"))
         built.node.referenceOpen = QLatin1Char('[') + text + QLatin1Char(']');
     if (text == QStringLiteral("\\p{Xuc}"))
-        built.node.referenceOpen =
-            QLatin1Char('[') + QString::fromLatin1(kUniversalMembers) + QLatin1Char(']');
+        built.node.referenceOpen = QString::fromLatin1(kUniversal);
     if (text == QStringLiteral("\\C"))
         mFeatures |= Byte;
     if (text == QStringLiteral("\\X"))
