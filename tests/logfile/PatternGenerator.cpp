@@ -346,6 +346,17 @@ PatternGenerator::Pattern PatternGenerator::next()
         Node root;
         root.children = std::move(settings);
         root.children.push_back(std::move(body.node));
+        // Now and then a pattern PCRE2 refuses, which every path must refuse too.
+        if (chance(3)) {
+            const char* const faults[] = {
+                "(",           ")",         "a{2,1}",      "\\k<none>", "[z-a]",
+                "(*FOO)",      "\\p{Nope}", "(?(99)a)",    "\\",        "(?P=none)",
+                "*",           "a**",       "x{99999999}", "(?<=a+)",   "(?<n1>a)(?<n1>b)",
+                "[[:nope:]]",  "\\c",       "(?z)",        "\\o{9}",    "(?C256)",
+                "\\x{110000}", "(?&none)",  "\\g{0}"};
+            root.children.insert(root.children.begin() + qsizetype(below(root.children.size() + 1)),
+                                 leaf(QString::fromLatin1(pick(faults))));
+        }
         // Quoted text to the pattern's end, with no \E.
         if (chance(2))
             root.children.push_back(

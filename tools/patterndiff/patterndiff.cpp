@@ -220,6 +220,7 @@ int main(int argc, char** argv)
     qint64 hitAny = 0;
     qint64 hitMost = 0;
     qint64 costly = 0;
+    qint64 notOnLibrary = 0;
     qint64 linesSearched = 0;
     qint64 disagreements = 0;
     std::map<QString, int> byPath;
@@ -243,6 +244,8 @@ int main(int argc, char** argv)
                 if (settings.list)
                     std::fprintf(stderr, "%d %s\n", number, qPrintable(shown(pattern.text)));
                 Expected want = expected(full.lines(), pattern.text, pattern.referenceText, 200);
+                if (crashes(pattern, Path{Path::Engine::Library, FileSearch::ScanWays::Any, false}))
+                    ++notOnLibrary;
                 int which = 0;
                 if (want.costly) {
                     ++costly;
@@ -309,8 +312,9 @@ int main(int argc, char** argv)
                 static_cast<long long>(costly), static_cast<long long>(linesSearched), paths.size());
     for (const uint64_t seed : settings.seeds)
         std::printf(" %llu", static_cast<unsigned long long>(seed));
-    std::printf(", %.1f s; %lld disagreements\n", double(total.elapsed()) / 1000,
-                static_cast<long long>(disagreements));
+    std::printf(", %.1f s; %lld disagreements; %lld patterns (\\K with a call) not searched in the library\n",
+                double(total.elapsed()) / 1000, static_cast<long long>(disagreements),
+                static_cast<long long>(notOnLibrary));
     std::printf("by cause (patterns):\n");
     for (const auto& [why, count] : byCause)
         std::printf("  %s: %d\n", qPrintable(why), count);
