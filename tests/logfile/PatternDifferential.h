@@ -38,13 +38,15 @@ struct Line
 };
 std::vector<Line> lines(const QByteArray& bytes);
 
-// The plain match: each line alone, with PCRE2's 8-bit JIT where the pattern allows it (the
-// interpreter where not), UTF with invalid UTF allowed. A byte that is not UTF-8 is a barrier that
-// nothing matches and no match crosses; it is never a line's start or end (the JIT's reading: its
-// interpreter takes the text before such a byte for a subject of its own, where \z and \Z match). No
-// leading .* ties the match to the line's start, and no repeat is made possessive, so a shortcut of
-// PCRE2's own that misreads a pattern is not copied. Whether the pattern compiles is PCRE2's
-// interpreter's verdict on the pattern as typed.
+// The plain match: each line alone, with PCRE2's 8-bit JIT, UTF with invalid UTF allowed. A byte
+// that is not UTF-8 is a barrier that nothing matches and no match crosses; it is never a line's
+// start or end (the JIT's reading: its interpreter takes the text before such a byte for a subject
+// of its own, where \z and \Z match and after which $ is never tried). The JIT runs the generator's
+// form of the pattern, which its faults do not touch; where the JIT cannot run a pattern at all
+// (\C with invalid UTF allowed), the interpreter runs it, and its reading of those bytes is taken.
+// No leading .* ties the match to the line's start, and no repeat is made possessive, so a
+// shortcut of PCRE2's own that misreads a pattern is not copied. Whether the pattern compiles is
+// PCRE2's verdict on the pattern as typed.
 class Reference
 {
 public:

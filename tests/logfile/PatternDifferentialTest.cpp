@@ -2,7 +2,6 @@
 #include "PatternGenerator.h"
 #include "TestFiles.h"
 
-#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace PatternDifferential;
@@ -35,12 +34,12 @@ std::string described(const std::vector<Disagreement>& found,
 } // namespace
 
 // Generated patterns of every corner of PCRE2's grammar find, on every way of the in-process scan
-// on one thread and on many, and in the library's PCRE2 mode, the lines (and, in process, the
-// groups) a plain match of each line alone finds; a pattern PCRE2 refuses is refused on each. The
-// log holds bytes that are not UTF-8, CR LF, NUL, a line of 70 KiB and one over the library's
-// slice; a pattern that backtracks over those two for too long is checked on the log without them.
-// The long run of the same check is tools/patterndiff.
-TEST(PatternDifferential, GeneratedPatternsFindThePlainMatchsLinesAndGroupsOnEveryPath)
+// on one thread and on many, and in the library's PCRE2 mode, the lines and groups a plain match of
+// each line alone finds; a pattern PCRE2 refuses is refused on each. The log holds bytes that are
+// not UTF-8, CR LF, NUL, a line of 70 KiB and one over the library's slice; a pattern that
+// backtracks over those two for too long is checked on the log without them. The long run of the
+// same check is tools/patterndiff.
+TEST(PatternDifferential, GeneratedPatternsFindTheLinesAndGroupsOfAPlainMatchOnEveryPath)
 {
     constexpr uint64_t kSeed = 20260601;
     constexpr int kPatterns = 32;
