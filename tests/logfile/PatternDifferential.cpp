@@ -3,6 +3,7 @@
 #include "TestTargets.h"
 #include "logfile/DynamicBuffer.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -162,8 +163,11 @@ bool splitsCharacter(const Line& line, qint64 at)
     return apart != QString::fromUtf8(line.data + from, qsizetype(to - from));
 }
 
-constexpr uint32_t kOptions =
-    PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_NO_DOTSTAR_ANCHOR | PCRE2_NO_AUTO_POSSESS;
+constexpr uint32_t kOptions = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_NO_DOTSTAR_ANCHOR |
+                              PCRE2_NO_AUTO_POSSESS | PCRE2_USE_OFFSET_LIMIT;
+
+// The start positions a match of a long line tries at once, between looks at the clock.
+constexpr qsizetype kStartsAtOnce = 256;
 
 pcre2_code_8* compile(const QString& pattern, int& error, PCRE2_SIZE& offset)
 {
@@ -179,6 +183,12 @@ Reference::Reference(const QString& pattern, const QString& referenceText)
     int error = 0;
     PCRE2_SIZE offset = 0;
     mTyped = compile(pattern, error, offset);
+    // A match may be made of runs of its start positions where nothing but the start position
+    // tells them apart: not with \G, which names it, nor with verbs that end or skip the starts
+    // after it, nor where an empty match at the start position is refused.
+    mInRuns = !pattern.contains(QStringLiteral("\\G")) && !pattern.contains(QStringLiteral("(*COMMIT")) &&
+              !pattern.contains(QStringLiteral("(*SKIP")) &&
+              !pattern.contains(QStringLiteral("NOTEMPTY_ATSTART"));
     if (!mTyped) {
         PCRE2_UCHAR8 text[256] = {};
         pcre2_get_error_message_8(error, text, sizeof text);
@@ -219,10 +229,28 @@ int Reference::groupCount() const
     return int(count) + 1;
 }
 
-Reference::Outcome Reference::match(const char* data, qsizetype size, std::vector<qint64>* groups)
+Reference::Outcome Reference::match(const char* data, qsizetype size, std::vector<qint64>* groups,
+                                    const QDeadlineTimer& deadline)
 {
-    const int rc =
-        pcre2_match_8(mCode, reinterpret_cast<PCRE2_SPTR8>(data), PCRE2_SIZE(size), 0, 0, mData, mContext);
+    const auto* subject = reinterpret_cast<PCRE2_SPTR8>(data);
+    int rc = PCRE2_ERROR_NOMATCH;
+    if (!mInRuns || deadline.isForever() || size <= kStartsAtOnce) {
+        pcre2_set_offset_limit_8(mContext, PCRE2_UNSET);
+        rc = pcre2_match_8(mCode, subject, PCRE2_SIZE(size), 0, 0, mData, mContext);
+    } else {
+        // The first match that starts among each run of starts in turn is the first match. A run
+        // begins at an ASCII byte, where a character begins whatever the bytes before it are.
+        for (qsizetype from = 0; from <= size && rc == PCRE2_ERROR_NOMATCH;) {
+            if (deadline.hasExpired())
+                return Outcome::Unfinished;
+            qsizetype next = std::min(size, from + kStartsAtOnce);
+            while (next < size && static_cast<unsigned char>(data[next]) >= 0x80)
+                ++next;
+            pcre2_set_offset_limit_8(mContext, PCRE2_SIZE(next < size ? next - 1 : size));
+            rc = pcre2_match_8(mCode, subject, PCRE2_SIZE(size), PCRE2_SIZE(from), 0, mData, mContext);
+            from = next < size ? next : size + 1;
+        }
+    }
     if (rc == PCRE2_ERROR_NOMATCH)
         return Outcome::NoMatch;
     if (rc < 0)
@@ -236,40 +264,25 @@ Reference::Outcome Reference::match(const char* data, qsizetype size, std::vecto
     return Outcome::Match;
 }
 
-Reference::Outcome Reference::interpret(const char* data, qsizetype size)
-{
-    pcre2_match_data_8* data8 = pcre2_match_data_create_from_pattern_8(mTyped, nullptr);
-    const int rc = pcre2_match_8(mTyped, reinterpret_cast<PCRE2_SPTR8>(data), PCRE2_SIZE(size), 0,
-                                 PCRE2_NO_JIT, data8, nullptr);
-    pcre2_match_data_free_8(data8);
-    return rc == PCRE2_ERROR_NOMATCH ? Outcome::NoMatch : rc < 0 ? Outcome::Failed : Outcome::Match;
-}
-
 Expected expected(const std::vector<Line>& lines, const QString& pattern, const QString& referenceText,
-                  qint64 longLineBudget)
+                  qint64 budget)
 {
-    constexpr qsizetype kLongLine = 64 * 1024;
     Expected result;
     Reference reference(pattern, referenceText);
     result.compiled = reference.compiled();
     result.error = reference.error();
     if (!result.compiled)
         return result;
+    const QDeadlineTimer deadline =
+        budget > 0 ? QDeadlineTimer(budget) : QDeadlineTimer(QDeadlineTimer::Forever);
     std::vector<qint64> groups;
-    QElapsedTimer timer;
-    qint64 spent = 0;
     for (size_t n = 0; n < lines.size(); ++n) {
         const Line& line = lines[n];
-        const bool timed = longLineBudget > 0 && line.size >= kLongLine;
-        if (timed && spent > longLineBudget) {
+        const Reference::Outcome outcome = reference.match(line.data, line.size, &groups, deadline);
+        if (outcome == Reference::Outcome::Unfinished || deadline.hasExpired()) {
             result.costly = true;
-            continue;
+            return result;
         }
-        if (timed)
-            timer.start();
-        const Reference::Outcome outcome = reference.match(line.data, line.size, &groups);
-        if (timed)
-            spent += timer.elapsed();
         if (outcome == Reference::Outcome::Failed) {
             result.failed.push_back(qint64(n));
             continue;
@@ -283,7 +296,6 @@ Expected expected(const std::vector<Line>& lines, const QString& pattern, const 
         }
         result.hits.push_back(std::move(hit));
     }
-    result.costly = result.costly || spent > longLineBudget;
     return result;
 }
 
@@ -425,6 +437,22 @@ Log::Log(const QString& path, QByteArray bytes)
 }
 
 Log::~Log() = default;
+
+Plan plan(const Log& whole, const Log& withoutLongLines, const PatternGenerator::Pattern& pattern)
+{
+    // Most patterns take a few milliseconds over either log.
+    constexpr qint64 kWholeBudget = 300;
+    constexpr qint64 kShortBudget = 1000;
+    Plan planned;
+    planned.expected = expected(whole.lines(), pattern.text, pattern.referenceText, kWholeBudget);
+    if (!planned.expected.costly)
+        return planned;
+    planned.where = Plan::Where::Short;
+    planned.expected = expected(withoutLongLines.lines(), pattern.text, pattern.referenceText, kShortBudget);
+    if (planned.expected.costly)
+        planned.where = Plan::Where::Nowhere;
+    return planned;
+}
 
 std::vector<Disagreement>
 check(Log& log, const std::vector<PatternGenerator::Pattern>& batch, const std::vector<Expected>& expected,

@@ -4,6 +4,7 @@
 #include "logfile/FileSearch.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -61,11 +62,13 @@ public:
     bool jit() const { return mJit; }
     int groupCount() const;
 
-    enum class Outcome { NoMatch, Match, Failed };
-    // The match of one line; its groups' byte offsets (-1 unset) go to groups.
-    Outcome match(const char* data, qsizetype size, std::vector<qint64>* groups = nullptr);
-    // The same with the interpreter on the pattern as typed.
-    Outcome interpret(const char* data, qsizetype size);
+    // Failed: a match error (a limit); Unfinished: the deadline came first.
+    enum class Outcome { NoMatch, Match, Failed, Unfinished };
+    // The match of one line; its groups' byte offsets (-1 unset) go to groups. A long line is
+    // matched a run of start positions at a time, the deadline asked between them, where the
+    // pattern allows it.
+    Outcome match(const char* data, qsizetype size, std::vector<qint64>* groups = nullptr,
+                  const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
 private:
     pcre2_code_8* mCode = nullptr;
@@ -74,6 +77,7 @@ private:
     pcre2_match_context_8* mContext = nullptr;
     pcre2_jit_stack_8* mStack = nullptr;
     bool mJit = false;
+    bool mInRuns = false;
     QString mError;
 };
 
@@ -99,14 +103,13 @@ struct Expected
     std::vector<Hit> hits;
     // Lines the plain match failed on (a match limit): left out of the comparison.
     std::vector<qint64> failed;
-    // The plain match of the long lines took longer than it was given: the pattern backtracks
-    // over them for a time that grows faster than their length. The hits are not complete.
+    // The plain match took longer than it was given: the pattern backtracks for a time that grows
+    // faster than the length of the lines it fails on. The hits are not complete.
     bool costly = false;
 };
-// longLineBudget: the milliseconds the plain match may take over the lines of 64 KiB and more,
-// 0 for no bound.
+// budget: the milliseconds the plain match of every line may take, 0 for no bound.
 Expected expected(const std::vector<Line>& lines, const QString& pattern, const QString& referenceText,
-                  qint64 longLineBudget = 0);
+                  qint64 budget = 0);
 
 // One way a search runs.
 struct Path
@@ -156,6 +159,17 @@ private:
     std::vector<Line> mLines;
     std::unique_ptr<DynamicBuffer> mBuffer;
 };
+
+// Where a pattern is checked: over the whole log, over the log without its long lines where the
+// plain match of the whole log takes too long, or nowhere where that too takes too long (a
+// pattern that backtracks without end on some line).
+struct Plan
+{
+    enum class Where { Whole, Short, Nowhere };
+    Where where = Where::Whole;
+    Expected expected;
+};
+Plan plan(const Log& whole, const Log& withoutLongLines, const PatternGenerator::Pattern& pattern);
 
 struct Disagreement
 {

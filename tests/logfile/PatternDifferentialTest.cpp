@@ -37,8 +37,8 @@ std::string described(const std::vector<Disagreement>& found,
 // on one thread and on many, and in the library's PCRE2 mode, the lines and groups a plain match of
 // each line alone finds; a pattern PCRE2 refuses is refused on each. The log holds bytes that are
 // not UTF-8, CR LF, NUL, a line of 70 KiB and one over the library's slice; a pattern that
-// backtracks over those two for too long is checked on the log without them. The long run of the
-// same check is tools/patterndiff.
+// backtracks over those two for too long is checked on the log without them (and one that does so
+// on short lines too, not at all). The long run of the same check is tools/patterndiff.
 TEST(PatternDifferential, GeneratedPatternsFindTheLinesAndGroupsOfAPlainMatchOnEveryPath)
 {
     constexpr uint64_t kSeed = 20260601;
@@ -52,13 +52,13 @@ TEST(PatternDifferential, GeneratedPatternsFindTheLinesAndGroupsOfAPlainMatchOnE
     int matching = 0;
     for (int i = 0; i < kPatterns; ++i) {
         PatternGenerator::Pattern pattern = generator.next();
-        Expected want = expected(full.lines(), pattern.text, pattern.referenceText, 200);
-        const int which = want.costly ? 1 : 0;
-        if (want.costly)
-            want = expected(plain.lines(), pattern.text, pattern.referenceText);
-        matching += want.hits.empty() ? 0 : 1;
+        Plan planned = plan(full, plain, pattern);
+        if (planned.where == Plan::Where::Nowhere)
+            continue;
+        const int which = planned.where == Plan::Where::Whole ? 0 : 1;
+        matching += planned.expected.hits.empty() ? 0 : 1;
         batches[which].push_back(std::move(pattern));
-        wanted[which].push_back(std::move(want));
+        wanted[which].push_back(std::move(planned.expected));
     }
     // The patterns are worth their time: most of them match lines of the log.
     EXPECT_GT(matching, kPatterns / 2);

@@ -77,8 +77,9 @@ struct Check
     {
         ++runs;
         const QString pattern = PatternGenerator::render(tree);
-        const Expected want = expected(lines(bytes), pattern, PatternGenerator::render(tree, true));
-        if (want.compiled != compiled)
+        // A smaller pattern that backtracks for too long is passed over.
+        const Expected want = expected(lines(bytes), pattern, PatternGenerator::render(tree, true), 2000);
+        if (want.compiled != compiled || want.costly)
             return {};
         DynamicBuffer buffer(QFileInfo(writeFile(dir, QStringLiteral("small.log"), bytes)));
         buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
@@ -220,6 +221,7 @@ int main(int argc, char** argv)
     qint64 hitAny = 0;
     qint64 hitMost = 0;
     qint64 costly = 0;
+    qint64 unchecked = 0;
     qint64 notOnLibrary = 0;
     qint64 linesSearched = 0;
     qint64 disagreements = 0;
@@ -243,22 +245,25 @@ int main(int argc, char** argv)
                 const int number = settings.first + done + i;
                 if (settings.list)
                     std::fprintf(stderr, "%d %s\n", number, qPrintable(shown(pattern.text)));
-                Expected want = expected(full.lines(), pattern.text, pattern.referenceText, 200);
+                Plan planned = plan(full, plain, pattern);
+                Expected& want = planned.expected;
+                if (planned.where == Plan::Where::Nowhere) {
+                    ++unchecked;
+                    if (settings.list)
+                        std::printf("%d\tnot checked\t%s\n", number, qPrintable(shown(pattern.text)));
+                    continue;
+                }
                 if (crashes(pattern, Path{Path::Engine::Library, FileSearch::ScanWays::Any, false}))
                     ++notOnLibrary;
-                int which = 0;
-                if (want.costly) {
-                    ++costly;
-                    which = 1;
-                    want = expected(plain.lines(), pattern.text, pattern.referenceText);
-                }
+                const int which = planned.where == Plan::Where::Whole ? 0 : 1;
+                costly += which;
                 refused += want.compiled ? 0 : 1;
                 hitAny += want.hits.empty() ? 0 : 1;
                 hitMost += qint64(want.hits.size()) * 2 > qint64(full.lines().size()) ? 1 : 0;
                 linesSearched += qint64((which == 0 ? full : plain).lines().size());
                 if (settings.list)
                     std::printf(
-                        "%d\t%zu%s\t%s\n", number, want.hits.size(), want.costly ? " costly" : "",
+                        "%d\t%zu%s\t%s\n", number, want.hits.size(), which == 1 ? " costly" : "",
                         want.compiled
                             ? qPrintable(shown(pattern.text))
                             : qPrintable(QStringLiteral("%1  [%2]").arg(shown(pattern.text), want.error)));
@@ -306,10 +311,12 @@ int main(int argc, char** argv)
         }
     }
     std::printf("\n%lld patterns (%lld refused by PCRE2, %lld with a hit, %lld hitting most lines, %lld too "
-                "costly over the long lines), %lld pattern-lines on each of %zu paths, seeds",
+                "costly over the long lines and checked without them, %lld too costly anywhere and not "
+                "checked), %lld pattern-lines on each of %zu paths, seeds",
                 static_cast<long long>(patterns), static_cast<long long>(refused),
                 static_cast<long long>(hitAny), static_cast<long long>(hitMost),
-                static_cast<long long>(costly), static_cast<long long>(linesSearched), paths.size());
+                static_cast<long long>(costly), static_cast<long long>(unchecked),
+                static_cast<long long>(linesSearched), paths.size());
     for (const uint64_t seed : settings.seeds)
         std::printf(" %llu", static_cast<unsigned long long>(seed));
     std::printf(", %.1f s; %lld disagreements; %lld patterns (\\K with a call) not searched in the library\n",
