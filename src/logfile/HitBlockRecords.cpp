@@ -6,6 +6,7 @@
 #include "platform/Pcre2Regex.h"
 #include "platform/SlabRooms.h"
 #include "platform/TextBuffers.h"
+#include "platform/TextBuffersPrivate.h"
 
 #include <QByteArrayView>
 #include <QString>
