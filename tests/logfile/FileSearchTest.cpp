@@ -920,6 +920,52 @@ TEST(FileSearch, AStretchWrittenOverInsideAChunkFailsASearchOfRareHits)
     }
 }
 
+// A pattern that matches most lines takes every line of a chunk where the index says it starts, with
+// no look at each line's own bounds: lines moved by a write in place must fail the search there too,
+// on every way of the scan, instead of giving pieces of other lines as hits.
+TEST(FileSearch, AStretchWrittenOverInsideAChunkFailsASearchOfDenseHits)
+{
+    QByteArray bytes;
+    for (int line = 0; line < 12000; ++line)
+        bytes += QByteArray("line ") + QByteArray::number(line) + " ok\n";
+    const QList<QByteArray> indexed = bytes.split('\n');
+    TestFiles files;
+    const QString path = files.write("dense.log", bytes);
+    DynamicBuffer buffer{QFileInfo(path)};
+    // Lines 8490..8510 move on by one byte, the stretch keeping its size, far enough into their
+    // chunk that the needles have taken every start before they reach it.
+    const qsizetype from = bytes.indexOf("line 8490 ok\n");
+    const qsizetype to = bytes.indexOf("line 8511 ok\n");
+    QByteArray moved = bytes.mid(from, to - from);
+    moved = "x" + moved.left(moved.size() - 2) + "\n";
+    bytes.replace(from, moved.size(), moved);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+    for (const FileSearch::ScanWays way : kEveryWay)
+        for (const char* pattern : {"ok", "^line \\d+"})
+            for (const bool onOne : {false, true})
+                for (const bool records : {false, true}) {
+                    const ScanWaysForTests ways(way);
+                    const OneProcessor pinned(onOne);
+                    TestTarget target;
+                    target.recordsHits = records;
+                    run(buffer, {&target}, {QString::fromLatin1(pattern)});
+                    const std::string name = std::string(pattern) + " way " + std::to_string(int(way)) +
+                                             (onOne ? " one" : " many") + (records ? " records" : "");
+                    ASSERT_EQ(target.errors.size(), 1) << name;
+                    EXPECT_TRUE(target.errors[0].contains(LineIndex::kWrittenOverMessage)) << name;
+                    EXPECT_LT(target.results.size(), 8490) << name;
+                    for (const auto& hit : target.results) {
+                        const QString& text = hit->lineDesc->lineText;
+                        if (text != HitBlock::changedMessage()) {
+                            ASSERT_EQ(text, QString::fromLatin1(indexed[hit->lineDesc->lineNumber])) << name;
+                        }
+                    }
+                }
+}
+
 TEST(FileSearch, ASearchOfAFileCutShortEndsWithAReadErrorNotAFault)
 {
     // Rotation truncates a log under a search: reads come back short, and the search reports the
