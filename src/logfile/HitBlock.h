@@ -114,7 +114,8 @@ public:
     };
     RunRecords runRecords(qsizetype k) const;
     // Makes every hit's record now, from bytes (the file's bytes [base, base + size), a chunk of the
-    // scan still in memory) where they hold the hit's line, else from the file.
+    // scan still in memory) where they hold the hit's line, else from the file; either way checked
+    // against the index's checksums, which bytes holding whole blocks of them let be done in place.
     void makeRecords(const char* bytes, qint64 base, qint64 size) const;
     // Whether the records of the block's file hits have been made.
     bool recordsMade() const;

@@ -182,9 +182,11 @@ void HitBlock::makeRecords(const char* bytes, qint64 base, qint64 size) const
     if (mExplicit || mParent || isEmpty())
         return;
     RunTable* runs = table();
+    // One read for every run: the blocks of the checksums found as indexed are checked once.
+    const Bytes given{bytes, base, size, bytes ? ++HitBlockParts::tReads : 0};
     for (size_t r = 0; r < runs->runs.size(); ++r)
         if (!runs->runs[r].load(std::memory_order_acquire))
-            makeRun(r, Bytes{bytes, base, size});
+            makeRun(r, given);
 }
 
 bool HitBlock::recordsMade() const
@@ -413,14 +415,15 @@ HitBlock::Run* HitBlock::makeRun(size_t r, const Bytes& given) const
     }
     const char* bytes = nullptr;
     qint64 got = 0;
-    // The scan's own bytes are the ones it matched: only bytes read again are checked, the read
-    // taking whole blocks of the index's checksums.
-    bool checked = true;
+    // Every line is checked against the index's checksums of its blocks, those of bytes at hand (a
+    // chunk of the scan, which may hold other bytes than the ones indexed) as those read again,
+    // each read taking whole blocks where it can.
     Bytes read;
     if (units > 0 && given.data && begin >= given.base && end <= given.base + given.size) {
-        checked = false;
-        bytes = given.data + (begin - given.base);
-        got = end - begin;
+        bytes = given.data;
+        begin = given.base;
+        got = given.size;
+        read = given;
     } else if (units > 0 && mSource) {
         qint64 from = 0;
         qint64 to = 0;
@@ -503,13 +506,11 @@ HitBlock::Run* HitBlock::makeRun(size_t r, const Bytes& given) const
         } else {
             data = windowBytes(position, length, available);
         }
-        if (checked) {
-            if (const LineState state = stateOf(record, data, available, bytes ? read : windowRead());
-                state != LineState::Same) {
-                made.line.lineText = messageOf(state);
-                made.stale = true;
-                continue;
-            }
+        if (const LineState state = stateOf(record, data, available, bytes ? read : windowRead());
+            state != LineState::Same) {
+            made.line.lineText = messageOf(state);
+            made.stale = true;
+            continue;
         }
         if (available == 0) {
             made.line.lineText = QString::fromUtf8(data, 0);

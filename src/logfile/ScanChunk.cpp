@@ -8,6 +8,9 @@ void ScanChunk::clear()
     cursor.reset();
     wrong = false;
     count = 0;
+    blocks = nullptr;
+    blocksBase = 0;
+    blocksSize = 0;
 }
 
 bool ScanChunk::takeEveryStart() const

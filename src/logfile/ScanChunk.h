@@ -19,6 +19,12 @@ public:
     qint64 size = 0;
     qint64 count = 0;
     const LineIndex* index = nullptr;
+    // The bytes read around the chunk's, from the start of its first line's block of the index's
+    // checksums (LineIndex::kCheckBlock) to the end of its last line's where they were read: the
+    // records made from them are checked against those checksums (HitBlock::makeRecords).
+    const char* blocks = nullptr;
+    qint64 blocksBase = 0;
+    qint64 blocksSize = 0;
 
     qint64 lineCount() const { return count; }
     // Where line k begins in data; lineStart(count) is the end.

@@ -217,8 +217,7 @@ void scanChunk(ScanSearch& search, const std::shared_ptr<const LineIndex>& index
         return;
     }
     block->squeeze();
-    if (search.records)
-        block->makeRecords(chunk.data, chunk.baseOffset, chunk.size);
+    search.makeRecords(*block, chunk);
     search.deliver(std::move(block));
     search.reportReplaceError(replaceError);
 }
@@ -281,8 +280,7 @@ void walkMatchedLines(ScanSearch& search, const std::shared_ptr<const LineIndex>
         tried += count - 1 - last;
     search.emitExtrasThrough(chunk, count - 1, *block);
     block->squeeze();
-    if (search.records)
-        block->makeRecords(chunk.data, chunk.baseOffset, chunk.size);
+    search.makeRecords(*block, chunk);
     search.deliver(std::move(block));
     search.reportReplaceError(replaceError);
     if (stats && stats->enabled && tried)
@@ -297,8 +295,8 @@ void deliverWalked(ScanSearch& search, const ScanChunk& chunk, ChunkHits& found,
         node->setFileSearchInAnchorWindow(found.exits[n][node->fileSearchInAnchorWindow()]);
     }
     const std::shared_ptr<const HitBlock>& block = found.walkedBlocks[open];
-    if (block && search.records)
-        block->makeRecords(chunk.data, chunk.baseOffset, chunk.size);
+    if (block)
+        search.makeRecords(*block, chunk);
     search.deliver(block);
     search.reportReplaceError(found.walkedReplaceErrors[open]);
     if (stats && stats->enabled && found.walkedTried[open])

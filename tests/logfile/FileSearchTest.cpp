@@ -1327,6 +1327,108 @@ TEST(FileSearch, RecordsMadeOnTheScanComeOneBlockPerChunk)
     EXPECT_EQ(windowed.texts()[3], QStringLiteral("line 10003"));
 }
 
+// Every record is checked against the index's checksums of its line's bytes, wherever it is made:
+// on the scan from the chunk's bytes (a search's own hits, hits in order with extra lines, each
+// window walk) and afterwards from the file (a hit's record, a look at it, its text). A line written
+// over since it was indexed with other bytes of the same length, every line end where it was, reads
+// as the message; the lines whose blocks the write left as they were read as they are.
+TEST(FileSearch, EveryRecordOfALineWrittenOverSinceItWasIndexedReadsAsTheMessage)
+{
+    QByteArray indexed;
+    for (int line = 0; line < 12000; ++line)
+        indexed += QByteArray("line ") + QByteArray::number(line) + " ok\n";
+    QByteArray rewritten = indexed;
+    const qsizetype from = indexed.indexOf("line 6000 ok\n");
+    const qsizetype to = indexed.indexOf("line 7000 ok\n");
+    for (qsizetype at = rewritten.indexOf("line", from); at >= 0 && at < to;
+         at = rewritten.indexOf("line", at))
+        rewritten.replace(at, 4, "LINE");
+    // What a line reads as: its text, or the message where a block of the checksums it lies in
+    // holds a byte the write changed.
+    const QList<QByteArray> lines = indexed.split('\n');
+    std::vector<qint64> starts;
+    for (qsizetype at = 0; at < indexed.size(); at = indexed.indexOf('\n', at) + 1)
+        starts.push_back(at);
+    const auto expected = [&](qint64 line) {
+        const qint64 blocksFrom = starts[size_t(line)] / LineIndex::kCheckBlock * LineIndex::kCheckBlock;
+        const qint64 end = starts[size_t(line)] + lines[line].size();
+        const qint64 blocksTo =
+            std::min<qint64>(indexed.size(), (end + LineIndex::kCheckBlock - 1) / LineIndex::kCheckBlock *
+                                                 LineIndex::kCheckBlock);
+        return indexed.mid(blocksFrom, blocksTo - blocksFrom) ==
+                       rewritten.mid(blocksFrom, blocksTo - blocksFrom)
+                   ? QString::fromLatin1(lines[line])
+                   : HitBlock::changedMessage();
+    };
+    TestFiles files;
+    const QString path = files.write("rewritten.log", indexed);
+    DynamicBuffer buffer{QFileInfo(path)};
+    const auto writeOver = [&](const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    struct Node
+    {
+        const char* type;
+        const char* amount;
+        const char* inputBase;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Node> nodes;
+    };
+    const Case cases[] = {
+        {"the search's own hits", {}},
+        {"hits in order with extra lines", {{"linep", "1", ""}}},
+        {"the walk of every line", {{"linew", "1", "-1"}}},
+        {"the walk of matched lines", {{"anchw", "^line 0 ok", ""}, {"linep", "1", ""}}},
+        {"the walk ahead", {{"anchw", "^line 0 ok", ""}}},
+    };
+    const auto check = [&](const TestTarget& target, const std::string& name) {
+        EXPECT_TRUE(target.errors.isEmpty()) << name << ": " << target.errors.join(u'|').toStdString();
+        EXPECT_GE(target.results.size(), 12000) << name;
+        // Looks that keep nothing first: the bytes of a hit are had only while it has no record.
+        QString buffered;
+        for (qsizetype i = 0; i < target.results.size(); ++i) {
+            const QString want = expected(target.results.lineNumber(i));
+            ASSERT_EQ(target.results.text(i, buffered), want) << name << ", the text of hit " << i;
+            ASSERT_EQ(target.results.peek(i)->lineDesc->lineText, want) << name << ", a look at hit " << i;
+            SourceBytes bytes;
+            ASSERT_EQ(target.results.sourceBytes(i, bytes),
+                      !target.recordsHits && want != HitBlock::changedMessage())
+                << name << ", the bytes of hit " << i;
+        }
+        for (qsizetype i = 0; i < target.results.size(); ++i)
+            ASSERT_EQ(target.results[i]->lineDesc->lineText, expected(target.results.lineNumber(i)))
+                << name << ", the record of hit " << i;
+    };
+    for (const bool onOne : {false, true})
+        for (const Case& c : cases) {
+            const std::string name = std::string(c.name) + (onOne ? ", one processor" : ", many");
+            const OneProcessor pinned(onOne);
+            // Records made on the scan, of the file as it is now.
+            writeOver(rewritten);
+            TestTarget onScan;
+            onScan.recordsHits = true;
+            for (const Node& node : c.nodes)
+                onScan.add(QString::fromLatin1(node.type), QString::fromLatin1(node.amount),
+                           QString::fromLatin1(node.inputBase));
+            run(buffer, {&onScan}, {QStringLiteral("ok")});
+            check(onScan, name + ", records made on the scan");
+            // Records made from the file after a run over the file as it was indexed.
+            writeOver(indexed);
+            TestTarget later;
+            for (const Node& node : c.nodes)
+                later.add(QString::fromLatin1(node.type), QString::fromLatin1(node.amount),
+                          QString::fromLatin1(node.inputBase));
+            run(buffer, {&later}, {QStringLiteral("ok")});
+            writeOver(rewritten);
+            check(later, name + ", records made afterwards");
+        }
+}
+
 TEST(FileSearch, AChunkIsScannedWholeOnlyWhereThatMissesNoLine)
 {
     struct Case
