@@ -1213,6 +1213,190 @@ TEST(FileSearch, AnchorWindowsOverManyChunksAgreeWithALineByLineWalk)
     }
 }
 
+namespace {
+
+// The window nodes of a search as the rule reads them, line by line: the extra-lines node met last
+// gives the lines taken after each hit; each anchor node met before the first line window node
+// steps once per line (open: closes at a line holding its end text, if it has one; closed: opens at
+// a line holding its start text), and the one met last tells whether the line lies in the anchor
+// window; a line is tried when it lies in a line window, or in the anchor window, or when there is
+// neither. A line tried that holds the failing text is a failure, not a hit.
+struct WalkRule
+{
+    struct Node
+    {
+        QString type;
+        QString amount;
+        QString inputBase;
+        bool open = false;
+    };
+    std::vector<Node> nodes;
+
+    struct Outcome
+    {
+        QList<qint64> hits;
+        qint64 tried = 0;
+        QList<qint64> failed;
+    };
+    Outcome walk(const QStringList& lines, const QString& hit, const QString& failing)
+    {
+        Outcome out;
+        qint64 extraNext = 0;
+        qint64 extraLeft = 0;
+        for (qint64 k = 0; k < lines.size(); ++k) {
+            for (; extraLeft > 0 && extraNext <= k; ++extraNext, --extraLeft)
+                out.hits.append(extraNext);
+            qint64 extra = -1;
+            bool lineWindow = false;
+            bool inLineWindow = false;
+            bool anchor = false;
+            bool inAnchor = false;
+            for (Node& node : nodes) {
+                if (node.type == QLatin1String("linep")) {
+                    extra = node.amount.toLongLong();
+                } else if (node.type == QLatin1String("anchw") && !lineWindow) {
+                    anchor = true;
+                    node.open = node.open ? node.inputBase.isEmpty() || !lines[k].contains(node.inputBase)
+                                          : lines[k].contains(node.amount);
+                    inAnchor = node.open;
+                } else if (node.type == QLatin1String("linew")) {
+                    lineWindow = true;
+                    const qint64 last = node.inputBase.toLongLong();
+                    inLineWindow =
+                        inLineWindow || (k >= node.amount.toLongLong() - 1 && (last == -1 || k <= last - 1));
+                }
+            }
+            if (!(inLineWindow || inAnchor || (!lineWindow && !anchor)))
+                continue;
+            ++out.tried;
+            if (!failing.isEmpty() && lines[k].contains(failing)) {
+                out.failed.append(k);
+                continue;
+            }
+            if (!lines[k].contains(hit))
+                continue;
+            out.hits.append(k);
+            if (extra > 0) {
+                extraLeft = extra;
+                extraNext = k + 1;
+            }
+        }
+        for (; extraLeft > 0 && extraNext < lines.size(); ++extraNext, --extraLeft)
+            out.hits.append(extraNext);
+        return out;
+    }
+};
+
+} // namespace
+
+// A line that holds both the start and the end text of an anchor window closes it when it is open
+// (and is not tried) and opens it when it is closed (and is tried): on the workers' walk ahead, the
+// walk of the lines they matched, and the walk of every line (line windows, or a chunk a match
+// failed in), with the anchors' lines found by the window's own scan or taken from another search,
+// on every way of the scan, on one processor and on many.
+TEST(FileSearch, ALineHoldingBothAnchorsClosesAnOpenWindowAndOpensAClosedOneOnEveryWalk)
+{
+    QStringList lines;
+    QRandomGenerator generator(20261230);
+    // Where windows are open and where closed at the lines that hold both texts, those among them
+    // at the ends of chunks.
+    const QSet<int> bothAtChunkEnds = {4998, 4999, 5000, 5001, 9999, 10000, 14999};
+    for (int i = 0; i < 16000; ++i) {
+        QString line = QStringLiteral("line %1").arg(i);
+        const quint32 roll = generator.bounded(100);
+        if (roll < 4)
+            line += QStringLiteral(" BEGIN");
+        else if (roll < 8)
+            line += QStringLiteral(" END");
+        else if (roll < 12 || bothAtChunkEnds.contains(i))
+            line += QStringLiteral(" END BEGIN");
+        const quint32 second = generator.bounded(100);
+        if (second < 3)
+            line += QStringLiteral(" OPEN2");
+        else if (second < 6)
+            line += QStringLiteral(" SHUT2");
+        else if (second < 9)
+            line += QStringLiteral(" OPEN2 SHUT2");
+        if (i % 3 != 1)
+            line += QStringLiteral(" hit");
+        // A match fails here, in the first two chunks, outside a window and inside one.
+        if (i == 700 || i == 7000)
+            line += QStringLiteral(" aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaac b");
+        lines.append(line);
+    }
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("both.log", lines.join(QLatin1Char('\n')).toUtf8() + '\n')));
+    const QString hit = QStringLiteral("hit");
+    const QString failing = QStringLiteral("(*LIMIT_MATCH=5)(*NO_START_OPT)(a+)+b|hit");
+    using Node = WalkRule::Node;
+    const Node anchors{"anchw", "BEGIN", "END"};
+    const Node second{"anchw", "OPEN2", "SHUT2"};
+    struct Case
+    {
+        const char* name;
+        std::vector<Node> nodes;
+        bool fails = false;
+        bool sources = false;
+    };
+    const Case cases[] = {
+        {"the walk ahead", {anchors}},
+        {"the walk ahead, two anchors", {second, anchors}},
+        {"the walk ahead, the anchors' lines from other searches", {anchors}, false, true},
+        {"the walk of matched lines", {{"linep", "1", ""}, anchors}},
+        {"the walk of matched lines, two anchors", {{"linep", "2", ""}, anchors, second}},
+        {"the walk of matched lines, the anchors' lines from other searches",
+         {{"linep", "1", ""}, anchors},
+         false,
+         true},
+        {"the walk of every line, a line window that holds none", {anchors, {"linew", "10", "5"}}},
+        {"the walk of every line, a line window", {anchors, {"linew", "4990", "5010"}}},
+        {"the walk of every line, two anchors", {second, anchors, {"linew", "10", "5"}}},
+        {"the walk of every line in a chunk a match failed in", {anchors}, true},
+        {"the walk of every line in a chunk a match failed in, two anchors", {anchors, second}, true},
+    };
+    for (const FileSearch::ScanWays way : kEveryWay)
+        for (const bool onOne : {false, true})
+            for (const Case& c : cases) {
+                const std::string name =
+                    std::string(c.name) + ", way " + std::to_string(int(way)) + (onOne ? ", one" : ", many");
+                const ScanWaysForTests ways(way);
+                const OneProcessor pinned(onOne);
+                WalkRule rule{c.nodes};
+                const WalkRule::Outcome expected =
+                    rule.walk(lines, hit, c.fails ? QStringLiteral("aaac") : "");
+                ASSERT_FALSE(expected.hits.isEmpty()) << name;
+                TestTarget windowed;
+                for (const Node& node : c.nodes)
+                    windowed.add(node.type, node.amount, node.inputBase);
+                TestTarget begins;
+                TestTarget ends;
+                QList<TestTarget*> targets{&windowed};
+                QStringList patterns{c.fails ? failing : hit};
+                if (c.sources) {
+                    targets = {&begins, &windowed, &ends};
+                    patterns = {QStringLiteral("BEGIN"), hit, QStringLiteral("END")};
+                }
+                searchStats stats;
+                stats.enabled = true;
+                run(buffer, targets, patterns, &stats);
+                EXPECT_EQ(windowed.lineNumbers(), expected.hits) << name;
+                const qint64 otherLines = c.sources ? 2 * lines.size() : 0;
+                EXPECT_EQ(stats.totalRegexOps, expected.tried + otherLines) << name;
+                ASSERT_EQ(windowed.errors.size(), expected.failed.isEmpty() ? 0 : 1) << name;
+                if (!expected.failed.isEmpty()) {
+                    EXPECT_TRUE(
+                        windowed.errors[0].contains(QStringLiteral("line %1").arg(expected.failed[0] + 1)))
+                        << name << ": " << windowed.errors[0].toStdString();
+                }
+                if (c.sources) {
+                    EXPECT_EQ(begins.lineNumbers(), linesHolding(lines, QStringLiteral("BEGIN"))) << name;
+                    EXPECT_EQ(ends.lineNumbers(), linesHolding(lines, QStringLiteral("END"))) << name;
+                }
+                for (const auto& node : windowed.nodes)
+                    EXPECT_FALSE(node->inAnchorWindow) << name;
+            }
+}
+
 TEST(FileSearch, AnAnchorWhosePatternAnotherSearchHasTakesItsLinesAndKeepsItsWindows)
 {
     // The searches of one pass: one whose pattern is the window's end, one whose pattern is its
