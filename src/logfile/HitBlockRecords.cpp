@@ -108,6 +108,19 @@ HitBlock::LineState HitBlock::stateOf(const Record& record, const char* data, qi
     qint64 to = 0;
     if (!mSource->checkedStretch(position, position + qint64(record.length), from, to))
         return LineState::Changed;
+    if (read.states && read.data && from >= read.base && to <= read.base + read.size) {
+        // Each block of bytes the caller keeps the states of is summed once.
+        for (qint64 at = from; at < to; at += LineIndex::kCheckBlock) {
+            qint8& state = read.states[(at - read.base) / LineIndex::kCheckBlock];
+            if (state == 0) {
+                const qint64 blockEnd = std::min(at + LineIndex::kCheckBlock, to);
+                state = mSource->holdsIndexedBytes(at, blockEnd, read.data + (at - read.base)) ? 1 : -1;
+            }
+            if (state < 0)
+                return LineState::Changed;
+        }
+        return LineState::Same;
+    }
     CheckedBlocks& checked = tChecked;
     const bool sameRead = read.read != 0 && checked.read == read.read && checked.source == mSource.get() &&
                           checked.id == mSource->id();
@@ -177,13 +190,12 @@ HitBlock::Run* HitBlock::runOf(qsizetype k) const
     return mParent ? makeDerivedRun(r) : makeRun(r, Bytes());
 }
 
-void HitBlock::makeRecords(const char* bytes, qint64 base, qint64 size) const
+void HitBlock::makeRecords(const char* bytes, qint64 base, qint64 size, qint8* blockStates) const
 {
     if (mExplicit || mParent || isEmpty())
         return;
     RunTable* runs = table();
-    // One read for every run: the blocks of the checksums found as indexed are checked once.
-    const Bytes given{bytes, base, size, bytes ? ++HitBlockParts::tReads : 0};
+    const Bytes given{bytes, base, size, 0, blockStates};
     for (size_t r = 0; r < runs->runs.size(); ++r)
         if (!runs->runs[r].load(std::memory_order_acquire))
             makeRun(r, given);

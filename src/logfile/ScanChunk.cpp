@@ -11,6 +11,7 @@ void ScanChunk::clear()
     blocks = nullptr;
     blocksBase = 0;
     blocksSize = 0;
+    states.clear();
 }
 
 bool ScanChunk::takeEveryStart() const

@@ -122,7 +122,7 @@ public:
     void makeRecords(const HitBlock& block, const ScanChunk& chunk) const
     {
         if (records)
-            block.makeRecords(chunk.blocks, chunk.blocksBase, chunk.blocksSize);
+            block.makeRecords(chunk.blocks, chunk.blocksBase, chunk.blocksSize, chunk.blockStates());
     }
     void fail(const QString& message);
     void reportUnsearched();
