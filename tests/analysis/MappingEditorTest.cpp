@@ -476,3 +476,34 @@ TEST_F(MappingEditorTest, ASavedSearchWithACaptureGroupIsNotPendingAfterLoading)
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), written);
 }
+
+TEST_F(MappingEditorTest, TheGroupChooserGivesTheNodeWhateverTextWasTyped)
+{
+    QTemporaryDir folder;
+    window->setDynamicBuffer(logBuffer(folder, "took=201ms\n"));
+    tree()->SelectNode(rootFile());
+    window->addToHierarchyTreeView();
+    TreeViewNode* search = tree()->SelectedNode();
+    window->setRegexSearchDetailsText(QStringLiteral("took=(\\d+)ms"));
+    choose(mappings(), QStringLiteral("$1 - (\\d+)"));
+    TreeViewNode* group = mappings()->Node(0);
+    modal->modalAnswers.push_back(answer({{"prependTextField", "#"}}));
+    choose(group, QStringLiteral("Prefix"));
+
+    // "$0" is never offered, and is taken when typed.
+    modal->modalAnswers.push_back(answer({{"mappingArgComboBox", "$0"}}));
+    choose(group, QStringLiteral("Edit"));
+    EXPECT_EQ(group->Text(), QStringLiteral("$0"));
+    EXPECT_EQ(group->NodeCount(), 1);
+    // A text that names no group is taken too; the search still applies and runs.
+    modal->modalAnswers.push_back(answer({{"mappingArgComboBox", "oops"}}));
+    choose(group, QStringLiteral("Edit"));
+    EXPECT_EQ(group->Text(), QStringLiteral("oops"));
+    EXPECT_EQ(group->NodeCount(), 1);
+    top()->ApplyButton_Pressed();
+    tree()->SelectNode(rootFile());
+    window->runCmdForSelectedNode();
+    EXPECT_TRUE(progressClosedByRun);
+    const auto& results = tree()->nodeOf(search)->getSearchDescriptor()->getResults();
+    EXPECT_EQ(results.size(), 1);
+}

@@ -138,9 +138,10 @@ bool MappingTreeCommands::editCaptureGroup(TreeViewNode& node)
     const ArgumentDialogKind* kind = actionKindForNodeText(node.Text());
     if (!kind || !showArgumentDialog(*kind, record, mHost.dialogContext()))
         return false;
+    // Whatever the chooser gives becomes the node's whole text, an empty one or one that names no
+    // group included.
     TreeViewNode* edited = stillSelected(&node);
-    // Only a group reference keeps the node a capture group.
-    if (!edited || !record->amount.startsWith(u'$'))
+    if (!edited)
         return false;
     edited->setText(record->amount);
     return true;

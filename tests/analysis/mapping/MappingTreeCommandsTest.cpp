@@ -342,7 +342,7 @@ TEST_F(MappingTreeTest, AnEditWorksOnACopyOfTheRecord)
     EXPECT_EQ(prefix->Text(), QStringLiteral("prfx(,#,,-1)"));
 }
 
-TEST_F(MappingTreeTest, ACaptureGroupEditKeepsTheNodeAGroup)
+TEST_F(MappingTreeTest, ACaptureGroupEditGivesTheNodeTheChosenTextWhateverItIs)
 {
     add(group, QStringLiteral("d2h"));
     // Adding a group selects it.
@@ -350,26 +350,31 @@ TEST_F(MappingTreeTest, ACaptureGroupEditKeepsTheNodeAGroup)
     EXPECT_TRUE(commands.perform(QStringLiteral("$0 - whole match")));
     TreeViewNode* whole = lastChild(root);
     EXPECT_EQ(tree.SelectedNode(), whole);
-    // The chooser offers the pattern's groups; a text that is no group reference is not taken.
+    // The chooser offers the pattern's groups; a renumbering is a change like any other.
     tree.SelectNode(group);
     QStringList offered;
     modal->modalAnswers.push_back([&](QWidget* window) {
         auto* box = window->findChild<QComboBox*>(QStringLiteral("mappingArgComboBox"));
         for (int i = 0; i < box->count(); ++i)
             offered.append(box->itemText(i));
-        box->setEditText(QStringLiteral("oops"));
+        box->setEditText(QStringLiteral("$2"));
         window->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
     });
-    EXPECT_FALSE(commands.perform(QStringLiteral("Edit")));
-    EXPECT_EQ(offered, (QStringList{"$1", "$2"}));
-    EXPECT_EQ(group->Text(), QStringLiteral("$1 - (\\d+)"));
-    // A real renumbering is a change like any other.
     const int commits = host.commits;
-    modal->modalAnswers.push_back(answer({{"mappingArgComboBox", "$2"}}));
     EXPECT_TRUE(commands.perform(QStringLiteral("Edit")));
+    EXPECT_EQ(offered, (QStringList{"$1", "$2"}));
     EXPECT_EQ(group->Text(), QStringLiteral("$2"));
     EXPECT_EQ(group->NodeCount(), 1);
     EXPECT_EQ(host.commits, commits + 1);
+    // A typed text that names no group is taken as it is, and so is an empty one after it.
+    modal->modalAnswers.push_back(answer({{"mappingArgComboBox", "oops"}}));
+    EXPECT_TRUE(commands.perform(QStringLiteral("Edit")));
+    EXPECT_EQ(group->Text(), QStringLiteral("oops"));
+    EXPECT_EQ(group->NodeCount(), 1);
+    tree.SelectNode(whole);
+    modal->modalAnswers.push_back(answer({{"mappingArgComboBox", ""}}));
+    EXPECT_TRUE(commands.perform(QStringLiteral("Edit")));
+    EXPECT_EQ(whole->Text(), QString());
 }
 
 TEST_F(MappingTreeTest, DeleteForgetsTheSubtreesVariablesAndKeepsTheRoot)
