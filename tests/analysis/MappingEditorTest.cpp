@@ -507,3 +507,27 @@ TEST_F(MappingEditorTest, TheGroupChooserGivesTheNodeWhateverTextWasTyped)
     const auto& results = tree()->nodeOf(search)->getSearchDescriptor()->getResults();
     EXPECT_EQ(results.size(), 1);
 }
+
+TEST_F(MappingEditorTest, EditingAConditionOpensItsDialogEmpty)
+{
+    tree()->SelectNode(rootFile());
+    window->addToHierarchyTreeView();
+    window->setRegexSearchDetailsText(QStringLiteral("took=(\\d+)ms"));
+    choose(mappings(), QStringLiteral("$1 - (\\d+)"));
+    modal->modalAnswers.push_back(answer({{"conditionalTextField", "\\d{3}"}}));
+    choose(mappings()->Node(0), QStringLiteral("Conditional"));
+    TreeViewNode* condition = mappings()->Node(0)->Node(0);
+    ASSERT_EQ(condition->Text(), QStringLiteral("if(\\d{3},,,-1)"));
+
+    QString shown = QStringLiteral("not opened");
+    modal->modalAnswers.push_back([&](QWidget* dialog) {
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("conditionalTextField"));
+        ASSERT_TRUE(field);
+        shown = field->text();
+        field->setText(QStringLiteral("\\d{2}"));
+        dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    });
+    choose(condition, QStringLiteral("Edit"));
+    EXPECT_EQ(shown, QString());
+    EXPECT_EQ(condition->Text(), QStringLiteral("if(\\d{2},,,-1)"));
+}

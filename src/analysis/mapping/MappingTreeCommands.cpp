@@ -163,7 +163,9 @@ bool MappingTreeCommands::editColour(const ArgumentDialogKind& kind, TreeViewNod
 bool MappingTreeCommands::editRecord(const ArgumentDialogKind& kind, TreeViewNode& node)
 {
     // The dialog works on a copy: the node, the applied search and the history keep theirs until OK.
-    const std::shared_ptr<OperationDescriptor> own = MappingNodeData::recordOf(node);
+    // A condition is written afresh, on a record of its own.
+    const std::shared_ptr<OperationDescriptor> own =
+        kind.editsNewRecord ? nullptr : MappingNodeData::recordOf(node);
     auto copy = own ? std::make_shared<OperationDescriptor>(*own) : std::make_shared<OperationDescriptor>();
     if (kind.checksVariableNames && !copy->varTable)
         copy->setVariableTable(mHost.variableTable());

@@ -267,22 +267,31 @@ TEST_F(MappingTreeTest, ColoursStartFromTheNodesOwnColourAndCancelChangesNothing
                            "Select a Background Color for group"}));
 }
 
-TEST_F(MappingTreeTest, EditingAConditionOpensOnItsOwnCondition)
+TEST_F(MappingTreeTest, EditingAConditionOpensOnANewEmptyRecord)
 {
     auto record = std::make_shared<OperationDescriptor>();
     record->amount = QStringLiteral("ERR.*");
-    TreeViewNode* condition = add(group, QStringLiteral("if(ERR.*,,,-1)"), record);
+    record->inputBase = QStringLiteral("kept?");
+    TreeViewNode* condition = add(group, QStringLiteral("if(ERR.*,kept?,,-1)"), record);
     add(condition, QStringLiteral("upp"));
     tree.SelectNode(condition);
-    QString shown;
-    // OK without a change keeps the condition, the children and the record's fields.
-    modal->modalAnswers.push_back(answer({{"conditionalTextField", "ERR.*"}}, true, &shown));
+    QString shown = QStringLiteral("not opened");
+    // Cancel keeps the node's text and record.
+    modal->modalAnswers.push_back(answer({{"conditionalTextField", "WARN"}}, false, &shown));
     EXPECT_FALSE(commands.perform(QStringLiteral("Edit")));
-    EXPECT_EQ(shown, QStringLiteral("ERR.*"));
-    EXPECT_EQ(condition->Text(), QStringLiteral("if(ERR.*,,,-1)"));
-    EXPECT_EQ(MappingNodeData::recordOf(*condition)->amount, QStringLiteral("ERR.*"));
+    EXPECT_EQ(shown, QString()) << "the field opens empty, not on the node's condition";
+    EXPECT_EQ(condition->Text(), QStringLiteral("if(ERR.*,kept?,,-1)"));
+    EXPECT_EQ(MappingNodeData::recordOf(*condition), record);
+    // OK gives the node the new record alone; its children stay.
+    modal->modalAnswers.push_back(answer({{"conditionalTextField", "WARN"}}, true, &shown));
+    EXPECT_TRUE(commands.perform(QStringLiteral("Edit")));
+    EXPECT_EQ(shown, QString());
+    EXPECT_EQ(condition->Text(), QStringLiteral("if(WARN,,,-1)"));
+    EXPECT_NE(MappingNodeData::recordOf(*condition), record);
+    EXPECT_EQ(MappingNodeData::recordOf(*condition)->inputBase, QString());
+    EXPECT_EQ(record->amount, QStringLiteral("ERR.*"));
     EXPECT_EQ(condition->NodeCount(), 1);
-    EXPECT_EQ(host.commits, 0) << "an edit that changes nothing is no change";
+    EXPECT_EQ(host.commits, 1);
 }
 
 TEST_F(MappingTreeTest, TheVariableDialogAcceptsTheNodesOwnNameOnEdit)
