@@ -166,9 +166,8 @@ bool MappingTreeCommands::editRecord(const ArgumentDialogKind& kind, TreeViewNod
     // A condition is written afresh, on a record of its own.
     const std::shared_ptr<OperationDescriptor> own =
         kind.editsNewRecord ? nullptr : MappingNodeData::recordOf(node);
+    // The copy keeps the record's variable table, or its want of one.
     auto copy = own ? std::make_shared<OperationDescriptor>(*own) : std::make_shared<OperationDescriptor>();
-    if (kind.checksVariableNames && !copy->varTable)
-        copy->setVariableTable(mHost.variableTable());
     if (!showArgumentDialog(kind, copy, mHost.dialogContext()))
         return false;
     TreeViewNode* edited = stillSelected(&node);

@@ -294,39 +294,52 @@ TEST_F(MappingTreeTest, EditingAConditionOpensOnANewEmptyRecord)
     EXPECT_EQ(host.commits, 1);
 }
 
-TEST_F(MappingTreeTest, TheVariableDialogAcceptsTheNodesOwnNameOnEdit)
+TEST_F(MappingTreeTest, TheVariableDialogChecksAnEditedNameAgainstTheRecordsOwnTable)
 {
     variables.setUserVariable(QStringLiteral("$count"), QStringLiteral("1"));
     variables.setUserVariable(QStringLiteral("$other"), QStringLiteral("2"));
     auto record = std::make_shared<OperationDescriptor>();
     record->inputBase = QStringLiteral("$count");
+    record->setVariableTable(&variables);
     TreeViewNode* assign = add(group, QStringLiteral("var(,$count,,-1)"), record);
     tree.SelectNode(assign);
-
-    // Another name in use is refused: OK stays disabled, so the answer's click does nothing.
+    // Types the name, notes whether OK may be pressed, and presses it (which a disabled OK ignores).
     bool okEnabled = true;
-    modal->modalAnswers.push_back([&](QWidget* window) {
-        window->findChild<QLineEdit*>(QStringLiteral("varNameTextField"))->setText(QStringLiteral("$other"));
-        okEnabled = window->findChild<QPushButton*>(QStringLiteral("okButton"))->isEnabled();
-    });
-    EXPECT_FALSE(commands.perform(QStringLiteral("Edit")));
-    EXPECT_FALSE(okEnabled);
+    auto typeAndPressOk = [&](const char* name) {
+        return [&okEnabled, name](QWidget* window) {
+            window->findChild<QLineEdit*>(QStringLiteral("varNameTextField"))
+                ->setText(QString::fromUtf8(name));
+            auto* ok = window->findChild<QPushButton*>(QStringLiteral("okButton"));
+            okEnabled = ok->isEnabled();
+            ok->click();
+        };
+    };
 
-    // Its own name, retyped in another case, is accepted.
-    modal->modalAnswers.push_back([&](QWidget* window) {
-        window->findChild<QLineEdit*>(QStringLiteral("varNameTextField"))->setText(QStringLiteral("$COUNT"));
-        okEnabled = window->findChild<QPushButton*>(QStringLiteral("okButton"))->isEnabled();
-        window->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
-    });
+    // Every name the table holds is refused, the node's own retyped in another case too.
+    for (const char* used : {"$other", "$COUNT"}) {
+        modal->modalAnswers.push_back(typeAndPressOk(used));
+        EXPECT_FALSE(commands.perform(QStringLiteral("Edit"))) << used;
+        EXPECT_FALSE(okEnabled) << used;
+        EXPECT_EQ(assign->Text(), QStringLiteral("var(,$count,,-1)"));
+    }
+    modal->modalAnswers.push_back(typeAndPressOk("$fresh"));
+    EXPECT_TRUE(commands.perform(QStringLiteral("Edit")));
+    EXPECT_EQ(assign->Text(), QStringLiteral("var(,$fresh,,-1)"));
+
+    // A record without a table, as a loaded one, is given none on Edit: no name is refused.
+    auto loaded = std::make_shared<OperationDescriptor>();
+    loaded->inputBase = QStringLiteral("$x");
+    TreeViewNode* loadedAssign = add(group, QStringLiteral("var(,$x,,-1)"), loaded);
+    tree.SelectNode(loadedAssign);
+    modal->modalAnswers.push_back(typeAndPressOk("$other"));
     EXPECT_TRUE(commands.perform(QStringLiteral("Edit")));
     EXPECT_TRUE(okEnabled);
-    EXPECT_EQ(assign->Text(), QStringLiteral("var(,$COUNT,,-1)"));
+    EXPECT_EQ(loadedAssign->Text(), QStringLiteral("var(,$other,,-1)"));
+    EXPECT_EQ(MappingNodeData::recordOf(*loadedAssign)->varTable, nullptr);
+
     // The record of a new assignment checks against the window's variables.
     tree.SelectNode(group);
-    modal->modalAnswers.push_back([&](QWidget* window) {
-        window->findChild<QLineEdit*>(QStringLiteral("varNameTextField"))->setText(QStringLiteral("$other"));
-        okEnabled = window->findChild<QPushButton*>(QStringLiteral("okButton"))->isEnabled();
-    });
+    modal->modalAnswers.push_back(typeAndPressOk("$other"));
     EXPECT_FALSE(commands.perform(QStringLiteral("Var Assign")));
     EXPECT_FALSE(okEnabled);
 }
