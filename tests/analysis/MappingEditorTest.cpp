@@ -531,3 +531,18 @@ TEST_F(MappingEditorTest, EditingAConditionOpensItsDialogEmpty)
     EXPECT_EQ(shown, QString());
     EXPECT_EQ(condition->Text(), QStringLiteral("if(\\d{2},,,-1)"));
 }
+
+TEST_F(MappingEditorTest, AColourCancelledInItsPickerIsAddedAtItsPreset)
+{
+    tree()->SelectNode(rootFile());
+    window->addToHierarchyTreeView();
+    window->setRegexSearchDetailsText(QStringLiteral("took=(\\d+)ms"));
+    choose(mappings(), QStringLiteral("$1 - (\\d+)"));
+    TreeViewNode* group = mappings()->Node(0);
+    // No answer queued: the picker is cancelled.
+    choose(group, QStringLiteral("B-Color"));
+    ASSERT_EQ(group->NodeCount(), 1);
+    EXPECT_EQ(group->Node(0)->Text(), QStringLiteral("B-Color"));
+    EXPECT_EQ(group->Node(0)->TextColor(), Color(0xFF, 0xFF, 0x00));
+    EXPECT_TRUE(pending());
+}

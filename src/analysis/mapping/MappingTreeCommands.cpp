@@ -78,10 +78,9 @@ bool MappingTreeCommands::addNode(const ArgumentDialogKind& kind, const QString&
         node = std::make_unique<TreeViewNode>(QString::fromUtf8(kind.keyword));
         break;
     case NodeForm::Colour: {
+        // The picker's answer is not asked: after a Cancel the node takes the preset it started at.
         Color colour = presetColourOf(kind);
-        if (!ModalService::instance().selectColor(mTree.window(), colour,
-                                                  QString::fromUtf8(kind.colourPrompt)))
-            return false;
+        ModalService::instance().selectColor(mTree.window(), colour, QString::fromUtf8(kind.colourPrompt));
         node = std::make_unique<TreeViewNode>(QString::fromUtf8(kind.keyword));
         node->setTextColor(colour);
         node->setItemData(QVariant::fromValue(colour));
@@ -149,7 +148,9 @@ bool MappingTreeCommands::editCaptureGroup(TreeViewNode& node)
 
 bool MappingTreeCommands::editColour(const ArgumentDialogKind& kind, TreeViewNode& node)
 {
-    Color colour = MappingNodeData::colourOf(node).value_or(presetColourOf(kind));
+    // The picker starts at the kind's preset, not at the node's colour. A Cancel leaves the node's
+    // colour as it was: written anyway, the preset would take the place of the user's colour.
+    Color colour = presetColourOf(kind);
     if (!ModalService::instance().selectColor(mTree.window(), colour, QString::fromUtf8(kind.colourPrompt)))
         return false;
     TreeViewNode* edited = stillSelected(&node);

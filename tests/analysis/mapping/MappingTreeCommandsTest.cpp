@@ -224,7 +224,7 @@ TEST_F(MappingTreeTest, CancelInAnAddDialogAddsNothing)
     EXPECT_FALSE(commands.perform(QStringLiteral("No Such Item")));
 }
 
-TEST_F(MappingTreeTest, ColoursStartFromTheNodesOwnColourAndCancelChangesNothing)
+TEST_F(MappingTreeTest, ColoursStartFromThePresetAndACancelledAddStillAddsTheNode)
 {
     auto picker = std::make_shared<ColourPickerRecorder>();
     ScopedModalService installed(picker);
@@ -233,20 +233,23 @@ TEST_F(MappingTreeTest, ColoursStartFromTheNodesOwnColourAndCancelChangesNothing
     const Color green(0x00, 0x80, 0x00);
     const Color blue(0x00, 0x00, 0xFF);
 
-    // A new colour starts at its preset; Cancel adds no node.
+    // A new colour starts at its preset; after a Cancel the node is added with the preset.
     picker->colorAnswers.push_back(std::nullopt);
-    EXPECT_FALSE(commands.perform(QStringLiteral("F-Color")));
-    EXPECT_EQ(group->NodeCount(), 0);
+    EXPECT_TRUE(commands.perform(QStringLiteral("F-Color")));
+    ASSERT_EQ(group->NodeCount(), 1);
+    EXPECT_EQ(group->Node(0)->Text(), QStringLiteral("F-Color"));
+    EXPECT_EQ(MappingNodeData::colourOf(*group->Node(0)), red);
+    EXPECT_EQ(group->Node(0)->TextColor(), red);
     picker->colorAnswers.push_back(green);
     EXPECT_TRUE(commands.perform(QStringLiteral("f-color")));
-    ASSERT_EQ(group->NodeCount(), 1);
-    TreeViewNode* colour = group->Node(0);
+    ASSERT_EQ(group->NodeCount(), 2);
+    TreeViewNode* colour = group->Node(1);
     EXPECT_EQ(colour->Text(), QStringLiteral("F-Color"));
     EXPECT_EQ(MappingNodeData::colourOf(*colour), green);
     EXPECT_EQ(colour->TextColor(), green);
     EXPECT_EQ(tree.SelectedNode(), group);
 
-    // Edit opens on the node's colour; Cancel leaves it.
+    // Edit opens on the preset, not on the node's colour; Cancel leaves the node's colour.
     tree.SelectNode(colour);
     picker->colorAnswers.push_back(std::nullopt);
     EXPECT_FALSE(commands.perform(QStringLiteral("Edit")));
@@ -255,12 +258,13 @@ TEST_F(MappingTreeTest, ColoursStartFromTheNodesOwnColourAndCancelChangesNothing
     EXPECT_TRUE(commands.perform(QStringLiteral("Edit")));
     EXPECT_EQ(MappingNodeData::colourOf(*colour), blue);
     EXPECT_EQ(colour->TextColor(), blue);
-    EXPECT_EQ(host.commits, 2);
+    EXPECT_EQ(host.commits, 3);
 
     tree.SelectNode(group);
     picker->colorAnswers.push_back(std::nullopt);
-    EXPECT_FALSE(commands.perform(QStringLiteral("B-Color")));
-    EXPECT_EQ(picker->starts, (QList<Color>{red, red, green, green, yellow}));
+    EXPECT_TRUE(commands.perform(QStringLiteral("B-Color")));
+    EXPECT_EQ(MappingNodeData::colourOf(*group->Node(2)), yellow);
+    EXPECT_EQ(picker->starts, (QList<Color>{red, red, red, red, yellow}));
     EXPECT_EQ(picker->colorPrompts,
               (QStringList{"Select a Foreground Color for group", "Select a Foreground Color for group",
                            "Select a Foreground Color for group", "Select a Foreground Color for group",
