@@ -1546,7 +1546,6 @@ TEST(FileSearch, EveryRecordOfALineWrittenOverSinceItWasIndexedReadsAsTheMessage
     };
     TestFiles files;
     const QString path = files.write("rewritten.log", indexed);
-    DynamicBuffer buffer{QFileInfo(path)};
     const auto writeOver = [&](const QByteArray& bytes) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -1571,7 +1570,6 @@ TEST(FileSearch, EveryRecordOfALineWrittenOverSinceItWasIndexedReadsAsTheMessage
         {"the walk ahead", {{"anchw", "^line 0 ok", ""}}},
     };
     const auto check = [&](const TestTarget& target, const std::string& name) {
-        EXPECT_TRUE(target.errors.isEmpty()) << name << ": " << target.errors.join(u'|').toStdString();
         EXPECT_GE(target.results.size(), 12000) << name;
         // Looks that keep nothing first: the bytes of a hit are had only while it has no record.
         QString buffered;
@@ -1592,22 +1590,27 @@ TEST(FileSearch, EveryRecordOfALineWrittenOverSinceItWasIndexedReadsAsTheMessage
         for (const Case& c : cases) {
             const std::string name = std::string(c.name) + (onOne ? ", one processor" : ", many");
             const OneProcessor pinned(onOne);
-            // Records made on the scan, of the file as it is now.
+            // Records made on the scan, of the file as it is now: the run says it changed.
+            writeOver(indexed);
+            auto buffer = std::make_unique<DynamicBuffer>(QFileInfo(path));
             writeOver(rewritten);
             TestTarget onScan;
             onScan.recordsHits = true;
             for (const Node& node : c.nodes)
                 onScan.add(QString::fromLatin1(node.type), QString::fromLatin1(node.amount),
                            QString::fromLatin1(node.inputBase));
-            run(buffer, {&onScan}, {QStringLiteral("ok")});
+            run(*buffer, {&onScan}, {QStringLiteral("ok")});
+            EXPECT_EQ(onScan.errors, QStringList{LineIndex::kWrittenOverMessage}) << name;
             check(onScan, name + ", records made on the scan");
             // Records made from the file after a run over the file as it was indexed.
             writeOver(indexed);
+            buffer = std::make_unique<DynamicBuffer>(QFileInfo(path));
             TestTarget later;
             for (const Node& node : c.nodes)
                 later.add(QString::fromLatin1(node.type), QString::fromLatin1(node.amount),
                           QString::fromLatin1(node.inputBase));
-            run(buffer, {&later}, {QStringLiteral("ok")});
+            run(*buffer, {&later}, {QStringLiteral("ok")});
+            EXPECT_TRUE(later.errors.isEmpty()) << name << ": " << later.errors.join(u'|').toStdString();
             writeOver(rewritten);
             check(later, name + ", records made afterwards");
         }
