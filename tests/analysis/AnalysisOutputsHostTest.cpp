@@ -76,6 +76,8 @@ protected:
     }
 
     ScopedModalService modal;
+    // The progress window's ticks come at once: a run does not wait seconds for them.
+    ResultsProgress::ScopedPollPeriods quickTicks{{1, 5}};
     QTemporaryDir folder;
     std::unique_ptr<RegexWindowFast> window;
 };
