@@ -151,7 +151,8 @@ public:
     void setActiveRun(AnalysisRun* run) { mActiveRun = run; }
     // After a run, in this order, with the run's search's own results: the system commands (whose
     // output lines take the results' place), the table windows and the reports of the mapping tree
-    // shown. Each reports its own problems and never throws.
+    // shown. Each reports its own problems; only the reports throw, for a report action that cannot
+    // be read or a report that cannot be filled (PostRunOutputs::generateReports).
     void generateSystemCmds(SearchResults& results);
     void generateTables(SearchResults& results);
     void generateReports(SearchResults& results, bool onlyAuto);
