@@ -87,6 +87,8 @@ ResultsProgress::ResultsProgress(std::shared_ptr<ProgressMsgDesc> record, Analys
 
     mTimer1 = new QTimer(this);
     mTimer1->setObjectName(QStringLiteral("Timer1"));
+    // A coarse timer may fire half a second early on a ten-second period.
+    mTimer1->setTimerType(Qt::PreciseTimer);
     mTimer1->setInterval(mPeriods.firstMs);
     guardedConnect(mTimer1, &QTimer::timeout, this, QStringLiteral("ResultsProgress::Timer1_Action"),
                    [this] { Timer1_Action(); });

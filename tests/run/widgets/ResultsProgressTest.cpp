@@ -65,6 +65,8 @@ TEST_F(ResultsProgressTest, TheFirstTickComesASecondAfterTheWindowOpensAndEveryL
     window.show();
     EXPECT_TRUE(window.Timer1()->isActive());
     EXPECT_EQ(window.Timer1()->interval(), 1000);
+    // A coarse timer may come half a second early on a ten-second period.
+    EXPECT_EQ(window.Timer1()->timerType(), Qt::PreciseTimer);
     EXPECT_EQ(window.msgTextField()->text(), "") << "nothing before the first tick";
     for (int tick = 1; tick <= 3; ++tick) {
         window.Timer1_Action();
