@@ -16,9 +16,10 @@ class RunHost;
 // and Cancel (also the Escape key). Its timer first ticks one second after the window opens, then
 // every ten seconds: while the run goes on a tick shows the statistics line; the first tick that
 // finds "Done" stops the run's clock, gives the final statistics to the analysis window, shows the
-// error lines, if any, in the error dialog and closes the window. Cancel stops only the search
-// running at that moment; the run goes on to "Done". The window has no close button; closing it
-// any other way (the program closing) ends the whole run, and the window closes once it has.
+// error lines, if any, in the error dialog and closes the window. Cancel stops only the work
+// running at that moment (AnalysisRun::setKillSearch); the run goes on to "Done". The window has
+// no close button; closing it any other way (the program closing) ends the whole run, and the
+// window closes once it has.
 class ResultsProgress : public QWidget
 {
 public:
@@ -66,7 +67,7 @@ public:
     QProgressBar* searchProgressBar() const { return mSearchProgressBar; }
     QTimer* Timer1() const { return mTimer1; }
 
-    // Cancel: stops the search running at that moment; the window stays until a tick finds "Done".
+    // Cancel: stops the work running at that moment; the window stays until a tick finds "Done".
     void cancelButton_Pressed();
     // One tick: the next tick a poll period later; the progress text while the run goes on; on
     // "Done", the finish and the close.
