@@ -1764,6 +1764,14 @@ TEST_F(RegexWindowFastTest, ARunKeepsTheEditsNotAppliedYetAndShowsTheAppliedSear
     EXPECT_FALSE(top()->applyPending());
     EXPECT_EQ(window->getRegexSearchDetailsText(), QStringLiteral("WARN (\\d+)"));
     EXPECT_EQ(window->EastContainerInst()->ResultsLabel()->text(), QStringLiteral("Results: 1"));
+
+    // The button does not decide: a pattern retyped in other letter case shows applied, and the
+    // run keeps it all the same.
+    window->setRegexSearchDetailsText(QStringLiteral("warn (\\d+)"));
+    ASSERT_FALSE(top()->applyPending());
+    window->runCmdForSelectedNode();
+    EXPECT_EQ(window->getRegexSearchDetailsText(), QStringLiteral("warn (\\d+)"));
+    EXPECT_FALSE(top()->applyPending());
 }
 
 TEST_F(RegexWindowFastTest, ApplyOnAReportKeepsTheLinesItHoldsAndASearchStartsAfresh)
