@@ -1,4 +1,17 @@
-use super::*;
+use crate::entry::*;
+use crate::fault_guard::*;
+use crate::line_text::*;
+use crate::search::*;
+use crate::slices::*;
+use crate::windows::*;
+use std::ffi::{CStr, OsStr};
+use std::fs::File;
+use std::os::raw::c_char;
+use std::os::unix::ffi::OsStrExt;
+use std::path::Path;
+use std::sync::atomic::{AtomicBool, Ordering};
+use std::sync::Mutex;
+use grep_matcher::{LineTerminator, Matcher};
 use std::ffi::CString;
 use std::io::Write;
 use std::sync::atomic::AtomicUsize;
