@@ -235,6 +235,13 @@ impl Pcre2Lines {
     }
 }
 
+/// A match or group from `start` to `end`. \K in a look-ahead can leave the start after the end,
+/// which PCRE2 reports as it is: the match is the text between the two, as pcre2test shows it, so
+/// that the line is a hit as it is in process.
+fn span(start: usize, end: usize) -> Match {
+    Match::new(start.min(end), start.max(end))
+}
+
 /// The groups of a match: start and end of each, PCRE2_UNSET for a group that took no part.
 #[derive(Clone, Debug, Default)]
 pub struct Pcre2Captures(Vec<usize>);
@@ -246,7 +253,7 @@ impl Captures for Pcre2Captures {
 
     fn get(&self, i: usize) -> Option<Match> {
         match (self.0.get(2 * i), self.0.get(2 * i + 1)) {
-            (Some(&start), Some(&end)) if start != PCRE2_UNSET => Some(Match::new(start, end)),
+            (Some(&start), Some(&end)) if start != PCRE2_UNSET => Some(span(start, end)),
             _ => None,
         }
     }
@@ -257,7 +264,7 @@ impl Matcher for Pcre2Lines {
     type Error = MatchError;
 
     fn find_at(&self, haystack: &[u8], at: usize) -> Result<Option<Match>, MatchError> {
-        Ok(self.first_match(haystack, at)?.then(|| Match::new(self.ovector()[0], self.ovector()[1])))
+        Ok(self.first_match(haystack, at)?.then(|| span(self.ovector()[0], self.ovector()[1])))
     }
 
     fn new_captures(&self) -> Result<Pcre2Captures, MatchError> {

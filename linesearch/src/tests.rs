@@ -293,6 +293,22 @@ fn the_host_form_of_a_pattern_is_what_runs_and_without_it_every_line_still_match
 }
 
 #[test]
+fn a_match_that_ends_before_it_starts_is_a_hit_in_the_interpreter_and_the_jit() {
+    // \K in a group called from a look-ahead leaves the match's start after its end.
+    let bytes = b"ab\nxab\nzz\nx0123456789\nabcde\n12\n\xff x0123456789abc\r\n1234567 x\n";
+    let file = TempFile::new(bytes);
+    for pattern in [r"(?(DEFINE)(?<s>b\K))a(?=(?&s))", r"(?=.{10}(?1))x(\K){0}", r"(?=.{5}(?1))\d*(\K){0}"] {
+        let expected: Vec<u64> = plain_match_lines(bytes, pattern).0.chunks(2).map(|hit| hit[0]).collect();
+        assert!(!expected.is_empty(), "{pattern}");
+        for form in [None, Some((Some(pattern), 0))] {
+            assert_eq!(handle_hits(pattern, file.path(), form), expected, "{pattern} {form:?}");
+        }
+        let (found, _) = find_lines(pattern, file.path(), true, true, &never()).unwrap();
+        assert_eq!(found.hits().chunks(2).map(|hit| hit[0]).collect::<Vec<u64>>(), expected, "{pattern}");
+    }
+}
+
+#[test]
 fn a_bad_pattern_or_a_missing_file_is_an_error_and_a_pipe_is_refused() {
     let file = TempFile::new(b"x\n");
     assert!(find_lines("((", file.path(), false, false, &never()).is_err());

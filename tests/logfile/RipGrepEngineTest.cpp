@@ -170,6 +170,39 @@ TEST(RipGrepEngine, ThePcre2ModeMatchesLinesThatAreNotUtf8ByTheRuleOfEveryOther)
     }
 }
 
+// \K in a group called from a look-ahead sets the start of the match past its end. The in-process
+// engine takes such a line as a hit, as a plain match does; the library's PCRE2 mode did not get
+// so far, a panic in the matcher's crate ending the whole process.
+TEST(RipGrepEngine, APcre2MatchThatEndsBeforeItStartsIsAHitOnEveryPath)
+{
+    TestFiles files;
+    const QByteArray bytes = "ab\nxab\nzz\nx0123456789\nabcde\n12\nb\n\xff x0123456789abc\r\n1234567 x\n";
+    const QString path = files.write("k.log", bytes);
+    DynamicBuffer buffer{QFileInfo(path)};
+    buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    RipGrepEngine engine(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    for (const char* text :
+         {"(?(DEFINE)(?<s>b\\K))a(?=(?&s))", "(?=.{10}(?1))x(\\K){0}", "(?=.{5}(?1))\\d*(\\K){0}"}) {
+        SCOPED_TRACE(text);
+        const QString pattern = QString::fromUtf8(text);
+        PlainMatch plain(pattern);
+        QList<qint64> expected;
+        for (const PlainMatch::Line& line : plain.lines(bytes))
+            expected.append(line.number);
+        ASSERT_FALSE(expected.isEmpty());
+        for (const qint64 type : {qint64(FileSearchTarget::RP_PCRE2), qint64(FileSearchTarget::PCRE2)}) {
+            TestTarget target(type);
+            buffer.doParallelSearch(0, buffer.getMaxFileLine(), {pattern}, {&target}, nullptr);
+            EXPECT_TRUE(target.errors.isEmpty()) << qPrintable(target.errors.join(QLatin1Char('\n')));
+            EXPECT_EQ(target.lineNumbers(), expected) << "type " << type;
+        }
+        QList<qint64> numbered;
+        for (const qint64 line : expected)
+            numbered.append(line + 1);
+        EXPECT_EQ(lineNumbers(engine.doSearch(pattern, path, true)), numbered);
+    }
+}
+
 TEST(RipGrepEngine, ExternalSearchesThroughTheBuffer)
 {
     TestFiles files;
