@@ -25,6 +25,16 @@ pub enum Outcome {
     Cancelled,
 }
 
+/// The error of a search a panic ended: what the panic said.
+pub(crate) fn panic_text(payload: &(dyn std::any::Any + Send)) -> String {
+    let said = payload
+        .downcast_ref::<&str>()
+        .map(|text| text.to_string())
+        .or_else(|| payload.downcast_ref::<String>().cloned())
+        .unwrap_or_else(|| "no message".to_string());
+    format!("the line-search library failed: {said}")
+}
+
 /// The worker rule of the whole application: the CPUs this process may use, less one, at least one.
 pub(crate) fn workers() -> usize {
     std::thread::available_parallelism().map_or(1, |n| n.get()).saturating_sub(1).max(1)
@@ -204,8 +214,10 @@ where
     let threads = workers().min(slices.max(1));
     // A receiver that asks for no more hits stops the search as a stop flag does.
     let refused = AtomicBool::new(false);
-    // A slice that found the file cut short stops the others.
-    let changed = AtomicBool::new(false);
+    // A slice that found the file cut short, or a thread that panicked, stops the others.
+    let failed = AtomicBool::new(false);
+    // A panic fails the search with what it said.
+    let panicked: Mutex<Option<String>> = Mutex::new(None);
     let map = match map {
         Mapping::Never => false,
         Mapping::OneThread => threads == 1,
@@ -240,7 +252,7 @@ where
         let mut handed: Vec<u64> = Vec::new();
         loop {
             let i = next.fetch_add(1, Ordering::Relaxed);
-            if i >= slices || cancel.load(Ordering::Relaxed) || refused.load(Ordering::Relaxed) || changed.load(Ordering::Relaxed) {
+            if i >= slices || cancel.load(Ordering::Relaxed) || refused.load(Ordering::Relaxed) || failed.load(Ordering::Relaxed) {
                 break;
             }
             let outcome = (|| -> Result<SliceResult, String> {
@@ -283,7 +295,7 @@ where
                 let newlines = if numbers { part.iter().filter(|&&b| b == b'\n').count() as u64 } else { 0 };
                 // Zeros stood in for what the file no longer had: nothing of the slice holds.
                 if mapped.as_ref().map_or(false, |(window, _, _)| window.faulted()) {
-                    changed.store(true, Ordering::Relaxed);
+                    failed.store(true, Ordering::Relaxed);
                     return Err(FILE_CHANGED.to_string());
                 }
                 let lost = matcher.take_unsearched();
@@ -301,21 +313,30 @@ where
             *results[i].lock().unwrap_or_else(|p| p.into_inner()) = Some(outcome);
         }
     };
+    let guarded_work = || {
+        if let Err(payload) = std::panic::catch_unwind(std::panic::AssertUnwindSafe(&work)) {
+            panicked.lock().unwrap_or_else(|p| p.into_inner()).get_or_insert_with(|| panic_text(&*payload));
+            failed.store(true, Ordering::Relaxed);
+        }
+    };
     std::thread::scope(|scope| {
         // A process at its limit of threads gets fewer workers, not a panic: the calling thread is
         // always one of them.
         for _ in 1..threads {
-            if std::thread::Builder::new().spawn_scoped(scope, &work).is_err() {
+            if std::thread::Builder::new().spawn_scoped(scope, &guarded_work).is_err() {
                 break;
             }
         }
-        work();
+        guarded_work();
     });
+    if let Some(said) = panicked.into_inner().unwrap_or_else(|p| p.into_inner()) {
+        return Err(said);
+    }
     if cancel.load(Ordering::Relaxed) || refused.load(Ordering::Relaxed) {
         return Ok((Found::default(), Outcome::Cancelled));
     }
     // A file cut short while it was searched, read or mapped, gives no complete result.
-    if changed.load(Ordering::Relaxed) || file.metadata().map_or(true, |meta| meta.len() < size) {
+    if failed.load(Ordering::Relaxed) || file.metadata().map_or(true, |meta| meta.len() < size) {
         return Err(FILE_CHANGED.to_string());
     }
     let mut parts = Vec::with_capacity(slices);

@@ -350,6 +350,122 @@ fn a_stop_between_slices_ends_a_search_that_finds_nothing() {
     assert!(found.hits().is_empty());
 }
 
+/// A matcher that panics on the lines that hold `at`.
+struct PanicsOn {
+    matcher: grep_regex::RegexMatcher,
+    at: &'static [u8],
+}
+
+impl LineMatcher for PanicsOn {}
+
+impl Matcher for PanicsOn {
+    type Captures = grep_regex::RegexCaptures;
+    type Error = grep_matcher::NoError;
+
+    fn find_at(&self, haystack: &[u8], at: usize) -> Result<Option<grep_matcher::Match>, Self::Error> {
+        if haystack.windows(self.at.len()).any(|w| w == self.at) {
+            panic!("a matcher's own fault");
+        }
+        self.matcher.find_at(haystack, at)
+    }
+
+    fn new_captures(&self) -> Result<Self::Captures, Self::Error> {
+        self.matcher.new_captures()
+    }
+}
+
+#[test]
+fn a_panic_on_a_search_thread_fails_that_search_with_what_it_said() {
+    // In one slice of several, searched on any thread: the search fails, the others stop.
+    let mut bytes: Vec<u8> = b"x ERROR\nplain\n".iter().copied().cycle().take((5 * SLICE) as usize).collect();
+    bytes.extend_from_slice(b"x ERROR boom\n");
+    let file = TempFile::new(&bytes);
+    for map in [true, false] {
+        let build = || {
+            let matcher = grep_regex::RegexMatcherBuilder::new().build("ERROR").map_err(|e| e.to_string())?;
+            Ok(PanicsOn { matcher, at: b"boom" })
+        };
+        let outcome = search_file(file.path(), build, false, map, &never());
+        assert_eq!(outcome.err().as_deref(), Some("the line-search library failed: a matcher's own fault"), "map {map}");
+    }
+}
+
+#[test]
+fn every_entry_point_takes_a_panic_as_its_error_and_the_process_goes_on() {
+    let file = TempFile::new(b"one\ntwo one\n");
+    let pattern = CString::new("one").unwrap();
+    let path = CString::new(file.path().as_os_str().as_bytes()).unwrap();
+    let panic_next = || PANIC_NEXT_ENTRY.with(|next| next.set(true));
+    let error = |handle: *mut LineSearch| unsafe { CStr::from_ptr(linesearch_error(handle)) }.to_str().unwrap().to_string();
+    const SAID: &str = "the line-search library failed: a panic for the test";
+    let _plain = PLAIN_RESULTS.lock().unwrap_or_else(|p| p.into_inner());
+
+    panic_next();
+    assert!(linesearch_new().is_null());
+    let handle = linesearch_new();
+    assert_eq!(linesearch_run(handle, pattern.as_ptr(), path.as_ptr(), 0), 0);
+    // Each call that panics gives what it gives without a handle or a result.
+    panic_next();
+    assert_eq!(linesearch_hit_count(handle), 0);
+    panic_next();
+    assert!(linesearch_hits(handle).is_null());
+    panic_next();
+    assert_eq!(linesearch_part_count(handle), 0);
+    let mut count = 7u64;
+    panic_next();
+    assert!(linesearch_part(handle, 0, &mut count).is_null());
+    assert_eq!(count, 0);
+    panic_next();
+    assert_eq!(linesearch_unsearched(handle, std::ptr::null_mut()), 0);
+    panic_next();
+    assert_eq!(unsafe { CStr::from_ptr(linesearch_error(handle)) }.to_bytes(), b"");
+    panic_next();
+    assert_eq!(linesearch_set_pcre2_form(handle, std::ptr::null(), 0), 1);
+    panic_next();
+    linesearch_cancel(handle);
+    panic_next();
+    assert_eq!(linesearch_use_fault_guard(None, None, None), 0);
+    // The handle kept its hits and took no stop.
+    assert_eq!(linesearch_hit_count(handle), 2);
+    // A run that panics is that run's error; the next run of the handle goes on as usual.
+    for each in [None, Some(take_hits as EachHits)] {
+        panic_next();
+        assert_eq!(linesearch_run_each(handle, pattern.as_ptr(), path.as_ptr(), 1, each, std::ptr::null_mut()), 1);
+        assert_eq!(error(handle), SAID);
+        assert_eq!(linesearch_hit_count(handle), 0);
+    }
+    assert_eq!(linesearch_run(handle, pattern.as_ptr(), path.as_ptr(), 1), 0);
+    assert_eq!(linesearch_hit_count(handle), 2);
+    assert_eq!(error(handle), "");
+    panic_next();
+    linesearch_free(handle);
+    linesearch_free(handle);
+
+    // The plain entry points alike.
+    panic_next();
+    assert_eq!(search(pattern.as_ptr(), path.as_ptr(), 0), 1);
+    assert_eq!(unsafe { CStr::from_ptr(last_error()) }.to_str().unwrap(), SAID);
+    assert_eq!(search(pattern.as_ptr(), path.as_ptr(), 0), 0);
+    for call in [reset_results as extern "C" fn(), free_results] {
+        panic_next();
+        call();
+    }
+    panic_next();
+    assert_eq!(get_number_of_results(), 0);
+    panic_next();
+    assert_eq!(unsafe { CStr::from_ptr(last_error()) }.to_bytes(), b"");
+    let mut line = 0i32;
+    panic_next();
+    assert_eq!(unsafe { CStr::from_ptr(get_next_result(&mut line)) }.to_bytes(), b"");
+    assert_eq!(line, -1);
+    let (mut wide, mut length) = (0i64, 9u64);
+    panic_next();
+    assert_eq!(unsafe { CStr::from_ptr(get_next_result_ex(&mut wide, &mut length)) }.to_bytes(), b"");
+    assert_eq!((wide, length), (-1, 0));
+    assert_eq!(get_number_of_results(), 2);
+    free_results();
+}
+
 #[test]
 fn each_handle_keeps_its_own_stop_and_a_stop_before_the_run_holds() {
     let file = TempFile::new(b"one\ntwo\none\n");
@@ -629,8 +745,12 @@ fn a_file_name_that_is_not_utf8_is_opened_by_its_bytes() {
     let _ = std::fs::remove_file(&path);
 }
 
+/// The plain entry points hold one result set for the process: one test at a time uses them.
+static PLAIN_RESULTS: Mutex<()> = Mutex::new(());
+
 #[test]
 fn the_plain_entry_points_hand_out_texts_with_line_numbers() {
+    let _plain = PLAIN_RESULTS.lock().unwrap_or_else(|p| p.into_inner());
     let file = TempFile::new(b"a id=1\r\nb\nc id=22");
     let pattern = CString::new("id=\\d+").unwrap();
     let path = CString::new(file.path().as_os_str().as_bytes()).unwrap();
