@@ -2,7 +2,7 @@
 
 use std::cell::RefCell;
 
-use grep_matcher::Matcher;
+use grep_matcher::{ByteSet, LineMatchKind, LineTerminator, Match, Matcher};
 
 use crate::search::{LineMatcher, Unsearched};
 
@@ -19,10 +19,11 @@ pub(crate) fn text_len(line: &[u8]) -> usize {
 }
 
 /// A matcher that sees a line without its end, and takes a match error on a line (PCRE2's match
-/// or depth limit) as no match, noting the line. The searcher hands a matcher that names no line
-/// terminator each line on its own (and so each line once), without its end; but with CR LF lines
-/// it takes off only a CR LF: a line that ends in a bare LF keeps it, so `n\s` would match "plain"
-/// by its LF.
+/// or depth limit) as no match, noting the line. The searcher hands the matcher each line on its
+/// own (every line where the matcher names no line terminator, else the candidate lines its quick
+/// search of the whole slice finds), having taken off a CR LF but not a bare LF, which `n\s`,
+/// `abc\z` or `(?-m)abc$` would see: the text ends before it. The quick search of the whole slice
+/// is the inner matcher's own.
 pub(crate) struct LineText<M> {
     matcher: M,
     unsearched: RefCell<Unsearched<usize>>,
@@ -36,6 +37,14 @@ impl<M> LineText<M> {
     /// The error is PCRE2's own words, as the in-process search reports them.
     fn give_up(&self, line: &[u8], error: impl std::fmt::Display) {
         self.unsearched.borrow_mut().add(line.as_ptr() as usize, error.to_string());
+    }
+
+    /// The matcher's answer on the line's text, or `none` where it failed on the line.
+    fn on_text<T, E: std::fmt::Display>(&self, line: &[u8], none: T, matching: impl FnOnce(&[u8]) -> Result<T, E>) -> Result<T, E> {
+        matching(without_line_end(line)).or_else(|error| {
+            self.give_up(line, error);
+            Ok(none)
+        })
     }
 }
 
@@ -53,15 +62,8 @@ impl<M: Matcher> Matcher for LineText<M> {
     type Captures = M::Captures;
     type Error = M::Error;
 
-    fn find_at(&self, haystack: &[u8], at: usize) -> Result<Option<grep_matcher::Match>, Self::Error> {
-        let text = without_line_end(haystack);
-        if at > text.len() {
-            return Ok(None);
-        }
-        self.matcher.find_at(text, at).or_else(|error| {
-            self.give_up(haystack, error);
-            Ok(None)
-        })
+    fn find_at(&self, haystack: &[u8], at: usize) -> Result<Option<Match>, Self::Error> {
+        self.on_text(haystack, None, |text| if at > text.len() { Ok(None) } else { self.matcher.find_at(text, at) })
     }
 
     fn new_captures(&self) -> Result<Self::Captures, Self::Error> {
@@ -69,14 +71,7 @@ impl<M: Matcher> Matcher for LineText<M> {
     }
 
     fn captures_at(&self, haystack: &[u8], at: usize, caps: &mut Self::Captures) -> Result<bool, Self::Error> {
-        let text = without_line_end(haystack);
-        if at > text.len() {
-            return Ok(false);
-        }
-        self.matcher.captures_at(text, at, caps).or_else(|error| {
-            self.give_up(haystack, error);
-            Ok(false)
-        })
+        self.on_text(haystack, false, |text| if at > text.len() { Ok(false) } else { self.matcher.captures_at(text, at, caps) })
     }
 
     fn capture_count(&self) -> usize {
@@ -86,5 +81,32 @@ impl<M: Matcher> Matcher for LineText<M> {
     fn capture_index(&self, name: &str) -> Option<usize> {
         self.matcher.capture_index(name)
     }
-}
 
+    fn is_match(&self, haystack: &[u8]) -> Result<bool, Self::Error> {
+        self.on_text(haystack, false, |text| self.matcher.is_match(text))
+    }
+
+    fn is_match_at(&self, haystack: &[u8], at: usize) -> Result<bool, Self::Error> {
+        self.on_text(haystack, false, |text| if at > text.len() { Ok(false) } else { self.matcher.is_match_at(text, at) })
+    }
+
+    fn shortest_match(&self, haystack: &[u8]) -> Result<Option<usize>, Self::Error> {
+        self.on_text(haystack, None, |text| self.matcher.shortest_match(text))
+    }
+
+    fn shortest_match_at(&self, haystack: &[u8], at: usize) -> Result<Option<usize>, Self::Error> {
+        self.on_text(haystack, None, |text| if at > text.len() { Ok(None) } else { self.matcher.shortest_match_at(text, at) })
+    }
+
+    fn non_matching_bytes(&self) -> Option<&ByteSet> {
+        self.matcher.non_matching_bytes()
+    }
+
+    fn line_terminator(&self) -> Option<LineTerminator> {
+        self.matcher.line_terminator()
+    }
+
+    fn find_candidate_line(&self, haystack: &[u8]) -> Result<Option<LineMatchKind>, Self::Error> {
+        self.matcher.find_candidate_line(haystack)
+    }
+}

@@ -404,12 +404,14 @@ pub(crate) fn search_lines(
         search_file_with(path, build, numbers, map, cancel, each)
     } else {
         let build = || {
-            // `^` and `$` test line edges, as in PCRE2's mode and in the application.
+            // `^` and `$` test line edges, as in PCRE2's mode and in the application; ripgrep's
+            // settings for lines that end in CR LF.
             grep_regex::RegexMatcherBuilder::new()
                 .multi_line(true)
                 .line_terminator(Some(b'\n'))
                 .crlf(true)
                 .build(pattern)
+                .map(LineText::new)
                 .map_err(|e| e.to_string())
         };
         search_file_with(path, build, numbers, map, cancel, each)

@@ -796,6 +796,39 @@ fn a_line_is_matched_without_its_line_end() {
 }
 
 #[test]
+fn the_own_syntax_sees_the_text_of_each_line_as_ripgrep_does_whatever_ends_the_line() {
+    // The text of a line ends before its LF or CR LF, or a CR that ends the file: \z and (?-m)$
+    // stand there, \A and (?-m)^ at its start, as `rg --crlf` puts them in a file of CR LF lines.
+    let bytes = b"xabc\nabcx\r\nfoo abc\r\n12\nab\r\r\n\xffabc\na1\nabc\r".to_vec();
+    let file = TempFile::new(&bytes);
+    for (pattern, lines) in [
+        (r"abc\z", vec![1u64, 3, 6, 8]),
+        (r"c\z", vec![1, 3, 6, 8]),
+        (r"\pN+\z", vec![4, 7]),
+        (r"(?-m)abc$", vec![1, 3, 6, 8]),
+        (r"abc$", vec![1, 3, 6, 8]),
+        (r"(?m)\d$", vec![4, 7]),
+        (r"\Aabc", vec![2, 8]),
+        (r"(?-m)^ab", vec![2, 5, 8]),
+        (r"(?m)^\d", vec![4]),
+        (r"\A\w+\z", vec![1, 2, 4, 7, 8]),
+    ] {
+        for numbers in [true, false] {
+            for map in [Mapping::Always, Mapping::Never] {
+                let (found, _) = search_lines(pattern, None, file.path(), false, numbers, map, &never(), None).unwrap();
+                let starts: Vec<u64> = found.hits().chunks(2).map(|hit| hit[0]).collect();
+                let (expected, _) = oracle(&bytes, |_| true);
+                let expected: Vec<u64> = lines.iter().map(|&n| expected[2 * (n as usize - 1)]).collect();
+                assert_eq!(starts, expected, "{pattern} numbers {numbers} {map:?}");
+                if numbers {
+                    assert_eq!(found.numbers, lines, "{pattern} {map:?}");
+                }
+            }
+        }
+    }
+}
+
+#[test]
 fn a_repeat_gives_back_a_character_it_shares_with_the_item_after_it() {
     // A vertical tab or a line separator is both . and \R; a non-breaking space both \S and \h.
     let bytes = "ab\u{b}\nplain\nx\u{a0}y\ncd\u{2028}".as_bytes().to_vec();
