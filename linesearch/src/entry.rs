@@ -10,7 +10,7 @@ use std::sync::Mutex;
 
 use crate::fault_guard::{use_host_guard, GuardMapping, MappingFaulted, UnguardMapping};
 use crate::pcre2_lines::Form as Pcre2Form;
-use crate::search::{find_lines, panic_text, search_lines, Each, Mapping, Outcome, Unsearched, HIT_WORDS};
+use crate::search::{panic_text, search_lines, Each, Mapping, Outcome, Unsearched, HIT_WORDS};
 use crate::slices::read_at;
 
 // The entry points catch a panic, which must not unwind into the caller: a build that aborts on one
@@ -310,10 +310,28 @@ fn results() -> std::sync::MutexGuard<'static, Option<Results>> {
 /// numbers, 1 for a bad pattern or an unreadable file (see `last_error`).
 #[no_mangle]
 pub extern "C" fn search(pattern: *const c_char, path: *const c_char, use_pcre2: u8) -> i64 {
+    plain_search(pattern, path, use_pcre2 != 0, Ok(None))
+}
+
+/// As `search` in PCRE2's mode, the pattern compiled in the form the program that loaded the
+/// library gives (see `linesearch_set_pcre2_form`); 1 also for a `jit` that is not UTF-8.
+#[no_mangle]
+pub extern "C" fn search_with_pcre2_form(pattern: *const c_char, path: *const c_char, jit: *const c_char, options: u32) -> i64 {
+    let form = if jit.is_null() {
+        Ok(Some(Pcre2Form { jit: None, options }))
+    } else {
+        c_text(jit).map(|text| Some(Pcre2Form { jit: Some(text.to_string()), options })).ok_or("the pattern's form is not valid UTF-8")
+    };
+    plain_search(pattern, path, true, form)
+}
+
+/// The plain search, with the host's form of the pattern where it gave one, as the one result set.
+fn plain_search(pattern: *const c_char, path: *const c_char, use_pcre2: bool, form: Result<Option<Pcre2Form>, &str>) -> i64 {
     let never = AtomicBool::new(false);
     let mut out = Results::default();
-    let outcome = guarded(|| match (c_text(pattern), c_path(path)) {
-        (Some(pattern), Some(path)) => find_lines(pattern, path, use_pcre2 != 0, true, &never).and_then(|(found, _)| {
+    let outcome = guarded(|| match (c_text(pattern), c_path(path), form) {
+        (_, _, Err(error)) => Err(error.to_string()),
+        (Some(pattern), Some(path), Ok(form)) => search_lines(pattern, form.as_ref(), path, use_pcre2, true, Mapping::OneThread, &never, None).and_then(|(found, _)| {
             let file = File::open(path).map_err(|e| format!("{}: {}", path.display(), e))?;
             for (pair, number) in found.hits().chunks(2).zip(found.numbers.iter()) {
                 let start = out.text.len();

@@ -364,6 +364,7 @@ where
 }
 
 /// Searches the file for the pattern in the library's own syntax (`use_pcre2` false) or PCRE2's.
+#[cfg(test)]
 pub fn find_lines(
     pattern: &str,
     path: &Path,

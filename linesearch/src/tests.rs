@@ -193,11 +193,13 @@ fn a_line_longer_than_the_memory_left_is_an_error_not_an_abort() {
 }
 
 /// The lines a plain match of each line alone finds, made apart from the library's matcher: PCRE2's
-/// interpreter, UTF with invalid UTF allowed, a leading .* tying the pattern to no start.
+/// interpreter, UTF with invalid UTF allowed, a leading .* tying the pattern to no start, no repeat
+/// made possessive.
 fn plain_match_lines(bytes: &[u8], pattern: &str) -> (Vec<u64>, Vec<u64>) {
     use pcre2_sys::*;
     let (mut error, mut offset) = (0, 0);
-    let options = PCRE2_UTF | 0x0400_0000 | PCRE2_NO_DOTSTAR_ANCHOR;
+    // Repeats made possessive would miss "a\u{b}" with .+\R.
+    let options = PCRE2_UTF | 0x0400_0000 | PCRE2_NO_DOTSTAR_ANCHOR | PCRE2_NO_AUTO_POSSESS;
     let code = unsafe { pcre2_compile_8(pattern.as_ptr(), pattern.len(), options, &mut error, &mut offset, std::ptr::null_mut()) };
     assert!(!code.is_null(), "{pattern} compiles");
     let data = unsafe { pcre2_match_data_create_from_pattern_8(code, std::ptr::null_mut()) };
@@ -270,23 +272,26 @@ fn handle_hits(pattern: &str, path: &Path, form: Option<(Option<&str>, u32)>) ->
 }
 
 #[test]
-fn the_host_form_of_a_pattern_is_what_runs_and_without_it_every_line_still_matches_right() {
+fn the_host_form_of_a_pattern_is_what_runs_and_without_one_the_interpreter_runs_it_as_typed() {
     // PCRE2 10.42's JIT lets \S standing alone miss "é"; the host gives the text its JIT runs
-    // instead ([\S]), or none for the interpreter alone. Without a form the library takes no risk:
-    // a pattern that may hold \D, \S or \W runs in the interpreter, and \h, \v or \R compile
-    // without possessive repeats.
-    let bytes = "café ERROR\nplain ERROR\nnaïve\u{b}\nx\n".as_bytes();
-    let file = TempFile::new(bytes);
-    let starts = |pattern: &str| plain_match_lines(bytes, pattern).0.chunks(2).map(|hit| hit[0]).collect::<Vec<u64>>();
-    let expected = starts(r"\S+ ERROR");
-    assert_eq!(expected, vec![0, 12]);
-    for form in [None, Some((Some(r"[\S]+ ERROR"), 0)), Some((None, 0))] {
-        assert_eq!(handle_hits(r"\S+ ERROR", file.path(), form), expected, "{form:?}");
+    // instead ([\S]), or none for the interpreter alone. The JIT takes a byte that is not UTF-8
+    // for no line end, where the interpreter lets a\Z match before it. Without a form the library
+    // reads nothing of the pattern: the interpreter runs it as typed, with no repeat made
+    // possessive, and finds the lines a plain match of each line finds.
+    let bytes = [&"café ERROR\nplain ERROR\nnaïve\u{b}\nx\nba\n".as_bytes()[..], b"a\xff\n"].concat();
+    let file = TempFile::new(&bytes);
+    let starts = |pattern: &str| plain_match_lines(&bytes, pattern).0.chunks(2).map(|hit| hit[0]).collect::<Vec<u64>>();
+    for (pattern, expected) in [(r"\S+ ERROR", vec![0, 12]), (r".+\R", vec![24]), (r"a\Z", vec![34, 37]), (r"\w$", vec![0, 12, 32, 34])] {
+        assert_eq!(starts(pattern), expected, "{pattern}");
+        assert_eq!(handle_hits(pattern, file.path(), None), expected, "{pattern}");
+        assert_eq!(handle_hits(pattern, file.path(), Some((None, pcre2_sys::PCRE2_NO_AUTO_POSSESS))), expected, "{pattern}");
+    }
+    for form in [Some((Some(r"[\S]+ ERROR"), 0)), Some((None, 0))] {
+        assert_eq!(handle_hits(r"\S+ ERROR", file.path(), form), vec![0, 12], "{form:?}");
     }
     // "naïve" then a vertical tab, which is both . and \R.
-    let vertical = vec![24];
-    assert_eq!(handle_hits(r".+\R", file.path(), None), vertical);
-    assert_eq!(handle_hits(r".+\R", file.path(), Some((Some(r".+\R"), pcre2_sys::PCRE2_NO_AUTO_POSSESS))), vertical);
+    assert_eq!(handle_hits(r".+\R", file.path(), Some((Some(r".+\R"), pcre2_sys::PCRE2_NO_AUTO_POSSESS))), vec![24]);
+    assert_eq!(handle_hits(r"a\Z", file.path(), Some((Some(r"a\Z"), 0))), vec![34]);
     // An option that would change what the pattern means is not taken.
     assert_eq!(handle_hits("ERROR$", file.path(), Some((Some("ERROR$"), pcre2_sys::PCRE2_CASELESS))), vec![0, 12]);
     assert_eq!(handle_hits("error", file.path(), Some((Some("error"), pcre2_sys::PCRE2_CASELESS))), Vec::<u64>::new());
