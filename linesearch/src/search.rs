@@ -412,7 +412,7 @@ pub(crate) fn search_lines(
                 .line_terminator(Some(b'\n'))
                 .crlf(true)
                 .build(pattern)
-                .map(LineText::new)
+                .map(LineText::own_syntax)
                 .map_err(|e| e.to_string())
         };
         search_file_with(path, build, numbers, map, cancel, each)

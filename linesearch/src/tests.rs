@@ -834,6 +834,74 @@ fn the_own_syntax_sees_the_text_of_each_line_as_ripgrep_does_whatever_ends_the_l
 }
 
 #[test]
+fn the_cr_of_a_cr_lf_is_no_part_of_a_line_in_the_own_syntax_on_any_path() {
+    // A search of the whole slice for a pattern with no literal to look for would see \B between
+    // the CR and the LF of every CR LF line and no \b after $ there, and the regex crate misses \b^
+    // after the first line; each line is its text, as rg --crlf reads a line on its own. The same
+    // lines ended by LF and by CR LF.
+    let lines: [&[u8]; 6] = [b"a", b"a b", b" ", b"ab", b"x1", b"--"];
+    let mut bytes = Vec::new();
+    for end in [&b"\n"[..], b"\r\n"] {
+        for line in lines {
+            bytes.extend_from_slice(line);
+            bytes.extend_from_slice(end);
+        }
+    }
+    let file = TempFile::new(&bytes);
+    for (pattern, hits) in [
+        (r"\B", vec![3u64, 4, 5, 6]),
+        (r"\B$", vec![3, 6]),
+        (r"\w$", vec![1, 2, 4, 5]),
+        (r"(?-u:\B)", vec![3, 4, 5, 6]),
+        (r"$\b", vec![1, 2, 4, 5]),
+        (r"\b^a", vec![1, 2, 4]),
+        (r"^\b^", vec![1, 2, 4, 5]),
+        (r"a$|\b^x", vec![1, 5]),
+    ] {
+        let expected: Vec<u64> = hits.iter().chain(hits.iter().map(|n| n + 6).collect::<Vec<_>>().iter()).copied().collect();
+        for map in [Mapping::Always, Mapping::Never] {
+            let (found, _) = search_lines(pattern, None, file.path(), false, true, map, &never(), None).unwrap();
+            assert_eq!(found.numbers, expected, "{pattern} {map:?}");
+        }
+    }
+}
+
+#[test]
+fn the_own_syntax_matcher_is_known_to_look_for_literals_first_or_not() {
+    // Only grep-regex's Debug form tells; a pattern that quotes it is no trap.
+    for (pattern, literals) in [
+        ("ERROR$", true),
+        (r"^\d+ms", true),
+        (r"took=\d+ms$", true),
+        ("ERROR", false),
+        (r"^\d", false),
+        (r"\w+$", false),
+        ("x, fast_line_regex: None, non_matching_bytes: $", true),
+    ] {
+        let matcher = grep_regex::RegexMatcherBuilder::new().multi_line(true).line_terminator(Some(b'\n')).crlf(true).build(pattern).unwrap();
+        assert_eq!(looks_for_literals_first(&matcher), literals, "{pattern}");
+    }
+}
+
+#[test]
+fn a_text_that_ends_in_a_cr_holds_a_match_at_its_end_in_the_own_syntax() {
+    // Lines ended by CR CR LF: their text ends in a CR, and a match of \z comes right after it,
+    // which the crates' CR LF rule would cut to end before its start. Each line matches \z.
+    let bytes = b"x\r\r\nab\r\r\n\r\r\nplain\nlast\r\r".to_vec();
+    let file = TempFile::new(&bytes);
+    for (pattern, lines) in [(r"\z", vec![1u64, 2, 3, 4, 5]), (r"(?-m:$)", vec![1, 2, 3, 4, 5]), (r"x*\z", vec![1, 2, 3, 4, 5]), (r"b\z", vec![]), (r"n\z", vec![4])] {
+        for numbers in [true, false] {
+            let (found, outcome) = search_lines(pattern, None, file.path(), false, numbers, Mapping::Never, &never(), None).unwrap();
+            assert_eq!(outcome, Outcome::Done);
+            assert_eq!(found.unsearched, Unsearched::default(), "{pattern}");
+            let (all, _) = oracle(&bytes, |_| true);
+            let expected: Vec<u64> = lines.iter().map(|&n| all[2 * (n as usize - 1)]).collect();
+            assert_eq!(found.hits().chunks(2).map(|hit| hit[0]).collect::<Vec<u64>>(), expected, "{pattern} numbers {numbers}");
+        }
+    }
+}
+
+#[test]
 fn a_repeat_gives_back_a_character_it_shares_with_the_item_after_it() {
     // A vertical tab or a line separator is both . and \R; a non-breaking space both \S and \h.
     let bytes = "ab\u{b}\nplain\nx\u{a0}y\ncd\u{2028}".as_bytes().to_vec();
