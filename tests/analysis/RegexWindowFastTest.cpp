@@ -1686,6 +1686,40 @@ TEST_F(RegexWindowFastTest, ARunColoursTheTreeAndShowsTheSelectedSearchsHits)
     EXPECT_TRUE(tree()->nodeOf(digits)->checked);
 }
 
+// A search of type "RP PCRE2" whose match ends before it starts (\K called from a look-ahead) ended
+// the program from inside the line-search library. Loaded from a saved analysis and run, it finds
+// its line and the searches beside it theirs.
+TEST_F(RegexWindowFastTest, ALoadedLibrarySearchWhoseMatchEndsBeforeItStartsRunsWithTheOthers)
+{
+    QTemporaryDir folder;
+    auto buffer = logBuffer(folder, "ERROR 12 ab\nINFO 3 ok\nERROR 45 net\n");
+    buffer->setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    window->setDynamicBuffer(buffer);
+    QByteArray library = searchRecord("called", "(?(DEFINE)(?&lt;s&gt;b\\K))a(?=(?&amp;s))");
+    library.replace("<searchType>0</searchType>", "<searchType>2</searchType>");
+    QByteArray plain = searchRecord("errors", "ERROR");
+    plain.replace("<searchType>0</searchType>", "<searchType>2</searchType>");
+    loadFileHolding(folder.filePath(QStringLiteral("called.xml")),
+                    analysisFile(library + plain + searchRecord("inProcess", "INFO")));
+    ASSERT_TRUE(errorDialogs.isEmpty()) << qPrintable(errorDialogs.join(u'\n'));
+    ASSERT_EQ(rootFile()->NodeCount(), 3);
+    ASSERT_EQ(tree()->nodeOf(rootFile()->Node(0))->getSearchDescriptor()->getSearchType(), 2);
+
+    tree()->SelectNode(rootFile());
+    window->runCmdForSelectedNode();
+    ASSERT_TRUE(progressClosedByRun);
+    EXPECT_TRUE(errorDialogs.isEmpty()) << qPrintable(errorDialogs.join(u'\n'));
+    const auto texts = [this](int node) {
+        QStringList lines;
+        for (const auto& hit : tree()->nodeOf(rootFile()->Node(node))->getSearchDescriptor()->getResults())
+            lines.append(hit->lineDesc->lineText);
+        return lines;
+    };
+    EXPECT_EQ(texts(0), QStringList{QStringLiteral("ERROR 12 ab")});
+    EXPECT_EQ(texts(1), (QStringList{QStringLiteral("ERROR 12 ab"), QStringLiteral("ERROR 45 net")}));
+    EXPECT_EQ(texts(2), QStringList{QStringLiteral("INFO 3 ok")});
+}
+
 TEST_F(RegexWindowFastTest, ARunPassesOverAPatternThatNeverCompiledWithoutAnErrorLine)
 {
     QTemporaryDir folder;
