@@ -454,19 +454,14 @@ Plan plan(const Log& whole, const Log& withoutLongLines, const PatternGenerator:
     return planned;
 }
 
-std::vector<Disagreement>
-check(Log& log, const std::vector<PatternGenerator::Pattern>& batch, const std::vector<Expected>& expected,
-      const std::vector<Path>& paths,
-      const std::function<bool(const PatternGenerator::Pattern&, const Path&)>& skip)
+std::vector<Disagreement> check(Log& log, const std::vector<PatternGenerator::Pattern>& batch,
+                                const std::vector<Expected>& expected, const std::vector<Path>& paths)
 {
     std::vector<Disagreement> found;
     for (const Path& path : paths) {
         QStringList texts;
-        std::vector<bool> skipped;
-        for (const PatternGenerator::Pattern& pattern : batch) {
-            skipped.push_back(skip && skip(pattern, path));
-            texts.append(skipped.back() ? QStringLiteral("x") : pattern.text);
-        }
+        for (const PatternGenerator::Pattern& pattern : batch)
+            texts.append(pattern.text);
         QElapsedTimer timer;
         timer.start();
         const std::vector<Found> results = run(log.buffer(), path, texts);
@@ -474,8 +469,6 @@ check(Log& log, const std::vector<PatternGenerator::Pattern>& batch, const std::
             std::fprintf(stderr, "  %s: %lld ms\n", qPrintable(path.name()),
                          static_cast<long long>(timer.elapsed()));
         for (size_t i = 0; i < batch.size(); ++i) {
-            if (skipped[i])
-                continue;
             const Difference differs = difference(expected[i], results[i]);
             if (!differs.none())
                 found.push_back({i, path, differs});

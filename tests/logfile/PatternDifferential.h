@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <sched.h>
 #include <vector>
@@ -179,11 +178,9 @@ struct Disagreement
     Difference difference;
 };
 // Checks a batch of patterns on every path given over the log, against what the plain match
-// expects of each. A pattern where skip says so is not searched on that path.
-std::vector<Disagreement>
-check(Log& log, const std::vector<PatternGenerator::Pattern>& batch, const std::vector<Expected>& expected,
-      const std::vector<Path>& paths,
-      const std::function<bool(const PatternGenerator::Pattern&, const Path&)>& skip = {});
+// expects of each.
+std::vector<Disagreement> check(Log& log, const std::vector<PatternGenerator::Pattern>& batch,
+                                const std::vector<Expected>& expected, const std::vector<Path>& paths);
 
 // Keeps the calling thread, and the threads it starts, on its first processor while it lives.
 class OneProcessor

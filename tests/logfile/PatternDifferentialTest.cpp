@@ -10,14 +10,12 @@ namespace {
 
 // Left out until their fixes land: (*NOTEMPTY) and (*NOTEMPTY_ATSTART) on a pattern that may
 // match the empty text (every line is taken as a hit); \C (a bound on the match length cuts a
-// character); \K in a pattern that calls a group (from a look-ahead, a match that ends before it
-// starts ends the program in the library's PCRE2 mode).
+// character).
 PatternGenerator::Exclusions knownFaults()
 {
     PatternGenerator::Exclusions exclusions;
     exclusions.notEmptyWhereEmpty = true;
     exclusions.byte = true;
-    exclusions.resetWithCall = true;
     return exclusions;
 }
 

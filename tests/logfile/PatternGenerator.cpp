@@ -341,8 +341,6 @@ PatternGenerator::Pattern PatternGenerator::next()
             });
             mFeatures &= ~NotEmpty;
         }
-        if (mExclusions.resetWithCall && (mFeatures & Reset) != 0 && (mFeatures & Call) != 0)
-            continue;
         Node root;
         root.children = std::move(settings);
         root.children.push_back(std::move(body.node));

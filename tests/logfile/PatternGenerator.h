@@ -53,8 +53,6 @@ public:
         bool notEmptyWhereEmpty = false;
         // \C anywhere.
         bool byte = false;
-        // \K in a pattern that calls a group: from a look-ahead it ends a match before it starts.
-        bool resetWithCall = false;
     };
 
     // One piece of a pattern: its text, or the texts around its children (joined by separator).

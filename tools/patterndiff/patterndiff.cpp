@@ -209,11 +209,6 @@ int main(int argc, char** argv)
     const Settings settings = parse(app.arguments());
     QTemporaryDir dir;
     const std::vector<Path> paths = everyPath();
-    // A match that ends before it starts ends the program in the library's PCRE2 mode.
-    const auto crashes = [](const PatternGenerator::Pattern& pattern, const Path& path) {
-        return path.engine == Path::Engine::Library && (pattern.features & PatternGenerator::Reset) &&
-               (pattern.features & PatternGenerator::Call);
-    };
     QElapsedTimer total;
     total.start();
     qint64 patterns = 0;
@@ -222,7 +217,6 @@ int main(int argc, char** argv)
     qint64 hitMost = 0;
     qint64 costly = 0;
     qint64 unchecked = 0;
-    qint64 notOnLibrary = 0;
     qint64 linesSearched = 0;
     qint64 disagreements = 0;
     std::map<QString, int> byPath;
@@ -253,8 +247,6 @@ int main(int argc, char** argv)
                         std::printf("%d\tnot checked\t%s\n", number, qPrintable(shown(pattern.text)));
                     continue;
                 }
-                if (crashes(pattern, Path{Path::Engine::Library, FileSearch::ScanWays::Any, false}))
-                    ++notOnLibrary;
                 const int which = planned.where == Plan::Where::Whole ? 0 : 1;
                 costly += which;
                 refused += want.compiled ? 0 : 1;
@@ -275,7 +267,7 @@ int main(int argc, char** argv)
                 Log& on = which == 0 ? full : plain;
                 // Each pattern once, with every path it differs on; made small on the first.
                 std::map<size_t, std::vector<Disagreement>> byPattern;
-                for (const Disagreement& found : check(on, batches[which], wanted[which], paths, crashes))
+                for (const Disagreement& found : check(on, batches[which], wanted[which], paths))
                     byPattern[found.pattern].push_back(found);
                 for (const auto& [index, found] : byPattern) {
                     const PatternGenerator::Pattern& pattern = batches[which][index];
@@ -319,9 +311,8 @@ int main(int argc, char** argv)
                 static_cast<long long>(linesSearched), paths.size());
     for (const uint64_t seed : settings.seeds)
         std::printf(" %llu", static_cast<unsigned long long>(seed));
-    std::printf(", %.1f s; %lld disagreements; %lld patterns (\\K with a call) not searched in the library\n",
-                double(total.elapsed()) / 1000, static_cast<long long>(disagreements),
-                static_cast<long long>(notOnLibrary));
+    std::printf(", %.1f s; %lld disagreements\n", double(total.elapsed()) / 1000,
+                static_cast<long long>(disagreements));
     std::printf("by cause (patterns):\n");
     for (const auto& [why, count] : byCause)
         std::printf("  %s: %d\n", qPrintable(why), count);
