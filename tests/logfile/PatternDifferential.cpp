@@ -166,8 +166,11 @@ bool splitsCharacter(const Line& line, qint64 at)
 constexpr uint32_t kOptions = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_NO_DOTSTAR_ANCHOR |
                               PCRE2_NO_AUTO_POSSESS | PCRE2_USE_OFFSET_LIMIT;
 
-// The start positions a match of a long line tries at once, between looks at the clock.
+// The start positions a match of a long line tries at once, between looks at the clock, and the
+// steps it may take at each; a line longer than the last is not matched at all in one call.
 constexpr qsizetype kStartsAtOnce = 256;
+constexpr uint32_t kStepsAtOneStart = 200000;
+constexpr qsizetype kLongestUncut = 64 * 1024;
 
 pcre2_code_8* compile(const QString& pattern, int& error, PCRE2_SIZE& offset)
 {
@@ -233,8 +236,16 @@ Reference::Outcome Reference::match(const char* data, qsizetype size, std::vecto
                                     const QDeadlineTimer& deadline)
 {
     const auto* subject = reinterpret_cast<PCRE2_SPTR8>(data);
+    // Over a long line with a deadline, each start position gets a bounded number of steps, so
+    // that each run of them ends soon: a pattern that needs more is too costly for this line.
+    const bool bounded = !deadline.isForever() && size > kStartsAtOnce;
+    if (bounded && !mInRuns && size > kLongestUncut)
+        return Outcome::Unfinished;
+    uint32_t limit = 0;
+    pcre2_config_8(PCRE2_CONFIG_MATCHLIMIT, &limit);
+    pcre2_set_match_limit_8(mContext, bounded ? std::min(limit, kStepsAtOneStart) : limit);
     int rc = PCRE2_ERROR_NOMATCH;
-    if (!mInRuns || deadline.isForever() || size <= kStartsAtOnce) {
+    if (!mInRuns || !bounded) {
         pcre2_set_offset_limit_8(mContext, PCRE2_UNSET);
         rc = pcre2_match_8(mCode, subject, PCRE2_SIZE(size), 0, 0, mData, mContext);
     } else {
@@ -253,6 +264,8 @@ Reference::Outcome Reference::match(const char* data, qsizetype size, std::vecto
     }
     if (rc == PCRE2_ERROR_NOMATCH)
         return Outcome::NoMatch;
+    if (bounded && rc == PCRE2_ERROR_MATCHLIMIT)
+        return Outcome::Unfinished;
     if (rc < 0)
         return Outcome::Failed;
     if (groups) {
