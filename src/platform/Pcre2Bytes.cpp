@@ -117,9 +117,10 @@ ClassForm classForJit(QStringView text, QString& out)
 // The pattern with each of them outside a class put in one ([\S]) means the same and matches
 // right. Its \p{Xuc}, alone or in a class, takes a byte that is not UTF-8 for the start of a
 // character and matches it with the bytes after it, past the subject's end; the characters it
-// stands for, written out, are matched right. (*NO_JIT) is left out: the interpreter reads a byte
-// that is not UTF-8 as the end of a subject (b\z matches "ab\xff"), where the JIT's reading, that
-// of every other pattern, holds. Empty when there is nothing to change, none when the reading
+// stands for, written out, are matched right. A lazy repeat that ends an atomic group is written
+// as its count (see Pcre2Regex::laziesEndingAtomicGroups). (*NO_JIT) is left out: the interpreter reads
+// a byte that is not UTF-8 as the end of a subject (b\z matches "ab\xff"), where the JIT's reading,
+// that of every other pattern, holds. Empty when there is nothing to change, none when the reading
 // stops short of the pattern's end, where one may stand.
 std::optional<QByteArray> jitText(const PatternTokens& tokens)
 {
@@ -130,7 +131,9 @@ std::optional<QByteArray> jitText(const PatternTokens& tokens)
     QString out;
     qsizetype copied = 0;
     bool changed = false;
-    for (const PatternTokens::Token& token : tokens) {
+    const std::vector<qsizetype> lazies = Pcre2Regex::laziesEndingAtomicGroups(tokens);
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const PatternTokens::Token& token = tokens[i];
         const QStringView text = tokens.text(token);
         QString replaced;
         const ClassForm form = token.kind == Kind::Class ? classForJit(text, replaced) : ClassForm::Same;
@@ -143,6 +146,8 @@ std::optional<QByteArray> jitText(const PatternTokens& tokens)
         const bool noJit = token.kind == Kind::Verb && text == u"(*NO_JIT)";
         if (universal)
             replaced = kUniversal;
+        if (std::binary_search(lazies.begin(), lazies.end(), i))
+            replaced = QStringLiteral("{%1}").arg(token.least);
         if (!negatedType && !noJit && replaced.isEmpty())
             continue;
         out += QStringView(pattern).mid(copied, token.begin - copied);
@@ -265,7 +270,7 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
     result->mUntiedCode = untiedFormOf(compiled, options, code);
     // Without the JIT both forms run in the interpreter, which gains little from it.
     if (asciiForm && jitted && (options & PCRE2_LITERAL) == 0)
-        result->mAsciiCode = asciiFormOf(bytes, tokens, options, result->captureCount());
+        result->mAsciiCode = asciiFormOf(compiled, tokens, options, result->captureCount());
     return result;
 }
 

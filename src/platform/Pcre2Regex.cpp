@@ -55,16 +55,65 @@ bool Pcre2Regex::startsMaySplit(const PatternTokens& tokens)
            });
 }
 
+std::vector<qsizetype> Pcre2Regex::laziesEndingAtomicGroups(const PatternTokens& tokens)
+{
+    using Kind = PatternTokens::Kind;
+    std::vector<qsizetype> lazies;
+    if (!tokens.readWhole())
+        return lazies;
+    // The groups open at each token, innermost last.
+    std::vector<PatternTokens::Group> open;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const PatternTokens::Token& token = tokens[i];
+        if (token.kind == Kind::GroupOpen)
+            open.push_back(token.group);
+        else if (token.kind == Kind::GroupClose && !open.empty())
+            open.pop_back();
+        if (token.kind != Kind::Quantifier || token.repeat != PatternTokens::Repeat::Lazy || open.empty() ||
+            open.back() != PatternTokens::Group::Atomic)
+            continue;
+        const qsizetype next = tokens.significantFrom(i + 1);
+        if (next < tokens.size() && (tokens[next].kind == Kind::GroupClose || tokens[next].kind == Kind::Bar))
+            lazies.push_back(i);
+    }
+    return lazies;
+}
+
+QString Pcre2Regex::withLaziesAtTheirFewest(const PatternTokens& tokens, const std::vector<qsizetype>& lazies)
+{
+    const QString& pattern = tokens.pattern();
+    QString out;
+    qsizetype copied = 0;
+    for (const qsizetype i : lazies) {
+        const PatternTokens::Token& token = tokens[i];
+        out += QStringView(pattern).mid(copied, token.begin - copied);
+        out += QStringLiteral("{%1}").arg(token.least);
+        copied = token.begin + token.length;
+    }
+    out += QStringView(pattern).mid(copied);
+    return out;
+}
+
 std::shared_ptr<const Pcre2Regex> Pcre2Regex::compile(const QString& pattern, uint32_t extraOptions, bool jit)
 {
     const PatternTokens tokens(pattern, PatternTokens::runtimeVersion(), extraOptions);
+    const uint32_t options = kBaseOptions | exactRepeatOptions(tokens) | extraOptions;
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
-    pcre2_code_16* code = pcre2_compile_16(units(pattern), PCRE2_SIZE(pattern.size()),
-                                           kBaseOptions | exactRepeatOptions(tokens) | extraOptions,
-                                           &errorCode, &errorOffset, nullptr);
+    pcre2_code_16* code = pcre2_compile_16(units(pattern), PCRE2_SIZE(pattern.size()), options, &errorCode,
+                                           &errorOffset, nullptr);
     if (!code)
         throw Pcre2CompileError(errorText(errorCode), qsizetype(errorOffset));
+    // The code then runs the same pattern with its lazy repeats that end atomic groups written
+    // out, for the JIT (the interpreter reads both alike).
+    if (const std::vector<qsizetype> lazies = laziesEndingAtomicGroups(tokens); jit && !lazies.empty()) {
+        const QString written = withLaziesAtTheirFewest(tokens, lazies);
+        if (pcre2_code_16* rewritten = pcre2_compile_16(units(written), PCRE2_SIZE(written.size()), options,
+                                                        &errorCode, &errorOffset, nullptr)) {
+            pcre2_code_free_16(code);
+            code = rewritten;
+        }
+    }
     bool jitted = false;
     if (jit)
         jitted = pcre2_jit_compile_16(code, PCRE2_JIT_COMPLETE) == 0;

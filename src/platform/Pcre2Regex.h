@@ -9,6 +9,7 @@
 #include <QStringView>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #define PCRE2_CODE_UNIT_WIDTH 0
 #include <pcre2.h>
@@ -58,6 +59,13 @@ public:
     // which names the start offset, nor with verbs such as (*COMMIT) that end the whole search, nor
     // where the reading cannot tell.
     static bool startsMaySplit(const PatternTokens& tokens);
+    // PCRE2 10.42's JIT, of every width and mode, misses matches of a lazy repeat that ends an
+    // atomic group or a branch of one: (?>x+?)y finds no "xy" in "xxy". There such a repeat takes
+    // its fewest, as the count written out does, which the JIT matches right: the tokens of those
+    // repeats, which a compile for the JIT writes so.
+    static std::vector<qsizetype> laziesEndingAtomicGroups(const PatternTokens& tokens);
+    // The pattern with each of those repeats written as its count ({2} for {2,5}?).
+    static QString withLaziesAtTheirFewest(const PatternTokens& tokens, const std::vector<qsizetype>& lazies);
     // The compile error text ("message at offset N"), or an empty string when the pattern compiles.
     static QString compileError(const QString& pattern, uint32_t extraOptions = 0);
     static QString errorText(int errorCode);

@@ -194,3 +194,22 @@ TEST(PatternDifferential, NoByteThatIsNotUtf8IsACharacterOfAUniversalName)
         },
         {"", "(*NO_START_OPT)"});
 }
+
+// PCRE2 10.42's JIT misses the matches of a lazy repeat that ends an atomic group, UTF-8 or not,
+// and the ASCII form of a pattern too; every path finds them as its interpreter does.
+TEST(PatternDifferential, ALazyRepeatThatEndsAnAtomicGroupMissesNoMatch)
+{
+    expectOnEveryPath(
+        {
+            {"(?>x+?)y", "xxy", true, "(?>x{1})y"},
+            {"(?>\\w+?):", "00:21.26", true, "(?>\\w{1}):"},
+            {"(*atomic:[\\w]+?)[\\S]\\d\\d\\.[0-9]\\d", "1 00:00:20.948", true,
+             "(*atomic:[\\w]{1})[\\S]\\d\\d\\.[0-9]\\d"},
+            {"(?>x+?|z)y", "axxy", true, "(?>x{1}|z)y"},
+            {"(?>(?>x{1,}?))y", "\xc3\xa9xxxy", true, "(?>(?>x{1}))y"},
+            {"(?:(?>x+?)|q)y", "xxy", true, "(?:(?>x{1})|q)y"},
+            {"(?>(x{2,}?))y", "xxxxy", true, "(?>(x{2}))y"},
+            {"(?>x+?)y", "xx", false, "(?>x{1})y"},
+        },
+        {"", "(*NO_START_OPT)"});
+}

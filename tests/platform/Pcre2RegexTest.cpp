@@ -31,6 +31,29 @@ TEST(Pcre2Regex, GroupsAreQStringIndicesAndUnsetGroupsAreDetected)
     EXPECT_EQ(groups.text(subject, 0), QStringLiteral("éx"));
 }
 
+// PCRE2 10.42's JIT misses the matches of a lazy repeat that ends an atomic group; a match with
+// the JIT finds what the interpreter finds.
+TEST(Pcre2Regex, ALazyRepeatThatEndsAnAtomicGroupMissesNoMatchWithTheJit)
+{
+    struct Case
+    {
+        const char* pattern;
+        const char* subject;
+        qsizetype start;
+    };
+    const Case cases[] = {
+        {"(?>x+?)y", "xxy", 1},        {"(?>\\w+?):", "00:21", 1}, {"(?>x+?|z)y", "axxy", 2},
+        {"(?>(x{2,}?))y", "xxxxy", 2}, {"(?>x+?)y", "xx", -1},     {"(?>x+?\\Q\\E)y", "xxy", 1},
+    };
+    for (const Case& c : cases) {
+        for (const bool jit : {false, true}) {
+            Pcre2Matcher matcher(Pcre2Regex::compile(QString::fromUtf8(c.pattern), 0, jit));
+            const bool found = matcher.match(QString::fromUtf8(c.subject));
+            EXPECT_EQ(found ? matcher.start(0) : -1, c.start) << c.pattern << " jit " << jit;
+        }
+    }
+}
+
 TEST(Pcre2Regex, SubstituteReportsMissingGroup)
 {
     auto regex = Pcre2Regex::compile(QStringLiteral("(\\d+)"));
