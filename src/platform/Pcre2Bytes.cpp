@@ -62,13 +62,45 @@ const QString kUniversal = QStringLiteral("(?-i:[\\x24\\x40\\x60\\x{a0}-\\x{d7ff
 
 enum class ClassForm { Same, Rewritten, Unread };
 
-// A class for the JIT: one that holds \p{Xuc} as the class of its other members or those
-// characters. Only a class that is not negated needs it: the JIT reads [^\p{Xuc}] right. Unread
-// where the class holds text this reading does not follow (\Q).
-ClassForm classForJit(QStringView text, QString& out)
+// The letter a class of one letter names, [^k] or [^\x{212a}]: -1 for another class.
+char32_t loneLetter(QStringView text)
 {
-    if (text.size() < 2 || text[1] == QLatin1Char('^'))
+    QStringView body = text.mid(2, text.size() - 3);
+    char32_t code = 0;
+    if (body.size() == 1 || (body.size() == 2 && body[0].isHighSurrogate())) {
+        code = body.toUcs4().value(0);
+    } else if (body.startsWith(u"\\x{") && body.endsWith(u'}')) {
+        bool ok = false;
+        code = char32_t(body.mid(3, body.size() - 4).toUInt(&ok, 16));
+        if (!ok)
+            return char32_t(-1);
+    } else if (body.size() == 4 && body.startsWith(u"\\x")) {
+        bool ok = false;
+        code = char32_t(body.mid(2).toUInt(&ok, 16));
+        if (!ok)
+            return char32_t(-1);
+    } else {
+        return char32_t(-1);
+    }
+    return QChar::isLetter(code) ? code : char32_t(-1);
+}
+
+// A class for the JIT: one that holds \p{Xuc} as the class of its other members or those
+// characters (a negated one the JIT reads right); a caseless negated class of one letter as any
+// character that is not that letter: the JIT reads (?i)[^k], a class of all a letter's cases
+// where it has more than two (k K and the Kelvin sign), as it reads \p{Xuc}. Unread where the
+// class holds text this reading does not follow (\Q).
+ClassForm classForJit(QStringView text, bool caseless, QString& out)
+{
+    if (text.size() < 2)
         return ClassForm::Same;
+    if (text[1] == QLatin1Char('^')) {
+        const char32_t letter = caseless && text.size() > 3 ? loneLetter(text) : char32_t(-1);
+        if (letter == char32_t(-1))
+            return ClassForm::Same;
+        out = QStringLiteral("(?:(?!\\x{%1})(?s:.))").arg(uint(letter), 0, 16);
+        return ClassForm::Rewritten;
+    }
     QString others;
     bool universal = false;
     qsizetype i = 1;
@@ -117,7 +149,8 @@ ClassForm classForJit(QStringView text, QString& out)
 // The pattern with each of them outside a class put in one ([\S]) means the same and matches
 // right. Its \p{Xuc}, alone or in a class, takes a byte that is not UTF-8 for the start of a
 // character and matches it with the bytes after it, past the subject's end; the characters it
-// stands for, written out, are matched right. A lazy repeat that ends an atomic group is written
+// stands for, written out, are matched right, and so does its (?i)[^k] (see classForJit). A lazy
+// repeat that ends an atomic group is written
 // as its count (see Pcre2Regex::laziesEndingAtomicGroups). (*NO_JIT) is left out: the interpreter reads
 // a byte that is not UTF-8 as the end of a subject (b\z matches "ab\xff"), where the JIT's reading,
 // that of every other pattern, holds. Empty when there is nothing to change, none when the reading
@@ -136,7 +169,9 @@ std::optional<QByteArray> jitText(const PatternTokens& tokens)
         const PatternTokens::Token& token = tokens[i];
         const QStringView text = tokens.text(token);
         QString replaced;
-        const ClassForm form = token.kind == Kind::Class ? classForJit(text, replaced) : ClassForm::Same;
+        const ClassForm form = token.kind == Kind::Class
+                                   ? classForJit(text, (token.options & PCRE2_CASELESS) != 0, replaced)
+                                   : ClassForm::Same;
         if (form == ClassForm::Unread)
             return std::nullopt;
         const bool negatedType =

@@ -213,3 +213,26 @@ TEST(PatternDifferential, ALazyRepeatThatEndsAnAtomicGroupMissesNoMatch)
         },
         {"", "(*NO_START_OPT)"});
 }
+
+// PCRE2 10.42's JIT takes a byte that is not UTF-8 for a character that a caseless negated class of
+// one letter matches, where the letter has more than two cases (k, K and the Kelvin sign), and
+// matches it with the bytes after it, past the line's end; no path does.
+TEST(PatternDifferential, NoByteThatIsNotUtf8IsACharacterOfACaselessNegatedLetter)
+{
+    const char* const notK = "(?i)(?:(?!\\x{6b})(?s:.))";
+    expectOnEveryPath(
+        {
+            {"(?i)[^k]", "\xaf", false, notK},
+            {"(?i)[^k]", "K\xe2\x84\xaa", false, notK},
+            {"(?i)[^k]", "x", true, notK},
+            {"(?i)[^\\x{212a}]+", "\xff\xfe", false, "(?i)(?:(?!\\x{212a})(?s:.))+"},
+            {"(?i)[^s]\\b", "a\xc3", true, "(?i)(?:(?!\\x{73})(?s:.))\\b"},
+            {"(?i)(?<=[^s])x", "\xc5\xbfx\xffx", false, "(?i)(?<=(?:(?!\\x{73})(?s:.)))x"},
+            {"(?i)(?<=[^s])x",
+             "\xff"
+             "ax",
+             true, "(?i)(?<=(?:(?!\\x{73})(?s:.)))x"},
+            {"(?i)[^\\x{3a3}]", "\xcf\x82\xe2", false, "(?i)(?:(?!\\x{3a3})(?s:.))"},
+        },
+        {"", "(*NO_START_OPT)"});
+}

@@ -819,10 +819,12 @@ PatternGenerator::Built PatternGenerator::characterClass(Context& context)
     // The members but \p{Xuc}, for the plain match's form.
     QString others = text;
     bool universal = false;
+    QString lone;
     const int count = 1 + int(below(3));
     for (int i = 0; i < count; ++i) {
         const QString member = QString::fromUtf8(pick(members));
         text += member;
+        lone = count == 1 && others.size() == 2 ? member : QString();
         if (member == QStringLiteral("\\p{Xuc}"))
             universal = true;
         else
@@ -837,6 +839,11 @@ PatternGenerator::Built PatternGenerator::characterClass(Context& context)
             others == QStringLiteral("[]")
                 ? QString::fromLatin1(kUniversal)
                 : QStringLiteral("(?:%1|%2)").arg(others, QString::fromLatin1(kUniversal));
+    // PCRE2 10.42's JIT takes a byte that is not UTF-8 for a character (?i)[^k] matches, where the
+    // letter has more than two cases; any character that is not the letter means the same.
+    const char32_t letter = lone == QStringLiteral("\\x{212a}") ? U'\x212a' : lone.toUcs4().value(0);
+    if (negated && !lone.isEmpty() && (lone.size() == 1 || letter == U'\x212a') && QChar::isLetter(letter))
+        built.node.referenceOpen = QStringLiteral("(?:(?!\\x{%1})(?s:.))").arg(uint(letter), 0, 16);
     return built;
 }
 
