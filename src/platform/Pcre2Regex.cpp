@@ -58,23 +58,41 @@ bool Pcre2Regex::startsMaySplit(const PatternTokens& tokens)
 std::vector<qsizetype> Pcre2Regex::laziesEndingAtomicGroups(const PatternTokens& tokens)
 {
     using Kind = PatternTokens::Kind;
+    using Group = PatternTokens::Group;
     std::vector<qsizetype> lazies;
     if (!tokens.readWhole())
         return lazies;
-    // The groups open at each token, innermost last.
-    std::vector<PatternTokens::Group> open;
+    // The opening tokens of the groups open at each token, innermost last.
+    std::vector<qsizetype> open;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const PatternTokens::Token& token = tokens[i];
         if (token.kind == Kind::GroupOpen)
-            open.push_back(token.group);
+            open.push_back(i);
         else if (token.kind == Kind::GroupClose && !open.empty())
             open.pop_back();
-        if (token.kind != Kind::Quantifier || token.repeat != PatternTokens::Repeat::Lazy || open.empty() ||
-            open.back() != PatternTokens::Group::Atomic)
+        if (token.kind != Kind::Quantifier || token.repeat != PatternTokens::Repeat::Lazy)
             continue;
-        const qsizetype next = tokens.significantFrom(i + 1);
-        if (next < tokens.size() && (tokens[next].kind == Kind::GroupClose || tokens[next].kind == Kind::Bar))
-            lazies.push_back(i);
+        // Whether nothing is matched after the repeat inside an atomic group: only the ends of the
+        // groups around it and of their branches come before that group's end. A script run checks
+        // what it took, which a longer take may pass.
+        qsizetype at = tokens.significantFrom(i + 1);
+        for (size_t depth = open.size(); at < tokens.size() && depth > 0;) {
+            const PatternTokens::Token& group = tokens[open[depth - 1]];
+            if (group.group == Group::ScriptRun || group.group == Group::AtomicScriptRun || group.partner < 0)
+                break;
+            if (tokens[at].kind == Kind::Bar) {
+                at = group.partner;
+                continue;
+            }
+            if (tokens[at].kind != Kind::GroupClose)
+                break;
+            if (group.group == Group::Atomic) {
+                lazies.push_back(i);
+                break;
+            }
+            --depth;
+            at = tokens.significantFrom(at + 1);
+        }
     }
     return lazies;
 }

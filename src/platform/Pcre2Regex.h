@@ -60,9 +60,9 @@ public:
     // where the reading cannot tell.
     static bool startsMaySplit(const PatternTokens& tokens);
     // PCRE2 10.42's JIT, of every width and mode, misses matches of a lazy repeat that ends an
-    // atomic group or a branch of one: (?>x+?)y finds no "xy" in "xxy". There such a repeat takes
-    // its fewest, as the count written out does, which the JIT matches right: the tokens of those
-    // repeats, which a compile for the JIT writes so.
+    // atomic group or a branch of one, within other groups too: (?>x+?)y and (?>(x+?))y find no
+    // "xy" in "xxy". There such a repeat takes its fewest, as the count written out does, which the
+    // JIT matches right: the tokens of those repeats, which a compile for the JIT writes so.
     static std::vector<qsizetype> laziesEndingAtomicGroups(const PatternTokens& tokens);
     // The pattern with each of those repeats written as its count ({2} for {2,5}?).
     static QString withLaziesAtTheirFewest(const PatternTokens& tokens, const std::vector<qsizetype>& lazies);

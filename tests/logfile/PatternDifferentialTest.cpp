@@ -209,6 +209,8 @@ TEST(PatternDifferential, ALazyRepeatThatEndsAnAtomicGroupMissesNoMatch)
             {"(?>(?>x{1,}?))y", "\xc3\xa9xxxy", true, "(?>(?>x{1}))y"},
             {"(?:(?>x+?)|q)y", "xxy", true, "(?:(?>x{1})|q)y"},
             {"(?>(x{2,}?))y", "xxxxy", true, "(?>(x{2}))y"},
+            {"(?>(x+?))y", "xxy", true, "(?>(x{1}))y"},
+            {"(?>(?:x+?|q)(?#c))y", "\xffxxy", true, "(?>(?:x{1}|q)(?#c))y"},
             {"(?>x+?)y", "xx", false, "(?>x{1})y"},
         },
         {"", "(*NO_START_OPT)"});
