@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 
@@ -218,15 +219,70 @@ uint64_t PatternGenerator::nextRandom()
     return mState;
 }
 
-QString PatternGenerator::render(const Node& node, bool reference)
+namespace {
+
+bool isBlank(const Node& node)
 {
+    return node.children.empty() &&
+           (node.open.trimmed().isEmpty() || node.open.startsWith(QStringLiteral("(?#")) ||
+            node.open.trimmed().startsWith(QLatin1Char('#')));
+}
+
+// The fewest a lazy repeat takes, or -1 for another item.
+int lazyFewest(const Node& node)
+{
+    const QString& close = node.close;
+    if (!node.open.isEmpty() || node.children.size() != 1 || close.size() < 2 ||
+        !close.endsWith(QLatin1Char('?')) || close.contains(QLatin1Char(' ')) ||
+        close.startsWith(QStringLiteral("{,")))
+        return -1;
+    if (close == QStringLiteral("+?"))
+        return 1;
+    if (close == QStringLiteral("*?") || close == QStringLiteral("??"))
+        return 0;
+    if (!close.startsWith(QLatin1Char('{')))
+        return -1;
+    bool ok = false;
+    const int fewest = close.mid(1).section(QRegularExpression(QStringLiteral("[,}]")), 0, 0).toInt(&ok);
+    return ok ? fewest : -1;
+}
+
+// The plain match's form of a node. PCRE2 10.42's JIT misses matches of a lazy repeat that ends
+// an atomic group, within other groups too ((?>x+?)y finds no "xy" in "xxy"); there the repeat
+// takes its fewest, which its count written out says to the JIT.
+QString rendered(const Node& node, bool reference, bool endsAtomic)
+{
+    if (reference && endsAtomic) {
+        const int fewest = lazyFewest(node);
+        if (fewest >= 0)
+            return rendered(node.children.front(), reference, false) + QStringLiteral("{%1}").arg(fewest);
+    }
+    const bool atomic = node.open == QStringLiteral("(?>") || node.open == QStringLiteral("(*atomic:");
+    const bool scriptRun = node.open.startsWith(QStringLiteral("(*sr:")) ||
+                           node.open.startsWith(QStringLiteral("(*asr:")) ||
+                           node.open.startsWith(QStringLiteral("(*script_run:"));
+    const bool group = !node.open.isEmpty() && node.close == QStringLiteral(")");
+    // Whether the last items of what it holds end an atomic group.
+    const bool inner = atomic || (endsAtomic && !scriptRun && (group || node.open.isEmpty()) &&
+                                  node.close.isEmpty() == !group);
+    qsizetype last = qsizetype(node.children.size()) - 1;
+    while (last > 0 && isBlank(node.children[size_t(last)]))
+        --last;
     QString text = reference && node.referenceOpen ? *node.referenceOpen : node.open;
     for (size_t i = 0; i < node.children.size(); ++i) {
         if (i > 0)
             text += node.separator;
-        text += render(node.children[i], reference);
+        const bool ends = inner && (node.separator == QStringLiteral("|") || qsizetype(i) == last);
+        text += rendered(node.children[i], reference, ends);
     }
     return text + node.close;
+}
+
+} // namespace
+
+QString PatternGenerator::render(const Node& node, bool reference)
+{
+    return rendered(node, reference, false);
 }
 
 std::vector<PatternGenerator::Node> PatternGenerator::smaller(const Node& tree)
