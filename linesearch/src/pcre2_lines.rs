@@ -52,8 +52,9 @@ pub struct Form {
 /// The form of a pattern no host has read.
 const UNREAD: Form = Form { jit: None, options: PCRE2_NO_AUTO_POSSESS };
 
-/// The options a host may add: those that change how a pattern is compiled, not what it means.
-pub const HOST_OPTIONS: u32 = PCRE2_NO_AUTO_POSSESS;
+/// The options a host may add: those that change how a pattern is compiled, not what it means
+/// (the host adds PCRE2_NO_START_OPTIMIZE only to a pattern with no verb whose meaning it changes).
+pub const HOST_OPTIONS: u32 = PCRE2_NO_AUTO_POSSESS | PCRE2_NO_START_OPTIMIZE;
 
 /// A compiled code, freed with it.
 struct Code(*mut pcre2_code_8);

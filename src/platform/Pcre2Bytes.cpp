@@ -266,8 +266,8 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
 {
     const QByteArray bytes = pattern.toUtf8();
     const PatternTokens tokens(pattern, PatternTokens::runtimeVersion(), extraOptions);
-    const uint32_t options =
-        kBaseOptions | PCRE2_USE_OFFSET_LIMIT | Pcre2Regex::exactRepeatOptions(tokens) | extraOptions;
+    const uint32_t options = kBaseOptions | PCRE2_USE_OFFSET_LIMIT | Pcre2Regex::exactRepeatOptions(tokens) |
+                             Pcre2Regex::everyStartOptions(tokens) | extraOptions;
     const bool splitsStarts = (options & PCRE2_LITERAL) != 0 || Pcre2Regex::startsMaySplit(tokens);
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;

@@ -97,6 +97,25 @@ std::vector<qsizetype> Pcre2Regex::laziesEndingAtomicGroups(const PatternTokens&
     return lazies;
 }
 
+uint32_t Pcre2Regex::everyStartOptions(const PatternTokens& tokens)
+{
+    using Kind = PatternTokens::Kind;
+    bool atomic = false;
+    for (const PatternTokens::Token& token : tokens) {
+        if (token.kind == Kind::GroupOpen && (token.group == PatternTokens::Group::Atomic ||
+                                              token.group == PatternTokens::Group::AtomicScriptRun))
+            atomic = true;
+        // The settings at the start are verbs too; they leave the starts alone.
+        if (token.kind == Kind::Verb && !tokens.text(token).contains(QLatin1Char('=')) &&
+            !QStringView(u"(*UTF)(*UCP)(*CR)(*LF)(*CRLF)(*ANYCRLF)(*ANY)(*NUL)(*BSR_ANYCRLF)(*BSR_UNICODE)"
+                         u"(*NO_AUTO_POSSESS)(*NO_DOTSTAR_ANCHOR)(*NO_JIT)(*NO_START_OPT)(*NOTEMPTY)"
+                         u"(*NOTEMPTY_ATSTART)")
+                 .contains(tokens.text(token)))
+            return 0;
+    }
+    return atomic && tokens.readWhole() ? PCRE2_NO_START_OPTIMIZE : 0;
+}
+
 QString Pcre2Regex::withLaziesAtTheirFewest(const PatternTokens& tokens, const std::vector<qsizetype>& lazies)
 {
     const QString& pattern = tokens.pattern();
@@ -115,7 +134,8 @@ QString Pcre2Regex::withLaziesAtTheirFewest(const PatternTokens& tokens, const s
 std::shared_ptr<const Pcre2Regex> Pcre2Regex::compile(const QString& pattern, uint32_t extraOptions, bool jit)
 {
     const PatternTokens tokens(pattern, PatternTokens::runtimeVersion(), extraOptions);
-    const uint32_t options = kBaseOptions | exactRepeatOptions(tokens) | extraOptions;
+    const uint32_t options =
+        kBaseOptions | exactRepeatOptions(tokens) | everyStartOptions(tokens) | extraOptions;
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
     pcre2_code_16* code = pcre2_compile_16(units(pattern), PCRE2_SIZE(pattern.size()), options, &errorCode,

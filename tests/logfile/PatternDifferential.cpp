@@ -172,11 +172,28 @@ constexpr qsizetype kStartsAtOnce = 256;
 constexpr uint32_t kStepsAtOneStart = 200000;
 constexpr qsizetype kLongestUncut = 64 * 1024;
 
-pcre2_code_8* compile(const QString& pattern, int& error, PCRE2_SIZE& offset)
+// PCRE2 10.42's JIT, started at an earlier position, backtracks into an atomic group's later
+// branch ((?>.+|a)x matches "ax" in "aax"); without its start-of-match shortcuts it does not, and
+// those change nothing where no verb acts on where a match starts.
+uint32_t everyStart(const QString& pattern)
+{
+    static const char* const verbs[] = {"(*COMMIT", "(*PRUNE", "(*SKIP",   "(*THEN",
+                                        "(*MARK",   "(*:",     "(*ACCEPT", "(*F"};
+    static const char* const atomic[] = {"(?>", "(*atomic:", "(*asr:", "(*atomic_script_run:"};
+    for (const char* verb : verbs)
+        if (pattern.contains(QLatin1String(verb)))
+            return 0;
+    for (const char* group : atomic)
+        if (pattern.contains(QLatin1String(group)))
+            return PCRE2_NO_START_OPTIMIZE;
+    return 0;
+}
+
+pcre2_code_8* compile(const QString& pattern, uint32_t options, int& error, PCRE2_SIZE& offset)
 {
     const QByteArray bytes = pattern.toUtf8();
     return pcre2_compile_8(reinterpret_cast<PCRE2_SPTR8>(bytes.constData()), PCRE2_SIZE(bytes.size()),
-                           kOptions, &error, &offset, nullptr);
+                           kOptions | options, &error, &offset, nullptr);
 }
 
 } // namespace
@@ -185,7 +202,8 @@ Reference::Reference(const QString& pattern, const QString& referenceText)
 {
     int error = 0;
     PCRE2_SIZE offset = 0;
-    mTyped = compile(pattern, error, offset);
+    const uint32_t options = everyStart(pattern);
+    mTyped = compile(pattern, options, error, offset);
     // A match may be made of runs of its start positions where nothing but the start position
     // tells them apart: not with \G, which names it, nor with verbs that end or skip the starts
     // after it, nor where an empty match at the start position is refused.
@@ -199,7 +217,7 @@ Reference::Reference(const QString& pattern, const QString& referenceText)
                  QString::number(offset);
         return;
     }
-    mCode = compile(referenceText, error, offset);
+    mCode = compile(referenceText, options, error, offset);
     if (mCode && pcre2_jit_compile_8(mCode, PCRE2_JIT_COMPLETE) == 0) {
         size_t size = 0;
         pcre2_pattern_info_8(mCode, PCRE2_INFO_JITSIZE, &size);

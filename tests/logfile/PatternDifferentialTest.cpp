@@ -238,3 +238,25 @@ TEST(PatternDifferential, NoByteThatIsNotUtf8IsACharacterOfACaselessNegatedLette
         },
         {"", "(*NO_START_OPT)"});
 }
+
+// Started at an earlier position, PCRE2 10.42's JIT backtracks into an atomic group's later branch:
+// (?>.+|a)x matched "ax" in "aax", though from that "a" it matches nothing. No path finds such a
+// match.
+TEST(PatternDifferential, NoMatchBacktracksIntoAnAtomicGroup)
+{
+    expectOnEveryPath(
+        {
+            {"(?>.+|a)x", "aax", false},
+            {"(?>.++|a)x", "1ax", false},
+            {"(?>\\w++|a)x", "ok aax", false},
+            {"1(*atomic:\\p{Any}++|[[:alpha:]]*+)[^\\s]", "110", false},
+            {"(?>(?:.*|a))x", "1ax", false},
+            {"z|(?>.+|a)(?=x)", "aax", false},
+            {"(?>.+|a)x",
+             "ax\xff"
+             "x",
+             false},
+            {"(?>a|.+)x", "ax", true},
+        },
+        {"", "(*NO_START_OPT)", "(*UTF)"});
+}

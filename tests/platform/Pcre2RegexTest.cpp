@@ -44,7 +44,10 @@ TEST(Pcre2Regex, ALazyRepeatThatEndsAnAtomicGroupMissesNoMatchWithTheJit)
     const Case cases[] = {
         {"(?>x+?)y", "xxy", 1},        {"(?>\\w+?):", "00:21", 1}, {"(?>x+?|z)y", "axxy", 2},
         {"(?>(x{2,}?))y", "xxxxy", 2}, {"(?>(x+?))y", "xxy", 1},   {"(?>(?:x+?|q))y", "axxy", 2},
-        {"(*sr:x+?)y", "xxy", 0},      {"(?>x+?)y", "xx", -1},     {"(?>x+?\\Q\\E)y", "xxy", 1},
+        {"(*sr:x+?)y", "xxy", 0},
+        // Started earlier, the JIT backtracked into the group's later branch.
+        {"(?>.+|a)x", "aax", -1},
+        {"(?>\\w++|a)x", "1ax", -1},      {"(?>x+?)y", "xx", -1},     {"(?>x+?\\Q\\E)y", "xxy", 1},
     };
     for (const Case& c : cases) {
         for (const bool jit : {false, true}) {
