@@ -85,37 +85,86 @@ char32_t loneLetter(QStringView text)
     return QChar::isLetter(code) ? code : char32_t(-1);
 }
 
-// A class for the JIT: one that holds \p{Xuc} as the class of its other members or those
-// characters (a negated one the JIT reads right); a caseless negated class of one letter as any
-// character that is not that letter: the JIT reads (?i)[^k], a class of all a letter's cases
-// where it has more than two (k K and the Kelvin sign), as it reads \p{Xuc}. Unread where the
-// class holds text this reading does not follow (\Q).
-ClassForm classForJit(QStringView text, bool caseless, QString& out)
+// The end of the POSIX name that starts at from in a class, as PCRE2 reads one: [: up to the
+// first :], with no [: or ] before it (\] and \\ pass); from where there is none.
+qsizetype posixNameEnd(QStringView text, qsizetype from)
+{
+    if (text.mid(from, 2) != u"[:")
+        return from;
+    for (qsizetype i = from + 2; i + 1 < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\\') && (text[i + 1] == QLatin1Char(']') || text[i + 1] == QLatin1Char('\\')))
+            ++i;
+        else if ((c == QLatin1Char('[') && text[i + 1] == QLatin1Char(':')) || c == QLatin1Char(']'))
+            return from;
+        else if (c == QLatin1Char(':') && text[i + 1] == QLatin1Char(']'))
+            return i + 2;
+    }
+    return from;
+}
+
+// Whether a member of a class is [:print:], [:graph:] or the negation of one.
+bool isPrintedName(QStringView item)
+{
+    return item == u"[:print:]" || item == u"[:graph:]" || item == u"[:^print:]" || item == u"[:^graph:]";
+}
+
+// A class for the JIT, which misreads three kinds of class:
+// - one that holds \p{Xuc} and is not negated ([^\p{Xuc}] it reads right): it takes a byte that is
+//   not UTF-8 for such a character, as for \p{Xuc} alone. Written as its other members or the
+//   characters \p{Xuc} stands for.
+// - a caseless negated class of one letter that has more than two cases, (?i)[^k] (k, K and the
+//   Kelvin sign): the same. Written as any character that is not the letter.
+// - under (*UCP), one where [:print:], [:graph:] or the negation of one comes before a member
+//   that its table of the first 256 characters does not hold alone (\s, \w, [:punct:], a
+//   character beyond them or one with a case beyond them): it leaves that member out, (*UCP)
+//   [[:print:]\s] takes no CR, tab or NEL. Written with those names last, as it reads it right.
+// Unread where the class needs one of these forms and holds text this reading does not follow
+// (\Q, \E).
+ClassForm classForJit(const PatternTokens::Token& token, QStringView text, bool ucp, QString& out)
 {
     if (text.size() < 2)
         return ClassForm::Same;
-    if (text[1] == QLatin1Char('^')) {
-        const char32_t letter = caseless && text.size() > 3 ? loneLetter(text) : char32_t(-1);
-        if (letter == char32_t(-1))
-            return ClassForm::Same;
-        out = QStringLiteral("(?:(?!\\x{%1})(?s:.))").arg(uint(letter), 0, 16);
-        return ClassForm::Rewritten;
+    const bool caseless = (token.options & PCRE2_CASELESS) != 0;
+    const bool blanksSkipped = (token.options & PCRE2_EXTENDED_MORE) != 0;
+    if (token.negated && caseless && text.size() > 3 && text[1] == QLatin1Char('^')) {
+        if (const char32_t letter = loneLetter(text); letter != char32_t(-1)) {
+            out = QStringLiteral("(?:(?!\\x{%1})(?s:.))").arg(uint(letter), 0, 16);
+            return ClassForm::Rewritten;
+        }
+    }
+    const auto isBlank = [blanksSkipped](QChar c) {
+        return blanksSkipped && (c == QLatin1Char(' ') || c == QLatin1Char('\t'));
+    };
+    // What PCRE2 reads before the members: blanks under (?xx) and the ^ of a negated class.
+    qsizetype i = 1;
+    for (bool caret = false; i < text.size() - 1; ++i) {
+        if (token.negated && !caret && text[i] == QLatin1Char('^'))
+            caret = true;
+        else if (!isBlank(text[i]))
+            break;
     }
     QString others;
+    QString printed;
     bool universal = false;
-    qsizetype i = 1;
+    bool quoted = false;
+    // A printed name before another member, which the JIT misreads.
+    bool misordered = false;
+    // Where others ends in a - (last in the class, a member), and whether it holds a member.
+    qsizetype hyphen = -1;
+    bool kept = false;
     // A ] first is a member.
-    if (i < text.size() && text[i] == QLatin1Char(']'))
+    if (i < text.size() - 1 && text[i] == QLatin1Char(']'))
         others += text[i++];
     while (i < text.size() - 1) {
         qsizetype next = i + 1;
-        if (text.mid(i, 2) == u"[:") {
-            const qsizetype end = text.indexOf(u":]", i + 2);
-            next = end < 0 ? text.size() - 1 : end + 2;
+        bool escape = false;
+        if (const qsizetype nameEnd = posixNameEnd(text, i); nameEnd > i) {
+            next = nameEnd;
         } else if (text[i] == QLatin1Char('\\') && i + 1 < text.size()) {
             const QChar letter = text[i + 1];
-            if (letter == QLatin1Char('Q') || letter == QLatin1Char('E'))
-                return ClassForm::Unread;
+            quoted = quoted || letter == QLatin1Char('Q') || letter == QLatin1Char('E');
+            escape = true;
             next = i + 2;
             if (letter == QLatin1Char('c'))
                 next = i + 3;
@@ -126,21 +175,54 @@ ClassForm classForJit(QStringView text, bool caseless, QString& out)
                     return ClassForm::Unread;
                 next = end + 1;
             }
-            if ((letter == QLatin1Char('p') || letter == QLatin1Char('P')) &&
-                isUniversalName(text.mid(i, next - i))) {
-                universal = true;
-                i = next;
-                continue;
-            }
         }
-        others += text.mid(i, next - i);
+        const QStringView item = text.mid(i, next - i);
+        const bool taken = ucp && isPrintedName(item);
+        const bool universalItem = !token.negated && escape &&
+                                   (item[1] == QLatin1Char('p') || item[1] == QLatin1Char('P')) &&
+                                   isUniversalName(item);
         i = next;
+        if (taken || universalItem) {
+            if (taken)
+                printed += item;
+            universal = universal || universalItem;
+            // Nothing after the member left out joins what was before it (\x4 and 1, [ and
+            // :alpha:]); PCRE2 skips an \E, but not before the members, where it may come before a ^.
+            if (kept)
+                others += QStringLiteral("\\E");
+            continue;
+        }
+        if (isBlank(item[0])) {
+            others += item;
+            continue;
+        }
+        misordered = misordered || !printed.isEmpty();
+        hyphen = item == u"-" ? others.size() : -1;
+        kept = true;
+        others += item;
     }
-    if (!universal)
+    if (!universal && !misordered)
         return ClassForm::Same;
-    out = others.isEmpty()
-              ? kUniversal
-              : QStringLiteral("(?:[") + others + QStringLiteral("]|") + kUniversal + QLatin1Char(')');
+    if (quoted)
+        return ClassForm::Unread;
+    if (!printed.isEmpty()) {
+        // The names go last, where a - before them would make a range and a ^ first a negation.
+        if (hyphen >= 0)
+            others.replace(hyphen, 1, QStringLiteral("\\-"));
+        qsizetype first = 0;
+        while (first < others.size() && isBlank(others[first]))
+            ++first;
+        if (!token.negated && first < others.size() && others[first] == QLatin1Char('^'))
+            others.insert(first, QLatin1Char('\\'));
+        others += printed;
+    }
+    const QString open = token.negated ? QStringLiteral("[^") : QStringLiteral("[");
+    if (!universal)
+        out = open + others + QLatin1Char(']');
+    else
+        out = others.isEmpty()
+                  ? kUniversal
+                  : QStringLiteral("(?:[") + others + QStringLiteral("]|") + kUniversal + QLatin1Char(')');
     return ClassForm::Rewritten;
 }
 
@@ -149,12 +231,12 @@ ClassForm classForJit(QStringView text, bool caseless, QString& out)
 // The pattern with each of them outside a class put in one ([\S]) means the same and matches
 // right. Its \p{Xuc}, alone or in a class, takes a byte that is not UTF-8 for the start of a
 // character and matches it with the bytes after it, past the subject's end; the characters it
-// stands for, written out, are matched right, and so does its (?i)[^k] (see classForJit). A lazy
-// repeat that ends an atomic group is written
-// as its count (see Pcre2Regex::laziesEndingAtomicGroups). (*NO_JIT) is left out: the interpreter reads
-// a byte that is not UTF-8 as the end of a subject (b\z matches "ab\xff"), where the JIT's reading,
-// that of every other pattern, holds. Empty when there is nothing to change, none when the reading
-// stops short of the pattern's end, where one may stand.
+// stands for, written out, are matched right; so are some classes it misreads (see classForJit).
+// A lazy repeat that ends an atomic group is written as its count (see
+// Pcre2Regex::laziesEndingAtomicGroups). (*NO_JIT) is left out: the interpreter reads a byte that
+// is not UTF-8 as the end of a subject (b\z matches "ab\xff"), where the JIT's reading, that of
+// every other pattern, holds. Empty when there is nothing to change, none when the reading stops
+// short of the pattern's end, where one may stand.
 std::optional<QByteArray> jitText(const PatternTokens& tokens)
 {
     using Kind = PatternTokens::Kind;
@@ -165,13 +247,15 @@ std::optional<QByteArray> jitText(const PatternTokens& tokens)
     qsizetype copied = 0;
     bool changed = false;
     const std::vector<qsizetype> lazies = Pcre2Regex::laziesEndingAtomicGroups(tokens);
+    const bool ucp = std::any_of(tokens.begin(), tokens.end(), [&tokens](const PatternTokens::Token& token) {
+        return token.kind == Kind::Verb && tokens.text(token) == u"(*UCP)";
+    });
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const PatternTokens::Token& token = tokens[i];
         const QStringView text = tokens.text(token);
         QString replaced;
-        const ClassForm form = token.kind == Kind::Class
-                                   ? classForJit(text, (token.options & PCRE2_CASELESS) != 0, replaced)
-                                   : ClassForm::Same;
+        const ClassForm form =
+            token.kind == Kind::Class ? classForJit(token, text, ucp, replaced) : ClassForm::Same;
         if (form == ClassForm::Unread)
             return std::nullopt;
         const bool negatedType =

@@ -1,6 +1,7 @@
 #include "platform/Pcre2Regex.h"
 
 #include "platform/MatchRuns.h"
+#include "platform/Pcre2Bytes.h"
 
 #include <algorithm>
 #include <vector>
@@ -116,21 +117,6 @@ uint32_t Pcre2Regex::everyStartOptions(const PatternTokens& tokens)
     return atomic && tokens.readWhole() ? PCRE2_NO_START_OPTIMIZE : 0;
 }
 
-QString Pcre2Regex::withLaziesAtTheirFewest(const PatternTokens& tokens, const std::vector<qsizetype>& lazies)
-{
-    const QString& pattern = tokens.pattern();
-    QString out;
-    qsizetype copied = 0;
-    for (const qsizetype i : lazies) {
-        const PatternTokens::Token& token = tokens[i];
-        out += QStringView(pattern).mid(copied, token.begin - copied);
-        out += QStringLiteral("{%1}").arg(token.least);
-        copied = token.begin + token.length;
-    }
-    out += QStringView(pattern).mid(copied);
-    return out;
-}
-
 std::shared_ptr<const Pcre2Regex> Pcre2Regex::compile(const QString& pattern, uint32_t extraOptions, bool jit)
 {
     const PatternTokens tokens(pattern, PatternTokens::runtimeVersion(), extraOptions);
@@ -142,10 +128,13 @@ std::shared_ptr<const Pcre2Regex> Pcre2Regex::compile(const QString& pattern, ui
                                            &errorOffset, nullptr);
     if (!code)
         throw Pcre2CompileError(errorText(errorCode), qsizetype(errorOffset));
-    // The code then runs the same pattern with its lazy repeats that end atomic groups written
-    // out, for the JIT (the interpreter reads both alike).
-    if (const std::vector<qsizetype> lazies = laziesEndingAtomicGroups(tokens); jit && !lazies.empty()) {
-        const QString written = withLaziesAtTheirFewest(tokens, lazies);
+    // With the JIT, the code runs the text the JIT matches right in the pattern's place, which the
+    // interpreter reads alike: the file scan's, with its forms of what the JIT misreads. A pattern
+    // read whole with none runs in the interpreter, as there.
+    const std::optional<QByteArray> source = jit ? Pcre2Bytes::jitSource(tokens) : std::nullopt;
+    jit = jit && (source || !tokens.readWhole());
+    if (source && *source != pattern.toUtf8()) {
+        const QString written = QString::fromUtf8(*source);
         if (pcre2_code_16* rewritten = pcre2_compile_16(units(written), PCRE2_SIZE(written.size()), options,
                                                         &errorCode, &errorOffset, nullptr)) {
             pcre2_code_free_16(code);
@@ -153,8 +142,12 @@ std::shared_ptr<const Pcre2Regex> Pcre2Regex::compile(const QString& pattern, ui
         }
     }
     bool jitted = false;
-    if (jit)
-        jitted = pcre2_jit_compile_16(code, PCRE2_JIT_COMPLETE) == 0;
+    if (jit && pcre2_jit_compile_16(code, PCRE2_JIT_COMPLETE) == 0) {
+        // (*NO_JIT) lets the JIT compile succeed with no code.
+        size_t size = 0;
+        pcre2_pattern_info_16(code, PCRE2_INFO_JITSIZE, &size);
+        jitted = size > 0;
+    }
     return std::shared_ptr<const Pcre2Regex>(new Pcre2Regex(pattern, code, jitted, startsMaySplit(tokens)));
 }
 

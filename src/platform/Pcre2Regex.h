@@ -62,15 +62,14 @@ public:
     // PCRE2 10.42's JIT, of every width and mode, misses matches of a lazy repeat that ends an
     // atomic group or a branch of one, within other groups too: (?>x+?)y and (?>(x+?))y find no
     // "xy" in "xxy". There such a repeat takes its fewest, as the count written out does, which the
-    // JIT matches right: the tokens of those repeats, which a compile for the JIT writes so.
+    // JIT matches right: the tokens of those repeats, which the text the JIT compiles writes so
+    // (Pcre2Bytes::jitSource, which a compile with the JIT takes here too).
     static std::vector<qsizetype> laziesEndingAtomicGroups(const PatternTokens& tokens);
     // PCRE2_NO_START_OPTIMIZE for a pattern with an atomic group and no verb that acts on where a
     // match starts (which that option would change), else 0. Started at an earlier position,
     // PCRE2 10.42's JIT backtracks into an atomic group's later branch: (?>.+|a)x matches "ax" in
     // "aax", though from that "a" it matches nothing. Every compile adds it.
     static uint32_t everyStartOptions(const PatternTokens& tokens);
-    // The pattern with each of those repeats written as its count ({2} for {2,5}?).
-    static QString withLaziesAtTheirFewest(const PatternTokens& tokens, const std::vector<qsizetype>& lazies);
     // The compile error text ("message at offset N"), or an empty string when the pattern compiles.
     static QString compileError(const QString& pattern, uint32_t extraOptions = 0);
     static QString errorText(int errorCode);

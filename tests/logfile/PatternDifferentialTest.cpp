@@ -260,3 +260,28 @@ TEST(PatternDifferential, NoMatchBacktracksIntoAnAtomicGroup)
         },
         {"", "(*NO_START_OPT)", "(*UTF)"});
 }
+
+// Under (*UCP), PCRE2 10.42's JIT leaves out of a class the members after [:print:], [:graph:] or
+// the negation of one that its table of the first 256 characters does not hold alone: tab and CR
+// of \s, _ of \w, $ of [:punct:], the characters beyond, a letter's third case. Every path keeps
+// them.
+TEST(PatternDifferential, NoMemberAfterAPrintedNameIsLeftOutOfAClass)
+{
+    expectOnEveryPath(
+        {
+            {"(*UCP)[[:print:]\\s]", "\t", true, "(*UCP)[\\s[:print:]]"},
+            {"(*UCP)x[[:print:]\\s]y", "x\ry", true, "(*UCP)x[\\s[:print:]]y"},
+            {"(*UCP)^[[:graph:][:space:]]+$", "a\tb", true, "(*UCP)^[[:space:][:graph:]]+$"},
+            {"(*UCP)[[:graph:]\\h]", "\xe2\x80\x80", true, "(*UCP)[\\h[:graph:]]"},
+            {"(*UCP)[[:print:]\\V]", "\x0b", false, "(*UCP)[\\V[:print:]]"},
+            {"(*UCP)[^[:print:]\\s]", "\t", false, "(*UCP)[^\\s[:print:]]"},
+            {"(*UCP)[[:^print:]\\w]", "_", true, "(*UCP)[\\w[:^print:]]"},
+            {"(*UCP)[[:^graph:][:punct:]]", "$", true, "(*UCP)[[:punct:][:^graph:]]"},
+            {"(*UCP)[[:print:]\\x{2028}]", "\xe2\x80\xa8", true, "(*UCP)[\\x{2028}[:print:]]"},
+            {"(*UCP)(?i)[[:^graph:]k]", "\xe2\x84\xaa", true, "(*UCP)(?i)[k[:^graph:]]"},
+            {"(*UCP)(?i)[[:^graph:]k]", "\xc3\x84", false, "(*UCP)(?i)[k[:^graph:]]"},
+            {"(*UCP)[[:print:]\\s\\p{Xuc}]", "\t\xff", true,
+             "(*UCP)(?:[\\s[:print:]]|(?-i:[\\x24\\x40\\x60\\x{a0}-\\x{d7ff}\\x{e000}-\\x{10ffff}]))"},
+        },
+        {"", "(*NO_START_OPT)"});
+}

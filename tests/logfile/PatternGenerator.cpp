@@ -870,33 +870,51 @@ PatternGenerator::Built PatternGenerator::characterClass(Context& context)
     if (negated)
         text += QLatin1Char('^');
     // A ] or - first is a member.
+    QString plain;
     if (chance(5))
-        text += chance(50) ? QStringLiteral("]") : QStringLiteral("-");
-    // The members but \p{Xuc}, for the plain match's form.
-    QString others = text;
+        plain = chance(50) ? QStringLiteral("]") : QStringLiteral("-");
+    text += plain;
+    // The members apart, for the plain match's form: \p{Xuc}, the printed names under (*UCP), the
+    // rest.
     bool universal = false;
+    QString printed;
+    bool misordered = false;
     QString lone;
+    const bool ucp = (mFeatures & Ucp) != 0;
     const int count = 1 + int(below(3));
     for (int i = 0; i < count; ++i) {
         const QString member = QString::fromUtf8(pick(members));
         text += member;
-        lone = count == 1 && others.size() == 2 ? member : QString();
-        if (member == QStringLiteral("\\p{Xuc}"))
+        lone = count == 1 && plain.isEmpty() ? member : QString();
+        if (member == QStringLiteral("\\p{Xuc}") && !negated) {
             universal = true;
-        else
-            others += member;
+        } else if (ucp && (member == QStringLiteral("[:print:]") || member == QStringLiteral("[:graph:]"))) {
+            printed += member;
+        } else {
+            misordered = misordered || !printed.isEmpty();
+            plain += member;
+        }
     }
     text += QLatin1Char(']');
-    others += QLatin1Char(']');
     (void)context;
     built.node = leaf(text);
-    if (universal && !negated)
-        built.node.referenceOpen =
-            others == QStringLiteral("[]")
-                ? QString::fromLatin1(kUniversal)
-                : QStringLiteral("(?:%1|%2)").arg(others, QString::fromLatin1(kUniversal));
-    // PCRE2 10.42's JIT takes a byte that is not UTF-8 for a character (?i)[^k] matches, where the
-    // letter has more than two cases; any character that is not the letter means the same.
+    // PCRE2 10.42's JIT misreads two kinds of class here. One that holds \p{Xuc} and is not negated
+    // it matches on a byte that is not UTF-8, as \p{Xuc} alone: the class of the other members or
+    // the characters \p{Xuc} stands for means the same. Under (*UCP) it leaves out of a class the
+    // members after [:print:] or [:graph:] that are not in its table of the first 256 characters
+    // (CR and tab of \s, the characters beyond): the same class with those names last it reads right.
+    if (universal || misordered) {
+        const QString rest = plain + printed;
+        if (!universal)
+            built.node.referenceOpen =
+                (negated ? QStringLiteral("[^") : QStringLiteral("[")) + rest + QLatin1Char(']');
+        else
+            built.node.referenceOpen =
+                rest.isEmpty() ? QString::fromLatin1(kUniversal)
+                               : QStringLiteral("(?:[%1]|%2)").arg(rest, QString::fromLatin1(kUniversal));
+    }
+    // A caseless negated class of one letter that has more than two cases, (?i)[^k], it matches on
+    // a byte that is not UTF-8; any character that is not the letter means the same.
     const char32_t letter = lone == QStringLiteral("\\x{212a}") ? U'\x212a' : lone.toUcs4().value(0);
     if (negated && !lone.isEmpty() && (lone.size() == 1 || letter == U'\x212a') && QChar::isLetter(letter))
         built.node.referenceOpen = QStringLiteral("(?:(?!\\x{%1})(?s:.))").arg(uint(letter), 0, 16);

@@ -181,6 +181,30 @@ TEST(Pcre2Bytes, NegatedTypesMatchCharactersBeyondAsciiAsTheInterpreterDoes)
     EXPECT_FALSE(Pcre2Bytes::compile(QStringLiteral(R"([\g]\S+)"))->isJitCompiled());
 }
 
+// Under (*UCP) PCRE2 10.42's JIT leaves out of a class some members after [:print:] or [:graph:]
+// and their negations; the class it compiles instead, with those names last, keeps the JIT and
+// every member, where a - last, a ^ first or an escape would read otherwise once they move.
+TEST(Pcre2Bytes, AClassWithAPrintedNameMovedLastMatchesAsTheInterpreterDoesWithTheJit)
+{
+    const char* patterns[] = {
+        R"((*UCP)[[:print:]\s]+)",           R"((*UCP)[^[:graph:]\h])",
+        R"((*UCP)[[:print:]\s-]+)",          R"((*UCP)[[:print:]^\s]+)",
+        R"((*UCP)(?xx)[ [:graph:] ^ \s ]+)", R"((*UCP)(?xx)[[:graph:]\s x -]+)",
+        R"((*UCP)[\x9[:graph:]0\s]+)",       R"((*UCP)[[:print:]\x{a0}-\x{bf}\v]+)",
+        R"((*UCP)[[:^print:][:graph:]\w]+)", R"((*UCP)[]a[:print:]\p{Xuc}\s]+)",
+        R"((*UCP)(?i)[[:^graph:]k])",
+    };
+    const QByteArray subject = "\t0-^\r \xC2\x90\xE2\x80\xA8\xE2\x84\xAA\xC3\x84_\x0B$\xFF]a\xC2\xA0\xC2\xBF";
+    const auto all = [&subject](const QString& pattern, bool jit) {
+        const auto regex = Pcre2Bytes::compile(pattern, 0, jit);
+        EXPECT_EQ(regex->isJitCompiled(), jit) << qPrintable(pattern);
+        Pcre2BytesMatcher matcher(regex);
+        return allMatches(matcher, subject);
+    };
+    for (const char* pattern : patterns)
+        EXPECT_EQ(all(QString::fromUtf8(pattern), true), all(QString::fromUtf8(pattern), false)) << pattern;
+}
+
 TEST(Pcre2Bytes, ACompileErrorNamesTheOffsetInThePatternAsTyped)
 {
     try {
