@@ -38,10 +38,17 @@ uint32_t Pcre2Regex::exactRepeatOptions(const PatternTokens& tokens)
     // A needless option only costs the shortcut.
     if (!tokens.readWhole())
         return PCRE2_NO_AUTO_POSSESS;
-    for (const PatternTokens::Token& token : tokens) {
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const PatternTokens::Token& token = tokens[i];
         if (token.kind == Kind::Type && (token.code == 'h' || token.code == 'v' || token.code == 'R'))
             return PCRE2_NO_AUTO_POSSESS;
         if (token.kind == Kind::Class && (token.holds('h') || token.holds('v')))
+            return PCRE2_NO_AUTO_POSSESS;
+        if (token.kind == Kind::GroupOpen && (token.group == PatternTokens::Group::Atomic ||
+                                              token.group == PatternTokens::Group::AtomicScriptRun))
+            return PCRE2_NO_AUTO_POSSESS;
+        if (token.kind == Kind::Quantifier && token.repeat == PatternTokens::Repeat::Possessive && i > 0 &&
+            tokens[i - 1].kind == Kind::GroupClose)
             return PCRE2_NO_AUTO_POSSESS;
     }
     return 0;

@@ -285,3 +285,20 @@ TEST(PatternDifferential, NoMemberAfterAPrintedNameIsLeftOutOfAClass)
         },
         {"", "(*NO_START_OPT)"});
 }
+
+// PCRE2 10.42 makes a repeat possessive before an atomic group that may match nothing, as if the
+// group's first item had to match there: ^r?(?:k)?+\b found no match in "rt", in its interpreter
+// and its JIT alike. Every path finds the match that gives the r back.
+TEST(PatternDifferential, NoRepeatIsMadePossessiveBeforeAnAtomicGroupThatMayMatchNothing)
+{
+    expectOnEveryPath(
+        {
+            {"^r?(?:k)?+\\b", "rt", true},
+            {"r?(?:k){0,3}+\\b", "rt", true},
+            {"^r?(?>(?:k)?)\\b", "rt", true},
+            {"^[r]*(k)?+\\b", "rrt", true},
+            {"^r?(?:k)?+\\b", "r-", true},
+            {"^r?(?:k)?+t", "rkt", true},
+        },
+        {"", "(*NO_START_OPT)"});
+}
