@@ -621,7 +621,7 @@ TEST(AnalysisRunInvalidBytes, TheGroupsOfAHitOnALineThatIsNotUtf8ReachTheMapping
     }
 }
 
-TEST(AnalysisRunVariables, NamesAreReplacedInOnePassOverThePattern)
+TEST(AnalysisRunVariables, NamesAreReplacedOneVariableAfterTheOtherInTheTablesOrder)
 {
     struct Case
     {
@@ -631,10 +631,12 @@ TEST(AnalysisRunVariables, NamesAreReplacedInOnePassOverThePattern)
     };
     const Case cases[] = {
         {{}, "a$id", "a$id"},
-        {{{"$id", "7"}}, "$id-$ID-$idx", "7-7-$idx"},
-        {{{"$id", "7"}, {"$idx", "9"}}, "$idx $id", "9 7"},
-        // An inserted value is not read again for names.
-        {{{"$a", "$b"}, {"$b", "2"}}, "$a $b", "$b 2"},
+        {{{"$id", "7"}}, "$id-$ID-$idx", "7-7-7x"},
+        {{{"$id", "7"}, {"$idx", "9"}}, "$idx $id", "7x 7"},
+        {{{"$idx", "9"}, {"$id", "7"}}, "$idx $id", "9 7"},
+        // A value holding a later variable's name is replaced in its turn, an earlier one's is not.
+        {{{"$a", "$b"}, {"$b", "2"}}, "$a $b", "2 2"},
+        {{{"$b", "2"}, {"$a", "$b"}}, "$a $b", "$b 2"},
         {{{"$dot", "."}}, "x$dot", "x."},
         {{{"$gone", ""}}, "[$gone]", "[]"},
     };
