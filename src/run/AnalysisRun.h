@@ -30,10 +30,11 @@ class VariableTable;
 //      arose. It reads no widget and nothing of the window; setKillSearch(1) from any thread
 //      cancels the whole run, which then ends at its next check (every node, search, mapping pass,
 //      script and, inside them, every few lines).
-//   3. UI thread, after the worker has finished: commit() puts each worked-on node's hits into the
-//      tree's own search and each passed node's outcome colour on its tree item; commitVariables
-//      writes the run's variables back; resultLines() is the hand-over of the selected node's hits
-//      to the results viewer (populateResultsListBox).
+//   3. UI thread, after the worker has finished: commit() puts each worked-on node's hits, and a
+//      pattern or compiled form the run changed, into the tree's own search and each passed node's
+//      outcome colour on its tree item; commitVariables writes the run's variables back;
+//      resultLines() is the hand-over of the selected node's hits to the results viewer
+//      (populateResultsListBox).
 // RunCommand (run/widgets) does all of this behind the progress window.
 class AnalysisRun
 {
