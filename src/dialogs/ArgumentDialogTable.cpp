@@ -71,7 +71,11 @@ constexpr ArgumentDialogKind kKinds[] = {
     {.keyword = "and", .open = openOn<AndOperationInputWindow>, .caption = "Bitwise And"},
     {.keyword = "or", .open = openOn<OrOperationInputWindow>, .caption = "Bitwise Or"},
     {.keyword = "matheq", .open = openOn<MathOperationInputWindow>, .caption = "Equation"},
-    {.keyword = "if", .open = openConditional, .caption = "Conditional", .holdsActions = true},
+    {.keyword = "if",
+     .open = openConditional,
+     .caption = "Conditional",
+     .holdsActions = true,
+     .editsNewRecord = true},
     {.keyword = "prfx", .open = openOn<PrefixStrOperationInputWindow>, .caption = "Prefix"},
     {.keyword = "pofx", .open = openOn<PstfixStrOperationInputWindow>, .caption = "Postfix"},
     {.keyword = "repl", .open = openOn<ReplaceStrOperationInputWindow>, .caption = "Replace"},
@@ -159,7 +163,8 @@ constexpr ArgumentDialogKind kKinds[] = {
      .caption = "Ignore Map Errors",
      .placement = NodePlacement::UnderFirstRoot,
      .editable = false,
-     .presetAmount = "errors"},
+     .presetAmount = "errors",
+     .quietAdd = true},
 };
 
 // The kinds with a dialog on the frame stand first.

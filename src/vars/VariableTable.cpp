@@ -1,7 +1,7 @@
 #include "vars/VariableTable.h"
 
 #include "platform/Exceptions.h"
-#include "platform/TextBuffers.h"
+#include "platform/TextBuffersPrivate.h"
 
 #include <algorithm>
 #include <array>
