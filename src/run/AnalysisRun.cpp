@@ -356,7 +356,9 @@ void AnalysisRun::doRegexParallelFileSearch(const QList<RunNode*>& searches, sea
         }
         // Variable by variable: once a variable has changed the text (letter case aside), the text
         // is counted and compiled after it and after every later one. A text that does not compile
-        // is told in its box and the search keeps what compiled before.
+        // is told in its box and the search keeps what compiled before. The run waits for the box's
+        // Ok unless it is stopped, when the user-interface thread waits for it in turn.
+        const CancelScope::Guard boxesWaitForTheRunsStop(&mStopRun);
         QString lastTold;
         const QString text = putVariablesIntoPattern(pattern, mVariables.get(), [&](const QString& working) {
             if (sameText(working, search.getSearchDetails()))
@@ -417,8 +419,11 @@ QString AnalysisRun::doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescrip
     // values; one that does not compile is told in its box, and the node searches with what it
     // had compiled before.
     const QString text = putVariablesIntoPattern(pattern, mVariables.get());
-    if (!sameText(text, pattern))
+    if (!sameText(text, pattern)) {
+        // As in the file search: the box holds the run until its Ok, or until the run is stopped.
+        const CancelScope::Guard boxesWaitForTheRunsStop(&mStopRun);
         nodeDesc->setSearchDetails(text);
+    }
     // The hits a source gives are read before the node's own list is emptied: a node may be its
     // own source's owner.
     const SearchResults source = parentDesc->getResults();

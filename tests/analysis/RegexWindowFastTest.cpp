@@ -1823,6 +1823,53 @@ TEST_F(RegexWindowFastTest, APatternTheVariablesBreakIsToldInItsBoxWhileTheRunWa
     EXPECT_EQ(window->getRegexSearchDetailsText(), QStringLiteral("net(?#$close)"));
 }
 
+TEST_F(RegexWindowFastTest, ABoxAPatternAsksForAfterACancelIsShownAsAnyOther)
+{
+    QTemporaryDir folder;
+    window->setDynamicBuffer(logBuffer(folder, "ERROR 12 disk\nINFO 3 ok\nERROR 45 net\n"));
+    // The search's mapping runs a script that ends only with the run's Cancel.
+    addAndApply(rootFile(), QStringLiteral("errors"), QStringLiteral("ERROR (\\d+)"));
+    DesktopTreeView* mapping = window->getRegexSearchActionText();
+    mapping->RemoveAllNodes();
+    auto* root = new TreeViewNode(AnalysisTreeConverter::kMappingsText);
+    auto* group = new TreeViewNode(QStringLiteral("$0"));
+    auto* script = new TreeViewNode(QStringLiteral("script(,,,-1)"));
+    auto endless = std::make_shared<OperationDescriptor>();
+    endless->inputBase = QStringLiteral("While True\nWend");
+    script->setItemData(QVariant::fromValue(endless));
+    group->AppendNode(script);
+    root->AppendNode(group);
+    mapping->AppendNode(root);
+    window->applySearchToHierarchyTreeView();
+    TreeViewNode* errors = tree()->SelectedNode();
+    addAndApply(errors, QStringLiteral("below"), QStringLiteral("disk(?#$close)"));
+    window->varTable->setUserVariable(QStringLiteral("$close"), QStringLiteral(")"));
+
+    bool mappingRan = false;
+    modal->onShowModal = [&](QWidget* shown) {
+        onShown(shown);
+        auto* progress = dynamic_cast<ResultsProgress*>(shown);
+        if (!progress)
+            return;
+        mappingRan = QTest::qWaitFor(
+            [progress] { return progress->msgDesc->phase() == ProgressMsgDesc::Phase::Mapping; }, 60000);
+        progress->cancelButton()->click();
+        progressClosedByRun = QTest::qWaitFor([progress] { return !progress->isVisible(); }, 60000);
+    };
+    tree()->SelectNode(rootFile());
+    window->runCmdForSelectedNode();
+    ASSERT_TRUE(mappingRan);
+    ASSERT_TRUE(progressClosedByRun);
+    // The Cancel stopped the script; the search below, run in full, told its pattern.
+    QStringList boxes;
+    for (const MessageDialogRequest& box : modal->messages)
+        if (box.title == UserErrorMessageDialog::kTitle)
+            boxes.append(box.message);
+    EXPECT_EQ(boxes,
+              QStringList({QStringLiteral(
+                  "unmatched closing parenthesis encoutered at charcacter: 8 of pattern: disk(?#))")}));
+}
+
 TEST_F(RegexWindowFastTest, ARunKeepsTheEditsNotAppliedYetAndShowsTheAppliedSearchsHits)
 {
     QTemporaryDir folder;
