@@ -299,6 +299,40 @@ TEST(DynamicResultsViewer, PaintsColoursAndBackgrounds)
     EXPECT_EQ(countIn(parts[1].x, parts[1].x + parts[1].width - 1, qRgb(255, 255, 0)), 0);
 }
 
+// A group with a text colour and a background that wraps onto the next row: that row goes on in
+// the text colour alone, drawn with no background.
+TEST(DynamicResultsViewer, AWrappedGroupKeepsItsTextColourAndLeavesItsBackgroundOnItsFirstRow)
+{
+    auto line = makeLine(0, QString(30, QLatin1Char('M')) + QString(80, QLatin1Char('W')));
+    colourBoth(*line, 20, 59, kBlue, kYellow);
+    Host host(LineList{line}, true, {300, 300});
+    DynamicResultsViewer* viewer = host.viewer();
+    const ResultsFrame& frame = viewer->frame();
+    ASSERT_GE(frame.rows.size(), 2);
+    const qint64 firstRowEnd = viewer->lineMngr->getLineBreakdowns(0, 0).first()->subLineEndIdx;
+    ASSERT_GT(firstRowEnd, 20);
+    ASSERT_LT(firstRowEnd, 59);
+    // The coloured part at the end of the first row, and the one that begins the second.
+    const ResultsFramePart& started = frame.rows[0].parts.last();
+    EXPECT_EQ(started.fore, kBlue);
+    EXPECT_EQ(started.back, kYellow);
+    const ResultsFramePart& continued = frame.rows[1].parts.first();
+    EXPECT_EQ(continued.fore, kBlue);
+    EXPECT_FALSE(continued.back.has_value());
+    QImage image(viewer->size(), QImage::Format_ARGB32);
+    viewer->render(&image);
+    const auto yellowIn = [&](int row) {
+        int n = 0;
+        for (int x = int(frame.lineNumberWidth); x < image.width(); ++x)
+            for (int y = frame.rows[row].baseline - int(viewer->lineHeight) + 5;
+                 y <= frame.rows[row].baseline; ++y)
+                n += (image.pixel(x, y) & 0xFFFFFF) == (qRgb(255, 255, 0) & 0xFFFFFF);
+        return n;
+    };
+    EXPECT_GT(yellowIn(0), 20);
+    EXPECT_EQ(yellowIn(1), 0);
+}
+
 TEST(DynamicResultsViewer, ColoursChosenInTheFontDialogHoldUntilThePreferencesChange)
 {
     Host host;
