@@ -12,7 +12,6 @@
 #include "platform/widgets/ContextMenuPopup.h"
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/GuardedConnect.h"
-#include "platform/widgets/HitBandColor.h"
 #include "platform/widgets/ModalService.h"
 #include "results/ResultsHtmlPage.h"
 #include "results/ResultsSearch.h"
@@ -148,7 +147,6 @@ void DynamicResultsViewer::layoutFrame()
     input.width = width();
     input.height = height();
     input.lineHeight = lineHeight;
-    input.textHeight = lineHeight - double(lineSpacing);
     input.textWidth = textWidth;
     input.hScrollBarHeight = hScrollBarHeight();
     input.vScrollBarWidth = vScrollBarWidth();
@@ -166,7 +164,6 @@ void DynamicResultsViewer::layoutFrame()
         return advance > 0 && printableAscii(text) ? advance * double(text.size())
                                                    : metrics.horizontalAdvance(text);
     };
-    input.isHit = mIsHit;
     mFrame = ResultsFrameLayout::layout(input);
     possibleDisplayableLines = mFrame.possibleDisplayableLines;
     possibleDisplayLineWidth = mFrame.possibleDisplayLineWidth;
@@ -201,8 +198,6 @@ void DynamicResultsViewer::doPaint(QPainter& painter)
         }
     }
     painter.restore();
-    for (const QRectF& band : mFrame.hitBands)
-        painter.fillRect(band, kHitBandColor);
 }
 
 void DynamicResultsViewer::resizeEvent(QResizeEvent* event)

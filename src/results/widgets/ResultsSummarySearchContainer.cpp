@@ -103,6 +103,7 @@ bool ResultsSummarySearchContainer::resultsSearchField_KeyDown(const QString& ke
         }
         searchResults = std::move(hits);
         currentSearchIdx = -1;
+        // The lines read may have found the file changed: the rows drawn show it too.
         resultsViewer->Refresh();
         // The hits of the other lines are stepped to first; then the user is told of the rest.
         step(back ? -1 : 1);
@@ -150,8 +151,6 @@ void ResultsSummarySearchContainer::resultsSearchField_TextChanged()
     searchResults.clear();
     currentSearchIdx = -1;
     mSummary->setPlainText(QString());
-    if (resultsViewer)
-        resultsViewer->Refresh();
 }
 
 void ResultsSummarySearchContainer::nextButton_Pressed()
@@ -219,12 +218,4 @@ void ResultsSummarySearchContainer::resultsChanged()
     currentSearchIdx = -1;
     currentShowLine = 0;
     mSummary->setPlainText(QString());
-}
-
-bool ResultsSummarySearchContainer::isHit(qint64 position) const
-{
-    const auto found =
-        std::lower_bound(searchResults.cbegin(), searchResults.cend(), position,
-                         [](const std::pair<qint64, qint64>& hit, qint64 p) { return hit.first < p; });
-    return found != searchResults.cend() && found->first == position;
 }

@@ -62,8 +62,6 @@ public:
     void subShowLine() { showLine(currentShowLine - 1); }
     // The viewer's lines were replaced: the hits and the shown line belong to the old ones.
     void resultsChanged();
-    // Whether the line at a position is a hit of the current search.
-    bool isHit(qint64 position) const;
 
     qint64 currentSearchIdx = -1;
     qint64 currentShowLine = 0;

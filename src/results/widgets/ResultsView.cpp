@@ -67,8 +67,6 @@ ResultsView::ResultsView(QWidget* parent) : QWidget(parent)
     mViewer->setScrollBars(mVertScrollBar, mHorzScrollBar);
     mFindBar->setResultsViewer(mViewer);
     mFindBar->setViewerVScrollBar(mVertScrollBar);
-    mViewer->setHitMarks(
-        [bar = mFindBar](qint64 line) { return !bar->searchResults.isEmpty() && bar->isHit(line); });
 
     guardedConnect(mVertScrollBar, &QScrollBar::valueChanged, this,
                    QStringLiteral("ResultsView::vertScrollBar_ValueChanged"), [this](int value) {

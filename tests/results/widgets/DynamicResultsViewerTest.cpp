@@ -396,6 +396,25 @@ TEST(DynamicResultsViewer, NewResultsDropOldHitBoxesAndHits)
     EXPECT_EQ(host.viewer()->getLineForXY(100, 10), nullptr);
 }
 
+// The find bar moves the view and shows a hit in its summary; the lines drawn stay as they are.
+TEST(DynamicResultsViewer, FindBarHitsLeaveTheDrawnLinesAsTheyAre)
+{
+    Host host;
+    DynamicResultsViewer* viewer = host.viewer();
+    // All the lines fit: the search moves nothing.
+    ASSERT_EQ(host.view.vertScrollBar()->maximum(), 0);
+    QImage before(viewer->size(), QImage::Format_ARGB32);
+    viewer->render(&before);
+    ResultsSummarySearchContainer* bar = host.view.findBar();
+    bar->resultsSearchField()->setText(QStringLiteral("INFO"));
+    bar->resultsSearchField_KeyDown(QStringLiteral("\r"));
+    ASSERT_EQ(bar->searchResults.size(), 8);
+    host.settle();
+    QImage after(viewer->size(), QImage::Format_ARGB32);
+    viewer->render(&after);
+    EXPECT_TRUE(before == after);
+}
+
 TEST(DynamicResultsViewer, ContextMenuNeedsAnOpenFile)
 {
     Host host;
