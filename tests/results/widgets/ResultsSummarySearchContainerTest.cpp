@@ -43,7 +43,7 @@ struct Bar
     }
     ResultsSummarySearchContainer& bar() const { return *view.findBar(); }
     QString summary() const { return bar().resultsSummaryTextArea()->toPlainText(); }
-    bool enter(bool back = false) { return bar().resultsSearchField_KeyDown(QStringLiteral("\r"), back); }
+    bool enter() { return bar().resultsSearchField_KeyDown(QStringLiteral("\r")); }
     qint64 shownPosition() const { return bar().currentShowLine; }
 
     ScopedModalService modal;
@@ -73,7 +73,7 @@ TEST(ResultsSummarySearchContainer, StartsEmptyWithItsControlsInPlace)
     EXPECT_EQ(bar.resultsSummaryTextArea()->geometry(), QRect(0, 20, 640, 51));
 }
 
-TEST(ResultsSummarySearchContainer, WalksHitsForwardsAndBackwardsAcrossTheEnds)
+TEST(ResultsSummarySearchContainer, WalksHitsForwardAndFromTheLastToTheFirst)
 {
     for (bool wrap : {false, true}) {
         Bar bar(wrap);
@@ -82,18 +82,12 @@ TEST(ResultsSummarySearchContainer, WalksHitsForwardsAndBackwardsAcrossTheEnds)
             ASSERT_GT(manager.getNumVScrollLines(), qint64(bar.lines.size())) << "the lines should wrap";
         }
         bar.bar().resultsSearchField()->setText(QStringLiteral("needle"));
-        struct Step
-        {
-            bool back;
-            qint64 position;
-        } steps[] = {{false, 2}, {false, 5}, {false, 9}, {false, 2}, {true, 9},
-                     {true, 5},  {true, 2},  {true, 9},  {false, 2}};
-        for (const Step& step : steps) {
-            EXPECT_TRUE(bar.enter(step.back));
-            EXPECT_EQ(bar.shownPosition(), step.position) << "wrap " << wrap;
-            EXPECT_EQ(bar.summary(), bar.lines[step.position]->lineText);
+        for (const qint64 position : {2, 5, 9, 2, 5, 9, 2}) {
+            EXPECT_TRUE(bar.enter());
+            EXPECT_EQ(bar.shownPosition(), position) << "wrap " << wrap;
+            EXPECT_EQ(bar.summary(), bar.lines[position]->lineText);
             // The scroll bar counts rows: the hit's first row, or the last page when it lies there.
-            const int row = int(manager.firstSubLineOfLine(step.position));
+            const int row = int(manager.firstSubLineOfLine(position));
             EXPECT_EQ(bar.view.vertScrollBar()->value(), std::min(row, bar.view.vertScrollBar()->maximum()));
             bar.view.viewer()->relayout();
             const auto& frame = bar.view.viewer()->frame();
@@ -226,6 +220,9 @@ TEST(ResultsSummarySearchContainer, ReturnInTheFieldStepsOnce)
     EXPECT_EQ(bar.bar().currentSearchIdx, 0);
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(bar.bar().currentSearchIdx, 1);
+    // Return with Shift held is Return all the same: the next hit, from the last to the first.
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(bar.bar().currentSearchIdx, 2);
     QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(bar.bar().currentSearchIdx, 0);
     EXPECT_FALSE(bar.bar().resultsSearchField_KeyDown(QStringLiteral("a")));
