@@ -201,7 +201,14 @@ void ResultsView::setWrap(bool on)
     if (mWrap == on)
         return;
     mWrap = on;
-    relayoutLines(true);
+    // The lines are laid out at the wrap width the last resize or hand-over gave them.
+    mViewer->changeDetected = true;
+    LineManager& lines = *mViewer->lineMngr;
+    lines.wrappedEnabled = on;
+    lines.breakDownLines();
+    mVertScrollBar->setValue(0);
+    updateVerticalRange();
+    mViewer->Refresh();
 }
 
 void ResultsView::setFont(const QString& name, qint64 size)

@@ -13,7 +13,8 @@
 //   setResultLines(handOver) the run's hand-over (run/ResultLines.h) as populateResultsListBox gets
 //                            it: its lines, or none when it holds no list
 //   resultCount()            how many result lines are shown
-//   setWrap(on), wrap()      the pane's "Wrap" check box; the top line stays in view
+//   setWrap(on), wrap()      the pane's "Wrap" check box: the lines are laid out again at the wrap
+//                            width they have and shown from the top
 //   setFont(name, size)      a font for the lines (the window's opening, the preferences)
 //   applyFormat(name, size, fore, back)
 //                            what the font dialog chose: font, size, text and background colour

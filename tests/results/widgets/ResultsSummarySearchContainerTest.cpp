@@ -273,20 +273,29 @@ TEST(ResultsSummarySearchContainer, ArrowKeysShowTheLineOfTheTopRow)
     EXPECT_FALSE(bar.view.viewerKeyDown(Qt::Key_A));
 }
 
-TEST(ResultsSummarySearchContainer, WrapToggleKeepsTheTopLine)
+// Wrap on or off lays the lines out again at the wrap width they have and shows them from the top.
+TEST(ResultsSummarySearchContainer, TheWrapToggleShowsTheLinesFromTheTop)
 {
     Bar bar;
     bar.bar().resultsSearchField()->setText(QStringLiteral("needle"));
     bar.enter();
     bar.enter(); // line 5 on top
     ASSERT_EQ(bar.view.vertScrollBar()->value(), 5);
-    const qint64 top = bar.view.viewer()->lineMngr->lineOfSubLine(bar.view.vertScrollBar()->value());
+    const LineManager& manager = *bar.view.viewer()->lineMngr;
+    const qint64 width = manager.wrappedMaxLineWidth;
+    // Narrower, with the layout the resize asks for still to come: the toggle does not measure.
     bar.view.resize(320, 200);
     bar.view.setWrap(true);
-    const LineManager& manager = *bar.view.viewer()->lineMngr;
-    EXPECT_EQ(manager.lineOfSubLine(bar.view.vertScrollBar()->value()), top);
+    EXPECT_EQ(manager.wrappedMaxLineWidth, width);
+    EXPECT_TRUE(manager.wrappedEnabled);
+    EXPECT_EQ(bar.view.vertScrollBar()->value(), 0);
+    QApplication::processEvents();
+    ASSERT_LT(manager.wrappedMaxLineWidth, width);
+    ASSERT_GT(manager.getNumVScrollLines(), qint64(bar.lines.size()));
+    bar.view.vertScrollBar()->setValue(7);
     bar.view.setWrap(false);
-    EXPECT_EQ(manager.lineOfSubLine(bar.view.vertScrollBar()->value()), top);
+    EXPECT_EQ(bar.view.vertScrollBar()->value(), 0);
+    EXPECT_EQ(manager.getNumVScrollLines(), qint64(bar.lines.size()));
 }
 
 TEST(ResultsSummarySearchContainer, ANewFontWrapsTheLinesAgain)
