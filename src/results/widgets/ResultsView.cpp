@@ -151,34 +151,23 @@ void ResultsView::handOver()
     LineManager& lines = *mViewer->lineMngr;
     // The layout walks every line once (when lines wrap); the longest line is found once for the
     // lines.
-    relayoutLines(false);
+    relayoutLines();
     mLongestLine = lines.managedLines.maxLineLength();
     lines.maxLineWidth = mLongestLine;
     mHorzScrollBar->setMaximum(toScrollValue(mLongestLine));
     mViewer->startSearchIndex();
 }
 
-void ResultsView::relayoutLines(bool keepTopLine)
+void ResultsView::relayoutLines()
 {
     LineManager& lines = *mViewer->lineMngr;
-    qint64 topLine = -1;
-    qint64 topRow = 0;
-    if (keepTopLine && lines.getNumVScrollLines() > 0) {
-        topLine = lines.lineOfSubLine(mVertScrollBar->value());
-        topRow = mVertScrollBar->value() - lines.firstSubLineOfLine(topLine);
-    }
     lines.wrappedEnabled = mWrap;
     mViewer->recalculatePaintProperties();
     lines.wrappedMaxLineWidth = ResultsFrameLayout::wrapWidth(
         mViewer->width(), mVertScrollBar->width(), lines.getMaxEntryLineNumWidth(), mViewer->textWidth);
-    const bool changed = !lines.layoutIsCurrent();
     lines.breakDownLines();
+    // No scroll value is set: with wrapping the same value may now show another line.
     updateVerticalRange();
-    if (changed && topLine >= 0) {
-        const qint64 row =
-            lines.firstSubLineOfLine(topLine) + std::min(topRow, lines.subLinesOfLine(topLine) - 1);
-        mVertScrollBar->setValue(toScrollValue(row));
-    }
     mViewer->changeDetected = true;
     mViewer->Refresh();
 }
@@ -193,7 +182,7 @@ void ResultsView::updateVerticalRange()
 
 void ResultsView::doResize()
 {
-    relayoutLines(true);
+    relayoutLines();
 }
 
 void ResultsView::setWrap(bool on)

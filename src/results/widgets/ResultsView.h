@@ -79,8 +79,8 @@ private:
     // The hits shown; longest is their longest line's length when known, else -1.
     void showHits(const SearchResults& hits, qint64 longest);
     void handOver();
-    // Lays the lines out; with keepTopLine the line on the top row stays there.
-    void relayoutLines(bool keepTopLine);
+    // Lays the lines out for the viewer's width and font and sets the vertical scroll range.
+    void relayoutLines();
     void updateVerticalRange();
 
     DynamicResultsViewer* mViewer;

@@ -298,6 +298,24 @@ TEST(ResultsSummarySearchContainer, TheWrapToggleShowsTheLinesFromTheTop)
     EXPECT_EQ(manager.getNumVScrollLines(), qint64(bar.lines.size()));
 }
 
+// A resize lays the lines out again for the new width and leaves the scroll value where it was:
+// the same row number, whichever line now stands there.
+TEST(ResultsSummarySearchContainer, AResizeLeavesTheScrollValueAsItWas)
+{
+    Bar bar(true);
+    const LineManager& manager = *bar.view.viewer()->lineMngr;
+    QScrollBar* vertical = bar.view.vertScrollBar();
+    vertical->setValue(7);
+    const qint64 topLine = manager.lineOfSubLine(7);
+    const qint64 rows = manager.getNumVScrollLines();
+    bar.view.resize(250, 300);
+    QApplication::processEvents();
+    ASSERT_GT(manager.getNumVScrollLines(), rows);
+    ASSERT_NE(manager.lineOfSubLine(7), topLine);
+    EXPECT_EQ(vertical->value(), 7);
+    EXPECT_EQ(bar.view.viewer()->currentVScrollValue, 7);
+}
+
 TEST(ResultsSummarySearchContainer, ANewFontWrapsTheLinesAgain)
 {
     Bar bar(true);
