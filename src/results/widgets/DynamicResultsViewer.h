@@ -111,7 +111,7 @@ public:
     }
     // Waits until the index job has made every signature (or was cancelled).
     void waitForSearchIndex();
-    // Drops the hit boxes of the last frame (the results changed).
+    // Drops the hit boxes of the last frame (the results were emptied).
     void dropHitBoxes() { displayedLineBounds.clear(); }
 
     const ResultsFrame& frame() const { return mFrame; }

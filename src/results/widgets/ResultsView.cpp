@@ -144,11 +144,14 @@ qint64 ResultsView::resultCount() const
 
 void ResultsView::handOver()
 {
-    // Whatever pointed into the old lines goes with them.
     mViewer->clearLineDesc();
-    mViewer->dropHitBoxes();
-    mFindBar->resultsChanged();
     LineManager& lines = *mViewer->lineMngr;
+    // The rows on screen keep their boxes until the frame of the new lines replaces them; no lines
+    // leave no boxes.
+    if (lines.managedLines.isEmpty())
+        mViewer->dropHitBoxes();
+    // The find bar's hits are positions in the old lines.
+    mFindBar->resultsChanged();
     // The layout walks every line once (when lines wrap); the longest line is found once for the
     // lines.
     relayoutLines();

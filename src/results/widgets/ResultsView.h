@@ -7,8 +7,8 @@
 //
 // Public API (all on the UI thread):
 //   setResultLines(hits)     show a run's hits: the list is shared, not copied, and laid out lazily,
-//                            so millions of lines arrive at once; the find bar's hits and the
-//                            viewer's hit boxes of the old lines are dropped
+//                            so millions of lines arrive at once; the find bar's hits of the old
+//                            lines are dropped
 //   setResultLines(lines)    the same for a list of lines; clearResultLines() shows none
 //   setResultLines(handOver) the run's hand-over (run/ResultLines.h) as populateResultsListBox gets
 //                            it: its lines, or none when it holds no list

@@ -415,6 +415,25 @@ TEST(DynamicResultsViewer, FindBarHitsLeaveTheDrawnLinesAsTheyAre)
     EXPECT_TRUE(before == after);
 }
 
+// Until the frame of new results is laid out, the viewer still shows the rows of the old ones, and
+// a click finds the line drawn where it lands; the new frame's boxes then find the new lines.
+TEST(DynamicResultsViewer, NewResultsTakeTheHitBoxesOfTheirFirstFrame)
+{
+    const LineList before = fixtureLines();
+    Host host(before);
+    DynamicResultsViewer* viewer = host.viewer();
+    const QPoint first = host.rowPoint(0);
+    ASSERT_EQ(viewer->getLineForXY(first.x(), first.y()), before[0]);
+    const LineList after{makeLine(900, QStringLiteral("a new line")),
+                         makeLine(901, QStringLiteral("another"))};
+    host.view.setResultLines(after);
+    EXPECT_EQ(viewer->getLineForXY(first.x(), first.y()), before[0]);
+    host.settle();
+    EXPECT_EQ(viewer->getLineForXY(first.x(), first.y()), after[0]);
+    const QPoint third = host.rowPoint(1) + QPoint(0, host.rowPoint(1).y() - first.y());
+    EXPECT_EQ(viewer->getLineForXY(third.x(), third.y()), nullptr);
+}
+
 TEST(DynamicResultsViewer, ContextMenuNeedsAnOpenFile)
 {
     Host host;
