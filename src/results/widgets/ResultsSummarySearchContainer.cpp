@@ -201,6 +201,4 @@ void ResultsSummarySearchContainer::resultsChanged()
 {
     searchResults.clear();
     currentSearchIdx = -1;
-    currentShowLine = 0;
-    mSummary->setPlainText(QString());
 }

@@ -59,7 +59,8 @@ public:
     void showLine(qint64 n);
     void addShowLine() { showLine(currentShowLine + 1); }
     void subShowLine() { showLine(currentShowLine - 1); }
-    // The viewer's lines were replaced: the hits and the shown line belong to the old ones.
+    // The viewer's lines were replaced: the hits belong to the old ones. The summary keeps its text
+    // and currentShowLine its position until a line is shown again.
     void resultsChanged();
 
     qint64 currentSearchIdx = -1;

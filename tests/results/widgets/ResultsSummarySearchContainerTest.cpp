@@ -228,6 +228,32 @@ TEST(ResultsSummarySearchContainer, ReturnInTheFieldStepsOnce)
     EXPECT_FALSE(bar.bar().resultsSearchField_KeyDown(QStringLiteral("a")));
 }
 
+// New results drop the hits of the old ones; the summary and the position of the line it showed stay
+// until a line is shown again, and the arrow steps go on from that position in the new lines.
+TEST(ResultsSummarySearchContainer, NewResultsDropTheHitsAndLeaveTheShownLine)
+{
+    Bar bar;
+    bar.bar().resultsSearchField()->setText(QStringLiteral("needle"));
+    bar.enter();
+    bar.enter();
+    ASSERT_EQ(bar.shownPosition(), 5);
+    const QString shown = bar.summary();
+    LineList others;
+    for (int i = 0; i < 8; ++i)
+        others.append(makeLine(i, QStringLiteral("other %1").arg(i)));
+    bar.view.setResultLines(others);
+    EXPECT_TRUE(bar.bar().searchResults.isEmpty());
+    EXPECT_EQ(bar.bar().currentSearchIdx, -1);
+    EXPECT_EQ(bar.summary(), shown);
+    EXPECT_EQ(bar.shownPosition(), 5);
+    bar.bar().addShowLine();
+    EXPECT_EQ(bar.shownPosition(), 6);
+    EXPECT_EQ(bar.summary(), others[6]->lineText);
+    // The same search text searches the new lines at the next Return.
+    bar.enter();
+    EXPECT_TRUE(bar.bar().searchResults.isEmpty());
+}
+
 TEST(ResultsSummarySearchContainer, ShowLineClampsToTheLines)
 {
     Bar bar;
