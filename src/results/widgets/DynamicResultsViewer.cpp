@@ -87,6 +87,8 @@ DynamicResultsViewer::DynamicResultsViewer(QWidget* parent)
 {
     setObjectName(QStringLiteral("dynamicResultsViewerInst"));
     setFocusPolicy(Qt::StrongFocus);
+    // No rows yet: nothing of the viewer's own is drawn (layoutFrame).
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
     Q_ASSERT(referenceString().size() == qsizetype(kReferenceLength));
 }
 
@@ -165,18 +167,23 @@ void DynamicResultsViewer::layoutFrame()
                                                    : metrics.horizontalAdvance(text);
     };
     mFrame = ResultsFrameLayout::layout(input);
+    // An empty frame keeps no boxes, so a click on an emptied viewer finds no old line; the
+    // figures stay those of the last frame that drew rows.
+    displayedLineBounds = mFrame.bounds;
+    // Without rows the viewer draws nothing: what lies behind it shows.
+    setAttribute(Qt::WA_OpaquePaintEvent, !mFrame.rows.isEmpty());
+    if (mFrame.rows.isEmpty())
+        return;
     possibleDisplayableLines = mFrame.possibleDisplayableLines;
     possibleDisplayLineWidth = mFrame.possibleDisplayLineWidth;
     lineNumberWidth = mFrame.lineNumberWidth;
-    // An empty frame keeps no boxes: a click on an emptied viewer finds no old line.
-    displayedLineBounds = mFrame.bounds;
 }
 
 void DynamicResultsViewer::doPaint(QPainter& painter)
 {
-    painter.fillRect(rect(), getBackColor().toQColor());
     if (mFrame.rows.isEmpty())
         return;
+    painter.fillRect(rect(), getBackColor().toQColor());
     painter.setFont(viewFont());
     painter.setPen(getForeColor().toQColor());
     for (const ResultsFrameRow& row : mFrame.rows) {

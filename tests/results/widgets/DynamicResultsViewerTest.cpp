@@ -434,6 +434,33 @@ TEST(DynamicResultsViewer, NewResultsTakeTheHitBoxesOfTheirFirstFrame)
     EXPECT_EQ(viewer->getLineForXY(third.x(), third.y()), nullptr);
 }
 
+// With no lines the viewer draws nothing of its own, neither its background nor its column, and
+// keeps the figures of the last frame that drew rows.
+TEST(DynamicResultsViewer, NoLinesDrawNothingAndKeepTheFiguresOfTheLastRows)
+{
+    Host host;
+    DynamicResultsViewer* viewer = host.viewer();
+    host.view.applyFormat(viewer->getFontName(), viewer->getFontSize(), kGreen, kBlue);
+    host.settle();
+    const qint64 numberWidth = viewer->lineNumberWidth;
+    const qint64 lineWidth = viewer->possibleDisplayLineWidth;
+    ASSERT_GT(numberWidth, 0);
+    QImage image(viewer->size(), QImage::Format_ARGB32);
+    viewer->render(&image);
+    ASSERT_EQ(image.pixelColor(viewer->width() - 2, viewer->height() - 2), kBlue.toQColor());
+    host.view.clearResultLines();
+    host.settle();
+    EXPECT_TRUE(viewer->frame().rows.isEmpty());
+    EXPECT_EQ(viewer->lineNumberWidth, numberWidth);
+    EXPECT_EQ(viewer->possibleDisplayLineWidth, lineWidth);
+    image.fill(Qt::magenta);
+    viewer->render(&image);
+    // What shows is what lies behind the viewer: the window's own background.
+    EXPECT_EQ(image.pixelColor(viewer->width() - 2, viewer->height() - 2),
+              viewer->palette().color(QPalette::Window));
+    EXPECT_EQ(image.pixelColor(2, 2), viewer->palette().color(QPalette::Window));
+}
+
 TEST(DynamicResultsViewer, ContextMenuNeedsAnOpenFile)
 {
     Host host;
