@@ -17,6 +17,7 @@ public:
     std::shared_ptr<DynamicBuffer> fileBuffer() const override;
     QObject* runWindow() const override;
     bool closedDuringRun() const override;
+    void setActiveRun(AnalysisRun* run) override;
 
     void showRunStatistics(const QString& timeText, const QString& regexOpsText,
                            const QString& actionOpsText) override;
@@ -28,6 +29,11 @@ public:
     void cmdTreeSelectionChanged() override;
     void refreshVarTable() override;
 
+    // Whether the panes held edits not applied yet when Run was chosen: the run may put variables
+    // into the selected search's pattern, which is no edit of the user's.
+    void setEditsPendingAtRun(bool pending) { mEditsPendingAtRun = pending; }
+
 private:
     RegexWindowFast& mWindow;
+    bool mEditsPendingAtRun = true;
 };

@@ -76,16 +76,43 @@ AnalysisRun::AnalysisRun(Setup setup)
 
 void AnalysisRun::setKillSearch(qint64 value)
 {
-    mKillSearch.store(value, std::memory_order_relaxed);
+    mKillSearch.store(value);
     if (mBuffer)
         mBuffer->setKillSearch(value);
+    if (value == 1)
+        mActionKill.store(1);
+}
+
+void AnalysisRun::stopRun()
+{
+    // Written before the flags it keeps up: a visit that clears them reads it afterwards.
+    mStopRun.store(1);
+    mActionKill.store(1);
+    setKillSearch(1);
+}
+
+bool AnalysisRun::enterVisit()
+{
+    setKillSearch(0);
+    if (!runStopped())
+        return true;
+    // A stop that came while the flags were cleared keeps them up.
+    setKillSearch(1);
+    return false;
+}
+
+void AnalysisRun::beginActionStep()
+{
+    mActionKill.store(0);
+    if (runStopped())
+        mActionKill.store(1);
 }
 
 void AnalysisRun::stopForLowMemory(qint64 availableBytes)
 {
     qint64 none = -1;
     mStoppedWithFree.compare_exchange_strong(none, std::max<qint64>(0, availableBytes));
-    setKillSearch(1);
+    stopRun();
 }
 
 void AnalysisRun::setPhase(ProgressMsgDesc::Phase phase)
@@ -107,10 +134,11 @@ QStringList AnalysisRun::execute(searchStats& stats, ProgressMsgDesc* progress)
     mProgress = progress;
     // The run's threads read the file as it is now, not as they last read it for another run.
     HitBlock::forgetReads();
-    // Scripts, macros and system commands that actions run deep inside the walk stop with the run.
-    const CancelScope::Guard cancelScope(&mKillSearch);
+    // Scripts, macros and system commands that actions run deep inside the walk stop on a Cancel
+    // that comes while they run, and with the run.
+    const CancelScope::Guard cancelScope(&mActionKill);
     if (mVariables)
-        mVariables->setKillFlag(&mKillSearch);
+        mVariables->setKillFlag(&mActionKill);
     QStringList errors;
     try {
         if (RunNode* node = mTree->selected()) {
@@ -137,15 +165,15 @@ QStringList AnalysisRun::execute(searchStats& stats, ProgressMsgDesc* progress)
     }
     if (mVariables)
         mVariables->setKillFlag(nullptr);
-    if (stats.startTime.isValid())
-        stats.setEndTime();
     return errors;
 }
 
 QStringList AnalysisRun::runRegexCommandOnTreeNode(RunNode* node, searchStats& stats, qint64 passFlag)
 {
     QStringList errors;
-    if (!node || killed() || node->checked)
+    // Every visit starts with the flags down: a Cancel stops only the search that runs when it
+    // comes, and the nodes entered afterwards are searched in full.
+    if (!enterVisit() || !node || node->checked)
         return errors;
     node->visited = true;
     if (!node->parent && !sameText(node->text, kReportsText))
@@ -202,7 +230,8 @@ void AnalysisRun::searchStep(RunNode& node, searchStats& stats)
     } else {
         appendNotice(node.searchErrors,
                      doRegexNodeSearch(node.parent->search.get(), node.search.get(), stats));
-        // Hits found by this run are its own: nothing of an earlier run's is to be copied.
+        // Hits found by this run are its own: nothing of an earlier run's is to be copied. After a
+        // Cancel the search may not have begun and left the last run's: they are copied first.
         if (node.search && !node.search->getSearchDetails().isEmpty() && !killed())
             node.ownHits = true;
     }
@@ -215,7 +244,8 @@ QStringList AnalysisRun::runSearchNode(RunNode& node, searchStats& stats, qint64
         guarded(errors, [&] { searchStep(node, stats); });
     appendAll(errors, node.searchErrors);
     node.searchErrors.clear();
-    if (node.search && !killed()) {
+    if (node.search && !runStopped()) {
+        beginActionStep();
         takeOwnHits(node);
         guarded(errors, [&] {
             setPhase(ProgressMsgDesc::Phase::Recording);
@@ -232,7 +262,7 @@ QStringList AnalysisRun::runChildren(RunNode& node, searchStats& stats, qint64 p
 {
     QStringList errors;
     for (const auto& child : node.children) {
-        if (killed())
+        if (runStopped())
             break;
         const QStringList childErrors = runRegexCommandOnTreeNode(child.get(), stats, passFlag);
         colourChild(*child, childErrors);
@@ -243,17 +273,17 @@ QStringList AnalysisRun::runChildren(RunNode& node, searchStats& stats, qint64 p
 
 void AnalysisRun::colourChild(RunNode& child, const QStringList& childErrors) const
 {
-    // A child that a Cancel kept from its turn keeps the colour of its last run.
+    // A child that the run's stop kept from its turn keeps the colour of its last run.
     if (!child.visited && !child.checked)
         return;
-    // A search that a Cancel cut short before its hits became its own keeps the hits of its last
-    // run (the commit leaves them), and so their colour.
+    // A search that the run's stop cut short before its hits became its own keeps the hits of its
+    // last run (the commit leaves them), and so their colour.
     if (child.visited && child.search && !child.ownHits)
         return;
     using Outcome = RunNode::Outcome;
     if (!childErrors.isEmpty() || !child.search)
         child.outcome = Outcome::Error;
-    else if (child.visited ? child.search->hasCompileError() : !child.search->getRgxCode())
+    else if (!child.search->getRgxCode())
         child.outcome = Outcome::Error;
     else
         child.outcome = child.search->getResults().isEmpty() ? Outcome::NoResults : Outcome::Results;
@@ -324,9 +354,23 @@ void AnalysisRun::doRegexParallelFileSearch(const QList<RunNode*>& searches, sea
             }
             continue;
         }
-        const QString text = putVariablesIntoPattern(pattern, mVariables.get());
-        if (counting && text != pattern)
-            stats.incActionOps(-1);
+        // Variable by variable: once a variable has changed the text (letter case aside), the text
+        // is counted and compiled after it and after every later one. A text that does not compile
+        // is told in its box and the search keeps what compiled before. The run waits for the box's
+        // Ok unless it is stopped, when the user-interface thread waits for it in turn.
+        const CancelScope::Guard boxesWaitForTheRunsStop(&mStopRun);
+        QString lastTold;
+        const QString text = putVariablesIntoPattern(pattern, mVariables.get(), [&](const QString& working) {
+            if (sameText(working, search.getSearchDetails()))
+                return;
+            if (counting)
+                stats.incActionOps(-1);
+            // The same text failing again after a later variable is told once: a box per
+            // variable of a large table would hold the run up for every one of them.
+            const bool toldAlready = !lastTold.isNull() && working == lastTold;
+            search.setRgxCompPattern(working, !toldAlready);
+            lastTold = search.hasCompileError() ? working : QString();
+        });
         search.clearFileSearchErrors();
         search.setResults({});
         node->ownHits = true;
@@ -334,19 +378,17 @@ void AnalysisRun::doRegexParallelFileSearch(const QList<RunNode*>& searches, sea
         // them and lets them go once the run is mapped, and every other reader reads the texts
         // from the file.
         search.setRecordsOnScan(false);
-        // The library search reads its own syntax; every other search is compiled once for this
-        // run, and a pattern that does not compile fails only its own search. The user was told of
-        // a pattern that does not compile as written when it was loaded or applied; one that the
-        // variables made so is news, told with the run's errors.
+        // A search read in PCRE2's syntax matches with what compiled last (this text, an earlier
+        // one of this substitution, or the one it held before the run); one that never compiled
+        // finds nothing. The library's own syntax reads the text as the variables left it.
+        QString searched = text;
         if (search.getSearchType() != FileSearchTarget::RP) {
-            search.setRgxCompPattern(text);
-            if (search.hasCompileError()) {
-                if (text != pattern)
-                    node->searchErrors.append(search.getCompileError());
+            const std::shared_ptr<const Pcre2Regex> compiled = search.getRgxCode();
+            if (!compiled)
                 continue;
-            }
+            searched = compiled->pattern();
         }
-        patterns.append(text);
+        patterns.append(searched);
         targets.append(&search);
         joined.append(node);
     }
@@ -373,22 +415,23 @@ QString AnalysisRun::doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescrip
         return {};
     setPhase(ProgressMsgDesc::Phase::NodeSearch);
     const bool counting = stats.enabled.load(std::memory_order_relaxed);
+    // The substituted pattern becomes the node's own, so its field and a saved analysis show the
+    // values; one that does not compile is told in its box, and the node searches with what it
+    // had compiled before.
     const QString text = putVariablesIntoPattern(pattern, mVariables.get());
-    if (counting && text != pattern)
-        stats.incActionOps(-1);
+    if (!sameText(text, pattern)) {
+        // As in the file search: the box holds the run until its Ok, or until the run is stopped.
+        const CancelScope::Guard boxesWaitForTheRunsStop(&mStopRun);
+        nodeDesc->setSearchDetails(text);
+    }
     // The hits a source gives are read before the node's own list is emptied: a node may be its
     // own source's owner.
     const SearchResults source = parentDesc->getResults();
     SearchResults& hits = nodeDesc->getResults();
     hits.clear();
-    nodeDesc->setRgxCompPattern(text);
     const std::shared_ptr<const Pcre2Regex> regex = nodeDesc->getRgxCode();
-    if (!regex) {
-        // As written, the pattern was told when it was loaded or applied: it finds nothing.
-        if (text == pattern)
-            return {};
-        throw RegexException(nodeDesc->getCompileError());
-    }
+    if (!regex)
+        return {};
     const QString replacement = nodeDesc->getReplaceDetails();
     // The hits on the source's lines hold no text of their own: each is the source's hit it was
     // found on and its groups, in blocks that share one copy of the source.
@@ -534,14 +577,14 @@ MappingPass::Outcome AnalysisRun::recordAndMapHits(RegexDescriptor& search, sear
     constexpr qsizetype kMadeAheadFrom = 20000;
     if (!MappingPass::mapsAsItRecords(search, linesApart) && search.getResults().size() >= kMadeAheadFrom)
         search.getResults().makeRecords();
-    MappingPass pass(mHandlers, mVariables.get(), &mKillSearch);
+    MappingPass pass(mHandlers, mVariables.get(), &mActionKill);
     return pass.recordAndMap(search, stats, workers, linesApart,
                              [this] { setPhase(ProgressMsgDesc::Phase::Mapping); });
 }
 
 QStringList AnalysisRun::processMappings(SearchResults& results, searchStats& stats)
 {
-    MappingPass pass(mHandlers, mVariables.get(), &mKillSearch);
+    MappingPass pass(mHandlers, mVariables.get(), &mActionKill);
     return pass.processMappings(results, stats);
 }
 
@@ -556,9 +599,10 @@ void AnalysisRun::doRegexFileSearch(RegexDescriptor* node)
                                        node->getReplaceDetails()));
 }
 
-QString AnalysisRun::putVariablesIntoPattern(const QString& pattern, const VariableTable* table)
+QString AnalysisRun::putVariablesIntoPattern(const QString& pattern, const VariableTable* table,
+                                             const std::function<void(const QString&)>& afterEach)
 {
-    return table ? table->substituteVariables(pattern) : pattern;
+    return table ? table->substituteVariables(pattern, afterEach) : pattern;
 }
 
 std::shared_ptr<VariableTable> AnalysisRun::copyVariables(const VariableTable& table)
