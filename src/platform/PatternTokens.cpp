@@ -325,7 +325,9 @@ private:
             // ASCII alone without Unicode properties.
             return ucp ? kWidestUtf8 : 1;
         case 'C':
-            return 1;
+            // One byte, but one that may begin a character: what reads it reads the whole
+            // character to tell whether it is one.
+            return kWidestUtf8;
         case 'X':
             return -1;
         default:

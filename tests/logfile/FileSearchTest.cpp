@@ -221,6 +221,36 @@ const FileSearch::ScanWays kEveryWay[] = {FileSearch::ScanWays::Any, FileSearch:
                                           FileSearch::ScanWays::ChunkOrLines,
                                           FileSearch::ScanWays::LineByLine};
 
+// Every way of the scan, on one processor and on several, and the library's PCRE2 mode find the
+// lines of a plain match of each line alone, and on lines of UTF-8 its groups where asked.
+void expectEveryWayFindsThePlainMatch(DynamicBuffer& buffer, const QByteArray& bytes, const QString& pattern,
+                                      bool groups = true)
+{
+    const std::vector<HitLine> expected = plainMatchLines(bytes, pattern);
+    const auto check = [&](const TestTarget& target, const QString& where) {
+        EXPECT_TRUE(target.errors.isEmpty()) << qPrintable(where) << qPrintable(target.errors.join(' '));
+        const std::vector<HitLine> found = hitLines(target.results);
+        for (const Shown shown : {Shown::EveryLine, Shown::ValidLinesGroups}) {
+            if (groups || shown == Shown::EveryLine) {
+                EXPECT_EQ(firstDifference(entries(found, shown), entries(expected, shown)), std::string())
+                    << qPrintable(where) << " shown " << int(shown);
+            }
+        }
+    };
+    for (const bool onOne : {false, true}) {
+        const OneProcessor pinned(onOne);
+        for (const FileSearch::ScanWays ways : kEveryWay) {
+            const ScanWaysForTests restricted(ways);
+            TestTarget target;
+            run(buffer, {&target}, {pattern});
+            check(target, QStringLiteral("%1 on one %2 ways %3").arg(pattern).arg(onOne).arg(int(ways)));
+        }
+        TestTarget library(FileSearchTarget::RP_PCRE2);
+        run(buffer, {&library}, {pattern});
+        check(library, QStringLiteral("%1 library on one %2").arg(pattern).arg(onOne));
+    }
+}
+
 } // namespace
 
 // Each shortcut of the scan (needles looked for first, a needle that is the whole match, a chunk's
@@ -314,28 +344,28 @@ TEST(FileSearch, EveryWayOfTheScanFindsTheLinesAndGroupsOfAPlainMatchOfEachLine)
     TestFiles files;
     DynamicBuffer buffer(QFileInfo(files.write("mixed.log", bytes)));
     buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
-    for (const char* text : kMixedPatterns) {
-        const QString pattern = QString::fromUtf8(text);
-        const std::vector<HitLine> expected = plainMatchLines(bytes, pattern);
-        const auto check = [&](const TestTarget& target, const QString& where) {
-            EXPECT_TRUE(target.errors.isEmpty()) << qPrintable(where) << qPrintable(target.errors.join(' '));
-            const std::vector<HitLine> found = hitLines(target.results);
-            for (const Shown shown : {Shown::EveryLine, Shown::ValidLinesGroups})
-                EXPECT_EQ(firstDifference(entries(found, shown), entries(expected, shown)), std::string())
-                    << qPrintable(where) << " shown " << int(shown);
-        };
-        for (const bool onOne : {false, true}) {
-            const OneProcessor pinned(onOne);
-            for (const FileSearch::ScanWays ways : kEveryWay) {
-                const ScanWaysForTests restricted(ways);
-                TestTarget target;
-                run(buffer, {&target}, {pattern});
-                check(target, QStringLiteral("%1 on one %2 ways %3").arg(pattern).arg(onOne).arg(int(ways)));
-            }
-            TestTarget library(FileSearchTarget::RP_PCRE2);
-            run(buffer, {&library}, {pattern});
-            check(library, QStringLiteral("%1 library on one %2").arg(pattern).arg(onOne));
-        }
+    for (const char* text : kMixedPatterns)
+        expectEveryWayFindsThePlainMatch(buffer, bytes, QString::fromUtf8(text));
+}
+
+// \C takes one byte, which may be the first of a character: a line cut short past a match of it
+// ends in part of a character, which matches nothing, so the cut leaves room for the whole of it.
+// (A match that ends inside a character has no place in the line's text: the lines alone count.)
+TEST(FileSearch, EveryWayOfTheScanFindsTheLinesWhereASingleByteIsMatched)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 3000; ++i)
+        bytes += i % 3 == 0 ? "x .a\n" : i % 3 == 1 ? "x .\xc3\xa9\n" : "x .\xe2\x82\xac\n";
+    bytes += "x .\xf0\x9f\x98\x80\r\ny .\xe2\x82\xac.\xc3\xa9\n";
+    const char* const patterns[] = {"\\.\\C",      "\\.\\C\\C",    "x \\.\\C{2}", "(\\.)\\C",
+                                    "\\.\\C|y",    "\\.(?:\\C|z)", "\\C\\Cx",     "b\\C",
+                                    "ERROR\\C{3}", "\\C{2}\\.\\C"};
+    TestFiles files;
+    for (const QByteArray& log : {bytes, mixedLog()}) {
+        DynamicBuffer buffer(QFileInfo(files.write("bytes.log", log)));
+        buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+        for (const char* text : patterns)
+            expectEveryWayFindsThePlainMatch(buffer, log, QString::fromUtf8(text), false);
     }
 }
 

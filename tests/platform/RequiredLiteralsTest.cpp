@@ -100,6 +100,9 @@ TEST(RequiredLiterals, EndingsAreTheLastRunsAndTheMostBytesAMatchGoesOnPastEach)
         {"x[^a][\\h][\u00e9][0-9[:alpha:]]", {{"x", 13}}},
         {"x(ab|c\\d{2})?", {{"x", 3}}},
         {"caf\u00e9 \\d", {{"caf\u00e9 ", 1}}},
+        // \C takes one byte, but one that may begin a character of four, which is read whole.
+        {"\\.\\C", {{".", 4}}},
+        {"x\\C{2}y\\C", {{"x", 13}, {"y", 4}}},
         // Only the last three, counted from the end.
         {"a.b.c.d.", {{"b", 14}, {"c", 9}, {"d", 4}}},
         // No bound past the last run: none.
@@ -146,9 +149,10 @@ TEST(RequiredLiterals, EndingsAreTheLastRunsAndTheMostBytesAMatchGoesOnPastEach)
 TEST(RequiredLiterals, MostBytesIsTheLongestMatchInUtf8OrNone)
 {
     const std::pair<const char*, qint64> cases[] = {
-        {"^1\\d", 2},     {"^Jan", 3},     {"^(ab|c.)x?", 6}, {"\u00e9{2}", 4}, {"^(?:ab)$", 2},
-        {"^\\d+", -1},    {"(a)\\1", -1},  {"(?i)ab", -1},    {"a|bc", -1},     {"^a(?=.*b)", -1},
-        {"^[0-9]{3}", 3}, {"\\Qab\\E", 2}, {"^a\\b", 1},      {"(*UTF)a", -1},  {"^a\\i", -1},
+        {"^1\\d", 2},    {"^Jan", 3},       {"^(ab|c.)x?", 6}, {"\u00e9{2}", 4},
+        {"^(?:ab)$", 2}, {"^\\d+", -1},     {"(a)\\1", -1},    {"(?i)ab", -1},
+        {"a|bc", -1},    {"^a(?=.*b)", -1}, {"^[0-9]{3}", 3},  {"\\Qab\\E", 2},
+        {"^a\\b", 1},    {"(*UTF)a", -1},   {"^a\\i", -1},     {"^a\\C", 5},
     };
     for (const auto& [pattern, most] : cases)
         EXPECT_EQ(RequiredLiterals::mostBytes(QString::fromUtf8(pattern)), most) << pattern;
