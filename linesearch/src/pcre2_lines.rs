@@ -60,7 +60,8 @@ pub struct Form {
 }
 
 /// The options a host may add: those that change how a pattern is compiled, not what it means.
-pub const HOST_OPTIONS: u32 = PCRE2_NO_AUTO_POSSESS;
+/// Untied, a pattern is tried from its one start offset alone, which (*NOTEMPTY_ATSTART) names.
+pub const HOST_OPTIONS: u32 = PCRE2_NO_AUTO_POSSESS | PCRE2_NO_DOTSTAR_ANCHOR;
 
 /// PCRE2 10.42's JIT with invalid-UTF matching lets \D, \S and \W standing alone miss every
 /// character beyond ASCII, though they match it inside a class. Without the host's reading of the

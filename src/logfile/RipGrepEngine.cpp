@@ -315,8 +315,7 @@ void RipGrepEngine::runSearch(QLibrary& library, const QString& pattern, const Q
         usePcre2 && setPcre2Form) {
         const PatternTokens tokens(pattern);
         const std::optional<QByteArray> jitSource = Pcre2Bytes::jitSource(tokens);
-        setPcre2Form(handle, jitSource ? jitSource->constData() : nullptr,
-                     Pcre2Regex::exactRepeatOptions(tokens));
+        setPcre2Form(handle, jitSource ? jitSource->constData() : nullptr, Pcre2Regex::addedOptions(tokens));
     }
     // The library reads its stop flag between slices of the file; this thread passes a stop on.
     std::atomic<bool> finished{false};

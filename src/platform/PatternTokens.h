@@ -99,6 +99,26 @@ public:
         uint64_t typesHeld = 0;
     };
 
+    // What the settings at the pattern's very start ask for, (*UCP) (*NOTEMPTY) (*CR) and the like,
+    // each read as a Verb token. PCRE2 reads them before anything else, so they are known whether
+    // or not the rest of the pattern is.
+    struct StartSettings
+    {
+        // Of PCRE2_UTF, PCRE2_UCP, PCRE2_NO_AUTO_POSSESS, PCRE2_NO_DOTSTAR_ANCHOR,
+        // PCRE2_NO_START_OPTIMIZE.
+        uint32_t compileOptions = 0;
+        // Of PCRE2_NOTEMPTY, PCRE2_NOTEMPTY_ATSTART: what pcre2_match adds to every match's options.
+        uint32_t matchOptions = 0;
+        bool noJit = false;
+        // A limit of the match's heap, work or depth.
+        bool limits = false;
+        // PCRE2_NEWLINE_..., PCRE2_BSR_...; 0 where the pattern keeps the build's own.
+        uint32_t newline = 0;
+        uint32_t bsr = 0;
+        // How many tokens they take at the start.
+        qsizetype tokens = 0;
+    };
+
     // options: those the pattern is compiled with (PCRE2_EXTENDED changes what the text means).
     explicit PatternTokens(const QString& pattern, Version version = runtimeVersion(), uint32_t options = 0);
 
@@ -117,10 +137,12 @@ public:
     bool has(Kind kind) const;
     // The first token from index on that is no Comment; size() when there is none.
     qsizetype significantFrom(qsizetype index) const;
+    const StartSettings& startSettings() const { return mSettings; }
 
 private:
     class Reader;
 
     QString mPattern;
     std::vector<Token> mTokens;
+    StartSettings mSettings;
 };

@@ -348,6 +348,52 @@ TEST(FileSearch, EveryWayOfTheScanFindsTheLinesAndGroupsOfAPlainMatchOfEachLine)
         expectEveryWayFindsThePlainMatch(buffer, bytes, QString::fromUtf8(text));
 }
 
+// The settings at a pattern's start change what it matches, or only how it is run: every way of
+// the scan and the library's PCRE2 mode match as a plain match does with each. PCRE2's JIT code
+// called on its own reads neither (*NOTEMPTY) nor (*NOTEMPTY_ATSTART), and (*NO_JIT) leaves none
+// to call; a later start of the match is no start of the subject to (*NOTEMPTY_ATSTART).
+TEST(FileSearch, EveryWayOfTheScanKeepsTheSettingsAtThePatternsStart)
+{
+    const QByteArray bytes = mixedLog();
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("mixed.log", bytes)));
+    buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    const char* const patterns[] = {
+        "(*NOTEMPTY)a*?b*?",
+        "(*NOTEMPTY_ATSTART)a*?b*?",
+        "(*NOTEMPTY).*",
+        "(*NOTEMPTY_ATSTART).*",
+        "(*NOTEMPTY_ATSTART)(?s).*?",
+        "(*NOTEMPTY)(?:ERROR|x*)",
+        "(*NOTEMPTY_ATSTART)\\bx*",
+        "(*NO_JIT)ERROR",
+        "(*NO_JIT)user=(\\S+)",
+        "(*NO_JIT).*ERROR",
+        "(*NO_START_OPT)b*?x",
+        "(*NO_AUTO_POSSESS)\\S+\\h",
+        "(*NO_DOTSTAR_ANCHOR).*ERROR",
+        "(*LIMIT_MATCH=10000000)took=(\\d+)",
+        "(*LIMIT_HEAP=1000000)(\\w+) ERROR",
+        "(*LIMIT_DEPTH=100000)x+y",
+        "(*UTF)ERROR",
+        "(*UCP)\\w+ ERROR",
+        "(*UCP)[[:alpha:]]{3}",
+        "(*CR).b",
+        "(*CR)(?x)ERROR#\r\\s",
+        "(*LF)x.x",
+        "(*CRLF)b.x",
+        "(*ANYCRLF)ab.",
+        "(*ANY)\\N{2}b",
+        "(*NUL)b.x",
+        "(*BSR_ANYCRLF)b\\R",
+        "(*BSR_UNICODE)\\Rx",
+        "(*UCP)(*NOTEMPTY_ATSTART)(*CR)\\w*?",
+        "(*NOTEMPTY)(*NO_JIT)(*LIMIT_MATCH=1000000)b*",
+    };
+    for (const char* text : patterns)
+        expectEveryWayFindsThePlainMatch(buffer, bytes, QString::fromUtf8(text));
+}
+
 // \C takes one byte, which may be the first of a character: a line cut short past a match of it
 // ends in part of a character, which matches nothing, so the cut leaves room for the whole of it.
 // (A match that ends inside a character has no place in the line's text: the lines alone count.)

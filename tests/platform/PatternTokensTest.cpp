@@ -448,3 +448,96 @@ TEST(PatternTokens, TheReadingAgreesWithTheRuntimePcre2)
         EXPECT_FALSE(PatternTokens(pattern).readWhole()) << text;
     }
 }
+
+// The settings at a pattern's start, read as PCRE2 reads them: its compile options, newline, \R,
+// limits and JIT code as its pattern information tells them, and the match options by what an empty
+// match does; after the first item none is a setting.
+TEST(PatternTokens, TheSettingsAtThePatternsStartAreThoseOfPcre2)
+{
+    const char* patterns[] = {
+        "",
+        "x?",
+        "(*UTF)x?",
+        "(*UCP)x?",
+        "(*NOTEMPTY)x?",
+        "(*NOTEMPTY_ATSTART)x?",
+        "(*NO_AUTO_POSSESS)x?",
+        "(*NO_DOTSTAR_ANCHOR)x?",
+        "(*NO_JIT)x?",
+        "(*NO_START_OPT)x?",
+        "(*LIMIT_HEAP=100)x?",
+        "(*LIMIT_MATCH=7)x?",
+        "(*LIMIT_DEPTH=12)x?",
+        "(*LIMIT_RECURSION=12)x?",
+        "(*CR)x?",
+        "(*LF)x?",
+        "(*CRLF)x?",
+        "(*ANY)x?",
+        "(*NUL)x?",
+        "(*ANYCRLF)x?",
+        "(*BSR_ANYCRLF)x?",
+        "(*BSR_UNICODE)x?",
+        "(*CR)(*LF)(*NOTEMPTY)(*UCP)(*NO_JIT)(*BSR_ANYCRLF)x?",
+        "(*NOTEMPTY_ATSTART)(*NOTEMPTY)(*NO_START_OPT)(*LIMIT_MATCH=1)x?",
+    };
+    for (const char* text : patterns) {
+        const QString pattern = QString::fromUtf8(text);
+        const Compiled compiled(pattern);
+        ASSERT_NE(compiled.code, nullptr) << text;
+        const PatternTokens tokens(pattern);
+        const PatternTokens::StartSettings& settings = tokens.startSettings();
+        const auto info = [&](uint32_t what) {
+            uint32_t value = 0;
+            return pcre2_pattern_info_8(compiled.code, what, &value) == 0 ? value : 0;
+        };
+        const uint32_t compileOptions =
+            PCRE2_UTF | PCRE2_UCP | PCRE2_NO_AUTO_POSSESS | PCRE2_NO_DOTSTAR_ANCHOR | PCRE2_NO_START_OPTIMIZE;
+        // Every compile here asks for UTF.
+        EXPECT_EQ(settings.compileOptions | PCRE2_UTF, info(PCRE2_INFO_ALLOPTIONS) & compileOptions) << text;
+        uint32_t newline = 0;
+        pcre2_config_8(PCRE2_CONFIG_NEWLINE, &newline);
+        EXPECT_EQ(settings.newline ? settings.newline : newline, info(PCRE2_INFO_NEWLINE)) << text;
+        uint32_t bsr = 0;
+        pcre2_config_8(PCRE2_CONFIG_BSR, &bsr);
+        EXPECT_EQ(settings.bsr ? settings.bsr : bsr, info(PCRE2_INFO_BSR)) << text;
+        const bool limited =
+            info(PCRE2_INFO_HEAPLIMIT) || info(PCRE2_INFO_MATCHLIMIT) || info(PCRE2_INFO_DEPTHLIMIT);
+        EXPECT_EQ(settings.limits, limited) << text;
+        ASSERT_EQ(pcre2_jit_compile_8(compiled.code, PCRE2_JIT_COMPLETE), 0) << text;
+        size_t jitSize = 0;
+        pcre2_pattern_info_8(compiled.code, PCRE2_INFO_JITSIZE, &jitSize);
+        EXPECT_EQ(settings.noJit, jitSize == 0) << text;
+        // Matched by the interpreter, which adds the match options: "x?" matches nothing in "" with
+        // either, and "" after the start of "a" with (*NOTEMPTY_ATSTART) alone.
+        const auto match = [&](const QByteArray& subject) {
+            pcre2_match_data_8* data = pcre2_match_data_create_from_pattern_8(compiled.code, nullptr);
+            const int rc = pcre2_match_8(compiled.code, reinterpret_cast<PCRE2_SPTR8>(subject.constData()),
+                                         PCRE2_SIZE(subject.size()), 0, PCRE2_NO_JIT, data, nullptr);
+            const PCRE2_SIZE start = rc >= 0 ? pcre2_get_ovector_pointer_8(data)[0] : PCRE2_UNSET;
+            pcre2_match_data_free_8(data);
+            return start;
+        };
+        if (*text) {
+            const bool notEmpty = match("") == PCRE2_UNSET;
+            const bool notAtStart = notEmpty && match("a") == 1;
+            // Where (*NOTEMPTY) holds, (*NOTEMPTY_ATSTART) changes nothing to see.
+            const uint32_t seen = notAtStart ? PCRE2_NOTEMPTY_ATSTART : notEmpty ? PCRE2_NOTEMPTY : 0;
+            const uint32_t hidden = notEmpty && !notAtStart ? PCRE2_NOTEMPTY_ATSTART : 0;
+            EXPECT_EQ(settings.matchOptions & ~hidden, seen) << text;
+        }
+        EXPECT_TRUE(tokens.readWhole()) << text;
+        for (qsizetype k = 0; k < tokens.size(); ++k)
+            EXPECT_EQ(tokens[k].kind == Kind::Verb, k < settings.tokens) << text;
+    }
+    // Anywhere but at the very start PCRE2 refuses them; nothing of them is read.
+    for (const char* text :
+         {"x(*NOTEMPTY)", "(?:(*NOTEMPTY))", "(*COMMIT)(*NOTEMPTY)", "(*NOTEMPTY)(*FOO)x"}) {
+        const QString pattern = QString::fromUtf8(text);
+        EXPECT_EQ(Compiled(pattern).code, nullptr) << text;
+        const PatternTokens tokens(pattern);
+        EXPECT_FALSE(tokens.readWhole()) << text;
+        EXPECT_EQ(tokens.startSettings().matchOptions,
+                  pattern.startsWith(QLatin1String("(*NOTEMPTY)")) ? uint32_t(PCRE2_NOTEMPTY) : 0u)
+            << text;
+    }
+}
