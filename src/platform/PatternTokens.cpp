@@ -907,7 +907,10 @@ private:
             const bool capturing = !(options & PCRE2_NO_AUTO_CAPTURE);
             if (capturing)
                 ++captures;
-            return openGroup(start, capturing ? Group::Capturing : Group::NonCapturing, options);
+            openGroup(start, capturing ? Group::Capturing : Group::NonCapturing, options);
+            if (capturing && !stopped)
+                out.back().number = captures;
+            return;
         }
         if (c1 == '*')
             return starGroup(start);
@@ -985,6 +988,8 @@ private:
         i = k + 1;
         ++captures;
         openGroup(start, Group::Named, options);
+        if (!stopped)
+            out.back().number = captures;
     }
 
     // (?i) (?-s) (?^x) and (?i: ...: PCRE2's letters; ^ first unsets imnsx.
@@ -1429,4 +1434,21 @@ qsizetype PatternTokens::significantFrom(qsizetype index) const
     while (index < size() && mTokens[size_t(index)].kind == Kind::Comment)
         ++index;
     return index;
+}
+
+QList<PatternTokens::GroupSpan> PatternTokens::captureGroups(int expectedCount) const
+{
+    QList<GroupSpan> spans;
+    if (!readWhole())
+        return spans;
+    int most = 0;
+    for (const Token& token : mTokens)
+        if (token.kind == Kind::GroupOpen && token.number > 0) {
+            const Token& close = mTokens[size_t(token.partner)];
+            spans.append({token.number, token.begin, close.begin + close.length});
+            most = std::max(most, token.number);
+        }
+    if (expectedCount >= 0 && most != expectedCount)
+        spans.clear();
+    return spans;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <compare>
@@ -87,6 +88,9 @@ public:
         // GroupOpen, GroupClose: the index of the other one.
         qsizetype partner = -1;
         Group group = Group::Capturing;
+        // GroupOpen of a group that captures: its number as PCRE2 counts them (alike in each
+        // alternative of a branch reset); 0 for any other group.
+        int number = 0;
         // Quantifier; most -1 for no bound.
         int least = 0;
         int most = 0;
@@ -119,6 +123,16 @@ public:
         qsizetype tokens = 0;
     };
 
+    // A capturing group: its number and its text from its opening parenthesis to just past its
+    // closing one.
+    struct GroupSpan
+    {
+        int number = 0;
+        qsizetype begin = 0;
+        qsizetype end = 0;
+        friend bool operator==(const GroupSpan&, const GroupSpan&) = default;
+    };
+
     // options: those the pattern is compiled with (PCRE2_EXTENDED changes what the text means).
     explicit PatternTokens(const QString& pattern, Version version = runtimeVersion(), uint32_t options = 0);
 
@@ -138,6 +152,10 @@ public:
     // The first token from index on that is no Comment; size() when there is none.
     qsizetype significantFrom(qsizetype index) const;
     const StartSettings& startSettings() const { return mSettings; }
+    // The capturing groups in the order of their opening parentheses; none when the reading stopped
+    // short of the pattern's end or, given an expected count (PCRE2's), its groups are not numbered
+    // 1 to that count.
+    QList<GroupSpan> captureGroups(int expectedCount = -1) const;
 
 private:
     class Reader;

@@ -541,3 +541,82 @@ TEST(PatternTokens, TheSettingsAtThePatternsStartAreThoseOfPcre2)
             << text;
     }
 }
+
+namespace {
+
+QString describe(const QList<PatternTokens::GroupSpan>& spans)
+{
+    QStringList parts;
+    for (const auto& span : spans)
+        parts.append(QStringLiteral("%1:%2-%3").arg(span.number).arg(span.begin).arg(span.end));
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+// Each capturing group with its number as PCRE2 counts them and its text from parenthesis to
+// parenthesis, whatever stands around it: escapes, quotes, classes, comments, verbs, settings,
+// callouts, calls, conditions, named groups and branch resets. PCRE2's count of the groups is the
+// check: the pattern is compiled, and the groups are those it numbers.
+TEST(PatternTokens, TheCaptureGroupsAreThoseNumberedByPcre2)
+{
+    const struct
+    {
+        const char* pattern;
+        const char* spans;
+    } cases[] = {
+        {"(a)(b)", "1:0-3 2:3-6"},
+        {"((a)b)", "1:0-6 2:1-4"},
+        {"(?:a)(b)(?>c)(?=d)(?!e)(?<=f)(?<!g)", "1:5-8"},
+        {R"(\((a)\))", "1:2-5"},
+        {"[(](a)", "1:3-6"},
+        {"[]()](a)", "1:5-8"},
+        {"[^]a(](b)", "1:6-9"},
+        {"[[:alpha:](](x)", "1:12-15"},
+        {R"([\]()](y))", "1:6-9"},
+        {R"((?<y>\d+)-(?'m'\d+)-(?P<d>\d+))", "1:0-9 2:10-19 3:20-30"},
+        {"(?|(a)|(bc))(d)", "1:3-6 1:7-11 2:12-15"},
+        {"(?|(a)(b)|(c))(d)", "1:3-6 2:6-9 1:10-13 3:14-17"},
+        {"(x)?(?(1)a|b)", "1:0-3"},
+        {"(?(?=(a))a|b)", "1:5-8"},
+        {"(?=(a))", "1:3-6"},
+        {R"(\Q(a)\E(b))", "1:7-10"},
+        {R"(\c((a))", "1:3-6"},
+        {"(?x) ( a ) # (not a group)\n (b)", "1:5-10 2:28-31"},
+        {"(*UTF)(a)", "1:6-9"},
+        {"(*pla:(a))", "1:6-9"},
+        {"(?#(not)(a)", "1:8-11"},
+        {"(?n)(a)(?<b>c)", "1:7-14"},
+        {"(?i:(a))(?-i)(b)", "1:4-7 2:13-16"},
+        {"(a)(?1)(?&n)(?P=n)(?<n>b)", "1:0-3 2:18-25"},
+        // A setting ends with the group it is made in or opens.
+        {"((?x)a)#(b)", "1:0-7 2:8-11"},
+        {"(?x:(a))#(b)", "1:4-7 2:9-12"},
+        {"((?n)a)(b)", "1:0-7 2:7-10"},
+        {"(?x)((?-x)q)#(a)\n(?-x)((?x)z)#(b)\n", "1:4-12 2:22-29 3:30-33"},
+        // A relative call, a callout's text, a comment that ends at the newline the start names.
+        {"(a)(?-1)(b)", "1:0-3 2:8-11"},
+        {"(?C\"x)\")(a)", "1:8-11"},
+        {"(*CR)(?x)#c\r(a)", "1:12-15"},
+        {"(a)(?C1)(?C{)})(b)", "1:0-3 2:15-18"},
+        {"(?x)#(a)\n(b)", "1:9-12"},
+        {"(?xx)[ (] (a)", "1:10-13"},
+    };
+    for (const auto& c : cases) {
+        const QString pattern = QString::fromUtf8(c.pattern);
+        const Compiled compiled(pattern);
+        ASSERT_NE(compiled.code, nullptr) << c.pattern;
+        uint32_t count = 0;
+        pcre2_pattern_info_8(compiled.code, PCRE2_INFO_CAPTURECOUNT, &count);
+        EXPECT_EQ(describe(PatternTokens(pattern).captureGroups(int(count))).toStdString(),
+                  std::string(c.spans))
+            << c.pattern;
+    }
+    // None where the reading stops short, or where its groups are not the ones counted.
+    EXPECT_TRUE(PatternTokens(QStringLiteral("(a")).captureGroups().isEmpty());
+    EXPECT_TRUE(PatternTokens(QStringLiteral("a)")).captureGroups().isEmpty());
+    EXPECT_TRUE(PatternTokens(QStringLiteral("(a)(b)\\i")).captureGroups().isEmpty());
+    EXPECT_TRUE(PatternTokens(QStringLiteral("(a)(b)")).captureGroups(3).isEmpty());
+    EXPECT_EQ(PatternTokens(QStringLiteral("(a)(b)")).captureGroups().size(), 2);
+    EXPECT_EQ(PatternTokens(QStringLiteral("ab")).captureGroups(0).size(), 0);
+}
