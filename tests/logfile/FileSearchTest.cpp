@@ -415,6 +415,59 @@ TEST(FileSearch, EveryWayOfTheScanFindsTheLinesWhereASingleByteIsMatched)
     }
 }
 
+// A plain match and every way of the scan agree on the corners of PCRE2's syntax that a shortcut
+// reads: verbs, quotes, comments, a moved match start, lookarounds and callouts.
+TEST(FileSearch, EveryWayOfTheScanReadsTheCornersOfThePatternSyntaxAsPcre2Does)
+{
+    const QByteArray bytes = mixedLog() + "\nab\\Ecd\n(a)(b)\nx#y\r\n";
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("mixed.log", bytes)));
+    buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    const char* const patterns[] = {
+        // Verbs.
+        "(*COMMIT)ERROR",
+        "ab(*PRUNE)x|ERROR",
+        "a(*SKIP)b|x",
+        "ab(*ACCEPT)zzz",
+        "(*MARK:m)took=\\d+",
+        "(*FAIL)|timeout",
+        "x(*THEN)y|ab",
+        // Quotes and comments.
+        "\\Qa{,3}\\E",
+        "\\Q.*\\E|ab",
+        "a\\Qb\\Ec|\\Qab\\\\E",
+        "(?x) ERROR \\s # a comment\n took",
+        "(?x)x\\#y",
+        "E(?#c)RROR",
+        "(?xx)[ab ]{2} c?",
+        // The match start moved on.
+        "ERROR \\Khere",
+        "ab\\K",
+        "(?<=a)b\\K",
+        // Lookarounds.
+        "(?<!b)x",
+        "(?=.*took)ERROR",
+        "x(?!x)",
+        "(*nla:a)b",
+        "(?<=\\d)ms",
+        // Callouts.
+        "(?C1)ab",
+        "ERROR(?C\"x\")",
+        // Groups read by number.
+        "(?|(a)|(b))\\1",
+        "(a)(?-1)(b)",
+        "(?(?=ab)a|x)",
+        "(?C\"x)\")(a)",
+        "(*CR)(?x)#c\r(a)",
+        // A repeat that allows none before the first characters.
+        "a?",
+        "q*\\d",
+        "a{0,2}(b)",
+    };
+    for (const char* text : patterns)
+        expectEveryWayFindsThePlainMatch(buffer, bytes, QString::fromUtf8(text));
+}
+
 // The groups of a hit on a line that is not UTF-8 are those of the match the scan found, their
 // byte offsets turned into the decoded text's positions: not those of a match of the decoded text,
 // where \S takes a replacement character. The library's hits, which come without groups, get those
