@@ -86,7 +86,17 @@ void clearUnreadElements(MyTreeViewNode& node)
 
 bool AnalysisTreeConverter::isFixedNodeText(const QString& text)
 {
-    return sameText(text, kRootFileText) || sameText(text, kReportsText);
+    return isRootFileText(text) || isReportsText(text);
+}
+
+bool AnalysisTreeConverter::isRootFileText(const QString& text)
+{
+    return sameText(text, kRootFileText);
+}
+
+bool AnalysisTreeConverter::isReportsText(const QString& text)
+{
+    return sameText(text, kReportsText);
 }
 
 AnalysisTree AnalysisTreeConverter::makeFixedNodes()

@@ -26,8 +26,11 @@ public:
     static inline const QString kEmptyText = QStringLiteral("<<Empty>>");
     static inline const QString kMappingsText = QStringLiteral("Mappings");
 
-    // A text that names a fixed node, letter case ignored.
+    // A text that names a fixed node, letter case ignored. The editor knows the fixed nodes by
+    // their text alone, so a search of that name is taken for the node it names.
     static bool isFixedNodeText(const QString& text);
+    static bool isRootFileText(const QString& text);
+    static bool isReportsText(const QString& text);
 
     // "Root File" and "Reports", without searches.
     static AnalysisTree makeFixedNodes();

@@ -1,5 +1,6 @@
 #include "analysis/RAWWestTopContainer.h"
 
+#include "analysis/AnalysisTreeConverter.h"
 #include "analysis/RAWWestContainer.h"
 #include "analysis/RegexCmdTreeView.h"
 #include "analysis/RegexWindowFast.h"
@@ -149,8 +150,8 @@ bool RAWWestTopContainer::RegexCmdTree_ConstructContextualMenu(QMenu* menu)
     menu->addSeparator();
     menu->addAction(MappingMenuBuilder::menuIcon(add_search_set()), kAddItem);
     menu->addSeparator();
-    // The fixed nodes are the ones without a parent, whatever their text.
-    if (selected->ParentNode())
+    // The fixed nodes are known by their text alone: a search of that name is not offered either.
+    if (!AnalysisTreeConverter::isFixedNodeText(selected->Text()))
         menu->addAction(MappingMenuBuilder::menuIcon(delete_search_set()), kDeleteItem);
     return false;
 }

@@ -333,8 +333,9 @@ void RegexWindowFast::applySearchToHierarchyTreeView()
     if (node) {
         const QString newText =
             getRegexSearchSummaryText().isEmpty() ? getRegexSearchDetailsText() : getRegexSearchSummaryText();
-        // The fixed nodes hold no search, and no search may take their names.
-        if (!selected->ParentNode() || AnalysisTreeConverter::isFixedNodeText(selected->Text())) {
+        // Nothing is applied to a "Root File". Nor to the "Reports" node: renamed, its reports would
+        // load back as searches of the file. And no search may take the fixed nodes' names.
+        if (!selected->ParentNode() || AnalysisTreeConverter::isRootFileText(selected->Text())) {
             showErrorDialog(kApplyToRootSummary, {kApplyToRootDetail});
         } else if (AnalysisTreeConverter::isFixedNodeText(newText)) {
             showErrorDialog(kFixedNameSummary, {kFixedNameDetail});
@@ -354,7 +355,8 @@ void RegexWindowFast::applySearchToHierarchyTreeView()
             // A search finds its hits again at its next run; the lines a report holds were put there
             // by the reports of earlier runs, and nothing would find them again.
             const std::shared_ptr<RegexDescriptor> former = node->getSearchDescriptor();
-            if (former && selected->ParentNode() == tree->RootNode(1))
+            if (former && selected->ParentNode() &&
+                AnalysisTreeConverter::isReportsText(selected->ParentNode()->Text()))
                 search->setResults(former->getResults());
             node->setSearchDescriptor(search, tree);
             // The pane shows what the node now holds, not the hits Apply let go.
@@ -374,8 +376,8 @@ void RegexWindowFast::delFromHierarchyTreeView()
         UserErrorMessageDialog{kRootNotRemovable};
         return;
     }
-    // "Root File" stays, without a word; "Reports" has no parent to take its place, and says so.
-    if (selected == tree->RootNode(0))
+    // A "Root File" stays, without a word; "Reports" has no parent to take its place, and says so.
+    if (AnalysisTreeConverter::isRootFileText(selected->Text()))
         return;
     TreeViewNode* parent = selected->ParentNode();
     if (!parent) {
@@ -395,13 +397,15 @@ void RegexWindowFast::cmdTreeSelectionChanged()
         return;
     const std::shared_ptr<MyTreeViewNode> node = tree->nodeOf(selected);
     const std::shared_ptr<RegexDescriptor> search = node ? node->getSearchDescriptor() : nullptr;
-    // The fixed nodes are the two top-level nodes; only the searches right under "Root File" search
-    // the file, so only they choose how.
-    const bool isRootFile = selected == tree->RootNode(0);
+    // The fixed nodes are known by their text, and so is a search's parent; only the searches right
+    // under "Root File" search the file, so only they choose how.
+    const bool isRootFile = AnalysisTreeConverter::isRootFileText(selected->Text());
+    const TreeViewNode* parent = selected->ParentNode();
     RadioGroup* types = mWest->regexSearchReplaceWestBottomContainerInst()
                             ->RAWSearchReplaceInputContainer1()
                             ->serachTypeRadioButtons();
-    types->setEnabled(selected->ParentNode() && selected->ParentNode() == tree->RootNode(0));
+    types->setEnabled(!AnalysisTreeConverter::isFixedNodeText(selected->Text()) && parent &&
+                      AnalysisTreeConverter::isRootFileText(parent->Text()));
     if (!search || isRootFile) {
         setRegexSearchSummaryText(QString());
         setRegexSearchDetailsText(QString());
@@ -576,7 +580,7 @@ void RegexWindowFast::refreshApplyState()
 {
     RegexCmdTreeView* tree = getRegexCmdTree();
     TreeViewNode* selected = tree ? tree->SelectedNode() : nullptr;
-    if (!selected || selected == tree->RootNode(0))
+    if (!selected || AnalysisTreeConverter::isRootFileText(selected->Text()))
         return;
     mWest->RAWWestTopContainerInst()->setApplyPending(editsPending());
 }
@@ -585,7 +589,7 @@ bool RegexWindowFast::editsPending() const
 {
     RegexCmdTreeView* tree = getRegexCmdTree();
     TreeViewNode* selected = tree ? tree->SelectedNode() : nullptr;
-    if (!selected || selected == tree->RootNode(0))
+    if (!selected || AnalysisTreeConverter::isRootFileText(selected->Text()))
         return false;
     const std::shared_ptr<MyTreeViewNode> node = tree->nodeOf(selected);
     const std::shared_ptr<RegexDescriptor> stored = node ? node->getSearchDescriptor() : nullptr;

@@ -11,7 +11,7 @@ bool wantsHelp(int argc, const char* const* argv)
         if (!argv[i])
             continue;
         const QString argument = QString::fromLocal8Bit(argv[i]);
-        if (argument == kHelpOption || argument == kShortHelpOption)
+        if (argument == kHelpOption)
             return true;
     }
     return false;
@@ -21,7 +21,7 @@ QString helpText(const HelpFacts& facts)
 {
     const QString logUsage = facts.logOption + QStringLiteral("FILE");
     const QString rgxUsage = facts.rgxOption + QStringLiteral("ANALYSIS");
-    const QString helpUsage = kHelpOption + QStringLiteral(", ") + kShortHelpOption;
+    const QString helpUsage = kHelpOption;
     const qsizetype width = std::max({logUsage.size(), rgxUsage.size(), helpUsage.size()}) + 3;
     auto option = [width](const QString& usage, const QString& what) {
         return QStringLiteral("  ") + usage.leftJustified(width) + what + QLatin1Char('\n');

@@ -9,12 +9,11 @@
 namespace CommandLine {
 
 inline const QString kHelpOption = QStringLiteral("--help");
-inline const QString kShortHelpOption = QStringLiteral("-h");
 inline const QString kNeedsGraphicalSession =
     QStringLiteral("Skelvane needs a graphical session (X11 or Wayland); only --help works without one.");
 constexpr int kStartFailedStatus = 2;
 
-// Whether an argument after the program name is exactly --help or -h.
+// Whether an argument after the program name is exactly --help.
 bool wantsHelp(int argc, const char* const* argv);
 
 struct HelpFacts

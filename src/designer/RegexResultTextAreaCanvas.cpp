@@ -79,11 +79,13 @@ void RegexResultTextAreaCanvas::regexTextChanged(const QString& pattern, const Q
     options.groupColors = groupColors;
     RegexEvaluation::Result result = RegexEvaluation::evaluate(pattern, example, options);
     rgxComp = result.regex;
-    // Without a match the previous result goes: what stays on the canvas always belongs to the
-    // texts as they are now.
-    clearMarks();
-    for (const RegexMatchMarkerPtr& mark : result.marks)
-        addMark(mark);
+    // A pattern that compiles and matches nothing is no error and gives no segments to replace the
+    // last ones: the canvas goes on showing the last match found. An error shows nothing.
+    if (result.matched || !result.errorText.isEmpty()) {
+        clearMarks();
+        for (const RegexMatchMarkerPtr& mark : result.marks)
+            addMark(mark);
+    }
 
     if (!result.errorText.isEmpty()) {
         errorText = result.errorText;

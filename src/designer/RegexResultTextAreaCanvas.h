@@ -43,7 +43,8 @@ public:
 
     // Compiles the pattern, matches it once against the example text and rebuilds the drawing.
     // errorText is emptied first, then set to "<offset> --  <message>" when the pattern does not
-    // compile or the match fails with an error; the drawing is then empty.
+    // compile or the match fails with an error; the drawing is then empty. Without a match the
+    // drawing keeps the segments it had, and errorText stays empty.
     void regexTextChanged(const QString& pattern, const QString& example, QString& errorText);
 
     void addMark(RegexMatchMarkerPtr marker) { marks.append(std::move(marker)); }

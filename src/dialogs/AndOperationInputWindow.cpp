@@ -2,7 +2,7 @@
 
 namespace {
 
-const char* const kHelp = "Enter the parameters for the AND operation.  \n"
+const char* const kHelp = "Enter the parameters for the shift operation.  \n"
                           "    + AND With\t - the value to AND with, can be cardinal\n"
                           "\t\t   decimal, or use &h prefix for hex, or &b \n"
                           "\t\t   prefix for binary e.g. 15, or &hF or &b1111\n"

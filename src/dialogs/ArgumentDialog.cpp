@@ -3,7 +3,6 @@
 #include "app/widgets/UnsavableText.h"
 #include "app/widgets/UserErrorMessageDialog.h"
 #include "platform/UIThread.h"
-#include "platform/widgets/DarkAppearance.h"
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/LongLineUnwrap.h"
@@ -183,16 +182,11 @@ QWidget* ArgumentDialog::createControl(const ControlSpec& control)
 
 void ArgumentDialog::applyLabelColours()
 {
-    // Labels stand on the window's own background: fixed black text would vanish on a dark one.
-    const bool dark = DarkAppearance::isDarkMode();
+    // Label text is fixed black, in the dark appearance as in the light one.
     for (const ControlSpec& spec : mSpec.controls) {
         if (spec.kind != ControlKind::Label)
             continue;
         auto* label = control<QLabel>(spec.name);
-        if (dark) {
-            label->setPalette(QPalette());
-            continue;
-        }
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, kFieldText);
         label->setPalette(palette);

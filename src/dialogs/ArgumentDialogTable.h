@@ -74,6 +74,8 @@ struct ArgumentDialogKind
     std::uint32_t presetColour = 0;
     // Whether a new record gets the window's variables, whose names its dialog checks against.
     bool checksVariableNames = false;
+    // Whether Edit opens the dialog on a new, empty record instead of the node's own.
+    bool editsNewRecord = false;
 };
 
 // Every kind of the trees, kinds with an argument dialog on the frame first (the order in which

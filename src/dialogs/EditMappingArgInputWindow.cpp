@@ -1,7 +1,5 @@
 #include "dialogs/EditMappingArgInputWindow.h"
 
-#include "platform/Pcre2Regex.h"
-
 #include <QComboBox>
 #include <QPlainTextEdit>
 
@@ -18,8 +16,10 @@ const ControlSpec kControls[] = {
     {ControlKind::ComboBox, "mappingArgComboBox", "", 112, 20, 293, 22, kLockLT, 11},
 };
 
-const QString kNoGroupsBecause =
-    QStringLiteral("The search pattern does not compile, so no groups are offered: ");
+bool isLineBreak(QChar c)
+{
+    return c == u'\n' || c == u'\r';
+}
 
 } // namespace
 
@@ -32,18 +32,39 @@ EditMappingArgInputWindow::EditMappingArgInputWindow(std::shared_ptr<OperationDe
 {
 }
 
+int EditMappingArgInputWindow::groupEntryCount(QStringView patternText)
+{
+    // The matches of \(.*?\) one after another, the dot taking no line break: each "(" up to the
+    // nearest ")" on its line. Where a line break comes first, every "(" before it fails alike, so
+    // the search goes on after the break: the count takes one pass over any text.
+    int count = 0;
+    qsizetype at = 0;
+    const qsizetype length = patternText.size();
+    while (at < length) {
+        const qsizetype open = patternText.indexOf(u'(', at);
+        if (open < 0)
+            break;
+        qsizetype next = open + 1;
+        while (next < length && patternText[next] != u')' && !isLineBreak(patternText[next]))
+            ++next;
+        if (next == length)
+            break;
+        if (patternText[next] == u')')
+            ++count;
+        at = next + 1;
+    }
+    return count;
+}
+
 void EditMappingArgInputWindow::Event_Opening()
 {
-    int groups = 0;
-    try {
-        groups = Pcre2Regex::compile(regexStr)->captureCount();
-    } catch (const RegexException& failure) {
-        helpTextArea()->appendPlainText(QStringLiteral("\n") + kNoGroupsBecause + failure.message());
-        return;
-    }
     QComboBox* box = mappingArgComboBox();
+    const int groups = groupEntryCount(regexStr);
+    QStringList rows;
+    rows.reserve(groups);
     for (int group = 1; group <= groups; ++group)
-        box->addItem(QStringLiteral("$") + QString::number(group));
+        rows.append(QStringLiteral("$") + QString::number(group));
+    box->addItems(rows);
     // Adding rows to an empty box chooses the first; the box opens with its empty text.
     box->setCurrentIndex(-1);
     box->setEditText(QString());

@@ -13,7 +13,7 @@ const char* const kHelp = "Enter the parameters for the insert operation.  \n"
                           "+ Counting From - Count the position from the left or the right.\n"
                           "\n"
                           "If one has a number \"1000000\", inserting \",\" every 3rd character\n"
-                          " counting from the from the right will give \"1,000,000\"\n"
+                          " counting from the from the right will give \"1_000_000\"\n"
                           "                                ";
 
 const ControlSpec kControls[] = {

@@ -5,7 +5,10 @@
 namespace {
 
 const char* const kHelp =
-    "Enter the parameters for the extra lines operation\n"
+    "Enter the regex parameters for the anchor window operation\n"
+    "\n"
+    "+ Anchor regex\n"
+    "A regex expression describing where to start the search window.\n"
     "\n"
     "+ Extra Lines\n"
     "A number of lines beyond the regex match to include in the results.\n"

@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const kHelp = "Enter the parameters for the macro operation.  \n"
+const char* const kHelp = "Enter the parameters for the macor operation.  \n"
                           "    + Macro Name - select the name of the available macros that will be invoked.\n"
                           "                                ";
 

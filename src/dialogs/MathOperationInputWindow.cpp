@@ -50,7 +50,7 @@ bool isDoubleCode(const QString& code)
 
 } // namespace
 
-const DialogSpec MathOperationInputWindow::kSpec{"MathOperationInputWindow", "Math Operation Arguments",
+const DialogSpec MathOperationInputWindow::kSpec{"MathOperationInputWindow", "OR Operation Arguments",
                                                  QSize(742, 338), kControls};
 
 MathOperationInputWindow::MathOperationInputWindow(std::shared_ptr<OperationDescriptor> descriptor)

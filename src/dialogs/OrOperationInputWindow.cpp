@@ -2,7 +2,7 @@
 
 namespace {
 
-const char* const kHelp = "Enter the parameters for the OR operation.  \n"
+const char* const kHelp = "Enter the parameters for the shift operation.  \n"
                           "    + OR With\t\t- the value to OR with, can be cardinal decimal, \n"
                           "\t\t\t  or use &h prefix for hex, or &b prefix for binary\n"
                           "\t\t\t  e.g. 15, or &hF or &b1111\n"

@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const kHelp = "Enter the parameters for the replace operation.  \n"
+const char* const kHelp = "Enter the parameters for the filter operation.  \n"
                           "+ String to Replace  -  text to replace in the matched argument.\n"
                           "+ Replace With - replacement text\n"
                           "\n"

@@ -43,7 +43,6 @@ void VarAssignOperationInputWindow::Event_Opening()
 {
     if (!operationDesc)
         return;
-    mOwnName = operationDesc->inputBase;
     // Showing the stored name is no change of the user's: OK stays as it was created.
     const QSignalBlocker quiet(varNameTextField());
     varNameTextField()->setText(operationDesc->inputBase);
@@ -57,10 +56,10 @@ QString VarAssignOperationInputWindow::checkName(const QString& name) const
         return kJustDollar;
     if (name.contains(QLatin1Char(' ')))
         return kHasSpaces;
-    const bool ownName = !mOwnName.isEmpty() && name.compare(mOwnName, Qt::CaseInsensitive) == 0;
-    // Records made without a table (the macro editor, a loaded analysis) skip this rule.
+    // Records made without a table (the macro editor, a loaded analysis) skip this rule. A name the
+    // table holds is refused whoever set it, the edited action itself included.
     VariableTable* table = operationDesc ? operationDesc->varTable : nullptr;
-    if (!ownName && table && table->hasVar(name))
+    if (table && table->hasVar(name))
         return kAlreadyUsed;
     return {};
 }

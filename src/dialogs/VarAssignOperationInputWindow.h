@@ -8,8 +8,7 @@
 
 // The variable a variable-assignment action stores its span's text in (`inputBase`; an empty name
 // is stored as "undef"). Every change of the name is checked: the first rule it breaks shows in
-// errorLabel and disables OK. A name the variable table holds is refused, except the name the
-// dialog opened with: an edited action keeps its own variable.
+// errorLabel and disables OK. A name the variable table holds is refused.
 class VarAssignOperationInputWindow : public ArgumentDialog
 {
     Q_OBJECT
@@ -37,7 +36,4 @@ public:
 
 protected:
     void Event_Opening() override;
-
-private:
-    QString mOwnName;
 };

@@ -11,6 +11,7 @@
 #include <QMutexLocker>
 #include <QThread>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -402,6 +403,9 @@ SearchResults DynamicBuffer::doSearch(qint64 startLine, qint64 endLine, const QS
     search.run(startLine, endLine, nullptr);
     if (!search.failure(0).isEmpty())
         throw RegexException(search.failure(0));
+    // As in doParallelSearch: lines of the same lengths written over the file pass the scan.
+    if (!(cancel && cancel->load()) && index->changeSinceIndexed() == LineIndex::Change::WrittenOver)
+        throw RegexException(LineIndex::kWrittenOverMessage);
     if (errors)
         errors->append(target.errors);
     target.results.squeeze();
@@ -507,11 +511,14 @@ void DynamicBuffer::doParallelSearch(qint64 startLine, qint64 endLine, const QSt
     SearchFinisher finisher(searches);
     QList<qsizetype> inProcess;
     QList<qsizetype> external;
+    // The searches that failed on their own, which have said why.
+    std::vector<bool> failed(size_t(searches.size()), false);
     for (qsizetype i = 0; i < searches.size(); ++i) {
         if (!searches[i])
             continue;
         if (i >= patterns.size()) {
             searches[i]->addFileSearchError(QStringLiteral("The search has no pattern"));
+            failed[size_t(i)] = true;
             continue;
         }
         (searches[i]->fileSearchType() == FileSearchTarget::PCRE2 ? inProcess : external).append(i);
@@ -526,13 +533,31 @@ void DynamicBuffer::doParallelSearch(qint64 startLine, qint64 endLine, const QSt
             return;
         } catch (const RuntimeException& e) {
             searches[i]->addFileSearchError(e.message());
+            failed[size_t(i)] = true;
         }
     }
 
-    if (inProcess.isEmpty() || startLine > endLine)
+    if (!inProcess.isEmpty() && startLine <= endLine) {
+        FileSearch search(index, mKillSearch);
+        QList<qsizetype> added;
+        for (qsizetype i : inProcess) {
+            if (search.addSearch(searches[i], patterns[i]))
+                added.append(i);
+            else
+                failed[size_t(i)] = true;
+        }
+        search.run(startLine, endLine, stats);
+        for (qsizetype k = 0; k < added.size(); ++k)
+            if (!search.failure(int(k)).isEmpty())
+                failed[size_t(added[k])] = true;
+    }
+    if (mKillSearch == 1)
         return;
-    FileSearch search(index, mKillSearch);
-    for (qsizetype i : inProcess)
-        search.addSearch(searches[i], patterns[i]);
-    search.run(startLine, endLine, stats);
+    // A file written over with lines of the same lengths passes every check of the searches: their
+    // hits would be lines the index never read. (One cut short they tell themselves, and the
+    // library's hits there are the file's lines as it is now.)
+    if (index->changeSinceIndexed() == LineIndex::Change::WrittenOver)
+        for (qsizetype i = 0; i < searches.size(); ++i)
+            if (searches[i] && !failed[size_t(i)])
+                searches[i]->addFileSearchError(LineIndex::kWrittenOverMessage);
 }

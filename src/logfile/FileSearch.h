@@ -10,8 +10,9 @@
 #include <QString>
 #include <atomic>
 #include <memory>
-#include <optional>
 #include <vector>
+
+class ScanSearch;
 
 // The in-process scan behind the buffer's searches: reads the file's bytes in chunks of lines into
 // page-aligned memory, matches raw UTF-8 with PCRE2's 8-bit library on worker threads and hands
@@ -21,6 +22,10 @@
 // compiled once; a search that fails to compile or to read is reported to its target and dropped
 // while the others go on. A line a match fails on (PCRE2's match limit) counts as not matched: at
 // the end of the run its target is told how many lines could not be searched and the first.
+// Here the searches are kept and the run is driven; its pieces: the plan of a pattern's scan
+// (PatternScan), the reading of a chunk (ChunkReader, ScanChunk), the match of a chunk's lines
+// (ChunkMatcher), the hits of a chunk (ChunkHits), the window walks (WindowWalk) and one search's
+// hand-over of its hits (ScanSearch).
 class FileSearch
 {
 public:
@@ -61,66 +66,6 @@ public:
     static void setScanWaysForTests(ScanWays ways);
     static ScanWays scanWaysForTests();
 
-    struct Search;
-    // The bytes of a run of lines read at once. A search that only looks at the lines around its
-    // candidates finds them in the index as it goes (lineHolding); a walk over every line takes
-    // every start first (takeEveryStart), which also checks that each line still starts after a
-    // line feed.
-    struct Chunk
-    {
-        qint64 firstLine = 0;
-        qint64 baseOffset = 0;
-        const char* data = nullptr;
-        qint64 size = 0;
-        qint64 count = 0;
-        const LineIndex* index = nullptr;
-
-        qint64 lineCount() const { return count; }
-        // Where line k begins in data; lineStart(count) is the end.
-        qint64 lineStart(qint64 k) const
-        {
-            if (!starts.empty())
-                return starts[size_t(k)];
-            if (k == held.k)
-                return held.start;
-            if (k == held.k + 1)
-                return held.stop;
-            return k >= count ? size : index->lineStart(firstLine + k) - baseOffset;
-        }
-        const char* lineData(qint64 k) const { return data + lineStart(k); }
-        qint64 lineLength(qint64 k) const
-        {
-            const qint64 start = lineStart(k);
-            return LineIndex::textBytes(data + start, qsizetype(lineStart(k + 1) - start));
-        }
-        // The line that holds byte at, at line k or after it (count when at lies past the end).
-        qint64 lineHolding(qint64 k, qint64 at) const;
-        bool hasEveryStart() const { return !starts.empty(); }
-        // Every line's start and the end, once taken: everyStart()[k] is lineStart(k).
-        const qint64* everyStart() const { return starts.data(); }
-        // The longest line's bytes, line end included; known once every start is taken.
-        qint64 longestLine() const { return longest; }
-        // Takes the start of every line; false when the file was written over since it was indexed.
-        bool takeEveryStart() const;
-        // Whether a line looked at no longer starts or ends at a line feed: the file was written
-        // over in place since it was indexed.
-        bool writtenOver() const { return wrong; }
-        void clear();
-
-    private:
-        mutable std::vector<qint64> starts; // every line's start and the end, once taken
-        mutable qint64 longest = 0;
-        struct Held
-        {
-            qint64 k = -2;
-            qint64 start = 0;
-            qint64 stop = 0;
-        };
-        mutable Held held; // the line lineHolding found last
-        mutable std::optional<LineIndex::Cursor> cursor;
-        mutable bool wrong = false;
-    };
-
 private:
     bool stopped() const;
     // Bytes of the file, read once, to tell its rare bytes from its common ones.
@@ -130,7 +75,7 @@ private:
     const std::atomic<qint64>& mKill;
     const std::atomic<bool>* mCancel = nullptr;
     std::atomic<qint64>* mProgress = nullptr;
-    std::vector<std::unique_ptr<Search>> mSearches;
+    std::vector<std::unique_ptr<ScanSearch>> mSearches;
     QByteArray mSample;
     bool mSampled = false;
 };

@@ -43,6 +43,14 @@ public:
     // whose line the file no longer holds whole.
     static const QString& changedMessage();
     static const QString& shorterMessage();
+    // Whether a text is such a message, as a hit's text and record give it: the message itself,
+    // shared, never a copy of its characters (a line of the file that says the same is a line). A
+    // line that reads so takes no mapping's edit and no span.
+    static bool isMessage(const QString& text);
+    // Bytes of files read on any thread before this call are not served again: every read after
+    // it reads the file as it is then. A reader of many hits calls it as it begins, so that a file
+    // written over since the last reader is never shown as it was.
+    static void forgetReads();
 
     // A block of file hits between firstLine and firstLine + 2^32 - 1, whose bytes begin at or
     // after baseOffset. groupCount is the number of groups of every Matched hit (whole match
@@ -307,13 +315,13 @@ private:
     // Whether a file hit's bytes, as read now, are still its line's: available of its length read
     // at data, within the read's bytes (whose blocks around the line are checked).
     enum class LineState { Same, Changed, Shorter };
+    // stateOf tells the index of a change it finds (LineIndex::noteChange); checkState finds it.
     LineState stateOf(const Record& record, const char* data, qint64 available, const Bytes& read) const;
+    LineState checkState(const Record& record, const char* data, qint64 available, const Bytes& read) const;
     static const QString& messageOf(LineState state);
-    // Whether a parent's text is such a message (as a file hit's text and record give it): a hit
-    // found on it has it whole, without groups.
-    static bool isMessage(const QString& text);
-    // The text of file hit k read from the file (or the block's replacement), decoded into buffer;
-    // the message itself (messageOf) for a line the file no longer holds as it was, with same false.
+    // The text of file hit k read from the file (or the block's replacement, or the parent's text),
+    // decoded into buffer; the message itself (messageOf) for a line the file no longer holds as it
+    // was, with same false.
     const QString& fileText(qsizetype k, QString& buffer, bool* same = nullptr) const;
     RunTable* table() const;
     // A hit's bytes through this thread's window over the file; available: how many the file has.

@@ -97,11 +97,21 @@ const QString& HitBlock::shorterMessage()
 HitBlock::LineState HitBlock::stateOf(const Record& record, const char* data, qint64 available,
                                       const Bytes& read) const
 {
+    if (!mSource)
+        return available < qint64(record.length) ? LineState::Shorter : LineState::Same;
+    const LineState state = checkState(record, data, available, read);
+    if (state != LineState::Same)
+        mSource->noteChange(state == LineState::Shorter ? LineIndex::Change::Shorter
+                                                        : LineIndex::Change::WrittenOver);
+    return state;
+}
+
+HitBlock::LineState HitBlock::checkState(const Record& record, const char* data, qint64 available,
+                                         const Bytes& read) const
+{
     // Appended lines change no line's bytes; a line written over, edited in place or cut short does.
     if (available < qint64(record.length))
         return LineState::Shorter;
-    if (!mSource)
-        return LineState::Same;
     const qint64 position = mBaseOffset + record.offset;
     qint64 from = 0;
     qint64 to = 0;

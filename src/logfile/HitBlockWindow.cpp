@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -30,6 +31,9 @@ constexpr qint64 kReadAheadGap = 16 << 10;
 // A stretch of a mapping taken as one window: the file's state is asked once per stretch.
 constexpr qint64 kMappedWindow = 1 << 20;
 
+// Moved by HitBlock::forgetReads: a window filled before holds bytes older than the readers since.
+std::atomic<quint64> gReadsFrom{0};
+
 // The bytes of recent hits on this thread: records made one after another mostly lie close
 // together in the file, so one read serves many of them. A walk that skips most lines reads less
 // at a time.
@@ -40,8 +44,9 @@ struct ReadWindow
     qint64 begin = 0;
     qint64 size = 0;
     qint64 served = 0;
-    // Which read of the file on this thread filled it (HitBlockParts::tReads).
+    // Which read of the file on this thread filled it (HitBlockParts::tReads), and when (gReadsFrom).
     quint64 read = 0;
+    quint64 readsFrom = 0;
     // What the window holds: bytes' own, or a stretch of the file's mapping.
     const char* data = nullptr;
     const MappedFile* mapping = nullptr;
@@ -75,11 +80,17 @@ HitBlock::MappedReads::~MappedReads()
     tWindow.size = 0;
 }
 
+void HitBlock::forgetReads()
+{
+    gReadsFrom.fetch_add(1, std::memory_order_acq_rel);
+}
+
 bool HitBlock::inWindow(qint64 position, qint64 length) const
 {
     const ReadWindow& window = tWindow;
     return window.source == mSource.get() && window.sourceId == (mSource ? mSource->id() : 0) &&
-           position >= window.begin && position + length <= window.begin + window.size;
+           position >= window.begin && position + length <= window.begin + window.size &&
+           window.readsFrom == gReadsFrom.load(std::memory_order_acquire);
 }
 
 void HitBlock::fillWindow(qint64 position, qint64 want) const
@@ -87,6 +98,7 @@ void HitBlock::fillWindow(qint64 position, qint64 want) const
     ReadWindow& window = tWindow;
     window.mapping = nullptr;
     window.read = ++HitBlockParts::tReads;
+    window.readsFrom = gReadsFrom.load(std::memory_order_acquire);
     // The window holds whole blocks of the index's checksums, so that a line's are checked once.
     if (qint64 from = 0, to = 0; mSource && mSource->checkedStretch(position, position + want, from, to)) {
         want = std::max(to, position + want) - from;
@@ -151,8 +163,12 @@ const QString& HitBlock::fileText(qsizetype k, QString& buffer, bool* same) cons
     const Kind kind = record.kind();
     if (same)
         *same = true;
-    if (mParent)
-        return mParent->text(qsizetype(record.offset), buffer);
+    if (mParent) {
+        const QString& text = mParent->text(qsizetype(record.offset), buffer);
+        if (same && isMessage(text))
+            *same = false;
+        return text;
+    }
     if (kind == Kind::Replaced) {
         const quint32 index = record.index();
         TextBuffers::assign(buffer, QStringView(mReplaced).mid(mGroups[index], mGroups[index + 1]));

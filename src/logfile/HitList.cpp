@@ -160,6 +160,11 @@ bool HitList::sourceBytes(qsizetype i, SourceBytes& bytes) const
     return mBlocks[b]->sourceBytes(k, bytes);
 }
 
+HitList::Reader::Reader(const HitList& list) : mList(&list)
+{
+    HitBlock::forgetReads();
+}
+
 void HitList::Reader::seek(qsizetype i)
 {
     const auto [b, k] = mList->locate(i);

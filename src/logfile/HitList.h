@@ -116,11 +116,12 @@ public:
     };
 
     // Reads the hits' texts as the results show them (HitBlock::text): for a walk over many hits,
-    // finding each block once. One reader per thread; a text read is valid until the next read.
+    // finding each block once. One reader per thread; a text read is valid until the next read. A
+    // reader reads the files as they are when it is made (HitBlock::forgetReads).
     class Reader
     {
     public:
-        explicit Reader(const HitList& list) : mList(&list) {}
+        explicit Reader(const HitList& list);
         const QString& text(qsizetype i);
         // Hit i's text as the file's bytes when text(i) is those bytes decoded, else false
         // (HitBlock::sourceBytes); valid until the next read on this thread.

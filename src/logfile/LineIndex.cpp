@@ -54,6 +54,12 @@ qint64 readFully(int fd, char* out, qint64 length, qint64 offset)
     return done;
 }
 
+// A modification or status-change time in nanoseconds.
+qint64 nanoseconds(const timespec& time)
+{
+    return qint64(time.tv_sec) * 1000000000 + qint64(time.tv_nsec);
+}
+
 struct AlignedFree
 {
     void operator()(char* p) const { std::free(p); }
@@ -291,6 +297,12 @@ void LineIndex::build(const QString& path, const BuildControl& control)
     mFd = fd;
     mId = ++builds;
     mFileSize = size;
+    // Taken before the file was read: a write while it was indexed moves them.
+    {
+        const std::lock_guard lock(mTimesLock);
+        mCheckedTimes = FileTimes{size, nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
+    }
+    mFound.store(int(Change::None), std::memory_order_release);
     mSegments.clear();
     mBlockSums.clear();
     mBlockSums.reserve(size_t((size + kCheckBlock - 1) / kCheckBlock));
@@ -334,6 +346,59 @@ void LineIndex::build(const QString& path, const BuildControl& control)
         longest = std::max(longest, textLength(line.start, line.stop));
     }
     setMaxLineLength(longest);
+}
+
+void LineIndex::noteChange(Change change) const
+{
+    // A file found shorter may turn out written over too, which is what a search must tell.
+    int found = mFound.load(std::memory_order_acquire);
+    while (change != Change::None && Change(found) != change && Change(found) != Change::WrittenOver)
+        if (mFound.compare_exchange_weak(found, int(change), std::memory_order_acq_rel)) {
+            sChangesFound.fetch_add(1, std::memory_order_acq_rel);
+            return;
+        }
+}
+
+LineIndex::Change LineIndex::changeSinceIndexed() const
+{
+    if (mFd < 0 || foundChange() == Change::WrittenOver)
+        return foundChange();
+    struct stat info
+    {
+    };
+    if (::fstat(mFd, &info) != 0)
+        return foundChange();
+    // Taken before the file is read: a write meanwhile moves them past what is kept here.
+    const FileTimes now{qint64(info.st_size), nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
+    {
+        const std::lock_guard lock(mTimesLock);
+        if (now == mCheckedTimes)
+            return foundChange();
+    }
+    // The blocks the index has checksums of that the file still holds whole, a piece at a time.
+    qint64 checked = std::min(mFileSize, qint64(mBlockSums.size()) * kCheckBlock);
+    if (now.size < mFileSize)
+        checked = std::min(checked, now.size / kCheckBlock * kCheckBlock);
+    AlignedBuffer piece = alignedBuffer(std::min(kScanBlock, std::max<qint64>(checked, 1)));
+    for (qint64 at = 0; at < checked; at += kScanBlock) {
+        const qint64 want = std::min(kScanBlock, checked - at);
+        const qint64 got = readFully(mFd, piece.get(), want, at);
+        if (got < 0)
+            return foundChange();
+        if (got < want) {
+            noteChange(Change::Shorter);
+            return foundChange();
+        }
+        if (!holdsIndexedBytes(at, at + want, piece.get())) {
+            noteChange(Change::WrittenOver);
+            return foundChange();
+        }
+    }
+    if (now.size < mFileSize)
+        noteChange(Change::Shorter);
+    const std::lock_guard lock(mTimesLock);
+    mCheckedTimes = now;
+    return foundChange();
 }
 
 void LineIndex::setMaxLineLength(qint64 length)
@@ -542,6 +607,8 @@ bool LineIndex::readBytes(qint64 offset, qint64 length, QByteArray& out, QString
     }
     if (got < length) {
         out.resize(qsizetype(got));
+        if (offset + length <= mFileSize)
+            noteChange(Change::Shorter);
         if (error)
             *error = kShorterMessage;
         return false;
@@ -617,6 +684,8 @@ QString LineIndex::readHeads(qint64 first, qint64 end, QByteArray& bytes, std::v
             break;
         const qint64 got = readInto(piece.offset, piece.length, bytes.data() + at);
         if (got < piece.length) {
+            if (got >= 0)
+                noteChange(Change::Shorter);
             error = got < 0 ? systemError(errno) : kShorterMessage;
             bytes.resize(qsizetype(at + std::max<qint64>(got, 0)));
             break;
@@ -666,6 +735,7 @@ LineIndex::ReadResult LineIndex::readLines(qint64& first, qint64& end) const
     // Written over in place since it was indexed (a shell's ">", a rotation's copy-and-truncate),
     // the file holds other lines at the old offsets: pieces of them are not shown as lines.
     if (!startsAfterLineFeeds(bytes.constData(), bytes.size(), starts, complete)) {
+        noteChange(Change::WrittenOver);
         starts.clear();
         complete = 0;
         error = kWrittenOverReadMessage;
@@ -720,6 +790,7 @@ QString LineIndex::populateBufferForLines(qint64& first, qint64& end, PageBuffer
         }
     });
     if (!startsAfterLineFeeds(bytes.constData(), bytes.size(), starts, complete)) {
+        noteChange(Change::WrittenOver);
         starts.clear();
         complete = 0;
         error = kWrittenOverReadMessage;

@@ -156,6 +156,23 @@ public:
     // Whether data holds the bytes [from, to) that checkedStretch gave as the file had them when it
     // was indexed.
     bool holdsIndexedBytes(qint64 from, qint64 to, const char* data) const;
+    // What reads of the file found since it was indexed: nothing, or that it no longer holds the
+    // bytes the index read (written over, edited in place) or ends before them. A finding holds
+    // until the file is indexed anew; only WrittenOver takes the place of Shorter.
+    enum class Change { None, WrittenOver, Shorter };
+    Change foundChange() const { return Change(mFound.load(std::memory_order_acquire)); }
+    // Told by a read that met such a change; each new finding counts in changesFound.
+    void noteChange(Change change) const;
+    // How many indexes have found their file changed so far: whoever keeps lines it read before
+    // reads them again when this moves.
+    static quint64 changesFound() { return sChangesFound.load(std::memory_order_acquire); }
+    // Whether the file still holds the bytes the index read, as far as it has their checksums and
+    // the file is as long: WrittenOver when a block differs, Shorter when the file ends before the
+    // index does but holds what it still has as it was (foundChange then tells what was found).
+    // The file is read for it only when its size or times moved since it was last found as
+    // indexed: a file written over with lines of the same lengths keeps every line's bounds, which
+    // is all a search checks, and an append moves the times too.
+    Change changeSinceIndexed() const;
     // The length of a line's text without its line end (LF, CR LF, or a CR that ends the file).
     static qsizetype textBytes(const char* data, qsizetype length)
     {
@@ -213,6 +230,18 @@ private:
     std::vector<Segment> mSegments;
     // The checksum of each block of the file as indexed, as far as the index read it whole.
     std::vector<quint32> mBlockSums;
+    mutable std::atomic<int> mFound{int(Change::None)};
+    // The file's size and times when it was last found to hold the bytes indexed.
+    struct FileTimes
+    {
+        qint64 size = -1;
+        qint64 modified = 0;
+        qint64 changed = 0;
+        bool operator==(const FileTimes&) const = default;
+    };
+    mutable std::mutex mTimesLock;
+    mutable FileTimes mCheckedTimes;
+    static inline std::atomic<quint64> sChangesFound{0};
 };
 
 template <typename Visit> void LineIndex::forEachLine(qint64 first, qint64 end, Visit&& visit) const

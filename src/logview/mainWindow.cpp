@@ -358,11 +358,6 @@ void mainWindow::showEvent(QShowEvent* event)
     });
 }
 
-void mainWindow::Event_Opening()
-{
-    Event_Opening(QCoreApplication::arguments());
-}
-
 void mainWindow::processCommandLine(const QStringList& arguments)
 {
     // An option counts wherever it stands in an argument, and the first one with a value wins.

@@ -95,7 +95,6 @@ public:
     QWidget* contentArea() const { return mContent; }
 
     // Start-up: preferences, the view font, then the command line (the program name first).
-    void Event_Opening();
     void Event_Opening(const QStringList& arguments);
     // Takes the "--log=" and "--rgx=" values of the command line: each option counts wherever it
     // stands, and its value is the rest of its argument. Every other argument is ignored.

@@ -75,8 +75,7 @@ macroEditorWindow::macroEditorWindow(std::shared_ptr<MacroTable> table, QWidget*
                                     Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
                                     Qt::WindowMaximizeButtonHint,
                                 kDesignSize);
-    // The tree pane keeps its place and size, so a smaller window would lay the help text over it.
-    setMinimumSize(kDesignSize);
+    setMinimumSize(kMinimumSize);
     createControls();
     WindowPlacement::centerOnMainScreen(this);
     Event_Opening();
@@ -96,8 +95,8 @@ macroEditorWindow* macroEditorWindow::openFor(RegexWindowFast& analysis)
     auto* editor = new macroEditorWindow(analysis.macroTable, &analysis);
     editor->parent = &analysis;
     guardedConnect(&analysis, &RegexWindowFast::macroTableLoaded, editor,
-            QStringLiteral("macroEditorWindow::refreshMacroList"),
-                             [editor] { editor->refreshMacroList(); });
+                   QStringLiteral("macroEditorWindow::refreshMacroList"),
+                   [editor] { editor->refreshMacroList(); });
     return editor;
 }
 
@@ -135,16 +134,16 @@ void macroEditorWindow::createControls()
     setTabOrder(mList, mHelp);
 
     guardedConnect(mList, &QWidget::customContextMenuRequested, this,
-            QStringLiteral("macroEditorWindow::macroEditorListBox_ConstructContextualMenu"),
-                             [this](const QPoint& at) {
-                                 QMenu menu(this);
-                                 macroEditorListBox_ConstructContextualMenu(&menu);
-                                 if (QAction* chosen = menu.exec(mList->viewport()->mapToGlobal(at)))
-                                     macroEditorListBox_ContextualMenuItemSelected(chosen);
-                             });
+                   QStringLiteral("macroEditorWindow::macroEditorListBox_ConstructContextualMenu"),
+                   [this](const QPoint& at) {
+                       QMenu menu(this);
+                       macroEditorListBox_ConstructContextualMenu(&menu);
+                       if (QAction* chosen = menu.exec(mList->viewport()->mapToGlobal(at)))
+                           macroEditorListBox_ContextualMenuItemSelected(chosen);
+                   });
     guardedConnect(mList, &QListWidget::itemSelectionChanged, this,
-            QStringLiteral("macroEditorWindow::macroEditorListBox_SelectionChanged"),
-                             [this] { macroEditorListBox_SelectionChanged(); });
+                   QStringLiteral("macroEditorWindow::macroEditorListBox_SelectionChanged"),
+                   [this] { macroEditorListBox_SelectionChanged(); });
 }
 
 void macroEditorWindow::registerCommandHandler(const ActionTreeNode::Ptr& handler)

@@ -26,6 +26,7 @@ class macroEditorWindow : public QWidget
 public:
     static inline const QString kTitle = QStringLiteral("Macro Editor");
     static constexpr QSize kDesignSize{600, 488};
+    static constexpr QSize kMinimumSize{64, 64};
     static inline const QString kAddItem = QStringLiteral("Add");
     static inline const QString kEditItem = QStringLiteral("Edit");
     static inline const QString kDeleteItem = QStringLiteral("Delete");

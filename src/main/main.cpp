@@ -25,10 +25,31 @@
 
 namespace {
 
-// Answers --help without a display: only the core application exists.
-int printHelp(int argc, char** argv)
+// The arguments the application object is made with: the program's name alone. Qt acts on options
+// of its own in what it is given (-reverse, -style, -display, -platform, ...) and takes them out;
+// the command line is the program's, and only the main window reads it.
+class ProgramNameOnly
 {
-    QCoreApplication core(argc, argv);
+public:
+    explicit ProgramNameOnly(char** argv) : mArgv{argv && argv[0] ? argv[0] : mFallbackName, nullptr} {}
+    ProgramNameOnly(const ProgramNameOnly&) = delete;
+    ProgramNameOnly& operator=(const ProgramNameOnly&) = delete;
+
+    // Both must outlive the application made with them.
+    int& argc() { return mArgc; }
+    char** argv() { return mArgv; }
+
+private:
+    char mFallbackName[9] = "skelvane";
+    int mArgc = 1;
+    char* mArgv[2];
+};
+
+// Answers --help without a display: only the core application exists.
+int printHelp(char** argv)
+{
+    ProgramNameOnly arguments(argv);
+    QCoreApplication core(arguments.argc(), arguments.argv());
     CommandLine::HelpFacts facts;
     facts.version = App::versionString();
     facts.logOption = mainWindow::kLogOption;
@@ -99,7 +120,7 @@ private:
 int main(int argc, char** argv)
 {
     if (CommandLine::wantsHelp(argc, argv))
-        return printHelp(argc, argv);
+        return printHelp(argv);
     Disposal::returnFreedMemoryPromptly();
 
     // Early start-up: drawing at the screen's own resolution must be chosen before the
@@ -110,7 +131,8 @@ int main(int argc, char** argv)
     PlatformStart platformStart;
     // The application's event delivery is the last-chance handler: an exception that escapes a
     // handler is shown and the program keeps running.
-    GuardedApplication application(argc, argv);
+    ProgramNameOnly applicationArguments(argv);
+    GuardedApplication application(applicationArguments.argc(), applicationArguments.argv());
     platformStart.passOn();
 
     App app;

@@ -1,5 +1,6 @@
 #include "model/RegexDescriptor.h"
 
+#include "logfile/HitBlock.h"
 #include "logfile/searchStats.h"
 #include "model/HitRecording.h"
 #include "platform/CancelScope.h"
@@ -475,6 +476,10 @@ RegexDescriptor::FollowedRecording RegexDescriptor::walkActions(searchStats& sta
             if (!hit || !hit->lineDesc)
                 throw NilObjectException(
                     QStringLiteral("Result %1 of search %2 has no line").arg(h).arg(searchDetails));
+            // A line of a file changed since it was indexed reads as the message of that: no
+            // action takes it.
+            if (HitBlock::isMessage(hit->lineDesc->lineText))
+                continue;
             // One block for all the hit's records.
             hit->lineDesc->metaData.reserve(hit->lineDesc->metaData.size() + recordsPerHit);
             for (const PlannedGroup& group : groups) {

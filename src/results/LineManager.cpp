@@ -1,6 +1,7 @@
 #include "results/LineManager.h"
 
 #include "app/StringUtils.h"
+#include "logfile/LineIndex.h"
 #include "model/ColorizeActionTreeNode.h"
 #include "platform/Disposal.h"
 #include "platform/Exceptions.h"
@@ -223,6 +224,7 @@ void LineManager::breakDownLines()
         return;
     mLaidOut = true;
     dropCache();
+    mChangesSeen = LineIndex::changesFound();
     mLines = managedLines;
     mWrap = wrappedEnabled;
     mWidth = wrappedMaxLineWidth;
@@ -407,28 +409,46 @@ LineBreakDownPtr LineManager::makeRecord(const Piece& at, qint64 from, qint64 to
     return record;
 }
 
+bool LineManager::forgetChangedLines() const
+{
+    const quint64 found = LineIndex::changesFound();
+    if (found == mChangesSeen)
+        return false;
+    mChangesSeen = found;
+    dropCache();
+    return true;
+}
+
 void LineManager::readRows(qint64 first, qint64 last) const
 {
+    // The lines shown lately were read before a file was found changed: they may hold its text as
+    // it was, where a read now gives the message of the change.
+    forgetChangedLines();
     if (mTotalSubLines == 0 || last < first)
         return;
     const qint64 from = lineOfSubLine(first);
     const qint64 to = lineOfSubLine(last);
-    std::vector<qint64> wanted;
-    for (qint64 line = from; line <= to; ++line)
-        if (!mCache.contains(line))
-            wanted.push_back(line);
-    if (wanted.empty())
-        return;
-    // Emptied first, if it must be, so that no line read here is let go of before it is shown.
-    if (mCache.size() + qsizetype(wanted.size()) > kCacheLines)
-        dropCache();
-    ManagedLines::Reader reader(mLines);
-    // Each read is taken in before the next, which takes the place of its bytes.
-    for (size_t k = 0; k < wanted.size();) {
-        const qsizetype taken = reader.readAhead(wanted.data() + k, qsizetype(wanted.size() - k));
-        const size_t end = k + size_t(std::max<qsizetype>(taken, 1));
-        for (; k < end; ++k)
-            cached(wanted[k]);
+    // A change these reads find is read again in the lines the frame had from before.
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<qint64> wanted;
+        for (qint64 line = from; line <= to; ++line)
+            if (!mCache.contains(line))
+                wanted.push_back(line);
+        if (wanted.empty())
+            return;
+        // Emptied first, if it must be, so that no line read here is let go of before it is shown.
+        if (mCache.size() + qsizetype(wanted.size()) > kCacheLines)
+            dropCache();
+        ManagedLines::Reader reader(mLines);
+        // Each read is taken in before the next, which takes the place of its bytes.
+        for (size_t k = 0; k < wanted.size();) {
+            const qsizetype taken = reader.readAhead(wanted.data() + k, qsizetype(wanted.size() - k));
+            const size_t end = k + size_t(std::max<qsizetype>(taken, 1));
+            for (; k < end; ++k)
+                cached(wanted[k]);
+        }
+        if (!forgetChangedLines())
+            return;
     }
 }
 

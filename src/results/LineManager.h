@@ -95,7 +95,8 @@ public:
     // getLineBreakdowns hands out. Throws OutOfBoundsException outside the sub-lines.
     LineBreakDownPtr visibleSubLine(qint64 subLine, qint64 from, qint64 to) const;
     // Reads the lines of sub-lines first..last that were not shown lately, those close together in
-    // the file in one read, before a frame lays them out one at a time. Clamps the range.
+    // the file in one read, before a frame lays them out one at a time; all of them once a read has
+    // found a file changed since it was indexed (LineIndex::changesFound). Clamps the range.
     void readRows(qint64 first, qint64 last) const;
 
     // Bytes the layout keeps beyond the lines themselves: the row index and the remembered breaks
@@ -131,6 +132,8 @@ private:
     qint64 pieceStart(qint64 line, const QString& text, qint64 piece) const;
     CachedLine& cached(qint64 line) const;
     void dropCache() const;
+    // Drops the lines shown lately when a file was found changed since they were read; whether it did.
+    bool forgetChangedLines() const;
     LineBreakDownPtr makeRecord(const Piece& at, qint64 from, qint64 to) const;
 
     // The snapshot the last breakDownLines laid out.
@@ -147,4 +150,6 @@ private:
     std::unordered_map<qint64, std::vector<qint64>> mCheckpoints;
 
     mutable QHash<qint64, CachedLine> mCache;
+    // LineIndex::changesFound when the lines in mCache began to be read.
+    mutable quint64 mChangesSeen = 0;
 };

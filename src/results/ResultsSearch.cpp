@@ -153,6 +153,17 @@ std::vector<qint64> ResultsSearch::find(const ManagedLines& lines, const QString
     const qint64 count = lines.size();
     if (index && !(index->isFor(lines) && index->size() == count))
         index = nullptr;
+    // The signatures are of the texts the lines had when the index was made; a line of a file
+    // changed since reads as the message of that, which a pattern that matches the message finds.
+    if (index) {
+        Pcre2Matcher matcher(regex);
+        try {
+            if (matcher.match(HitBlock::changedMessage()) || matcher.match(HitBlock::shorterMessage()))
+                index = nullptr;
+        } catch (const Pcre2MatchError&) {
+            index = nullptr;
+        }
+    }
     // An index still being made waits while the lines are read; its parts made so far are used.
     std::optional<ResultsSearchIndex::Hold> hold;
     if (index && !index->isComplete())

@@ -105,6 +105,8 @@ const SearchResults* AnalysisRun::selectedHits() const
 QStringList AnalysisRun::execute(searchStats& stats, ProgressMsgDesc* progress)
 {
     mProgress = progress;
+    // The run's threads read the file as it is now, not as they last read it for another run.
+    HitBlock::forgetReads();
     // Scripts, macros and system commands that actions run deep inside the walk stop with the run.
     const CancelScope::Guard cancelScope(&mKillSearch);
     if (mVariables)

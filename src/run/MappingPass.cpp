@@ -1,6 +1,7 @@
 #include "run/MappingPass.h"
 
 #include "actions/MacroActionTreeNode.h"
+#include "logfile/HitBlock.h"
 #include "logfile/LineDescriptor.h"
 #include "logfile/searchStats.h"
 #include "model/RegexDescriptor.h"
@@ -185,10 +186,16 @@ bool MappingPass::offer(const CmdDescriptor& command, const QString& value, QStr
 
 void MappingPass::mapLine(LineDescriptor& line, QStringList& errors)
 {
-    orderSpans(line);
     auto& spans = line.metaData;
     if (spans.isEmpty())
         return;
+    // A line read back as the message of a file changed since it was indexed has none of the
+    // text its spans were recorded on: an edit there would read as the line's data.
+    if (HitBlock::isMessage(line.lineText)) {
+        spans.clear();
+        return;
+    }
+    orderSpans(line);
     // Per thread, used again for every line: the output of a span's commands, a span's text, the
     // line being changed (from its first change on), and the buffers the changed lines are kept in.
     // A span that covers the whole line is handed the line itself. A handler that keeps the text it

@@ -185,24 +185,31 @@ struct ColorKey
     const char* swatch;
     const char* preference;
     const char* title;
+    // The analysis tree's colours go into the preferences as soon as they are picked; the log view's
+    // wait for OK.
+    bool storedWhenPicked;
 };
 const ColorKey kColorKeys[] = {
     {"DMNoRes", "darkModeNoResultButton", "regexTreeNoResultColorDark",
-     "Choose Regex Tree Dark Mode No Results Color"},
+     "Choose Regex Tree Dark Mode No Results Color", true},
     {"DMGoodRes", "darkModeGoodResultButton", "regexTreeGoodResultColorDark",
-     "Choose Regex Tree Dark Mode Good Results Color"},
+     "Choose Regex Tree Dark Mode Good Results Color", true},
     {"DMErrorRes", "darkModeErrorResultButton", "regexTreeErrorColorDark",
-     "Choose Regex Tree Dark Mode Error Results Color"},
+     "Choose Regex Tree Dark Mode Error Results Color", true},
     {"LMNoRes", "lightModeNoResultButton", "regexTreeNoResultColor",
-     "Choose Regex Tree Light Mode No Results Color"},
+     "Choose Regex Tree Light Mode No Results Color", true},
     {"LMGoodRes", "lightModeGoodResultButton", "regexTreeGoodResultColor",
-     "Choose Regex Tree Light Mode Good Results Color"},
+     "Choose Regex Tree Light Mode Good Results Color", true},
     {"LMErrorRes", "lightModeErrorResultButton", "regexTreeErrorColor",
-     "Choose Regex Tree Light Mode Error Results Color"},
-    {"LogVLMFore", "lmForeColorButton", "logViewFontLMFColor", "Select light mode foreground text color"},
-    {"LogVDMFore", "dmForeColorButton", "logViewFontDMFColor", "Select dark mode foreground text color"},
-    {"LogVLMBack", "lmBackColorButton", "logViewFontLMBColor", "Select light mode background text color"},
-    {"LogVDMBack", "dmBackColorButton", "logViewFontDMBColor", "Select dark mode background text color"},
+     "Choose Regex Tree Light Mode Error Results Color", true},
+    {"LogVLMFore", "lmForeColorButton", "logViewFontLMFColor", "Select light mode foreground text color",
+     false},
+    {"LogVDMFore", "dmForeColorButton", "logViewFontDMFColor", "Select dark mode foreground text color",
+     false},
+    {"LogVLMBack", "lmBackColorButton", "logViewFontLMBColor", "Select light mode background text color",
+     false},
+    {"LogVDMBack", "dmBackColorButton", "logViewFontDMBColor", "Select dark mode background text color",
+     false},
 };
 
 const ColorKey* colorKey(const QString& key)
@@ -571,6 +578,8 @@ QCheckBox* PreferencesWindow::LinuxTreeLinesEnableCheckBox() const
 Color PreferencesWindow::pendingColor(const QString& key) const
 {
     const ColorKey& row = knownColorKey(key);
+    if (row.storedWhenPicked)
+        return PreferenceTable::field(name(row.preference)).read(prefs()).value<Color>();
     return mPendingColors.value(name(row.key));
 }
 
@@ -623,7 +632,8 @@ void PreferencesWindow::okButton_Pressed()
     for (const SwitchBinding& binding : kSwitches)
         put(binding.preference, QVariant::fromValue(control<QCheckBox>(name(binding.checkBox))->isChecked()));
     for (const ColorKey& row : kColorKeys)
-        put(row.preference, QVariant::fromValue(mPendingColors.value(name(row.key))));
+        if (!row.storedWhenPicked)
+            put(row.preference, QVariant::fromValue(mPendingColors.value(name(row.key))));
     const SampleTextField* sample = exampleText();
     put("logViewFontName", QVariant::fromValue(sample->FontName()));
     put("logViewFontSize", QVariant::fromValue(qint64(std::trunc(double(sample->FontSize())))));
@@ -709,8 +719,13 @@ void PreferencesWindow::handleColorSelection(const Color& color, const QString& 
     const ColorKey* row = colorKey(key);
     if (!row)
         return;
-    mPendingColors.insert(name(row->key), color);
-    ButtonUtils::setBevelButtonColor(control<QToolButton>(name(row->swatch)), color, QString());
+    // Neither saved nor told to the listeners: the analysis tree takes it when it next colours a node.
+    if (row->storedWhenPicked)
+        PreferenceTable::field(name(row->preference)).write(prefs(), QVariant::fromValue(color));
+    else
+        mPendingColors.insert(name(row->key), color);
+    ButtonUtils::setBevelButtonColor(control<QToolButton>(name(row->swatch)), pendingColor(name(row->key)),
+                                     QString());
 }
 
 void PreferencesWindow::fontMenu_Opening(QComboBox* box)

@@ -51,7 +51,8 @@ public:
 
     // Every colour picker this dialog opened, in the order of opening.
     std::vector<std::shared_ptr<ButtonAssocColorPicker>> colorPickers;
-    // The colour a key's swatch shows until OK stores it.
+    // The colour a key's swatch shows: the stored one for the analysis tree's colours, which are
+    // stored when picked, and for the log view's the one OK will store.
     Color pendingColor(const QString& key) const;
 
     // Window and control set-up.

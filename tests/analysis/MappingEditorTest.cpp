@@ -476,3 +476,73 @@ TEST_F(MappingEditorTest, ASavedSearchWithACaptureGroupIsNotPendingAfterLoading)
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), written);
 }
+
+TEST_F(MappingEditorTest, TheGroupChooserGivesTheNodeWhateverTextWasTyped)
+{
+    QTemporaryDir folder;
+    window->setDynamicBuffer(logBuffer(folder, "took=201ms\n"));
+    tree()->SelectNode(rootFile());
+    window->addToHierarchyTreeView();
+    TreeViewNode* search = tree()->SelectedNode();
+    window->setRegexSearchDetailsText(QStringLiteral("took=(\\d+)ms"));
+    choose(mappings(), QStringLiteral("$1 - (\\d+)"));
+    TreeViewNode* group = mappings()->Node(0);
+    modal->modalAnswers.push_back(answer({{"prependTextField", "#"}}));
+    choose(group, QStringLiteral("Prefix"));
+
+    // "$0" is never offered, and is taken when typed.
+    modal->modalAnswers.push_back(answer({{"mappingArgComboBox", "$0"}}));
+    choose(group, QStringLiteral("Edit"));
+    EXPECT_EQ(group->Text(), QStringLiteral("$0"));
+    EXPECT_EQ(group->NodeCount(), 1);
+    // A text that names no group is taken too; the search still applies and runs.
+    modal->modalAnswers.push_back(answer({{"mappingArgComboBox", "oops"}}));
+    choose(group, QStringLiteral("Edit"));
+    EXPECT_EQ(group->Text(), QStringLiteral("oops"));
+    EXPECT_EQ(group->NodeCount(), 1);
+    top()->ApplyButton_Pressed();
+    tree()->SelectNode(rootFile());
+    window->runCmdForSelectedNode();
+    EXPECT_TRUE(progressClosedByRun);
+    const auto& results = tree()->nodeOf(search)->getSearchDescriptor()->getResults();
+    EXPECT_EQ(results.size(), 1);
+}
+
+TEST_F(MappingEditorTest, EditingAConditionOpensItsDialogEmpty)
+{
+    tree()->SelectNode(rootFile());
+    window->addToHierarchyTreeView();
+    window->setRegexSearchDetailsText(QStringLiteral("took=(\\d+)ms"));
+    choose(mappings(), QStringLiteral("$1 - (\\d+)"));
+    modal->modalAnswers.push_back(answer({{"conditionalTextField", "\\d{3}"}}));
+    choose(mappings()->Node(0), QStringLiteral("Conditional"));
+    TreeViewNode* condition = mappings()->Node(0)->Node(0);
+    ASSERT_EQ(condition->Text(), QStringLiteral("if(\\d{3},,,-1)"));
+
+    QString shown = QStringLiteral("not opened");
+    modal->modalAnswers.push_back([&](QWidget* dialog) {
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("conditionalTextField"));
+        ASSERT_TRUE(field);
+        shown = field->text();
+        field->setText(QStringLiteral("\\d{2}"));
+        dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    });
+    choose(condition, QStringLiteral("Edit"));
+    EXPECT_EQ(shown, QString());
+    EXPECT_EQ(condition->Text(), QStringLiteral("if(\\d{2},,,-1)"));
+}
+
+TEST_F(MappingEditorTest, AColourCancelledInItsPickerIsAddedAtItsPreset)
+{
+    tree()->SelectNode(rootFile());
+    window->addToHierarchyTreeView();
+    window->setRegexSearchDetailsText(QStringLiteral("took=(\\d+)ms"));
+    choose(mappings(), QStringLiteral("$1 - (\\d+)"));
+    TreeViewNode* group = mappings()->Node(0);
+    // No answer queued: the picker is cancelled.
+    choose(group, QStringLiteral("B-Color"));
+    ASSERT_EQ(group->NodeCount(), 1);
+    EXPECT_EQ(group->Node(0)->Text(), QStringLiteral("B-Color"));
+    EXPECT_EQ(group->Node(0)->TextColor(), Color(0xFF, 0xFF, 0x00));
+    EXPECT_TRUE(pending());
+}

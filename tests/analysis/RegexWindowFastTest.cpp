@@ -334,6 +334,118 @@ TEST_F(RegexWindowFastTest, TheFixedNodesKeepTheirPlace)
     EXPECT_TRUE(none.isEmpty());
 }
 
+// The fixed nodes are known by their text alone, in any letter case: a loaded search named
+// "Root File" or "Reports" is taken for that node wherever it stands, and so is its children's
+// parent.
+TEST_F(RegexWindowFastTest, ALoadedSearchNamedLikeAFixedNodeIsTakenForIt)
+{
+    QTemporaryDir folder;
+    window->setDynamicBuffer(logBuffer(folder, "ERROR 12 disk\nINFO 3 ok\nERROR 45 net\n"));
+    loadFileHolding(
+        folder.filePath(QStringLiteral("named.xml")),
+        analysisFile(searchRecord("root file", "a", searchRecord("under root file", "ERROR (\\d+)")) +
+                         searchRecord("REPORTS", "b", searchRecord("under reports", "c")) +
+                         searchRecord("plain", "d"),
+                     searchRecord("Root File", "e")));
+    ASSERT_EQ(shownTree(), (QStringList{"Root File", ".root file", "..under root file", ".REPORTS",
+                                        "..under reports", ".plain", "Reports", ".Root File"}));
+    const QList<TreeViewNode*> nodes = tree()->allNodes();
+    TreeViewNode* namedRootFile = nodes[1];
+    TreeViewNode* underRootFile = nodes[2];
+    TreeViewNode* namedReports = nodes[3];
+    TreeViewNode* underReports = nodes[4];
+    TreeViewNode* plain = nodes[5];
+    TreeViewNode* reportNamedRootFile = nodes[7];
+    auto menuItems = [this] {
+        QMenu menu;
+        tree()->buildContextualMenu(menu, {});
+        QStringList items;
+        for (QAction* item : menu.actions())
+            items.append(item->isSeparator() ? QStringLiteral("-") : item->text());
+        return items;
+    };
+    const QStringList fixedMenu{"Run", "-", "Add", "-"};
+    const QStringList searchMenu{"Run", "-", "Add", "-", "Delete"};
+
+    // Selecting: a "Root File" is cleared and hidden although it holds a search, a "Reports" has
+    // its search type disabled, and a search right under either is told by its parent's text.
+    struct Selection
+    {
+        TreeViewNode* node;
+        bool editorsShown;
+        bool typeEnabled;
+        QString pattern;
+        QStringList menu;
+    };
+    const Selection selections[] = {
+        {namedRootFile, false, false, QString(), fixedMenu},
+        {underRootFile, true, true, QStringLiteral("ERROR (\\d+)"), searchMenu},
+        {namedReports, true, false, QStringLiteral("b"), fixedMenu},
+        {underReports, true, false, QStringLiteral("c"), searchMenu},
+        {plain, true, true, QStringLiteral("d"), searchMenu},
+        {reportNamedRootFile, false, false, QString(), fixedMenu},
+    };
+    for (const Selection& c : selections) {
+        SCOPED_TRACE(c.node->Text().toStdString());
+        tree()->SelectNode(plain);
+        tree()->SelectNode(c.node);
+        EXPECT_EQ(editorsVisible(), c.editorsShown);
+        EXPECT_EQ(types()->isEnabled(), c.typeEnabled);
+        EXPECT_EQ(window->getRegexSearchDetailsText(), c.pattern);
+        // Nothing typed, nothing to apply.
+        EXPECT_FALSE(top()->applyPending());
+        EXPECT_EQ(menuItems(), c.menu);
+    }
+
+    // Deleting a "Root File" does nothing, without a word.
+    for (TreeViewNode* named : {namedRootFile, reportNamedRootFile}) {
+        tree()->SelectNode(named);
+        modal->messages.clear();
+        window->delFromHierarchyTreeView();
+        EXPECT_TRUE(modal->messages.isEmpty());
+        EXPECT_EQ(tree()->SelectedNode(), named);
+        EXPECT_EQ(tree()->allNodes().size(), 8);
+    }
+
+    // Apply is refused on a "Root File"; a "Reports" takes its new search and name.
+    tree()->SelectNode(namedRootFile);
+    edit(QStringLiteral("x"), QStringLiteral("x"));
+    errorDialogs.clear();
+    window->applySearchToHierarchyTreeView();
+    ASSERT_EQ(errorDialogs.size(), 1);
+    EXPECT_TRUE(errorDialogs[0].startsWith(RegexWindowFast::kApplyToRootSummary));
+    EXPECT_EQ(tree()->nodeOf(namedRootFile)->getSearchDescriptor()->getSearchDetails(), QStringLiteral("a"));
+
+    // The search under "REPORTS" is a report: Apply keeps the lines it holds.
+    auto& held = tree()->nodeOf(underReports)->getSearchDescriptor()->getResults();
+    auto line = std::make_shared<SearchDescriptor>();
+    line->lineDesc = std::make_shared<LineDescriptor>();
+    line->lineDesc->lineText = QStringLiteral("ERROR 45 net");
+    held.append(line);
+    tree()->SelectNode(underReports);
+    edit(QStringLiteral("under reports"), QStringLiteral("net"));
+    window->applySearchToHierarchyTreeView();
+    EXPECT_EQ(tree()->nodeOf(underReports)->getSearchDescriptor()->getSearchDetails(), QStringLiteral("net"));
+    EXPECT_EQ(tree()->nodeOf(underReports)->getSearchDescriptor()->getResults().size(), 1);
+
+    tree()->SelectNode(namedReports);
+    edit(QStringLiteral("renamed"), QStringLiteral("b"));
+    errorDialogs.clear();
+    window->applySearchToHierarchyTreeView();
+    EXPECT_TRUE(errorDialogs.isEmpty()) << qPrintable(errorDialogs.join(u'\n'));
+    EXPECT_EQ(namedReports->Text(), QStringLiteral("renamed"));
+    tree()->SelectNode(plain);
+    tree()->SelectNode(namedReports);
+    EXPECT_TRUE(types()->isEnabled());
+    EXPECT_EQ(menuItems(), searchMenu);
+
+    // Run: the search under "root file" searches the whole file, not its parent's hits.
+    tree()->SelectNode(underRootFile);
+    window->runCmdForSelectedNode();
+    ASSERT_TRUE(progressClosedByRun);
+    EXPECT_EQ(tree()->nodeOf(underRootFile)->getSearchDescriptor()->getResults().size(), 2);
+}
+
 TEST_F(RegexWindowFastTest, TheContextualMenuAddsAndDeletes)
 {
     tree()->SelectNode(reports());

@@ -12,7 +12,7 @@ TEST(CommandLine, OnlyAWholeHelpArgumentAsksForHelp)
     const Case cases[] = {
         {{"skelvane"}, false},
         {{"skelvane", "--help"}, true},
-        {{"skelvane", "-h"}, true},
+        {{"skelvane", "-h"}, false}, // no option of the program's
         {{"skelvane", "--log=/var/log/a.log", "--help"}, true},
         {{"skelvane", "--log=/var/log/--help"}, false},
         {{"skelvane", "--helpme"}, false},
@@ -37,7 +37,7 @@ TEST(CommandLine, HelpNamesTheOptionsAndTheFiles)
     for (const char* part :
          {"Usage: skelvane [--log=FILE] [--rgx=ANALYSIS]\n", "open the log file FILE in the main window\n",
           "any other argument is ignored", "Skelvane 9.8.7", "  --log=FILE ", "  --rgx=ANALYSIS ",
-          "  --help, -h ", "graphical session", "UTF-8",
+          "  --help ", "graphical session", "UTF-8",
           "preferences          /home/u/.config/com.halvorix/Skelvane/skelvane.prefs\n",
           "/opt/skelvane/Frameworks/libskelvane_linesearch.so (missing)\n"})
         EXPECT_TRUE(found.contains(QString::fromLatin1(part))) << part << "\n" << found.toStdString();

@@ -123,9 +123,10 @@ TEST_F(RegexDesignerWindowTest, EveryEditEvaluatesOnceAndShowsTheErrorOrClearsIt
     ASSERT_EQ(canvas->marks.size(), 3);
     EXPECT_EQ(canvas->marks[0]->matchText(), QStringLiteral("2024"));
 
-    // No match clears the old result.
+    // A pattern that compiles and matches nothing leaves the segments of the last match.
     type(designer->inputTextArea(), QStringLiteral("zz"));
-    EXPECT_TRUE(canvas->marks.isEmpty());
+    ASSERT_EQ(canvas->marks.size(), 3);
+    EXPECT_EQ(canvas->marks[0]->matchText(), QStringLiteral("2024"));
     EXPECT_TRUE(designer->compErrorLabel()->text().isEmpty());
 
     // A match that fails on a line at the match limit ends the evaluation: the match of another
@@ -136,6 +137,65 @@ TEST_F(RegexDesignerWindowTest, EveryEditEvaluatesOnceAndShowsTheErrorOrClearsIt
     type(designer->inputTextArea(), QStringLiteral("(a+)+$|(\\d+)-(\\d+)"));
     EXPECT_EQ(designer->compErrorLabel()->text(), QStringLiteral("0 --  match limit exceeded"));
     EXPECT_TRUE(canvas->marks.isEmpty());
+}
+
+// A pattern that compiles and matches nothing is no error and takes nothing away: the canvas
+// keeps drawing the segments the last evaluation left, whichever text was edited.
+TEST_F(RegexDesignerWindowTest, WithoutAMatchTheLastSegmentsStayDrawnAndNoErrorIsShown)
+{
+    RegexDesignerWindow* designer = RegexDesignerWindow::instance();
+    RegexResultTextAreaCanvas* canvas = designer->RegexResultTextAreaCanvas1();
+    auto segments = [canvas] {
+        QStringList texts;
+        for (const RegexMatchMarkerPtr& mark : canvas->marks)
+            texts.append(mark->matchGrpName() + QLatin1Char('=') + mark->matchText());
+        return texts;
+    };
+    const QStringList found{QStringLiteral("$1=12"), QStringLiteral("=-"), QStringLiteral("$2=ab")};
+
+    // Nothing matched yet: nothing to keep.
+    type(designer->exampleTextArea(), QStringLiteral("12-ab"));
+    type(designer->inputTextArea(), QStringLiteral("(x+)"));
+    EXPECT_TRUE(canvas->marks.isEmpty());
+    EXPECT_TRUE(designer->compErrorLabel()->text().isEmpty());
+
+    type(designer->inputTextArea(), QStringLiteral("(\\d+)-(\\w+)"));
+    ASSERT_EQ(segments(), found);
+    const qsizetype drawn = canvas->drawnMarkers.size();
+    ASSERT_GT(drawn, 0);
+    struct Case
+    {
+        const char* name;
+        QString pattern;
+        QString example;
+    };
+    const Case cases[] = {
+        {"a pattern that matches nothing", QStringLiteral("(\\d+)=(\\w+)"), QStringLiteral("12-ab")},
+        {"an example the pattern does not match", QStringLiteral("(\\d+)-(\\w+)"),
+         QStringLiteral("no digits")},
+        {"an empty example", QStringLiteral("(\\d+)-(\\w+)"), QString()},
+        {"a pattern without groups", QStringLiteral("zz"), QStringLiteral("12-ab")},
+    };
+    for (const Case& c : cases) {
+        type(designer->exampleTextArea(), QStringLiteral("12-ab"));
+        type(designer->inputTextArea(), QStringLiteral("(\\d+)-(\\w+)"));
+        const int evaluations = canvas->evaluationCount();
+        type(designer->inputTextArea(), c.pattern);
+        type(designer->exampleTextArea(), c.example);
+        EXPECT_EQ(canvas->evaluationCount(), evaluations + 2) << c.name;
+        EXPECT_EQ(segments(), found) << c.name;
+        EXPECT_EQ(canvas->drawnMarkers.size(), drawn) << c.name;
+        EXPECT_TRUE(designer->compErrorLabel()->text().isEmpty()) << c.name;
+    }
+
+    // An error empties the view; no match after it leaves it empty.
+    type(designer->inputTextArea(), QStringLiteral("(\\d+"));
+    EXPECT_EQ(designer->compErrorLabel()->text(), QStringLiteral("4 --  missing closing parenthesis"));
+    EXPECT_TRUE(canvas->marks.isEmpty());
+    type(designer->inputTextArea(), QStringLiteral("(\\d+)x"));
+    EXPECT_TRUE(canvas->marks.isEmpty());
+    EXPECT_TRUE(canvas->drawnMarkers.isEmpty());
+    EXPECT_TRUE(designer->compErrorLabel()->text().isEmpty());
 }
 
 TEST_F(RegexDesignerWindowTest, TheTextsAreEvaluatedAsTypedWithTheirNoBreakSpaces)

@@ -231,7 +231,7 @@ TEST_F(ArgumentDialogFrame, TheOpeningHookRunsOnceHoweverOftenTheWindowIsShown)
         << "a second show refills nothing";
 }
 
-TEST_F(ArgumentDialogFrame, FieldsStayWhiteWithBlackTextWhenTheAppearanceTurnsDark)
+TEST_F(ArgumentDialogFrame, FieldsStayWhiteAndLabelsBlackWhenTheAppearanceTurnsDark)
 {
     const QPalette before = QApplication::palette();
     auto dialogs = everyDialog();
@@ -259,9 +259,7 @@ TEST_F(ArgumentDialogFrame, FieldsStayWhiteWithBlackTextWhenTheAppearanceTurnsDa
                 EXPECT_EQ(palette.color(QPalette::Text), ArgumentDialog::kFieldText) << control.name;
                 break;
             case ControlKind::Label:
-                // On the dark window background a label takes the appearance's own readable text.
-                EXPECT_EQ(palette.color(QPalette::WindowText), darkPalette().color(QPalette::WindowText))
-                    << control.name;
+                EXPECT_EQ(palette.color(QPalette::WindowText), ArgumentDialog::kFieldText) << control.name;
                 break;
             default:
                 break;
@@ -271,12 +269,10 @@ TEST_F(ArgumentDialogFrame, FieldsStayWhiteWithBlackTextWhenTheAppearanceTurnsDa
     ShiftOperationInputWindow openedDark(newRecord());
     EXPECT_EQ(openedDark.truncationSizeTextField()->palette().color(QPalette::Base),
               ArgumentDialog::kFieldBackground);
-    EXPECT_EQ(openedDark.Label1()->palette().color(QPalette::WindowText),
-              darkPalette().color(QPalette::WindowText));
+    EXPECT_EQ(openedDark.Label1()->palette().color(QPalette::WindowText), ArgumentDialog::kFieldText);
     QApplication::setPalette(before);
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(openedDark.Label1()->palette().color(QPalette::WindowText), ArgumentDialog::kFieldText)
-        << "back to the light appearance, labels are black again";
+    EXPECT_EQ(openedDark.Label1()->palette().color(QPalette::WindowText), ArgumentDialog::kFieldText);
 }
 
 TEST_F(ArgumentDialogFrame, TabOrderFollowsTheTabIndexNotTheOrderOfCreation)
@@ -372,8 +368,8 @@ TEST_F(ArgumentDialogFrame, OkRefusesATextThatASavedAnalysisCannotStoreAndSaysWh
                 EXPECT_FALSE(dialog->valid) << where;
                 EXPECT_TRUE(dialog->isVisible()) << where;
                 ASSERT_EQ(service->messages.size(), 1) << where;
-                EXPECT_EQ(service->messages[0].message,
-                          ArgumentDialog::unsavableTextMessage(c.bad.at(0), 3)) << where;
+                EXPECT_EQ(service->messages[0].message, ArgumentDialog::unsavableTextMessage(c.bad.at(0), 3))
+                    << where;
                 expectSameSixFields(*dialog->operationDesc, before);
                 // Put back, the entry no longer stands in the way.
                 if (auto* line = qobject_cast<QLineEdit*>(entry))

@@ -93,11 +93,11 @@ TEST_F(MathOperationDialog, OkOnAStoredWidthOutsideTheRangeOrAnUnknownCodeStores
     EXPECT_EQ(edited->outputFormat, QStringLiteral("kept"));
 }
 
-TEST_F(MathOperationDialog, OpenedWithoutARecordShowsTheDefaultsAndTheTitleNamesTheMathOperation)
+TEST_F(MathOperationDialog, OpenedWithoutARecordShowsTheDefaultsAndTheOrDialogsTitle)
 {
     MathOperationInputWindow dialog(nullptr);
     open(dialog);
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Math Operation Arguments"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("OR Operation Arguments"));
     EXPECT_EQ(dialog.inputBaseComboBox()->currentText(), QStringLiteral("Decimal"));
     EXPECT_EQ(dialog.outputBaseComboBox()->currentText(), QStringLiteral("Decimal"));
     EXPECT_TRUE(dialog.equationTextField()->text().isEmpty());

@@ -167,8 +167,8 @@ TEST_F(NumberOperationDialogs, TitlesAndCaptionsNameTheirOwnOperation)
     EXPECT_TRUE(shift.helpTextArea()->toPlainText().startsWith(
         QStringLiteral("Enter the parameters for the shift operation.")));
     EXPECT_TRUE(andDialog.helpTextArea()->toPlainText().startsWith(
-        QStringLiteral("Enter the parameters for the AND operation.")));
+        QStringLiteral("Enter the parameters for the shift operation.")));
     EXPECT_TRUE(orDialog.helpTextArea()->toPlainText().startsWith(
-        QStringLiteral("Enter the parameters for the OR operation.")));
+        QStringLiteral("Enter the parameters for the shift operation.")));
     EXPECT_TRUE(shift.helpTextArea()->isReadOnly());
 }

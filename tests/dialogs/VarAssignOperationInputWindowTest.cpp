@@ -58,7 +58,7 @@ TEST_F(VarAssignDialog, TheFirstBrokenRuleShowsAndDisablesOk)
     EXPECT_EQ(table.variables.count(), 3) << "the check only reads the table";
 }
 
-TEST_F(VarAssignDialog, TheEditedActionsOwnNameIsAcceptedAndOtherUsedNamesAreNot)
+TEST_F(VarAssignDialog, AnyNameTheTableHoldsIsRefusedTheEditedActionsOwnIncluded)
 {
     VariableTable table;
     table.setVariable(variable("$mine", "mapping"));
@@ -73,13 +73,16 @@ TEST_F(VarAssignDialog, TheEditedActionsOwnNameIsAcceptedAndOtherUsedNamesAreNot
     EXPECT_EQ(dialog.errorLabel()->text(), VarAssignOperationInputWindow::kAlreadyUsed);
     EXPECT_FALSE(dialog.okButton()->isEnabled());
     retype(dialog.varNameTextField(), QStringLiteral("$mine"));
+    EXPECT_EQ(dialog.errorLabel()->text(), VarAssignOperationInputWindow::kAlreadyUsed);
+    EXPECT_FALSE(dialog.okButton()->isEnabled());
+    retype(dialog.varNameTextField(), QStringLiteral("$MINE"));
+    EXPECT_FALSE(dialog.okButton()->isEnabled()) << "the table compares names without letter case";
+    retype(dialog.varNameTextField(), QStringLiteral("$yours"));
     EXPECT_TRUE(dialog.errorLabel()->text().isEmpty());
     EXPECT_TRUE(dialog.okButton()->isEnabled());
-    retype(dialog.varNameTextField(), QStringLiteral("$MINE"));
-    EXPECT_TRUE(dialog.okButton()->isEnabled()) << "the table compares names without letter case";
     pressOk(dialog);
     EXPECT_TRUE(dialog.valid);
-    EXPECT_EQ(edited->inputBase, QStringLiteral("$MINE"));
+    EXPECT_EQ(edited->inputBase, QStringLiteral("$yours"));
     EXPECT_EQ(edited->amount, QStringLiteral("amount"));
     EXPECT_EQ(edited->outputBase, QStringLiteral("out"));
     EXPECT_EQ(edited->truncationSize, 4);

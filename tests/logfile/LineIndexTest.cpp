@@ -557,3 +557,57 @@ TEST(LineIndex, BytesReadBackAreKnownAsTheBytesIndexedABlockAtATime)
         ASSERT_TRUE(QFile::resize(path, size));
     }
 }
+
+// A file written over in place with lines of the same lengths keeps every bound the index knows,
+// which is all a search checks: the index tells it from one left as it was or appended to by the
+// checksums of its blocks, over pieces of the file, and says what it found until it indexes anew.
+// Each index that finds its file changed counts once.
+TEST(LineIndex, TellsAFileWrittenOverWithLinesOfTheSameLengthsFromOneAppendedTo)
+{
+    QByteArray original;
+    for (int i = 0; original.size() < (5 << 20) + 777; ++i)
+        original +=
+            "2026-01-01 INFO n=" + QByteArray::number(i) + (i % 2 ? " user=alice\n" : " user=bobby\n");
+    QByteArray swapped = original;
+    swapped.replace("alice", "xxxxx").replace("bobby", "alice");
+    QByteArray lastByte = original;
+    lastByte[lastByte.size() - 2] = 'X';
+    const qint64 cut = original.size() - 3 * LineIndex::kCheckBlock - 100;
+    QByteArray cutAndWritten = original.left(cut);
+    cutAndWritten[1] = '1';
+    using Change = LineIndex::Change;
+    struct Case
+    {
+        const char* how;
+        QByteArray now;
+        Change change;
+    };
+    const Case cases[] = {
+        {"left as it was", {}, Change::None},
+        {"written anew with the same bytes", original, Change::None},
+        {"appended to", original + "2026-01-02 INFO n=0 user=alice\n", Change::None},
+        {"written over with lines of the same lengths", swapped, Change::WrittenOver},
+        {"edited in its last byte but one", lastByte, Change::WrittenOver},
+        {"cut short, the rest as it was", original.left(cut), Change::Shorter},
+        {"cut short and written over", cutAndWritten, Change::WrittenOver},
+    };
+    for (const Case& c : cases) {
+        TestFiles files;
+        const QString path = files.write("log.txt", original);
+        LineIndex index;
+        index.setupLineIndex(path);
+        const quint64 before = LineIndex::changesFound();
+        ASSERT_EQ(index.changeSinceIndexed(), Change::None) << c.how;
+        if (!c.now.isNull())
+            files.write("log.txt", c.now);
+        EXPECT_EQ(index.changeSinceIndexed(), c.change) << c.how;
+        EXPECT_EQ(index.foundChange(), c.change) << c.how;
+        EXPECT_EQ(LineIndex::changesFound() - before, c.change == Change::None ? 0u : 1u) << c.how;
+        // What was found holds; nothing was found twice.
+        files.write("log.txt", original);
+        EXPECT_EQ(index.changeSinceIndexed(), c.change) << c.how;
+        EXPECT_EQ(LineIndex::changesFound() - before, c.change == Change::None ? 0u : 1u) << c.how;
+        index.setupLineIndex(path);
+        EXPECT_EQ(index.foundChange(), Change::None) << c.how;
+    }
+}

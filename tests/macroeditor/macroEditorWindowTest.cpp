@@ -90,8 +90,7 @@ TEST_F(MacroEditorTest, OpeningRegistersAllThirtyKindsAndListsTheNamesWithNothin
 TEST_F(MacroEditorTest, TheListGrowsInHeightTheHelpMovesDownAndWidensTheTreeStays)
 {
     EXPECT_EQ(editor->size(), QSize(600, 488));
-    // Smaller, the fixed tree pane would lie under the help text.
-    EXPECT_EQ(editor->minimumSize(), QSize(600, 488));
+    EXPECT_EQ(editor->minimumSize(), QSize(64, 64));
     EXPECT_EQ(editor->maximumSize(), QSize(32000, 32000));
     editor->resize(700, 588);
     EXPECT_EQ(list()->geometry(), QRect(10, 20, 183, 409));
@@ -99,6 +98,10 @@ TEST_F(MacroEditorTest, TheListGrowsInHeightTheHelpMovesDownAndWidensTheTreeStay
     EXPECT_EQ(editor->macroTreeContainerInst()->geometry(), QRect(205, 20, 388, 309));
     EXPECT_EQ(tree()->geometry(), QRect(0, 0, 388, 309));
     EXPECT_EQ(tree()->toolTip(), QStringLiteral("Right click for contextual menus"));
+    // Down to its minimum the window shrinks; the tree pane keeps its place and size.
+    editor->resize(64, 64);
+    EXPECT_EQ(editor->size(), QSize(64, 64));
+    EXPECT_EQ(editor->macroTreeContainerInst()->geometry(), QRect(205, 20, 388, 309));
 }
 
 TEST_F(MacroEditorTest, TheListMenuOffersAddEditDeleteWhateverIsSelected)

@@ -1,6 +1,8 @@
 #include "RunTestSupport.h"
 
+#include "logfile/LineIndex.h"
 #include "logfile/searchStats.h"
+#include "model/ColorizeActionTreeNode.h"
 #include "model/HitRecording.h"
 #include "platform/OneProcessor.h"
 #include "platform/ParallelFor.h"
@@ -708,3 +710,81 @@ TEST(MappingPass, PastAThousandFailuresAnErrorLineQuotesNoLine)
 }
 
 } // namespace
+
+// A line edited in place after the search, keeping its length: the lines of its 4 KiB of the file
+// read back as the message of that when the recording makes their records. No action records on
+// them and no mapping edits them, in one walk or in two: the message stays whole, upper case and
+// colour left out, as every reader of the results shows it; the other lines are mapped as usual.
+TEST(MappingPass, NoActionRecordsOnOrEditsALineReadBackAsTheMessageOfAChangedFile)
+{
+    QStringList lines;
+    for (int i = 0; i < 24000; ++i)
+        lines.append(QStringLiteral("2026-01-01T10:00:00.000 n=%1 user=%2 took=%3ms")
+                         .arg(i)
+                         .arg(i % 2 ? "alice" : "bob")
+                         .arg(i % 97));
+    const auto kinds = allPrototypes();
+    auto red = item(ColorizeActionTreeNode::kForegroundText);
+    red->itemData = QVariant::fromValue(Color(255, 0, 0));
+    struct Case
+    {
+        const char* name;
+        int workers;
+        bool linesApart;
+    };
+    const Case cases[] = {{"in one walk", 4, true}, {"recorded, then mapped", 1, false}};
+    for (const Case& c : cases) {
+        TestLog log(lines);
+        RegexDescriptor search;
+        search.setSearchDetails(QStringLiteral("user=(\\w+)"));
+        search.setActionDetails(mapping({group("$0", {item("upp")}), group("$1", {red})}, kinds));
+        search.setResults(log.buffer->doSearch(0, lines.size() - 1, search.getSearchDetails(), {}));
+        SearchResults& hits = search.getResults();
+        ASSERT_EQ(hits.size(), lines.size());
+        ASSERT_EQ(hits.runsWithRecords(), 0);
+        // Line 12000 edited where it stands.
+        const QString path = log.buffer->getFileName().absoluteFilePath();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray original = file.readAll();
+        file.close();
+        QByteArray edited = original;
+        const qint64 at = hits.filePosition(12000);
+        edited.replace(at, 4, "2027");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(edited), edited.size());
+        file.close();
+        const auto changedAt = [&](qsizetype k) {
+            constexpr qint64 kBlock = LineIndex::kCheckBlock;
+            const qint64 from = hits.filePosition(k) / kBlock * kBlock;
+            const qint64 to = (hits.filePosition(k) + lines[k].size() + kBlock - 1) / kBlock * kBlock;
+            return original.mid(from, to - from) != edited.mid(from, to - from);
+        };
+
+        searchStats stats;
+        const MappingPass::Outcome outcome =
+            MappingPass(kinds, nullptr).recordAndMap(search, stats, c.workers, c.linesApart);
+        EXPECT_TRUE(outcome.recordingErrors.isEmpty()) << c.name;
+        EXPECT_TRUE(outcome.mappingErrors.isEmpty()) << c.name;
+        ASSERT_EQ(hits.runsWithRecords(), 0) << c.name;
+        qsizetype changed = 0;
+        for (qsizetype k = 0; k < hits.size(); ++k) {
+            const auto hit = hits.at(k);
+            QString text;
+            if (changedAt(k)) {
+                ++changed;
+                ASSERT_EQ(hits.text(k, text), LineIndex::kWrittenOverReadMessage) << c.name << " " << k;
+                ASSERT_EQ(hit->lineDesc->lineText, LineIndex::kWrittenOverReadMessage) << c.name << " " << k;
+                ASSERT_TRUE(hit->lineDesc->metaData.isEmpty()) << c.name << " " << k;
+            } else {
+                ASSERT_EQ(hits.text(k, text), lines[k].toUpper()) << c.name << " " << k;
+                ASSERT_EQ(hit->lineDesc->lineText, lines[k].toUpper()) << c.name << " " << k;
+                ASSERT_EQ(rangesOf(*hit->lineDesc),
+                          (QList<QPair<qint64, qint64>>{
+                              {lines[k].indexOf("user=") + 5, lines[k].indexOf(" took") - 1}}))
+                    << c.name << " " << k;
+            }
+        }
+        EXPECT_TRUE(changed > 0 && changed < 200) << c.name << " " << changed;
+    }
+}

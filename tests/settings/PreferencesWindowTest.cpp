@@ -228,7 +228,7 @@ TEST_F(PreferencesWindowTest, OkRefusesANumberItCannotUseAndStoresNothing)
     }
 }
 
-TEST_F(PreferencesWindowTest, CancelEscapeAndTheCloseBoxLeaveThePreferencesAndTheFileUntouched)
+TEST_F(PreferencesWindowTest, CancelEscapeAndTheCloseBoxKeepOnlyThePickedTreeColoursAndLeaveTheFile)
 {
     prefs().savePrefs();
     const QByteArray savedFile = fileBytes();
@@ -250,7 +250,25 @@ TEST_F(PreferencesWindowTest, CancelEscapeAndTheCloseBoxLeaveThePreferencesAndTh
         end(window);
         EXPECT_FALSE(window.isVisible());
         EXPECT_FALSE(window.saved());
-        EXPECT_EQ(PreferenceTable::valuesOf(prefs()), before);
+        // The analysis tree's colours were stored as they were picked, in the order of the swatches;
+        // everything else is as before, and nothing was saved.
+        const QMap<QString, Color> picked = {
+            {"regexTreeNoResultColor", Color(0, 0x40, 0x80)},
+            {"regexTreeGoodResultColor", Color(1, 0x40, 0x80)},
+            {"regexTreeErrorColor", Color(2, 0x40, 0x80)},
+            {"regexTreeNoResultColorDark", Color(3, 0x40, 0x80)},
+            {"regexTreeGoodResultColorDark", Color(4, 0x40, 0x80)},
+            {"regexTreeErrorColorDark", Color(5, 0x40, 0x80)},
+        };
+        const PreferenceTable::Values after = PreferenceTable::valuesOf(prefs());
+        for (qsizetype i = 0; i < after.size(); ++i) {
+            const QString field = PreferenceTable::fields()[size_t(i)].name;
+            if (picked.contains(field)) {
+                EXPECT_EQ(after[i].value<Color>(), picked[field]) << field.toStdString();
+            } else {
+                EXPECT_EQ(after[i], before[i]) << field.toStdString();
+            }
+        }
         EXPECT_EQ(fileBytes(), savedFile);
         EXPECT_EQ(listener.calls, 0);
         EXPECT_GE(modal->colorPanelCloses - closesBefore, 10) << "every listed picker's panel is closed";
@@ -332,7 +350,7 @@ TEST_F(PreferencesWindowTest, AFailedSaveIsShownKeepsTheWindowOpenAndChangesNoth
     prefs().delListener(&listener);
 }
 
-TEST_F(PreferencesWindowTest, APickedColourGoesToItsKeysPendingColourAndSwatchOnly)
+TEST_F(PreferencesWindowTest, APickedColourGoesToItsKeysColourAndSwatchOnly)
 {
     PreferencesWindow window;
     window.show();
@@ -364,7 +382,16 @@ TEST_F(PreferencesWindowTest, APickedColourGoesToItsKeysPendingColourAndSwatchOn
     window.handleColorSelection(Color(1, 1, 1), QStringLiteral("LMNoResult"));
     window.handleColorSelection(Color(1, 1, 1), QString());
     EXPECT_EQ(window.pendingColor(QStringLiteral("LMNoRes")), Color(0x10, 3, 0x30));
-    EXPECT_EQ(PreferenceTable::valuesOf(prefs()), stored) << "nothing reaches the preferences before OK";
+    // The analysis tree's six colours are stored when picked; the log view's wait for OK.
+    const PreferenceTable::Values now = PreferenceTable::valuesOf(prefs());
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        const QString field = PreferenceTable::fields()[size_t(i)].name;
+        if (!field.startsWith(QLatin1String("regexTree")) || !field.contains(QLatin1String("Color"))) {
+            EXPECT_EQ(now[i], stored[i]) << field.toStdString();
+        }
+    }
+    EXPECT_EQ(prefs().regexTreeNoResultColor, Color(0x10, 3, 0x30));
+    EXPECT_EQ(prefs().regexTreeErrorColorDark, Color(0x10, 2, 0x30));
 }
 
 TEST_F(PreferencesWindowTest, EachPressMakesAPickerThatStartsOnThePendingColour)
@@ -513,4 +540,22 @@ TEST_F(PreferencesWindowTest, AnAnalysisWindowsTreeColoursAndResultsFollowOk)
     DarkAppearance::setOverride(true);
     prefs().savePrefs();
     EXPECT_EQ(tree->RootNode(0)->TextColor(), Color(0xAA, 0xFF, 0x00));
+}
+
+TEST_F(PreferencesWindowTest, ATreeColourPickedAndCancelledColoursTheNextRunsNodes)
+{
+    prefs().savePrefs();
+    const QByteArray savedFile = fileBytes();
+    PreferencesWindow window;
+    window.show();
+    const Color picked(0x12, 0x34, 0x56);
+    modal->colorAnswers = {picked, Color(0x65, 0x43, 0x21)};
+    window.lightModeGoodResultButton()->click();
+    window.lmForeColorButton()->click();
+    EXPECT_EQ(swatchColour(window.lightModeGoodResultButton()), picked);
+    window.cancelButton()->click();
+    EXPECT_EQ(prefs().regexTreeGoodResultColor, picked);
+    EXPECT_EQ(RunCommand::preferenceColour(MyTreeViewNode::Outcome::Results), picked);
+    EXPECT_NE(prefs().logViewFontLMFColor, Color(0x65, 0x43, 0x21)) << "the log view's colour waits for OK";
+    EXPECT_EQ(fileBytes(), savedFile) << "the picked colour is saved with the next save";
 }

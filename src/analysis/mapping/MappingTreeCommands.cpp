@@ -78,10 +78,9 @@ bool MappingTreeCommands::addNode(const ArgumentDialogKind& kind, const QString&
         node = std::make_unique<TreeViewNode>(QString::fromUtf8(kind.keyword));
         break;
     case NodeForm::Colour: {
+        // The picker's answer is not asked: after a Cancel the node takes the preset it started at.
         Color colour = presetColourOf(kind);
-        if (!ModalService::instance().selectColor(mTree.window(), colour,
-                                                  QString::fromUtf8(kind.colourPrompt)))
-            return false;
+        ModalService::instance().selectColor(mTree.window(), colour, QString::fromUtf8(kind.colourPrompt));
         node = std::make_unique<TreeViewNode>(QString::fromUtf8(kind.keyword));
         node->setTextColor(colour);
         node->setItemData(QVariant::fromValue(colour));
@@ -138,9 +137,10 @@ bool MappingTreeCommands::editCaptureGroup(TreeViewNode& node)
     const ArgumentDialogKind* kind = actionKindForNodeText(node.Text());
     if (!kind || !showArgumentDialog(*kind, record, mHost.dialogContext()))
         return false;
+    // Whatever the chooser gives becomes the node's whole text, an empty one or one that names no
+    // group included.
     TreeViewNode* edited = stillSelected(&node);
-    // Only a group reference keeps the node a capture group.
-    if (!edited || !record->amount.startsWith(u'$'))
+    if (!edited)
         return false;
     edited->setText(record->amount);
     return true;
@@ -148,7 +148,9 @@ bool MappingTreeCommands::editCaptureGroup(TreeViewNode& node)
 
 bool MappingTreeCommands::editColour(const ArgumentDialogKind& kind, TreeViewNode& node)
 {
-    Color colour = MappingNodeData::colourOf(node).value_or(presetColourOf(kind));
+    // The picker starts at the kind's preset, not at the node's colour. A Cancel leaves the node's
+    // colour as it was: written anyway, the preset would take the place of the user's colour.
+    Color colour = presetColourOf(kind);
     if (!ModalService::instance().selectColor(mTree.window(), colour, QString::fromUtf8(kind.colourPrompt)))
         return false;
     TreeViewNode* edited = stillSelected(&node);
@@ -162,10 +164,11 @@ bool MappingTreeCommands::editColour(const ArgumentDialogKind& kind, TreeViewNod
 bool MappingTreeCommands::editRecord(const ArgumentDialogKind& kind, TreeViewNode& node)
 {
     // The dialog works on a copy: the node, the applied search and the history keep theirs until OK.
-    const std::shared_ptr<OperationDescriptor> own = MappingNodeData::recordOf(node);
+    // A condition is written afresh, on a record of its own.
+    const std::shared_ptr<OperationDescriptor> own =
+        kind.editsNewRecord ? nullptr : MappingNodeData::recordOf(node);
+    // The copy keeps the record's variable table, or its want of one.
     auto copy = own ? std::make_shared<OperationDescriptor>(*own) : std::make_shared<OperationDescriptor>();
-    if (kind.checksVariableNames && !copy->varTable)
-        copy->setVariableTable(mHost.variableTable());
     if (!showArgumentDialog(kind, copy, mHost.dialogContext()))
         return false;
     TreeViewNode* edited = stillSelected(&node);

@@ -2,9 +2,16 @@
 
 #include "platform/UIThread.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QThread>
 #include <QWidget>
 
 namespace {
+
+// Long enough for any test's work on a loaded machine; a hang still ends.
+constexpr qint64 kProgressWaitMs = 120000;
 
 template <typename T, typename D> T takeFront(std::deque<T>& queue, D fallback)
 {
@@ -65,8 +72,18 @@ void TestModalService::showModal(QWidget* window)
         answer = std::move(modalAnswers.front());
         modalAnswers.pop_front();
     }
-    if (answer)
+    if (answer) {
         answer(window);
+    } else if (qobject_cast<QProgressDialog*>(window)) {
+        // Unanswered, a progress window stays until its work closes it, as for a user who waits:
+        // closing it at once would be a Cancel, which depends on how fast the machine is.
+        QElapsedTimer waited;
+        waited.start();
+        while (guard && guard->isVisible() && waited.elapsed() < kProgressWaitMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+        }
+    }
     if (guard && guard->isVisible())
         guard->close();
 }

@@ -43,7 +43,8 @@ public:
     std::deque<std::optional<Color>> colorAnswers;
     // Run while a window "is shown modally" (fill fields, press buttons); then the window is
     // closed unless the answer already closed it. Queued answers are taken front first, one per
-    // window; when none is queued, onShowModal answers.
+    // window; when none is queued, onShowModal answers. A progress window no answer takes is left
+    // to close when its work ends.
     std::deque<std::function<void(QWidget*)>> modalAnswers;
     std::function<void(QWidget*)> onShowModal;
 

@@ -347,6 +347,8 @@ bool DynamicResultsViewer::Event_ContextualMenuItemSelected(QAction* item)
         if (path.isEmpty())
             return false;
         const QString error = saveLines(getLineList(), path);
+        // The lines read may have found the file changed: the rows drawn show it too.
+        Refresh();
         if (!error.isEmpty()) {
             ErrorMsgDialog dialog;
             dialog.setSummary(kSaveErrorPrefix + error);
@@ -368,8 +370,10 @@ bool DynamicResultsViewer::Event_ContextualMenuItemSelected(QAction* item)
         ModalService::instance().setClipboardText(line->lineText);
     } else if (is(kShowAllHtml)) {
         generateAndDisplayHtml(getLineList());
+        Refresh();
     } else if (is(kCopyAll)) {
         copyAllLines(getLineList());
+        Refresh();
     }
     return false;
 }

@@ -224,7 +224,7 @@ TEST_F(MappingTreeTest, CancelInAnAddDialogAddsNothing)
     EXPECT_FALSE(commands.perform(QStringLiteral("No Such Item")));
 }
 
-TEST_F(MappingTreeTest, ColoursStartFromTheNodesOwnColourAndCancelChangesNothing)
+TEST_F(MappingTreeTest, ColoursStartFromThePresetAndACancelledAddStillAddsTheNode)
 {
     auto picker = std::make_shared<ColourPickerRecorder>();
     ScopedModalService installed(picker);
@@ -233,20 +233,23 @@ TEST_F(MappingTreeTest, ColoursStartFromTheNodesOwnColourAndCancelChangesNothing
     const Color green(0x00, 0x80, 0x00);
     const Color blue(0x00, 0x00, 0xFF);
 
-    // A new colour starts at its preset; Cancel adds no node.
+    // A new colour starts at its preset; after a Cancel the node is added with the preset.
     picker->colorAnswers.push_back(std::nullopt);
-    EXPECT_FALSE(commands.perform(QStringLiteral("F-Color")));
-    EXPECT_EQ(group->NodeCount(), 0);
+    EXPECT_TRUE(commands.perform(QStringLiteral("F-Color")));
+    ASSERT_EQ(group->NodeCount(), 1);
+    EXPECT_EQ(group->Node(0)->Text(), QStringLiteral("F-Color"));
+    EXPECT_EQ(MappingNodeData::colourOf(*group->Node(0)), red);
+    EXPECT_EQ(group->Node(0)->TextColor(), red);
     picker->colorAnswers.push_back(green);
     EXPECT_TRUE(commands.perform(QStringLiteral("f-color")));
-    ASSERT_EQ(group->NodeCount(), 1);
-    TreeViewNode* colour = group->Node(0);
+    ASSERT_EQ(group->NodeCount(), 2);
+    TreeViewNode* colour = group->Node(1);
     EXPECT_EQ(colour->Text(), QStringLiteral("F-Color"));
     EXPECT_EQ(MappingNodeData::colourOf(*colour), green);
     EXPECT_EQ(colour->TextColor(), green);
     EXPECT_EQ(tree.SelectedNode(), group);
 
-    // Edit opens on the node's colour; Cancel leaves it.
+    // Edit opens on the preset, not on the node's colour; Cancel leaves the node's colour.
     tree.SelectNode(colour);
     picker->colorAnswers.push_back(std::nullopt);
     EXPECT_FALSE(commands.perform(QStringLiteral("Edit")));
@@ -255,69 +258,92 @@ TEST_F(MappingTreeTest, ColoursStartFromTheNodesOwnColourAndCancelChangesNothing
     EXPECT_TRUE(commands.perform(QStringLiteral("Edit")));
     EXPECT_EQ(MappingNodeData::colourOf(*colour), blue);
     EXPECT_EQ(colour->TextColor(), blue);
-    EXPECT_EQ(host.commits, 2);
+    EXPECT_EQ(host.commits, 3);
 
     tree.SelectNode(group);
     picker->colorAnswers.push_back(std::nullopt);
-    EXPECT_FALSE(commands.perform(QStringLiteral("B-Color")));
-    EXPECT_EQ(picker->starts, (QList<Color>{red, red, green, green, yellow}));
+    EXPECT_TRUE(commands.perform(QStringLiteral("B-Color")));
+    EXPECT_EQ(MappingNodeData::colourOf(*group->Node(2)), yellow);
+    EXPECT_EQ(picker->starts, (QList<Color>{red, red, red, red, yellow}));
     EXPECT_EQ(picker->colorPrompts,
               (QStringList{"Select a Foreground Color for group", "Select a Foreground Color for group",
                            "Select a Foreground Color for group", "Select a Foreground Color for group",
                            "Select a Background Color for group"}));
 }
 
-TEST_F(MappingTreeTest, EditingAConditionOpensOnItsOwnCondition)
+TEST_F(MappingTreeTest, EditingAConditionOpensOnANewEmptyRecord)
 {
     auto record = std::make_shared<OperationDescriptor>();
     record->amount = QStringLiteral("ERR.*");
-    TreeViewNode* condition = add(group, QStringLiteral("if(ERR.*,,,-1)"), record);
+    record->inputBase = QStringLiteral("kept?");
+    TreeViewNode* condition = add(group, QStringLiteral("if(ERR.*,kept?,,-1)"), record);
     add(condition, QStringLiteral("upp"));
     tree.SelectNode(condition);
-    QString shown;
-    // OK without a change keeps the condition, the children and the record's fields.
-    modal->modalAnswers.push_back(answer({{"conditionalTextField", "ERR.*"}}, true, &shown));
+    QString shown = QStringLiteral("not opened");
+    // Cancel keeps the node's text and record.
+    modal->modalAnswers.push_back(answer({{"conditionalTextField", "WARN"}}, false, &shown));
     EXPECT_FALSE(commands.perform(QStringLiteral("Edit")));
-    EXPECT_EQ(shown, QStringLiteral("ERR.*"));
-    EXPECT_EQ(condition->Text(), QStringLiteral("if(ERR.*,,,-1)"));
-    EXPECT_EQ(MappingNodeData::recordOf(*condition)->amount, QStringLiteral("ERR.*"));
+    EXPECT_EQ(shown, QString()) << "the field opens empty, not on the node's condition";
+    EXPECT_EQ(condition->Text(), QStringLiteral("if(ERR.*,kept?,,-1)"));
+    EXPECT_EQ(MappingNodeData::recordOf(*condition), record);
+    // OK gives the node the new record alone; its children stay.
+    modal->modalAnswers.push_back(answer({{"conditionalTextField", "WARN"}}, true, &shown));
+    EXPECT_TRUE(commands.perform(QStringLiteral("Edit")));
+    EXPECT_EQ(shown, QString());
+    EXPECT_EQ(condition->Text(), QStringLiteral("if(WARN,,,-1)"));
+    EXPECT_NE(MappingNodeData::recordOf(*condition), record);
+    EXPECT_EQ(MappingNodeData::recordOf(*condition)->inputBase, QString());
+    EXPECT_EQ(record->amount, QStringLiteral("ERR.*"));
     EXPECT_EQ(condition->NodeCount(), 1);
-    EXPECT_EQ(host.commits, 0) << "an edit that changes nothing is no change";
+    EXPECT_EQ(host.commits, 1);
 }
 
-TEST_F(MappingTreeTest, TheVariableDialogAcceptsTheNodesOwnNameOnEdit)
+TEST_F(MappingTreeTest, TheVariableDialogChecksAnEditedNameAgainstTheRecordsOwnTable)
 {
     variables.setUserVariable(QStringLiteral("$count"), QStringLiteral("1"));
     variables.setUserVariable(QStringLiteral("$other"), QStringLiteral("2"));
     auto record = std::make_shared<OperationDescriptor>();
     record->inputBase = QStringLiteral("$count");
+    record->setVariableTable(&variables);
     TreeViewNode* assign = add(group, QStringLiteral("var(,$count,,-1)"), record);
     tree.SelectNode(assign);
-
-    // Another name in use is refused: OK stays disabled, so the answer's click does nothing.
+    // Types the name, notes whether OK may be pressed, and presses it (which a disabled OK ignores).
     bool okEnabled = true;
-    modal->modalAnswers.push_back([&](QWidget* window) {
-        window->findChild<QLineEdit*>(QStringLiteral("varNameTextField"))->setText(QStringLiteral("$other"));
-        okEnabled = window->findChild<QPushButton*>(QStringLiteral("okButton"))->isEnabled();
-    });
-    EXPECT_FALSE(commands.perform(QStringLiteral("Edit")));
-    EXPECT_FALSE(okEnabled);
+    auto typeAndPressOk = [&](const char* name) {
+        return [&okEnabled, name](QWidget* window) {
+            window->findChild<QLineEdit*>(QStringLiteral("varNameTextField"))
+                ->setText(QString::fromUtf8(name));
+            auto* ok = window->findChild<QPushButton*>(QStringLiteral("okButton"));
+            okEnabled = ok->isEnabled();
+            ok->click();
+        };
+    };
 
-    // Its own name, retyped in another case, is accepted.
-    modal->modalAnswers.push_back([&](QWidget* window) {
-        window->findChild<QLineEdit*>(QStringLiteral("varNameTextField"))->setText(QStringLiteral("$COUNT"));
-        okEnabled = window->findChild<QPushButton*>(QStringLiteral("okButton"))->isEnabled();
-        window->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
-    });
+    // Every name the table holds is refused, the node's own retyped in another case too.
+    for (const char* used : {"$other", "$COUNT"}) {
+        modal->modalAnswers.push_back(typeAndPressOk(used));
+        EXPECT_FALSE(commands.perform(QStringLiteral("Edit"))) << used;
+        EXPECT_FALSE(okEnabled) << used;
+        EXPECT_EQ(assign->Text(), QStringLiteral("var(,$count,,-1)"));
+    }
+    modal->modalAnswers.push_back(typeAndPressOk("$fresh"));
+    EXPECT_TRUE(commands.perform(QStringLiteral("Edit")));
+    EXPECT_EQ(assign->Text(), QStringLiteral("var(,$fresh,,-1)"));
+
+    // A record without a table, as a loaded one, is given none on Edit: no name is refused.
+    auto loaded = std::make_shared<OperationDescriptor>();
+    loaded->inputBase = QStringLiteral("$x");
+    TreeViewNode* loadedAssign = add(group, QStringLiteral("var(,$x,,-1)"), loaded);
+    tree.SelectNode(loadedAssign);
+    modal->modalAnswers.push_back(typeAndPressOk("$other"));
     EXPECT_TRUE(commands.perform(QStringLiteral("Edit")));
     EXPECT_TRUE(okEnabled);
-    EXPECT_EQ(assign->Text(), QStringLiteral("var(,$COUNT,,-1)"));
+    EXPECT_EQ(loadedAssign->Text(), QStringLiteral("var(,$other,,-1)"));
+    EXPECT_EQ(MappingNodeData::recordOf(*loadedAssign)->varTable, nullptr);
+
     // The record of a new assignment checks against the window's variables.
     tree.SelectNode(group);
-    modal->modalAnswers.push_back([&](QWidget* window) {
-        window->findChild<QLineEdit*>(QStringLiteral("varNameTextField"))->setText(QStringLiteral("$other"));
-        okEnabled = window->findChild<QPushButton*>(QStringLiteral("okButton"))->isEnabled();
-    });
+    modal->modalAnswers.push_back(typeAndPressOk("$other"));
     EXPECT_FALSE(commands.perform(QStringLiteral("Var Assign")));
     EXPECT_FALSE(okEnabled);
 }
@@ -342,7 +368,7 @@ TEST_F(MappingTreeTest, AnEditWorksOnACopyOfTheRecord)
     EXPECT_EQ(prefix->Text(), QStringLiteral("prfx(,#,,-1)"));
 }
 
-TEST_F(MappingTreeTest, ACaptureGroupEditKeepsTheNodeAGroup)
+TEST_F(MappingTreeTest, ACaptureGroupEditGivesTheNodeTheChosenTextWhateverItIs)
 {
     add(group, QStringLiteral("d2h"));
     // Adding a group selects it.
@@ -350,26 +376,31 @@ TEST_F(MappingTreeTest, ACaptureGroupEditKeepsTheNodeAGroup)
     EXPECT_TRUE(commands.perform(QStringLiteral("$0 - whole match")));
     TreeViewNode* whole = lastChild(root);
     EXPECT_EQ(tree.SelectedNode(), whole);
-    // The chooser offers the pattern's groups; a text that is no group reference is not taken.
+    // The chooser offers the pattern's groups; a renumbering is a change like any other.
     tree.SelectNode(group);
     QStringList offered;
     modal->modalAnswers.push_back([&](QWidget* window) {
         auto* box = window->findChild<QComboBox*>(QStringLiteral("mappingArgComboBox"));
         for (int i = 0; i < box->count(); ++i)
             offered.append(box->itemText(i));
-        box->setEditText(QStringLiteral("oops"));
+        box->setEditText(QStringLiteral("$2"));
         window->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
     });
-    EXPECT_FALSE(commands.perform(QStringLiteral("Edit")));
-    EXPECT_EQ(offered, (QStringList{"$1", "$2"}));
-    EXPECT_EQ(group->Text(), QStringLiteral("$1 - (\\d+)"));
-    // A real renumbering is a change like any other.
     const int commits = host.commits;
-    modal->modalAnswers.push_back(answer({{"mappingArgComboBox", "$2"}}));
     EXPECT_TRUE(commands.perform(QStringLiteral("Edit")));
+    EXPECT_EQ(offered, (QStringList{"$1", "$2"}));
     EXPECT_EQ(group->Text(), QStringLiteral("$2"));
     EXPECT_EQ(group->NodeCount(), 1);
     EXPECT_EQ(host.commits, commits + 1);
+    // A typed text that names no group is taken as it is, and so is an empty one after it.
+    modal->modalAnswers.push_back(answer({{"mappingArgComboBox", "oops"}}));
+    EXPECT_TRUE(commands.perform(QStringLiteral("Edit")));
+    EXPECT_EQ(group->Text(), QStringLiteral("oops"));
+    EXPECT_EQ(group->NodeCount(), 1);
+    tree.SelectNode(whole);
+    modal->modalAnswers.push_back(answer({{"mappingArgComboBox", ""}}));
+    EXPECT_TRUE(commands.perform(QStringLiteral("Edit")));
+    EXPECT_EQ(whole->Text(), QString());
 }
 
 TEST_F(MappingTreeTest, DeleteForgetsTheSubtreesVariablesAndKeepsTheRoot)

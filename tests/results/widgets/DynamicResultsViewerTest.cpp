@@ -12,6 +12,9 @@
 #include "results/ResultFixtures.h"
 #include "results/widgets/ResultsSummarySearchContainer.h"
 #include "results/widgets/ResultsView.h"
+#include "run/AnalysisRun.h"
+#include "run/RunTestSupport.h"
+#include "vars/VariableTable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +25,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
 
 using namespace ResultFixtures;
@@ -667,4 +672,251 @@ TEST(DynamicResultsViewer, TakesTheRunsHandOver)
     EXPECT_EQ(host.view.horzScrollBar()->maximum(), longest);
     host.view.setResultLines(ResultLines::none());
     EXPECT_EQ(host.view.resultCount(), 0);
+}
+
+namespace {
+
+// A log of numbered lines that each begin with a time stamp, whose file is written over in place
+// (as a shell's ">" or a rotation's copy-and-truncate does) while its buffer keeps reading it.
+struct ChangingLog
+{
+    explicit ChangingLog(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            original += "2026-01-01T10:" + QByteArray::number(10 + i % 50) + ":00.000 [worker-" +
+                        QByteArray::number(i % 7) + "] INFO user=<" + (i % 2 ? "peggy.s" : "alice.b") +
+                        "> ip=::1 bytes=" + QByteArray::number(0xdbd9d74 + i, 16) + '\n';
+        write(original);
+        buffer = std::make_shared<DynamicBuffer>(QFileInfo(path), 1000);
+    }
+    void write(const QByteArray& bytes) const
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    // The same size, every line at another place: no block of the file holds what it held.
+    void writeOver() const { write(original.mid(9) + original.left(9)); }
+
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("app.log"));
+    QByteArray original;
+    std::shared_ptr<DynamicBuffer> buffer;
+};
+
+// Runs the whole tree over the log on a thread of its own, as the Run command does; the error lines.
+QStringList runOver(const std::shared_ptr<MyTreeViewNode>& root, const ChangingLog& log,
+                    const ActionTreeNode::List& kinds)
+{
+    AnalysisRun::Setup setup;
+    setup.tree = RunSnapshot::take(root);
+    setup.variables = std::make_shared<VariableTable>();
+    setup.commandHandlers = kinds;
+    setup.fileBuffer = log.buffer;
+    AnalysisRun run(std::move(setup));
+    const QStringList errors = std::async(std::launch::async, [&run] {
+                                   searchStats stats;
+                                   return run.execute(stats);
+                               }).get();
+    run.commit({});
+    return errors;
+}
+
+// The texts the last frame drew, row by row.
+QStringList rowTexts(const Host& host)
+{
+    QStringList rows;
+    for (const ResultsFrameRow& row : host.viewer()->frame().rows) {
+        QString text;
+        for (const ResultsFramePart& part : row.parts)
+            text += part.text;
+        rows.append(text);
+    }
+    return rows;
+}
+
+// Every row shows the start of the message and nothing else; as many rows as fit are drawn.
+void expectOnlyMessages(const Host& host, qsizetype lines, const std::string& what)
+{
+    const QStringList rows = rowTexts(host);
+    EXPECT_EQ(rows.size(), std::min<qsizetype>(lines, host.viewer()->getPossibleDisplayableLines() + 1))
+        << what;
+    for (const QString& row : rows) {
+        EXPECT_TRUE(row.size() >= 20 && LineIndex::kWrittenOverReadMessage.startsWith(row))
+            << what << ": " << row.toStdString();
+    }
+    for (qint64 i = 0; i < std::min<qint64>(lines, 10); ++i) {
+        EXPECT_EQ(host.viewer()->lineMngr->layoutLineAt(i)->lineText, LineIndex::kWrittenOverReadMessage)
+            << what;
+    }
+}
+
+QString messages(qsizetype lines)
+{
+    return QString(LineIndex::kWrittenOverReadMessage + QLatin1Char('\n')).repeated(lines);
+}
+
+HtmlExperiment* shownHtmlWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<HtmlExperiment*>(widget); window && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+// The find bar's search of the viewer's lines: the positions it found.
+QList<qint64> findBarHits(Host& host, const QString& pattern)
+{
+    ResultsSummarySearchContainer& bar = *host.view.findBar();
+    bar.resultsSearchField()->setText(pattern);
+    bar.resultsSearchField_KeyDown(QStringLiteral("\r"));
+    QList<qint64> found;
+    for (const auto& hit : bar.searchResults)
+        found.append(hit.first);
+    return found;
+}
+
+QList<qint64> allPositions(qsizetype lines)
+{
+    QList<qint64> positions;
+    for (qsizetype i = 0; i < lines; ++i)
+        positions.append(i);
+    return positions;
+}
+
+} // namespace
+
+// A child search whose mapping writes its match in upper case keeps of each line only what the
+// mapping changed, between a start and an end it shares with its parent's line. Once the file is
+// written over in place, every way of reading those lines shows the message of what happened, as
+// the viewer does: never the mapping's edits spliced into it.
+TEST(DynamicResultsViewerChangedFile, AChildSearchsMappedLinesOfAFileWrittenOverShowOnlyTheMessage)
+{
+    constexpr qsizetype kLines = 300;
+    ChangingLog log(kLines);
+    const ActionTreeNode::List kinds = allPrototypes();
+    auto root = treeNode("Root File");
+    auto users = addChild(root, searchNode("user="));
+    auto ips = addChild(users, searchNode("ip=", mapping({group("$0", {item("upp")})}, kinds)));
+    ASSERT_TRUE(runOver(root, log, kinds).isEmpty());
+    const SearchResults hits = ips->getSearchDescriptor()->getResults();
+    ASSERT_EQ(hits.size(), kLines);
+    QString text;
+    ASSERT_EQ(hits.text(1, text), QString::fromLatin1(log.original.split('\n')[1]).toUpper());
+    ASSERT_EQ(hits.runsWithRecords(), 0);
+
+    log.writeOver();
+    Host host(LineList(), false, {1400, 500});
+    openFile(host);
+    host.view.setResultLines(ResultLines::fromHits(hits));
+    host.settle();
+    expectOnlyMessages(host, kLines, "the view");
+    const ManagedLines& shown = host.viewer()->lineMngr->managedLines;
+    EXPECT_EQ(DynamicResultsViewer::allLinesText(shown), messages(kLines));
+    host.choose(0, DynamicResultsViewer::kCopyAll);
+    EXPECT_EQ(host.modal->clipboard, messages(kLines));
+    const QString saved = log.dir.filePath(QStringLiteral("saved.txt"));
+    host.modal->saveFileAnswers.push_back(saved);
+    host.choose(0, DynamicResultsViewer::kSaveAll);
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), messages(kLines));
+    host.choose(0, DynamicResultsViewer::kShowAllHtml);
+    HtmlExperiment* html = shownHtmlWindow();
+    ASSERT_NE(html, nullptr);
+    EXPECT_EQ(html->HTMLViewer1()->toPlainText().trimmed() + QLatin1Char('\n'), messages(kLines));
+    html->close();
+    EXPECT_EQ(findBarHits(host, QStringLiteral("USER=|IP=")), QList<qint64>());
+    EXPECT_EQ(findBarHits(host, QStringLiteral("reload it to see")), allPositions(kLines));
+    EXPECT_EQ(host.view.findBar()->resultsSummaryTextArea()->toPlainText(),
+              LineIndex::kWrittenOverReadMessage);
+    expectOnlyMessages(host, kLines, "the view at the end");
+}
+
+// The view has drawn the hits of a run; then the file is written over in place. Once a read of the
+// lines finds that (Copy all, Save all, the find bar), the view's next frame shows the message on
+// its rows too, without laying the lines out again, as the read itself does.
+TEST(DynamicResultsViewerChangedFile, TheViewShowsTheMessageAsSoonAsAReadFindsTheChange)
+{
+    constexpr qsizetype kLines = 400;
+    struct Case
+    {
+        const char* finder;
+        std::function<void(Host&, const ChangingLog&)> find;
+    };
+    const Case cases[] = {
+        {"Copy all lines",
+         [](Host& host, const ChangingLog&) {
+             host.choose(0, DynamicResultsViewer::kCopyAll);
+             EXPECT_EQ(host.modal->clipboard, messages(kLines));
+         }},
+        {"Save all lines",
+         [](Host& host, const ChangingLog& log) {
+             const QString saved = log.dir.filePath(QStringLiteral("saved.txt"));
+             host.modal->saveFileAnswers.push_back(saved);
+             host.choose(0, DynamicResultsViewer::kSaveAll);
+             QFile file(saved);
+             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+             EXPECT_EQ(QString::fromUtf8(file.readAll()), messages(kLines));
+         }},
+        {"the find bar",
+         [](Host& host, const ChangingLog&) {
+             EXPECT_EQ(findBarHits(host, QStringLiteral("user=<peggy")), QList<qint64>());
+             EXPECT_EQ(findBarHits(host, QStringLiteral("has changed since")), allPositions(kLines));
+         }},
+    };
+    for (const Case& c : cases) {
+        ChangingLog log(kLines);
+        const SearchResults hits =
+            log.buffer->doSearch(0, log.buffer->getMaxFileLine(), QStringLiteral("user=<(\\w+)"), {});
+        ASSERT_EQ(hits.size(), kLines);
+        Host host(LineList(), false, {1400, 500});
+        openFile(host);
+        host.view.setResultLines(ResultLines::fromHits(hits));
+        host.settle();
+        host.viewer()->waitForSearchIndex();
+        QApplication::processEvents();
+        const QStringList before = rowTexts(host);
+        ASSERT_FALSE(before.isEmpty());
+        ASSERT_TRUE(before[0].startsWith(QLatin1String("2026-01-01T10:10:00.000 [worker-0] INFO")))
+            << before[0].toStdString();
+
+        log.writeOver();
+        c.find(host, log);
+        QApplication::processEvents();
+        expectOnlyMessages(host, kLines, c.finder);
+    }
+}
+
+// A second run without Reload over a file written over with lines of the same lengths: its search
+// matches the new bytes, and the lines it found are not the ones the file was indexed with. The
+// run says so, and the view shows the message for each line, never the text the file had when the
+// lines of the first run were shown.
+TEST(DynamicResultsViewerChangedFile, ASecondRunOverAFileWrittenOverSaysSoInsteadOfShowingTheOldLines)
+{
+    constexpr qsizetype kLines = 200;
+    ChangingLog log(kLines);
+    const ActionTreeNode::List kinds = allPrototypes();
+    auto root = treeNode("Root File");
+    auto peggy = addChild(root, searchNode("user=<peggy"));
+    ASSERT_TRUE(runOver(root, log, kinds).isEmpty());
+    Host host(LineList(), false, {1400, 500});
+    openFile(host);
+    host.view.setResultLines(ResultLines::fromHits(peggy->getSearchDescriptor()->getResults()));
+    host.settle();
+    ASSERT_TRUE(rowTexts(host).value(0).contains(QLatin1String("user=<peggy.s>")));
+
+    // Every line keeps its length: the search finds no line that starts elsewhere.
+    QByteArray swapped = log.original;
+    swapped.replace("peggy.s", "-------").replace("alice.b", "peggy.s");
+    log.write(swapped);
+    const QStringList errors = runOver(root, log, kinds);
+    EXPECT_TRUE(errors.contains(LineIndex::kWrittenOverMessage)) << errors.join(" | ").toStdString();
+    const SearchResults hits = peggy->getSearchDescriptor()->getResults();
+    ASSERT_EQ(hits.size(), kLines / 2);
+    host.view.setResultLines(ResultLines::fromHits(hits));
+    host.settle();
+    expectOnlyMessages(host, kLines / 2, "the view");
+    EXPECT_EQ(DynamicResultsViewer::allLinesText(host.viewer()->lineMngr->managedLines),
+              messages(kLines / 2));
 }

@@ -1,0 +1,73 @@
+#include "logfile/ScanSearch.h"
+
+#include "logfile/FileSearchTarget.h"
+
+void ScanSearch::deliver(std::shared_ptr<const HitBlock> block)
+{
+    constexpr qsizetype kGatherBelow = 256;
+    if (!block || block->isEmpty())
+        return;
+    // A block whose records are made keeps them: it goes out as it is.
+    if (records) {
+        flush();
+        target->appendFileSearchHits(std::move(block));
+        return;
+    }
+    if (gathered && gathered->canTake(*block) && gathered->size() + block->size() <= kGatherBelow) {
+        gathered->take(*block);
+        return;
+    }
+    flush();
+    if (block->size() >= kGatherBelow) {
+        target->appendFileSearchHits(std::move(block));
+        return;
+    }
+    gathered = std::make_shared<HitBlock>(block->source(), block->firstLine(), block->baseOffset(),
+                                          groupCount, block->rematch(), block->rematchBytes());
+    gathered->take(*block);
+}
+
+void ScanSearch::flush()
+{
+    if (!gathered)
+        return;
+    gathered->squeeze();
+    target->appendFileSearchHits(std::move(gathered));
+    gathered.reset();
+}
+
+SearchMatchers ScanSearch::makeWorkerMatchers() const
+{
+    SearchMatchers matchers;
+    if (windowed && !anchorsOnly)
+        return matchers;
+    matchers.pattern = makeMatchers();
+    matchers.hits = HitBlock::MatchedHits(groupCount);
+    for (size_t n : anchorNodes) {
+        matchers.starts.push_back(ChunkMatcher::of(nodes[n].start, stop));
+        matchers.ends.push_back(ChunkMatcher::of(nodes[n].end, stop));
+    }
+    return matchers;
+}
+
+void ScanSearch::fail(const QString& message)
+{
+    flush();
+    failed = true;
+    failure = message;
+    target->addFileSearchError(message);
+}
+
+void ScanSearch::reportUnsearched()
+{
+    if (!unsearched.isEmpty())
+        target->addFileSearchError(unsearched.message());
+}
+
+void ScanSearch::reportReplaceError(const QString& message)
+{
+    if (replaceErrorReported || message.isEmpty())
+        return;
+    replaceErrorReported = true;
+    target->addFileSearchError(QStringLiteral("Replacement \"%1\" failed: %2").arg(replacement, message));
+}
