@@ -357,9 +357,8 @@ int main(int argc, char** argv)
         auto search = colouringSearch(root);
         host.selected = search;
         const qint64 rssStart = residentKiB();
-        timer.restart();
         // The real modal loop of the progress window: the test double would close it at once.
-        RunCommand::runCmdForSelectedNode(host);
+        host.runTimed();
         const qint64 count = std::min<qint64>(wanted, host.handedOver.count());
         const ResultLines handOver = [&] {
             if (count == host.handedOver.count())
@@ -379,10 +378,12 @@ int main(int argc, char** argv)
         const std::shared_ptr<SearchDescriptor> firstHit = handOver.hits().look(0);
         const LineDescriptor& first = *firstHit->lineDesc;
         std::printf(
-            "run result lines       %lld from %s (%.1f MiB) through the Run command in %.0f ms; %.0f bytes "
-            "per line (hit records, lines, texts, spans); the first has %lld spans: %s\n",
+            "run result lines       %lld from %s (%.1f MiB) through the Run command, its work to \"Done\" in "
+            "%lld ms (the progress window closed at %lld ms); %.0f bytes per line (hit records, lines, "
+            "texts, spans); the first has %lld spans: %s\n",
             static_cast<long long>(count), qPrintable(path), double(QFileInfo(path).size()) / 1048576.0,
-            msSince(timer), double(rssLines - rssStart) * 1024.0 / double(count),
+            static_cast<long long>(host.lastRun.doneMs), static_cast<long long>(host.lastRun.closedMs),
+            double(rssLines - rssStart) * 1024.0 / double(count),
             static_cast<long long>(first.metaData.size()), qPrintable(first.lineText.left(40)));
         if (const int n = qEnvironmentVariableIntValue("PROFILE_COLD"); n > 0) {
             // The find bar's cold search, as the figures time it, n times; the median of them.

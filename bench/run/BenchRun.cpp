@@ -1,9 +1,12 @@
 // Times a whole analysis run through the Run command on a log, next to rg -c of the same patterns in
 // the same run: three top-level searches sharing one file pass (a literal, a regex with two groups, a
 // search inside an anchor window), each with a four-action mapping, and a child search over the
-// second one's mapped hits. Also reports peak memory above the open file per hit, the longest gap
-// between two paints of the progress window and between two turns of the UI thread's event loop,
-// and how long Cancel takes to close the progress window in each phase of the run.
+// second one's mapped hits. A run's work is timed from the Run command's start to the worker's
+// "Done", beside the time until the progress window closed (at the poll tick that finds "Done", up
+// to ten seconds later) and until the Run command returned. Also reports peak memory above the
+// open file per hit, the longest gap between two paints of the progress window and between two
+// turns of the UI thread's event loop, and, for a Cancel in each phase of the run, how long the
+// rest of the run took to "Done" and the window to close.
 // Usage: bench_run [LOGFILE] [--runs=N] [--stats] [--errors] [--literal=P] [--two-groups=P]
 //        [--windowed=P] [--window-start=P] [--window-end=P] [--child=P] [--groups=hex|dec|text]
 //        [--child-group=hex|dec|text]
@@ -125,11 +128,14 @@ public:
 // What one run through the Run command showed.
 struct RunFigures
 {
+    // From the Run command's start: the worker's "Done", the progress window's close, the return.
+    qint64 workMs = 0;
+    qint64 untilClosedMs = 0;
     qint64 wholeMs = 0;
-    qint64 workerMs = 0;
     qint64 longestPaintGapMs = 0;
     qint64 longestLoopGapMs = 0;
     qint64 paints = 0;
+    qint64 cancelToDoneMs = -1;
     qint64 cancelToCloseMs = -1;
     // When the progress window closed, and what the UI thread did from then on (the commit, the
     // hand-over and letting go of what the run replaced) until the Run command returned.
@@ -178,6 +184,8 @@ public:
     ~Watcher() override { qApp->removeEventFilter(this); }
 
     RunFigures figures;
+    // When Cancel was pressed, on the clock that starts with the watcher (and the run).
+    qint64 cancelledAtMs() const { return mCancelledAt; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -249,13 +257,16 @@ RunFigures runOnce(BenchHost& host, std::optional<ProgressMsgDesc::Phase> cancel
                    qint64 cancelAfterMs = 0)
 {
     Watcher watcher(cancelIn, cancelAfterMs);
-    QElapsedTimer timer;
-    timer.start();
-    RunCommand::runCmdForSelectedNode(host);
-    watcher.figures.wholeMs = timer.elapsed();
-    if (watcher.figures.closedAtMs >= 0)
-        watcher.figures.afterCloseMs = watcher.figures.wholeMs - watcher.figures.closedAtMs;
-    return watcher.figures;
+    host.runTimed();
+    RunFigures& figures = watcher.figures;
+    figures.workMs = host.lastRun.doneMs;
+    figures.untilClosedMs = host.lastRun.closedMs;
+    figures.wholeMs = host.lastRun.returnedMs;
+    if (figures.closedAtMs >= 0)
+        figures.afterCloseMs = figures.wholeMs - figures.closedAtMs;
+    if (watcher.cancelledAtMs() >= 0 && figures.workMs >= 0)
+        figures.cancelToDoneMs = figures.workMs - watcher.cancelledAtMs();
+    return figures;
 }
 
 qint64 hitsOf(const std::shared_ptr<MyTreeViewNode>& node)
@@ -402,13 +413,16 @@ int main(int argc, char** argv)
         for (const auto& node : {literal, groups, windowed, child})
             heldBytes += node->getSearchDescriptor()->getResults().bytes();
         totalHits = hitsOf(literal) + hitsOf(groups) + hitsOf(windowed) + hitsOf(child);
-        std::printf("run %d: whole run %lld ms, rg -c sum %lld ms (%lld + %lld + %lld), ratio %.2f; peak "
-                    "memory above the open file %.1f MB, %.0f bytes per hit\n",
-                    run + 1, static_cast<long long>(figures.back().wholeMs),
-                    static_cast<long long>(rgSums.back()), static_cast<long long>(rgMs[0]),
-                    static_cast<long long>(rgMs[1]), static_cast<long long>(rgMs[2]),
-                    double(figures.back().wholeMs) / double(std::max<qint64>(1, rgSums.back())),
-                    peaksKb.back() / 1024.0, totalHits ? peaksKb.back() * 1024.0 / double(totalHits) : 0.0);
+        const RunFigures& last = figures.back();
+        std::printf("run %d: the run's work to \"Done\" %lld ms (window closed at %lld ms, Run command "
+                    "returned at %lld ms), rg -c sum %lld ms (%lld + %lld + %lld), ratio of the work %.2f; "
+                    "peak memory above the open file %.1f MB, %.0f bytes per hit\n",
+                    run + 1, static_cast<long long>(last.workMs), static_cast<long long>(last.untilClosedMs),
+                    static_cast<long long>(last.wholeMs), static_cast<long long>(rgSums.back()),
+                    static_cast<long long>(rgMs[0]), static_cast<long long>(rgMs[1]),
+                    static_cast<long long>(rgMs[2]),
+                    double(last.workMs) / double(std::max<qint64>(1, rgSums.back())), peaksKb.back() / 1024.0,
+                    totalHits ? peaksKb.back() * 1024.0 / double(totalHits) : 0.0);
     }
     std::vector<qint64> sortedPeaks = peaksKb;
     std::sort(sortedPeaks.begin(), sortedPeaks.end());
@@ -417,7 +431,7 @@ int main(int argc, char** argv)
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::sort(order.begin(), order.end(),
-              [&](size_t a, size_t b) { return figures[a].wholeMs < figures[b].wholeMs; });
+              [&](size_t a, size_t b) { return figures[a].workMs < figures[b].workMs; });
     const RunFigures& median = figures[order[order.size() / 2]];
     std::vector<qint64> sortedRg = rgSums;
     std::sort(sortedRg.begin(), sortedRg.end());
@@ -438,11 +452,13 @@ int main(int argc, char** argv)
     if (hitsOf(groups) > 0)
         std::printf("sample: %s\n",
                     qPrintable(groups->getSearchDescriptor()->getResults().look(0)->lineDesc->lineText));
-    std::printf("median of %d runs: whole run (search, recording, mapping, child search, hand-over) %lld ms; "
-                "median rg -c sum %lld ms; ratio %.2f\n",
-                runs, static_cast<long long>(median.wholeMs),
-                static_cast<long long>(sortedRg[sortedRg.size() / 2]),
-                double(median.wholeMs) / double(std::max<qint64>(1, sortedRg[sortedRg.size() / 2])));
+    std::printf("median of %d runs: the run's work (search, recording, mapping, child search, hand-over) to "
+                "\"Done\" %lld ms; the progress window closed at %lld ms, at the poll tick that found "
+                "\"Done\"; the Run command returned at %lld ms; median rg -c sum %lld ms; ratio of the work "
+                "%.2f\n",
+                runs, static_cast<long long>(median.workMs), static_cast<long long>(median.untilClosedMs),
+                static_cast<long long>(median.wholeMs), static_cast<long long>(sortedRg[sortedRg.size() / 2]),
+                double(median.workMs) / double(std::max<qint64>(1, sortedRg[sortedRg.size() / 2])));
     std::printf("time in each phase (sampled):");
     for (int phase = 1; phase < 6; ++phase)
         std::printf(" %s %lld ms%s", phaseName(ProgressMsgDesc::Phase(phase)),
@@ -458,9 +474,9 @@ int main(int argc, char** argv)
         std::sort(letGoMs.begin(), letGoMs.end());
         std::printf(
             "letting go of the last run's %lld hits on the UI thread: median %lld ms, longest %lld ms "
-            "(the whole run: %lld ms)\n",
+            "(the run's work: %lld ms)\n",
             static_cast<long long>(totalHits), static_cast<long long>(letGoMs[letGoMs.size() / 2]),
-            static_cast<long long>(letGoMs.back()), static_cast<long long>(median.wholeMs));
+            static_cast<long long>(letGoMs.back()), static_cast<long long>(median.workMs));
     }
     std::printf("patterns: literal %s, two groups %s (%s), windowed %s in %s .. %s, child %s (%s)\n",
                 qPrintable(p.literal), qPrintable(p.twoGroups), qPrintable(p.groups), qPrintable(p.windowed),
@@ -503,13 +519,17 @@ int main(int argc, char** argv)
         // A search mapped in one walk with its recording is in the mapping phase only as that walk ends.
         if (cancelled.cancelledIn == ProgressMsgDesc::Phase::Waiting)
             std::printf(
-                "Cancel during %-12s: no Cancel, the run was never %lld ms in it (it ended after %lld ms)\n",
-                phaseName(phase), static_cast<long long>(into), static_cast<long long>(cancelled.wholeMs));
+                "Cancel during %-12s: no Cancel, the run was never %lld ms in it (\"Done\" after %lld "
+                "ms)\n",
+                phaseName(phase), static_cast<long long>(into), static_cast<long long>(cancelled.workMs));
         else
-            std::printf(
-                "Cancel during %-12s: the window closed %lld ms after Cancel (run ended after %lld ms)\n",
-                phaseName(cancelled.cancelledIn), static_cast<long long>(cancelled.cancelToCloseMs),
-                static_cast<long long>(cancelled.wholeMs));
+            // Cancel stops the step running; the rest of the run goes on to "Done".
+            std::printf("Cancel during %-12s: \"Done\" %lld ms after Cancel, the window closed %lld ms after "
+                        "it (the run's work %lld ms, window closed at %lld ms)\n",
+                        phaseName(cancelled.cancelledIn), static_cast<long long>(cancelled.cancelToDoneMs),
+                        static_cast<long long>(cancelled.cancelToCloseMs),
+                        static_cast<long long>(cancelled.workMs),
+                        static_cast<long long>(cancelled.untilClosedMs));
     }
     ModalService::install(previousModal);
     return 0;

@@ -39,6 +39,11 @@ bool AnalysisRunHost::closedDuringRun() const
     return mWindow.isClosed();
 }
 
+void AnalysisRunHost::setActiveRun(AnalysisRun* run)
+{
+    mWindow.setActiveRun(run);
+}
+
 void AnalysisRunHost::showRunStatistics(const QString& timeText, const QString& regexOpsText,
                                         const QString& actionOpsText)
 {
@@ -65,7 +70,8 @@ void AnalysisRunHost::cmdTreeSelectionChanged()
     if (mWindow.editsPending()) {
         const std::shared_ptr<MyTreeViewNode> node = mWindow.getRegexCmdTree()->selectedSearchNode();
         const std::shared_ptr<RegexDescriptor> search = node ? node->getSearchDescriptor() : nullptr;
-        mWindow.populateResultsListBox(search ? ResultLines::fromHits(search->getResults()) : ResultLines::none());
+        mWindow.populateResultsListBox(search ? ResultLines::fromHits(search->getResults())
+                                              : ResultLines::none());
         return;
     }
     mWindow.cmdTreeSelectionChanged();

@@ -17,6 +17,7 @@ public:
     std::shared_ptr<DynamicBuffer> fileBuffer() const override;
     QObject* runWindow() const override;
     bool closedDuringRun() const override;
+    void setActiveRun(AnalysisRun* run) override;
 
     void showRunStatistics(const QString& timeText, const QString& regexOpsText,
                            const QString& actionOpsText) override;

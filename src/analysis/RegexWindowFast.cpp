@@ -38,6 +38,7 @@
 #include "platform/widgets/TypedText.h"
 #include "platform/widgets/WindowPlacement.h"
 #include "results/widgets/ResultsView.h"
+#include "run/AnalysisRun.h"
 #include "run/CommandHandlers.h"
 #include "run/ResultLines.h"
 #include "run/widgets/RunCommand.h"
@@ -988,6 +989,9 @@ void RegexWindowFast::setFont(const QString& name, qint64 size)
 void RegexWindowFast::Event_Closing()
 {
     mClosed = true;
+    // Nothing of a run goes to a closed window but its hits: the rest of it need not run.
+    if (mActiveRun)
+        mActiveRun->stopRun();
     if (openVarTableWindow)
         openVarTableWindow->close();
     // Each table window forgets itself while it closes, so the walk goes over a copy.

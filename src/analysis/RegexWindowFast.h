@@ -17,6 +17,7 @@
 
 class DesktopTreeView;
 class AnalysisOutputsHost;
+class AnalysisRun;
 class AnalysisRunHost;
 class DynamicBuffer;
 class DynamicResultsViewer;
@@ -146,9 +147,12 @@ public:
     // Runs the selected node and everything below it on a worker behind the modal progress window,
     // then shows the outcome: colours, results, the panes and the Data Table window.
     void runCmdForSelectedNode();
+    // The run going on, none when there is none: the window's closing stops it.
+    void setActiveRun(AnalysisRun* run) { mActiveRun = run; }
     // After a run, in this order, with the run's search's own results: the system commands (whose
     // output lines take the results' place), the table windows and the reports of the mapping tree
-    // shown. Each reports its own problems and never throws.
+    // shown. Each reports its own problems; only the reports throw, for a report action that cannot
+    // be read or a report that cannot be filled (PostRunOutputs::generateReports).
     void generateSystemCmds(SearchResults& results);
     void generateTables(SearchResults& results);
     void generateReports(SearchResults& results, bool onlyAuto);
@@ -290,6 +294,7 @@ private:
     std::unique_ptr<AnalysisRunHost> mRunHost;
     std::unique_ptr<AnalysisOutputsHost> mOutputsHost;
     bool mClosed = false;
+    AnalysisRun* mActiveRun = nullptr;
     // Unread elements of loaded files outside the analysis tree: of the file and its variables, and,
     // with the name of its macro, of each macro (held while the window has a macro of that name).
     QStringList mUnreadElementsOfFile;

@@ -191,9 +191,10 @@ QStringList ReportGeneration::generateReports(const QStringList& mappingTexts, c
         ReportCommand command;
         try {
             command = ReportCommand::fromArguments(PostRunCommand::readReport(text));
-        } catch (const RuntimeException& e) {
-            messages.append(kUnreadablePrefix + e.message() + QStringLiteral("): ") + text);
-            continue;
+        } catch (RuntimeException& e) {
+            // The generation ends here; the reports filled before keep what they were given.
+            e.setMessage(kUnreadablePrefix + e.message() + QStringLiteral("): ") + text);
+            throw;
         }
         if (onlyAuto && !command.isAuto())
             continue;

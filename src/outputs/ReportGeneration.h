@@ -15,7 +15,8 @@ class RegexDescriptor;
 // Reports: the children of the analysis tree's "Reports" node, whose searches hold the report's
 // lines. After a run, and on demand from the report editor, the report actions copy a search's
 // results into the reports they name. Nothing here shows anything: each pass returns the messages
-// of what it had to leave out, and goes on with the rest.
+// of what it had to leave out (a command without a name, a report never applied, results without
+// a line) and goes on with the rest.
 class ReportGeneration
 {
 public:
@@ -35,6 +36,8 @@ public:
     // root nodes of the mapping tree shown, in order) fills the children of reports it names, from
     // results. onlyAuto takes only the actions whose auto flag is "auto". results is read from a
     // snapshot taken first, so a report whose list is results itself never feeds on its own lines.
+    // A failure while a command is read (kUnreadablePrefix, its text) or a report is filled ends
+    // the generation there and is thrown on: the reports filled before keep their new lines.
     static QStringList generateReports(const QStringList& mappingTexts, const MyTreeViewNode* reports,
                                        const SearchResults& results, bool onlyAuto);
     // On demand: the report action's report from given, whatever its auto flag.

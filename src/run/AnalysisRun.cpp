@@ -76,16 +76,43 @@ AnalysisRun::AnalysisRun(Setup setup)
 
 void AnalysisRun::setKillSearch(qint64 value)
 {
-    mKillSearch.store(value, std::memory_order_relaxed);
+    mKillSearch.store(value);
     if (mBuffer)
         mBuffer->setKillSearch(value);
+    if (value == 1)
+        mActionKill.store(1);
+}
+
+void AnalysisRun::stopRun()
+{
+    // Written before the flags it keeps up: a visit that clears them reads it afterwards.
+    mStopRun.store(1);
+    mActionKill.store(1);
+    setKillSearch(1);
+}
+
+bool AnalysisRun::enterVisit()
+{
+    setKillSearch(0);
+    if (!runStopped())
+        return true;
+    // A stop that came while the flags were cleared keeps them up.
+    setKillSearch(1);
+    return false;
+}
+
+void AnalysisRun::beginActionStep()
+{
+    mActionKill.store(0);
+    if (runStopped())
+        mActionKill.store(1);
 }
 
 void AnalysisRun::stopForLowMemory(qint64 availableBytes)
 {
     qint64 none = -1;
     mStoppedWithFree.compare_exchange_strong(none, std::max<qint64>(0, availableBytes));
-    setKillSearch(1);
+    stopRun();
 }
 
 void AnalysisRun::setPhase(ProgressMsgDesc::Phase phase)
@@ -107,10 +134,11 @@ QStringList AnalysisRun::execute(searchStats& stats, ProgressMsgDesc* progress)
     mProgress = progress;
     // The run's threads read the file as it is now, not as they last read it for another run.
     HitBlock::forgetReads();
-    // Scripts, macros and system commands that actions run deep inside the walk stop with the run.
-    const CancelScope::Guard cancelScope(&mKillSearch);
+    // Scripts, macros and system commands that actions run deep inside the walk stop on a Cancel
+    // that comes while they run, and with the run.
+    const CancelScope::Guard cancelScope(&mActionKill);
     if (mVariables)
-        mVariables->setKillFlag(&mKillSearch);
+        mVariables->setKillFlag(&mActionKill);
     QStringList errors;
     try {
         if (RunNode* node = mTree->selected()) {
@@ -137,15 +165,15 @@ QStringList AnalysisRun::execute(searchStats& stats, ProgressMsgDesc* progress)
     }
     if (mVariables)
         mVariables->setKillFlag(nullptr);
-    if (stats.startTime.isValid())
-        stats.setEndTime();
     return errors;
 }
 
 QStringList AnalysisRun::runRegexCommandOnTreeNode(RunNode* node, searchStats& stats, qint64 passFlag)
 {
     QStringList errors;
-    if (!node || killed() || node->checked)
+    // Every visit starts with the flags down: a Cancel stops only the search that runs when it
+    // comes, and the nodes entered afterwards are searched in full.
+    if (!enterVisit() || !node || node->checked)
         return errors;
     node->visited = true;
     if (!node->parent && !sameText(node->text, kReportsText))
@@ -202,7 +230,8 @@ void AnalysisRun::searchStep(RunNode& node, searchStats& stats)
     } else {
         appendNotice(node.searchErrors,
                      doRegexNodeSearch(node.parent->search.get(), node.search.get(), stats));
-        // Hits found by this run are its own: nothing of an earlier run's is to be copied.
+        // Hits found by this run are its own: nothing of an earlier run's is to be copied. After a
+        // Cancel the search may not have begun and left the last run's: they are copied first.
         if (node.search && !node.search->getSearchDetails().isEmpty() && !killed())
             node.ownHits = true;
     }
@@ -215,7 +244,8 @@ QStringList AnalysisRun::runSearchNode(RunNode& node, searchStats& stats, qint64
         guarded(errors, [&] { searchStep(node, stats); });
     appendAll(errors, node.searchErrors);
     node.searchErrors.clear();
-    if (node.search && !killed()) {
+    if (node.search && !runStopped()) {
+        beginActionStep();
         takeOwnHits(node);
         guarded(errors, [&] {
             setPhase(ProgressMsgDesc::Phase::Recording);
@@ -232,7 +262,7 @@ QStringList AnalysisRun::runChildren(RunNode& node, searchStats& stats, qint64 p
 {
     QStringList errors;
     for (const auto& child : node.children) {
-        if (killed())
+        if (runStopped())
             break;
         const QStringList childErrors = runRegexCommandOnTreeNode(child.get(), stats, passFlag);
         colourChild(*child, childErrors);
@@ -243,11 +273,11 @@ QStringList AnalysisRun::runChildren(RunNode& node, searchStats& stats, qint64 p
 
 void AnalysisRun::colourChild(RunNode& child, const QStringList& childErrors) const
 {
-    // A child that a Cancel kept from its turn keeps the colour of its last run.
+    // A child that the run's stop kept from its turn keeps the colour of its last run.
     if (!child.visited && !child.checked)
         return;
-    // A search that a Cancel cut short before its hits became its own keeps the hits of its last
-    // run (the commit leaves them), and so their colour.
+    // A search that the run's stop cut short before its hits became its own keeps the hits of its
+    // last run (the commit leaves them), and so their colour.
     if (child.visited && child.search && !child.ownHits)
         return;
     using Outcome = RunNode::Outcome;
@@ -534,14 +564,14 @@ MappingPass::Outcome AnalysisRun::recordAndMapHits(RegexDescriptor& search, sear
     constexpr qsizetype kMadeAheadFrom = 20000;
     if (!MappingPass::mapsAsItRecords(search, linesApart) && search.getResults().size() >= kMadeAheadFrom)
         search.getResults().makeRecords();
-    MappingPass pass(mHandlers, mVariables.get(), &mKillSearch);
+    MappingPass pass(mHandlers, mVariables.get(), &mActionKill);
     return pass.recordAndMap(search, stats, workers, linesApart,
                              [this] { setPhase(ProgressMsgDesc::Phase::Mapping); });
 }
 
 QStringList AnalysisRun::processMappings(SearchResults& results, searchStats& stats)
 {
-    MappingPass pass(mHandlers, mVariables.get(), &mKillSearch);
+    MappingPass pass(mHandlers, mVariables.get(), &mActionKill);
     return pass.processMappings(results, stats);
 }
 

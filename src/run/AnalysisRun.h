@@ -27,9 +27,11 @@ class VariableTable;
 //      variables (copyVariables), the window's command handlers (in registration order, the macro
 //      handler bound to the window's macro table) and the file buffer go into a Setup.
 //   2. Worker thread: execute() walks the snapshot and returns the error lines in the order they
-//      arose. It reads no widget and nothing of the window; setKillSearch(1) from any thread
-//      cancels the whole run, which then ends at its next check (every node, search, mapping pass,
-//      script and, inside them, every few lines).
+//      arose. It reads no widget and nothing of the window. setKillSearch(1) from any thread is
+//      Cancel: it stops the search running at that moment (or the node's actions and mappings that
+//      run at that moment), and the walk goes on, every node it enters afterwards run in full.
+//      stopRun() ends the whole run at its next check (every node, search, mapping pass, script
+//      and, inside them, every few lines).
 //   3. UI thread, after the worker has finished: commit() puts each worked-on node's hits into the
 //      tree's own search and each passed node's outcome colour on its tree item; commitVariables
 //      writes the run's variables back; resultLines() is the hand-over of the selected node's hits
@@ -72,13 +74,18 @@ public:
     // time when they have a start time. progress, when given, follows the run's phase.
     QStringList execute(searchStats& stats, ProgressMsgDesc* progress = nullptr);
 
-    // Any thread: 1 cancels the run and the file search running for it; 0 is written only when a
-    // run starts.
+    // Any thread: the kill flags, the run's and its file buffer's. 1 (Cancel) stops the search
+    // running at that moment and whatever the node's actions and mappings run at that moment;
+    // every node the walk enters sets both back to 0, and the run goes on to its end.
     void setKillSearch(qint64 value);
-    qint64 killSearch() const { return mKillSearch.load(std::memory_order_relaxed); }
-    // Any thread: stops the run as Cancel does, before the kernel would kill the program for want of
-    // memory; the run then ends with kLowMemoryMessage as its last error line. Its results are not
-    // to be committed: what remains free would not hold the steps that show them.
+    qint64 killSearch() const { return mKillSearch.load(); }
+    // Any thread: ends the whole run, as when its window or the program closes: the running work
+    // stops at its next check and the walk enters no further node.
+    void stopRun();
+    bool runStopped() const { return mStopRun.load() == 1; }
+    // Any thread: stops the whole run before the kernel would kill the program for want of memory;
+    // the run then ends with kLowMemoryMessage as its last error line. Its results are not to be
+    // committed: what remains free would not hold the steps that show them.
     void stopForLowMemory(qint64 availableBytes);
     bool stoppedForLowMemory() const { return mStoppedWithFree.load() >= 0; }
     bool wasCancelled() const { return killSearch() == 1; }
@@ -125,6 +132,12 @@ public:
 
 private:
     bool killed() const { return killSearch() == 1; }
+    // The start of every visit: the kill flags back to 0, unless the run is stopped (then they stay
+    // 1 and the visit enters nothing). False when the run is stopped.
+    bool enterVisit();
+    // The start of a node's actions and mappings: a Cancel that cut its search short leaves its
+    // hits to be recorded and mapped in full.
+    void beginActionStep();
     void setPhase(ProgressMsgDesc::Phase phase);
     QStringList runTopNode(RunNode& node, searchStats& stats);
     QStringList runSearchNode(RunNode& node, searchStats& stats, qint64 passFlag);
@@ -146,6 +159,12 @@ private:
     // The macro table of the macro handler, which tells what a macro command does with variables.
     std::shared_ptr<MacroTable> mMacros;
     std::atomic<qint64> mKillSearch{0};
+    // 1 once the whole run is to end; never cleared.
+    std::atomic<qint64> mStopRun{0};
+    // What the node's actions and mappings read (the mapping pass, and the scripts, macros, system
+    // commands and conditional patterns inside it): 1 after a Cancel during them, or once the run
+    // is stopped. A script that never ends or a command that never returns is stopped only so.
+    std::atomic<qint64> mActionKill{0};
     // The bytes free when the run was stopped for want of memory; -1 while it was not.
     std::atomic<qint64> mStoppedWithFree{-1};
     ProgressMsgDesc* mProgress = nullptr;

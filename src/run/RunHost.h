@@ -36,6 +36,9 @@ public:
     // Whether the window closed while the run went on: it then gets nothing of the run after the
     // commit, since the outputs it would open or run would outlive it.
     virtual bool closedDuringRun() const { return false; }
+    // The run while it goes on, none once it is over: a window that closes meanwhile stops it
+    // (AnalysisRun::stopRun).
+    virtual void setActiveRun(AnalysisRun* run) { Q_UNUSED(run); }
 
     // When statistics are on, the run's final figures for the three labels of the results pane.
     virtual void showRunStatistics(const QString& timeText, const QString& regexOpsText,

@@ -5,6 +5,7 @@
 #include "analysis/RegexWindowFast.h"
 #include "logfile/DynamicBuffer.h"
 #include "model/OperationDescriptor.h"
+#include "outputs/ReportGeneration.h"
 #include "outputs/widgets/ActionTableWindow.h"
 #include "platform/widgets/DesktopTreeView.h"
 #include "platform/widgets/TestModalService.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -76,6 +78,8 @@ protected:
     }
 
     ScopedModalService modal;
+    // The progress window's ticks come at once: a run does not wait seconds for them.
+    ResultsProgress::ScopedPollPeriods quickTicks{{1, 5}};
     QTemporaryDir folder;
     std::unique_ptr<RegexWindowFast> window;
 };
@@ -119,6 +123,37 @@ TEST_F(RunOutputsTest, ARunOpensItsTableAndFillsItsReport)
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(guard);
+}
+
+// A report action that cannot be read ends the reports there: the one filled before it keeps its
+// lines, the one after it gets none, and the failure reaches the Run command's caller, the tree's
+// contextual menu, which shows it.
+TEST_F(RunOutputsTest, AReportActionThatCannotBeReadEndsTheReportsThereAndIsShown)
+{
+    TreeViewNode* users = addSearch(tree()->RootNode(1), "Users", "r", {});
+    TreeViewNode* admins = addSearch(tree()->RootNode(1), "Admins", "r", {});
+    TreeViewNode* ids = addSearch(tree()->RootNode(0), "ids", "id=(\\d+) user=(\\w+)",
+                                  {actionItem("report", "users", "byCmdsAppend::no_auto", "yes"),
+                                   actionItem("report", "admins", "byCmdsAppend::no_auto", "yes")});
+    // Typed into the mapping tree shown, between the two, and not applied: the reports read it.
+    const QString unreadable = QStringLiteral("report(no separator)");
+    window->getRegexSearchActionText()->RootNode(0)->InsertNode(1, new TreeViewNode(unreadable));
+    modal->messages.clear();
+    tree()->SelectNode(ids);
+    QMenu menu;
+    tree()->buildContextualMenu(menu, {});
+    QAction* run = nullptr;
+    for (QAction* item : menu.actions())
+        if (item->text() == QStringLiteral("Run"))
+            run = item;
+    ASSERT_TRUE(run);
+    tree()->chooseContextualMenuItem(run);
+    EXPECT_EQ(textsOf(resultsOf(users)), QStringList({"id=7 user=ann", "id=9 user=bob", "id=12 user=cy"}));
+    EXPECT_TRUE(resultsOf(admins).isEmpty()) << "the command after it was not carried out";
+    ASSERT_EQ(modal->messages.size(), 1);
+    EXPECT_TRUE(modal->messages[0].message.contains(ReportGeneration::kUnreadablePrefix))
+        << qPrintable(modal->messages[0].message);
+    EXPECT_TRUE(modal->messages[0].message.endsWith(unreadable)) << qPrintable(modal->messages[0].message);
 }
 
 TEST_F(RunOutputsTest, AWindowClosedDuringItsRunOpensNoTableAfterwards)

@@ -39,6 +39,9 @@ protected:
     RAWWestTopContainer* top() const { return window->WestContainerInst()->RAWWestTopContainerInst(); }
 
     ScopedModalService modal;
+    // The progress window's ticks come at once: a run does not wait seconds for the one that finds
+    // "Done".
+    ResultsProgress::ScopedPollPeriods quickTicks{{1, 5}};
     bool progressClosedByRun = false;
     std::unique_ptr<RegexWindowFast> window;
 };

@@ -23,6 +23,7 @@
 #include "platform/widgets/TestModalService.h"
 #include "results/widgets/DynamicResultsViewer.h"
 #include "results/widgets/ResultsView.h"
+#include "run/ProgressMsgDesc.h"
 #include "run/widgets/ResultsProgress.h"
 #include "vars/MacroTable.h"
 #include "vars/VariableTable.h"
@@ -40,6 +41,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -139,6 +141,24 @@ protected:
         edit(summary, pattern, QString(), type, summary + QStringLiteral(">"));
         window->applySearchToHierarchyTreeView();
         return tree()->SelectedNode();
+    }
+    // A log with a line of a million letters, and an analysis whose first search has a child that
+    // takes minutes over it (every start of (?=[a-z]+Z) reads to the end of the letters), then a
+    // second top-level search with a child of its own.
+    struct RunawayAnalysis
+    {
+        TreeViewNode *longLine, *runaway, *info, *ids;
+    };
+    RunawayAnalysis addRunawayAnalysis(const QTemporaryDir& folder)
+    {
+        window->setDynamicBuffer(logBuffer(folder, "took=1ms " + QByteArray(1000000, 'a') +
+                                                       "\nINFO start id=17\nINFO done id=42\n"));
+        RunawayAnalysis a;
+        a.longLine = addAndApply(rootFile(), QStringLiteral("long"), QStringLiteral("took=(\\d)"));
+        a.runaway = addAndApply(a.longLine, QStringLiteral("runaway"), QStringLiteral("(?=[a-z]+Z)"));
+        a.info = addAndApply(rootFile(), QStringLiteral("info"), QStringLiteral("INFO (\\w+)"));
+        a.ids = addAndApply(a.info, QStringLiteral("ids"), QStringLiteral("id=(\\d+)"));
+        return a;
     }
     QStringList shownTree() const
     {
@@ -1489,6 +1509,103 @@ TEST_F(RegexWindowFastTest, ClosingTheLogsWindowDuringARunDeletesTheAnalysisOnly
     EXPECT_FALSE(opened->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(opened);
+}
+
+// The progress window polls its run: after "Done" it stays up until the tick that finds it, and only
+// that tick writes the statistics and lets the window show the hits.
+TEST_F(RegexWindowFastTest, ARunsOutcomeIsShownAtTheTickThatFindsDone)
+{
+    auto* prefs = MainWindowPreferencesState::getInstance();
+    const bool before = prefs->getShowRegexStats();
+    auto restore = qScopeGuard([&] { prefs->setShowRegexStats(before); });
+    prefs->setShowRegexStats(true);
+    QTemporaryDir folder;
+    window->setDynamicBuffer(logBuffer(folder, "ERROR 12 disk\nINFO 3 ok\nERROR 45 net\n"));
+    TreeViewNode* errors = addAndApply(rootFile(), QStringLiteral("errors"), QStringLiteral("ERROR (\\d+)"));
+    RAWEastContainerFast* east = window->EastContainerInst();
+    const QString timeBefore = east->deltaTimeLabel()->text();
+    const ResultsProgress::ScopedPollPeriods untimed({3600000, 3600000});
+    bool openAfterDone = false;
+    QString timeAfterDone;
+    qint64 shownAfterDone = -1;
+    modal->onShowModal = [&](QWidget* shown) {
+        auto* progress = dynamic_cast<ResultsProgress*>(shown);
+        if (!progress)
+            return;
+        EXPECT_EQ(progress->Timer1()->interval(), 3600000);
+        ASSERT_TRUE(QTest::qWaitFor([progress] { return progress->msgDesc->isDone(); }, 60000));
+        // The worker's thread ends meanwhile; no tick comes.
+        QTest::qWait(100);
+        openAfterDone = progress->isVisible();
+        timeAfterDone = east->deltaTimeLabel()->text();
+        shownAfterDone = east->resultsView()->resultCount();
+        progress->Timer1_Action();
+        EXPECT_FALSE(progress->isVisible());
+    };
+    tree()->SelectNode(errors);
+    window->runCmdForSelectedNode();
+    EXPECT_TRUE(openAfterDone);
+    EXPECT_EQ(timeAfterDone, timeBefore);
+    EXPECT_EQ(shownAfterDone, 0);
+    EXPECT_TRUE(east->deltaTimeLabel()->text().startsWith(QStringLiteral("Time:  0:")))
+        << qPrintable(east->deltaTimeLabel()->text());
+    EXPECT_EQ(east->resultsView()->resultCount(), 2);
+}
+
+TEST_F(RegexWindowFastTest, CancelStopsTheSearchRunningAndTheRestOfTheRunGoesOn)
+{
+    QTemporaryDir folder;
+    const RunawayAnalysis a = addRunawayAnalysis(folder);
+    bool closedByRun = false;
+    modal->onShowModal = [&](QWidget* shown) {
+        auto* progress = dynamic_cast<ResultsProgress*>(shown);
+        if (!progress)
+            return;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [progress] { return progress->msgDesc->phase() == ProgressMsgDesc::Phase::NodeSearch; }, 60000));
+        progress->cancelButton()->click();
+        EXPECT_TRUE(progress->isVisible()) << "Cancel leaves the window up";
+        closedByRun = QTest::qWaitFor([progress] { return !progress->isVisible(); }, 60000);
+    };
+    tree()->SelectNode(rootFile());
+    window->runCmdForSelectedNode();
+    ASSERT_TRUE(closedByRun);
+    auto* prefs = MainWindowPreferencesState::getInstance();
+    EXPECT_TRUE(tree()->nodeOf(a.runaway)->getSearchDescriptor()->getResults().isEmpty());
+    EXPECT_EQ(a.runaway->TextColor(), prefs->getRegexTreeNoResultsColor(-1));
+    // The searches after the cancelled one ran in full, with their mappings.
+    const SearchResults& ids = tree()->nodeOf(a.ids)->getSearchDescriptor()->getResults();
+    ASSERT_EQ(ids.size(), 2);
+    EXPECT_EQ(ids[0]->lineDesc->lineText, QStringLiteral("INFO info>start id=ids>17"));
+    EXPECT_EQ(ids[1]->lineDesc->lineText, QStringLiteral("INFO info>done id=ids>42"));
+    EXPECT_EQ(a.ids->TextColor(), prefs->getRegexTreeGoodResultsColor(-1));
+}
+
+// A closing window gets nothing more of its run: the run ends at once, however long the rest of it
+// would take, and the progress window closes with it.
+TEST_F(RegexWindowFastTest, ClosingTheWindowDuringARunEndsTheRun)
+{
+    QTemporaryDir folder;
+    const RunawayAnalysis a = addRunawayAnalysis(folder);
+    bool closedByRun = false;
+    modal->onShowModal = [&](QWidget* shown) {
+        auto* progress = dynamic_cast<ResultsProgress*>(shown);
+        if (!progress)
+            return;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [progress] { return progress->msgDesc->phase() == ProgressMsgDesc::Phase::NodeSearch; }, 60000));
+        // The searches were never saved; the user lets them go.
+        modal->messageAnswers.push_back(MessageDialogButton::Alternate);
+        window->close();
+        closedByRun = QTest::qWaitFor([progress] { return !progress->isVisible(); }, 60000);
+    };
+    tree()->SelectNode(rootFile());
+    window->runCmdForSelectedNode();
+    EXPECT_TRUE(closedByRun);
+    EXPECT_TRUE(window->isClosed());
+    EXPECT_TRUE(tree()->nodeOf(a.ids)->getSearchDescriptor()->getResults().isEmpty())
+        << "the search after the running one was not run";
+    EXPECT_FALSE(a.ids->HasTextColor());
 }
 
 TEST_F(RegexWindowFastTest, TheStatisticsFollowThePreference)

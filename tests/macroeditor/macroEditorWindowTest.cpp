@@ -302,6 +302,8 @@ TEST_F(MacroEditorTest, AMacroBuiltInTheEditorRunsUnderACaptureGroupOfASearch)
         file.write("io id=0x1f took=201ms\nauth id=0xff took=47ms\n");
     }
     bool progressClosed = false;
+    // The progress window's ticks come at once: a run does not wait seconds for them.
+    const ResultsProgress::ScopedPollPeriods quickTicks({1, 5});
     modal->onShowModal = [&](QWidget* shown) {
         if (dynamic_cast<ResultsProgress*>(shown))
             progressClosed = QTest::qWaitFor([shown] { return !shown->isVisible(); }, 60000);

@@ -6,6 +6,7 @@
 #include "outputs/PostRunCommand.h"
 #include "outputs/ReportCommand.h"
 #include "outputs/ReportGeneration.h"
+#include "platform/Exceptions.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -240,19 +241,47 @@ TEST_F(ReportsTest, TheTextFormReadsInAnyCaseWithExtraParentheses)
     EXPECT_EQ(numbersOf(linesOf(comma)), QList<qint64>({6}));
 }
 
-TEST_F(ReportsTest, CommandsItCannotCarryOutAreReportedAndTheRestGoOn)
+TEST_F(ReportsTest, CommandsWithoutAReportToFillAreReportedAndTheRestGoOn)
 {
     auto unapplied = addChild(reports, node("Fresh", false));
-    const QStringList messages = generate({"report(no separator)", report("", "byLines"),
-                                           report("Fresh", "byLines"), report("Alpha", "byLines")},
-                                          lines({8}));
-    ASSERT_EQ(messages.size(), 3) << messages.join("\n").toStdString();
-    EXPECT_TRUE(messages[0].startsWith(ReportGeneration::kUnreadablePrefix));
-    EXPECT_TRUE(messages[0].endsWith("report(no separator)"));
-    EXPECT_TRUE(messages[1].startsWith(ReportGeneration::kNoNameMessage));
-    EXPECT_EQ(messages[2], ReportGeneration::kNoSearchPrefix + "Fresh" + ReportGeneration::kNoSearchSuffix);
+    const QStringList messages =
+        generate({report("", "byLines"), report("Fresh", "byLines"), report("Alpha", "byLines")}, lines({8}));
+    ASSERT_EQ(messages.size(), 2) << messages.join("\n").toStdString();
+    EXPECT_TRUE(messages[0].startsWith(ReportGeneration::kNoNameMessage));
+    EXPECT_EQ(messages[1], ReportGeneration::kNoSearchPrefix + "Fresh" + ReportGeneration::kNoSearchSuffix);
     EXPECT_EQ(unapplied->getSearchDescriptor(), nullptr);
     EXPECT_EQ(numbersOf(linesOf(alpha)), QList<qint64>({8})) << "the last command still ran";
+}
+
+// A command that cannot be read ends the whole generation there: the reports filled before it
+// keep their new lines, the commands after it are not carried out, and the failure goes on to the
+// caller with the command's text.
+TEST_F(ReportsTest, ACommandThatCannotBeReadEndsTheGenerationThere)
+{
+    struct Case
+    {
+        const char* name;
+        QString unreadable;
+    };
+    const Case cases[] = {
+        {"no separator", "report(no separator)"},
+        {"a size that is no number", "report(Beta,byLines,no,many)"},
+    };
+    for (const Case& c : cases) {
+        linesOf(alpha) = lines({1});
+        linesOf(beta) = lines({1});
+        try {
+            generate({report("Alpha", "byCmdsAppend"), c.unreadable, report("Beta", "byCmdsAppend", "yes")},
+                     lines({4, 6}));
+            ADD_FAILURE() << c.name << ": the generation went on";
+        } catch (const RuntimeException& e) {
+            EXPECT_TRUE(e.message().startsWith(ReportGeneration::kUnreadablePrefix))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().endsWith(c.unreadable)) << e.message().toStdString();
+        }
+        EXPECT_EQ(numbersOf(linesOf(alpha)), QList<qint64>({1, 4, 6})) << c.name << ": filled before, kept";
+        EXPECT_EQ(numbersOf(linesOf(beta)), QList<qint64>({1})) << c.name << ": neither emptied nor filled";
+    }
 }
 
 TEST_F(ReportsTest, AReportFedFromItsOwnListNeverLoops)

@@ -401,7 +401,7 @@ struct CancelCase
     int childHits;
 };
 
-TEST_F(RunFixture, CancelInAnyPhaseEndsTheWholeRun)
+TEST_F(RunFixture, StoppingTheRunInAnyPhaseEndsTheWholeRun)
 {
     const CancelCase cases[] = {
         {ProgressMsgDesc::Phase::FileSearch, "file search", 0, {}, 0},
@@ -416,10 +416,11 @@ TEST_F(RunFixture, CancelInAnyPhaseEndsTheWholeRun)
         AnalysisRun* running = analysis.get();
         analysis->setPhaseObserver([&, running](ProgressMsgDesc::Phase phase) {
             if (phase == c.phase)
-                running->setKillSearch(1);
+                running->stopRun();
         });
         const QStringList errors = analysis->execute(stats);
         analysis->commit(testColour);
+        EXPECT_TRUE(analysis->runStopped()) << c.name;
         EXPECT_TRUE(analysis->wasCancelled()) << c.name;
         EXPECT_EQ(log.buffer->getKillSearch(), 1) << c.name;
         EXPECT_TRUE(errors.isEmpty()) << c.name;
@@ -435,7 +436,71 @@ TEST_F(RunFixture, CancelInAnyPhaseEndsTheWholeRun)
     }
 }
 
-TEST_F(RunFixture, ASearchBelowAnotherThatCancelCutShortKeepsTheHitsAndTheColourOfItsLastRun)
+// Cancel stops the search that runs when it comes; every node the walk enters afterwards starts
+// with the flags down and is searched in full, and the run goes on to its end.
+TEST_F(RunFixture, CancelStopsTheSearchRunningAndEveryNodeAfterItIsSearchedInFull)
+{
+    const QStringList mappedErrors = {"2026-03-01 ERROR DISK=sda code=12", "2026-03-01 ERROR DISK=sdb code=7",
+                                      "2026-03-01 ERROR NET=eth0 code=3"};
+    const QStringList infos = {kLog[0], kLog[4]};
+    struct Case
+    {
+        const char* name;
+        ProgressMsgDesc::Phase cancelAt;
+        QStringList errors, disks, codes, infos, ids;
+    };
+    const Case cases[] = {
+        // Both top-level searches share the one file pass: it finds nothing, and every search
+        // below runs over what it left.
+        {"the file search", ProgressMsgDesc::Phase::FileSearch, {}, {}, {}, {}, {}},
+        // The first search over a parent's hits stops; its sibling and the next top-level search
+        // with its child run in full.
+        {"the first node search",
+         ProgressMsgDesc::Phase::NodeSearch,
+         mappedErrors,
+         {},
+         mappedErrors,
+         infos,
+         infos},
+    };
+    for (const Case& c : cases) {
+        auto root = treeNode("Root File");
+        auto errors =
+            addChild(root, searchNode("ERROR (\\w+)=", mapping({group("$1", {item("upp")})}, kinds)));
+        auto disks = addChild(errors, searchNode("DISK="));
+        auto codes = addChild(errors, searchNode("code=\\d+"));
+        auto info = addChild(root, searchNode("INFO"));
+        auto ids = addChild(info, searchNode("id=(\\d+)"));
+        auto analysis = makeRun(root);
+        AnalysisRun* running = analysis.get();
+        bool cancelled = false;
+        analysis->setPhaseObserver([&](ProgressMsgDesc::Phase phase) {
+            if (phase == c.cancelAt && !cancelled) {
+                cancelled = true;
+                running->setKillSearch(1);
+            }
+        });
+        const QStringList lines = analysis->execute(stats);
+        analysis->commit(testColour);
+        ASSERT_TRUE(cancelled) << c.name;
+        EXPECT_TRUE(lines.isEmpty()) << c.name;
+        EXPECT_EQ(hitsOf(errors), c.errors) << c.name;
+        EXPECT_EQ(hitsOf(disks), c.disks) << c.name;
+        EXPECT_EQ(hitsOf(codes), c.codes) << c.name;
+        EXPECT_EQ(hitsOf(info), c.infos) << c.name;
+        EXPECT_EQ(hitsOf(ids), c.ids) << c.name;
+        // Every node was reached and coloured by what it holds.
+        for (const auto& node : {errors, disks, codes, info, ids})
+            EXPECT_EQ(node->textColor, hitsOf(node).isEmpty() ? kNoResultsColour : kResultsColour)
+                << c.name << ": " << node->text.toStdString();
+        // The last visit put the flags down again.
+        EXPECT_EQ(analysis->killSearch(), 0) << c.name;
+        EXPECT_EQ(log.buffer->getKillSearch(), 0) << c.name;
+        EXPECT_FALSE(analysis->runStopped()) << c.name;
+    }
+}
+
+TEST_F(RunFixture, ASearchThatTheStopCutShortKeepsTheHitsAndTheColourOfItsLastRun)
 {
     const Tree t = buildTree(kinds);
     run(t.root);
@@ -447,18 +512,20 @@ TEST_F(RunFixture, ASearchBelowAnotherThatCancelCutShortKeepsTheHitsAndTheColour
     AnalysisRun* running = analysis.get();
     analysis->setPhaseObserver([running](ProgressMsgDesc::Phase phase) {
         if (phase == ProgressMsgDesc::Phase::NodeSearch)
-            running->setKillSearch(1);
+            running->stopRun();
     });
     analysis->execute(stats);
     analysis->commit(testColour);
-    ASSERT_TRUE(analysis->wasCancelled());
+    ASSERT_TRUE(analysis->runStopped());
     EXPECT_EQ(hitsOf(t.a1), before);
     // The colour tells what the search holds: its hits of the last run, not the none it had found.
     EXPECT_EQ(t.a1->textColor, kResultsColour);
     EXPECT_EQ(t.a1->outcome, MyTreeViewNode::Outcome::Results);
 }
 
-TEST_F(RunFixture, CancelStopsAMappingPassBetweenLines)
+// The work a mapping runs (a script, a command) may never end, and Cancel is the one way to it: a
+// Cancel during a node's mapping stops that mapping between lines; the run goes on.
+TEST_F(RunFixture, CancelStopsAMappingPassBetweenLinesAndTheRunGoesOn)
 {
     auto root = treeNode("Root File");
     std::shared_ptr<AnalysisRun> analysis;
@@ -467,12 +534,16 @@ TEST_F(RunFixture, CancelStopsAMappingPassBetweenLines)
         return value.toLower();
     }));
     auto top = addChild(root, searchNode("ERROR", withActions(nullptr, "$0", {handler("stop", nullptr)})));
+    auto child = addChild(top, searchNode("code=\\d+$"));
+    auto later = addChild(root, searchNode("INFO", mapping({group("$0", {item("low")})}, kinds)));
     analysis = makeRun(root);
     analysis->execute(stats);
     analysis->commit(testColour);
     EXPECT_EQ(hitsOf(top),
               QStringList({"2026-03-01 error disk=sda code=12", "2026-03-01 ERROR disk=sdb code=7",
                            "2026-03-01 ERROR net=eth0 code=3"}));
+    EXPECT_EQ(hitsOf(child), hitsOf(top));
+    EXPECT_EQ(hitsOf(later), QStringList({"2026-03-01 info start id=17", "2026-03-01 info done id=42"}));
 }
 
 TEST_F(RunFixture, AScriptInsideARunStopsWithTheRun)
@@ -495,8 +566,8 @@ TEST_F(RunFixture, AFailureOfAnotherKindEndsTheRunWithItsMessage)
     const QStringList errors = run(root);
     ASSERT_FALSE(errors.isEmpty());
     EXPECT_EQ(errors.last(), "The run stopped: boom");
-    // The run's own end time, not the progress window's.
-    EXPECT_TRUE(stats.deltaTime.has_value());
+    // The clock stops at the progress window's tick that finds the run done, not here.
+    EXPECT_FALSE(stats.deltaTime.has_value());
 }
 
 TEST_F(RunFixture, WithoutAFileOnlyTheFileSearchesFail)
@@ -841,7 +912,7 @@ TEST_F(ControlRunFixture, AVariableAMappingAssignsReachesTheChildSearchesOfTheSa
     EXPECT_EQ(child->getSearchDescriptor()->getSearchDetails(), "=$dev\\b");
 }
 
-TEST_F(ControlRunFixture, AScriptThatNeverEndsStopsWithTheRun)
+TEST_F(ControlRunFixture, AScriptThatNeverEndsStopsOnCancelAndTheRunGoesOn)
 {
     auto top = treeNode("Root File");
     auto looping = addChild(
@@ -867,7 +938,8 @@ TEST_F(ControlRunFixture, AScriptThatNeverEndsStopsWithTheRun)
     analysis->commit(testColour);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     EXPECT_EQ(hitsOf(looping), QStringList({kLog[2]}));
-    EXPECT_FALSE(after->textColor.has_value());
+    EXPECT_EQ(hitsOf(after), QStringList({kLog[0], kLog[4]}));
+    EXPECT_EQ(after->textColor, kResultsColour) << "the run went on after the script";
 }
 
 } // namespace

@@ -49,7 +49,8 @@ TEST(PopulateResultsThread, WithNothingSelectedItPublishesDoneAtOnce)
     EXPECT_TRUE(worker.record->errs().isEmpty());
     EXPECT_EQ(worker.record->stats(), worker.stats);
     EXPECT_TRUE(worker.thread->searchResults.isEmpty());
-    EXPECT_TRUE(worker.stats->deltaTime.has_value());
+    // The clock goes on until the progress window's finishing tick.
+    EXPECT_FALSE(worker.stats->deltaTime.has_value());
 }
 
 TEST(PopulateResultsThread, ItKeepsTheSelectedNodesHitsAndTheRunsErrorLines)

@@ -73,11 +73,13 @@ void PostRunOutputs::generateTables(OutputsHost& host, const SearchResults& resu
 void PostRunOutputs::generateReports(OutputsHost& host, const SearchResults& results, bool onlyAuto)
 {
     UIThread::check(QStringLiteral("PostRunOutputs::generateReports"));
-    guarded("generateReports", [&] {
-        const std::shared_ptr<MyTreeViewNode> reports = host.reportsNode();
-        return ReportGeneration::generateReports(host.mappingCommandTexts(), reports.get(), results,
-                                                 onlyAuto);
-    });
+    // A failure ends the generation and goes on to the Run command's caller, whose guard shows it.
+    const std::shared_ptr<MyTreeViewNode> reports = host.reportsNode();
+    const QStringList messages =
+        ReportGeneration::generateReports(host.mappingCommandTexts(), reports.get(), results, onlyAuto);
+    for (const QString& message : messages)
+        MsgReport::note(QStringLiteral("PostRunOutputs"), QStringLiteral("generateReports"), message);
+    showMessages(messages);
 }
 
 void PostRunOutputs::showMessages(const QStringList& messages)

@@ -11,7 +11,8 @@ class TableCommand;
 // What an analysis window makes of a run once its progress window has closed, in this order:
 // the system commands, the table windows and the reports, each from the mapping tree shown and
 // the run's results. Whatever one action cannot do is told once the pass is over, in one dialog,
-// and the other actions still run; nothing of it leaves these calls.
+// and the other actions still run; nothing of it leaves these calls, but for a report action that
+// cannot be read or a report that cannot be filled: that ends the reports there and is thrown on.
 class PostRunOutputs
 {
 public:
@@ -22,7 +23,8 @@ public:
     static void generateSystemCmds(OutputsHost& host, SearchResults& results);
     // Opens, or empties and refills, the table window of every table action, and shows it.
     static void generateTables(OutputsHost& host, const SearchResults& results);
-    // Fills the reports that the report actions name.
+    // Fills the reports that the report actions name; throws what ReportGeneration::generateReports
+    // throws.
     static void generateReports(OutputsHost& host, const SearchResults& results, bool onlyAuto);
 
     // The table window of a table command: the registered one, or a new one that is registered.

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTimer>
 
 namespace {
@@ -23,10 +24,27 @@ const QString kTimePrefix = QStringLiteral("Time:  ");
 const QString kRegexOpsPrefix = QStringLiteral("#Rgx Ops: ");
 const QString kActionOpsPrefix = QStringLiteral("#Actions: ");
 const QString kProgressDot = QStringLiteral(".");
+
+ResultsProgress::PollPeriods& currentPollPeriods()
+{
+    static ResultsProgress::PollPeriods periods;
+    return periods;
+}
 } // namespace
 
+void ResultsProgress::setPollPeriods(PollPeriods periods)
+{
+    currentPollPeriods() = periods;
+}
+
+ResultsProgress::PollPeriods ResultsProgress::pollPeriods()
+{
+    return currentPollPeriods();
+}
+
 ResultsProgress::ResultsProgress(std::shared_ptr<ProgressMsgDesc> record, AnalysisRun* run, RunHost* host)
-    : QWidget(nullptr, Qt::Window), msgDesc(std::move(record)), owner(run), mHost(host)
+    : QWidget(nullptr, Qt::Window), msgDesc(std::move(record)), owner(run), mHost(host),
+      mPeriods(pollPeriods())
 {
     UIThread::check(QStringLiteral("ResultsProgress"));
     setObjectName(QStringLiteral("ResultsProgress"));
@@ -69,10 +87,18 @@ ResultsProgress::ResultsProgress(std::shared_ptr<ProgressMsgDesc> record, Analys
 
     mTimer1 = new QTimer(this);
     mTimer1->setObjectName(QStringLiteral("Timer1"));
-    mTimer1->setInterval(kPollPeriodMs);
+    // A coarse timer may fire half a second early on a ten-second period.
+    mTimer1->setTimerType(Qt::PreciseTimer);
+    mTimer1->setInterval(mPeriods.firstMs);
     guardedConnect(mTimer1, &QTimer::timeout, this, QStringLiteral("ResultsProgress::Timer1_Action"),
                    [this] { Timer1_Action(); });
     mTimer1->start();
+
+    mMemoryWatch = new QTimer(this);
+    mMemoryWatch->setInterval(kMemoryCheckMs);
+    guardedConnect(mMemoryWatch, &QTimer::timeout, this, QStringLiteral("ResultsProgress::checkMemory"),
+                   [this] { checkMemory(); });
+    mMemoryWatch->start();
 
     WindowPlacement::centerOnMainScreen(this);
 }
@@ -97,23 +123,36 @@ void ResultsProgress::setMemorySource(std::function<qint64()> source)
     mStopBelow = MemoryLimit::stopBelow(mFreeMemory ? mFreeMemory() : -1);
 }
 
+void ResultsProgress::workerFinished()
+{
+    if (owner && owner->runStopped())
+        Timer1_Action();
+}
+
+void ResultsProgress::checkMemory()
+{
+    // The kernel kills a program that runs out of memory without a word; a run that would take the
+    // rest is stopped while its results can still be shown.
+    if (mFinished || mStoppedForMemory || !owner || !mFreeMemory)
+        return;
+    const qint64 free = mFreeMemory();
+    if (free >= 0 && free < mStopBelow) {
+        mStoppedForMemory = true;
+        owner->stopForLowMemory(free);
+    }
+}
+
 void ResultsProgress::Timer1_Action()
 {
     if (mFinished || !msgDesc)
         return;
+    // Every tick, the finishing one too, puts the next a poll period after it.
+    mTimer1->setInterval(mPeriods.laterMs);
     if (msgDesc->isDone()) {
         finish();
         return;
     }
-    // The kernel kills a program that runs out of memory without a word; a run that would take the
-    // rest is stopped while its results can still be shown.
-    if (!mStoppedForMemory && owner && mFreeMemory) {
-        const qint64 free = mFreeMemory();
-        if (free >= 0 && free < mStopBelow) {
-            mStoppedForMemory = true;
-            owner->stopForLowMemory(free);
-        }
-    }
+    checkMemory();
     const std::shared_ptr<searchStats> stats = msgDesc->stats();
     if (stats && stats->enabled && stats->startTime.isValid())
         mMsgTextField->setText(msgDesc->getMsg() + kProgressDot);
@@ -127,7 +166,11 @@ void ResultsProgress::finish()
 {
     mFinished = true;
     mTimer1->stop();
+    mMemoryWatch->stop();
     const std::shared_ptr<searchStats> stats = msgDesc->stats();
+    // The run's clock stops at this tick, so its time includes the wait for the tick.
+    if (stats && stats->enabled && stats->startTime.isValid())
+        stats->setEndTime();
     if (stats && stats->enabled && mHost)
         mHost->showRunStatistics(kTimePrefix + QString::number(stats->deltaMinutes()) + QStringLiteral(":") +
                                      QString::number(stats->deltaSeconds()),
@@ -152,10 +195,25 @@ void ResultsProgress::closeEvent(QCloseEvent* event)
             event->accept();
             return;
         }
-        // Only the finished run closes the window; any other close is taken as Cancel.
+        // Only the finished run closes the window. A close from elsewhere (the program closing)
+        // ends the whole run, and the window closes once the worker has ended.
         event->ignore();
-        cancelButton_Pressed();
+        if (owner)
+            owner->stopRun();
+        if (msgDesc && msgDesc->isDone())
+            guardedQueuedCall(this, QStringLiteral("ResultsProgress::Timer1_Action"),
+                              [this] { Timer1_Action(); });
     });
+}
+
+void ResultsProgress::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The first tick comes a first period after the window opens.
+    if (!mOpened && !mFinished) {
+        mOpened = true;
+        mTimer1->start(mPeriods.firstMs);
+    }
 }
 
 void ResultsProgress::keyPressEvent(QKeyEvent* event)

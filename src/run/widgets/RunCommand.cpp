@@ -13,6 +13,8 @@
 #include "run/widgets/ResultsProgress.h"
 #include "vars/VariableTable.h"
 
+#include <QScopeGuard>
+
 void RunCommand::runCmdForSelectedNode(RunHost& host)
 {
     UIThread::check(QStringLiteral("RunCommand::runCmdForSelectedNode"));
@@ -44,13 +46,18 @@ void RunCommand::runCmdForSelectedNode(RunHost& host)
     guardedConnect(
         &thread, &QThread::finished, &progress, QStringLiteral("ResultsProgress::workerFinished"),
         [&progress] { progress.workerFinished(); }, Qt::QueuedConnection);
+    // The window's closing stops the run while it goes on.
+    host.setActiveRun(&run);
+    auto runOver = qScopeGuard([&host] { host.setActiveRun(nullptr); });
     run.setKillSearch(0);
     thread.start();
     ModalService::instance().showModal(&progress);
     // The window closes only after "Done"; whatever closed it, no worker outlives the command.
     if (!thread.isFinished())
-        run.setKillSearch(1);
+        run.stopRun();
     thread.wait();
+    runOver.dismiss();
+    host.setActiveRun(nullptr);
     // Stopped for want of memory: the window keeps what it had, and the run's hits go with it.
     if (run.stoppedForLowMemory())
         return;

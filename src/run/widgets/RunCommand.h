@@ -12,7 +12,8 @@ class RunHost;
 // progress window until the run has finished; then writes the outcome back (hits into the tree's
 // searches, outcome colours, variables) and hands the selected node's hits to the host's viewer,
 // post-run outputs, panes and Data Table window, in that order (a window that closed meanwhile gets
-// only the write-back). Returns when all of it is done.
+// only the write-back). Returns when all of it is done. A failure of the reports ends it there and
+// passes on to the caller; what the steps before it did stays done.
 class RunCommand
 {
 public:

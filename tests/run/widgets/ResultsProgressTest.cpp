@@ -54,7 +54,80 @@ TEST_F(ResultsProgressTest, TheWindowHasItsFixedFrameAndControls)
     EXPECT_EQ(window.searchProgressBar()->geometry(), QRect(20, 54, 410, 20));
     EXPECT_EQ(window.searchProgressBar()->maximum(), window.searchProgressBar()->minimum());
     EXPECT_TRUE(window.Timer1()->isActive());
-    EXPECT_LE(window.Timer1()->interval(), 100);
+    EXPECT_EQ(window.Timer1()->interval(), 1000);
+}
+
+// The app's pace: the first tick one second after the window opens, every later one ten seconds
+// after the one before, whatever the tick found.
+TEST_F(ResultsProgressTest, TheFirstTickComesASecondAfterTheWindowOpensAndEveryLaterOneTenSecondsOn)
+{
+    ResultsProgress window(record, run.get(), &host);
+    window.show();
+    EXPECT_TRUE(window.Timer1()->isActive());
+    EXPECT_EQ(window.Timer1()->interval(), 1000);
+    // A coarse timer may come half a second early on a ten-second period.
+    EXPECT_EQ(window.Timer1()->timerType(), Qt::PreciseTimer);
+    EXPECT_EQ(window.msgTextField()->text(), "") << "nothing before the first tick";
+    for (int tick = 1; tick <= 3; ++tick) {
+        window.Timer1_Action();
+        EXPECT_TRUE(window.Timer1()->isActive()) << tick;
+        EXPECT_EQ(window.Timer1()->interval(), 10000) << tick;
+        EXPECT_EQ(window.msgTextField()->text(), ".") << tick;
+        EXPECT_TRUE(window.isVisible()) << tick;
+    }
+}
+
+// Stands for the run's statistics with a clock the test moves: an end time is the clock's time.
+class SteppedClockStats : public searchStats
+{
+public:
+    void setEndTime() override
+    {
+        ++endTimesTaken;
+        deltaTime = nowMs;
+    }
+    qint64 nowMs = 0;
+    int endTimesTaken = 0;
+};
+
+// "Done" closes the window only at the tick that finds it, and the run's clock stops at that tick:
+// the time shown includes the wait for it. With statistics off no end time is taken at all.
+TEST_F(ResultsProgressTest, TheTickThatFindsDoneStopsTheClockAndClosesTheWindow)
+{
+    for (const bool statsOn : {true, false}) {
+        SCOPED_TRACE(statsOn ? "statistics on" : "statistics off");
+        host.calls.clear();
+        // No tick comes by itself: the test gives them.
+        const ResultsProgress::ScopedPollPeriods untimed({3600000, 3600000});
+        auto clock = std::make_shared<SteppedClockStats>();
+        clock->enabled = statsOn;
+        clock->setStartTime();
+        auto done = std::make_shared<ProgressMsgDesc>();
+        done->setStats(clock);
+        ResultsProgress window(done, run.get(), &host);
+        window.show();
+        window.Timer1_Action();
+        EXPECT_TRUE(window.isVisible());
+        // The worker ends three seconds in; the window stays until its next tick, eight seconds on.
+        clock->nowMs = 3000;
+        done->publishDone(clock, {});
+        window.workerFinished();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window.isVisible()) << "no tick has found \"Done\" yet";
+        EXPECT_FALSE(window.isFinished());
+        clock->nowMs = 11000;
+        window.Timer1_Action();
+        EXPECT_TRUE(window.isFinished());
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_FALSE(window.Timer1()->isActive());
+        EXPECT_EQ(clock->endTimesTaken, statsOn ? 1 : 0);
+        if (statsOn) {
+            ASSERT_EQ(host.statistics.size(), 3);
+            EXPECT_EQ(host.statistics[0], "Time:  0:11");
+        } else {
+            EXPECT_FALSE(host.calls.contains("showRunStatistics"));
+        }
+    }
 }
 
 TEST_F(ResultsProgressTest, CancelAndEscapeStopTheRunAndLeaveTheWindowOpen)
@@ -69,12 +142,28 @@ TEST_F(ResultsProgressTest, CancelAndEscapeStopTheRunAndLeaveTheWindowOpen)
     run->setKillSearch(0);
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_EQ(run->killSearch(), 1);
-    // Closing it before the run is done is a Cancel too.
+    EXPECT_FALSE(run->runStopped()) << "Cancel stops only the search running";
+    // Closing it from elsewhere before the run is done (the program closing) stops the whole run;
+    // the window stays until the worker has ended.
     run->setKillSearch(0);
     window.close();
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(run->killSearch(), 1);
+    EXPECT_TRUE(run->runStopped());
     EXPECT_FALSE(window.isFinished());
+}
+
+TEST_F(ResultsProgressTest, AStoppedRunClosesTheWindowAsSoonAsTheWorkerHasEnded)
+{
+    const ResultsProgress::ScopedPollPeriods untimed({3600000, 3600000});
+    ResultsProgress window(record, run.get(), &host);
+    window.show();
+    window.close();
+    ASSERT_TRUE(run->runStopped());
+    record->publishDone(stats, {});
+    window.workerFinished();
+    EXPECT_TRUE(window.isFinished());
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(ResultsProgressTest, ATickStopsTheRunOnceFreeMemoryFallsBelowTheFloor)

@@ -47,6 +47,10 @@ public:
     bool progressShown = false;
     bool closedByRun = false;
     QString errorText;
+
+private:
+    // The window's ticks come at once: a run does not wait seconds for the one that finds "Done".
+    ResultsProgress::ScopedPollPeriods mQuickTicks{{1, 5}};
 };
 
 // A "wait" handler that says it has started and then waits until the run is stopped.
@@ -125,9 +129,37 @@ TEST_F(RunCommandTest, ErrorsAndStatisticsAreShownWhenTheRunEnds)
     EXPECT_EQ(host.handedOver.count(), 0);
 }
 
-TEST_F(RunCommandTest, CancelEndsTheRunAndTheWindowClosesWithWhatWasFound)
+// The window stays up after the worker has written "Done" until a tick finds it; only then does the
+// Run command hand the outcome on.
+TEST_F(RunCommandTest, TheWindowOfAFinishedRunClosesAtTheTickThatFindsDone)
 {
-    // The mapping of the first search waits until the run is cancelled.
+    host.selected = errors;
+    const ResultsProgress::ScopedPollPeriods untimed({3600000, 3600000});
+    bool openAfterDone = false;
+    QStringList handedOverBeforeTheTick;
+    modal->onShowModal = [&](QWidget* window) {
+        auto* progress = dynamic_cast<ResultsProgress*>(window);
+        if (!progress)
+            return;
+        ASSERT_TRUE(QTest::qWaitFor([progress] { return progress->msgDesc->isDone(); }, 60000));
+        // The worker's thread ends meanwhile.
+        QTest::qWait(100);
+        openAfterDone = progress->isVisible();
+        handedOverBeforeTheTick = host.calls;
+        progress->Timer1_Action();
+    };
+    RunCommand::runCmdForSelectedNode(host);
+    EXPECT_TRUE(openAfterDone);
+    EXPECT_TRUE(handedOverBeforeTheTick.isEmpty()) << handedOverBeforeTheTick.join(", ").toStdString();
+    EXPECT_EQ(host.calls.last(), "refreshVarTable");
+    EXPECT_EQ(textsOf(errors->getSearchDescriptor()->getResults()),
+              QStringList({"ERROR DISK=sda code=12", "ERROR DISK=sdb code=7"}));
+}
+
+// Cancel stops the work running when it comes (here the first search's mapping, which would wait
+// for good); the searches after it run in full, and the window closes at a tick after "Done".
+TEST_F(RunCommandTest, CancelStopsTheWorkRunningAndTheRestOfTheRunGoesOn)
+{
     std::atomic<bool> waiting{false};
     host.handlers.append(waitUntilCancelled(waiting));
     auto slow = addChild(root, searchNode("INFO", withActions(nullptr, "$0", {handler("wait", nullptr)})));
@@ -137,10 +169,37 @@ TEST_F(RunCommandTest, CancelEndsTheRunAndTheWindowClosesWithWhatWasFound)
     RunCommand::runCmdForSelectedNode(host);
     EXPECT_TRUE(user.closedByRun);
     EXPECT_EQ(slow->getSearchDescriptor()->getResults().size(), 1);
-    // The searches after the cancelled step did not run their own steps.
-    EXPECT_FALSE(child->textColor.has_value());
-    EXPECT_TRUE(child->getSearchDescriptor()->getResults().isEmpty());
+    // The searches after the cancelled step ran their own steps, their children too.
+    EXPECT_EQ(textsOf(errors->getSearchDescriptor()->getResults()),
+              QStringList({"ERROR DISK=sda code=12", "ERROR DISK=sdb code=7"}));
+    EXPECT_EQ(textsOf(child->getSearchDescriptor()->getResults()), QStringList({"ERROR DISK=sdb code=7"}));
+    EXPECT_EQ(child->textColor, RunCommand::preferenceColour(RunNode::Outcome::Results));
     EXPECT_EQ(host.calls.last(), "refreshVarTable");
+}
+
+// The program closing closes the progress window from outside: that ends the whole run, however
+// long the rest would take, and the window closes once the worker has ended.
+TEST_F(RunCommandTest, ClosingTheProgressWindowFromElsewhereEndsTheWholeRun)
+{
+    std::atomic<bool> waiting{false};
+    host.handlers.append(waitUntilCancelled(waiting));
+    auto slow = addChild(root, searchNode("INFO", withActions(nullptr, "$0", {handler("wait", nullptr)})));
+    root->children.move(root->children.indexOf(slow), 0);
+    host.selected = root;
+    const ResultsProgress::ScopedPollPeriods untimed({3600000, 3600000});
+    bool closed = false;
+    modal->onShowModal = [&](QWidget* window) {
+        auto* progress = dynamic_cast<ResultsProgress*>(window);
+        if (!progress)
+            return;
+        ASSERT_TRUE(QTest::qWaitFor([&waiting] { return waiting.load(); }, 60000));
+        progress->close();
+        closed = QTest::qWaitFor([progress] { return !progress->isVisible(); }, 60000);
+    };
+    RunCommand::runCmdForSelectedNode(host);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(child->textColor.has_value()) << "nothing after the step that was running";
+    EXPECT_TRUE(child->getSearchDescriptor()->getResults().isEmpty());
 }
 
 // The kernel would kill the program without a word; the run stops first, and the window keeps what
