@@ -61,18 +61,12 @@ macroEditorWindow* MacroTreeContainer::editor() const
     return qobject_cast<macroEditorWindow*>(parentWidget());
 }
 
-bool MacroTreeContainer::editsGoNowhere() const
-{
-    const macroEditorWindow* window = editor();
-    return window && !window->hasSelectedMacro();
-}
-
 bool MacroTreeContainer::regexActionDetailsTreeView_ConstructContextualMenu(QMenu* menu)
 {
     if (!menu)
         throw NilObjectException(QStringLiteral("The macro tree's menu is missing"));
     const TreeViewNode* selected = mTree->SelectedNode();
-    if (!selected || editsGoNowhere())
+    if (!selected)
         return true;
     // The root holds the macro's actions whatever it is called, so it always offers the add menu.
     if (!selected->ParentNode()) {
@@ -123,11 +117,12 @@ bool MacroTreeContainer::offers(const TreeViewNode& selected, const QString& cap
 bool MacroTreeContainer::perform(const QString& caption)
 {
     const TreeViewNode* selected = mTree->SelectedNode();
-    if (!selected || editsGoNowhere())
+    if (!selected)
         return false;
     const bool changed = offers(*selected, caption) && mCommands->perform(caption);
     // Every choice ends by writing the tree into the selected macro, whatever it did: so the macro
-    // also takes the drops made since the last choice.
+    // also takes the drops made since the last choice. With none selected the change stays in the
+    // tree, until a selection shows a macro's stored tree instead.
     if (macroEditorWindow* window = editor())
         window->storeSelectedMacroTree();
     return changed;
@@ -137,7 +132,7 @@ void MacroTreeContainer::regexActionDetailsTreeView_BeginDragNode(TreeViewNode* 
 {
     if (!node || !item)
         throw NilObjectException(QStringLiteral("A drag began on no node"));
-    if (!MacroTreeRules::canDrag(node->Text(), !node->ParentNode()) || editsGoNowhere())
+    if (!MacroTreeRules::canDrag(node->Text(), !node->ParentNode()))
         return;
     item->Text = QString::number(row);
     mTree->setInflightNode(node);
@@ -146,10 +141,6 @@ void MacroTreeContainer::regexActionDetailsTreeView_BeginDragNode(TreeViewNode* 
 
 void MacroTreeContainer::regexActionDetailsTreeView_DropObject(TreeViewNode* target, DragItem*)
 {
-    if (editsGoNowhere()) {
-        mTree->setInflightNode(nullptr);
-        return;
-    }
     mCommands->drop(target);
 }
 

@@ -17,7 +17,7 @@ class macroEditorWindow;
 // "Mappings". The tree changes only through its contextual menu and by dragging one of its nodes
 // onto another. Every choice in the menu ends by writing the whole tree into the macro selected in
 // the editor's list; a drop changes the tree only, and the macro takes it at the next choice. With
-// no macro selected it offers no command and takes no drop.
+// no macro selected both change the tree only, and no macro takes them.
 class MacroTreeContainer : public QWidget, private MappingEditHost
 {
     Q_OBJECT
@@ -46,8 +46,6 @@ public:
 private:
     // The editor the pane sits in, or none (a pane on its own stores nothing).
     macroEditorWindow* editor() const;
-    // Whether the pane sits in an editor with no macro selected, where no change would be kept.
-    bool editsGoNowhere() const;
     // Whether "Edit" on the node would open a dialog on a record the node does not carry.
     static bool lacksItsRecord(const TreeViewNode& node);
     // Whether the selected node's menu offers that caption.

@@ -727,19 +727,21 @@ TEST_F(MacroEditorTest, OnlyADragOfThisTreeIsDroppedAndANodeInFlightEndsWithItsD
     EXPECT_TRUE(editor->macroTreeContainerInst()->regexActionDetailsTreeView_MouseDown());
 }
 
-TEST_F(MacroEditorTest, WithNoMacroSelectedTheTreeTakesNoEditThatWouldGoNowhere)
+TEST_F(MacroEditorTest, WithNoMacroSelectedTheCommandsAndDropsChangeTheViewOnly)
 {
-    // An edit is kept only in the selected macro: with none, the tree offers no command and takes no
-    // drop, so nothing the user builds there is thrown away at the next Add or selection.
+    // With no macro selected the tree is still edited as usual; only no macro takes the result,
+    // and selecting a macro shows its stored tree again.
     auto rootItem = bare(QStringLiteral("Mappings"));
     rootItem->appendChild(bare(QStringLiteral("d2h")));
     rootItem->appendChild(bare(QStringLiteral("low")));
+    const QStringList macroShown{"Mappings", ".d2h", ".low"};
     struct Case
     {
         const char* name;
         std::function<void()> arrange;
+        QStringList shown;
     } cases[] = {
-        {"an editor opened on no macros", [] {}},
+        {"an editor opened on no macros", [] {}, {"Mappings"}},
         {"macros listed, none selected yet",
          [&] {
              storeAndSelect(QStringLiteral("m"), *rootItem);
@@ -747,41 +749,52 @@ TEST_F(MacroEditorTest, WithNoMacroSelectedTheTreeTakesNoEditThatWouldGoNowhere)
              ASSERT_TRUE(analysis->_VariablesMacroEditor_Action(1));
              editor = qobject_cast<macroEditorWindow*>(analysis->openMacroEditorWindow.data());
              ASSERT_TRUE(editor);
-         }},
+         },
+         {"Mappings"}},
         {"the shown macro deselected",
          [&] {
              storeAndSelect(QStringLiteral("m"), *rootItem);
              list()->clearSelection();
-         }},
+         },
+         macroShown},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.arrange();
-        ASSERT_TRUE(root());
-        const QStringList shown = shownTree();
+        ASSERT_FALSE(editor->hasSelectedMacro());
+        ASSERT_EQ(shownTree(), c.shown);
         const QStringList kept = stored(QStringLiteral("m"));
-        EXPECT_TRUE(menuOf(root()).isEmpty());
-        if (root()->NodeCount() > 0) {
-            EXPECT_TRUE(menuOf(root()->Node(0)).isEmpty());
-        }
-        for (const char* caption : {"Dec2Hex", "Uppercase", "Delete"}) {
-            tree()->SelectNode(root());
-            EXPECT_FALSE(editor->macroTreeContainerInst()->perform(QString::fromLatin1(caption))) << caption;
-        }
-        if (root()->NodeCount() > 1)
-            drag(root()->Node(1), root()->Node(0));
-        EXPECT_EQ(shownTree(), shown);
-        EXPECT_TRUE(errors.empty());
-        EXPECT_EQ(stored(QStringLiteral("m")), kept);
+        const QStringList names = rows();
+        const qsizetype first = root()->NodeCount();
 
-        // Selected, the macro takes edits again.
-        if (table().macros.hasKey(QStringLiteral("m"))) {
-            selectMacro(QStringLiteral("m"));
-            choose(root(), QStringLiteral("Uppercase"));
-            EXPECT_EQ(stored(QStringLiteral("m")).last(), QStringLiteral(".upp | upp | ,,,-1"));
-            table().macros.remove(QStringLiteral("m"));
-            editor->refreshMacroList();
-        }
+        EXPECT_EQ(menuOf(root()), kAddMenu);
+        modal->modalAnswers.push_back(answer({{"prependTextField", "a"}}));
+        choose(root(), QStringLiteral("Prefix"));
+        ASSERT_EQ(root()->NodeCount(), first + 1);
+        modal->modalAnswers.push_back(answer({{"prependTextField", "b"}}));
+        choose(root()->Node(first), QStringLiteral("Edit"));
+        choose(root(), QStringLiteral("Uppercase"));
+        drag(root()->Node(first + 1), root()->Node(first));
+        EXPECT_EQ(shownTree(), c.shown + QStringList({".prfx(,b,,-1)", ".upp", ".upp"}));
+        EXPECT_EQ(menuOf(root()->Node(first)), (QStringList{"Edit", "Delete"}));
+        choose(root()->Node(first), QStringLiteral("Delete"));
+        EXPECT_EQ(shownTree(), c.shown + QStringList({".upp", ".upp"}));
+        EXPECT_TRUE(modal->modalAnswers.empty());
+        EXPECT_TRUE(errors.empty());
+        // No macro took any of it, and none was made.
+        EXPECT_EQ(stored(QStringLiteral("m")), kept);
+        EXPECT_EQ(rows(), names);
+        EXPECT_EQ(table().macros.keys(), names);
+
+        if (!table().macros.hasKey(QStringLiteral("m")))
+            continue;
+        // Selected, the macro shows as stored and takes edits again.
+        selectMacro(QStringLiteral("m"));
+        EXPECT_EQ(shownTree(), macroShown);
+        choose(root(), QStringLiteral("Uppercase"));
+        EXPECT_EQ(stored(QStringLiteral("m")).last(), QStringLiteral(".upp | upp | ,,,-1"));
+        table().macros.remove(QStringLiteral("m"));
+        editor->refreshMacroList();
     }
 }
 
