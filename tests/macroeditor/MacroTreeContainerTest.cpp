@@ -6,10 +6,29 @@
 #include "vars/VarDescriptor.h"
 #include "vars/widgets/DataTableWindow.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
 namespace {
+
+// Text let go over a node of the tree, as when it is dragged over from another window.
+void dropText(TreeViewViewDropTracking& tree, TreeViewNode* target, const QString& text)
+{
+    QMimeData data;
+    data.setText(text);
+    const QPoint at = tree.visualItemRect(target).center();
+    QWidget* viewport = tree.viewport();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+}
 
 const QStringList kAddMenu = {
     "Convert > Dec2Hex, Dec2Bin, Hex2Dec, Hex2Bin, Bin2Dec, Bin2Hex",
@@ -701,27 +720,64 @@ TEST_F(MacroEditorTest, ADropFollowsTheMacroTreesRules)
     }
 }
 
-TEST_F(MacroEditorTest, OnlyADragOfThisTreeIsDroppedAndANodeInFlightEndsWithItsDrag)
+TEST_F(MacroEditorTest, ADragThatEndsElsewhereLeavesItsNodeForTheNextTextDropOnTheTree)
 {
-    addMacro(QStringLiteral("m"));
-    choose(root(), QStringLiteral("Dec2Hex"));
-    choose(root(), QStringLiteral("Lowercase"));
-    const QStringList shown = shownTree();
-    // Text from elsewhere, with no drag of this tree under way.
-    tree()->dropObject(root()->Node(0), QStringLiteral("0"));
-    EXPECT_EQ(shownTree(), shown);
-    // A drag that ends outside the tree leaves nothing in flight for a later drop.
+    auto firstItem = bare(QStringLiteral("Mappings"));
+    firstItem->appendChild(bare(QStringLiteral("d2h")));
+    auto condition = item(QStringLiteral("if(x,,,-1)"), QStringLiteral("x"));
+    condition->appendChild(bare(QStringLiteral("low")));
+    firstItem->appendChild(condition);
+    firstItem->appendChild(bare(QStringLiteral("$1")));
+    auto secondItem = bare(QStringLiteral("Mappings"));
+    secondItem->appendChild(bare(QStringLiteral("upp")));
+    storeAndSelect(QStringLiteral("second"), *secondItem);
+    storeAndSelect(QStringLiteral("first"), *firstItem);
+    const QStringList first{"Mappings", ".d2h", ".if(x,,,-1)", "..low", ".$1"};
+    ASSERT_EQ(shownTree(), first);
+
+    // Text from elsewhere, with no drag of this tree begun, does nothing.
+    dropText(*tree(), root()->Node(0), QStringLiteral("0"));
+    EXPECT_EQ(shownTree(), first);
+    // A drag let go off the tree leaves its node for the next drop of any text on the tree.
     drag(root()->Node(1), nullptr);
+    EXPECT_EQ(tree()->inflightNode(), root()->Node(1));
+    EXPECT_EQ(shownTree(), first);
+    dropText(*tree(), root()->Node(0), QStringLiteral("text"));
+    const QStringList copied{"Mappings", ".d2h", ".if(x,,,-1)", "..low", ".if(x,,,-1)", "..low", ".$1"};
+    EXPECT_EQ(shownTree(), copied);
     EXPECT_EQ(tree()->inflightNode(), nullptr);
-    tree()->dropObject(root()->Node(0), QStringLiteral("2"));
-    EXPECT_EQ(shownTree(), shown);
-    // A node dragged in the mapping tree of the analysis window is that tree's, not this one's.
+    dropText(*tree(), root()->Node(0), QStringLiteral("text"));
+    EXPECT_EQ(shownTree(), copied);
+    // A group dropped on an action is refused, and the next text drop does nothing either.
+    drag(root()->Node(3), root()->Node(0));
+    dropText(*tree(), root()->Node(0), QStringLiteral("text"));
+    EXPECT_EQ(shownTree(), copied);
+
+    // Also once another macro is shown: its tree takes a copy of the node as it was when it went.
+    storeAndSelect(QStringLiteral("first"), *firstItem);
+    drag(root()->Node(1), nullptr);
+    selectMacro(QStringLiteral("second"));
+    ASSERT_EQ(shownTree(), (QStringList{"Mappings", ".upp"}));
+    const QStringList storedBefore = stored(QStringLiteral("second"));
+    dropText(*tree(), root()->Node(0), QStringLiteral("text"));
+    EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".upp", ".if(x,,,-1)", "..low"}));
+    TreeViewNode* copy = root()->Node(1);
+    ASSERT_TRUE(MappingNodeData::recordOf(*copy));
+    EXPECT_EQ(MappingNodeData::recordOf(*copy)->amount, QStringLiteral("x"));
+    EXPECT_EQ(stored(QStringLiteral("second")), storedBefore) << "a drop changes the tree only";
+    choose(root(), QStringLiteral("Lowercase"));
+    EXPECT_EQ(stored(QStringLiteral("second")),
+              (QStringList{"Mappings | MappingActionTreeNode | ", ".upp | upp | ,,,-1",
+                           ".if(x,,,-1) | if | x,,,-1", "..low | low | ,,,-1", ".low | low | ,,,-1"}));
+
+    // A node of the analysis window's mapping tree is that tree's, not this one's.
     TreeViewViewDropTracking other;
-    auto* foreign = new TreeViewNode(QStringLiteral("upp"));
+    auto* foreign = new TreeViewNode(QStringLiteral("d2b"));
     other.AppendNode(foreign);
     tree()->setInflightNode(foreign);
     EXPECT_EQ(tree()->inflightNode(), nullptr);
-    tree()->dropObject(root()->Node(0), QStringLiteral("0"));
+    const QStringList shown = shownTree();
+    dropText(*tree(), root()->Node(0), QStringLiteral("0"));
     EXPECT_EQ(shownTree(), shown);
     // The mouse press is answered and changes nothing.
     EXPECT_TRUE(editor->macroTreeContainerInst()->regexActionDetailsTreeView_MouseDown());
