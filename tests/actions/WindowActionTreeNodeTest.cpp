@@ -250,7 +250,25 @@ TEST(AnchorWindowActionTreeNode, ChecksOfItsOwnPatterns)
     EXPECT_TRUE(node.checkStartAnchorMatch(u"BEGIN x"));
     EXPECT_FALSE(node.checkStartAnchorMatch(u"x BEGIN"));
     EXPECT_FALSE(node.checkEndAnchorMatch(u"anything")) << "no end pattern never closes";
+    // A pattern that does not compile is dropped without a word and keeps the fields as they were:
+    // both, where the start fails; the end, where only the end does.
     node.setDescriptor(args("((", "END", ""));
-    EXPECT_THROW(node.handleRegexSetup(), RegexException);
-    EXPECT_TRUE(node.checkStartAnchorMatch(u"BEGIN")) << "a failed setup keeps the compiled patterns";
+    EXPECT_NO_THROW(node.handleRegexSetup());
+    EXPECT_TRUE(node.checkStartAnchorMatch(u"BEGIN x"));
+    EXPECT_TRUE(node.checkEndAnchorMatch(u"anything")) << "the end compiled from the empty text";
+    node.setDescriptor(args("^x", "END[", ""));
+    EXPECT_NO_THROW(node.handleRegexSetup());
+    EXPECT_TRUE(node.checkStartAnchorMatch(u"x BEGIN"));
+    EXPECT_TRUE(node.checkEndAnchorMatch(u"anything")) << "the end as it was";
+    // On a new node the failure shows where the pattern is needed.
+    AnchorWindowActionTreeNode fresh("anchw(a)");
+    fresh.setDescriptor(args("BEGIN", "(", ""));
+    EXPECT_NO_THROW(fresh.handleRegexSetup());
+    EXPECT_TRUE(fresh.checkStartAnchorMatch(u"BEGIN"));
+    EXPECT_THROW(fresh.checkEndAnchorMatch(u"x"), NilObjectException);
+    AnchorWindowActionTreeNode badStart("anchw(a)");
+    badStart.setDescriptor(args("((", "", ""));
+    EXPECT_NO_THROW(badStart.handleRegexSetup());
+    EXPECT_THROW(badStart.checkStartAnchorMatch(u"x"), NilObjectException);
+    EXPECT_FALSE(badStart.checkEndAnchorMatch(u"x")) << "no end pattern: nothing is matched";
 }
