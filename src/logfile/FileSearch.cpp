@@ -201,7 +201,7 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
     return true;
 }
 
-void FileSearch::endWhereAnAnchorFails(const ScanChunk& chunk, std::vector<ChunkHits>& found,
+void FileSearch::endWhereAnAnchorFails(const ScanChunk& chunk, const std::vector<ChunkHits>& found,
                                        searchStats* stats)
 {
     // The searches go through the file together, line by line and, on each line, one after the
@@ -226,6 +226,9 @@ void FileSearch::endWhereAnAnchorFails(const ScanChunk& chunk, std::vector<Chunk
         return;
     if (stats && stats->enabled)
         stats->incLineCnt(at + 1);
+    // Every search walks the chunk's lines on this thread, up to where the pass ends.
+    if (!chunk.hasEveryStart())
+        chunk.takeEveryStart();
     for (size_t s = 0; s < mSearches.size(); ++s)
         if (!mSearches[s]->failed)
             scanChunk(*mSearches[s], mIndex, chunk, stats, s < failing ? at : at - 1, at);

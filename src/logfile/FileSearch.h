@@ -79,7 +79,8 @@ private:
     void compileAnchors(WalkNode& walk, const std::function<bool()>& stop);
     // Where an anchor evaluation needs a pattern that did not compile inside the chunk, hands over
     // every search's lines before that point and throws NilObjectException.
-    void endWhereAnAnchorFails(const ScanChunk& chunk, std::vector<ChunkHits>& found, searchStats* stats);
+    void endWhereAnAnchorFails(const ScanChunk& chunk, const std::vector<ChunkHits>& found,
+                               searchStats* stats);
 
     std::shared_ptr<const LineIndex> mIndex;
     const std::atomic<qint64>& mKill;
