@@ -102,30 +102,35 @@ bool MacroTreeContainer::lacksItsRecord(const TreeViewNode& node)
     return !MappingNodeData::recordOf(node);
 }
 
-bool MacroTreeContainer::perform(const QString& caption)
+bool MacroTreeContainer::offers(const TreeViewNode& selected, const QString& caption)
 {
-    const TreeViewNode* selected = mTree->SelectedNode();
-    if (!selected || !MacroTreeRules::carriesOut(caption) || editsGoNowhere())
+    if (!MacroTreeRules::carriesOut(caption))
         return false;
     // Only what the selected node's menu offers: the add items and "Delete" on the root, the
     // items of its kind on an action node, and never a dialog on a record the node does not carry.
-    const bool onRoot = !selected->ParentNode();
+    const bool onRoot = !selected.ParentNode();
     const bool edit = sameText(caption, MappingMenuBuilder::kEditItem);
-    if (edit || sameText(caption, MappingMenuBuilder::kDeleteItem)) {
-        if (!onRoot && MappingNodeData::holdsUnknownRecord(*selected)) {
-            if (edit)
-                return false;
-        } else if (!onRoot) {
-            const ArgumentDialogKind* kind = actionKindForNodeText(selected->Text());
-            if (!kind || !MacroTreeRules::offersItemsFor(*kind) || (edit && lacksItsRecord(*selected)))
-                return false;
-        } else if (edit) {
-            return false;
-        }
-    } else if (!onRoot) {
+    if (!edit && !sameText(caption, MappingMenuBuilder::kDeleteItem))
+        return onRoot;
+    if (onRoot)
+        return !edit;
+    if (MappingNodeData::holdsUnknownRecord(selected))
+        return !edit;
+    const ArgumentDialogKind* kind = actionKindForNodeText(selected.Text());
+    return kind && MacroTreeRules::offersItemsFor(*kind) && !(edit && lacksItsRecord(selected));
+}
+
+bool MacroTreeContainer::perform(const QString& caption)
+{
+    const TreeViewNode* selected = mTree->SelectedNode();
+    if (!selected || editsGoNowhere())
         return false;
-    }
-    return mCommands->perform(caption);
+    const bool changed = offers(*selected, caption) && mCommands->perform(caption);
+    // Every choice ends by writing the tree into the selected macro, whatever it did: so the macro
+    // also takes the drops made since the last choice.
+    if (macroEditorWindow* window = editor())
+        window->storeSelectedMacroTree();
+    return changed;
 }
 
 void MacroTreeContainer::regexActionDetailsTreeView_BeginDragNode(TreeViewNode* node, int row, DragItem* item)
@@ -164,8 +169,8 @@ VariableTable* MacroTreeContainer::variableTable() const
 
 void MacroTreeContainer::mappingTreeChanged(bool)
 {
-    if (macroEditorWindow* window = editor())
-        window->storeSelectedMacroTree();
+    // Nothing here: perform writes the tree back after every menu choice, and a drop changes the
+    // tree only, until the next choice.
 }
 
 void MacroTreeContainer::forgetVariablesOf(TreeViewNode& node)

@@ -330,8 +330,10 @@ void AnalysisRun::doRegexParallelFileSearch(const QList<RunNode*>& searches, sea
     QList<FileSearchTarget*> targets;
     QList<RunNode*> joined;
     const bool counting = stats.enabled.load(std::memory_order_relaxed);
+    // No kill flag is read here: a Cancel while the searches are readied stops none of them. Only the
+    // run's own end does, which would otherwise start the system commands of a run already over.
     for (RunNode* node : searches) {
-        if (killed())
+        if (runStopped())
             return;
         if (!node || !node->search)
             continue;
@@ -341,12 +343,13 @@ void AnalysisRun::doRegexParallelFileSearch(const QList<RunNode*>& searches, sea
             // Not searched: the output of its system commands becomes its hits.
             const ActionTreeNode::Ptr root = search.getActionDetails();
             if (!root)
-                continue;
+                throw NilObjectException(
+                    QStringLiteral("The search \"%1\" has no mapping tree").arg(node->text));
             for (const auto& action : std::as_const(root->getSubNodes())) {
                 if (!action)
                     throw NilObjectException(
                         QStringLiteral("An action of the search \"%1\" is missing").arg(node->text));
-                if (killed())
+                if (runStopped())
                     return;
                 if (!sameText(action->getType(), kSystemCallType))
                     continue;
@@ -393,10 +396,18 @@ void AnalysisRun::doRegexParallelFileSearch(const QList<RunNode*>& searches, sea
         targets.append(&search);
         joined.append(node);
     }
-    if (targets.isEmpty() || killed())
+    if (runStopped())
         return;
     if (!mBuffer)
         throw NilObjectException(kNoFileMessage);
+    // The pass starts with the buffer's flag down, so a Cancel that came while the searches were
+    // readied does not stop it; a stop of the whole run that comes meanwhile keeps it up.
+    mBuffer->setKillSearch(0);
+    if (runStopped())
+        mBuffer->setKillSearch(1);
+    // With nothing to search the pass would find nothing; it is not started, so it reads no file.
+    if (targets.isEmpty())
+        return;
     setPhase(ProgressMsgDesc::Phase::FileSearch);
     // Taken also when an anchor pattern that never compiled ends the pass: what the searches had to
     // tell before it (lines a match failed on) is still told.

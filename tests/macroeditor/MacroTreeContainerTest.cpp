@@ -227,10 +227,11 @@ TEST_F(MacroEditorTest, EachMenuCommandWritesItsNodeAndRecordIntoTheSelectedMacr
         if (!c.editedText)
             continue;
         const QStringList shown = shownTree();
+        const QStringList storedLines = stored(QStringLiteral("m"));
         modal->modalAnswers.push_back(answer(c.editFields, false));
         EXPECT_FALSE(editor->macroTreeContainerInst()->perform(QStringLiteral("Edit")));
         EXPECT_EQ(shownTree(), shown) << "Cancel changes nothing";
-        EXPECT_EQ(table().macros.value(QStringLiteral("m"))->node, macro) << "and stores nothing";
+        EXPECT_EQ(stored(QStringLiteral("m")), storedLines) << "and the tree written back is the same";
 
         modal->modalAnswers.push_back(answer(c.editFields));
         EXPECT_TRUE(editor->macroTreeContainerInst()->perform(QStringLiteral("Edit")));
@@ -251,13 +252,13 @@ TEST_F(MacroEditorTest, ACancelledAddLeavesTheMacroAsItWas)
 {
     addMacro(QStringLiteral("m"));
     choose(root(), QStringLiteral("Dec2Hex"));
-    const ActionTreeNode::Ptr before = table().macros.value(QStringLiteral("m"))->node;
+    const QStringList before = stored(QStringLiteral("m"));
     for (const char* caption : {"Left Shift", "Equation", "Prefix", "Var Assign", "Script"}) {
         SCOPED_TRACE(caption);
         modal->modalAnswers.push_back(answer({}, false));
         choose(root(), QString::fromUtf8(caption));
         EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".d2h"}));
-        EXPECT_EQ(table().macros.value(QStringLiteral("m"))->node, before);
+        EXPECT_EQ(stored(QStringLiteral("m")), before);
     }
     // Captions the macro tree does not offer are not carried out.
     for (const char* caption :
@@ -568,7 +569,7 @@ TEST_F(MacroEditorTest, ALoadedMacroHoldingEveryKindSurvivesTenCommandsUnchanged
               saved);
 }
 
-TEST_F(MacroEditorTest, AConditionDraggedWithGrandchildrenIsCopiedWholeAndStoredAtOnce)
+TEST_F(MacroEditorTest, AConditionDraggedWithGrandchildrenIsCopiedWholeAndStoredAtTheNextMenuChoice)
 {
     // Mappings / d2h, if(ERR) / { upp, if(WARN) / prfx }, low
     auto rootItem = bare(QStringLiteral("Mappings"));
@@ -584,6 +585,7 @@ TEST_F(MacroEditorTest, AConditionDraggedWithGrandchildrenIsCopiedWholeAndStored
 
     TreeViewNode* condition = root()->Node(1);
     TreeViewNode* prefix = condition->Node(1)->Node(0);
+    const QStringList storedBefore = stored(QStringLiteral("m"));
     drag(condition, root()->Node(2));
     EXPECT_EQ(tree()->inflightNode(), nullptr);
     EXPECT_EQ(shownTree(),
@@ -594,7 +596,11 @@ TEST_F(MacroEditorTest, AConditionDraggedWithGrandchildrenIsCopiedWholeAndStored
     ASSERT_TRUE(MappingNodeData::recordOf(*copiedPrefix));
     EXPECT_NE(MappingNodeData::recordOf(*copiedPrefix), MappingNodeData::recordOf(*prefix));
     EXPECT_NE(MappingNodeData::recordOf(*root()->Node(3)), MappingNodeData::recordOf(*condition));
-    // The drop is in the macro at once, like any command.
+    // The drop changes the tree only. The macro takes it at the next choice in the tree's menu,
+    // whatever that choice does: here an Edit whose dialog is cancelled.
+    EXPECT_EQ(stored(QStringLiteral("m")), storedBefore);
+    modal->modalAnswers.push_back(answer({}, false));
+    choose(prefix, QStringLiteral("Edit"));
     EXPECT_EQ(stored(QStringLiteral("m")),
               (QStringList{"Mappings | MappingActionTreeNode | ", ".d2h | d2h | ",
                            ".if(ERR,,,-1) | if | ERR,,,-1", "..upp | upp | ,,,-1",
@@ -619,14 +625,17 @@ TEST_F(MacroEditorTest, TwoGroupsSwapPlacesWithTheirChildren)
     second->appendChild(bare(QStringLiteral("upp")));
     rootItem->appendChild(second);
     storeAndSelect(QStringLiteral("m"), *rootItem);
+    const QStringList storedBefore = stored(QStringLiteral("m"));
 
     drag(root()->Node(2), root()->Node(0));
     EXPECT_EQ(shownTree(),
               (QStringList{"Mappings", ".$2", "..upp", ".low", ".$1", "..if(x,,,-1)", "...d2h"}));
+    EXPECT_EQ(stored(QStringLiteral("m")), storedBefore);
+    choose(root(), QStringLiteral("Dec2Bin"));
     EXPECT_EQ(stored(QStringLiteral("m")),
               (QStringList{"Mappings | MappingActionTreeNode | ", ".$2 | GrpTreeViewNode | ",
                            "..upp | upp | ,,,-1", ".low | low | ,,,-1", ".$1 | GrpTreeViewNode | ",
-                           "..if(x,,,-1) | if | x,,,-1", "...d2h | d2h | "}));
+                           "..if(x,,,-1) | if | x,,,-1", "...d2h | d2h | ", ".d2b | d2b | "}));
 }
 
 TEST_F(MacroEditorTest, ADropFollowsTheMacroTreesRules)
@@ -688,11 +697,7 @@ TEST_F(MacroEditorTest, ADropFollowsTheMacroTreesRules)
         }
         const QStringList expected = c.shown.isEmpty() ? loaded : c.shown;
         EXPECT_EQ(shownTree(), expected);
-        if (c.shown.isEmpty())
-            EXPECT_EQ(table().macros.value(QStringLiteral("m"))->node, before)
-                << "a refused drop stores nothing";
-        else
-            EXPECT_EQ(stored(QStringLiteral("m")).size(), expected.size());
+        EXPECT_EQ(table().macros.value(QStringLiteral("m"))->node, before) << "a drop changes the tree only";
     }
 }
 

@@ -434,6 +434,99 @@ TEST_F(RunFixture, ASearchWithoutAPatternTakesTheOutputOfItsSystemCommands)
     EXPECT_EQ(hitsOf(child).size(), 1);
 }
 
+// Readying the top-level searches reads no kill flag: a Cancel that comes while a system command
+// of a search without a pattern runs leaves the commands after it and the file pass whole. Only
+// the run's own end (its window closing, memory running low) stops the readying.
+TEST_F(RunFixture, ACancelWhileTheSearchesAreReadiedLeavesThemWhole)
+{
+    struct Case
+    {
+        const char* name;
+        bool stopsTheRun;
+        QStringList ran, commandHits;
+        qsizetype errorHits;
+    };
+    const Case cases[] = {
+        {"a Cancel", false, {"first", "second"}, {"second output"}, 3},
+        // A stopped run commits nothing of the searches it did not reach.
+        {"the run's stop", true, {"first"}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        AnalysisRun* running = nullptr;
+        QStringList ran;
+        systemCall = [&](const ActionTreeNode& action, const QString&) {
+            ran.append(action.getName());
+            if (action.getName() == "first") {
+                if (c.stopsTheRun)
+                    running->stopRun();
+                else
+                    running->setKillSearch(1);
+            }
+            SearchResults lines;
+            lines.append(hitOf(std::make_shared<LineDescriptor>(0, 0, action.getName() + " output")));
+            return lines;
+        };
+        auto mappingRoot = std::make_shared<MappingActionTreeNode>("Mappings");
+        for (const char* name : {"first", "second"}) {
+            auto command = std::make_shared<ActionTreeNode>(QString::fromLatin1(name));
+            command->setType("sysc");
+            mappingRoot->addSubNode(command);
+        }
+        auto root = treeNode("Root File");
+        auto commands = addChild(root, searchNode("", mappingRoot));
+        auto errors = addChild(root, searchNode("ERROR"));
+        auto analysis = makeRun(root);
+        running = analysis.get();
+        const QStringList lines = analysis->execute(stats);
+        analysis->commit(testColour);
+        EXPECT_TRUE(lines.isEmpty()) << c.name << ": " << lines.join("\n").toStdString();
+        EXPECT_EQ(ran, c.ran) << c.name;
+        EXPECT_EQ(hitsOf(commands), c.commandHits) << c.name;
+        EXPECT_EQ(hitsOf(errors).size(), c.errorHits) << c.name;
+        EXPECT_EQ(analysis->runStopped(), c.stopsTheRun) << c.name;
+    }
+}
+
+// A missing object met while the searches are readied ends the readying with its message as an
+// error line of the run, and the file pass is not started: no search is searched, not even those
+// readied before.
+TEST_F(RunFixture, AMissingObjectEndsTheReadyingWithAnErrorLine)
+{
+    struct Case
+    {
+        const char* name;
+        bool withFile;
+        QString firstError;
+    };
+    const Case cases[] = {
+        {"a search with neither a pattern nor a mapping tree", true,
+         QStringLiteral("The search \"bare\" has no mapping tree")},
+        {"no file, and only searches without a pattern beside it", false, AnalysisRun::kNoFileMessage},
+    };
+    for (const Case& c : cases) {
+        if (!c.withFile)
+            log.buffer.reset();
+        auto root = treeNode("Root File");
+        std::shared_ptr<MyTreeViewNode> before, after;
+        if (c.withFile)
+            before = addChild(root, searchNode("ERROR"));
+        auto bare = addChild(root, searchNode(""));
+        bare->text = QStringLiteral("bare");
+        if (c.withFile) {
+            bare->getSearchDescriptor()->setActionDetails(nullptr);
+            after = addChild(root, searchNode("INFO"));
+        }
+        const QStringList errors = run(root);
+        ASSERT_FALSE(errors.isEmpty()) << c.name;
+        EXPECT_EQ(errors[0], c.firstError) << c.name;
+        for (const auto& node : {before, after}) {
+            if (node) {
+                EXPECT_TRUE(hitsOf(node).isEmpty()) << c.name << ": " << node->text.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(RunFixture, HitsKeptFromAnEarlierRunAreCopiedBeforeTheRunMapsThem)
 {
     auto root = treeNode("Root File");
