@@ -61,7 +61,10 @@ extern "C" __attribute__((used)) const char* __tsan_default_suppressions()
     return "called_from_lib:libQt6Core.so.6\n"
            "called_from_lib:libQt6Gui.so.6\n"
            "called_from_lib:libQt6Widgets.so.6\n"
-           "called_from_lib:libskelvane_linesearch.so\n"
+           // The real one, in Frameworks: the sanitizer ends a process in which a suppression
+           // matches two libraries, and the binding's tests load a fake of the same name (built
+           // with the sanitizer) beside it.
+           "called_from_lib:/Frameworks/libskelvane_linesearch.so\n"
            // The line-search library hands a pattern to PCRE2 on threads it synchronises with locks
            // of its own (Rust's, on futexes); PCRE2's copies of it are not checked either.
            "called_from_lib:libpcre2-8.so.0\n"
