@@ -36,39 +36,24 @@ fn error_text(code: i32) -> String {
     String::from_utf8_lossy(&text[..got as usize]).into_owned()
 }
 
-/// Without the host's reading of the pattern: whether it may have \h, \v or \R. PCRE2 10.42 makes
-/// a repeat possessive when it takes the next item to share no character with it, and takes `.` to
-/// share none with `\R`, though a vertical tab is both: `.+\R` never matches "a\u{b}". Such
-/// patterns are compiled without that step.
-fn exact_repeats_needed(pattern: &str) -> bool {
-    let mut chars = pattern.chars();
-    while let Some(c) = chars.next() {
-        if c == '\\' && matches!(chars.next(), Some('h' | 'v' | 'R')) {
-            return true;
-        }
-    }
-    false
-}
-
 /// How the program that loaded the library compiles the pattern, from its own reading of it: the
 /// text its JIT compiles, meaning the same as the pattern typed (None: the interpreter alone runs
-/// the pattern), and the options it adds.
+/// the pattern), and the options it adds. The library reads nothing of a pattern itself: where no
+/// form is given, the interpreter runs the pattern as typed, without making repeats possessive
+/// (PCRE2 10.42 takes `.` to share no character with `\R`, though a vertical tab is both, so that
+/// `.+\R` never matches "a\u{b}"), as the host runs a pattern it cannot read whole; the JIT, whose
+/// faults only a reading of the pattern can step round, runs none.
 #[derive(Clone, Debug, Default)]
 pub struct Form {
     pub jit: Option<String>,
     pub options: u32,
 }
 
+/// The form of a pattern no host has read.
+const UNREAD: Form = Form { jit: None, options: PCRE2_NO_AUTO_POSSESS };
+
 /// The options a host may add: those that change how a pattern is compiled, not what it means.
 pub const HOST_OPTIONS: u32 = PCRE2_NO_AUTO_POSSESS;
-
-/// PCRE2 10.42's JIT with invalid-UTF matching lets \D, \S and \W standing alone miss every
-/// character beyond ASCII, though they match it inside a class. Without the host's reading of the
-/// pattern, one that may hold one of them (any backslash before D, S or W) is left to the
-/// interpreter, which matches right.
-fn may_hold_negated_type(pattern: &str) -> bool {
-    pattern.as_bytes().windows(2).any(|pair| pair[0] == b'\\' && matches!(pair[1], b'D' | b'S' | b'W'))
-}
 
 /// A compiled code, freed with it.
 struct Code(*mut pcre2_code_8);
@@ -153,21 +138,13 @@ impl Pcre2Lines {
                 return Err(format!("PCRE2 {}.{} or later is needed, the system has {}", LEAST_VERSION.0, LEAST_VERSION.1, found));
             }
         }
-        let mut options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
-        options |= match form {
-            Some(form) => form.options & HOST_OPTIONS,
-            None if exact_repeats_needed(pattern) => PCRE2_NO_AUTO_POSSESS,
-            None => 0,
-        };
+        let form = form.unwrap_or(&UNREAD);
+        let options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | (form.options & HOST_OPTIONS);
         let typed = Code::compile(pattern, options)
             .map_err(|(error, offset)| format!("PCRE2: error compiling pattern at offset {}: {}", offset, error_text(error)))?;
         // Only the JIT runs a rewritten pattern; the interpreter, which matches right, runs the one
         // typed.
-        let jit_source = match form {
-            Some(form) => form.jit.clone(),
-            None => (!may_hold_negated_type(pattern)).then(|| pattern.to_string()),
-        };
-        let (code, source, jit) = match jit_source {
+        let (code, source, jit) = match form.jit.clone() {
             Some(source) if source == pattern => {
                 let jit = typed.jit();
                 (typed, source, jit)
@@ -235,6 +212,13 @@ impl Pcre2Lines {
     }
 }
 
+/// A match or group from `start` to `end`. \K in a look-ahead can leave the start after the end,
+/// which PCRE2 reports as it is: the match is the text between the two, as pcre2test shows it, so
+/// that the line is a hit as it is in process.
+fn span(start: usize, end: usize) -> Match {
+    Match::new(start.min(end), start.max(end))
+}
+
 /// The groups of a match: start and end of each, PCRE2_UNSET for a group that took no part.
 #[derive(Clone, Debug, Default)]
 pub struct Pcre2Captures(Vec<usize>);
@@ -246,7 +230,7 @@ impl Captures for Pcre2Captures {
 
     fn get(&self, i: usize) -> Option<Match> {
         match (self.0.get(2 * i), self.0.get(2 * i + 1)) {
-            (Some(&start), Some(&end)) if start != PCRE2_UNSET => Some(Match::new(start, end)),
+            (Some(&start), Some(&end)) if start != PCRE2_UNSET => Some(span(start, end)),
             _ => None,
         }
     }
@@ -257,7 +241,7 @@ impl Matcher for Pcre2Lines {
     type Error = MatchError;
 
     fn find_at(&self, haystack: &[u8], at: usize) -> Result<Option<Match>, MatchError> {
-        Ok(self.first_match(haystack, at)?.then(|| Match::new(self.ovector()[0], self.ovector()[1])))
+        Ok(self.first_match(haystack, at)?.then(|| span(self.ovector()[0], self.ovector()[1])))
     }
 
     fn new_captures(&self) -> Result<Pcre2Captures, MatchError> {

@@ -1,4 +1,17 @@
-use super::*;
+use crate::entry::*;
+use crate::fault_guard::*;
+use crate::line_text::*;
+use crate::search::*;
+use crate::slices::*;
+use crate::windows::*;
+use std::ffi::{CStr, OsStr};
+use std::fs::File;
+use std::os::raw::c_char;
+use std::os::unix::ffi::OsStrExt;
+use std::path::Path;
+use std::sync::atomic::{AtomicBool, Ordering};
+use std::sync::Mutex;
+use grep_matcher::{LineTerminator, Matcher};
 use std::ffi::CString;
 use std::io::Write;
 use std::sync::atomic::AtomicUsize;
@@ -180,11 +193,13 @@ fn a_line_longer_than_the_memory_left_is_an_error_not_an_abort() {
 }
 
 /// The lines a plain match of each line alone finds, made apart from the library's matcher: PCRE2's
-/// interpreter, UTF with invalid UTF allowed, a leading .* tying the pattern to no start.
+/// interpreter, UTF with invalid UTF allowed, a leading .* tying the pattern to no start, no repeat
+/// made possessive.
 fn plain_match_lines(bytes: &[u8], pattern: &str) -> (Vec<u64>, Vec<u64>) {
     use pcre2_sys::*;
     let (mut error, mut offset) = (0, 0);
-    let options = PCRE2_UTF | 0x0400_0000 | PCRE2_NO_DOTSTAR_ANCHOR;
+    // Repeats made possessive would miss "a\u{b}" with .+\R.
+    let options = PCRE2_UTF | 0x0400_0000 | PCRE2_NO_DOTSTAR_ANCHOR | PCRE2_NO_AUTO_POSSESS;
     let code = unsafe { pcre2_compile_8(pattern.as_ptr(), pattern.len(), options, &mut error, &mut offset, std::ptr::null_mut()) };
     assert!(!code.is_null(), "{pattern} compiles");
     let data = unsafe { pcre2_match_data_create_from_pattern_8(code, std::ptr::null_mut()) };
@@ -257,26 +272,45 @@ fn handle_hits(pattern: &str, path: &Path, form: Option<(Option<&str>, u32)>) ->
 }
 
 #[test]
-fn the_host_form_of_a_pattern_is_what_runs_and_without_it_every_line_still_matches_right() {
+fn the_host_form_of_a_pattern_is_what_runs_and_without_one_the_interpreter_runs_it_as_typed() {
     // PCRE2 10.42's JIT lets \S standing alone miss "é"; the host gives the text its JIT runs
-    // instead ([\S]), or none for the interpreter alone. Without a form the library takes no risk:
-    // a pattern that may hold \D, \S or \W runs in the interpreter, and \h, \v or \R compile
-    // without possessive repeats.
-    let bytes = "café ERROR\nplain ERROR\nnaïve\u{b}\nx\n".as_bytes();
-    let file = TempFile::new(bytes);
-    let starts = |pattern: &str| plain_match_lines(bytes, pattern).0.chunks(2).map(|hit| hit[0]).collect::<Vec<u64>>();
-    let expected = starts(r"\S+ ERROR");
-    assert_eq!(expected, vec![0, 12]);
-    for form in [None, Some((Some(r"[\S]+ ERROR"), 0)), Some((None, 0))] {
-        assert_eq!(handle_hits(r"\S+ ERROR", file.path(), form), expected, "{form:?}");
+    // instead ([\S]), or none for the interpreter alone. The JIT takes a byte that is not UTF-8
+    // for no line end, where the interpreter lets a\Z match before it. Without a form the library
+    // reads nothing of the pattern: the interpreter runs it as typed, with no repeat made
+    // possessive, and finds the lines a plain match of each line finds.
+    let bytes = [&"café ERROR\nplain ERROR\nnaïve\u{b}\nx\nba\n".as_bytes()[..], b"a\xff\n"].concat();
+    let file = TempFile::new(&bytes);
+    let starts = |pattern: &str| plain_match_lines(&bytes, pattern).0.chunks(2).map(|hit| hit[0]).collect::<Vec<u64>>();
+    for (pattern, expected) in [(r"\S+ ERROR", vec![0, 12]), (r".+\R", vec![24]), (r"a\Z", vec![34, 37]), (r"\w$", vec![0, 12, 32, 34])] {
+        assert_eq!(starts(pattern), expected, "{pattern}");
+        assert_eq!(handle_hits(pattern, file.path(), None), expected, "{pattern}");
+        assert_eq!(handle_hits(pattern, file.path(), Some((None, pcre2_sys::PCRE2_NO_AUTO_POSSESS))), expected, "{pattern}");
+    }
+    for form in [Some((Some(r"[\S]+ ERROR"), 0)), Some((None, 0))] {
+        assert_eq!(handle_hits(r"\S+ ERROR", file.path(), form), vec![0, 12], "{form:?}");
     }
     // "naïve" then a vertical tab, which is both . and \R.
-    let vertical = vec![24];
-    assert_eq!(handle_hits(r".+\R", file.path(), None), vertical);
-    assert_eq!(handle_hits(r".+\R", file.path(), Some((Some(r".+\R"), pcre2_sys::PCRE2_NO_AUTO_POSSESS))), vertical);
+    assert_eq!(handle_hits(r".+\R", file.path(), Some((Some(r".+\R"), pcre2_sys::PCRE2_NO_AUTO_POSSESS))), vec![24]);
+    assert_eq!(handle_hits(r"a\Z", file.path(), Some((Some(r"a\Z"), 0))), vec![34]);
     // An option that would change what the pattern means is not taken.
     assert_eq!(handle_hits("ERROR$", file.path(), Some((Some("ERROR$"), pcre2_sys::PCRE2_CASELESS))), vec![0, 12]);
     assert_eq!(handle_hits("error", file.path(), Some((Some("error"), pcre2_sys::PCRE2_CASELESS))), Vec::<u64>::new());
+}
+
+#[test]
+fn a_match_that_ends_before_it_starts_is_a_hit_in_the_interpreter_and_the_jit() {
+    // \K in a group called from a look-ahead leaves the match's start after its end.
+    let bytes = b"ab\nxab\nzz\nx0123456789\nabcde\n12\n\xff x0123456789abc\r\n1234567 x\n";
+    let file = TempFile::new(bytes);
+    for pattern in [r"(?(DEFINE)(?<s>b\K))a(?=(?&s))", r"(?=.{10}(?1))x(\K){0}", r"(?=.{5}(?1))\d*(\K){0}"] {
+        let expected: Vec<u64> = plain_match_lines(bytes, pattern).0.chunks(2).map(|hit| hit[0]).collect();
+        assert!(!expected.is_empty(), "{pattern}");
+        for form in [None, Some((Some(pattern), 0))] {
+            assert_eq!(handle_hits(pattern, file.path(), form), expected, "{pattern} {form:?}");
+        }
+        let (found, _) = find_lines(pattern, file.path(), true, true, &never()).unwrap();
+        assert_eq!(found.hits().chunks(2).map(|hit| hit[0]).collect::<Vec<u64>>(), expected, "{pattern}");
+    }
 }
 
 #[test]
@@ -319,6 +353,122 @@ fn a_stop_between_slices_ends_a_search_that_finds_nothing() {
         search_file(file.path(), build, false, true, &cancel).unwrap();
     assert_eq!(outcome, Outcome::Cancelled);
     assert!(found.hits().is_empty());
+}
+
+/// A matcher that panics on the lines that hold `at`.
+struct PanicsOn {
+    matcher: grep_regex::RegexMatcher,
+    at: &'static [u8],
+}
+
+impl LineMatcher for PanicsOn {}
+
+impl Matcher for PanicsOn {
+    type Captures = grep_regex::RegexCaptures;
+    type Error = grep_matcher::NoError;
+
+    fn find_at(&self, haystack: &[u8], at: usize) -> Result<Option<grep_matcher::Match>, Self::Error> {
+        if haystack.windows(self.at.len()).any(|w| w == self.at) {
+            panic!("a matcher's own fault");
+        }
+        self.matcher.find_at(haystack, at)
+    }
+
+    fn new_captures(&self) -> Result<Self::Captures, Self::Error> {
+        self.matcher.new_captures()
+    }
+}
+
+#[test]
+fn a_panic_on_a_search_thread_fails_that_search_with_what_it_said() {
+    // In one slice of several, searched on any thread: the search fails, the others stop.
+    let mut bytes: Vec<u8> = b"x ERROR\nplain\n".iter().copied().cycle().take((5 * SLICE) as usize).collect();
+    bytes.extend_from_slice(b"x ERROR boom\n");
+    let file = TempFile::new(&bytes);
+    for map in [true, false] {
+        let build = || {
+            let matcher = grep_regex::RegexMatcherBuilder::new().build("ERROR").map_err(|e| e.to_string())?;
+            Ok(PanicsOn { matcher, at: b"boom" })
+        };
+        let outcome = search_file(file.path(), build, false, map, &never());
+        assert_eq!(outcome.err().as_deref(), Some("the line-search library failed: a matcher's own fault"), "map {map}");
+    }
+}
+
+#[test]
+fn every_entry_point_takes_a_panic_as_its_error_and_the_process_goes_on() {
+    let file = TempFile::new(b"one\ntwo one\n");
+    let pattern = CString::new("one").unwrap();
+    let path = CString::new(file.path().as_os_str().as_bytes()).unwrap();
+    let panic_next = || PANIC_NEXT_ENTRY.with(|next| next.set(true));
+    let error = |handle: *mut LineSearch| unsafe { CStr::from_ptr(linesearch_error(handle)) }.to_str().unwrap().to_string();
+    const SAID: &str = "the line-search library failed: a panic for the test";
+    let _plain = PLAIN_RESULTS.lock().unwrap_or_else(|p| p.into_inner());
+
+    panic_next();
+    assert!(linesearch_new().is_null());
+    let handle = linesearch_new();
+    assert_eq!(linesearch_run(handle, pattern.as_ptr(), path.as_ptr(), 0), 0);
+    // Each call that panics gives what it gives without a handle or a result.
+    panic_next();
+    assert_eq!(linesearch_hit_count(handle), 0);
+    panic_next();
+    assert!(linesearch_hits(handle).is_null());
+    panic_next();
+    assert_eq!(linesearch_part_count(handle), 0);
+    let mut count = 7u64;
+    panic_next();
+    assert!(linesearch_part(handle, 0, &mut count).is_null());
+    assert_eq!(count, 0);
+    panic_next();
+    assert_eq!(linesearch_unsearched(handle, std::ptr::null_mut()), 0);
+    panic_next();
+    assert_eq!(unsafe { CStr::from_ptr(linesearch_error(handle)) }.to_bytes(), b"");
+    panic_next();
+    assert_eq!(linesearch_set_pcre2_form(handle, std::ptr::null(), 0), 1);
+    panic_next();
+    linesearch_cancel(handle);
+    panic_next();
+    assert_eq!(linesearch_use_fault_guard(None, None, None), 0);
+    // The handle kept its hits and took no stop.
+    assert_eq!(linesearch_hit_count(handle), 2);
+    // A run that panics is that run's error; the next run of the handle goes on as usual.
+    for each in [None, Some(take_hits as EachHits)] {
+        panic_next();
+        assert_eq!(linesearch_run_each(handle, pattern.as_ptr(), path.as_ptr(), 1, each, std::ptr::null_mut()), 1);
+        assert_eq!(error(handle), SAID);
+        assert_eq!(linesearch_hit_count(handle), 0);
+    }
+    assert_eq!(linesearch_run(handle, pattern.as_ptr(), path.as_ptr(), 1), 0);
+    assert_eq!(linesearch_hit_count(handle), 2);
+    assert_eq!(error(handle), "");
+    panic_next();
+    linesearch_free(handle);
+    linesearch_free(handle);
+
+    // The plain entry points alike.
+    panic_next();
+    assert_eq!(search(pattern.as_ptr(), path.as_ptr(), 0), 1);
+    assert_eq!(unsafe { CStr::from_ptr(last_error()) }.to_str().unwrap(), SAID);
+    assert_eq!(search(pattern.as_ptr(), path.as_ptr(), 0), 0);
+    for call in [reset_results as extern "C" fn(), free_results] {
+        panic_next();
+        call();
+    }
+    panic_next();
+    assert_eq!(get_number_of_results(), 0);
+    panic_next();
+    assert_eq!(unsafe { CStr::from_ptr(last_error()) }.to_bytes(), b"");
+    let mut line = 0i32;
+    panic_next();
+    assert_eq!(unsafe { CStr::from_ptr(get_next_result(&mut line)) }.to_bytes(), b"");
+    assert_eq!(line, -1);
+    let (mut wide, mut length) = (0i64, 9u64);
+    panic_next();
+    assert_eq!(unsafe { CStr::from_ptr(get_next_result_ex(&mut wide, &mut length)) }.to_bytes(), b"");
+    assert_eq!((wide, length), (-1, 0));
+    assert_eq!(get_number_of_results(), 2);
+    free_results();
 }
 
 #[test]
@@ -600,8 +750,12 @@ fn a_file_name_that_is_not_utf8_is_opened_by_its_bytes() {
     let _ = std::fs::remove_file(&path);
 }
 
+/// The plain entry points hold one result set for the process: one test at a time uses them.
+static PLAIN_RESULTS: Mutex<()> = Mutex::new(());
+
 #[test]
 fn the_plain_entry_points_hand_out_texts_with_line_numbers() {
+    let _plain = PLAIN_RESULTS.lock().unwrap_or_else(|p| p.into_inner());
     let file = TempFile::new(b"a id=1\r\nb\nc id=22");
     let pattern = CString::new("id=\\d+").unwrap();
     let path = CString::new(file.path().as_os_str().as_bytes()).unwrap();
@@ -642,6 +796,107 @@ fn a_line_is_matched_without_its_line_end() {
         for use_pcre2 in [true, false].into_iter().filter(|&p| p || !lone_cr) {
             let (found, _) = find_lines(pattern, file.path(), use_pcre2, true, &never()).unwrap();
             assert_eq!(found.numbers, lines, "{pattern} pcre2 {use_pcre2}");
+        }
+    }
+}
+
+#[test]
+fn the_own_syntax_sees_the_text_of_each_line_as_ripgrep_does_whatever_ends_the_line() {
+    // The text of a line ends before its LF or CR LF, or a CR that ends the file: \z and (?-m)$
+    // stand there, \A and (?-m)^ at its start, as `rg --crlf` puts them in a file of CR LF lines.
+    let bytes = b"xabc\nabcx\r\nfoo abc\r\n12\nab\r\r\n\xffabc\na1\nabc\r".to_vec();
+    let file = TempFile::new(&bytes);
+    for (pattern, lines) in [
+        (r"abc\z", vec![1u64, 3, 6, 8]),
+        (r"c\z", vec![1, 3, 6, 8]),
+        (r"\pN+\z", vec![4, 7]),
+        (r"(?-m)abc$", vec![1, 3, 6, 8]),
+        (r"abc$", vec![1, 3, 6, 8]),
+        (r"(?m)\d$", vec![4, 7]),
+        (r"\Aabc", vec![2, 8]),
+        (r"(?-m)^ab", vec![2, 5, 8]),
+        (r"(?m)^\d", vec![4]),
+        (r"\A\w+\z", vec![1, 2, 4, 7, 8]),
+    ] {
+        for numbers in [true, false] {
+            for map in [Mapping::Always, Mapping::Never] {
+                let (found, _) = search_lines(pattern, None, file.path(), false, numbers, map, &never(), None).unwrap();
+                let starts: Vec<u64> = found.hits().chunks(2).map(|hit| hit[0]).collect();
+                let (expected, _) = oracle(&bytes, |_| true);
+                let expected: Vec<u64> = lines.iter().map(|&n| expected[2 * (n as usize - 1)]).collect();
+                assert_eq!(starts, expected, "{pattern} numbers {numbers} {map:?}");
+                if numbers {
+                    assert_eq!(found.numbers, lines, "{pattern} {map:?}");
+                }
+            }
+        }
+    }
+}
+
+#[test]
+fn the_cr_of_a_cr_lf_is_no_part_of_a_line_in_the_own_syntax_on_any_path() {
+    // A search of the whole slice for a pattern with no literal to look for would see \B between
+    // the CR and the LF of every CR LF line and no \b after $ there, and the regex crate misses \b^
+    // after the first line; each line is its text, as rg --crlf reads a line on its own. The same
+    // lines ended by LF and by CR LF.
+    let lines: [&[u8]; 6] = [b"a", b"a b", b" ", b"ab", b"x1", b"--"];
+    let mut bytes = Vec::new();
+    for end in [&b"\n"[..], b"\r\n"] {
+        for line in lines {
+            bytes.extend_from_slice(line);
+            bytes.extend_from_slice(end);
+        }
+    }
+    let file = TempFile::new(&bytes);
+    for (pattern, hits) in [
+        (r"\B", vec![3u64, 4, 5, 6]),
+        (r"\B$", vec![3, 6]),
+        (r"\w$", vec![1, 2, 4, 5]),
+        (r"(?-u:\B)", vec![3, 4, 5, 6]),
+        (r"$\b", vec![1, 2, 4, 5]),
+        (r"\b^a", vec![1, 2, 4]),
+        (r"^\b^", vec![1, 2, 4, 5]),
+        (r"a$|\b^x", vec![1, 5]),
+    ] {
+        let expected: Vec<u64> = hits.iter().chain(hits.iter().map(|n| n + 6).collect::<Vec<_>>().iter()).copied().collect();
+        for map in [Mapping::Always, Mapping::Never] {
+            let (found, _) = search_lines(pattern, None, file.path(), false, true, map, &never(), None).unwrap();
+            assert_eq!(found.numbers, expected, "{pattern} {map:?}");
+        }
+    }
+}
+
+#[test]
+fn the_own_syntax_matcher_is_known_to_look_for_literals_first_or_not() {
+    // Only grep-regex's Debug form tells; a pattern that quotes it is no trap.
+    for (pattern, literals) in [
+        ("ERROR$", true),
+        (r"^\d+ms", true),
+        (r"took=\d+ms$", true),
+        ("ERROR", false),
+        (r"^\d", false),
+        (r"\w+$", false),
+        ("x, fast_line_regex: None, non_matching_bytes: $", true),
+    ] {
+        let matcher = grep_regex::RegexMatcherBuilder::new().multi_line(true).line_terminator(Some(b'\n')).crlf(true).build(pattern).unwrap();
+        assert_eq!(looks_for_literals_first(&matcher), literals, "{pattern}");
+    }
+}
+
+#[test]
+fn a_text_that_ends_in_a_cr_holds_a_match_at_its_end_in_the_own_syntax() {
+    // Lines ended by CR CR LF: their text ends in a CR, and a match of \z comes right after it,
+    // which the crates' CR LF rule would cut to end before its start. Each line matches \z.
+    let bytes = b"x\r\r\nab\r\r\n\r\r\nplain\nlast\r\r".to_vec();
+    let file = TempFile::new(&bytes);
+    for (pattern, lines) in [(r"\z", vec![1u64, 2, 3, 4, 5]), (r"(?-m:$)", vec![1, 2, 3, 4, 5]), (r"x*\z", vec![1, 2, 3, 4, 5]), (r"b\z", vec![]), (r"n\z", vec![4])] {
+        for numbers in [true, false] {
+            let (found, outcome) = search_lines(pattern, None, file.path(), false, numbers, Mapping::Never, &never(), None).unwrap();
+            assert_eq!(outcome, Outcome::Done);
+            assert_eq!(found.unsearched, Unsearched::default(), "{pattern}");
+            let (all, _) = oracle(&bytes, |_| true);
+            let expected: Vec<u64> = lines.iter().map(|&n| all[2 * (n as usize - 1)]).collect();
+            assert_eq!(found.hits().chunks(2).map(|hit| hit[0]).collect::<Vec<u64>>(), expected, "{pattern} numbers {numbers}");
         }
     }
 }

@@ -5,6 +5,11 @@
 
 namespace {
 
+bool sameText(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 qint64 normalisedType(qint64 type)
 {
     return type == 1 || type == 2 ? type : 0;
@@ -38,7 +43,16 @@ bool ApplyStateRule::sameMapping(const SimpleActionNode* a, const SimpleActionNo
     return sameNodes(a ? a->subNodes : kNone, b ? b->subNodes : kNone);
 }
 
-bool ApplyStateRule::isPending(const RegexDescriptor* stored, const EditedSearch& edited)
+bool ApplyStateRule::fieldsPending(const RegexDescriptor* stored, const QString& summary,
+                                   const QString& pattern, const QString& replacement)
+{
+    if (!stored)
+        return !pattern.isEmpty() || !replacement.isEmpty() || !summary.isEmpty();
+    return !sameText(pattern, stored->getSearchDetails()) ||
+           !sameText(replacement, stored->getReplaceDetails()) || !sameText(summary, stored->getSummary());
+}
+
+bool ApplyStateRule::applyWouldChange(const RegexDescriptor* stored, const EditedSearch& edited)
 {
     if (!stored)
         return !edited.summary.isEmpty() || !edited.pattern.isEmpty() || !edited.replacement.isEmpty() ||

@@ -18,14 +18,18 @@ struct EditedSearch
     std::shared_ptr<SimpleActionNode> mapping;
 };
 
-// Whether pressing Apply would change the selected search: the Apply button shows pending exactly
-// then. Texts are compared exactly ("a" and "A" are different searches), and the search type and
-// the mapping tree count as much as the texts. A node without a search is pending as soon as any
-// field holds something.
 class ApplyStateRule
 {
 public:
-    static bool isPending(const RegexDescriptor* stored, const EditedSearch& edited);
+    // The Apply button's rule for an edit of the summary, the pattern or the replacement: pending
+    // when one of the three differs from the stored search, letter case ignored; on a node without
+    // a search, when one of them holds any text. The search type and the mapping tree are not
+    // looked at: their changes mark pending on their own.
+    static bool fieldsPending(const RegexDescriptor* stored, const QString& summary, const QString& pattern,
+                              const QString& replacement);
+    // Whether pressing Apply would change the selected search at all: texts compared exactly, the
+    // search type and the mapping tree as well. A run keeps what the panes hold while this is so.
+    static bool applyWouldChange(const RegexDescriptor* stored, const EditedSearch& edited);
     // Whether two mapping trees hold the same nodes below their roots, names, kinds and values.
     static bool sameMapping(const SimpleActionNode* a, const SimpleActionNode* b);
 };

@@ -33,7 +33,9 @@ RAWSearchMappingContainer::RAWSearchMappingContainer(QWidget* parent)
     auto* layout = new AnchorLayout(this, kDesignSize);
     layout->place(mTree, 0, 0, 386, 244, AnchorLayout::kAllEdges);
     MappingEditHost& host = *this;
-    mCommands = std::make_unique<MappingTreeCommands>(*mTree, host);
+    // A command marks the search pending as it says, not by comparing the tree.
+    mCommands = std::make_unique<MappingTreeCommands>(
+        *mTree, host, MappingTreeCommands::Rules{.commit = MappingTreeCommands::Commit::OnChangedFlag});
 
     ActionTreeWiring::connectHandlers(this, mTree, QStringLiteral("RAWSearchMappingContainer"));
     regexActionDetailsTreeView_Opening();

@@ -14,8 +14,9 @@ class TreeViewViewDropTracking;
 class VariableTable;
 
 // The pane of the selected search's mapping tree. The tree is changed only through its contextual
-// menu and by dragging a node onto another; every real change marks the search pending on the
-// Apply button and goes into the window's undo history.
+// menu and by dragging a node onto another; a command that says it changed the tree, and a drop
+// that added a copy, mark the search pending on the Apply button and go into the window's undo
+// history (not Undo).
 class RAWSearchMappingContainer : public QWidget, private MappingEditHost
 {
     Q_OBJECT

@@ -103,6 +103,7 @@ void RAWSearchReplaceInputContainer::regexSearchReplacementTextArea_TextChanged(
 
 void RAWSearchReplaceInputContainer::serachTypeRadioButtons_SelectionChanged()
 {
-    if (RegexWindowFast* analysis = analysisWindow())
-        analysis->refreshApplyState();
+    // Any choice marks pending, the stored type chosen back included; nothing is compared.
+    if (RegexWindowFast* analysis = analysisWindow(); analysis && analysis->editsASearch())
+        analysis->markApplyPending();
 }

@@ -8,9 +8,9 @@ class QLabel;
 class QPlainTextEdit;
 class RegexWindowFast;
 
-// The pattern, replacement and search type of the selected search. Each edit tells the analysis
-// window, which shows on the Apply button whether the panes now hold anything Apply would store;
-// a replacement text hides the mapping tree, which it would override.
+// The pattern, replacement and search type of the selected search. An edit of a text shows on the
+// Apply button whether the fields differ from the stored search, a choice of search type marks it
+// pending; a replacement text hides the mapping tree, which it would override.
 class RAWSearchReplaceInputContainer : public QWidget
 {
     Q_OBJECT

@@ -178,15 +178,11 @@ bool RAWWestTopContainer::RegexCmdTree_ContextualMenuItemSelected(QAction* item)
 
 void RAWWestTopContainer::ApplyButton_Pressed()
 {
-    RegexWindowFast* analysis = window();
-    if (!analysis) {
-        setApplyPending(false);
-        return;
-    }
-    analysis->applySearchToHierarchyTreeView();
-    // An Apply that was refused (a fixed node, a name taken, a text that cannot be saved) still
-    // leaves the edits waiting.
-    analysis->refreshApplyState();
+    // The button shows applied after every press that did not fail, a refused one too: the refusal
+    // has told the user why.
+    if (RegexWindowFast* analysis = window())
+        analysis->applySearchToHierarchyTreeView();
+    setApplyPending(false);
 }
 
 void RAWWestTopContainer::ApplyButton_Opening()

@@ -116,6 +116,12 @@ void RegexWindowFast::installInMainWindow()
     };
 }
 
+RegexDescriptor::CompileErrorReporter RegexWindowFast::installCompileErrorBox()
+{
+    return RegexDescriptor::setCompileErrorReporter(
+        [](const QString& message) { UserErrorMessageDialog shown(message); });
+}
+
 RegexWindowFast* RegexWindowFast::openOn(mainWindow& owner, const QString& path)
 {
     auto* window = new RegexWindowFast();
@@ -415,7 +421,7 @@ void RegexWindowFast::cmdTreeSelectionChanged()
         populateResultsListBox(ResultLines::none());
         showEditingControls(!isRootFile);
         types->setSelectedIndex(0);
-        refreshApplyState();
+        fieldsFilled();
         return;
     }
     showEditingControls(true);
@@ -426,8 +432,17 @@ void RegexWindowFast::cmdTreeSelectionChanged()
     setRegexReplaceDetailsText(search->getReplaceDetails());
     setRegexSearchActionText(search->getActionDetails());
     populateResultsListBox(ResultLines::fromHits(search->getResults()));
-    // Filling the fields one by one passes through states of neither search; this is the last word.
-    refreshApplyState();
+    fieldsFilled();
+}
+
+void RegexWindowFast::fieldsFilled()
+{
+    // A field set to the text it already held raises no change, and the search type may be set
+    // after the texts: the replacement area's handler, the last to run, runs once more now, so the
+    // button and the mapping pane follow the fields as they were filled.
+    mWest->regexSearchReplaceWestBottomContainerInst()
+        ->RAWSearchReplaceInputContainer1()
+        ->regexSearchReplacementTextArea_TextChanged();
 }
 
 void RegexWindowFast::viewErrorsForSelectedNode()
@@ -450,6 +465,7 @@ void RegexWindowFast::runCmdForSelectedNode()
         if (deletesOnClose && mClosed)
             deleteLater();
     });
+    mRunHost->setEditsPendingAtRun(editsPending());
     RunCommand::runCmdForSelectedNode(*mRunHost);
 }
 
@@ -563,9 +579,10 @@ void RegexWindowFast::undoActionTreeHistory()
 
 void RegexWindowFast::mappingTreeChanged(bool undone)
 {
+    // Marked before the snapshot: a snapshot that fails leaves the change marked.
+    markApplyPending();
     if (!undone)
         storeActionTreeHistory();
-    refreshApplyState();
 }
 
 std::shared_ptr<SimpleActionNode> RegexWindowFast::shownMappingRecord() const
@@ -577,22 +594,36 @@ std::shared_ptr<SimpleActionNode> RegexWindowFast::shownMappingRecord() const
     return MappingTreeConverter::toSaved(*MappingTreeConverter::fromView(*view, commandHandlers));
 }
 
-void RegexWindowFast::refreshApplyState()
+bool RegexWindowFast::editsASearch() const
 {
     RegexCmdTreeView* tree = getRegexCmdTree();
     TreeViewNode* selected = tree ? tree->SelectedNode() : nullptr;
-    if (!selected || AnalysisTreeConverter::isRootFileText(selected->Text()))
+    return selected && !AnalysisTreeConverter::isRootFileText(selected->Text());
+}
+
+void RegexWindowFast::refreshApplyState()
+{
+    if (!editsASearch())
         return;
-    mWest->RAWWestTopContainerInst()->setApplyPending(editsPending());
+    RegexCmdTreeView* tree = getRegexCmdTree();
+    const std::shared_ptr<MyTreeViewNode> node = tree->nodeOf(tree->SelectedNode());
+    const std::shared_ptr<RegexDescriptor> stored = node ? node->getSearchDescriptor() : nullptr;
+    mWest->RAWWestTopContainerInst()->setApplyPending(
+        ApplyStateRule::fieldsPending(stored.get(), getRegexSearchSummaryText(), getRegexSearchDetailsText(),
+                                      getRegexReplaceDetailsText()));
+}
+
+void RegexWindowFast::markApplyPending()
+{
+    mWest->RAWWestTopContainerInst()->setApplyPending(true);
 }
 
 bool RegexWindowFast::editsPending() const
 {
-    RegexCmdTreeView* tree = getRegexCmdTree();
-    TreeViewNode* selected = tree ? tree->SelectedNode() : nullptr;
-    if (!selected || AnalysisTreeConverter::isRootFileText(selected->Text()))
+    if (!editsASearch())
         return false;
-    const std::shared_ptr<MyTreeViewNode> node = tree->nodeOf(selected);
+    RegexCmdTreeView* tree = getRegexCmdTree();
+    const std::shared_ptr<MyTreeViewNode> node = tree->nodeOf(tree->SelectedNode());
     const std::shared_ptr<RegexDescriptor> stored = node ? node->getSearchDescriptor() : nullptr;
     EditedSearch edited;
     edited.summary = getRegexSearchSummaryText();
@@ -600,7 +631,7 @@ bool RegexWindowFast::editsPending() const
     edited.replacement = getRegexReplaceDetailsText();
     edited.searchType = getRegexSearchType();
     edited.mapping = shownMappingRecord();
-    return ApplyStateRule::isPending(stored.get(), edited);
+    return ApplyStateRule::applyWouldChange(stored.get(), edited);
 }
 
 // ---- the analysis tree's saved form

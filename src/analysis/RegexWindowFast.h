@@ -102,6 +102,10 @@ public:
     // Installs the analysis window as the one the main window opens for "New Regex Analysis" and
     // "--rgx=".
     static void installInMainWindow();
+    // Has a pattern that does not compile told in the "Uh-oh!" box, also when a run compiles it on
+    // its worker, which waits for the Ok (Apply and loading tell theirs in their own way). The
+    // program's start calls it. Returns the reporter it replaces.
+    static RegexDescriptor::CompileErrorReporter installCompileErrorBox();
     // What the main window does to open one: the window, its buffer, the analysis file when the
     // path is not empty, then shown.
     static RegexWindowFast* openOn(mainWindow& owner, const QString& path);
@@ -135,14 +139,23 @@ public:
     void clearActionHistory();
     void storeActionTreeHistory();
     void undoActionTreeHistory();
-    // The mapping editor's commit hook: the mapping tree changed (by Undo: undone), so the history
-    // gets the new state (not after Undo) and the Apply button is drawn again.
+    // The mapping editor's commit hook: the mapping tree changed (by Undo: undone), so the Apply
+    // button shows pending, without comparing anything, and the history gets the new state (not
+    // after Undo).
     void mappingTreeChanged(bool undone);
-    // Shows on the Apply button whether the editing panes hold anything Apply would store for the
-    // selected search; leaves it as it is with no search selected or on "Root File".
+    // Whether the editing panes edit a search: a node is selected, and it is not "Root File" (its
+    // text in any letter case).
+    bool editsASearch() const;
+    // The rule of the edit fields: the Apply button shows pending when the summary, the pattern or
+    // the replacement differs from the selected search, letter case ignored (on a node without a
+    // search, when one holds any text), and applied otherwise. Leaves the button as it is unless
+    // the panes edit a search.
     void refreshApplyState();
-    // Whether the editing panes hold anything Apply would store for the selected search; false
-    // with no search selected or on "Root File".
+    // The Apply button shows pending, whatever the fields hold.
+    void markApplyPending();
+    // Whether Apply would change the selected search, texts compared exactly, the search type and
+    // the mapping tree included; false unless the panes edit a search. Not what the button shows:
+    // a run keeps what the panes hold while this is true.
     bool editsPending() const;
     // Runs the selected node and everything below it on a worker behind the modal progress window,
     // then shows the outcome: colours, results, the panes and the Data Table window.
@@ -266,6 +279,8 @@ private:
     // Shows the child window held in slot, or makes it with factory; false when there is none.
     bool showChildWindow(QPointer<QWidget>& slot, const ChildWindowFactory& factory);
     void showEditingControls(bool visible);
+    // The end of a selection's filling of the fields: their change handlers have the last word.
+    void fieldsFilled();
     void followHierarchyScrollRange();
     // The first text of the search being applied that XML cannot carry, described; empty when none.
     QString unsavableTextOfEditedSearch() const;

@@ -163,7 +163,8 @@ constexpr ArgumentDialogKind kKinds[] = {
      .caption = "Ignore Map Errors",
      .placement = NodePlacement::UnderFirstRoot,
      .editable = false,
-     .presetAmount = "errors"},
+     .presetAmount = "errors",
+     .quietAdd = true},
 };
 
 // The kinds with a dialog on the frame stand first.

@@ -76,6 +76,8 @@ struct ArgumentDialogKind
     bool checksVariableNames = false;
     // Whether Edit opens the dialog on a new, empty record instead of the node's own.
     bool editsNewRecord = false;
+    // Whether adding it leaves the mapping tree's Apply button and history as they were.
+    bool quietAdd = false;
 };
 
 // Every kind of the trees, kinds with an argument dialog on the frame first (the order in which

@@ -12,6 +12,8 @@
 namespace {
 
 constexpr qint64 kPage = 4096;
+// A read from a page's start starts a block of the index's checksums.
+static_assert(kPage % LineIndex::kCheckBlock == 0);
 
 } // namespace
 
@@ -32,7 +34,7 @@ char* ChunkReader::reserve(qint64 size)
 }
 
 bool ChunkReader::read(const LineIndex& index, qint64 first, qint64 last, ScanChunk& chunk, QString& error,
-                       const MappedFile* mapping)
+                       const MappedFile* mapping, bool wholeBlocks)
 {
     chunk.clear();
     chunk.firstLine = first;
@@ -47,15 +49,23 @@ bool ChunkReader::read(const LineIndex& index, qint64 first, qint64 last, ScanCh
     chunk.baseOffset = base;
     const qint64 alignedBase = base / kPage * kPage;
     const qint64 total = stop - alignedBase;
+    const qint64 blocksEnd =
+        wholeBlocks ? std::min(index.fileSize(), (stop + LineIndex::kCheckBlock - 1) /
+                                                     LineIndex::kCheckBlock * LineIndex::kCheckBlock)
+                    : stop;
+    const qint64 wanted = std::max(total, blocksEnd - alignedBase);
+    chunk.blocksBase = alignedBase;
     if (mapping && mapping->readable(alignedBase) >= total) {
         chunk.data = mapping->data() + base;
+        chunk.blocks = mapping->data() + alignedBase;
+        chunk.blocksSize = std::min(mapping->readable(alignedBase), wanted);
     } else {
-        char* bytes = reserve(total);
+        char* bytes = reserve(wanted);
         if (!bytes) {
-            error = QStringLiteral("%1 bytes of lines do not fit in memory").arg(total);
+            error = QStringLiteral("%1 bytes of lines do not fit in memory").arg(wanted);
             return false;
         }
-        const qint64 got = index.readInto(alignedBase, total, bytes);
+        const qint64 got = index.readInto(alignedBase, wanted, bytes);
         if (got < 0) {
             error = QString::fromLocal8Bit(std::strerror(errno));
             return false;
@@ -65,6 +75,8 @@ bool ChunkReader::read(const LineIndex& index, qint64 first, qint64 last, ScanCh
             return false;
         }
         chunk.data = bytes + (base - alignedBase);
+        chunk.blocks = bytes;
+        chunk.blocksSize = got;
     }
     chunk.size = stop - base;
     // Written over since it was indexed (a shell's ">", a rotation's copy-and-truncate), the file

@@ -181,8 +181,11 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
         return;
 
     bool anyOrdered = false;
-    for (const auto& search : mSearches)
+    bool anyRecords = false;
+    for (const auto& search : mSearches) {
         anyOrdered = anyOrdered || search->ordered();
+        anyRecords = anyRecords || search->records;
+    }
     // However the run ends, the gathered hits go out.
     struct Flush
     {
@@ -290,7 +293,8 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                 const qint64 chunkFirst = first + (waveStart + c) * kChunkLines;
                 const qint64 chunkLast = std::min(chunkFirst + kChunkLines - 1, last);
                 ChunkReader& reader = anyOrdered ? work.reader : workerReaders[size_t(worker)];
-                work.read = reader.read(*mIndex, chunkFirst, chunkLast, work.chunk, work.readError, mapping);
+                work.read = reader.read(*mIndex, chunkFirst, chunkLast, work.chunk, work.readError, mapping,
+                                        anyRecords);
                 if (!work.read)
                     continue;
                 work.mapped = mapping && work.chunk.data == mapping->data() + work.chunk.baseOffset;
@@ -319,8 +323,8 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                         if (!search.ordered())
                             found.block = blockOf(search, mIndex, work.chunk, found);
                     }
-                    if (search.records && found.block)
-                        found.block->makeRecords(work.chunk.data, work.chunk.baseOffset, work.chunk.size);
+                    if (found.block)
+                        search.makeRecords(*found.block, work.chunk);
                     if (search.feedsAnchors)
                         keepLines(search, work.chunk, found);
                     if (stats && stats->enabled)
@@ -372,8 +376,7 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                                           search.fixedExtra, *block, found.replaceError);
                     search.emitExtrasThrough(work.chunk, work.chunk.lineCount() - 1, *block);
                     block->squeeze();
-                    if (search.records)
-                        block->makeRecords(work.chunk.data, work.chunk.baseOffset, work.chunk.size);
+                    search.makeRecords(*block, work.chunk);
                     found.block = std::move(block);
                 }
                 search.deliver(std::move(found.block));

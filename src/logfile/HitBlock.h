@@ -122,8 +122,12 @@ public:
     };
     RunRecords runRecords(qsizetype k) const;
     // Makes every hit's record now, from bytes (the file's bytes [base, base + size), a chunk of the
-    // scan still in memory) where they hold the hit's line, else from the file.
-    void makeRecords(const char* bytes, qint64 base, qint64 size) const;
+    // scan still in memory) where they hold the hit's line, else from the file; either way checked
+    // against the index's checksums. base starts a block of them (LineIndex::kCheckBlock), and
+    // blockStates, one per block of the bytes and 0 at first, keeps what was found of each (1 as
+    // indexed, -1 not), so that the records of several blocks made from the same bytes sum each
+    // block once.
+    void makeRecords(const char* bytes, qint64 base, qint64 size, qint8* blockStates) const;
     // Whether the records of the block's file hits have been made.
     bool recordsMade() const;
     // Makes room for perLine more spans on the lines of hits first..end-1, for a recording about to
@@ -295,13 +299,15 @@ private:
     Run* runOf(qsizetype k) const;
     // The file's bytes [base, base + size) at data: a run may be made from them when they are at
     // hand. read tells one read of the file on this thread from the others (0: none of them), so
-    // that the blocks of a read found as indexed are checked once while its bytes are served.
+    // that the blocks of a read found as indexed are checked once while its bytes are served;
+    // states, where the caller keeps them, what was found of each of its blocks (makeRecords).
     struct Bytes
     {
         const char* data = nullptr;
         qint64 base = 0;
         qint64 size = 0;
         quint64 read = 0;
+        qint8* states = nullptr;
     };
     Run* makeRun(size_t r, const Bytes& given) const;
     Run* makeDerivedRun(size_t r) const;

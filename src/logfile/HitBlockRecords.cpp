@@ -6,6 +6,7 @@
 #include "platform/Pcre2Regex.h"
 #include "platform/SlabRooms.h"
 #include "platform/TextBuffers.h"
+#include "platform/TextBuffersPrivate.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -117,6 +118,19 @@ HitBlock::LineState HitBlock::checkState(const Record& record, const char* data,
     qint64 to = 0;
     if (!mSource->checkedStretch(position, position + qint64(record.length), from, to))
         return LineState::Changed;
+    if (read.states && read.data && from >= read.base && to <= read.base + read.size) {
+        // Each block of bytes the caller keeps the states of is summed once.
+        for (qint64 at = from; at < to; at += LineIndex::kCheckBlock) {
+            qint8& state = read.states[(at - read.base) / LineIndex::kCheckBlock];
+            if (state == 0) {
+                const qint64 blockEnd = std::min(at + LineIndex::kCheckBlock, to);
+                state = mSource->holdsIndexedBytes(at, blockEnd, read.data + (at - read.base)) ? 1 : -1;
+            }
+            if (state < 0)
+                return LineState::Changed;
+        }
+        return LineState::Same;
+    }
     CheckedBlocks& checked = tChecked;
     const bool sameRead = read.read != 0 && checked.read == read.read && checked.source == mSource.get() &&
                           checked.id == mSource->id();
@@ -186,14 +200,15 @@ HitBlock::Run* HitBlock::runOf(qsizetype k) const
     return mParent ? makeDerivedRun(r) : makeRun(r, Bytes());
 }
 
-void HitBlock::makeRecords(const char* bytes, qint64 base, qint64 size) const
+void HitBlock::makeRecords(const char* bytes, qint64 base, qint64 size, qint8* blockStates) const
 {
     if (mExplicit || mParent || isEmpty())
         return;
     RunTable* runs = table();
+    const Bytes given{bytes, base, size, 0, blockStates};
     for (size_t r = 0; r < runs->runs.size(); ++r)
         if (!runs->runs[r].load(std::memory_order_acquire))
-            makeRun(r, Bytes{bytes, base, size});
+            makeRun(r, given);
 }
 
 bool HitBlock::recordsMade() const
@@ -422,14 +437,15 @@ HitBlock::Run* HitBlock::makeRun(size_t r, const Bytes& given) const
     }
     const char* bytes = nullptr;
     qint64 got = 0;
-    // The scan's own bytes are the ones it matched: only bytes read again are checked, the read
-    // taking whole blocks of the index's checksums.
-    bool checked = true;
+    // Every line is checked against the index's checksums of its blocks, those of bytes at hand (a
+    // chunk of the scan, which may hold other bytes than the ones indexed) as those read again,
+    // each read taking whole blocks where it can.
     Bytes read;
     if (units > 0 && given.data && begin >= given.base && end <= given.base + given.size) {
-        checked = false;
-        bytes = given.data + (begin - given.base);
-        got = end - begin;
+        bytes = given.data;
+        begin = given.base;
+        got = given.size;
+        read = given;
     } else if (units > 0 && mSource) {
         qint64 from = 0;
         qint64 to = 0;
@@ -512,13 +528,11 @@ HitBlock::Run* HitBlock::makeRun(size_t r, const Bytes& given) const
         } else {
             data = windowBytes(position, length, available);
         }
-        if (checked) {
-            if (const LineState state = stateOf(record, data, available, bytes ? read : windowRead());
-                state != LineState::Same) {
-                made.line.lineText = messageOf(state);
-                made.stale = true;
-                continue;
-            }
+        if (const LineState state = stateOf(record, data, available, bytes ? read : windowRead());
+            state != LineState::Same) {
+            made.line.lineText = messageOf(state);
+            made.stale = true;
+            continue;
         }
         if (available == 0) {
             made.line.lineText = QString::fromUtf8(data, 0);

@@ -11,6 +11,7 @@
 #include "platform/Disposal.h"
 #include "platform/SlabRooms.h"
 #include "platform/TextBuffers.h"
+#include "platform/TextBuffersPrivate.h"
 
 #include <QString>
 #include <QStringView>

@@ -5,6 +5,7 @@
 #include "platform/Cpu.h"
 #include "platform/MappedFile.h"
 #include "platform/TextBuffers.h"
+#include "platform/TextBuffersPrivate.h"
 
 #include <QString>
 #include <algorithm>

@@ -272,7 +272,7 @@ void HitList::makeRecords() const
     const int workers = mBlocks.size() > 1 ? scanWorkers() : 1;
     parallelFor(workers, workers, [&](qint64, qint64, int) {
         for (size_t b = next++; b < mBlocks.size(); b = next++)
-            mBlocks[b]->makeRecords(nullptr, 0, 0);
+            mBlocks[b]->makeRecords(nullptr, 0, 0, nullptr);
     });
 }
 

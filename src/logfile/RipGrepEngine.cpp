@@ -5,6 +5,7 @@
 #include "platform/NativeFileName.h"
 #include "platform/PatternTokens.h"
 #include "platform/Pcre2Bytes.h"
+#include "platform/Pcre2Regex.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -45,6 +47,24 @@ using MappingFaultedFn = qint32 (*)(qint64);
 using UnguardMappingFn = void (*)(qint64);
 using UseFaultGuardFn = qint32 (*)(GuardMappingFn, MappingFaultedFn, UnguardMappingFn);
 using SetPcre2FormFn = qint32 (*)(void*, const char*, quint32);
+using SearchWithFormFn = qint64 (*)(const char*, const char*, const char*, quint32);
+
+// How the library's PCRE2 mode is to compile the pattern, from this program's one reading of it:
+// the text the in-process scan's JIT compiles in its place (none: the interpreter alone), and the
+// options the scan adds.
+struct Pcre2Form
+{
+    explicit Pcre2Form(const QString& pattern)
+    {
+        const PatternTokens tokens(pattern);
+        jitSource = Pcre2Bytes::jitSource(tokens);
+        options = Pcre2Regex::exactRepeatOptions(tokens);
+    }
+    const char* jit() const { return jitSource ? jitSource->constData() : nullptr; }
+
+    std::optional<QByteArray> jitSource;
+    quint32 options = 0;
+};
 
 // The library's mapped windows are guarded by the process's one fault handler.
 qint64 guardMapping(const void* start, quint64 length)
@@ -173,11 +193,19 @@ QList<RipGrepSearchResult> RipGrepEngine::doSearch(const QString& pattern, const
     auto lastError = entryPoint<LastErrorFn>(library, "last_error", false);
     // Where the library offers it, each text comes with its length, so a NUL byte does not cut it.
     auto nextResultEx = entryPoint<NextExFn>(library, "get_next_result_ex", false);
+    // Where it offers it, its PCRE2 mode compiles the pattern as the in-process scan does.
+    auto searchWithForm = entryPoint<SearchWithFormFn>(library, "search_with_pcre2_form", false);
 
     const QByteArray patternBytes = pattern.toUtf8();
     const QByteArray pathBytes = NativeFileName::encode(filePath);
     QList<RipGrepSearchResult> results;
-    const qint64 status = search(patternBytes.constData(), pathBytes.constData(), usePcre2 ? 1 : 0);
+    qint64 status = 0;
+    if (usePcre2 && searchWithForm) {
+        const Pcre2Form form(pattern);
+        status = searchWithForm(patternBytes.constData(), pathBytes.constData(), form.jit(), form.options);
+    } else {
+        status = search(patternBytes.constData(), pathBytes.constData(), usePcre2 ? 1 : 0);
+    }
     if (status != 0) {
         // A rejected pattern is the search's error, not an empty result.
         const QString message = lastError && lastError() ? QString::fromUtf8(lastError()) : QString();
@@ -309,14 +337,11 @@ void RipGrepEngine::runSearch(QLibrary& library, const QString& pattern, const Q
     const QByteArray patternBytes = pattern.toUtf8();
     const QByteArray pathBytes = NativeFileName::encode(filePath);
     void* handle = create();
-    // The library's PCRE2 mode compiles the pattern as the in-process scan does, from this
-    // program's one reading of it.
+    // The library's PCRE2 mode compiles the pattern as the in-process scan does.
     if (auto setPcre2Form = entryPoint<SetPcre2FormFn>(library, "linesearch_set_pcre2_form", false);
         usePcre2 && setPcre2Form) {
-        const PatternTokens tokens(pattern);
-        const std::optional<QByteArray> jitSource = Pcre2Bytes::jitSource(tokens);
-        setPcre2Form(handle, jitSource ? jitSource->constData() : nullptr,
-                     Pcre2Regex::exactRepeatOptions(tokens));
+        const Pcre2Form form(pattern);
+        setPcre2Form(handle, form.jit(), form.options);
     }
     // The library reads its stop flag between slices of the file; this thread passes a stop on.
     std::atomic<bool> finished{false};

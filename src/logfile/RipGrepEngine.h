@@ -13,7 +13,8 @@ class QLibrary;
 // Runs one search through the external line-search library, loaded at run time from the
 // frameworks folder. doSearch uses the library's plain entry points, which hold one result set and
 // take no handle, so those searches are serialised process-wide; findLines gives every search a
-// handle of its own, with its own stop flag.
+// handle of its own, with its own stop flag. Both hand the library's PCRE2 mode this program's
+// reading of the pattern, as the in-process scan compiles it: the library reads none of its own.
 class RipGrepEngine
 {
 public:

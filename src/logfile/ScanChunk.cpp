@@ -8,6 +8,10 @@ void ScanChunk::clear()
     cursor.reset();
     wrong = false;
     count = 0;
+    blocks = nullptr;
+    blocksBase = 0;
+    blocksSize = 0;
+    states.clear();
 }
 
 bool ScanChunk::takeEveryStart() const

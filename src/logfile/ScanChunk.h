@@ -19,6 +19,19 @@ public:
     qint64 size = 0;
     qint64 count = 0;
     const LineIndex* index = nullptr;
+    // The bytes read around the chunk's, from the start of its first line's block of the index's
+    // checksums (LineIndex::kCheckBlock) to the end of its last line's where they were read: the
+    // records made from them are checked against those checksums (HitBlock::makeRecords), and what
+    // was found of each block is kept with the chunk for every search's records.
+    const char* blocks = nullptr;
+    qint64 blocksBase = 0;
+    qint64 blocksSize = 0;
+    qint8* blockStates() const
+    {
+        if (states.empty())
+            states.assign(size_t((blocksSize + LineIndex::kCheckBlock - 1) / LineIndex::kCheckBlock), 0);
+        return states.data();
+    }
 
     qint64 lineCount() const { return count; }
     // Where line k begins in data; lineStart(count) is the end.
@@ -64,6 +77,7 @@ private:
     mutable Held held; // the line lineHolding found last
     mutable std::optional<LineIndex::Cursor> cursor;
     mutable bool wrong = false;
+    mutable std::vector<qint8> states; // per block of blocks: 0 not summed yet, 1 as indexed, -1 not
 };
 
 // Per hit of a scan: inlined where the hits are taken.

@@ -117,6 +117,13 @@ public:
             extraNext = chunk.firstLine + k + 1;
         }
     }
+    // Makes the block's records while the chunk's bytes are at hand, where the target reads every
+    // hit soon (records).
+    void makeRecords(const HitBlock& block, const ScanChunk& chunk) const
+    {
+        if (records)
+            block.makeRecords(chunk.blocks, chunk.blocksBase, chunk.blocksSize, chunk.blockStates());
+    }
     void fail(const QString& message);
     void reportUnsearched();
     void reportReplaceError(const QString& message);

@@ -39,14 +39,15 @@ void walkAnchor(const WalkNode& node, const std::vector<qint64>& starts, const s
         const qint64 line = std::min({nextStart, nextEnd, nextHit});
         if (line == kNone)
             break;
-        const bool opens = nextStart == line;
-        const bool closes = node.endAnchor && nextEnd == line;
-        s += opens;
-        e += nextEnd == line;
+        const bool startMatches = nextStart == line;
+        const bool endMatches = nextEnd == line;
+        s += startMatches;
+        e += endMatches;
         for (int way = 0; way < 2; ++way) {
             if (tried && open[way])
                 tried[way] += line - last - 1;
-            open[way] = open[way] ? !closes : opens;
+            open[way] = node.anchorStep(
+                open[way], [startMatches] { return startMatches; }, [endMatches] { return endMatches; });
             if (tried)
                 tried[way] += open[way];
         }
@@ -106,18 +107,9 @@ WalkResult walkLine(std::vector<WalkNode>& nodes, qint64 lineNumber, const char*
             if (lineWindowPresent)
                 break;
             anchorPresent = true;
-            FileSearchNode* state = node.node;
-            if (state->fileSearchInAnchorWindow()) {
-                const bool closes = node.endAnchor && anchorMatches(*node.endAnchor, data, length, result);
-                if (closes)
-                    state->setFileSearchInAnchorWindow(false);
-                insideAnchor = !closes;
-            } else {
-                const bool opens = anchorMatches(*node.startAnchor, data, length, result);
-                if (opens)
-                    state->setFileSearchInAnchorWindow(true);
-                insideAnchor = opens;
-            }
+            insideAnchor =
+                node.stepWindow([&] { return anchorMatches(*node.startAnchor, data, length, result); },
+                                [&] { return anchorMatches(*node.endAnchor, data, length, result); });
             break;
         }
         case NodeKind::LineWindow:
@@ -217,8 +209,7 @@ void scanChunk(ScanSearch& search, const std::shared_ptr<const LineIndex>& index
         return;
     }
     block->squeeze();
-    if (search.records)
-        block->makeRecords(chunk.data, chunk.baseOffset, chunk.size);
+    search.makeRecords(*block, chunk);
     search.deliver(std::move(block));
     search.reportReplaceError(replaceError);
 }
@@ -252,19 +243,12 @@ void walkMatchedLines(ScanSearch& search, const std::shared_ptr<const LineIndex>
             tried += line - last - 1;
         for (size_t n = 0; n < anchors; ++n) {
             const WalkNode& node = search.nodes[search.anchorNodes[n]];
-            const bool opens = at(found.starts[n], nextStart[n]) == line;
-            const bool closes = node.endAnchor && at(found.ends[n], nextEnd[n]) == line;
-            nextStart[n] += opens;
-            nextEnd[n] += at(found.ends[n], nextEnd[n]) == line;
-            if (node.node->fileSearchInAnchorWindow()) {
-                if (closes)
-                    node.node->setFileSearchInAnchorWindow(false);
-                inside = !closes;
-            } else {
-                if (opens)
-                    node.node->setFileSearchInAnchorWindow(true);
-                inside = opens;
-            }
+            const bool startMatches = at(found.starts[n], nextStart[n]) == line;
+            const bool endMatches = at(found.ends[n], nextEnd[n]) == line;
+            nextStart[n] += startMatches;
+            nextEnd[n] += endMatches;
+            inside =
+                node.stepWindow([startMatches] { return startMatches; }, [endMatches] { return endMatches; });
         }
         tried += inside;
         if (nextHit < found.hits.size() && found.hits[nextHit].k == line) {
@@ -281,8 +265,7 @@ void walkMatchedLines(ScanSearch& search, const std::shared_ptr<const LineIndex>
         tried += count - 1 - last;
     search.emitExtrasThrough(chunk, count - 1, *block);
     block->squeeze();
-    if (search.records)
-        block->makeRecords(chunk.data, chunk.baseOffset, chunk.size);
+    search.makeRecords(*block, chunk);
     search.deliver(std::move(block));
     search.reportReplaceError(replaceError);
     if (stats && stats->enabled && tried)
@@ -297,8 +280,8 @@ void deliverWalked(ScanSearch& search, const ScanChunk& chunk, ChunkHits& found,
         node->setFileSearchInAnchorWindow(found.exits[n][node->fileSearchInAnchorWindow()]);
     }
     const std::shared_ptr<const HitBlock>& block = found.walkedBlocks[open];
-    if (block && search.records)
-        block->makeRecords(chunk.data, chunk.baseOffset, chunk.size);
+    if (block)
+        search.makeRecords(*block, chunk);
     search.deliver(block);
     search.reportReplaceError(found.walkedReplaceErrors[open]);
     if (stats && stats->enabled && found.walkedTried[open])

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logfile/FileSearchTarget.h"
 #include "logfile/PatternScan.h"
 #include "platform/Pcre2Bytes.h"
 
@@ -7,7 +8,6 @@
 #include <memory>
 
 struct ChunkHits;
-class FileSearchNode;
 class LineIndex;
 class ScanChunk;
 class ScanSearch;
@@ -37,6 +37,28 @@ struct WalkNode
     PatternScan end;
     QString startText;
     QString endText;
+
+    // The anchor window's step at a line, the one rule of every walk: an open window closes at a
+    // line its end pattern matches (never, without one) and a closed one opens at a line its start
+    // pattern matches; the line lies in the window when it is open after the step. So a line that
+    // matches both closes an open window or opens a closed one, once. Each pattern is asked only
+    // where the rule reads it: the end pattern of an open window, the start pattern of a closed one.
+    template <typename StartMatches, typename EndMatches>
+    bool anchorStep(bool open, StartMatches&& startMatches, EndMatches&& endMatches) const
+    {
+        return open ? !(endAnchor && endMatches()) : startMatches();
+    }
+    // The step of the window the node keeps (FileSearchNode::fileSearchInAnchorWindow): whether the
+    // line lies in it.
+    template <typename StartMatches, typename EndMatches>
+    bool stepWindow(StartMatches&& startMatches, EndMatches&& endMatches) const
+    {
+        const bool was = node->fileSearchInAnchorWindow();
+        const bool open = anchorStep(was, startMatches, endMatches);
+        if (open != was)
+            node->setFileSearchInAnchorWindow(open);
+        return open;
+    }
 };
 
 // The walk of a search of anchor windows over a chunk the worker matched, done for both states

@@ -3,7 +3,7 @@
 #include "model/OperationDescriptor.h"
 #include "model/SimpleActionNode.h"
 #include "platform/Exceptions.h"
-#include "platform/TextBuffers.h"
+#include "platform/TextBuffersPrivate.h"
 
 #include <algorithm>
 

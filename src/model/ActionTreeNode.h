@@ -1,7 +1,7 @@
 #pragma once
 
 #include "logfile/FileSearchTarget.h"
-#include "platform/TextBuffers.h"
+#include "platform/TextBuffersPrivate.h"
 
 #include <QList>
 #include <QString>

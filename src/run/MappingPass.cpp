@@ -7,7 +7,7 @@
 #include "model/RegexDescriptor.h"
 #include "platform/Exceptions.h"
 #include "platform/ParallelFor.h"
-#include "platform/TextBuffers.h"
+#include "platform/TextBuffersPrivate.h"
 #include "vars/VariableTable.h"
 
 #include <algorithm>

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -69,6 +70,20 @@ QAction* findItem(QMenu& menu, const QString& caption)
     return nullptr;
 }
 
+struct Look
+{
+    QString caption;
+    QColor colour;
+    bool operator==(const Look&) const = default;
+};
+const Look kPendingLook{QStringLiteral("Apply"), QColor(0xFF, 0x00, 0x00)};
+const Look kAppliedLook{QString(), QColor(0x00, 0xFF, 0x00)};
+
+void PrintTo(const Look& look, std::ostream* out)
+{
+    *out << '"' << look.caption.toStdString() << "\" " << look.colour.name().toStdString();
+}
+
 class MappingEditorTest : public AnalysisWindowFixture
 {
 protected:
@@ -79,6 +94,58 @@ protected:
     }
     TreeViewNode* mappings() const { return mapping()->RootNode(0); }
     bool pending() const { return top()->applyPending(); }
+
+    // What the Apply button shows: its caption and the colour of its swatch.
+    Look look() const
+    {
+        DesktopBevelButton* apply = top()->ApplyButton();
+        const QImage swatch = apply->icon().pixmap(apply->size()).toImage();
+        return {apply->text(),
+                swatch.isNull() ? QColor() : QColor(swatch.pixel(swatch.width() / 2, swatch.height() / 2))};
+    }
+    QPlainTextEdit* patternArea() const { return input()->regexSearchDetailsTextArea(); }
+    QPlainTextEdit* replacementArea() const { return input()->regexSearchReplacementTextArea(); }
+    QLineEdit* summaryField() const { return lower()->RegexSearchSummaryTextField(); }
+    // Keys typed one by one as the user does: at the end of a field, or over its whole text.
+    void type(QWidget* field, const char* keys)
+    {
+        toEnd(field);
+        QTest::keyClicks(field, QString::fromUtf8(keys));
+    }
+    void retype(QWidget* field, const char* keys)
+    {
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, QString::fromUtf8(keys));
+    }
+    void backspace(QWidget* field)
+    {
+        toEnd(field);
+        QTest::keyClick(field, Qt::Key_Backspace);
+    }
+    static void toEnd(QWidget* field)
+    {
+        if (auto* area = qobject_cast<QPlainTextEdit*>(field))
+            area->moveCursor(QTextCursor::End);
+        else if (auto* line = qobject_cast<QLineEdit*>(field))
+            line->end(false);
+    }
+    void chooseType(int index) { input()->serachTypeRadioButtons()->item(index)->click(); }
+    // What the program sets when the fields are hidden.
+    void setAllFields()
+    {
+        patternArea()->setPlainText(QStringLiteral("p"));
+        replacementArea()->setPlainText(QStringLiteral("r"));
+        summaryField()->setText(QStringLiteral("s"));
+        input()->serachTypeRadioButtons()->setSelectedIndex(2);
+    }
+    // Drags one node of the mapping tree onto another, as the user would.
+    void drag(TreeViewNode* dragged, TreeViewNode* target)
+    {
+        auto restore = qScopeGuard([] { TreeViewViewDropTracking::setDragRunner({}); });
+        TreeViewViewDropTracking::setDragRunner(
+            [target](TreeViewViewDropTracking& view, const QString& text) { view.dropObject(target, text); });
+        mapping()->beginDragNode(dragged);
+    }
 
     // Adds a search under parent and applies it with these fields and an empty mapping.
     TreeViewNode* addSearch(TreeViewNode* parent, const QString& summary, const QString& pattern,
@@ -129,95 +196,311 @@ protected:
 
 } // namespace
 
-TEST_F(MappingEditorTest, TheApplyButtonShowsExactlyWhetherApplyWouldChangeTheSearch)
+TEST_F(MappingEditorTest, TheApplyButtonFollowsTheEditFieldsWithLetterCaseIgnored)
 {
-    TreeViewNode* search =
-        addSearch(rootFile(), QStringLiteral("sum"), QStringLiteral("ab(c)"), QStringLiteral("r"));
-    tree()->SelectNode(search);
+    // A search of the file with a mapping, one with a replacement and the search type "RP", one
+    // added and never applied, and one that reads "root FILE".
+    TreeViewNode* stored = addSearch(rootFile(), QStringLiteral("sum"), QStringLiteral("ab(c)"));
     choose(mappings(), QStringLiteral("$1 - (c)"));
-    choose(mappings()->Node(0), QStringLiteral("Dec2Hex"));
+    modal->modalAnswers.push_back(answer({{"prependTextField", ">"}}));
+    choose(mappings()->Node(0), QStringLiteral("Prefix"));
     top()->ApplyButton_Pressed();
-    EXPECT_FALSE(pending());
+    tree()->SelectNode(rootFile());
+    window->addToHierarchyTreeView();
+    window->setRegexSearchSummaryText(QStringLiteral("rep"));
+    window->setRegexSearchDetailsText(QStringLiteral("b"));
+    window->setRegexReplaceDetailsText(QStringLiteral("x y"));
+    chooseType(1);
+    top()->ApplyButton_Pressed();
+    TreeViewNode* replaced = tree()->SelectedNode();
+    TreeViewNode* namedRoot = addSearch(rootFile(), QStringLiteral("other"), QStringLiteral("o"));
+    namedRoot->setText(QStringLiteral("root FILE"));
+    tree()->SelectNode(rootFile());
+    window->addToHierarchyTreeView();
+    TreeViewNode* fresh = tree()->SelectedNode();
+    auto group = [&] { return mappings()->Node(0); };
+    auto prefix = [&] { return mappings()->Node(0)->Node(0); };
 
-    auto restoreTexts = [&] {
-        window->setRegexSearchSummaryText(QStringLiteral("sum"));
-        window->setRegexSearchDetailsText(QStringLiteral("ab(c)"));
-        window->setRegexReplaceDetailsText(QStringLiteral("r"));
-    };
+    enum class Shows { Pending, Applied, AsBefore };
     struct Case
     {
         const char* name;
-        std::function<void()> change;
-        bool pending;
-    } cases[] = {
-        {"nothing changed", [] {}, false},
-        {"pattern case", [&] { window->setRegexSearchDetailsText(QStringLiteral("AB(c)")); }, true},
-        {"replacement case", [&] { window->setRegexReplaceDetailsText(QStringLiteral("R")); }, true},
-        {"summary case", [&] { window->setRegexSearchSummaryText(QStringLiteral("Sum")); }, true},
-        {"pattern typed and restored",
+        // The node the edit is made on; none: nothing is selected.
+        TreeViewNode* node;
+        // Whether the button shows pending when the edit begins.
+        bool startsPending;
+        std::function<void()> edit;
+        Shows shows;
+    };
+    const Case cases[] = {
+        // The texts of a stored search.
+        {"a character typed into the pattern", stored, false, [&] { type(patternArea(), "d"); },
+         Shows::Pending},
+        {"the character deleted again", stored, false,
          [&] {
-             window->setRegexSearchDetailsText(QStringLiteral("ab(cd)"));
-             EXPECT_TRUE(pending());
-             restoreTexts();
+             type(patternArea(), "d");
+             backspace(patternArea());
          },
-         false},
-        {"type changed", [&] { input()->serachTypeRadioButtons()->setSelectedIndex(1); }, true},
-        {"type changed and back",
+         Shows::Applied},
+        {"the pattern retyped in other letter case", stored, true, [&] { retype(patternArea(), "AB(C)"); },
+         Shows::Applied},
+        {"the summary retyped in other letter case", stored, true, [&] { retype(summaryField(), "SUM"); },
+         Shows::Applied},
+        {"the replacement retyped in other letter case", replaced, true,
+         [&] { retype(replacementArea(), "X Y"); }, Shows::Applied},
+        {"the replacement edited back to the stored text", replaced, false,
          [&] {
-             input()->serachTypeRadioButtons()->setSelectedIndex(2);
-             input()->serachTypeRadioButtons()->setSelectedIndex(0);
+             backspace(replacementArea());
+             type(replacementArea(), "y");
          },
-         false},
-        {"mapping changed", [&] { choose(mappings()->Node(0), QStringLiteral("Lowercase")); }, true},
-        {"mapping changed, then the texts restored",
+         Shows::Applied},
+        {"the replacement edited back while the pattern differs", replaced, false,
          [&] {
-             choose(mappings()->Node(0), QStringLiteral("Lowercase"));
-             window->setRegexSearchDetailsText(QStringLiteral("x"));
-             restoreTexts();
+             type(patternArea(), "!");
+             backspace(replacementArea());
+             type(replacementArea(), "y");
          },
-         true},
-        {"mapping changed and deleted again",
+         Shows::Pending},
+        {"the replacement edited back while the summary differs", replaced, false,
          [&] {
-             choose(mappings()->Node(0), QStringLiteral("Lowercase"));
-             choose(mappings()->Node(0)->Node(1), QStringLiteral("Delete"));
+             type(summaryField(), "!");
+             backspace(replacementArea());
+             type(replacementArea(), "y");
          },
-         false},
-        {"a cancelled dialog",
+         Shows::Pending},
+        // The search type marks pending and is not compared.
+        {"another search type chosen", stored, false, [&] { chooseType(2); }, Shows::Pending},
+        {"the stored search type chosen back", stored, false,
          [&] {
-             modal->modalAnswers.push_back(answer({}, false));
-             choose(mappings()->Node(0), QStringLiteral("Prefix"));
+             chooseType(2);
+             chooseType(0);
          },
-         false},
+         Shows::Pending},
+        {"the pattern edited back to the stored text after a type change", stored, false,
+         [&] {
+             chooseType(1);
+             type(patternArea(), "d");
+             backspace(patternArea());
+         },
+         Shows::Applied},
+        {"the replacement edited back to the stored text after a type change", replaced, false,
+         [&] {
+             chooseType(0);
+             type(replacementArea(), "!");
+             backspace(replacementArea());
+         },
+         Shows::Applied},
+        // A change of the mapping tree marks pending and is not compared.
+        {"an action added", stored, false, [&] { choose(group(), QStringLiteral("Dec2Hex")); },
+         Shows::Pending},
+        {"the pattern edited back to the stored text after a mapping change", stored, false,
+         [&] {
+             choose(group(), QStringLiteral("Dec2Hex"));
+             type(patternArea(), "d");
+             backspace(patternArea());
+         },
+         Shows::Applied},
+        {"an action added and deleted again", stored, false,
+         [&] {
+             choose(group(), QStringLiteral("Dec2Hex"));
+             choose(group()->Node(1), QStringLiteral("Delete"));
+         },
+         Shows::Pending},
+        {"an argument Edit confirmed without a change", stored, false,
+         [&] {
+             modal->modalAnswers.push_back(answer({}));
+             choose(prefix(), QStringLiteral("Edit"));
+         },
+         Shows::Pending},
+        {"an argument dialog cancelled", stored, false,
+         [&] {
+             modal->modalAnswers.push_back(answer({{"prependTextField", "#"}}, false));
+             choose(prefix(), QStringLiteral("Edit"));
+         },
+         Shows::AsBefore},
+        {"a capture group's Edit", stored, false,
+         [&] {
+             modal->modalAnswers.push_back(answer({{"mappingArgComboBox", "$2"}}));
+             choose(group(), QStringLiteral("Edit"));
+         },
+         Shows::AsBefore},
+        {"a capture group's Edit while pending", stored, true,
+         [&] {
+             modal->modalAnswers.push_back(answer({{"mappingArgComboBox", "$2"}}));
+             choose(group(), QStringLiteral("Edit"));
+         },
+         Shows::AsBefore},
+        {"Ignore Map Errors", stored, false, [&] { choose(mappings(), QStringLiteral("Ignore Map Errors")); },
+         Shows::AsBefore},
+        {"a drop that adds a copy", stored, false, [&] { drag(prefix(), group()); }, Shows::Pending},
+        {"a refused drop", stored, false, [&] { drag(group(), mappings()); }, Shows::AsBefore},
+        // A search never applied: clean exactly while all three texts are empty.
+        {"a character typed into a new search's pattern", fresh, false, [&] { type(patternArea(), "a"); },
+         Shows::Pending},
+        {"a new search's pattern emptied again", fresh, false,
+         [&] {
+             type(patternArea(), "a");
+             backspace(patternArea());
+         },
+         Shows::Applied},
+        {"a new search's pattern emptied while its summary holds a space", fresh, false,
+         [&] {
+             type(summaryField(), " ");
+             type(patternArea(), "a");
+             backspace(patternArea());
+         },
+         Shows::Pending},
+        {"a new search's replacement emptied again", fresh, false,
+         [&] {
+             type(replacementArea(), "r");
+             backspace(replacementArea());
+         },
+         Shows::Applied},
+        {"a new search's replacement emptied while its pattern holds text", fresh, false,
+         [&] {
+             type(patternArea(), "a");
+             type(replacementArea(), "r");
+             backspace(replacementArea());
+         },
+         Shows::Pending},
+        {"a new search's type chosen and chosen back", fresh, false,
+         [&] {
+             chooseType(1);
+             chooseType(0);
+         },
+         Shows::Pending},
+        // Nothing selected, or "Root File" in any letter case: the button keeps its look.
+        {"the pattern typed with nothing selected", nullptr, false, [&] { type(patternArea(), "zz"); },
+         Shows::AsBefore},
+        {"a search type chosen with nothing selected", nullptr, false, [&] { chooseType(2); },
+         Shows::AsBefore},
+        {"the pattern retyped as stored with nothing selected", nullptr, true,
+         [&] { retype(patternArea(), "ab(c)"); }, Shows::AsBefore},
+        {"the fields set on Root File", rootFile(), false, [&] { setAllFields(); }, Shows::AsBefore},
+        {"the fields set on Root File while pending", rootFile(), true, [&] { setAllFields(); },
+         Shows::AsBefore},
+        {"the fields set on a search that reads root FILE", namedRoot, false, [&] { setAllFields(); },
+         Shows::AsBefore},
+        {"the fields set on a search that reads root FILE while pending", namedRoot, true,
+         [&] { setAllFields(); }, Shows::AsBefore},
+        // A selection leaves the button applied once the fields are filled, except on "Root File".
+        {"a search of another type selected after an unapplied edit", stored, false,
+         [&] {
+             type(patternArea(), "d");
+             tree()->SelectNode(replaced);
+         },
+         Shows::Applied},
+        {"a new search selected after one of type RP", replaced, false,
+         [&] {
+             type(patternArea(), "d");
+             tree()->SelectNode(fresh);
+         },
+         Shows::Applied},
+        {"Root File selected after an unapplied edit", stored, false,
+         [&] {
+             type(patternArea(), "d");
+             tree()->SelectNode(rootFile());
+         },
+         Shows::Pending},
+        {"a search that reads root FILE selected after an unapplied edit", stored, false,
+         [&] {
+             type(patternArea(), "d");
+             tree()->SelectNode(namedRoot);
+         },
+         Shows::Pending},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Selecting the search again shows it as applied.
+        const bool onASearch = c.node == stored || c.node == replaced || c.node == fresh;
         tree()->SelectNode(rootFile());
-        tree()->SelectNode(search);
-        ASSERT_FALSE(pending());
-        c.change();
-        EXPECT_EQ(pending(), c.pending);
+        tree()->SelectNode(onASearch ? c.node : stored);
+        if (look() != kAppliedLook) {
+            ADD_FAILURE() << "a selected search shows applied";
+            continue;
+        }
+        if (c.startsPending) {
+            // The type chosen away and back: the fields stay as stored.
+            chooseType(2);
+            chooseType(0);
+            if (look() != kPendingLook) {
+                ADD_FAILURE() << "the type chosen away and back shows pending";
+                continue;
+            }
+        }
+        if (!onASearch)
+            tree()->SelectNode(c.node);
+        const Look before = look();
+        c.edit();
+        EXPECT_EQ(look(), c.shows == Shows::Pending   ? kPendingLook
+                          : c.shows == Shows::Applied ? kAppliedLook
+                                                      : before);
     }
+}
 
-    // A search never applied is pending while any field holds something.
-    window->addToHierarchyTreeView();
-    EXPECT_FALSE(pending());
-    window->setRegexSearchSummaryText(QStringLiteral(" "));
-    EXPECT_TRUE(pending());
-    window->setRegexSearchSummaryText(QString());
-    EXPECT_FALSE(pending());
-    choose(mappings(), QStringLiteral("$0 - whole match"));
-    EXPECT_TRUE(pending());
+TEST_F(MappingEditorTest, EveryPressOfApplyAndANewWindowShowTheButtonApplied)
+{
+    EXPECT_EQ(look(), kAppliedLook);
+    TreeViewNode* search = addSearch(rootFile(), QStringLiteral("sum"), QStringLiteral("a"));
+    struct Case
+    {
+        const char* name;
+        // Puts the panes where Apply is pressed, after an edit has made the button pending.
+        std::function<void()> place;
+        bool refused;
+    } cases[] = {
+        {"an edited search", [] {}, false},
+        {"a search named like a fixed node", [&] { retype(summaryField(), "Reports"); }, true},
+        {"Root File", [&] { tree()->SelectNode(rootFile()); }, true},
+        {"nothing selected", [&] { tree()->SelectNode(nullptr); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree()->SelectNode(search);
+        type(patternArea(), "b");
+        ASSERT_EQ(look(), kPendingLook);
+        c.place();
+        modal->modalWindows.clear();
+        top()->ApplyButton()->click();
+        EXPECT_EQ(look(), kAppliedLook);
+        EXPECT_EQ(!modal->modalWindows.isEmpty(), c.refused) << "a refusal is told";
+    }
+    auto second = std::make_unique<RegexWindowFast>();
+    DesktopBevelButton* apply = second->WestContainerInst()->RAWWestTopContainerInst()->ApplyButton();
+    EXPECT_EQ(apply->text(), QString());
+}
 
-    // On "Root File" the button keeps what it showed.
-    tree()->SelectNode(rootFile());
-    EXPECT_TRUE(pending()) << "Root File leaves the button as it was";
-
-    // A refused Apply leaves the edits waiting.
-    tree()->SelectNode(search);
-    window->setRegexSearchSummaryText(QStringLiteral("Reports"));
-    top()->ApplyButton_Pressed();
-    EXPECT_TRUE(pending());
+TEST_F(MappingEditorTest, TheMappingPaneShowsExactlyWhileTheReplacementIsEmptyWhateverIsSelected)
+{
+    TreeViewNode* search = addSearch(rootFile(), QStringLiteral("s"), QStringLiteral("a"));
+    TreeViewNode* namedRoot = addSearch(rootFile(), QStringLiteral("n"), QStringLiteral("b"));
+    namedRoot->setText(QStringLiteral("ROOT file"));
+    auto mappingShown = [&] {
+        return lower()->RAWSearchMappingContainer1()->isVisibleTo(window.get()) &&
+               lower()->MappingSpliiter()->isVisibleTo(window.get());
+    };
+    struct Selection
+    {
+        const char* name;
+        TreeViewNode* node;
+    } selections[] = {{"a search", search},
+                      {"nothing", nullptr},
+                      {"Root File", rootFile()},
+                      {"a search that reads ROOT file", namedRoot}};
+    const std::pair<const char*, bool> texts[] = {{"x", false}, {" ", false}, {"\n", false}, {"", true}};
+    for (const Selection& selection : selections) {
+        SCOPED_TRACE(selection.name);
+        tree()->SelectNode(search);
+        tree()->SelectNode(selection.node);
+        const Look before = look();
+        for (const auto& [text, shown] : texts) {
+            SCOPED_TRACE(text);
+            window->setRegexReplaceDetailsText(QString::fromUtf8(text));
+            EXPECT_EQ(mappingShown(), shown);
+            if (selection.node != search) {
+                EXPECT_EQ(look(), before);
+            }
+        }
+    }
 }
 
 TEST_F(MappingEditorTest, UndoAfterAnArgumentEditBringsBackTextAndArguments)
@@ -248,8 +531,9 @@ TEST_F(MappingEditorTest, UndoAfterAnArgumentEditBringsBackTextAndArguments)
     prefix = mappings()->Node(0)->Node(0);
     EXPECT_EQ(prefix->Text(), QStringLiteral("prfx(,first,,-1)"));
     EXPECT_EQ(recordOf(prefix)->inputBase, QStringLiteral("first"));
-    // Back at the applied state: nothing waits.
-    EXPECT_FALSE(pending());
+    // Back at the applied state, and marked pending all the same: a change of the mapping tree is
+    // not compared.
+    EXPECT_TRUE(pending());
     // Undo stored nothing, so a second Undo goes back once more, to the group alone.
     choose(mappings(), QStringLiteral("Undo"));
     EXPECT_EQ(shownMapping(), (QStringList{"Mappings", ".$1 - (b)"}));

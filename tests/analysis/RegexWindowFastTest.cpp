@@ -1686,6 +1686,40 @@ TEST_F(RegexWindowFastTest, ARunColoursTheTreeAndShowsTheSelectedSearchsHits)
     EXPECT_TRUE(tree()->nodeOf(digits)->checked);
 }
 
+// A search of type "RP PCRE2" whose match ends before it starts (\K called from a look-ahead) ended
+// the program from inside the line-search library. Loaded from a saved analysis and run, it finds
+// its line and the searches beside it theirs.
+TEST_F(RegexWindowFastTest, ALoadedLibrarySearchWhoseMatchEndsBeforeItStartsRunsWithTheOthers)
+{
+    QTemporaryDir folder;
+    auto buffer = logBuffer(folder, "ERROR 12 ab\nINFO 3 ok\nERROR 45 net\n");
+    buffer->setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    window->setDynamicBuffer(buffer);
+    QByteArray library = searchRecord("called", "(?(DEFINE)(?&lt;s&gt;b\\K))a(?=(?&amp;s))");
+    library.replace("<searchType>0</searchType>", "<searchType>2</searchType>");
+    QByteArray plain = searchRecord("errors", "ERROR");
+    plain.replace("<searchType>0</searchType>", "<searchType>2</searchType>");
+    loadFileHolding(folder.filePath(QStringLiteral("called.xml")),
+                    analysisFile(library + plain + searchRecord("inProcess", "INFO")));
+    ASSERT_TRUE(errorDialogs.isEmpty()) << qPrintable(errorDialogs.join(u'\n'));
+    ASSERT_EQ(rootFile()->NodeCount(), 3);
+    ASSERT_EQ(tree()->nodeOf(rootFile()->Node(0))->getSearchDescriptor()->getSearchType(), 2);
+
+    tree()->SelectNode(rootFile());
+    window->runCmdForSelectedNode();
+    ASSERT_TRUE(progressClosedByRun);
+    EXPECT_TRUE(errorDialogs.isEmpty()) << qPrintable(errorDialogs.join(u'\n'));
+    const auto texts = [this](int node) {
+        QStringList lines;
+        for (const auto& hit : tree()->nodeOf(rootFile()->Node(node))->getSearchDescriptor()->getResults())
+            lines.append(hit->lineDesc->lineText);
+        return lines;
+    };
+    EXPECT_EQ(texts(0), QStringList{QStringLiteral("ERROR 12 ab")});
+    EXPECT_EQ(texts(1), (QStringList{QStringLiteral("ERROR 12 ab"), QStringLiteral("ERROR 45 net")}));
+    EXPECT_EQ(texts(2), QStringList{QStringLiteral("INFO 3 ok")});
+}
+
 TEST_F(RegexWindowFastTest, ARunPassesOverAPatternThatNeverCompiledWithoutAnErrorLine)
 {
     QTemporaryDir folder;
@@ -1711,17 +1745,163 @@ TEST_F(RegexWindowFastTest, ARunPassesOverAPatternThatNeverCompiledWithoutAnErro
     EXPECT_EQ(errors->TextColor(), prefs->getRegexTreeGoodResultsColor(-1));
     EXPECT_EQ(tree()->nodeOf(errors)->getSearchDescriptor()->getResults().size(), 2);
 
-    // One that compiles as written and that the variables make unable to is news: the run says so.
+    // One that compiles as written and that the variables make unable to is news: its box says so,
+    // and the search goes on with the form it compiled before, which finds nothing.
     window->varTable->setUserVariable(QStringLiteral("$open"), QStringLiteral("("));
     TreeViewNode* made = addAndApply(rootFile(), QStringLiteral("made"), QStringLiteral("disk=$open"));
     ASSERT_EQ(modal->messages.size(), 2);
     tree()->SelectNode(rootFile());
     window->runCmdForSelectedNode();
-    ASSERT_EQ(errorDialogs.size(), 1);
-    EXPECT_TRUE(errorDialogs[0].contains(QStringLiteral(" of pattern: disk=(")))
-        << qPrintable(errorDialogs[0]);
-    EXPECT_FALSE(errorDialogs[0].contains(QStringLiteral("unclosed"))) << qPrintable(errorDialogs[0]);
-    EXPECT_EQ(made->TextColor(), prefs->getRegexTreeErrorResultsColor(-1));
+    EXPECT_TRUE(errorDialogs.isEmpty()) << qPrintable(errorDialogs.join(u'\n'));
+    ASSERT_EQ(modal->messages.size(), 3);
+    EXPECT_EQ(modal->messages[2].title, UserErrorMessageDialog::kTitle);
+    EXPECT_EQ(modal->messages[2].message,
+              QStringLiteral("missing closing parenthesis encoutered at charcacter: 6 of pattern: disk=("));
+    EXPECT_EQ(made->TextColor(), prefs->getRegexTreeNoResultsColor(-1));
+}
+
+TEST_F(RegexWindowFastTest, ASearchBelowKeepsTheValueItsParentsMappingPutInItsPatternAndSavesIt)
+{
+    QTemporaryDir folder;
+    window->setDynamicBuffer(logBuffer(folder, "alpha 12 beta 9\nalpha 7 beta 7\ngamma 7\n"));
+    // The parent's first group goes into $w: the last hit's, 7, is its value after the mapping.
+    TreeViewNode* parent = addAndApply(rootFile(), QStringLiteral("alpha"), QStringLiteral("alpha (\\d+)"));
+    DesktopTreeView* mapping = window->getRegexSearchActionText();
+    mapping->RemoveAllNodes();
+    auto* root = new TreeViewNode(AnalysisTreeConverter::kMappingsText);
+    auto* group = new TreeViewNode(QStringLiteral("$1"));
+    auto* assign = new TreeViewNode(QStringLiteral("var(,$w,,-1)"));
+    auto assigned = std::make_shared<OperationDescriptor>();
+    assigned->inputBase = QStringLiteral("$w");
+    assign->setItemData(QVariant::fromValue(assigned));
+    group->AppendNode(assign);
+    root->AppendNode(group);
+    mapping->AppendNode(root);
+    window->applySearchToHierarchyTreeView();
+    TreeViewNode* child = addAndApply(parent, QStringLiteral("beta"), QStringLiteral("beta $w"));
+
+    tree()->SelectNode(rootFile());
+    window->runCmdForSelectedNode();
+    ASSERT_TRUE(progressClosedByRun);
+    EXPECT_TRUE(errorDialogs.isEmpty()) << qPrintable(errorDialogs.join(u'\n'));
+    EXPECT_EQ(window->varTable->checkForVar(QStringLiteral("$w")), QStringLiteral("7"));
+    tree()->SelectNode(child);
+    EXPECT_EQ(window->getRegexSearchDetailsText(), QStringLiteral("beta 7"));
+    EXPECT_FALSE(top()->applyPending());
+    EXPECT_EQ(window->EastContainerInst()->ResultsLabel()->text(), QStringLiteral("Results: 1"));
+
+    const QString path = folder.filePath(QStringLiteral("analysis.xml"));
+    ASSERT_TRUE(window->saveXmlSearchFile(path));
+    EXPECT_TRUE(fileBytes(path).contains("<searchDetails>beta 7</searchDetails>"));
+    EXPECT_FALSE(fileBytes(path).contains("beta $w"));
+
+    // Run on the search itself, its field shows the value as soon as the run is over; a later run
+    // finds no name left.
+    window->setRegexSearchDetailsText(QStringLiteral("beta $w"));
+    window->applySearchToHierarchyTreeView();
+    window->runCmdForSelectedNode();
+    ASSERT_TRUE(progressClosedByRun);
+    EXPECT_EQ(window->getRegexSearchDetailsText(), QStringLiteral("beta 7"));
+    EXPECT_FALSE(top()->applyPending());
+    window->varTable->setMappingValue(QStringLiteral("$w"), u"9");
+    window->runCmdForSelectedNode();
+    EXPECT_EQ(window->getRegexSearchDetailsText(), QStringLiteral("beta 7"));
+    const auto& hits = tree()->nodeOf(child)->getSearchDescriptor()->getResults();
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits[0]->lineDesc->lineText, QStringLiteral("alpha 7 beta 7"));
+}
+
+TEST_F(RegexWindowFastTest, APatternTheVariablesBreakIsToldInItsBoxWhileTheRunWaits)
+{
+    QTemporaryDir folder;
+    window->setDynamicBuffer(logBuffer(folder, "ERROR 12 disk\nINFO 3 ok\nERROR 45 net\n"));
+    // A comment holds the name, so each pattern compiles as written.
+    TreeViewNode* errors = addAndApply(rootFile(), QStringLiteral("errors"), QStringLiteral("ERROR (\\d+)"));
+    TreeViewNode* below = addAndApply(errors, QStringLiteral("below"), QStringLiteral("disk(?#$close)"));
+    TreeViewNode* net = addAndApply(rootFile(), QStringLiteral("net"), QStringLiteral("net(?#$close)"));
+    window->varTable->setUserVariable(QStringLiteral("$close"), QStringLiteral(")"));
+    ASSERT_TRUE(modal->messages.isEmpty());
+    // Each box comes while the progress window is up and before the run has ended.
+    QList<bool> duringRun;
+    modal->onShowMessage = [&](const MessageDialogRequest&) {
+        bool running = false;
+        for (QWidget* shown : QApplication::topLevelWidgets())
+            if (auto* progress = dynamic_cast<ResultsProgress*>(shown))
+                running = running || (progress->isVisible() && !progress->msgDesc->isDone());
+        duringRun.append(running);
+    };
+
+    tree()->SelectNode(rootFile());
+    window->runCmdForSelectedNode();
+    ASSERT_TRUE(progressClosedByRun);
+    EXPECT_TRUE(errorDialogs.isEmpty()) << qPrintable(errorDialogs.join(u'\n'));
+    ASSERT_EQ(modal->messages.size(), 2);
+    for (const MessageDialogRequest& box : modal->messages) {
+        EXPECT_EQ(box.title, UserErrorMessageDialog::kTitle);
+        EXPECT_EQ(box.actionCaption, UserErrorMessageDialog::kButtonCaption);
+    }
+    // The file's searches are readied first, then the searches below them.
+    EXPECT_EQ(
+        modal->messages[0].message,
+        QStringLiteral("unmatched closing parenthesis encoutered at charcacter: 7 of pattern: net(?#))"));
+    EXPECT_EQ(
+        modal->messages[1].message,
+        QStringLiteral("unmatched closing parenthesis encoutered at charcacter: 8 of pattern: disk(?#))"));
+    EXPECT_EQ(duringRun, QList<bool>({true, true}));
+    // Each search went on with the form it compiled before.
+    EXPECT_EQ(tree()->nodeOf(net)->getSearchDescriptor()->getResults().size(), 1);
+    EXPECT_EQ(tree()->nodeOf(below)->getSearchDescriptor()->getResults().size(), 1);
+    tree()->SelectNode(below);
+    EXPECT_EQ(window->getRegexSearchDetailsText(), QStringLiteral("disk(?#))"));
+    tree()->SelectNode(net);
+    EXPECT_EQ(window->getRegexSearchDetailsText(), QStringLiteral("net(?#$close)"));
+}
+
+TEST_F(RegexWindowFastTest, ABoxAPatternAsksForAfterACancelIsShownAsAnyOther)
+{
+    QTemporaryDir folder;
+    window->setDynamicBuffer(logBuffer(folder, "ERROR 12 disk\nINFO 3 ok\nERROR 45 net\n"));
+    // The search's mapping runs a script that ends only with the run's Cancel.
+    addAndApply(rootFile(), QStringLiteral("errors"), QStringLiteral("ERROR (\\d+)"));
+    DesktopTreeView* mapping = window->getRegexSearchActionText();
+    mapping->RemoveAllNodes();
+    auto* root = new TreeViewNode(AnalysisTreeConverter::kMappingsText);
+    auto* group = new TreeViewNode(QStringLiteral("$0"));
+    auto* script = new TreeViewNode(QStringLiteral("script(,,,-1)"));
+    auto endless = std::make_shared<OperationDescriptor>();
+    endless->inputBase = QStringLiteral("While True\nWend");
+    script->setItemData(QVariant::fromValue(endless));
+    group->AppendNode(script);
+    root->AppendNode(group);
+    mapping->AppendNode(root);
+    window->applySearchToHierarchyTreeView();
+    TreeViewNode* errors = tree()->SelectedNode();
+    addAndApply(errors, QStringLiteral("below"), QStringLiteral("disk(?#$close)"));
+    window->varTable->setUserVariable(QStringLiteral("$close"), QStringLiteral(")"));
+
+    bool mappingRan = false;
+    modal->onShowModal = [&](QWidget* shown) {
+        onShown(shown);
+        auto* progress = dynamic_cast<ResultsProgress*>(shown);
+        if (!progress)
+            return;
+        mappingRan = QTest::qWaitFor(
+            [progress] { return progress->msgDesc->phase() == ProgressMsgDesc::Phase::Mapping; }, 60000);
+        progress->cancelButton()->click();
+        progressClosedByRun = QTest::qWaitFor([progress] { return !progress->isVisible(); }, 60000);
+    };
+    tree()->SelectNode(rootFile());
+    window->runCmdForSelectedNode();
+    ASSERT_TRUE(mappingRan);
+    ASSERT_TRUE(progressClosedByRun);
+    // The Cancel stopped the script; the search below, run in full, told its pattern.
+    QStringList boxes;
+    for (const MessageDialogRequest& box : modal->messages)
+        if (box.title == UserErrorMessageDialog::kTitle)
+            boxes.append(box.message);
+    EXPECT_EQ(boxes,
+              QStringList({QStringLiteral(
+                  "unmatched closing parenthesis encoutered at charcacter: 8 of pattern: disk(?#))")}));
 }
 
 TEST_F(RegexWindowFastTest, ARunKeepsTheEditsNotAppliedYetAndShowsTheAppliedSearchsHits)
@@ -1764,6 +1944,14 @@ TEST_F(RegexWindowFastTest, ARunKeepsTheEditsNotAppliedYetAndShowsTheAppliedSear
     EXPECT_FALSE(top()->applyPending());
     EXPECT_EQ(window->getRegexSearchDetailsText(), QStringLiteral("WARN (\\d+)"));
     EXPECT_EQ(window->EastContainerInst()->ResultsLabel()->text(), QStringLiteral("Results: 1"));
+
+    // The button does not decide: a pattern retyped in other letter case shows applied, and the
+    // run keeps it all the same.
+    window->setRegexSearchDetailsText(QStringLiteral("warn (\\d+)"));
+    ASSERT_FALSE(top()->applyPending());
+    window->runCmdForSelectedNode();
+    EXPECT_EQ(window->getRegexSearchDetailsText(), QStringLiteral("warn (\\d+)"));
+    EXPECT_FALSE(top()->applyPending());
 }
 
 TEST_F(RegexWindowFastTest, ApplyOnAReportKeepsTheLinesItHoldsAndASearchStartsAfresh)

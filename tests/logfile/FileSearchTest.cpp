@@ -920,6 +920,52 @@ TEST(FileSearch, AStretchWrittenOverInsideAChunkFailsASearchOfRareHits)
     }
 }
 
+// A pattern that matches most lines takes every line of a chunk where the index says it starts, with
+// no look at each line's own bounds: lines moved by a write in place must fail the search there too,
+// on every way of the scan, instead of giving pieces of other lines as hits.
+TEST(FileSearch, AStretchWrittenOverInsideAChunkFailsASearchOfDenseHits)
+{
+    QByteArray bytes;
+    for (int line = 0; line < 12000; ++line)
+        bytes += QByteArray("line ") + QByteArray::number(line) + " ok\n";
+    const QList<QByteArray> indexed = bytes.split('\n');
+    TestFiles files;
+    const QString path = files.write("dense.log", bytes);
+    DynamicBuffer buffer{QFileInfo(path)};
+    // Lines 8490..8510 move on by one byte, the stretch keeping its size, far enough into their
+    // chunk that the needles have taken every start before they reach it.
+    const qsizetype from = bytes.indexOf("line 8490 ok\n");
+    const qsizetype to = bytes.indexOf("line 8511 ok\n");
+    QByteArray moved = bytes.mid(from, to - from);
+    moved = "x" + moved.left(moved.size() - 2) + "\n";
+    bytes.replace(from, moved.size(), moved);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+    for (const FileSearch::ScanWays way : kEveryWay)
+        for (const char* pattern : {"ok", "^line \\d+"})
+            for (const bool onOne : {false, true})
+                for (const bool records : {false, true}) {
+                    const ScanWaysForTests ways(way);
+                    const OneProcessor pinned(onOne);
+                    TestTarget target;
+                    target.recordsHits = records;
+                    run(buffer, {&target}, {QString::fromLatin1(pattern)});
+                    const std::string name = std::string(pattern) + " way " + std::to_string(int(way)) +
+                                             (onOne ? " one" : " many") + (records ? " records" : "");
+                    ASSERT_EQ(target.errors.size(), 1) << name;
+                    EXPECT_TRUE(target.errors[0].contains(LineIndex::kWrittenOverMessage)) << name;
+                    EXPECT_LT(target.results.size(), 8490) << name;
+                    for (const auto& hit : target.results) {
+                        const QString& text = hit->lineDesc->lineText;
+                        if (text != HitBlock::changedMessage()) {
+                            ASSERT_EQ(text, QString::fromLatin1(indexed[hit->lineDesc->lineNumber])) << name;
+                        }
+                    }
+                }
+}
+
 TEST(FileSearch, ASearchOfAFileCutShortEndsWithAReadErrorNotAFault)
 {
     // Rotation truncates a log under a search: reads come back short, and the search reports the
@@ -1167,6 +1213,190 @@ TEST(FileSearch, AnchorWindowsOverManyChunksAgreeWithALineByLineWalk)
     }
 }
 
+namespace {
+
+// The window nodes of a search as the rule reads them, line by line: the extra-lines node met last
+// gives the lines taken after each hit; each anchor node met before the first line window node
+// steps once per line (open: closes at a line holding its end text, if it has one; closed: opens at
+// a line holding its start text), and the one met last tells whether the line lies in the anchor
+// window; a line is tried when it lies in a line window, or in the anchor window, or when there is
+// neither. A line tried that holds the failing text is a failure, not a hit.
+struct WalkRule
+{
+    struct Node
+    {
+        QString type;
+        QString amount;
+        QString inputBase;
+        bool open = false;
+    };
+    std::vector<Node> nodes;
+
+    struct Outcome
+    {
+        QList<qint64> hits;
+        qint64 tried = 0;
+        QList<qint64> failed;
+    };
+    Outcome walk(const QStringList& lines, const QString& hit, const QString& failing)
+    {
+        Outcome out;
+        qint64 extraNext = 0;
+        qint64 extraLeft = 0;
+        for (qint64 k = 0; k < lines.size(); ++k) {
+            for (; extraLeft > 0 && extraNext <= k; ++extraNext, --extraLeft)
+                out.hits.append(extraNext);
+            qint64 extra = -1;
+            bool lineWindow = false;
+            bool inLineWindow = false;
+            bool anchor = false;
+            bool inAnchor = false;
+            for (Node& node : nodes) {
+                if (node.type == QLatin1String("linep")) {
+                    extra = node.amount.toLongLong();
+                } else if (node.type == QLatin1String("anchw") && !lineWindow) {
+                    anchor = true;
+                    node.open = node.open ? node.inputBase.isEmpty() || !lines[k].contains(node.inputBase)
+                                          : lines[k].contains(node.amount);
+                    inAnchor = node.open;
+                } else if (node.type == QLatin1String("linew")) {
+                    lineWindow = true;
+                    const qint64 last = node.inputBase.toLongLong();
+                    inLineWindow =
+                        inLineWindow || (k >= node.amount.toLongLong() - 1 && (last == -1 || k <= last - 1));
+                }
+            }
+            if (!(inLineWindow || inAnchor || (!lineWindow && !anchor)))
+                continue;
+            ++out.tried;
+            if (!failing.isEmpty() && lines[k].contains(failing)) {
+                out.failed.append(k);
+                continue;
+            }
+            if (!lines[k].contains(hit))
+                continue;
+            out.hits.append(k);
+            if (extra > 0) {
+                extraLeft = extra;
+                extraNext = k + 1;
+            }
+        }
+        for (; extraLeft > 0 && extraNext < lines.size(); ++extraNext, --extraLeft)
+            out.hits.append(extraNext);
+        return out;
+    }
+};
+
+} // namespace
+
+// A line that holds both the start and the end text of an anchor window closes it when it is open
+// (and is not tried) and opens it when it is closed (and is tried): on the workers' walk ahead, the
+// walk of the lines they matched, and the walk of every line (line windows, or a chunk a match
+// failed in), with the anchors' lines found by the window's own scan or taken from another search,
+// on every way of the scan, on one processor and on many.
+TEST(FileSearch, ALineHoldingBothAnchorsClosesAnOpenWindowAndOpensAClosedOneOnEveryWalk)
+{
+    QStringList lines;
+    QRandomGenerator generator(20261230);
+    // Where windows are open and where closed at the lines that hold both texts, those among them
+    // at the ends of chunks.
+    const QSet<int> bothAtChunkEnds = {4998, 4999, 5000, 5001, 9999, 10000, 14999};
+    for (int i = 0; i < 16000; ++i) {
+        QString line = QStringLiteral("line %1").arg(i);
+        const quint32 roll = generator.bounded(100);
+        if (roll < 4)
+            line += QStringLiteral(" BEGIN");
+        else if (roll < 8)
+            line += QStringLiteral(" END");
+        else if (roll < 12 || bothAtChunkEnds.contains(i))
+            line += QStringLiteral(" END BEGIN");
+        const quint32 second = generator.bounded(100);
+        if (second < 3)
+            line += QStringLiteral(" OPEN2");
+        else if (second < 6)
+            line += QStringLiteral(" SHUT2");
+        else if (second < 9)
+            line += QStringLiteral(" OPEN2 SHUT2");
+        if (i % 3 != 1)
+            line += QStringLiteral(" hit");
+        // A match fails here, in the first two chunks, outside a window and inside one.
+        if (i == 700 || i == 7000)
+            line += QStringLiteral(" aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaac b");
+        lines.append(line);
+    }
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("both.log", lines.join(QLatin1Char('\n')).toUtf8() + '\n')));
+    const QString hit = QStringLiteral("hit");
+    const QString failing = QStringLiteral("(*LIMIT_MATCH=5)(*NO_START_OPT)(a+)+b|hit");
+    using Node = WalkRule::Node;
+    const Node anchors{"anchw", "BEGIN", "END"};
+    const Node second{"anchw", "OPEN2", "SHUT2"};
+    struct Case
+    {
+        const char* name;
+        std::vector<Node> nodes;
+        bool fails = false;
+        bool sources = false;
+    };
+    const Case cases[] = {
+        {"the walk ahead", {anchors}},
+        {"the walk ahead, two anchors", {second, anchors}},
+        {"the walk ahead, the anchors' lines from other searches", {anchors}, false, true},
+        {"the walk of matched lines", {{"linep", "1", ""}, anchors}},
+        {"the walk of matched lines, two anchors", {{"linep", "2", ""}, anchors, second}},
+        {"the walk of matched lines, the anchors' lines from other searches",
+         {{"linep", "1", ""}, anchors},
+         false,
+         true},
+        {"the walk of every line, a line window that holds none", {anchors, {"linew", "10", "5"}}},
+        {"the walk of every line, a line window", {anchors, {"linew", "4990", "5010"}}},
+        {"the walk of every line, two anchors", {second, anchors, {"linew", "10", "5"}}},
+        {"the walk of every line in a chunk a match failed in", {anchors}, true},
+        {"the walk of every line in a chunk a match failed in, two anchors", {anchors, second}, true},
+    };
+    for (const FileSearch::ScanWays way : kEveryWay)
+        for (const bool onOne : {false, true})
+            for (const Case& c : cases) {
+                const std::string name =
+                    std::string(c.name) + ", way " + std::to_string(int(way)) + (onOne ? ", one" : ", many");
+                const ScanWaysForTests ways(way);
+                const OneProcessor pinned(onOne);
+                WalkRule rule{c.nodes};
+                const WalkRule::Outcome expected =
+                    rule.walk(lines, hit, c.fails ? QStringLiteral("aaac") : "");
+                ASSERT_FALSE(expected.hits.isEmpty()) << name;
+                TestTarget windowed;
+                for (const Node& node : c.nodes)
+                    windowed.add(node.type, node.amount, node.inputBase);
+                TestTarget begins;
+                TestTarget ends;
+                QList<TestTarget*> targets{&windowed};
+                QStringList patterns{c.fails ? failing : hit};
+                if (c.sources) {
+                    targets = {&begins, &windowed, &ends};
+                    patterns = {QStringLiteral("BEGIN"), hit, QStringLiteral("END")};
+                }
+                searchStats stats;
+                stats.enabled = true;
+                run(buffer, targets, patterns, &stats);
+                EXPECT_EQ(windowed.lineNumbers(), expected.hits) << name;
+                const qint64 otherLines = c.sources ? 2 * lines.size() : 0;
+                EXPECT_EQ(stats.totalRegexOps, expected.tried + otherLines) << name;
+                ASSERT_EQ(windowed.errors.size(), expected.failed.isEmpty() ? 0 : 1) << name;
+                if (!expected.failed.isEmpty()) {
+                    EXPECT_TRUE(
+                        windowed.errors[0].contains(QStringLiteral("line %1").arg(expected.failed[0] + 1)))
+                        << name << ": " << windowed.errors[0].toStdString();
+                }
+                if (c.sources) {
+                    EXPECT_EQ(begins.lineNumbers(), linesHolding(lines, QStringLiteral("BEGIN"))) << name;
+                    EXPECT_EQ(ends.lineNumbers(), linesHolding(lines, QStringLiteral("END"))) << name;
+                }
+                for (const auto& node : windowed.nodes)
+                    EXPECT_FALSE(node->inAnchorWindow) << name;
+            }
+}
+
 TEST(FileSearch, AnAnchorWhosePatternAnotherSearchHasTakesItsLinesAndKeepsItsWindows)
 {
     // The searches of one pass: one whose pattern is the window's end, one whose pattern is its
@@ -1279,6 +1509,111 @@ TEST(FileSearch, RecordsMadeOnTheScanComeOneBlockPerChunk)
         EXPECT_TRUE(target.results.block(b).recordsMade()) << b;
     EXPECT_EQ(target.results[9]->rxMatch->subString(1), QStringLiteral("90001"));
     EXPECT_EQ(windowed.texts()[3], QStringLiteral("line 10003"));
+}
+
+// Every record is checked against the index's checksums of its line's bytes, wherever it is made:
+// on the scan from the chunk's bytes (a search's own hits, hits in order with extra lines, each
+// window walk) and afterwards from the file (a hit's record, a look at it, its text). A line written
+// over since it was indexed with other bytes of the same length, every line end where it was, reads
+// as the message; the lines whose blocks the write left as they were read as they are.
+TEST(FileSearch, EveryRecordOfALineWrittenOverSinceItWasIndexedReadsAsTheMessage)
+{
+    QByteArray indexed;
+    for (int line = 0; line < 12000; ++line)
+        indexed += QByteArray("line ") + QByteArray::number(line) + " ok\n";
+    QByteArray rewritten = indexed;
+    const qsizetype from = indexed.indexOf("line 6000 ok\n");
+    const qsizetype to = indexed.indexOf("line 7000 ok\n");
+    for (qsizetype at = rewritten.indexOf("line", from); at >= 0 && at < to;
+         at = rewritten.indexOf("line", at))
+        rewritten.replace(at, 4, "LINE");
+    // What a line reads as: its text, or the message where a block of the checksums it lies in
+    // holds a byte the write changed.
+    const QList<QByteArray> lines = indexed.split('\n');
+    std::vector<qint64> starts;
+    for (qsizetype at = 0; at < indexed.size(); at = indexed.indexOf('\n', at) + 1)
+        starts.push_back(at);
+    const auto expected = [&](qint64 line) {
+        const qint64 blocksFrom = starts[size_t(line)] / LineIndex::kCheckBlock * LineIndex::kCheckBlock;
+        const qint64 end = starts[size_t(line)] + lines[line].size();
+        const qint64 blocksTo =
+            std::min<qint64>(indexed.size(), (end + LineIndex::kCheckBlock - 1) / LineIndex::kCheckBlock *
+                                                 LineIndex::kCheckBlock);
+        return indexed.mid(blocksFrom, blocksTo - blocksFrom) ==
+                       rewritten.mid(blocksFrom, blocksTo - blocksFrom)
+                   ? QString::fromLatin1(lines[line])
+                   : HitBlock::changedMessage();
+    };
+    TestFiles files;
+    const QString path = files.write("rewritten.log", indexed);
+    const auto writeOver = [&](const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    struct Node
+    {
+        const char* type;
+        const char* amount;
+        const char* inputBase;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Node> nodes;
+    };
+    const Case cases[] = {
+        {"the search's own hits", {}},
+        {"hits in order with extra lines", {{"linep", "1", ""}}},
+        {"the walk of every line", {{"linew", "1", "-1"}}},
+        {"the walk of matched lines", {{"anchw", "^line 0 ok", ""}, {"linep", "1", ""}}},
+        {"the walk ahead", {{"anchw", "^line 0 ok", ""}}},
+    };
+    const auto check = [&](const TestTarget& target, const std::string& name) {
+        EXPECT_GE(target.results.size(), 12000) << name;
+        // Looks that keep nothing first: the bytes of a hit are had only while it has no record.
+        QString buffered;
+        for (qsizetype i = 0; i < target.results.size(); ++i) {
+            const QString want = expected(target.results.lineNumber(i));
+            ASSERT_EQ(target.results.text(i, buffered), want) << name << ", the text of hit " << i;
+            ASSERT_EQ(target.results.peek(i)->lineDesc->lineText, want) << name << ", a look at hit " << i;
+            SourceBytes bytes;
+            ASSERT_EQ(target.results.sourceBytes(i, bytes),
+                      !target.recordsHits && want != HitBlock::changedMessage())
+                << name << ", the bytes of hit " << i;
+        }
+        for (qsizetype i = 0; i < target.results.size(); ++i)
+            ASSERT_EQ(target.results[i]->lineDesc->lineText, expected(target.results.lineNumber(i)))
+                << name << ", the record of hit " << i;
+    };
+    for (const bool onOne : {false, true})
+        for (const Case& c : cases) {
+            const std::string name = std::string(c.name) + (onOne ? ", one processor" : ", many");
+            const OneProcessor pinned(onOne);
+            // Records made on the scan, of the file as it is now: the run says it changed.
+            writeOver(indexed);
+            auto buffer = std::make_unique<DynamicBuffer>(QFileInfo(path));
+            writeOver(rewritten);
+            TestTarget onScan;
+            onScan.recordsHits = true;
+            for (const Node& node : c.nodes)
+                onScan.add(QString::fromLatin1(node.type), QString::fromLatin1(node.amount),
+                           QString::fromLatin1(node.inputBase));
+            run(*buffer, {&onScan}, {QStringLiteral("ok")});
+            EXPECT_EQ(onScan.errors, QStringList{LineIndex::kWrittenOverMessage}) << name;
+            check(onScan, name + ", records made on the scan");
+            // Records made from the file after a run over the file as it was indexed.
+            writeOver(indexed);
+            buffer = std::make_unique<DynamicBuffer>(QFileInfo(path));
+            TestTarget later;
+            for (const Node& node : c.nodes)
+                later.add(QString::fromLatin1(node.type), QString::fromLatin1(node.amount),
+                          QString::fromLatin1(node.inputBase));
+            run(*buffer, {&later}, {QStringLiteral("ok")});
+            EXPECT_TRUE(later.errors.isEmpty()) << name << ": " << later.errors.join(u'|').toStdString();
+            writeOver(rewritten);
+            check(later, name + ", records made afterwards");
+        }
 }
 
 TEST(FileSearch, AChunkIsScannedWholeOnlyWhereThatMissesNoLine)

@@ -170,6 +170,74 @@ TEST(RipGrepEngine, ThePcre2ModeMatchesLinesThatAreNotUtf8ByTheRuleOfEveryOther)
     }
 }
 
+// \K in a group called from a look-ahead sets the start of the match past its end. The in-process
+// engine takes such a line as a hit, as a plain match does; the library's PCRE2 mode did not get
+// so far, a panic in the matcher's crate ending the whole process.
+TEST(RipGrepEngine, APcre2MatchThatEndsBeforeItStartsIsAHitOnEveryPath)
+{
+    TestFiles files;
+    const QByteArray bytes = "ab\nxab\nzz\nx0123456789\nabcde\n12\nb\n\xff x0123456789abc\r\n1234567 x\n";
+    const QString path = files.write("k.log", bytes);
+    DynamicBuffer buffer{QFileInfo(path)};
+    buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    RipGrepEngine engine(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    for (const char* text :
+         {"(?(DEFINE)(?<s>b\\K))a(?=(?&s))", "(?=.{10}(?1))x(\\K){0}", "(?=.{5}(?1))\\d*(\\K){0}"}) {
+        SCOPED_TRACE(text);
+        const QString pattern = QString::fromUtf8(text);
+        PlainMatch plain(pattern);
+        QList<qint64> expected;
+        for (const PlainMatch::Line& line : plain.lines(bytes))
+            expected.append(line.number);
+        ASSERT_FALSE(expected.isEmpty());
+        for (const qint64 type : {qint64(FileSearchTarget::RP_PCRE2), qint64(FileSearchTarget::PCRE2)}) {
+            TestTarget target(type);
+            buffer.doParallelSearch(0, buffer.getMaxFileLine(), {pattern}, {&target}, nullptr);
+            EXPECT_TRUE(target.errors.isEmpty()) << qPrintable(target.errors.join(QLatin1Char('\n')));
+            EXPECT_EQ(target.lineNumbers(), expected) << "type " << type;
+        }
+        QList<qint64> numbered;
+        for (const qint64 line : expected)
+            numbered.append(line + 1);
+        EXPECT_EQ(lineNumbers(engine.doSearch(pattern, path, true)), numbered);
+    }
+}
+
+// PCRE2's JIT and interpreter read a byte that is not UTF-8 at a line's end differently: the
+// interpreter lets a\Z and \w$ match before it, the JIT does not. The library reads nothing of a
+// pattern: this program's reading of it, as the in-process scan compiles it, goes with every search
+// of the library's PCRE2 mode, so that both of its ways in find what the scan finds.
+TEST(RipGrepEngine, BothWaysIntoTheLibrarysPcre2ModeCompileThePatternAsTheScanDoes)
+{
+    TestFiles files;
+    const QByteArray bytes = "ba\na\xff\nx caf\xc3\xa9 y\nnai\xcc\x88ve\x0b\nplain\xff\r\n\xff ERROR\n";
+    const QString path = files.write("ends.log", bytes);
+    DynamicBuffer buffer{QFileInfo(path)};
+    buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    RipGrepEngine engine(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    struct Case
+    {
+        const char* pattern;
+        QList<qint64> lines;
+    };
+    const Case cases[] = {
+        {"a\\Z", {0}}, {"\\w$", {0, 2, 5}}, {"caf\\S+", {2}}, {".+\\R", {3}}, {"^\\S", {0, 1, 2, 3, 4}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const QString pattern = QString::fromUtf8(c.pattern);
+        TestTarget inProcess(FileSearchTarget::PCRE2);
+        TestTarget library(FileSearchTarget::RP_PCRE2);
+        buffer.doParallelSearch(0, buffer.getMaxFileLine(), {pattern, pattern}, {&inProcess, &library},
+                                nullptr);
+        EXPECT_EQ(inProcess.lineNumbers(), c.lines);
+        EXPECT_EQ(library.lineNumbers(), c.lines);
+        QList<qint64> numbered;
+        for (const qint64 line : c.lines)
+            numbered.append(line + 1);
+        EXPECT_EQ(lineNumbers(engine.doSearch(pattern, path, true)), numbered);
+    }
+}
+
 TEST(RipGrepEngine, ExternalSearchesThroughTheBuffer)
 {
     TestFiles files;

@@ -1,4 +1,5 @@
 #include "platform/TextBuffers.h"
+#include "platform/TextBuffersPrivate.h"
 
 #include <QStringList>
 #include <algorithm>

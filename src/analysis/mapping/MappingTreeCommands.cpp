@@ -29,18 +29,24 @@ bool MappingTreeCommands::perform(const QString& caption)
 {
     const QStringList before = MappingNodeData::describe(mTree);
     const bool undo = sameText(caption, MappingMenuBuilder::kUndoItem);
+    bool flagged = false;
     if (undo) {
         mHost.undoMappingTree();
+        flagged = true;
     } else if (sameText(caption, MappingMenuBuilder::kEditItem)) {
-        editSelected();
+        const TreeViewNode* selected = mTree.SelectedNode();
+        const ArgumentDialogKind* kind = selected ? actionKindForNodeText(selected->Text()) : nullptr;
+        flagged = editSelected() && kind && kind->form != NodeForm::CaptureGroup;
     } else if (sameText(caption, MappingMenuBuilder::kDeleteItem)) {
-        deleteSelected();
+        flagged = deleteSelected();
     } else if (const ArgumentDialogKind* kind = actionKindForCaption(caption)) {
-        addNode(*kind, caption);
+        flagged = addNode(*kind, caption) && !kind->quietAdd;
     } else {
         return false;
     }
-    if (MappingNodeData::describe(mTree) == before)
+    const bool commit =
+        mRules.commit == Commit::OnChangedFlag ? flagged : MappingNodeData::describe(mTree) != before;
+    if (!commit)
         return false;
     mHost.mappingTreeChanged(undo);
     return true;
@@ -152,7 +158,7 @@ bool MappingTreeCommands::editColour(const ArgumentDialogKind& kind, TreeViewNod
     // colour as it was: written anyway, the preset would take the place of the user's colour.
     Color colour = presetColourOf(kind);
     if (!ModalService::instance().selectColor(mTree.window(), colour, QString::fromUtf8(kind.colourPrompt)))
-        return false;
+        return true;
     TreeViewNode* edited = stillSelected(&node);
     if (!edited)
         return false;

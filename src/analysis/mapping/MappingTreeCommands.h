@@ -20,8 +20,8 @@ public:
     virtual ArgumentDialogContext dialogContext() const = 0;
     // The variables whose names a new variable-assignment record is checked against.
     virtual VariableTable* variableTable() const = 0;
-    // The commit hook, run once after every command or drop that really changed the tree; undone
-    // is true for Undo, whose state is already the history's last.
+    // The commit hook, run once after a command or drop that changed the tree (as the commands'
+    // rules say); undone is true for Undo, whose state is already the history's last.
     virtual void mappingTreeChanged(bool undone) = 0;
     // Puts the tree back one recorded change.
     virtual void undoMappingTree() = 0;
@@ -33,7 +33,8 @@ public:
 // and the macro tree: add a node of a kind of the action table, edit the selected node through
 // its kind's dialog, delete it, undo, and insert a dragged node's copy. Every dialog works on a
 // copy of the node's record, and only a confirmed dialog puts that copy into the node, so Cancel
-// changes nothing. A command calls the host's commit hook only when the tree really changed.
+// changes nothing. A drop calls the host's commit hook when it changed the tree, a menu command as
+// the rules say.
 class MappingTreeCommands
 {
 public:
@@ -44,6 +45,16 @@ public:
         ChildrenRemoved // everything below it goes, the node stays (the macro tree keeps its root)
     };
 
+    // When a menu command calls the commit hook.
+    enum class Commit {
+        // When the tree differs from what it was before the command.
+        OnRealChange,
+        // When the command says it changed the tree, whether it did or not: every Undo and Delete
+        // that ran, an add that added, a confirmed Edit and every Edit of a colour. An Edit of a
+        // capture group and a quiet add never do, although they change the tree.
+        OnChangedFlag
+    };
+
     struct Rules
     {
         TopLevelDelete topLevelDelete = TopLevelDelete::Refused;
@@ -51,6 +62,7 @@ public:
         std::function<MappingDropRules::Outcome(const QString& dragged, const QString& target,
                                                 bool targetHasParent)>
             dropOutcome = MappingDropRules::outcome;
+        Commit commit = Commit::OnRealChange;
     };
 
     MappingTreeCommands(TreeViewViewDropTracking& tree, MappingEditHost& host, Rules rules);
@@ -60,11 +72,13 @@ public:
     }
 
     // Carries out the menu item of that caption (letter case ignored): "Edit", "Delete", "Undo", or
-    // the caption of a kind (any caption beginning with "$" adds a capture group). True when the
-    // tree changed; an unknown caption does nothing.
+    // the caption of a kind (any caption beginning with "$" adds a capture group). True when it
+    // called the commit hook; an unknown caption does nothing.
     bool perform(const QString& caption);
 
-    // The single commands, without the commit hook (perform adds it).
+    // The single commands, without the commit hook (perform adds it). True when the command ran to
+    // its end: something was added, a dialog confirmed, a colour picked or its picker closed,
+    // something deleted.
     bool addNode(const ArgumentDialogKind& kind, const QString& caption);
     bool editSelected();
     bool deleteSelected();

@@ -450,6 +450,59 @@ TEST_F(MappingTreeTest, UndoCommitsOnlyWhatItChanged)
     EXPECT_EQ(host.commits, 0);
 }
 
+TEST_F(MappingTreeTest, UnderTheChangedFlagACommandCommitsAsItSaysWhateverTheTreeBecame)
+{
+    MappingTreeCommands flagged(tree, host, {.commit = MappingTreeCommands::Commit::OnChangedFlag});
+    auto record = std::make_shared<OperationDescriptor>();
+    record->inputBase = QStringLiteral(">");
+    TreeViewNode* prefix = add(group, QStringLiteral("prfx(,>,,-1)"), record);
+    TreeViewNode* colour = add(group, QStringLiteral("F-Color"));
+    colour->setItemData(QVariant::fromValue(Color(0x00, 0x00, 0xFF)));
+    struct Case
+    {
+        const char* name;
+        TreeViewNode* selected;
+        const char* caption;
+        std::function<void()> answer;
+        // The commit hook: none, after a change, after Undo.
+        int commits;
+        int undoneCommits;
+    } cases[] = {
+        {"Undo with nothing to go back to", root, "Undo", {}, 0, 1},
+        {"an Edit confirmed without a change", prefix, "Edit",
+         [&] { modal->modalAnswers.push_back(answer({})); }, 1, 0},
+        {"an Edit cancelled", prefix, "Edit", [&] { modal->modalAnswers.push_back(answer({}, false)); }, 0,
+         0},
+        {"a colour's Edit with its picker cancelled", colour, "Edit",
+         [&] { modal->colorAnswers.push_back(std::nullopt); }, 1, 0},
+        {"an add cancelled", group, "Prefix", [&] { modal->modalAnswers.push_back(answer({}, false)); }, 0,
+         0},
+        {"an unknown caption", group, "No Such Item", {}, 0, 0},
+        {"Ignore Map Errors, which adds its node", group, "Ignore Map Errors", {}, 0, 0},
+        {"a capture group's Edit, which renames it", group, "Edit",
+         [&] {
+             modal->modalAnswers.push_back(answer({{"mappingArgComboBox", "$2"}}));
+         },
+         0, 0},
+        {"an action added", group, "Dec2Hex", {}, 1, 0},
+        {"Delete", prefix, "Delete", {}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree.SelectNode(c.selected);
+        if (c.answer)
+            c.answer();
+        const int commits = host.commits;
+        const int undoneCommits = host.undoneCommits;
+        EXPECT_EQ(flagged.perform(QString::fromUtf8(c.caption)), c.commits + c.undoneCommits > 0);
+        EXPECT_EQ(host.commits - commits, c.commits);
+        EXPECT_EQ(host.undoneCommits - undoneCommits, c.undoneCommits);
+    }
+    EXPECT_EQ(group->Text(), QStringLiteral("$2"));
+    EXPECT_EQ(root->Node(root->NodeCount() - 1)->Text(), QStringLiteral("ignore(errors,,,-1)"));
+    EXPECT_EQ(MappingNodeData::colourOf(*colour), Color(0x00, 0x00, 0xFF)) << "a cancelled picker keeps it";
+}
+
 TEST_F(MappingTreeTest, AGroupDraggedWithGrandchildrenIsCopiedWholeWithRecordsOfItsOwn)
 {
     auto conditionRecord = std::make_shared<OperationDescriptor>();

@@ -1,0 +1,215 @@
+//! Line text: a line as the matchers see it, without its LF or CR LF; a match error on it is no match.
+
+use std::cell::{Cell, RefCell};
+use std::panic::AssertUnwindSafe;
+use std::sync::Once;
+
+use grep_matcher::{ByteSet, LineMatchKind, LineTerminator, Match, Matcher};
+
+use crate::search::{LineMatcher, Unsearched};
+
+/// The text of a line without its end: LF, CR LF, or a CR that ends the file.
+pub(crate) fn text_len(line: &[u8]) -> usize {
+    let mut n = line.len();
+    if n > 0 && line[n - 1] == b'\n' {
+        n -= 1;
+    }
+    if n > 0 && line[n - 1] == b'\r' {
+        n -= 1;
+    }
+    n
+}
+
+/// A matcher that sees a line without its end, and takes a match error on a line (PCRE2's match
+/// or depth limit) as no match, noting the line. The searcher hands the matcher each line on its
+/// own (every line where the matcher names no line terminator, else the candidate lines its quick
+/// search of the whole slice finds), having taken off a CR LF but not a bare LF, which `n\s`,
+/// `abc\z` or `(?-m)abc$` would see: the text ends before it. The quick search of the whole slice
+/// is the inner matcher's own.
+pub(crate) struct LineText<M> {
+    matcher: M,
+    unsearched: RefCell<Unsearched<usize>>,
+    // No quick search of the whole slice: each line is matched on its own.
+    line_by_line: Cell<bool>,
+}
+
+impl<M> LineText<M> {
+    pub(crate) fn new(matcher: M) -> LineText<M> {
+        LineText { matcher, unsearched: RefCell::new(Unsearched::default()), line_by_line: Cell::new(false) }
+    }
+
+    /// The error is PCRE2's own words, as the in-process search reports them.
+    fn give_up(&self, line: &[u8], error: impl std::fmt::Display) {
+        self.unsearched.borrow_mut().add(line.as_ptr() as usize, error.to_string());
+    }
+
+    /// The matcher's answer on the line's text: `none` where it failed on the line, `found` where
+    /// the crates' rule for CR LF faulted on it.
+    fn on_text<T, E: std::fmt::Display>(&self, line: &[u8], none: T, found: T, matching: impl FnOnce(&[u8]) -> Result<T, E>) -> Result<T, E> {
+        let text = without_line_end(line);
+        let answer = if text.last() == Some(&b'\r') { past_cut_cr(|| matching(text)).unwrap_or(Ok(found)) } else { matching(text) };
+        answer.or_else(|error| {
+            self.give_up(line, error);
+            Ok(none)
+        })
+    }
+}
+
+impl LineText<grep_regex::RegexMatcher> {
+    /// The own syntax's matcher. Its quick search of a whole slice for the pattern itself, where it
+    /// has no literals to look for first, sees the slice as one text: the CR of each CR LF, with
+    /// `\B` between it and the LF and `$` after it (where `$\b` cannot hold), a CR at a text's end
+    /// that `$` may stand before on its own line and not there, and the regex crate 1.7 misses the
+    /// match of `(?m)\b^a` in "x\nab" that it finds from the line's start. Without line anchors
+    /// only the first is left, and a line found at its CR LF is checked on its own; with them,
+    /// each line is matched on its own.
+    pub(crate) fn own_syntax(matcher: grep_regex::RegexMatcher) -> Self {
+        quiet_cut_faults();
+        let anchored = matcher.non_matching_bytes().map_or(true, |bytes| !bytes.contains(b'\n'));
+        let line_by_line = anchored && !looks_for_literals_first(&matcher);
+        LineText { matcher, unsearched: RefCell::new(Unsearched::default()), line_by_line: Cell::new(line_by_line) }
+    }
+}
+
+impl<M: Matcher> LineMatcher for LineText<M> {
+    fn take_unsearched(&self) -> Unsearched<usize> {
+        std::mem::take(&mut *self.unsearched.borrow_mut())
+    }
+}
+
+/// Whether `at` is the CR or the LF of a CR LF.
+fn in_cr_lf(haystack: &[u8], at: usize) -> bool {
+    match haystack.get(at) {
+        Some(b'\r') => haystack.get(at + 1) == Some(&b'\n'),
+        Some(b'\n') => at > 0 && haystack[at - 1] == b'\r',
+        _ => false,
+    }
+}
+
+/// Whether grep-regex 0.1 looks for literals of the pattern in a whole slice first, and checks each
+/// line that holds one on its own: it keeps that to itself, save in its Debug form, whose last
+/// field, a set of bytes, holds no text of the pattern.
+pub(crate) fn looks_for_literals_first(matcher: &grep_regex::RegexMatcher) -> bool {
+    let shown = format!("{matcher:?}");
+    shown.rsplit_once(", non_matching_bytes: ").map_or(false, |(fields, _)| !fields.ends_with("fast_line_regex: None"))
+}
+
+fn without_line_end(line: &[u8]) -> &[u8] {
+    line.strip_suffix(b"\n").unwrap_or(line)
+}
+
+/// What grep-matcher 0.1 asserts when a match is cut to end before its start.
+const CUT_BEFORE_START: &str = "assertion failed: self.start <= end";
+
+/// Puts a panic hook in place that says nothing of the cut's fault, which is caught where it is
+/// known to come and whose answer is known there, and passes every other panic on as before.
+fn quiet_cut_faults() {
+    static QUIET: Once = Once::new();
+    QUIET.call_once(|| {
+        let previous = std::panic::take_hook();
+        std::panic::set_hook(Box::new(move |info| {
+            if info.payload_as_str() != Some(CUT_BEFORE_START) {
+                previous(info);
+            }
+        }));
+    });
+}
+
+/// `matching` where the own syntax's rule for CR LF may fault. That rule takes a CR off the end of a
+/// match of a pattern tied to a line's end, and grep-matcher asserts that the match still starts
+/// before its end, which an empty match right after the CR does not: `\z` or `(?-m:$)` on the text
+/// "x\r" of a line ended by CR CR LF, which holds a match there, or a quick search of a whole
+/// slice that finds `\B$` between a CR and an LF. Err for that fault; any other goes on up.
+fn past_cut_cr<T>(matching: impl FnOnce() -> T) -> Result<T, ()> {
+    match std::panic::catch_unwind(AssertUnwindSafe(matching)) {
+        Ok(answer) => Ok(answer),
+        Err(payload) if payload.downcast_ref::<&str>() == Some(&CUT_BEFORE_START) => Err(()),
+        Err(payload) => std::panic::resume_unwind(payload),
+    }
+}
+
+impl<M: Matcher> Matcher for LineText<M> {
+    type Captures = M::Captures;
+    type Error = M::Error;
+
+    fn find_at(&self, haystack: &[u8], at: usize) -> Result<Option<Match>, Self::Error> {
+        self.on_text(haystack, None, Some(Match::zero(without_line_end(haystack).len())), |text| {
+            if at > text.len() {
+                Ok(None)
+            } else {
+                self.matcher.find_at(text, at)
+            }
+        })
+    }
+
+    fn new_captures(&self) -> Result<Self::Captures, Self::Error> {
+        self.matcher.new_captures()
+    }
+
+    fn captures_at(&self, haystack: &[u8], at: usize, caps: &mut Self::Captures) -> Result<bool, Self::Error> {
+        self.on_text(haystack, false, true, |text| if at > text.len() { Ok(false) } else { self.matcher.captures_at(text, at, caps) })
+    }
+
+    fn capture_count(&self) -> usize {
+        self.matcher.capture_count()
+    }
+
+    fn capture_index(&self, name: &str) -> Option<usize> {
+        self.matcher.capture_index(name)
+    }
+
+    fn is_match(&self, haystack: &[u8]) -> Result<bool, Self::Error> {
+        self.on_text(haystack, false, true, |text| self.matcher.is_match(text))
+    }
+
+    fn is_match_at(&self, haystack: &[u8], at: usize) -> Result<bool, Self::Error> {
+        self.on_text(haystack, false, true, |text| if at > text.len() { Ok(false) } else { self.matcher.is_match_at(text, at) })
+    }
+
+    fn shortest_match(&self, haystack: &[u8]) -> Result<Option<usize>, Self::Error> {
+        self.on_text(haystack, None, Some(without_line_end(haystack).len()), |text| self.matcher.shortest_match(text))
+    }
+
+    fn shortest_match_at(&self, haystack: &[u8], at: usize) -> Result<Option<usize>, Self::Error> {
+        self.on_text(haystack, None, Some(without_line_end(haystack).len()), |text| {
+            if at > text.len() {
+                Ok(None)
+            } else {
+                self.matcher.shortest_match_at(text, at)
+            }
+        })
+    }
+
+    fn non_matching_bytes(&self) -> Option<&ByteSet> {
+        if self.line_by_line.get() {
+            return None;
+        }
+        self.matcher.non_matching_bytes()
+    }
+
+    fn line_terminator(&self) -> Option<LineTerminator> {
+        if self.line_by_line.get() {
+            return None;
+        }
+        self.matcher.line_terminator()
+    }
+
+    fn find_candidate_line(&self, haystack: &[u8]) -> Result<Option<LineMatchKind>, Self::Error> {
+        // After a fault of the quick search, every line is a candidate, and the rest of the slice
+        // is matched line by line.
+        if self.line_by_line.get() {
+            return Ok(Some(LineMatchKind::Candidate(0)));
+        }
+        let Ok(found) = past_cut_cr(|| self.matcher.find_candidate_line(haystack)) else {
+            self.line_by_line.set(true);
+            return Ok(Some(LineMatchKind::Candidate(0)));
+        };
+        Ok(match found? {
+            // The quick search sees the CR of a CR LF, which is no part of the line's text: a match
+            // it finds at the line's CR LF (`\B` stands between the two) is the line's to tell, on
+            // its own. It tells where it knew of the match, the CR or the LF.
+            Some(LineMatchKind::Confirmed(at)) if in_cr_lf(haystack, at) => Some(LineMatchKind::Candidate(at)),
+            found => found,
+        })
+    }
+}
