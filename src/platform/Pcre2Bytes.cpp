@@ -23,6 +23,17 @@ pcre2_code_8* compileBytes(const QByteArray& bytes, uint32_t options, int& error
                            options, &errorCode, &errorOffset, nullptr);
 }
 
+// Whether the code has JIT code now, made with pcre2_jit_compile, which makes none for a pattern that
+// says (*NO_JIT) and still reports success.
+bool jitCompiled(pcre2_code_8* code)
+{
+    if (pcre2_jit_compile_8(code, PCRE2_JIT_COMPLETE) != 0)
+        return false;
+    size_t size = 0;
+    pcre2_pattern_info_8(code, PCRE2_INFO_JITSIZE, &size);
+    return size > 0;
+}
+
 // PCRE2 10.42's JIT with invalid-UTF matching lets \D, \S and \W standing alone miss every
 // character beyond ASCII (user=(\S+) takes "jos" of "josé"), though they match it inside a class.
 // The pattern with each of them outside a class put in one ([\S]) means the same and matches
@@ -74,7 +85,7 @@ pcre2_code_8* asciiFormOf(const QByteArray& bytes, const PatternTokens& tokens, 
         return nullptr;
     uint32_t count = 0;
     pcre2_pattern_info_8(code, PCRE2_INFO_CAPTURECOUNT, &count);
-    if (int(count) != captures || pcre2_jit_compile_8(code, PCRE2_JIT_COMPLETE) != 0) {
+    if (int(count) != captures || !jitCompiled(code)) {
         pcre2_code_free_8(code);
         return nullptr;
     }
@@ -115,7 +126,7 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
     const QByteArray bytes = pattern.toUtf8();
     const PatternTokens tokens(pattern, PatternTokens::runtimeVersion(), extraOptions);
     const uint32_t options =
-        kBaseOptions | PCRE2_USE_OFFSET_LIMIT | Pcre2Regex::exactRepeatOptions(tokens) | extraOptions;
+        kBaseOptions | PCRE2_USE_OFFSET_LIMIT | Pcre2Regex::addedOptions(tokens) | extraOptions;
     const bool splitsStarts = (options & PCRE2_LITERAL) != 0 || Pcre2Regex::startsMaySplit(tokens);
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
@@ -137,7 +148,7 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
             jit = false;
         } else if (*source != bytes) {
             pcre2_code_8* jitCode = compileBytes(*source, options, errorCode, errorOffset);
-            if (jitCode && pcre2_jit_compile_8(jitCode, PCRE2_JIT_COMPLETE) == 0) {
+            if (jitCode && jitCompiled(jitCode)) {
                 pcre2_code_free_8(code);
                 code = jitCode;
                 compiled = *source;
@@ -148,7 +159,7 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
             jit = jitted;
         }
     }
-    jitted = jitted || (jit && pcre2_jit_compile_8(code, PCRE2_JIT_COMPLETE) == 0);
+    jitted = jitted || (jit && jitCompiled(code));
     std::shared_ptr<Pcre2Bytes> result(new Pcre2Bytes(pattern, code, jitted, splitsStarts));
     result->mUntiedCode = untiedFormOf(compiled, options, code);
     // Without the JIT both forms run in the interpreter, which gains little from it.
@@ -159,6 +170,8 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
 
 std::optional<QByteArray> Pcre2Bytes::jitSource(const PatternTokens& tokens)
 {
+    if (!Pcre2Regex::jitRunsAlone(tokens))
+        return std::nullopt;
     std::optional<QByteArray> rewritten = withNegatedTypesInClasses(tokens);
     if (rewritten && rewritten->isEmpty())
         return tokens.pattern().toUtf8();

@@ -46,6 +46,18 @@ uint32_t Pcre2Regex::exactRepeatOptions(const PatternTokens& tokens)
     return 0;
 }
 
+uint32_t Pcre2Regex::addedOptions(const PatternTokens& tokens)
+{
+    const bool onlyStart = tokens.startSettings().matchOptions & PCRE2_NOTEMPTY_ATSTART;
+    return exactRepeatOptions(tokens) | (onlyStart ? PCRE2_NO_DOTSTAR_ANCHOR : 0);
+}
+
+bool Pcre2Regex::jitRunsAlone(const PatternTokens& tokens)
+{
+    const PatternTokens::StartSettings& settings = tokens.startSettings();
+    return settings.matchOptions == 0 && !settings.noJit;
+}
+
 bool Pcre2Regex::startsMaySplit(const PatternTokens& tokens)
 {
     using Kind = PatternTokens::Kind;
@@ -61,13 +73,16 @@ std::shared_ptr<const Pcre2Regex> Pcre2Regex::compile(const QString& pattern, ui
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
     pcre2_code_16* code = pcre2_compile_16(units(pattern), PCRE2_SIZE(pattern.size()),
-                                           kBaseOptions | exactRepeatOptions(tokens) | extraOptions,
-                                           &errorCode, &errorOffset, nullptr);
+                                           kBaseOptions | addedOptions(tokens) | extraOptions, &errorCode,
+                                           &errorOffset, nullptr);
     if (!code)
         throw Pcre2CompileError(errorText(errorCode), qsizetype(errorOffset));
     bool jitted = false;
-    if (jit)
-        jitted = pcre2_jit_compile_16(code, PCRE2_JIT_COMPLETE) == 0;
+    if (jit && jitRunsAlone(tokens) && pcre2_jit_compile_16(code, PCRE2_JIT_COMPLETE) == 0) {
+        size_t size = 0;
+        pcre2_pattern_info_16(code, PCRE2_INFO_JITSIZE, &size);
+        jitted = size > 0;
+    }
     return std::shared_ptr<const Pcre2Regex>(new Pcre2Regex(pattern, code, jitted, startsMaySplit(tokens)));
 }
 

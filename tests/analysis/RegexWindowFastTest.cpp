@@ -13,6 +13,7 @@
 #include "app/FormatDesc.h"
 #include "app/MainWindowPreferencesState.h"
 #include "app/widgets/ErrorMsgDialog.h"
+#include "app/widgets/Xojo_Splitter.h"
 #include "app/widgets/UserErrorMessageDialog.h"
 #include "logfile/DynamicBuffer.h"
 #include "logview/MainMenuBar.h"
@@ -22,6 +23,7 @@
 #include "platform/widgets/RadioGroup.h"
 #include "platform/widgets/TestModalService.h"
 #include "results/widgets/DynamicResultsViewer.h"
+#include "results/widgets/ResultsSummarySearchContainer.h"
 #include "results/widgets/ResultsView.h"
 #include "run/ProgressMsgDesc.h"
 #include "run/widgets/ResultsProgress.h"
@@ -210,6 +212,18 @@ TEST_F(RegexWindowFastTest, OpensWithTheFixedNodesAndTheEditorsHidden)
     EXPECT_EQ(window->EastContainerInst()->geometry(), QRect(398, 0, 560, 640));
     EXPECT_EQ(top()->geometry(), QRect(0, 0, 386, 200));
     EXPECT_EQ(lower()->geometry(), QRect(0, 204, 386, 436));
+
+    // The results pane's parts, in the pane, its design grown by the window's 100 extra rows.
+    RAWEastContainerFast* east = window->EastContainerInst();
+    ResultsView* view = east->resultsView();
+    const auto inPane = [east](QWidget* part) {
+        return QRect(part->mapTo(east, QPoint(0, 0)), part->size());
+    };
+    EXPECT_EQ(inPane(view->findBar()), QRect(0, 40, 540, 40));
+    EXPECT_EQ(inPane(view->splitter()), QRect(0, 83, 540, 7));
+    EXPECT_EQ(inPane(view->viewer()), QRect(0, 92, 540, 428 + 100));
+    EXPECT_EQ(inPane(view->vertScrollBar()), QRect(540, 32, 20, 488 + 100));
+    EXPECT_EQ(inPane(view->horzScrollBar()), QRect(0, 520 + 100, 540, 20));
 }
 
 TEST_F(RegexWindowFastTest, AddApplySelectAndDeleteSearches)

@@ -221,6 +221,36 @@ const FileSearch::ScanWays kEveryWay[] = {FileSearch::ScanWays::Any, FileSearch:
                                           FileSearch::ScanWays::ChunkOrLines,
                                           FileSearch::ScanWays::LineByLine};
 
+// Every way of the scan, on one processor and on several, and the library's PCRE2 mode find the
+// lines of a plain match of each line alone, and on lines of UTF-8 its groups where asked.
+void expectEveryWayFindsThePlainMatch(DynamicBuffer& buffer, const QByteArray& bytes, const QString& pattern,
+                                      bool groups = true)
+{
+    const std::vector<HitLine> expected = plainMatchLines(bytes, pattern);
+    const auto check = [&](const TestTarget& target, const QString& where) {
+        EXPECT_TRUE(target.errors.isEmpty()) << qPrintable(where) << qPrintable(target.errors.join(' '));
+        const std::vector<HitLine> found = hitLines(target.results);
+        for (const Shown shown : {Shown::EveryLine, Shown::ValidLinesGroups}) {
+            if (groups || shown == Shown::EveryLine) {
+                EXPECT_EQ(firstDifference(entries(found, shown), entries(expected, shown)), std::string())
+                    << qPrintable(where) << " shown " << int(shown);
+            }
+        }
+    };
+    for (const bool onOne : {false, true}) {
+        const OneProcessor pinned(onOne);
+        for (const FileSearch::ScanWays ways : kEveryWay) {
+            const ScanWaysForTests restricted(ways);
+            TestTarget target;
+            run(buffer, {&target}, {pattern});
+            check(target, QStringLiteral("%1 on one %2 ways %3").arg(pattern).arg(onOne).arg(int(ways)));
+        }
+        TestTarget library(FileSearchTarget::RP_PCRE2);
+        run(buffer, {&library}, {pattern});
+        check(library, QStringLiteral("%1 library on one %2").arg(pattern).arg(onOne));
+    }
+}
+
 } // namespace
 
 // Each shortcut of the scan (needles looked for first, a needle that is the whole match, a chunk's
@@ -314,29 +344,128 @@ TEST(FileSearch, EveryWayOfTheScanFindsTheLinesAndGroupsOfAPlainMatchOfEachLine)
     TestFiles files;
     DynamicBuffer buffer(QFileInfo(files.write("mixed.log", bytes)));
     buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
-    for (const char* text : kMixedPatterns) {
-        const QString pattern = QString::fromUtf8(text);
-        const std::vector<HitLine> expected = plainMatchLines(bytes, pattern);
-        const auto check = [&](const TestTarget& target, const QString& where) {
-            EXPECT_TRUE(target.errors.isEmpty()) << qPrintable(where) << qPrintable(target.errors.join(' '));
-            const std::vector<HitLine> found = hitLines(target.results);
-            for (const Shown shown : {Shown::EveryLine, Shown::ValidLinesGroups})
-                EXPECT_EQ(firstDifference(entries(found, shown), entries(expected, shown)), std::string())
-                    << qPrintable(where) << " shown " << int(shown);
-        };
-        for (const bool onOne : {false, true}) {
-            const OneProcessor pinned(onOne);
-            for (const FileSearch::ScanWays ways : kEveryWay) {
-                const ScanWaysForTests restricted(ways);
-                TestTarget target;
-                run(buffer, {&target}, {pattern});
-                check(target, QStringLiteral("%1 on one %2 ways %3").arg(pattern).arg(onOne).arg(int(ways)));
-            }
-            TestTarget library(FileSearchTarget::RP_PCRE2);
-            run(buffer, {&library}, {pattern});
-            check(library, QStringLiteral("%1 library on one %2").arg(pattern).arg(onOne));
-        }
+    for (const char* text : kMixedPatterns)
+        expectEveryWayFindsThePlainMatch(buffer, bytes, QString::fromUtf8(text));
+}
+
+// The settings at a pattern's start change what it matches, or only how it is run: every way of
+// the scan and the library's PCRE2 mode match as a plain match does with each. PCRE2's JIT code
+// called on its own reads neither (*NOTEMPTY) nor (*NOTEMPTY_ATSTART), and (*NO_JIT) leaves none
+// to call; a later start of the match is no start of the subject to (*NOTEMPTY_ATSTART).
+TEST(FileSearch, EveryWayOfTheScanKeepsTheSettingsAtThePatternsStart)
+{
+    const QByteArray bytes = mixedLog();
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("mixed.log", bytes)));
+    buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    const char* const patterns[] = {
+        "(*NOTEMPTY)a*?b*?",
+        "(*NOTEMPTY_ATSTART)a*?b*?",
+        "(*NOTEMPTY).*",
+        "(*NOTEMPTY_ATSTART).*",
+        "(*NOTEMPTY_ATSTART)(?s).*?",
+        "(*NOTEMPTY)(?:ERROR|x*)",
+        "(*NOTEMPTY_ATSTART)\\bx*",
+        "(*NO_JIT)ERROR",
+        "(*NO_JIT)user=(\\S+)",
+        "(*NO_JIT).*ERROR",
+        "(*NO_START_OPT)b*?x",
+        "(*NO_AUTO_POSSESS)\\S+\\h",
+        "(*NO_DOTSTAR_ANCHOR).*ERROR",
+        "(*LIMIT_MATCH=10000000)took=(\\d+)",
+        "(*LIMIT_HEAP=1000000)(\\w+) ERROR",
+        "(*LIMIT_DEPTH=100000)x+y",
+        "(*UTF)ERROR",
+        "(*UCP)\\w+ ERROR",
+        "(*UCP)[[:alpha:]]{3}",
+        "(*CR).b",
+        "(*CR)(?x)ERROR#\r\\s",
+        "(*LF)x.x",
+        "(*CRLF)b.x",
+        "(*ANYCRLF)ab.",
+        "(*ANY)\\N{2}b",
+        "(*NUL)b.x",
+        "(*BSR_ANYCRLF)b\\R",
+        "(*BSR_UNICODE)\\Rx",
+        "(*UCP)(*NOTEMPTY_ATSTART)(*CR)\\w*?",
+        "(*NOTEMPTY)(*NO_JIT)(*LIMIT_MATCH=1000000)b*",
+    };
+    for (const char* text : patterns)
+        expectEveryWayFindsThePlainMatch(buffer, bytes, QString::fromUtf8(text));
+}
+
+// \C takes one byte, which may be the first of a character: a line cut short past a match of it
+// ends in part of a character, which matches nothing, so the cut leaves room for the whole of it.
+// (A match that ends inside a character has no place in the line's text: the lines alone count.)
+TEST(FileSearch, EveryWayOfTheScanFindsTheLinesWhereASingleByteIsMatched)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 3000; ++i)
+        bytes += i % 3 == 0 ? "x .a\n" : i % 3 == 1 ? "x .\xc3\xa9\n" : "x .\xe2\x82\xac\n";
+    bytes += "x .\xf0\x9f\x98\x80\r\ny .\xe2\x82\xac.\xc3\xa9\n";
+    const char* const patterns[] = {"\\.\\C",      "\\.\\C\\C",    "x \\.\\C{2}", "(\\.)\\C",
+                                    "\\.\\C|y",    "\\.(?:\\C|z)", "\\C\\Cx",     "b\\C",
+                                    "ERROR\\C{3}", "\\C{2}\\.\\C"};
+    TestFiles files;
+    for (const QByteArray& log : {bytes, mixedLog()}) {
+        DynamicBuffer buffer(QFileInfo(files.write("bytes.log", log)));
+        buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+        for (const char* text : patterns)
+            expectEveryWayFindsThePlainMatch(buffer, log, QString::fromUtf8(text), false);
     }
+}
+
+// A plain match and every way of the scan agree on the corners of PCRE2's syntax that a shortcut
+// reads: verbs, quotes, comments, a moved match start, lookarounds and callouts.
+TEST(FileSearch, EveryWayOfTheScanReadsTheCornersOfThePatternSyntaxAsPcre2Does)
+{
+    const QByteArray bytes = mixedLog() + "\nab\\Ecd\n(a)(b)\nx#y\r\n";
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("mixed.log", bytes)));
+    buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    const char* const patterns[] = {
+        // Verbs.
+        "(*COMMIT)ERROR",
+        "ab(*PRUNE)x|ERROR",
+        "a(*SKIP)b|x",
+        "ab(*ACCEPT)zzz",
+        "(*MARK:m)took=\\d+",
+        "(*FAIL)|timeout",
+        "x(*THEN)y|ab",
+        // Quotes and comments.
+        "\\Qa{,3}\\E",
+        "\\Q.*\\E|ab",
+        "a\\Qb\\Ec|\\Qab\\\\E",
+        "(?x) ERROR \\s # a comment\n took",
+        "(?x)x\\#y",
+        "E(?#c)RROR",
+        "(?xx)[ab ]{2} c?",
+        // The match start moved on.
+        "ERROR \\Khere",
+        "ab\\K",
+        "(?<=a)b\\K",
+        // Lookarounds.
+        "(?<!b)x",
+        "(?=.*took)ERROR",
+        "x(?!x)",
+        "(*nla:a)b",
+        "(?<=\\d)ms",
+        // Callouts.
+        "(?C1)ab",
+        "ERROR(?C\"x\")",
+        // Groups read by number.
+        "(?|(a)|(b))\\1",
+        "(a)(?-1)(b)",
+        "(?(?=ab)a|x)",
+        "(?C\"x)\")(a)",
+        "(*CR)(?x)#c\r(a)",
+        // A repeat that allows none before the first characters.
+        "a?",
+        "q*\\d",
+        "a{0,2}(b)",
+    };
+    for (const char* text : patterns)
+        expectEveryWayFindsThePlainMatch(buffer, bytes, QString::fromUtf8(text));
 }
 
 // The groups of a hit on a line that is not UTF-8 are those of the match the scan found, their

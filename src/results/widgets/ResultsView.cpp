@@ -44,20 +44,20 @@ ResultsView::ResultsView(QWidget* parent) : QWidget(parent)
         AnchorLayout::Locks(AnchorLayout::LockLeft | AnchorLayout::LockTop | AnchorLayout::LockRight);
 
     mViewer = new DynamicResultsViewer(this);
-    layout->place(mViewer, 0, 52, 540, 428, AnchorLayout::kAllEdges);
+    layout->place(mViewer, 0, kBarAboveFindBar + 52, 540, 428, AnchorLayout::kAllEdges);
     mVertScrollBar = makeScrollBar(Qt::Vertical, QStringLiteral("vertScrollBar"), this);
     layout->place(
-        mVertScrollBar, 540, 0, 20, 480,
+        mVertScrollBar, 540, 0, 20, kBarAboveFindBar + 480,
         AnchorLayout::Locks(AnchorLayout::LockTop | AnchorLayout::LockRight | AnchorLayout::LockBottom));
     mHorzScrollBar = makeScrollBar(Qt::Horizontal, QStringLiteral("horzScrollBar"), this);
     layout->place(
-        mHorzScrollBar, 0, 480, 540, 20,
+        mHorzScrollBar, 0, kBarAboveFindBar + 480, 540, 20,
         AnchorLayout::Locks(AnchorLayout::LockLeft | AnchorLayout::LockRight | AnchorLayout::LockBottom));
     mSplitter = new Xojo_Splitter(this);
     mSplitter->setObjectName(QStringLiteral("searchResultsSplitter"));
-    layout->place(mSplitter, 0, 43, 540, 7, leftTopRight);
+    layout->place(mSplitter, 0, kBarAboveFindBar + 43, 540, 7, leftTopRight);
     mFindBar = new ResultsSummarySearchContainer(this);
-    layout->place(mFindBar, 0, 0, ResultsSummarySearchContainer::kDesignWidth,
+    layout->place(mFindBar, 0, kBarAboveFindBar, ResultsSummarySearchContainer::kDesignWidth,
                   ResultsSummarySearchContainer::kDesignHeight, leftTopRight);
 
     mSplitter->MinBefore = kSplitterMinimumBefore;

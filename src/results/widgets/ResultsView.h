@@ -44,7 +44,9 @@ class ResultsView : public QWidget
 
 public:
     static constexpr int kDesignWidth = 560;
-    static constexpr int kDesignHeight = 500;
+    static constexpr int kDesignHeight = 508;
+    // The vertical bar starts this far above the find bar, beside the pane's label row.
+    static constexpr int kBarAboveFindBar = 8;
 
     explicit ResultsView(QWidget* parent = nullptr);
 

@@ -36,7 +36,8 @@ namespace {
 // A results view as an analysis window shows it, on fixture lines, laid out now.
 struct Host
 {
-    explicit Host(const LineList& lines = fixtureLines(), bool wrap = false, QSize size = {560, 500})
+    explicit Host(const LineList& lines = fixtureLines(), bool wrap = false,
+                  QSize size = {ResultsView::kDesignWidth, ResultsView::kDesignHeight})
     {
         view.resize(size);
         view.show();
