@@ -14,6 +14,7 @@
 #include "run/ProgressMsgDesc.h"
 #include "vars/VariableTable.h"
 
+#include <QScopeGuard>
 #include <utility>
 
 namespace {
@@ -408,12 +409,16 @@ void AnalysisRun::doRegexParallelFileSearch(const QList<RunNode*>& searches, sea
     if (targets.isEmpty())
         return;
     setPhase(ProgressMsgDesc::Phase::FileSearch);
+    // Taken also when an anchor pattern that never compiled ends the pass: what the searches had to
+    // tell before it (lines a match failed on) is still told.
+    const auto takeErrors = qScopeGuard([&] {
+        for (RunNode* node : joined) {
+            appendAll(node->searchErrors, node->search->getFileSearchErrors());
+            node->search->clearFileSearchErrors();
+        }
+    });
     mBuffer->doParallelSearch(mBuffer->getMinFileLine(), mBuffer->getMaxFileLine(), patterns, targets,
                               &stats);
-    for (RunNode* node : joined) {
-        appendAll(node->searchErrors, node->search->getFileSearchErrors());
-        node->search->clearFileSearchErrors();
-    }
 }
 
 QString AnalysisRun::doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescriptor* nodeDesc,

@@ -1218,6 +1218,31 @@ TEST_F(ControlRunFixture, LineWindowsLimitWhichLinesCountForTheirSearchOnly)
     EXPECT_EQ(hitsOf(child), QStringList({kLog[4]}));
 }
 
+// An anchor pattern that does not compile is told nowhere until an evaluation needs it: there it
+// ends the file pass, whose searches keep their hits up to that line, and becomes one of the run's
+// error lines; the mapping and the child searches go on with those hits.
+TEST_F(ControlRunFixture, AnAnchorPatternThatDoesNotCompileEndsTheFilePassWhereItIsNeeded)
+{
+    const auto anchor = [](const QString& start, const QString& end) {
+        return item("anchw(" + start + "," + end + ",,-1)", args(start, end));
+    };
+    auto top = treeNode("Root File");
+    auto before = addChild(top, searchNode("ERROR"));
+    auto beforeChild = addChild(before, searchNode("sd[ab]"));
+    auto never = addChild(top, searchNode("ERROR|INFO", tree({anchor("NOWHERE", "(")})));
+    auto anchored = addChild(top, searchNode(".", tree({anchor("WARN", "(")})));
+    auto after = addChild(top, searchNode("ERROR|INFO"));
+    const QStringList errors = run(top);
+    // The window opens on the line of WARN, the third, and the evaluation on the next needs the end.
+    EXPECT_EQ(errors, QStringList{"Anchor window pattern does not compile: missing closing parenthesis at "
+                                  "offset 1 of the end pattern (; the file search stopped at line 4"});
+    EXPECT_EQ(hitsOf(before), QStringList({kLog[1], kLog[3]}));
+    EXPECT_EQ(hitsOf(beforeChild), QStringList({kLog[1], kLog[3]}));
+    EXPECT_TRUE(hitsOf(never).isEmpty());
+    EXPECT_EQ(hitsOf(anchored), QStringList({kLog[2]}));
+    EXPECT_EQ(hitsOf(after), QStringList({kLog[0], kLog[1]}));
+}
+
 TEST_F(ControlRunFixture, AVariableAMappingAssignsReachesTheChildSearchesOfTheSameRun)
 {
     auto top = treeNode("Root File");
