@@ -13,8 +13,8 @@
 #include "app/FormatDesc.h"
 #include "app/MainWindowPreferencesState.h"
 #include "app/widgets/ErrorMsgDialog.h"
-#include "app/widgets/Xojo_Splitter.h"
 #include "app/widgets/UserErrorMessageDialog.h"
+#include "app/widgets/Xojo_Splitter.h"
 #include "logfile/DynamicBuffer.h"
 #include "logview/MainMenuBar.h"
 #include "logview/mainWindow.h"
@@ -120,12 +120,19 @@ protected:
     }
     void setMapping(const QString& prefix)
     {
+        setMappingAction(QStringLiteral("$1"), QStringLiteral("prfx(") + prefix + QStringLiteral(")"),
+                         record(prefix));
+    }
+    // The mapping tree in the editing panes: one action under one group.
+    void setMappingAction(const QString& groupText, const QString& actionText,
+                          const std::shared_ptr<OperationDescriptor>& descriptor)
+    {
         DesktopTreeView* view = window->getRegexSearchActionText();
         view->RemoveAllNodes();
         auto* root = new TreeViewNode(AnalysisTreeConverter::kMappingsText);
-        auto* group = new TreeViewNode(QStringLiteral("$1"));
-        auto* action = new TreeViewNode(QStringLiteral("prfx(") + prefix + QStringLiteral(")"));
-        action->setItemData(QVariant::fromValue(record(prefix)));
+        auto* group = new TreeViewNode(groupText);
+        auto* action = new TreeViewNode(actionText);
+        action->setItemData(QVariant::fromValue(descriptor));
         group->AppendNode(action);
         root->AppendNode(group);
         view->AppendNode(root);
@@ -1780,17 +1787,9 @@ TEST_F(RegexWindowFastTest, ASearchBelowKeepsTheValueItsParentsMappingPutInItsPa
     window->setDynamicBuffer(logBuffer(folder, "alpha 12 beta 9\nalpha 7 beta 7\ngamma 7\n"));
     // The parent's first group goes into $w: the last hit's, 7, is its value after the mapping.
     TreeViewNode* parent = addAndApply(rootFile(), QStringLiteral("alpha"), QStringLiteral("alpha (\\d+)"));
-    DesktopTreeView* mapping = window->getRegexSearchActionText();
-    mapping->RemoveAllNodes();
-    auto* root = new TreeViewNode(AnalysisTreeConverter::kMappingsText);
-    auto* group = new TreeViewNode(QStringLiteral("$1"));
-    auto* assign = new TreeViewNode(QStringLiteral("var(,$w,,-1)"));
     auto assigned = std::make_shared<OperationDescriptor>();
     assigned->inputBase = QStringLiteral("$w");
-    assign->setItemData(QVariant::fromValue(assigned));
-    group->AppendNode(assign);
-    root->AppendNode(group);
-    mapping->AppendNode(root);
+    setMappingAction(QStringLiteral("$1"), QStringLiteral("var(,$w,,-1)"), assigned);
     window->applySearchToHierarchyTreeView();
     TreeViewNode* child = addAndApply(parent, QStringLiteral("beta"), QStringLiteral("beta $w"));
 
@@ -1877,17 +1876,9 @@ TEST_F(RegexWindowFastTest, ABoxAPatternAsksForAfterACancelIsShownAsAnyOther)
     window->setDynamicBuffer(logBuffer(folder, "ERROR 12 disk\nINFO 3 ok\nERROR 45 net\n"));
     // The search's mapping runs a script that ends only with the run's Cancel.
     addAndApply(rootFile(), QStringLiteral("errors"), QStringLiteral("ERROR (\\d+)"));
-    DesktopTreeView* mapping = window->getRegexSearchActionText();
-    mapping->RemoveAllNodes();
-    auto* root = new TreeViewNode(AnalysisTreeConverter::kMappingsText);
-    auto* group = new TreeViewNode(QStringLiteral("$0"));
-    auto* script = new TreeViewNode(QStringLiteral("script(,,,-1)"));
     auto endless = std::make_shared<OperationDescriptor>();
     endless->inputBase = QStringLiteral("While True\nWend");
-    script->setItemData(QVariant::fromValue(endless));
-    group->AppendNode(script);
-    root->AppendNode(group);
-    mapping->AppendNode(root);
+    setMappingAction(QStringLiteral("$0"), QStringLiteral("script(,,,-1)"), endless);
     window->applySearchToHierarchyTreeView();
     TreeViewNode* errors = tree()->SelectedNode();
     addAndApply(errors, QStringLiteral("below"), QStringLiteral("disk(?#$close)"));
