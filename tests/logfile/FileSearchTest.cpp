@@ -224,20 +224,16 @@ const FileSearch::ScanWays kEveryWay[] = {FileSearch::ScanWays::Any, FileSearch:
                                           FileSearch::ScanWays::LineByLine};
 
 // Every way of the scan, on one processor and on several, and the library's PCRE2 mode find the
-// lines of a plain match of each line alone, and on lines of UTF-8 its groups where asked.
-void expectEveryWayFindsThePlainMatch(DynamicBuffer& buffer, const QByteArray& bytes, const QString& pattern,
-                                      bool groups = true)
+// lines of a plain match of each line alone, and on lines of UTF-8 its groups.
+void expectEveryWayFindsThePlainMatch(DynamicBuffer& buffer, const QByteArray& bytes, const QString& pattern)
 {
     const std::vector<HitLine> expected = plainMatchLines(bytes, pattern);
     const auto check = [&](const TestTarget& target, const QString& where) {
         EXPECT_TRUE(target.errors.isEmpty()) << qPrintable(where) << qPrintable(target.errors.join(' '));
         const std::vector<HitLine> found = hitLines(target.results);
-        for (const Shown shown : {Shown::EveryLine, Shown::ValidLinesGroups}) {
-            if (groups || shown == Shown::EveryLine) {
-                EXPECT_EQ(firstDifference(entries(found, shown), entries(expected, shown)), std::string())
-                    << qPrintable(where) << " shown " << int(shown);
-            }
-        }
+        for (const Shown shown : {Shown::EveryLine, Shown::ValidLinesGroups})
+            EXPECT_EQ(firstDifference(entries(found, shown), entries(expected, shown)), std::string())
+                << qPrintable(where) << " shown " << int(shown);
     };
     for (const bool onOne : {false, true}) {
         const OneProcessor pinned(onOne);
@@ -398,7 +394,7 @@ TEST(FileSearch, EveryWayOfTheScanKeepsTheSettingsAtThePatternsStart)
 
 // \C takes one byte, which may be the first of a character: a line cut short past a match of it
 // ends in part of a character, which matches nothing, so the cut leaves room for the whole of it.
-// (A match that ends inside a character has no place in the line's text: the lines alone count.)
+// A group that ends inside a character ends after it in the line's text.
 TEST(FileSearch, EveryWayOfTheScanFindsTheLinesWhereASingleByteIsMatched)
 {
     QByteArray bytes;
@@ -413,7 +409,80 @@ TEST(FileSearch, EveryWayOfTheScanFindsTheLinesWhereASingleByteIsMatched)
         DynamicBuffer buffer(QFileInfo(files.write("bytes.log", log)));
         buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
         for (const char* text : patterns)
-            expectEveryWayFindsThePlainMatch(buffer, log, QString::fromUtf8(text), false);
+            expectEveryWayFindsThePlainMatch(buffer, log, QString::fromUtf8(text));
+    }
+}
+
+namespace {
+
+// One entry a line that matches: its number and its groups.
+QStringList groupEntries(const std::vector<std::pair<qint64, QList<qsizetype>>>& lines)
+{
+    QStringList list;
+    for (const auto& [number, groups] : lines) {
+        QString entry = QString::number(number) + QLatin1Char(':');
+        for (qsizetype g = 0; g + 1 < groups.size(); g += 2)
+            entry += QStringLiteral(" %1-%2").arg(groups[g]).arg(groups[g + 1]);
+        list.append(entry);
+    }
+    return list;
+}
+
+} // namespace
+
+// \C takes a byte of the line, which may be part of a character, where a match of the decoded
+// text would take a UTF-16 unit; on a line that is not UTF-8 the text's U+FFFD matches what the
+// bytes do not. The library's PCRE2 mode finds its lines on the bytes, and its hits get the groups
+// the in-process scan gives the same line: those of the bytes' match, an offset inside a character
+// standing after it.
+TEST(FileSearch, TheLibrarysHitsHaveTheGroupsOfTheScanWhereAByteIsMatchedOrALineIsNotUtf8)
+{
+    const QByteArray lines[] = {
+        "x .a",
+        "x .\xc3\xa9",
+        "x .\xe2\x82\xac",
+        "x .\xf0\x9f\x98\x80",
+        "x .\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80 z",
+        "\xc3\xa9 x .\xf0\x9f\x98\x80z",
+        "x .\xff",
+        "x .\xff\xc3\xa9",
+        "x \xff.\xe2\x82\xacz",
+        "\xc3 x .\xc3\xa9",
+        "x .\xe2\x82 .\xe2\x82\xac",
+        "ab \xf0\x9f\x98 x .\xf0\x9f\x98\x80",
+    };
+    QByteArray bytes;
+    for (const QByteArray& line : lines)
+        bytes += line + "\n";
+    const char* const patterns[] = {
+        "\\.\\C",     "(\\.\\C)(.*)",   "x(\\C{2})",        "\\.(\\C)",  "\\.(\\C{2})(\\C?)",
+        "(\\C)\\C$",  "(\\C\\C)(.)",    "(?:(\\C)|q)\\.",   "(\\C{3})$", "\\.(\\C)+",
+        "(?<c>\\C)z", "\\.(?:\\C|(z))", "(\\S+) \\.(\\S*)",
+    };
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("units.log", bytes)));
+    buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    for (const char* text : patterns) {
+        const QString pattern = QString::fromUtf8(text);
+        std::vector<std::pair<qint64, QList<qsizetype>>> expected;
+        PlainMatch plain(pattern);
+        for (const PlainMatch::Line& line : plain.lines(bytes))
+            expected.emplace_back(line.number, line.positions());
+        ASSERT_FALSE(expected.empty()) << text;
+        for (const qint64 engine : {qint64(FileSearchTarget::PCRE2), qint64(FileSearchTarget::RP_PCRE2)}) {
+            TestTarget target(engine);
+            run(buffer, {&target}, {pattern});
+            EXPECT_TRUE(target.errors.isEmpty()) << text << " " << qPrintable(target.errors.join(' '));
+            std::vector<std::pair<qint64, QList<qsizetype>>> found;
+            for (const auto& hit : target.results) {
+                QList<qsizetype> groups;
+                for (int g = 0; hit->rxMatch && g < hit->rxMatch->groupCount(); ++g)
+                    groups << hit->rxMatch->start(g) << hit->rxMatch->end(g);
+                found.emplace_back(hit->lineDesc->lineNumber, groups);
+            }
+            EXPECT_EQ(firstDifference(groupEntries(found), groupEntries(expected)), std::string())
+                << text << (engine == FileSearchTarget::PCRE2 ? " in process" : " library");
+        }
     }
 }
 
