@@ -1,7 +1,9 @@
 // Times one whole-file path of the log file model per run, so a script can interleave the runs with
 // wc -l and rg -c on the same file:
 //   bench_logfile FILE open                 the line index (and first page)
-//   bench_logfile FILE search ENGINE PATTERN  one search, ENGINE pcre2 (in process) or rp / rppcre2
+//   bench_logfile FILE search ENGINE PATTERN [NODE...]  one search, ENGINE pcre2 (in process) or rp /
+//                                           rppcre2; each NODE a top-level node of its mapping tree:
+//                                           anchw START END, linew FIRST LAST, linep N, or other
 //   bench_logfile FILE paging               jumps, reads inside a page, a forward scroll
 //   bench_logfile FILE cancel               a search with no hit, cancelled 20 ms after it starts
 // REPEAT=N runs a search N times and times the last, for a profiler to see the search.
@@ -19,19 +21,50 @@
 #include <algorithm>
 #include <cstdio>
 #include <malloc.h>
+#include <memory>
 #include <sys/resource.h>
 #include <thread>
 #include <vector>
 
 namespace {
 
+class BenchNode : public FileSearchNode
+{
+public:
+    BenchNode(QString type, QString amount, QString inputBase)
+        : mType(std::move(type)), mAmount(std::move(amount)), mInputBase(std::move(inputBase))
+    {
+    }
+    QString fileSearchNodeType() const override { return mType; }
+    QString fileSearchAmount() const override { return mAmount; }
+    QString fileSearchInputBase() const override { return mInputBase; }
+    bool fileSearchInAnchorWindow() const override { return mOpen; }
+    void setFileSearchInAnchorWindow(bool open) override { mOpen = open; }
+
+private:
+    QString mType;
+    QString mAmount;
+    QString mInputBase;
+    bool mOpen = false;
+};
+
 class CountingTarget : public FileSearchTarget
 {
 public:
-    explicit CountingTarget(qint64 type) : mType(type) {}
+    explicit CountingTarget(qint64 type, const std::vector<std::unique_ptr<BenchNode>>* nodes = nullptr)
+        : mType(type), mNodes(nodes)
+    {
+    }
     qint64 fileSearchType() const override { return mType; }
     QString fileSearchReplacement() const override { return {}; }
-    QList<FileSearchNode*> fileSearchNodes() const override { return {}; }
+    QList<FileSearchNode*> fileSearchNodes() const override
+    {
+        QList<FileSearchNode*> list;
+        if (mNodes)
+            for (const auto& node : *mNodes)
+                list.append(node.get());
+        return list;
+    }
     void appendFileSearchHits(std::shared_ptr<const HitBlock> hits) override
     {
         results.append(std::move(hits));
@@ -44,6 +77,7 @@ public:
 
 private:
     qint64 mType;
+    const std::vector<std::unique_ptr<BenchNode>>* mNodes;
 };
 
 double millis(const QElapsedTimer& timer)
@@ -75,7 +109,11 @@ double peakMiB()
 
 int usage(const char* name)
 {
-    std::fprintf(stderr, "usage: %s FILE open | search ENGINE PATTERN | paging | cancel\n", name);
+    std::fprintf(
+        stderr,
+        "usage: %s FILE open | search ENGINE PATTERN [anchw START END | linew FIRST LAST | linep N | "
+        "other]... | paging | cancel\n",
+        name);
     return 2;
 }
 
@@ -112,13 +150,24 @@ int main(int argc, char** argv)
         const qint64 type = engine == "pcre2" ? FileSearchTarget::PCRE2
                             : engine == "rp"  ? FileSearchTarget::RP
                                               : FileSearchTarget::RP_PCRE2;
+        std::vector<std::unique_ptr<BenchNode>> nodes;
+        for (int i = 5; i < argc;) {
+            const QString kind = QString::fromLocal8Bit(argv[i]);
+            const int operands = kind == "anchw" || kind == "linew" ? 2 : kind == "linep" ? 1 : 0;
+            if (i + operands >= argc)
+                return usage(argv[0]);
+            nodes.push_back(std::make_unique<BenchNode>(
+                kind, operands > 0 ? QString::fromLocal8Bit(argv[i + 1]) : QString(),
+                operands > 1 ? QString::fromLocal8Bit(argv[i + 2]) : QString()));
+            i += 1 + operands;
+        }
         // REPEAT=N in the environment searches N - 1 times before the timed search, for a profiler
         // to see the search and not the open.
         for (int i = 1; i < qEnvironmentVariableIntValue("REPEAT"); ++i) {
-            CountingTarget warm(type);
+            CountingTarget warm(type, &nodes);
             buffer->doParallelSearch(0, buffer->getMaxFileLine(), {pattern}, {&warm}, nullptr);
         }
-        CountingTarget target(type);
+        CountingTarget target(type, &nodes);
         searchStats stats;
         malloc_trim(0);
         const size_t before = heapInUse();

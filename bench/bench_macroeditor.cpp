@@ -1,8 +1,8 @@
 // Times the macro editor on a macro of 1 000 actions: showing it when its name is selected, one
 // menu command with its write-back into the macro table (an add, then the delete that takes it out
-// again), and a drop of an action (copy and write-back). Each figure is the median of several
-// passes, printed next to a reference of the same run: the same tree converted to its view form
-// without widgets, and one walk over the shown nodes.
+// again), and a drop of an action (a copy into the tree, which the macro takes at the next menu
+// choice). Each figure is the median of several passes, printed next to a reference of the same
+// run: the same tree converted to its view form without widgets, and one walk over the shown nodes.
 #include "BenchSupport.h"
 #include "analysis/RegexWindowFast.h"
 #include "macroeditor/MacroTreeContainer.h"
@@ -95,12 +95,12 @@ int main(int argc, char** argv)
 
     const qsizetype stored =
         window.macroTable->macros.value(QStringLiteral("big"))->node->getSubNodes().size();
-    std::printf("macro of %d actions (%lld stored after the drops)\n", kActions,
+    std::printf("macro of %d actions (%lld stored: drops wait for the next menu choice)\n", kActions,
                 static_cast<long long>(stored));
     std::printf("select the macro (tree shown)            %8.3f ms   view form only %8.3f ms\n", select,
                 viewForm);
     std::printf("add + delete, each written back          %8.3f ms   node walk      %8.3f ms\n", command,
                 walk);
-    std::printf("drop of an action, written back          %8.3f ms   node walk      %8.3f ms\n", drop, walk);
+    std::printf("drop of an action into the tree          %8.3f ms   node walk      %8.3f ms\n", drop, walk);
     return 0;
 }

@@ -54,7 +54,8 @@ const UNREAD: Form = Form { jit: None, options: PCRE2_NO_AUTO_POSSESS };
 
 /// The options a host may add: those that change how a pattern is compiled, not what it means
 /// (the host adds PCRE2_NO_START_OPTIMIZE only to a pattern with no verb whose meaning it changes).
-pub const HOST_OPTIONS: u32 = PCRE2_NO_AUTO_POSSESS | PCRE2_NO_START_OPTIMIZE;
+/// Untied, a pattern is tried from its one start offset alone, which (*NOTEMPTY_ATSTART) names.
+pub const HOST_OPTIONS: u32 = PCRE2_NO_AUTO_POSSESS | PCRE2_NO_START_OPTIMIZE | PCRE2_NO_DOTSTAR_ANCHOR;
 
 /// A compiled code, freed with it.
 struct Code(*mut pcre2_code_8);

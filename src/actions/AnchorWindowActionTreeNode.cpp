@@ -4,17 +4,6 @@
 
 namespace {
 
-std::shared_ptr<const Pcre2Regex> compileAnchor(const QString& pattern, const char* which)
-{
-    try {
-        return Pcre2Regex::compile(pattern);
-    } catch (RegexException& e) {
-        e.setMessage(QStringLiteral("The anchor window's %1 pattern %2 does not compile: %3")
-                         .arg(QString::fromLatin1(which), pattern, e.message()));
-        throw;
-    }
-}
-
 bool matches(const std::shared_ptr<const Pcre2Regex>& code, QStringView text, const char* which)
 {
     if (!code)
@@ -29,8 +18,13 @@ bool matches(const std::shared_ptr<const Pcre2Regex>& code, QStringView text, co
 void AnchorWindowActionTreeNode::handleRegexSetup()
 {
     const OperationDescriptor& record = requireDescriptor("its patterns");
-    startAnchRgxCode = compileAnchor(record.amount, "start");
-    endAnchRgxCode = compileAnchor(record.inputBase, "end");
+    // A pattern that does not compile is told by the check that needs it, which finds no code: the
+    // fields keep what they held, and the end is not compiled after a start that failed.
+    try {
+        startAnchRgxCode = Pcre2Regex::compile(record.amount);
+        endAnchRgxCode = Pcre2Regex::compile(record.inputBase);
+    } catch (const RegexException&) {
+    }
 }
 
 bool AnchorWindowActionTreeNode::checkStartAnchorMatch(QStringView text) const

@@ -24,12 +24,14 @@ public:
         inAnchorWindow.store(open, std::memory_order_relaxed);
     }
 
-    // Compiles both patterns for the two checks below. RegexException, naming the pattern, for one
-    // that does not compile (the fields then keep what they held); NilObjectException without a record.
+    // Compiles both patterns for the two checks below. One that does not compile is dropped without
+    // a message: the fields keep what they held (both, where the start fails). NilObjectException
+    // without a record.
     void handleRegexSetup();
-    // Whether the start pattern matches anywhere in text; NilObjectException before a setup.
+    // Whether the start pattern matches anywhere in text; NilObjectException when it never compiled.
     bool checkStartAnchorMatch(QStringView text) const;
-    // Whether the end pattern matches; false at once when there is none.
+    // Whether the end pattern matches; false at once when there is none, NilObjectException when it
+    // never compiled.
     bool checkEndAnchorMatch(QStringView text) const;
 
     std::shared_ptr<const Pcre2Regex> startAnchRgxCode;

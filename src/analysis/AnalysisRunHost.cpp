@@ -67,7 +67,7 @@ void AnalysisRunHost::cmdTreeSelectionChanged()
 {
     // The run used the applied search; edits not applied yet stay in the panes for the user to
     // apply, and only the results pane shows the search again.
-    if (mWindow.editsPending()) {
+    if (mEditsPendingAtRun && mWindow.editsPending()) {
         const std::shared_ptr<MyTreeViewNode> node = mWindow.getRegexCmdTree()->selectedSearchNode();
         const std::shared_ptr<RegexDescriptor> search = node ? node->getSearchDescriptor() : nullptr;
         mWindow.populateResultsListBox(search ? ResultLines::fromHits(search->getResults())

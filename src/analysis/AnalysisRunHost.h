@@ -29,6 +29,11 @@ public:
     void cmdTreeSelectionChanged() override;
     void refreshVarTable() override;
 
+    // Whether the panes held edits not applied yet when Run was chosen: the run may put variables
+    // into the selected search's pattern, which is no edit of the user's.
+    void setEditsPendingAtRun(bool pending) { mEditsPendingAtRun = pending; }
+
 private:
     RegexWindowFast& mWindow;
+    bool mEditsPendingAtRun = true;
 };

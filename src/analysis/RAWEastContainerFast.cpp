@@ -44,8 +44,8 @@ RAWEastContainerFast::RAWEastContainerFast(QWidget* parent)
     layout->place(mRegexOps, 0, 0, 174, 20, AnchorLayout::kLeftTop);
     layout->place(mActionOps, 186, 0, 142, 20, AnchorLayout::kLeftTop);
     layout->place(mTime, 340, 0, 138, 20, AnchorLayout::kLeftTop);
-    layout->place(mView, 0, 40, ResultsView::kDesignWidth, ResultsView::kDesignHeight,
-                  AnchorLayout::kAllEdges);
+    layout->place(mView, 0, 40 - ResultsView::kBarAboveFindBar, ResultsView::kDesignWidth,
+                  ResultsView::kDesignHeight, AnchorLayout::kAllEdges);
     setTabOrder(mWrap, mView);
 
     guardedConnect(mWrap, &QCheckBox::toggled, this,

@@ -116,6 +116,12 @@ void RegexWindowFast::installInMainWindow()
     };
 }
 
+RegexDescriptor::CompileErrorReporter RegexWindowFast::installCompileErrorBox()
+{
+    return RegexDescriptor::setCompileErrorReporter(
+        [](const QString& message) { UserErrorMessageDialog shown(message); });
+}
+
 RegexWindowFast* RegexWindowFast::openOn(mainWindow& owner, const QString& path)
 {
     auto* window = new RegexWindowFast();
@@ -459,6 +465,7 @@ void RegexWindowFast::runCmdForSelectedNode()
         if (deletesOnClose && mClosed)
             deleteLater();
     });
+    mRunHost->setEditsPendingAtRun(editsPending());
     RunCommand::runCmdForSelectedNode(*mRunHost);
 }
 

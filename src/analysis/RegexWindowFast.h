@@ -102,6 +102,10 @@ public:
     // Installs the analysis window as the one the main window opens for "New Regex Analysis" and
     // "--rgx=".
     static void installInMainWindow();
+    // Has a pattern that does not compile told in the "Uh-oh!" box, also when a run compiles it on
+    // its worker, which waits for the Ok (Apply and loading tell theirs in their own way). The
+    // program's start calls it. Returns the reporter it replaces.
+    static RegexDescriptor::CompileErrorReporter installCompileErrorBox();
     // What the main window does to open one: the window, its buffer, the analysis file when the
     // path is not empty, then shown.
     static RegexWindowFast* openOn(mainWindow& owner, const QString& path);

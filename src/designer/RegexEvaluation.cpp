@@ -1,6 +1,6 @@
 #include "designer/RegexEvaluation.h"
 
-#include "platform/PatternGroupScanner.h"
+#include "platform/PatternTokens.h"
 #include "platform/Pcre2Regex.h"
 
 #include <algorithm>
@@ -64,12 +64,11 @@ RegexEvaluation::Result RegexEvaluation::evaluate(const QString& pattern, const 
         return result;
     }
 
-    for (const PatternGroupScanner::GroupSpan& span :
-         PatternGroupScanner::scan(pattern, regex.captureCount())) {
+    for (const PatternTokens::GroupSpan& span : PatternTokens(pattern).captureGroups(regex.captureCount())) {
         auto marker = std::make_shared<RegexCaptureMarker>();
         marker->matchGroupNum = span.number;
         marker->matchGroupColor = groupColor(options.groupColors, span.number);
-        marker->matchPatternStartPos = span.start;
+        marker->matchPatternStartPos = span.begin;
         marker->matchPatternEndPos = span.end;
         result.captureSpans.append(marker);
     }

@@ -36,7 +36,9 @@ void findWindowLines(const ScanSearch& search, SearchMatchers& matchers, const S
     };
     try {
         for (size_t n = 0; n < matchers.starts.size() && out.unsearched.isEmpty(); ++n) {
-            linesOf(search.startSources[n], matchers.starts[n], out.starts[n]);
+            // A pattern that did not compile matches no line (the search ends before that counts).
+            if (matchers.starts[n].line)
+                linesOf(search.startSources[n], matchers.starts[n], out.starts[n]);
             if (matchers.ends[n].line)
                 linesOf(search.endSources[n], matchers.ends[n], out.ends[n]);
         }

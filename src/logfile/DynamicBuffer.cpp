@@ -4,16 +4,30 @@
 #include "logfile/RipGrepEngine.h"
 #include "platform/Exceptions.h"
 #include "platform/ParallelFor.h"
+#include "platform/PatternTokens.h"
 #include "platform/Pcre2Bytes.h"
 #include "platform/Pcre2Regex.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
 #include <QThread>
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
 namespace {
+
+// Whether a pattern matches a line's decoded text as it matches the line's bytes, groups and all:
+// not with \C, which takes a UTF-16 unit of the text but a byte of the bytes, nor where the reading
+// cannot tell.
+bool matchesTextAsBytes(const QString& pattern)
+{
+    const PatternTokens tokens(pattern);
+    return tokens.readWhole() &&
+           std::none_of(tokens.begin(), tokens.end(), [](const PatternTokens::Token& token) {
+               return token.kind == PatternTokens::Kind::Type && token.code == 'C';
+           });
+}
 
 QMutex& pageSizeMutex()
 {
@@ -416,12 +430,13 @@ void DynamicBuffer::searchExternal(FileSearchTarget& target, const QString& patt
                                    const std::shared_ptr<const LineIndex>& index, searchStats* stats)
 {
     // The groups come from PCRE2 on each hit's text when its record is made (on its bytes, as the
-    // file scan matches them, where they are not valid UTF-8); a pattern it cannot take gives hits
-    // without groups.
+    // file scan matches them, where they are not valid UTF-8 or the pattern reads them otherwise
+    // than the text); a pattern it cannot take gives hits without groups.
     std::shared_ptr<const Pcre2Regex> regex;
     std::shared_ptr<const Pcre2Bytes> bytesRegex;
     try {
-        regex = Pcre2Regex::compile(pattern, 0, true);
+        if (matchesTextAsBytes(pattern))
+            regex = Pcre2Regex::compile(pattern, 0, true);
     } catch (const RegexException&) {
     }
     try {

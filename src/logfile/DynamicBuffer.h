@@ -39,8 +39,10 @@ public:
     // Runs several searches in one call: "RP"/"RP PCRE2" through the line-search library first,
     // then every "PCRE2" search in one pass over lines startLine..endLine in chunks of 5000 lines,
     // under the line-window rules of each search's top-level nodes. patterns[i] is the text of
-    // searches[i]. Failures of one search are reported to it and the others still run. A kill flag
-    // set before the call is honoured (the run's starter clears it).
+    // searches[i]. Failures of one search are reported to it and the others still run, but for an
+    // anchor window's pattern that does not compile: the first evaluation that needs it ends the
+    // pass with NilObjectException, each search keeping its hits up to there. A kill flag set before
+    // the call is honoured (the run's starter clears it).
     void doParallelSearch(qint64 startLine, qint64 endLine, const QStringList& patterns,
                           const QList<FileSearchTarget*>& searches, searchStats* stats);
     // One pattern over lines startLine..endLine, through the same scan. Throws RegexException for

@@ -101,6 +101,38 @@ bool FileSearch::chunkScanIsSafe(const PatternTokens& tokens)
     return PatternScan::chunkScanIsSafe(tokens);
 }
 
+void FileSearch::compileAnchors(WalkNode& walk, const std::function<bool()>& stop)
+{
+    const QString start = walk.node->fileSearchAmount();
+    const QString end = walk.node->fileSearchInputBase();
+    walk.startText = start;
+    walk.endText = end;
+    // Nothing is told here: the message, which names the pattern (a search may hold several, in
+    // several searches), ends the file search where an evaluation first needs the pattern.
+    const auto failure = [](const RegexException& e, const char* which, const QString& text) {
+        return QStringLiteral("Anchor window pattern does not compile: %1 of the %2 pattern %3")
+            .arg(e.message(), QLatin1String(which), text);
+    };
+    try {
+        walk.start = PatternScan::of(start, true, sample());
+    } catch (const RegexException& e) {
+        walk.startFailure = failure(e, "start", start);
+        return;
+    }
+    walk.startAnchor = std::make_unique<Pcre2BytesMatcher>(walk.start.line);
+    walk.startAnchor->setStop(stop);
+    if (end.isEmpty())
+        return;
+    try {
+        walk.end = PatternScan::of(end, true, sample());
+    } catch (const RegexException& e) {
+        walk.endFailure = failure(e, "end", end);
+        return;
+    }
+    walk.endAnchor = std::make_unique<Pcre2BytesMatcher>(walk.end.line);
+    walk.endAnchor->setStop(stop);
+}
+
 bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
 {
     auto search = std::make_unique<ScanSearch>();
@@ -127,39 +159,35 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
                 search->fixedExtra = walk.amount;
             } else if (type == QLatin1String("anchw")) {
                 walk.kind = NodeKind::AnchorWindow;
-                const QString start = node->fileSearchAmount();
-                const QString end = node->fileSearchInputBase();
-                // The message names the pattern: a search may hold several, in several searches.
-                bool compilingEnd = false;
-                try {
-                    walk.startText = start;
-                    walk.endText = end;
-                    walk.start = PatternScan::of(start, true, sample());
-                    walk.startAnchor = std::make_unique<Pcre2BytesMatcher>(walk.start.line);
-                    walk.startAnchor->setStop(search->stop);
-                    if (!end.isEmpty()) {
-                        compilingEnd = true;
-                        walk.end = PatternScan::of(end, true, sample());
-                        walk.endAnchor = std::make_unique<Pcre2BytesMatcher>(walk.end.line);
-                        walk.endAnchor->setStop(search->stop);
-                    }
-                } catch (RegexException& e) {
-                    e.setMessage(
-                        QStringLiteral("Anchor window pattern does not compile: %1 of the %2 pattern %3")
-                            .arg(e.message(), compilingEnd ? QStringLiteral("end") : QStringLiteral("start"),
-                                 compilingEnd ? end : start));
-                    throw;
-                }
-                search->windowed = true;
-                search->anchorNodes.push_back(search->nodes.size());
             }
             search->nodes.push_back(std::move(walk));
         }
+        // Each child from an anchor node on evaluates it again, up to the next anchor node or the
+        // first line window node.
+        qint64 anchor = -1;
         bool lineWindows = false;
-        for (const WalkNode& walk : search->nodes) {
+        for (size_t n = 0; n < search->nodes.size(); ++n) {
+            const WalkNode& walk = search->nodes[n];
+            if (walk.kind == NodeKind::AnchorWindow)
+                anchor = qint64(n);
             lineWindows = lineWindows || walk.kind == NodeKind::LineWindow;
+            if (!lineWindows && anchor >= 0)
+                ++search->nodes[size_t(anchor)].evaluations;
             if (walk.kind == NodeKind::ExtraLines)
                 search->walkExtra = walk.amount;
+        }
+        for (size_t n = 0; n < search->nodes.size(); ++n) {
+            WalkNode& walk = search->nodes[n];
+            if (walk.kind != NodeKind::AnchorWindow)
+                continue;
+            if (walk.evaluations == 0) {
+                walk.kind = NodeKind::Other;
+                continue;
+            }
+            compileAnchors(walk, search->stop);
+            search->brokenAnchors = search->brokenAnchors || walk.broken();
+            search->windowed = true;
+            search->anchorNodes.push_back(n);
         }
         search->anchorsOnly = search->windowed && !lineWindows;
         search->scan = PatternScan::of(pattern, !search->windowed || search->anchorsOnly, sample());
@@ -173,6 +201,41 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
     return true;
 }
 
+void FileSearch::endWhereAnAnchorFails(const ScanChunk& chunk, const std::vector<ChunkHits>& found,
+                                       searchStats* stats)
+{
+    // The searches go through the file together, line by line and, on each line, one after the
+    // other in their order: the first evaluation that needs a pattern that did not compile ends the
+    // pass there, after the line's extra lines and the searches before it on the line.
+    qint64 at = -1;
+    size_t failing = 0;
+    QString message;
+    for (size_t s = 0; s < mSearches.size(); ++s) {
+        const ScanSearch& search = *mSearches[s];
+        if (search.failed || !search.brokenAnchors)
+            continue;
+        QString why;
+        const qint64 k = anchorFailureIn(search, chunk, found[s], why);
+        if (k >= 0 && (at < 0 || k < at)) {
+            at = k;
+            failing = s;
+            message = why;
+        }
+    }
+    if (at < 0)
+        return;
+    if (stats && stats->enabled)
+        stats->incLineCnt(at + 1);
+    // Every search walks the chunk's lines on this thread, up to where the pass ends.
+    if (!chunk.hasEveryStart())
+        chunk.takeEveryStart();
+    for (size_t s = 0; s < mSearches.size(); ++s)
+        if (!mSearches[s]->failed)
+            scanChunk(*mSearches[s], mIndex, chunk, stats, s < failing ? at : at - 1, at);
+    throw NilObjectException(
+        QStringLiteral("%1; the file search stopped at line %2").arg(message).arg(chunk.firstLine + at + 1));
+}
+
 void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
 {
     const qint64 first = std::max<qint64>(startLine, 0);
@@ -182,9 +245,11 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
 
     bool anyOrdered = false;
     bool anyRecords = false;
+    bool anyBroken = false;
     for (const auto& search : mSearches) {
         anyOrdered = anyOrdered || search->ordered();
         anyRecords = anyRecords || search->records;
+        anyBroken = anyBroken || search->brokenAnchors;
     }
     // However the run ends, the gathered hits go out.
     struct Flush
@@ -216,7 +281,8 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
         };
         for (size_t n = 0; n < search->anchorNodes.size(); ++n) {
             const WalkNode& node = search->nodes[search->anchorNodes[n]];
-            search->startSources[n] = sourceOf(node.startText);
+            if (node.startAnchor)
+                search->startSources[n] = sourceOf(node.startText);
             if (node.endAnchor)
                 search->endSources[n] = sourceOf(node.endText);
         }
@@ -327,8 +393,6 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                         search.makeRecords(*found.block, work.chunk);
                     if (search.feedsAnchors)
                         keepLines(search, work.chunk, found);
-                    if (stats && stats->enabled)
-                        stats->incRgxOps(lines);
                 }
                 if (work.chunk.writtenOver()) {
                     work.read = false;
@@ -351,6 +415,8 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                 failAll(first + (waveStart + c) * kChunkLines, work.readError);
                 return;
             }
+            if (anyBroken)
+                endWhereAnAnchorFails(work.chunk, work.found, stats);
             if (stats && stats->enabled)
                 stats->incLineCnt(work.chunk.lineCount());
             bool anyActive = false;
@@ -382,6 +448,8 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                 search.deliver(std::move(found.block));
                 search.reportReplaceError(found.replaceError);
                 search.unsearched.add(found.unsearched);
+                if (stats && stats->enabled)
+                    stats->incRgxOps(work.chunk.lineCount());
             }
             if (cutShort(work)) {
                 failAll(work.chunk.firstLine, LineIndex::kShorterMessage);

@@ -9,10 +9,14 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
+class ScanChunk;
 class ScanSearch;
+struct ChunkHits;
+struct WalkNode;
 
 // The in-process scan behind the buffer's searches: reads the file's bytes in chunks of lines into
 // page-aligned memory, matches raw UTF-8 with PCRE2's 8-bit library on worker threads and hands
@@ -20,9 +24,10 @@ class ScanSearch;
 // match holds one of a few literal texts, those are looked for first and only the lines that hold
 // one are matched (or none, where the pattern is just those texts). Each search is
 // compiled once; a search that fails to compile or to read is reported to its target and dropped
-// while the others go on. A line a match fails on (PCRE2's match limit) counts as not matched: at
-// the end of the run its target is told how many lines could not be searched and the first.
-// Here the searches are kept and the run is driven; its pieces: the plan of a pattern's scan
+// while the others go on. An anchor window's pattern that does not compile is told nowhere until an
+// evaluation needs it, which ends the whole run there. A line a match fails on (PCRE2's match limit) counts
+// as not matched: at the end of the run its target is told how many lines could not be searched and the
+// first. Here the searches are kept and the run is driven; its pieces: the plan of a pattern's scan
 // (PatternScan), the reading of a chunk (ChunkReader, ScanChunk), the match of a chunk's lines
 // (ChunkMatcher), the hits of a chunk (ChunkHits), the window walks (WindowWalk) and one search's
 // hand-over of its hits (ScanSearch).
@@ -70,6 +75,12 @@ private:
     bool stopped() const;
     // Bytes of the file, read once, to tell its rare bytes from its common ones.
     const QByteArray& sample();
+    // Compiles an anchor node's patterns; one that does not compile is kept as its message.
+    void compileAnchors(WalkNode& walk, const std::function<bool()>& stop);
+    // Where an anchor evaluation needs a pattern that did not compile inside the chunk, hands over
+    // every search's lines before that point and throws NilObjectException.
+    void endWhereAnAnchorFails(const ScanChunk& chunk, const std::vector<ChunkHits>& found,
+                               searchStats* stats);
 
     std::shared_ptr<const LineIndex> mIndex;
     const std::atomic<qint64>& mKill;

@@ -128,7 +128,7 @@ void HitBlock::addPlain(qint64 lineNumber, qint64 offset, qint64 length)
 
 void HitBlock::addRematch(qint64 lineNumber, qint64 offset, qint64 length)
 {
-    addRecordOf(mRematch ? Kind::Rematch : Kind::Plain, lineNumber, offset, length, 0);
+    addRecordOf(mRematch || mRematchBytes ? Kind::Rematch : Kind::Plain, lineNumber, offset, length, 0);
 }
 
 void HitBlock::addReplaced(qint64 lineNumber, qint64 offset, qint64 length, const QString& text)

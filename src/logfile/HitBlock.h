@@ -56,7 +56,8 @@ public:
     // after baseOffset. groupCount is the number of groups of every Matched hit (whole match
     // included); rematch is the pattern of Rematch hits, matched on the decoded text, and
     // rematchBytes the same pattern as the scan compiled it, matched on the line's bytes where they
-    // are not valid UTF-8 (the text's U+FFFD would match what the bytes do not).
+    // are not valid UTF-8 (the text's U+FFFD would match what the bytes do not) or there is no
+    // rematch (a pattern that reads the text otherwise than the bytes).
     HitBlock(std::shared_ptr<const LineIndex> source, qint64 firstLine, qint64 baseOffset, int groupCount,
              std::shared_ptr<const Pcre2Regex> rematch = nullptr,
              std::shared_ptr<const Pcre2Bytes> rematchBytes = nullptr);
@@ -232,7 +233,7 @@ public:
             return false;
         }
         mRecords.push_back(Record::make(quint32(line), quint32(at), quint32(length),
-                                        mRematch ? Kind::Rematch : Kind::Plain, 0));
+                                        mRematch || mRematchBytes ? Kind::Rematch : Kind::Plain, 0));
         return true;
     }
 

@@ -616,34 +616,22 @@ bool HitBlock::matchOf(const Record& record, const char* data, qint64 available,
     const bool oneForOne = ascii || decodesOneForOne(data, qsizetype(length));
     if (kind == Kind::Matched) {
         GroupPositions positions(mGroupCount);
-        const quint32* groups = mGroups.data() + record.index();
-        // ASCII text has as many characters as bytes; valid UTF-8 a unit per character (two past
-        // U+FFFF); other bytes are walked as the decoder reads them.
-        const qsizetype* at = nullptr;
-        if (ascii) {
-            at = positions.of(groups, length);
-        } else if (oneForOne) {
-            at = positions.of(groups, length, [data](quint32 offset) {
-                return TextBuffers::utf16Length(data, qsizetype(offset));
-            });
-        } else {
-            at = positions.ofBytes(groups, kUnset, data, qsizetype(length));
-        }
-        match = SearchMatch(std::move(text), at, mGroupCount);
+        match = SearchMatch(std::move(text),
+                            positions.ofLine(mGroups.data() + record.index(), kUnset, data, qsizetype(length),
+                                             ascii, oneForOne),
+                            mGroupCount);
         return true;
     }
     try {
-        if (oneForOne) {
-            if (!mRematch)
-                return false;
+        if (oneForOne && mRematch) {
             Pcre2Matcher& matcher = tRematch.matcherFor(mRematch);
             if (!matcher.match(text))
                 return false;
             match = SearchMatch(std::move(text), matcher.groups());
             return true;
         }
-        // On the decoded text U+FFFD would match what the bytes do not: the bytes are matched as the
-        // scan matched them.
+        // On the decoded text U+FFFD would match what the bytes do not, and \C would take a UTF-16
+        // unit: the bytes are matched as the scan matched them, their groups taken as the scan's.
         if (!mRematchBytes)
             return false;
         Pcre2BytesMatcher& matcher = tRematchBytes.matcherFor(mRematchBytes);
@@ -651,9 +639,10 @@ bool HitBlock::matchOf(const Record& record, const char* data, qint64 available,
             return false;
         const int groupCount = mRematchBytes->captureCount() + 1;
         GroupPositions positions(groupCount);
-        match = SearchMatch(std::move(text),
-                            positions.ofBytes(matcher.ovector(), PCRE2_UNSET, data, qsizetype(length)),
-                            groupCount);
+        match = SearchMatch(
+            std::move(text),
+            positions.ofLine(matcher.ovector(), PCRE2_UNSET, data, qsizetype(length), ascii, oneForOne),
+            groupCount);
         return true;
     } catch (const RegexException&) {
         // A line the scan found is a hit, with or without its groups.

@@ -275,20 +275,10 @@ public:
     GroupPositions(const GroupPositions&) = delete;
     GroupPositions& operator=(const GroupPositions&) = delete;
 
-    // groups: the hit's offsets in mGroups; position turns each set one, at most limit, into the
-    // text's (the offset itself when not given).
-    template <typename Position>
-    const qsizetype* of(const quint32* groups, qsizetype limit, Position position)
-    {
-        for (int i = 0; i < mCount; ++i) {
-            const quint32 at = groups[i];
-            mPositions[i] = at == kUnset || qsizetype(at) > limit ? -1 : position(at);
-        }
-        return mPositions;
-    }
+    // groups: the hit's offsets in mGroups, each set one at most limit taken as it is.
     const qsizetype* of(const quint32* groups, qsizetype limit)
     {
-        return of(groups, limit, [](quint32 at) { return qsizetype(at); });
+        return of(groups, kUnset, limit, [](quint32 at) { return qsizetype(at); });
     }
     // groups as byte offsets into data, of length bytes, that may not be valid UTF-8 (unset: the
     // value of an unset group), turned into positions of the text QString::fromUtf8 makes of them.
@@ -300,8 +290,33 @@ public:
         TextBuffers::utf16Positions(data, length, mPositions, mPositions, mCount);
         return mPositions;
     }
+    // The same for a match of a line's bytes, the cheapest way they allow: ascii, they are all
+    // ASCII, as many characters as bytes; oneForOne, valid UTF-8 that decodes a unit a character
+    // (two past U+FFFF); else walked as the decoder reads them.
+    template <typename Offset>
+    const qsizetype* ofLine(const Offset* groups, Offset unset, const char* data, qsizetype length,
+                            bool ascii, bool oneForOne)
+    {
+        if (ascii)
+            return of(groups, unset, length, [](Offset at) { return qsizetype(at); });
+        if (oneForOne)
+            return of(groups, unset, length,
+                      [data](Offset at) { return TextBuffers::utf16Length(data, qsizetype(at)); });
+        return ofBytes(groups, unset, data, length);
+    }
 
 private:
+    // position turns each set offset, at most limit, into the text's.
+    template <typename Offset, typename Position>
+    const qsizetype* of(const Offset* groups, Offset unset, qsizetype limit, Position position)
+    {
+        for (int i = 0; i < mCount; ++i) {
+            const Offset at = groups[i];
+            mPositions[i] = at == unset || qsizetype(at) > limit ? -1 : position(at);
+        }
+        return mPositions;
+    }
+
     static constexpr int kInlineGroups = 8;
     const int mCount;
     qsizetype mInline[2 * kInlineGroups];

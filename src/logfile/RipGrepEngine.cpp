@@ -58,7 +58,7 @@ struct Pcre2Form
     {
         const PatternTokens tokens(pattern);
         jitSource = Pcre2Bytes::jitSource(tokens);
-        options = Pcre2Regex::exactRepeatOptions(tokens) | Pcre2Regex::everyStartOptions(tokens);
+        options = Pcre2Regex::addedOptions(tokens) | Pcre2Regex::everyStartOptions(tokens);
     }
     const char* jit() const { return jitSource ? jitSource->constData() : nullptr; }
 

@@ -35,6 +35,8 @@ public:
     // walksAhead).
     bool anchorsOnly = false;
     std::vector<size_t> anchorNodes; // indices into nodes
+    // An anchor node's pattern did not compile: the file search ends where one is first needed.
+    bool brokenAnchors = false;
     // Per anchor node, the search without windows whose pattern is its start or end pattern, or
     // -1: the lines that search matches in a chunk are the anchor's, with no scan of their own.
     std::vector<int> startSources;

@@ -87,10 +87,10 @@ bool anchorMatches(Pcre2BytesMatcher& anchor, const char* data, size_t length, W
     }
 }
 
-// The window walk of one line: a line is tried when it lies in any line window, or, before the
-// first line window node, in the anchor window met last; the last extra-lines node counts. Each
-// anchor node is evaluated once per line, where it stands, so a line that matches both patterns
-// opens or closes its region once.
+// The window walk of one line: a line is tried when it lies in any line window, or in the window of
+// the anchor node met last before the first line window node; the last extra-lines node counts.
+// Each anchor node takes all its evaluations of the line where it stands (anchorStep): at the
+// children after it nothing else is evaluated before the next anchor node or line window node.
 WalkResult walkLine(std::vector<WalkNode>& nodes, qint64 lineNumber, const char* data, size_t length)
 {
     WalkResult result;
@@ -104,8 +104,6 @@ WalkResult walkLine(std::vector<WalkNode>& nodes, qint64 lineNumber, const char*
             result.extra = node.amount;
             break;
         case NodeKind::AnchorWindow: {
-            if (lineWindowPresent)
-                break;
             anchorPresent = true;
             insideAnchor =
                 node.stepWindow([&] { return anchorMatches(*node.startAnchor, data, length, result); },
@@ -162,10 +160,11 @@ void walkAhead(const ScanSearch& search, const std::shared_ptr<const LineIndex>&
 }
 
 void scanChunk(ScanSearch& search, const std::shared_ptr<const LineIndex>& index, const ScanChunk& chunk,
-               searchStats* stats)
+               searchStats* stats, qint64 scanThrough, qint64 extrasThrough)
 {
     const bool counting = stats && stats->enabled;
-    const qint64 count = chunk.lineCount();
+    const qint64 count = scanThrough < chunk.lineCount() ? scanThrough + 1 : chunk.lineCount();
+    const qint64 extrasEnd = std::min(chunk.lineCount() - 1, extrasThrough);
     auto block = search.newBlock(index, chunk);
     QString replaceError;
     // Counted here and added once per chunk.
@@ -201,7 +200,7 @@ void scanChunk(ScanSearch& search, const std::shared_ptr<const LineIndex>& index
             if (!walk.error.isEmpty())
                 search.unsearched.add(chunk.firstLine + k, walk.error);
         }
-        search.emitExtrasThrough(chunk, count - 1, *block);
+        search.emitExtrasThrough(chunk, extrasEnd, *block);
     } catch (const CancelledException&) {
         // Stopped inside a line: the hits before it stand, and the run ends after this chunk.
         block->squeeze();
@@ -286,4 +285,50 @@ void deliverWalked(ScanSearch& search, const ScanChunk& chunk, ChunkHits& found,
     search.reportReplaceError(found.walkedReplaceErrors[open]);
     if (stats && stats->enabled && found.walkedTried[open])
         stats->incRgxOps(found.walkedTried[open]);
+}
+
+qint64 anchorFailureIn(const ScanSearch& search, const ScanChunk& chunk, const ChunkHits& found,
+                       QString& message)
+{
+    const qint64 count = chunk.lineCount();
+    qint64 failure = -1;
+    for (size_t n = 0; n < search.anchorNodes.size(); ++n) {
+        const WalkNode& node = search.nodes[search.anchorNodes[n]];
+        if (!node.broken())
+            continue;
+        // Evaluated on every line, and closed when the search begins: a start that did not compile
+        // is needed at once; an end that did not compile at the evaluation after the window opens,
+        // on the same line where the node is evaluated again there.
+        qint64 at = 0;
+        if (node.startFailure.isEmpty() && !node.node->fileSearchInAnchorWindow()) {
+            qint64 opens = -1;
+            if (search.anchorsOnly && !found.walkFailed && n < found.starts.size()) {
+                if (!found.starts[n].empty())
+                    opens = found.starts[n].front();
+            } else {
+                // Not found by the workers: the lines the walk reads, as it reads them (a line the
+                // match fails on does not open the window).
+                if (!chunk.hasEveryStart())
+                    chunk.takeEveryStart();
+                for (qint64 k = 0; k < count && opens < 0; ++k) {
+                    try {
+                        if (node.startAnchor->match(chunk.lineData(k), size_t(chunk.lineLength(k))))
+                            opens = k;
+                    } catch (const Pcre2MatchError&) {
+                    } catch (const CancelledException&) {
+                        // Stopped: the run ends after this chunk.
+                        return failure;
+                    }
+                }
+            }
+            if (opens < 0)
+                continue;
+            at = opens + (node.evaluations >= 2 ? 0 : 1);
+        }
+        if (at >= count || (failure >= 0 && at >= failure))
+            continue;
+        failure = at;
+        message = node.startFailure.isEmpty() ? node.endFailure : node.startFailure;
+    }
+    return failure;
 }

@@ -61,18 +61,12 @@ macroEditorWindow* MacroTreeContainer::editor() const
     return qobject_cast<macroEditorWindow*>(parentWidget());
 }
 
-bool MacroTreeContainer::editsGoNowhere() const
-{
-    const macroEditorWindow* window = editor();
-    return window && !window->hasSelectedMacro();
-}
-
 bool MacroTreeContainer::regexActionDetailsTreeView_ConstructContextualMenu(QMenu* menu)
 {
     if (!menu)
         throw NilObjectException(QStringLiteral("The macro tree's menu is missing"));
     const TreeViewNode* selected = mTree->SelectedNode();
-    if (!selected || editsGoNowhere())
+    if (!selected)
         return true;
     // The root holds the macro's actions whatever it is called, so it always offers the add menu.
     if (!selected->ParentNode()) {
@@ -102,37 +96,43 @@ bool MacroTreeContainer::lacksItsRecord(const TreeViewNode& node)
     return !MappingNodeData::recordOf(node);
 }
 
-bool MacroTreeContainer::perform(const QString& caption)
+bool MacroTreeContainer::offers(const TreeViewNode& selected, const QString& caption)
 {
-    const TreeViewNode* selected = mTree->SelectedNode();
-    if (!selected || !MacroTreeRules::carriesOut(caption) || editsGoNowhere())
+    if (!MacroTreeRules::carriesOut(caption))
         return false;
     // Only what the selected node's menu offers: the add items and "Delete" on the root, the
     // items of its kind on an action node, and never a dialog on a record the node does not carry.
-    const bool onRoot = !selected->ParentNode();
+    const bool onRoot = !selected.ParentNode();
     const bool edit = sameText(caption, MappingMenuBuilder::kEditItem);
-    if (edit || sameText(caption, MappingMenuBuilder::kDeleteItem)) {
-        if (!onRoot && MappingNodeData::holdsUnknownRecord(*selected)) {
-            if (edit)
-                return false;
-        } else if (!onRoot) {
-            const ArgumentDialogKind* kind = actionKindForNodeText(selected->Text());
-            if (!kind || !MacroTreeRules::offersItemsFor(*kind) || (edit && lacksItsRecord(*selected)))
-                return false;
-        } else if (edit) {
-            return false;
-        }
-    } else if (!onRoot) {
+    if (!edit && !sameText(caption, MappingMenuBuilder::kDeleteItem))
+        return onRoot;
+    if (onRoot)
+        return !edit;
+    if (MappingNodeData::holdsUnknownRecord(selected))
+        return !edit;
+    const ArgumentDialogKind* kind = actionKindForNodeText(selected.Text());
+    return kind && MacroTreeRules::offersItemsFor(*kind) && !(edit && lacksItsRecord(selected));
+}
+
+bool MacroTreeContainer::perform(const QString& caption)
+{
+    const TreeViewNode* selected = mTree->SelectedNode();
+    if (!selected)
         return false;
-    }
-    return mCommands->perform(caption);
+    const bool changed = offers(*selected, caption) && mCommands->perform(caption);
+    // Every choice ends by writing the tree into the selected macro, whatever it did: so the macro
+    // also takes the drops made since the last choice. With none selected the change stays in the
+    // tree, until a selection shows a macro's stored tree instead.
+    if (macroEditorWindow* window = editor())
+        window->storeSelectedMacroTree();
+    return changed;
 }
 
 void MacroTreeContainer::regexActionDetailsTreeView_BeginDragNode(TreeViewNode* node, int row, DragItem* item)
 {
     if (!node || !item)
         throw NilObjectException(QStringLiteral("A drag began on no node"));
-    if (!MacroTreeRules::canDrag(node->Text(), !node->ParentNode()) || editsGoNowhere())
+    if (!MacroTreeRules::canDrag(node->Text(), !node->ParentNode()))
         return;
     item->Text = QString::number(row);
     mTree->setInflightNode(node);
@@ -141,10 +141,6 @@ void MacroTreeContainer::regexActionDetailsTreeView_BeginDragNode(TreeViewNode* 
 
 void MacroTreeContainer::regexActionDetailsTreeView_DropObject(TreeViewNode* target, DragItem*)
 {
-    if (editsGoNowhere()) {
-        mTree->setInflightNode(nullptr);
-        return;
-    }
     mCommands->drop(target);
 }
 
@@ -164,8 +160,8 @@ VariableTable* MacroTreeContainer::variableTable() const
 
 void MacroTreeContainer::mappingTreeChanged(bool)
 {
-    if (macroEditorWindow* window = editor())
-        window->storeSelectedMacroTree();
+    // Nothing here: perform writes the tree back after every menu choice, and a drop changes the
+    // tree only, until the next choice.
 }
 
 void MacroTreeContainer::forgetVariablesOf(TreeViewNode& node)

@@ -15,8 +15,9 @@ class macroEditorWindow;
 
 // The pane of the "Macro Editor" that shows the selected macro's action tree under its root
 // "Mappings". The tree changes only through its contextual menu and by dragging one of its nodes
-// onto another; every real change is written back into the macro selected in the editor's list
-// at once, drops included. With no macro selected it offers no command and takes no drop.
+// onto another. Every choice in the menu ends by writing the whole tree into the macro selected in
+// the editor's list; a drop changes the tree only, and the macro takes it at the next choice. With
+// no macro selected both change the tree only, and no macro takes them.
 class MacroTreeContainer : public QWidget, private MappingEditHost
 {
     Q_OBJECT
@@ -38,16 +39,17 @@ public:
     void regexActionDetailsTreeView_BeginDragNode(TreeViewNode* node, int row, DragItem* item);
     void regexActionDetailsTreeView_DropObject(TreeViewNode* target, DragItem* item);
 
-    // Carries out a menu caption on the selected node; true when the tree changed.
+    // Carries out a menu caption on the selected node, then writes the tree into the selected
+    // macro; true when the command changed the tree.
     bool perform(const QString& caption);
 
 private:
     // The editor the pane sits in, or none (a pane on its own stores nothing).
     macroEditorWindow* editor() const;
-    // Whether the pane sits in an editor with no macro selected, where no change would be kept.
-    bool editsGoNowhere() const;
     // Whether "Edit" on the node would open a dialog on a record the node does not carry.
     static bool lacksItsRecord(const TreeViewNode& node);
+    // Whether the selected node's menu offers that caption.
+    static bool offers(const TreeViewNode& selected, const QString& caption);
 
     ArgumentDialogContext dialogContext() const override;
     VariableTable* variableTable() const override;

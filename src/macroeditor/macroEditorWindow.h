@@ -18,8 +18,9 @@ class TreeViewNode;
 
 // The "Macro Editor" of one analysis window: the names of the window's macros on the left, the
 // selected macro's action tree on the right, a help text below. It edits the analysis window's own
-// MacroTable in place: the list's menu adds, renames and deletes macros, the tree's menu and drops
-// change the selected macro's actions, and each change is in the table when the command ends.
+// MacroTable in place: the list's menu adds, renames and deletes macros, and each choice in the
+// tree's menu stores the tree as shown, drops made since the last choice included, into the
+// selected macro before the command ends.
 class macroEditorWindow : public QWidget
 {
     Q_OBJECT

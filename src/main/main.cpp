@@ -144,6 +144,7 @@ int main(int argc, char** argv)
         about->activateWindow();
     };
     RegexWindowFast::installInMainWindow();
+    RegexWindowFast::installCompileErrorBox();
     PreferencesWindow::installInMainWindow();
     FontWindow::installInAnalysisWindow();
     RegexDesignerWindow::installInAnalysisWindows();

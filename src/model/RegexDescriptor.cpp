@@ -31,7 +31,7 @@ RegexDescriptor::setCompileErrorReporter(CompileErrorReporter newReporter)
     return std::exchange(reporter(), std::move(newReporter));
 }
 
-void RegexDescriptor::setRgxCompPattern(const QString& pattern)
+void RegexDescriptor::setRgxCompPattern(const QString& pattern, bool tell)
 {
     compilerPattern = pattern;
     try {
@@ -39,33 +39,36 @@ void RegexDescriptor::setRgxCompPattern(const QString& pattern)
         // between them.
         rgxCode = Pcre2Regex::compile(pattern, PCRE2_USE_OFFSET_LIMIT, true);
         compileError.clear();
-    } catch (const RegexException& e) {
-        rgxCode.reset();
-        QString reason = e.message();
-        QString offset = QStringLiteral("0");
-        static const QString kAtOffset = QStringLiteral(" at offset ");
-        if (const qsizetype at = reason.lastIndexOf(kAtOffset); at >= 0) {
-            offset = reason.mid(at + kAtOffset.size());
-            reason.truncate(at);
-        }
-        compileError = reason + QStringLiteral(" encoutered at charcacter: ") + offset +
-                       QStringLiteral(" of pattern: ") + pattern;
-        if (UIThread::isCurrent()) {
-            CompileErrorReporter report;
-            {
-                std::lock_guard lock(reporterMutex);
-                report = reporter();
-            }
-            if (report)
-                report(compileError);
-        }
+        return;
+    } catch (const Pcre2CompileError& e) {
+        compileError = e.pcreMessage() + QStringLiteral(" encoutered at charcacter: ") +
+                       QString::number(e.errorOffset()) + QStringLiteral(" of pattern: ") + pattern;
     }
+    if (!tell)
+        return;
+    CompileErrorReporter report;
+    {
+        std::lock_guard lock(reporterMutex);
+        report = reporter();
+    }
+    if (!report)
+        return;
+    // A run's worker asks for the box and waits for its Ok; the user-interface thread shows it.
+    UIThread::callAndWait([report, message = compileError] { report(message); }, CancelScope::current());
 }
 
 void RegexDescriptor::setSearchDetails(const QString& pattern)
 {
     searchDetails = pattern;
     setRgxCompPattern(pattern);
+}
+
+void RegexDescriptor::takePatternOf(const RegexDescriptor& other)
+{
+    searchDetails = other.searchDetails;
+    rgxCode = other.rgxCode;
+    compilerPattern = other.compilerPattern;
+    compileError = other.compileError;
 }
 
 std::shared_ptr<SearchDescriptor> RegexDescriptor::getResult(qint64 index) const

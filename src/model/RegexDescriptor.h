@@ -38,8 +38,9 @@ class RegexDescriptor : public FileSearchTarget
 public:
     using SearchTypeE = qint64;
     static inline const QString kUnsetText = QStringLiteral("\"\"");
-    // Receives the message of a failed compile on the user-interface thread (the window shows it
-    // in its error box). A compile on a worker thread reports nothing: the run reads compileError.
+    // Shows the message of a failed compile (the analysis window's "Uh-oh!" box); always called on
+    // the user-interface thread. A compile on another thread hands the message over and waits until
+    // the reporter has returned, or until the Cancel of the work it runs for.
     using CompileErrorReporter = std::function<void(const QString& message)>;
     // Returns the reporter it replaces.
     static CompileErrorReporter setCompileErrorReporter(CompileErrorReporter reporter);
@@ -107,10 +108,15 @@ public:
     void setActionDetails(const ActionTreeNode::Ptr& node) { actionDetails = node; }
     void setReplaceDetails(const QString& text) { replaceDetails = text; }
     void setResults(const SearchResults& list) { resultsList = list; }
-    // Compiles the pattern. A failure drops the former compiled pattern, so no search runs with a
-    // pattern the user did not write, and keeps the message in compileError.
-    virtual void setRgxCompPattern(const QString& pattern);
+    // Compiles the pattern; searchDetails is not changed. A pattern that does not compile keeps the
+    // former compiled pattern (none if there was none), keeps the message in compileError and has
+    // it told through the reporter (unless tell is false: a caller that told this very text just
+    // before); the call then returns normally.
+    virtual void setRgxCompPattern(const QString& pattern, bool tell = true);
+    // Stores the pattern and compiles it.
     void setSearchDetails(const QString& pattern);
+    // Takes other's pattern text and compiled form, as a run left them in its copy of this search.
+    void takePatternOf(const RegexDescriptor& other);
     void setSearchType(SearchTypeE type) { searchType = type; }
     void setSummary(const QString& text) { summary = text; }
 

@@ -113,34 +113,36 @@ uint32_t defaultNewline()
     return newline;
 }
 
-// Settings that PCRE2 reads only at the very start of a pattern; those with '=' take a number.
+// Settings that PCRE2 reads only at the very start of a pattern, in the order it tries them; those
+// with '=' take a number.
+enum class Setting { CompileOption, MatchOption, NoJit, Limit, Newline, Bsr };
 struct StartSetting
 {
     const char* name;
-    uint32_t newline;
-    bool ucp;
+    Setting kind;
+    uint32_t value;
 };
 constexpr StartSetting kStartSettings[] = {
-    {"UTF", 0, false},
-    {"UCP", 0, true},
-    {"NOTEMPTY", 0, false},
-    {"NOTEMPTY_ATSTART", 0, false},
-    {"NO_AUTO_POSSESS", 0, false},
-    {"NO_DOTSTAR_ANCHOR", 0, false},
-    {"NO_JIT", 0, false},
-    {"NO_START_OPT", 0, false},
-    {"LIMIT_HEAP=", 0, false},
-    {"LIMIT_MATCH=", 0, false},
-    {"LIMIT_DEPTH=", 0, false},
-    {"LIMIT_RECURSION=", 0, false},
-    {"CR", PCRE2_NEWLINE_CR, false},
-    {"LF", PCRE2_NEWLINE_LF, false},
-    {"CRLF", PCRE2_NEWLINE_CRLF, false},
-    {"ANY", PCRE2_NEWLINE_ANY, false},
-    {"NUL", PCRE2_NEWLINE_NUL, false},
-    {"ANYCRLF", PCRE2_NEWLINE_ANYCRLF, false},
-    {"BSR_ANYCRLF", 0, false},
-    {"BSR_UNICODE", 0, false},
+    {"UTF", Setting::CompileOption, PCRE2_UTF},
+    {"UCP", Setting::CompileOption, PCRE2_UCP},
+    {"NOTEMPTY", Setting::MatchOption, PCRE2_NOTEMPTY},
+    {"NOTEMPTY_ATSTART", Setting::MatchOption, PCRE2_NOTEMPTY_ATSTART},
+    {"NO_AUTO_POSSESS", Setting::CompileOption, PCRE2_NO_AUTO_POSSESS},
+    {"NO_DOTSTAR_ANCHOR", Setting::CompileOption, PCRE2_NO_DOTSTAR_ANCHOR},
+    {"NO_JIT", Setting::NoJit, 0},
+    {"NO_START_OPT", Setting::CompileOption, PCRE2_NO_START_OPTIMIZE},
+    {"LIMIT_HEAP=", Setting::Limit, 0},
+    {"LIMIT_MATCH=", Setting::Limit, 0},
+    {"LIMIT_DEPTH=", Setting::Limit, 0},
+    {"LIMIT_RECURSION=", Setting::Limit, 0},
+    {"CR", Setting::Newline, PCRE2_NEWLINE_CR},
+    {"LF", Setting::Newline, PCRE2_NEWLINE_LF},
+    {"CRLF", Setting::Newline, PCRE2_NEWLINE_CRLF},
+    {"ANY", Setting::Newline, PCRE2_NEWLINE_ANY},
+    {"NUL", Setting::Newline, PCRE2_NEWLINE_NUL},
+    {"ANYCRLF", Setting::Newline, PCRE2_NEWLINE_ANYCRLF},
+    {"BSR_ANYCRLF", Setting::Bsr, PCRE2_BSR_ANYCRLF},
+    {"BSR_UNICODE", Setting::Bsr, PCRE2_BSR_UNICODE},
 };
 
 struct AlphaName
@@ -233,8 +235,10 @@ PatternTokens::Version PatternTokens::runtimeVersion()
 class PatternTokens::Reader
 {
 public:
-    Reader(QStringView text, Version release, uint32_t given, std::vector<Token>& tokens)
-        : p(text), n(text.size()), version(release), options(given & kLetterOptions), out(tokens)
+    Reader(QStringView text, Version release, uint32_t given, std::vector<Token>& tokens,
+           StartSettings& start)
+        : p(text), n(text.size()), version(release), options(given & kLetterOptions), out(tokens),
+          settings(start)
     {
     }
 
@@ -278,6 +282,8 @@ private:
         }
         return c.isSurrogate() ? kBroken : char32_t(c.unicode());
     }
+
+    bool ucp() const { return settings.compileOptions & PCRE2_UCP; }
 
     Token& push(Kind kind, qsizetype start)
     {
@@ -323,9 +329,11 @@ private:
         case 'w':
         case 's':
             // ASCII alone without Unicode properties.
-            return ucp ? kWidestUtf8 : 1;
+            return ucp() ? kWidestUtf8 : 1;
         case 'C':
-            return 1;
+            // One byte, but one that may begin a character: what reads it reads the whole
+            // character to tell whether it is one.
+            return kWidestUtf8;
         case 'X':
             return -1;
         default:
@@ -336,7 +344,7 @@ private:
     qsizetype newlineAt(qsizetype k) const
     {
         const char32_t c = at(k);
-        switch (newline) {
+        switch (settings.newline ? settings.newline : defaultNewline()) {
         case PCRE2_NEWLINE_CR:
             return c == '\r' ? 1 : 0;
         case PCRE2_NEWLINE_LF:
@@ -476,9 +484,27 @@ private:
                 return;
             i = end;
             push(Kind::Verb, start);
-            ucp = ucp || found->ucp;
-            if (found->newline)
-                newline = found->newline;
+            switch (found->kind) {
+            case Setting::CompileOption:
+                settings.compileOptions |= found->value;
+                break;
+            case Setting::MatchOption:
+                settings.matchOptions |= found->value;
+                break;
+            case Setting::NoJit:
+                settings.noJit = true;
+                break;
+            case Setting::Limit:
+                settings.limits = true;
+                break;
+            case Setting::Newline:
+                settings.newline = found->value;
+                break;
+            case Setting::Bsr:
+                settings.bsr = found->value;
+                break;
+            }
+            settings.tokens = qsizetype(out.size());
         }
     }
 
@@ -881,7 +907,10 @@ private:
             const bool capturing = !(options & PCRE2_NO_AUTO_CAPTURE);
             if (capturing)
                 ++captures;
-            return openGroup(start, capturing ? Group::Capturing : Group::NonCapturing, options);
+            openGroup(start, capturing ? Group::Capturing : Group::NonCapturing, options);
+            if (capturing && !stopped)
+                out.back().number = captures;
+            return;
         }
         if (c1 == '*')
             return starGroup(start);
@@ -959,6 +988,8 @@ private:
         i = k + 1;
         ++captures;
         openGroup(start, Group::Named, options);
+        if (!stopped)
+            out.back().number = captures;
     }
 
     // (?i) (?-s) (?^x) and (?i: ...: PCRE2's letters; ^ first unsets imnsx.
@@ -1289,7 +1320,7 @@ private:
                                  [&](const char* known) { return equals(posix, known); }))
                     return stop(start);
                 // Without Unicode properties the names take ASCII alone.
-                if (!typeMember(0, !posixNegated && !ucp && !caseless))
+                if (!typeMember(0, !posixNegated && !ucp() && !caseless))
                     return stop(start);
                 j = end + 2;
                 continue;
@@ -1373,8 +1404,7 @@ private:
     uint32_t options;
     std::vector<Token>& out;
     qsizetype i = 0;
-    uint32_t newline = defaultNewline();
-    bool ucp = false;
+    StartSettings& settings;
     bool inQuote = false;
     bool stopped = false;
     // Capturing groups opened so far, as PCRE2 counts them for \10 and the like.
@@ -1390,7 +1420,7 @@ private:
 PatternTokens::PatternTokens(const QString& pattern, Version version, uint32_t options) : mPattern(pattern)
 {
     mTokens.reserve(size_t(pattern.size()) + 1);
-    Reader(mPattern, version, options, mTokens).read();
+    Reader(mPattern, version, options, mTokens, mSettings).read();
 }
 
 bool PatternTokens::has(Kind kind) const
@@ -1404,4 +1434,21 @@ qsizetype PatternTokens::significantFrom(qsizetype index) const
     while (index < size() && mTokens[size_t(index)].kind == Kind::Comment)
         ++index;
     return index;
+}
+
+QList<PatternTokens::GroupSpan> PatternTokens::captureGroups(int expectedCount) const
+{
+    QList<GroupSpan> spans;
+    if (!readWhole())
+        return spans;
+    int most = 0;
+    for (const Token& token : mTokens)
+        if (token.kind == Kind::GroupOpen && token.number > 0) {
+            const Token& close = mTokens[size_t(token.partner)];
+            spans.append({token.number, token.begin, close.begin + close.length});
+            most = std::max(most, token.number);
+        }
+    if (expectedCount >= 0 && most != expectedCount)
+        spans.clear();
+    return spans;
 }

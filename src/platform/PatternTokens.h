@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <compare>
@@ -87,6 +88,9 @@ public:
         // GroupOpen, GroupClose: the index of the other one.
         qsizetype partner = -1;
         Group group = Group::Capturing;
+        // GroupOpen of a group that captures: its number as PCRE2 counts them (alike in each
+        // alternative of a branch reset); 0 for any other group.
+        int number = 0;
         // Quantifier; most -1 for no bound.
         int least = 0;
         int most = 0;
@@ -97,6 +101,36 @@ public:
         // Class: whether \d, \h, \p... (the letter) is among its members.
         bool holds(char letter) const;
         uint64_t typesHeld = 0;
+    };
+
+    // What the settings at the pattern's very start ask for, (*UCP) (*NOTEMPTY) (*CR) and the like,
+    // each read as a Verb token. PCRE2 reads them before anything else, so they are known whether
+    // or not the rest of the pattern is.
+    struct StartSettings
+    {
+        // Of PCRE2_UTF, PCRE2_UCP, PCRE2_NO_AUTO_POSSESS, PCRE2_NO_DOTSTAR_ANCHOR,
+        // PCRE2_NO_START_OPTIMIZE.
+        uint32_t compileOptions = 0;
+        // Of PCRE2_NOTEMPTY, PCRE2_NOTEMPTY_ATSTART: what pcre2_match adds to every match's options.
+        uint32_t matchOptions = 0;
+        bool noJit = false;
+        // A limit of the match's heap, work or depth.
+        bool limits = false;
+        // PCRE2_NEWLINE_..., PCRE2_BSR_...; 0 where the pattern keeps the build's own.
+        uint32_t newline = 0;
+        uint32_t bsr = 0;
+        // How many tokens they take at the start.
+        qsizetype tokens = 0;
+    };
+
+    // A capturing group: its number and its text from its opening parenthesis to just past its
+    // closing one.
+    struct GroupSpan
+    {
+        int number = 0;
+        qsizetype begin = 0;
+        qsizetype end = 0;
+        friend bool operator==(const GroupSpan&, const GroupSpan&) = default;
     };
 
     // options: those the pattern is compiled with (PCRE2_EXTENDED changes what the text means).
@@ -117,10 +151,16 @@ public:
     bool has(Kind kind) const;
     // The first token from index on that is no Comment; size() when there is none.
     qsizetype significantFrom(qsizetype index) const;
+    const StartSettings& startSettings() const { return mSettings; }
+    // The capturing groups in the order of their opening parentheses; none when the reading stopped
+    // short of the pattern's end or, given an expected count (PCRE2's), its groups are not numbered
+    // 1 to that count.
+    QList<GroupSpan> captureGroups(int expectedCount = -1) const;
 
 private:
     class Reader;
 
     QString mPattern;
     std::vector<Token> mTokens;
+    StartSettings mSettings;
 };

@@ -350,7 +350,7 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
 {
     const QByteArray bytes = pattern.toUtf8();
     const PatternTokens tokens(pattern, PatternTokens::runtimeVersion(), extraOptions);
-    const uint32_t options = kBaseOptions | PCRE2_USE_OFFSET_LIMIT | Pcre2Regex::exactRepeatOptions(tokens) |
+    const uint32_t options = kBaseOptions | PCRE2_USE_OFFSET_LIMIT | Pcre2Regex::addedOptions(tokens) |
                              Pcre2Regex::everyStartOptions(tokens) | extraOptions;
     const bool splitsStarts = (options & PCRE2_LITERAL) != 0 || Pcre2Regex::startsMaySplit(tokens);
     int errorCode = 0;
@@ -395,6 +395,10 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
 
 std::optional<QByteArray> Pcre2Bytes::jitSource(const PatternTokens& tokens)
 {
+    // PCRE2's JIT code called on its own adds no match option the settings at the start ask for
+    // ((*NOTEMPTY)): the interpreter runs such a pattern.
+    if (tokens.startSettings().matchOptions != 0)
+        return std::nullopt;
     std::optional<QByteArray> rewritten = jitText(tokens);
     if (rewritten && rewritten->isEmpty())
         return tokens.pattern().toUtf8();

@@ -24,8 +24,9 @@ public:
                                                      bool jit = true, bool asciiForm = false);
 
     // The text the JIT compiles for the pattern, which means the same as the pattern and which
-    // PCRE2's JIT matches right (see the .cpp); none where only the interpreter may run it. For
-    // another engine that compiles the pattern as this one does.
+    // PCRE2's JIT matches right (see the .cpp); none where only the interpreter may run it (and
+    // where JIT code called on its own would not answer as pcre2_match, Pcre2Regex::jitRunsAlone).
+    // For another engine that compiles the pattern as this one does.
     static std::optional<QByteArray> jitSource(const PatternTokens& tokens);
 
     ~Pcre2Bytes();

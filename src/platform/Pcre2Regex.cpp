@@ -54,6 +54,18 @@ uint32_t Pcre2Regex::exactRepeatOptions(const PatternTokens& tokens)
     return 0;
 }
 
+uint32_t Pcre2Regex::addedOptions(const PatternTokens& tokens)
+{
+    const bool onlyStart = tokens.startSettings().matchOptions & PCRE2_NOTEMPTY_ATSTART;
+    return exactRepeatOptions(tokens) | (onlyStart ? PCRE2_NO_DOTSTAR_ANCHOR : 0);
+}
+
+bool Pcre2Regex::jitRunsAlone(const PatternTokens& tokens)
+{
+    const PatternTokens::StartSettings& settings = tokens.startSettings();
+    return settings.matchOptions == 0 && !settings.noJit;
+}
+
 bool Pcre2Regex::startsMaySplit(const PatternTokens& tokens)
 {
     using Kind = PatternTokens::Kind;
@@ -127,8 +139,7 @@ uint32_t Pcre2Regex::everyStartOptions(const PatternTokens& tokens)
 std::shared_ptr<const Pcre2Regex> Pcre2Regex::compile(const QString& pattern, uint32_t extraOptions, bool jit)
 {
     const PatternTokens tokens(pattern, PatternTokens::runtimeVersion(), extraOptions);
-    const uint32_t options =
-        kBaseOptions | exactRepeatOptions(tokens) | everyStartOptions(tokens) | extraOptions;
+    const uint32_t options = kBaseOptions | addedOptions(tokens) | everyStartOptions(tokens) | extraOptions;
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
     pcre2_code_16* code = pcre2_compile_16(units(pattern), PCRE2_SIZE(pattern.size()), options, &errorCode,
@@ -136,10 +147,10 @@ std::shared_ptr<const Pcre2Regex> Pcre2Regex::compile(const QString& pattern, ui
     if (!code)
         throw Pcre2CompileError(errorText(errorCode), qsizetype(errorOffset));
     // With the JIT, the code runs the text the JIT matches right in the pattern's place, which the
-    // interpreter reads alike: the file scan's, with its forms of what the JIT misreads. A pattern
-    // read whole with none runs in the interpreter, as there.
+    // interpreter reads alike: the file scan's, with its forms of what the JIT misreads, without
+    // (*NO_JIT). A pattern read whole with none runs in the interpreter, as there.
     const std::optional<QByteArray> source = jit ? Pcre2Bytes::jitSource(tokens) : std::nullopt;
-    jit = jit && (source || !tokens.readWhole());
+    jit = jit && (source || (!tokens.readWhole() && jitRunsAlone(tokens)));
     if (source && *source != pattern.toUtf8()) {
         const QString written = QString::fromUtf8(*source);
         if (pcre2_code_16* rewritten = pcre2_compile_16(units(written), PCRE2_SIZE(written.size()), options,

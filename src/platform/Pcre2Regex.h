@@ -57,6 +57,14 @@ public:
     // finds no match at its start. Every compile adds these options.
     static uint32_t exactRepeatOptions(QStringView pattern);
     static uint32_t exactRepeatOptions(const PatternTokens& tokens);
+    // The options every compile of the pattern adds: exactRepeatOptions, and PCRE2_NO_DOTSTAR_ANCHOR
+    // where (*NOTEMPTY_ATSTART) holds, since the start it names is the one start of the match: a
+    // leading .* tied to the line's start would be tried again from later starts.
+    static uint32_t addedOptions(const PatternTokens& tokens);
+    // Whether PCRE2's JIT code of the pattern, called on its own (pcre2_jit_match), answers as
+    // pcre2_match does: not where the settings at its start ask for a match option ((*NOTEMPTY),
+    // (*NOTEMPTY_ATSTART)), which pcre2_match alone adds, or for no JIT code at all.
+    static bool jitRunsAlone(const PatternTokens& tokens);
     // Whether a match may be cut into runs of start positions with the same result: not with \G,
     // which names the start offset, nor with verbs such as (*COMMIT) that end the whole search, nor
     // where the reading cannot tell.
@@ -82,6 +90,7 @@ public:
 
     const QString& pattern() const { return mPattern; }
     pcre2_code_16* code() const { return mCode; }
+    // Whether the pattern has JIT code that may be called on its own (see jitRunsAlone).
     bool isJitCompiled() const { return mJit; }
     // Whether a match may be cut into runs of start positions with the same result: compiled with
     // PCRE2_USE_OFFSET_LIMIT, and without \G, which names the start offset, or verbs such as

@@ -105,6 +105,9 @@ private:
         const bool pair = current.size() >= 2 && current.back().isLowSurrogate() &&
                           current.at(current.size() - 2).isHighSurrogate();
         current.chop(pair ? 2 : 1);
+        // A first run that loses its one character leads no match: the next run stands later.
+        if (current.isEmpty() && runs.isEmpty())
+            firstLeads = false;
     }
 
     const PatternTokens& tokens;
@@ -383,7 +386,7 @@ QString RequiredLiterals::leading(const PatternTokens& tokens)
     if (beyondReading(tokens))
         return {};
     LiteralReader reader(tokens, 0, tokens.size(), false);
-    return reader.read() && reader.firstLeads ? reader.runs.first() : QString();
+    return reader.read() && reader.firstLeads && !reader.runs.isEmpty() ? reader.runs.first() : QString();
 }
 
 bool RequiredLiterals::isPlainText(const QString& pattern)

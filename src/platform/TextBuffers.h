@@ -69,7 +69,8 @@ inline bool startsWithByteOrderMark(const char* data, qsizetype length)
 // in one walk by the decoder's own rule: a valid sequence is one unit (two past U+FFFF), every
 // byte of an invalid one is a U+FFFD of its own, and a byte order mark that begins the bytes is
 // dropped. offsets[i] < 0 gives positions[i] = -1; the offsets may come in any order (a match's
-// groups), and one inside a valid sequence gives the sequence's position. positions may be offsets.
+// groups), and one inside a valid sequence (a match of single bytes, \C) gives the position after
+// it, as utf16Length counts it. positions may be offsets.
 inline void utf16Positions(const char* data, qsizetype length, const qsizetype* offsets, qsizetype* positions,
                            qsizetype count)
 {
@@ -107,8 +108,6 @@ inline void utf16Positions(const char* data, qsizetype length, const qsizetype* 
                 ++i;
                 continue;
             }
-            if (i + step > target)
-                break;
             units += step == 4 ? 2 : 1;
             i += step;
         }

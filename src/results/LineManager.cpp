@@ -32,8 +32,8 @@ LineMetaData colourMeta(const ColourRange& range, qint64 partStart, qint64 stepS
 class PartCutter
 {
 public:
-    PartCutter(const QString& text, const ColourQueue& queue, LineBreakDown& out)
-        : mText(text), mQueue(queue), mOut(out)
+    PartCutter(const QString& text, const ColourQueue& queue, LineBreakDown& out, qint64 rowStart)
+        : mText(text), mQueue(queue), mOut(out), mRowStart(rowStart)
     {
     }
 
@@ -47,6 +47,8 @@ public:
         std::vector<Event> events;
         for (int k = 0; k < int(mQueue.size()); ++k) {
             const ColourRange& range = mQueue[size_t(k)];
+            if (range.companion && range.startIdx < mRowStart)
+                continue;
             if (range.endIdx < range.startIdx) {
                 if (range.startIdx >= from && range.startIdx < to)
                     events.push_back({range.startIdx, Event::Empty, k});
@@ -155,6 +157,7 @@ private:
     const QString& mText;
     const ColourQueue& mQueue;
     LineBreakDown& mOut;
+    const qint64 mRowStart;
     qint64 mStepStart = 0;
 };
 
@@ -197,16 +200,18 @@ ColourQueue LineManager::colourQueue(const LineDescriptor& line)
     std::stable_sort(queue.begin(), queue.end(), [](const ColourRange& a, const ColourRange& b) {
         return a.startIdx != b.startIdx ? a.startIdx < b.startIdx : a.endIdx > b.endIdx;
     });
+    for (size_t k = 1; k < queue.size(); ++k)
+        queue[k].companion = queue[k].startIdx == queue[k - 1].startIdx;
     return queue;
 }
 
 void LineManager::breakDownSubLine(const QString& text, qint64 start, qint64 end, const ColourQueue& queue,
-                                   LineBreakDown& subLine)
+                                   LineBreakDown& subLine, qint64 rowStart)
 {
     const qint64 length = text.size();
     start = std::clamp<qint64>(start, 0, length);
     end = std::clamp<qint64>(end, start, length);
-    PartCutter(text, queue, subLine).cut(start, end);
+    PartCutter(text, queue, subLine, rowStart < 0 ? start : rowStart).cut(start, end);
 }
 
 bool LineManager::layoutIsCurrent() const
@@ -398,7 +403,8 @@ LineBreakDownPtr LineManager::makeRecord(const Piece& at, qint64 from, qint64 to
         record->subLineTextPartsMeta.append(
             PartMetas{plainMeta(record->subLineStartIdx, record->subLineEndIdx)});
     } else {
-        breakDownSubLine(text, record->subLineStartIdx, record->subLineEndIdx, entry.queue, *record);
+        breakDownSubLine(text, record->subLineStartIdx, record->subLineEndIdx, entry.queue, *record,
+                         at.start);
     }
     if (whole) {
         // A line of very many rows keeps only the last few shown.

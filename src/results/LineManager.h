@@ -17,6 +17,9 @@ struct ColourRange
     qint64 endIdx = -1;
     CmdDescriptor cmd;
     bool background = false;
+    // A range behind another of the same start (the background of a group that also has a text
+    // colour): it colours the row it starts in and is not carried on to the rows after it.
+    bool companion = false;
 };
 
 // The colour ranges of one line, ordered so that a later range wins over an earlier one where
@@ -60,9 +63,10 @@ public:
     bool layoutIsCurrent() const;
 
     // Appends the text parts of characters start..end-1 of text to subLine, cut where the ranges
-    // of queue begin and end.
+    // of queue begin and end. rowStart is where the row begins that those characters belong to
+    // (start when they are a whole row): a companion range that began on an earlier row is spent.
     static void breakDownSubLine(const QString& text, qint64 start, qint64 end, const ColourQueue& queue,
-                                 LineBreakDown& subLine);
+                                 LineBreakDown& subLine, qint64 rowStart = -1);
     // The colour queue of a line: one range per "F-Color" or "B-Color" command of its spans (letter
     // case ignored), in precedence order.
     static ColourQueue colourQueue(const LineDescriptor& line);

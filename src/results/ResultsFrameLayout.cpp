@@ -126,11 +126,6 @@ ResultsFrame ResultsFrameLayout::layout(const Input& input)
             x += std::trunc(part.width);
             row.parts.append(std::move(part));
         }
-        if (input.isHit && input.isHit(lines->lineOfSubLine(i))) {
-            row.hit = true;
-            frame.hitBands.append(QRectF(double(frame.lineNumberWidth), row.baseline - input.textHeight,
-                                         input.width - double(frame.lineNumberWidth), input.textHeight + 4));
-        }
         DynamicDataViewerLineXYBounds box;
         box.lineDesc = record->originalLineDesc;
         box.topLeftX = double(frame.lineNumberWidth);

@@ -4,7 +4,6 @@
 #include "results/DynamicDataViewerLineXYBounds.h"
 
 #include <QList>
-#include <QRectF>
 #include <QString>
 #include <QStringView>
 #include <functional>
@@ -30,8 +29,6 @@ struct ResultsFrameRow
     // The line number drawn at x 0, empty on the further rows of a wrapped line.
     QString number;
     QList<ResultsFramePart> parts;
-    // The find bar's hits are tinted over the whole text area of their rows.
-    bool hit = false;
 };
 
 // Everything one frame of the results viewer draws, computed before the paint.
@@ -45,7 +42,6 @@ struct ResultsFrame
     qint64 last = -1;
     QList<ResultsFrameRow> rows;
     QList<DynamicDataViewerLineXYBounds> bounds;
-    QList<QRectF> hitBands;
 };
 
 // Pure geometry of the results viewer: which sub-lines fit, where their rows, line numbers and
@@ -59,7 +55,6 @@ public:
         double width = 0;
         double height = 0;
         double lineHeight = 0;
-        double textHeight = 0;
         double textWidth = 0;
         // The scroll bars beside the viewer: the height of the horizontal one and the width of the
         // vertical one take part in the formulas of rows and characters that fit.
@@ -70,8 +65,6 @@ public:
         Color fore;
         const LineManager* lines = nullptr;
         std::function<double(const QString&)> measure;
-        // Whether the result line at a line position is a hit of the find bar; none marks nothing.
-        std::function<bool(qint64)> isHit;
     };
 
     static ResultsFrame layout(const Input& input);

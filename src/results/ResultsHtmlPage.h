@@ -8,11 +8,10 @@
 // The HTML page of result lines: one page line per result line, each text part in a span with its
 // background and text colour (white and black by default, whatever the appearance). Line texts are
 // written as text: "&", "<" and ">" become character references, so no line can add markup, and
-// their spaces and tabs are kept.
+// their spaces and tabs are written as they are (HTML shows a run of them as one blank).
 namespace ResultsHtmlPage {
 
-// HTML folds runs of spaces and tabs into one space; the lines are shown with their own.
-inline const QString kHead = QStringLiteral("<html><body style=\"white-space:pre-wrap\">");
+inline const QString kHead = QStringLiteral("<html><body>");
 inline const QString kTail = QStringLiteral("</body></html>");
 inline const QString kLineEnd = QStringLiteral("<br>");
 

@@ -14,6 +14,7 @@
 #include "run/ProgressMsgDesc.h"
 #include "vars/VariableTable.h"
 
+#include <QScopeGuard>
 #include <utility>
 
 namespace {
@@ -283,7 +284,7 @@ void AnalysisRun::colourChild(RunNode& child, const QStringList& childErrors) co
     using Outcome = RunNode::Outcome;
     if (!childErrors.isEmpty() || !child.search)
         child.outcome = Outcome::Error;
-    else if (child.visited ? child.search->hasCompileError() : !child.search->getRgxCode())
+    else if (!child.search->getRgxCode())
         child.outcome = Outcome::Error;
     else
         child.outcome = child.search->getResults().isEmpty() ? Outcome::NoResults : Outcome::Results;
@@ -329,8 +330,10 @@ void AnalysisRun::doRegexParallelFileSearch(const QList<RunNode*>& searches, sea
     QList<FileSearchTarget*> targets;
     QList<RunNode*> joined;
     const bool counting = stats.enabled.load(std::memory_order_relaxed);
+    // No kill flag is read here: a Cancel while the searches are readied stops none of them. Only the
+    // run's own end does, which would otherwise start the system commands of a run already over.
     for (RunNode* node : searches) {
-        if (killed())
+        if (runStopped())
             return;
         if (!node || !node->search)
             continue;
@@ -340,12 +343,13 @@ void AnalysisRun::doRegexParallelFileSearch(const QList<RunNode*>& searches, sea
             // Not searched: the output of its system commands becomes its hits.
             const ActionTreeNode::Ptr root = search.getActionDetails();
             if (!root)
-                continue;
+                throw NilObjectException(
+                    QStringLiteral("The search \"%1\" has no mapping tree").arg(node->text));
             for (const auto& action : std::as_const(root->getSubNodes())) {
                 if (!action)
                     throw NilObjectException(
                         QStringLiteral("An action of the search \"%1\" is missing").arg(node->text));
-                if (killed())
+                if (runStopped())
                     return;
                 if (!sameText(action->getType(), kSystemCallType))
                     continue;
@@ -354,9 +358,23 @@ void AnalysisRun::doRegexParallelFileSearch(const QList<RunNode*>& searches, sea
             }
             continue;
         }
-        const QString text = putVariablesIntoPattern(pattern, mVariables.get());
-        if (counting && text != pattern)
-            stats.incActionOps(-1);
+        // Variable by variable: once a variable has changed the text (letter case aside), the text
+        // is counted and compiled after it and after every later one. A text that does not compile
+        // is told in its box and the search keeps what compiled before. The run waits for the box's
+        // Ok unless it is stopped, when the user-interface thread waits for it in turn.
+        const CancelScope::Guard boxesWaitForTheRunsStop(&mStopRun);
+        QString lastTold;
+        const QString text = putVariablesIntoPattern(pattern, mVariables.get(), [&](const QString& working) {
+            if (sameText(working, search.getSearchDetails()))
+                return;
+            if (counting)
+                stats.incActionOps(-1);
+            // The same text failing again after a later variable is told once: a box per
+            // variable of a large table would hold the run up for every one of them.
+            const bool toldAlready = !lastTold.isNull() && working == lastTold;
+            search.setRgxCompPattern(working, !toldAlready);
+            lastTold = search.hasCompileError() ? working : QString();
+        });
         search.clearFileSearchErrors();
         search.setResults({});
         node->ownHits = true;
@@ -364,33 +382,43 @@ void AnalysisRun::doRegexParallelFileSearch(const QList<RunNode*>& searches, sea
         // them and lets them go once the run is mapped, and every other reader reads the texts
         // from the file.
         search.setRecordsOnScan(false);
-        // The library search reads its own syntax; every other search is compiled once for this
-        // run, and a pattern that does not compile fails only its own search. The user was told of
-        // a pattern that does not compile as written when it was loaded or applied; one that the
-        // variables made so is news, told with the run's errors.
+        // A search read in PCRE2's syntax matches with what compiled last (this text, an earlier
+        // one of this substitution, or the one it held before the run); one that never compiled
+        // finds nothing. The library's own syntax reads the text as the variables left it.
+        QString searched = text;
         if (search.getSearchType() != FileSearchTarget::RP) {
-            search.setRgxCompPattern(text);
-            if (search.hasCompileError()) {
-                if (text != pattern)
-                    node->searchErrors.append(search.getCompileError());
+            const std::shared_ptr<const Pcre2Regex> compiled = search.getRgxCode();
+            if (!compiled)
                 continue;
-            }
+            searched = compiled->pattern();
         }
-        patterns.append(text);
+        patterns.append(searched);
         targets.append(&search);
         joined.append(node);
     }
-    if (targets.isEmpty() || killed())
+    if (runStopped())
         return;
     if (!mBuffer)
         throw NilObjectException(kNoFileMessage);
+    // The pass starts with the buffer's flag down, so a Cancel that came while the searches were
+    // readied does not stop it; a stop of the whole run that comes meanwhile keeps it up.
+    mBuffer->setKillSearch(0);
+    if (runStopped())
+        mBuffer->setKillSearch(1);
+    // With nothing to search the pass would find nothing; it is not started, so it reads no file.
+    if (targets.isEmpty())
+        return;
     setPhase(ProgressMsgDesc::Phase::FileSearch);
+    // Taken also when an anchor pattern that never compiled ends the pass: what the searches had to
+    // tell before it (lines a match failed on) is still told.
+    const auto takeErrors = qScopeGuard([&] {
+        for (RunNode* node : joined) {
+            appendAll(node->searchErrors, node->search->getFileSearchErrors());
+            node->search->clearFileSearchErrors();
+        }
+    });
     mBuffer->doParallelSearch(mBuffer->getMinFileLine(), mBuffer->getMaxFileLine(), patterns, targets,
                               &stats);
-    for (RunNode* node : joined) {
-        appendAll(node->searchErrors, node->search->getFileSearchErrors());
-        node->search->clearFileSearchErrors();
-    }
 }
 
 QString AnalysisRun::doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescriptor* nodeDesc,
@@ -403,22 +431,23 @@ QString AnalysisRun::doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescrip
         return {};
     setPhase(ProgressMsgDesc::Phase::NodeSearch);
     const bool counting = stats.enabled.load(std::memory_order_relaxed);
+    // The substituted pattern becomes the node's own, so its field and a saved analysis show the
+    // values; one that does not compile is told in its box, and the node searches with what it
+    // had compiled before.
     const QString text = putVariablesIntoPattern(pattern, mVariables.get());
-    if (counting && text != pattern)
-        stats.incActionOps(-1);
+    if (!sameText(text, pattern)) {
+        // As in the file search: the box holds the run until its Ok, or until the run is stopped.
+        const CancelScope::Guard boxesWaitForTheRunsStop(&mStopRun);
+        nodeDesc->setSearchDetails(text);
+    }
     // The hits a source gives are read before the node's own list is emptied: a node may be its
     // own source's owner.
     const SearchResults source = parentDesc->getResults();
     SearchResults& hits = nodeDesc->getResults();
     hits.clear();
-    nodeDesc->setRgxCompPattern(text);
     const std::shared_ptr<const Pcre2Regex> regex = nodeDesc->getRgxCode();
-    if (!regex) {
-        // As written, the pattern was told when it was loaded or applied: it finds nothing.
-        if (text == pattern)
-            return {};
-        throw RegexException(nodeDesc->getCompileError());
-    }
+    if (!regex)
+        return {};
     const QString replacement = nodeDesc->getReplaceDetails();
     // The hits on the source's lines hold no text of their own: each is the source's hit it was
     // found on and its groups, in blocks that share one copy of the source.
@@ -586,9 +615,10 @@ void AnalysisRun::doRegexFileSearch(RegexDescriptor* node)
                                        node->getReplaceDetails()));
 }
 
-QString AnalysisRun::putVariablesIntoPattern(const QString& pattern, const VariableTable* table)
+QString AnalysisRun::putVariablesIntoPattern(const QString& pattern, const VariableTable* table,
+                                             const std::function<void(const QString&)>& afterEach)
 {
-    return table ? table->substituteVariables(pattern) : pattern;
+    return table ? table->substituteVariables(pattern, afterEach) : pattern;
 }
 
 std::shared_ptr<VariableTable> AnalysisRun::copyVariables(const VariableTable& table)

@@ -32,10 +32,11 @@ class VariableTable;
 //      run at that moment), and the walk goes on, every node it enters afterwards run in full.
 //      stopRun() ends the whole run at its next check (every node, search, mapping pass, script
 //      and, inside them, every few lines).
-//   3. UI thread, after the worker has finished: commit() puts each worked-on node's hits into the
-//      tree's own search and each passed node's outcome colour on its tree item; commitVariables
-//      writes the run's variables back; resultLines() is the hand-over of the selected node's hits
-//      to the results viewer (populateResultsListBox).
+//   3. UI thread, after the worker has finished: commit() puts each worked-on node's hits, and a
+//      pattern or compiled form the run changed, into the tree's own search and each passed node's
+//      outcome colour on its tree item; commitVariables writes the run's variables back;
+//      resultLines() is the hand-over of the selected node's hits to the results viewer
+//      (populateResultsListBox).
 // RunCommand (run/widgets) does all of this behind the progress window.
 class AnalysisRun
 {
@@ -92,14 +93,17 @@ public:
 
     // The steps of the walk, public for the window that calls them one by one.
     QStringList runRegexCommandOnTreeNode(RunNode* node, searchStats& stats, qint64 passFlag);
-    // Readies the searches (variables into each pattern, compiled once; the system commands of a
-    // search without a pattern) and runs those with a pattern together in one pass over the file.
+    // Readies the searches (the variables put into a copy of each pattern, which is compiled after
+    // every variable once they have changed it; the system commands of a search without a pattern)
+    // and runs those with a pattern together in one pass over the file. The pattern texts stay as
+    // the user wrote them.
     void doRegexParallelFileSearch(const QList<RunNode*>& searches, searchStats& stats);
     // Runs nodeDesc's pattern, with the variables put in, over the lines of parentDesc's hits;
-    // nodeDesc's hits become the matching lines. Throws RegexException when the pattern does not
-    // compile (its hits are then empty). A line the match fails on (a match limit) counts as not
-    // matched; returns the notice of such lines ("3 lines could not be searched: ..."), or an empty
-    // text.
+    // nodeDesc's hits become the matching lines. A pattern the variables changed becomes nodeDesc's
+    // own (setSearchDetails); one that does not compile is told and the former compiled pattern is
+    // used, and with none the node finds nothing. A line the match fails on (a match limit) counts
+    // as not matched; returns the notice of such lines ("3 lines could not be searched: ..."), or an
+    // empty text.
     QString doRegexNodeSearch(RegexDescriptor* parentDesc, RegexDescriptor* nodeDesc, searchStats& stats);
     // The mapping pass over hits, through the run's command handlers and variables.
     QStringList processMappings(SearchResults& results, searchStats& stats);
@@ -107,9 +111,10 @@ public:
     // Throws RegexException for a pattern that does not compile, NilObjectException without a file.
     void doRegexFileSearch(RegexDescriptor* node);
 
-    // The pattern with the value of every variable put in place of its name, in one pass over the
-    // pattern as written (VariableTable::substituteVariables).
-    static QString putVariablesIntoPattern(const QString& pattern, const VariableTable* table);
+    // The pattern with the variables' values put in, one variable after the other in the table's
+    // order (VariableTable::substituteVariables); afterEach sees the text after each variable.
+    static QString putVariablesIntoPattern(const QString& pattern, const VariableTable* table,
+                                           const std::function<void(const QString&)>& afterEach = {});
     // The run's own table: the window's variables as they are when Run is chosen.
     static std::shared_ptr<VariableTable> copyVariables(const VariableTable& table);
     // Makes the window's table hold the variables as the run left them.

@@ -80,6 +80,12 @@ void RunSnapshot::commit(const ColourOf& colourOf)
     forEach([&](RunNode& node) {
         if (node.visited && node.ownHits && node.search && node.original)
             node.original->setResults(node.search->getResults());
+        // A pattern the run's variables went into stays so: a search over a parent's hits keeps the
+        // values in its text, a top-level search the form it last compiled.
+        if (node.visited && node.search && node.original &&
+            (node.search->getSearchDetails() != node.original->getSearchDetails() ||
+             node.search->getRgxCode() != node.original->getRgxCode()))
+            node.original->takePatternOf(*node.search);
         if (node.outcome == RunNode::Outcome::None || !colourOf)
             return;
         if (auto item = node.source.lock()) {

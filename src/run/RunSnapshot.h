@@ -38,8 +38,8 @@ public:
     RunNode* parent = nullptr;
     std::vector<std::unique_ptr<RunNode>> children;
     // The run's own copy of the node's search (pattern, replacement, type, mapping tree and the hits
-    // it held), or none for a node without a search. The run compiles into it and fills its hits;
-    // the user's pattern text is never changed.
+    // it held), or none for a node without a search. The run compiles into it, fills its hits and,
+    // for a search over a parent's hits, puts the variables into its pattern text.
     std::shared_ptr<RegexDescriptor> search;
     // The tree's own search, written only by the commit.
     std::shared_ptr<RegexDescriptor> original;
@@ -74,8 +74,9 @@ public:
     // Calls visit on every node, parents before children.
     void forEach(const std::function<void(RunNode&)>& visit) const;
 
-    // On the UI thread, after the run: every node the run worked on hands its hits to the tree's
-    // search, and every node the run coloured gets its outcome and colour on its tree item.
+    // On the UI thread, after the run: every node the run worked on hands its hits, and a pattern
+    // or compiled form the run changed, to the tree's search, and every node the run coloured gets
+    // its outcome and colour on its tree item.
     void commit(const ColourOf& colourOf);
 
 private:

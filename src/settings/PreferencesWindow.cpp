@@ -167,6 +167,10 @@ const NumberBinding kNumberFields[] = {
     {"LinuxTreeFontMultTextField", "linuxTreeFontMult", 2},
 };
 
+// What OK stores before the statistics switch, whose setter tells the listeners.
+const char* const kStoredBeforeTheSwitch[] = {"mBufferSize", "mEndThreshold", "mLogViewEllipsis",
+                                              "mRegexEllipsis"};
+
 struct SwitchBinding
 {
     const char* checkBox;
@@ -638,20 +642,30 @@ void PreferencesWindow::okButton_Pressed()
     put("logViewFontName", QVariant::fromValue(sample->FontName()));
     put("logViewFontSize", QVariant::fromValue(qint64(std::trunc(double(sample->FontSize())))));
 
+    // The four numbers of the first steps and the statistics switch are stored first, and the switch
+    // tells every listener as it always does; the views then see those values new and the rest as
+    // they were. They hear again once everything is stored and saved.
+    PreferenceTable::Values first = before;
+    for (const char* preference : kStoredBeforeTheSwitch) {
+        const qsizetype index = PreferenceTable::indexOf(name(preference));
+        first[index] = after[index];
+    }
+    PreferenceTable::apply(first, state);
+    state.setShowRegexStats(after[PreferenceTable::indexOf(name("regexStatsEnabled"))].toBool());
     PreferenceTable::apply(after, state);
     try {
         state.writePrefs();
     } catch (const RuntimeException& e) {
-        // The program keeps running with what the file holds.
+        // The program keeps running with what the file holds, and the views show that again.
         PreferenceTable::apply(before, state);
+        state.triggerChange();
         UserErrorMessageDialog(kSaveFailedMessage + e.message());
         return;
     }
+    state.triggerChange();
     mSaved = true;
     closeColorPanels();
     accept();
-    // The views hear of the change once, when every value is stored and saved.
-    state.triggerChange();
 }
 
 void PreferencesWindow::cancelButton_Pressed()

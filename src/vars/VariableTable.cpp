@@ -48,28 +48,6 @@ bool sameName(const QString& a, const QString& b)
     return a.size() == b.size() && (a.constData() == b.constData() || VariableDictionary::sameKey(a, b));
 }
 
-bool isNameChar(char32_t c)
-{
-    return c == U'_' || QChar::isLetterOrNumber(c);
-}
-
-// The first and the last character of text, whole: a letter outside the Basic Multilingual Plane
-// is two UTF-16 units, neither of them a letter on its own.
-char32_t firstChar(QStringView text)
-{
-    if (text.size() >= 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate())
-        return QChar::surrogateToUcs4(text[0], text[1]);
-    return text.isEmpty() ? 0 : text[0].unicode();
-}
-
-char32_t lastChar(QStringView text)
-{
-    const qsizetype n = text.size();
-    if (n >= 2 && text[n - 1].isLowSurrogate() && text[n - 2].isHighSurrogate())
-        return QChar::surrogateToUcs4(text[n - 2], text[n - 1]);
-    return n == 0 ? 0 : text[n - 1].unicode();
-}
-
 // The innermost ordered writer of this thread, of any table.
 thread_local VariableTable::OrderedWriter* currentWriter = nullptr;
 std::atomic<quint64> passCounter{0};
@@ -114,6 +92,35 @@ std::shared_ptr<VarDescriptor> describe(const QString& name, const QString& type
     d->type = type;
     d->value = value;
     return d;
+}
+
+// Every occurrence of name in text, left to right and never overlapping, replaced by value; the
+// name's letters match as the table's keys do. A value put in is not searched again.
+QString replaceName(const QString& text, const QString& name, const QString& value)
+{
+    const qsizetype length = name.size();
+    const char16_t first = VariableDictionary::fold(name[0].unicode());
+    QString out;
+    bool replaced = false;
+    qsizetype copied = 0;
+    for (qsizetype at = 0; at + length <= text.size();) {
+        if (VariableDictionary::fold(text[at].unicode()) != first ||
+            !VariableDictionary::sameKey(QStringView(text).mid(at, length), name)) {
+            ++at;
+            continue;
+        }
+        if (!replaced)
+            out.reserve(text.size() + value.size());
+        replaced = true;
+        out += QStringView(text).mid(copied, at - copied);
+        out += value;
+        at += length;
+        copied = at;
+    }
+    if (!replaced)
+        return text;
+    out += QStringView(text).mid(copied);
+    return out;
 }
 
 } // namespace
@@ -278,48 +285,19 @@ void VariableTable::storeMappingValue(const QString& name, QStringView value, qu
     });
 }
 
-QString VariableTable::substituteVariables(const QString& text) const
-{
-    return substituteVariables(text, [](const QString& value) { return value; });
-}
-
 QString VariableTable::substituteVariables(const QString& text,
-                                           const std::function<QString(const QString&)>& insert) const
+                                           const std::function<void(const QString&)>& afterEach) const
 {
-    if (!text.contains(QLatin1Char('$')))
-        return text;
-    // Names and values taken at one moment, longest name first.
-    QList<std::shared_ptr<VarDescriptor>> names = variables.values();
-    names.removeIf([](const std::shared_ptr<VarDescriptor>& d) { return !d || d->name.isEmpty(); });
-    std::stable_sort(names.begin(), names.end(),
-                     [](const auto& a, const auto& b) { return a->name.size() > b->name.size(); });
-    QString out;
-    out.reserve(text.size());
-    qsizetype copied = 0;
-    for (qsizetype at = text.indexOf(QLatin1Char('$')); at >= 0;) {
-        const std::shared_ptr<VarDescriptor>* found = nullptr;
-        for (const auto& d : names) {
-            const qsizetype length = d->name.size();
-            if (!VariableDictionary::sameKey(QStringView(text).mid(at, length), d->name))
-                continue;
-            const qsizetype after = at + length;
-            if (after < text.size() && isNameChar(lastChar(d->name)) &&
-                isNameChar(firstChar(QStringView(text).mid(after))))
-                continue;
-            found = &d;
-            break;
-        }
-        if (!found) {
-            at = text.indexOf(QLatin1Char('$'), at + 1);
-            continue;
-        }
-        out += QStringView(text).mid(copied, at - copied);
-        out += insert((*found)->value);
-        copied = at + (*found)->name.size();
-        at = text.indexOf(QLatin1Char('$'), copied);
+    // The variables as they are at this moment, taken once.
+    const QList<std::shared_ptr<VarDescriptor>> listed = variables.values();
+    QString working = text;
+    for (const auto& d : listed) {
+        if (d && !d->name.isEmpty())
+            working = replaceName(working, d->name, d->value);
+        if (afterEach)
+            afterEach(working);
     }
-    out += QStringView(text).mid(copied);
-    return out;
+    return working;
 }
 
 QList<VarDescriptor> VariableTable::snapshot() const

@@ -54,14 +54,14 @@ public:
     // What a "var" command does: the name becomes a "mapping" variable holding value.
     void setMappingValue(const QString& name, QStringView value);
 
-    // Puts each variable's value in place of its name, in one pass over text as written: at each
-    // "$" the longest name that stands there whole (not followed by a further letter, digit or "_")
-    // is replaced, and the inserted values are never scanned again.
-    QString substituteVariables(const QString& text) const;
-    // Calls insert(value) for each variable name at the positions substituteVariables replaces and
-    // copies the rest of text; lets a caller insert a value in its own form (a quoted shell word).
+    // Puts the variables' values into text, one variable after the other in the table's order (the
+    // order it lists them everywhere): each replaces every occurrence of its name, as plain text
+    // and without letter case as names are told apart, in the text the one before it left. So a
+    // value holding the name of a later variable is replaced in its turn, and a name listed before
+    // a longer one that begins with it replaces that beginning. afterEach, when given, is called
+    // with the text as each variable has left it.
     QString substituteVariables(const QString& text,
-                                const std::function<QString(const QString&)>& insert) const;
+                                const std::function<void(const QString&)>& afterEach = {}) const;
 
     // Copies of every variable, in the table's order, read at one moment: what a window shows.
     QList<VarDescriptor> snapshot() const;

@@ -231,6 +231,11 @@ TEST(ConditionalActionTreeNode, TheTestOfAGroupAnswersAsAMatcherOfItsPattern)
         {"a pattern that reaches the match limit", "^(\\w+\\s?)*$",
          QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!")},
         {"letter case", "ABC", QStringLiteral("abc")},
+        // Settings at the pattern's start that the match reads.
+        {"no empty match", "(*NOTEMPTY)a*?b*?", QStringLiteral("xyz")},
+        {"no empty match at the start", "(*NOTEMPTY_ATSTART)^x*", QStringLiteral("ab")},
+        {"an empty match after the start", "(*NOTEMPTY_ATSTART)x*", QStringLiteral("ab")},
+        {"no JIT code", "(*NO_JIT)b", QStringLiteral("abc")},
     };
     const auto answerOf = [](const auto& test) -> QString {
         try {

@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -439,4 +443,39 @@ TEST(SystemCallActionTreeNode, AnOutputTooLargeForTheFreeMemoryStopsTheCommand)
     // An output that fits is taken whole.
     EXPECT_EQ(textsOf(SystemCallActionTreeNode().doSystemCall("/log", "seq 1 3", inputs)),
               QStringList({"1", "2", "3", ""}));
+}
+
+// A command starts its shell the way QProcess does, in the caller's memory until the shell runs. A
+// thread sanitizer that follows that start badly loses the caller's releases from then on and
+// reports each later hand-over of its memory to another thread as a race, which fails this test
+// under it. The hand-overs are the recording's: memory made after the command, published through
+// an atomic, and a record passed under a mutex, to a thread started after the command.
+TEST(SystemCallActionTreeNode, MemoryTheCallerHandsToAnotherThreadAfterACommandIsSeenThere)
+{
+    const QStringList output = textsOf(nodeRunning("echo handed")->doSystemCall("/log", QString()));
+    std::atomic<const QStringList*> published{nullptr};
+    std::mutex lock;
+    std::condition_variable passed;
+    std::shared_ptr<const QStringList> underLock;
+    QStringList seenPublished;
+    QStringList seenUnderLock;
+    std::thread reader([&] {
+        const QStringList* texts = nullptr;
+        while (!(texts = published.load(std::memory_order_acquire)))
+            std::this_thread::yield();
+        seenPublished = *texts;
+        std::unique_lock held(lock);
+        passed.wait(held, [&] { return underLock != nullptr; });
+        seenUnderLock = *underLock;
+    });
+    const auto made = std::make_unique<const QStringList>(output);
+    published.store(made.get(), std::memory_order_release);
+    {
+        const std::lock_guard held(lock);
+        underLock = std::make_shared<const QStringList>(output);
+    }
+    passed.notify_one();
+    reader.join();
+    EXPECT_EQ(seenPublished, QStringList({"handed", ""}));
+    EXPECT_EQ(seenUnderLock, QStringList({"handed", ""}));
 }

@@ -35,7 +35,8 @@ protected:
     }
 
     // Searches with the top-level items given; the 1-based numbers of the lines the search kept
-    // (extra lines included, in result order) and its errors.
+    // (extra lines included, in result order), its errors and the message of the failure that
+    // ended the file search, if one did.
     QList<qint64> search(const QString& pattern, const QList<std::shared_ptr<ViewNode>>& topLevel,
                          const QString& replacement = QString())
     {
@@ -44,7 +45,12 @@ protected:
         target.setReplaceDetails(replacement);
         target.setActionDetails(treeOf(topLevel, prototypes));
         searchStats stats;
-        buffer->doParallelSearch(0, buffer->getMaxFileLine() - 1, {pattern}, {&target}, &stats);
+        failure.clear();
+        try {
+            buffer->doParallelSearch(0, buffer->getMaxFileLine() - 1, {pattern}, {&target}, &stats);
+        } catch (const NilObjectException& e) {
+            failure = e.message();
+        }
         errors = target.getFileSearchErrors();
         QList<qint64> numbers;
         for (const auto& hit : target.getResults())
@@ -77,6 +83,7 @@ protected:
     std::unique_ptr<DynamicBuffer> buffer;
     ActionTreeNode::List prototypes = allPrototypes();
     QStringList errors;
+    QString failure;
     ActionTreeNode::Ptr lastTree;
 };
 
@@ -147,12 +154,15 @@ TEST_F(WindowFixture, AnchorWindowsOpenAtTheStartAndCloseAtTheEnd)
         {"regions", {anchor("BEGIN", "END")}, {2, 3, 6, 7, 10}},
         {"no end pattern", {anchor("BEGIN", "")}, range(2, 11)},
         {"a start that never matches", {anchor("NOWHERE", "END")}, {}},
-        // The anchor is looked at once per line, wherever it stands among the nodes.
-        {"followed by other nodes", {anchor("BEGIN", "END"), item("d2h"), item("upp")}, {2, 3, 6, 7, 10}},
+        // Each node after the anchor evaluates it again: "BEGIN END" closes the region and opens it
+        // again, or closes it, opens it again and closes it.
+        {"followed by another node", {anchor("BEGIN", "END"), item("d2h")}, {2, 3, 6, 7, 8, 9, 10}},
+        {"followed by two other nodes", {anchor("BEGIN", "END"), item("d2h"), item("upp")}, {2, 3, 6, 7, 10}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(search(".", c.nodes), c.lines) << c.name;
         EXPECT_TRUE(errors.isEmpty()) << c.name;
+        EXPECT_TRUE(failure.isEmpty()) << c.name;
         // Every region is closed when the search ends, so the next one starts closed.
         const auto* node = dynamic_cast<const AnchorWindowActionTreeNode*>(lastTree->getSubNode(0).get());
         ASSERT_NE(node, nullptr);
@@ -186,9 +196,15 @@ TEST_F(WindowFixture, ACancelledSearchLeavesEveryRegionClosed)
 TEST_F(WindowFixture, BadWindowsFailTheirSearchWithAMessage)
 {
     openNumbered(5);
+    // An end pattern that does not compile is needed once the region is open, on the next line.
+    EXPECT_EQ(search("line", {anchor("line 2", "(")}), QList<qint64>{2});
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(failure.startsWith("Anchor window pattern does not compile: ")) << failure.toStdString();
+    EXPECT_TRUE(failure.endsWith("; the file search stopped at line 3")) << failure.toStdString();
+    // Never, where no region opens.
     EXPECT_EQ(search("line", {anchor("BEGIN", "(")}), QList<qint64>());
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith("Anchor window pattern does not compile: ")) << errors[0].toStdString();
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
     // A window item without its record.
     EXPECT_EQ(search("line", {item("linew")}), QList<qint64>());
     ASSERT_EQ(errors.size(), 1);
@@ -204,18 +220,24 @@ TEST_F(WindowFixture, ABadAnchorPatternIsNamedInItsMessage)
     {
         const char* start;
         const char* end;
+        QList<qint64> lines;
         const char* message;
     } cases[] = {
-        {"(BEGIN", "END",
+        {"(BEGIN",
+         "END",
+         {},
          "Anchor window pattern does not compile: missing closing parenthesis at offset 6 of the start "
-         "pattern (BEGIN"},
-        {"BEGIN", "END[",
+         "pattern (BEGIN; the file search stopped at line 1"},
+        {"line 1",
+         "END[",
+         {1},
          "Anchor window pattern does not compile: missing terminating ] for character class at "
-         "offset 4 of the end pattern END["},
+         "offset 4 of the end pattern END[; the file search stopped at line 2"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(search("line", {anchor(c.start, c.end)}), QList<qint64>()) << c.start;
-        EXPECT_EQ(errors.join("\n").toStdString(), c.message);
+        EXPECT_EQ(search("line", {anchor(c.start, c.end)}), c.lines) << c.start;
+        EXPECT_TRUE(errors.isEmpty()) << c.start;
+        EXPECT_EQ(failure.toStdString(), c.message);
     }
 }
 
@@ -228,7 +250,25 @@ TEST(AnchorWindowActionTreeNode, ChecksOfItsOwnPatterns)
     EXPECT_TRUE(node.checkStartAnchorMatch(u"BEGIN x"));
     EXPECT_FALSE(node.checkStartAnchorMatch(u"x BEGIN"));
     EXPECT_FALSE(node.checkEndAnchorMatch(u"anything")) << "no end pattern never closes";
+    // A pattern that does not compile is dropped without a word and keeps the fields as they were:
+    // both, where the start fails; the end, where only the end does.
     node.setDescriptor(args("((", "END", ""));
-    EXPECT_THROW(node.handleRegexSetup(), RegexException);
-    EXPECT_TRUE(node.checkStartAnchorMatch(u"BEGIN")) << "a failed setup keeps the compiled patterns";
+    EXPECT_NO_THROW(node.handleRegexSetup());
+    EXPECT_TRUE(node.checkStartAnchorMatch(u"BEGIN x"));
+    EXPECT_TRUE(node.checkEndAnchorMatch(u"anything")) << "the end compiled from the empty text";
+    node.setDescriptor(args("^x", "END[", ""));
+    EXPECT_NO_THROW(node.handleRegexSetup());
+    EXPECT_TRUE(node.checkStartAnchorMatch(u"x BEGIN"));
+    EXPECT_TRUE(node.checkEndAnchorMatch(u"anything")) << "the end as it was";
+    // On a new node the failure shows where the pattern is needed.
+    AnchorWindowActionTreeNode fresh("anchw(a)");
+    fresh.setDescriptor(args("BEGIN", "(", ""));
+    EXPECT_NO_THROW(fresh.handleRegexSetup());
+    EXPECT_TRUE(fresh.checkStartAnchorMatch(u"BEGIN"));
+    EXPECT_THROW(fresh.checkEndAnchorMatch(u"x"), NilObjectException);
+    AnchorWindowActionTreeNode badStart("anchw(a)");
+    badStart.setDescriptor(args("((", "", ""));
+    EXPECT_NO_THROW(badStart.handleRegexSetup());
+    EXPECT_THROW(badStart.checkStartAnchorMatch(u"x"), NilObjectException);
+    EXPECT_FALSE(badStart.checkEndAnchorMatch(u"x")) << "no end pattern: nothing is matched";
 }

@@ -23,8 +23,14 @@ protected:
             if (dynamic_cast<ResultsProgress*>(shown))
                 progressClosedByRun = QTest::qWaitFor([shown] { return !shown->isVisible(); }, 60000);
         };
+        previousCompileErrorReporter = RegexWindowFast::installCompileErrorBox();
         window = std::make_unique<RegexWindowFast>();
         window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        RegexDescriptor::setCompileErrorReporter(std::move(previousCompileErrorReporter));
     }
 
     // Sees every modal window before the fixture does.
@@ -43,5 +49,6 @@ protected:
     // "Done".
     ResultsProgress::ScopedPollPeriods quickTicks{{1, 5}};
     bool progressClosedByRun = false;
+    RegexDescriptor::CompileErrorReporter previousCompileErrorReporter;
     std::unique_ptr<RegexWindowFast> window;
 };

@@ -19,10 +19,14 @@
 #include "vars/widgets/DataTableWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -138,12 +142,16 @@ protected:
         summaryField()->setText(QStringLiteral("s"));
         input()->serachTypeRadioButtons()->setSelectedIndex(2);
     }
-    // Drags one node of the mapping tree onto another, as the user would.
+    // Drags one node of the mapping tree onto another, as the user would (none: lets the drag end
+    // off the tree).
     void drag(TreeViewNode* dragged, TreeViewNode* target)
     {
         auto restore = qScopeGuard([] { TreeViewViewDropTracking::setDragRunner({}); });
         TreeViewViewDropTracking::setDragRunner(
-            [target](TreeViewViewDropTracking& view, const QString& text) { view.dropObject(target, text); });
+            [target](TreeViewViewDropTracking& view, const QString& text) {
+                if (target)
+                    view.dropObject(target, text);
+            });
         mapping()->beginDragNode(dragged);
     }
 
@@ -574,6 +582,59 @@ TEST_F(MappingEditorTest, DragAndDropCopiesIntoTheHistoryAndARefusedDropStoresNo
     mapping()->beginDragNode(mappings()->Node(2));
     EXPECT_FALSE(dragged);
     EXPECT_EQ(mapping()->inflightNode(), nullptr);
+}
+
+TEST_F(MappingEditorTest, ADragThatEndsElsewhereLeavesItsNodeForTheNextTextDropOnTheTree)
+{
+    addSearch(rootFile(), QStringLiteral("s"), QStringLiteral("(a)(b)"));
+    choose(mappings(), QStringLiteral("$1 - (a)"));
+    choose(mappings(), QStringLiteral("$2 - (b)"));
+    choose(mappings()->Node(0), QStringLiteral("Uppercase"));
+    top()->ApplyButton_Pressed();
+    ASSERT_FALSE(pending());
+    const qsizetype snapshots = window->actionTreeHistory.size();
+    mapping()->expandAll();
+    // Text let go over a node, as when it is dragged over from the pattern field.
+    const auto dropText = [this](TreeViewNode* target) {
+        QMimeData data;
+        data.setText(QStringLiteral("(a)"));
+        const QPoint at = mapping()->visualItemRect(target).center();
+        QWidget* viewport = mapping()->viewport();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+    };
+
+    // Nothing dragged from the tree yet: the text changes nothing.
+    dropText(mappings()->Node(1));
+    EXPECT_EQ(shownMapping(), (QStringList{"Mappings", ".$1 - (a)", "..upp", ".$2 - (b)"}));
+    EXPECT_FALSE(pending());
+
+    // "upp" dragged off the tree and let go elsewhere: the next text dropped on the tree is it.
+    drag(mappings()->Node(0)->Node(0), nullptr);
+    EXPECT_EQ(window->actionTreeHistory.size(), snapshots);
+    dropText(mappings()->Node(1));
+    EXPECT_EQ(shownMapping(), (QStringList{"Mappings", ".$1 - (a)", "..upp", ".$2 - (b)", "..upp"}));
+    EXPECT_TRUE(pending());
+    EXPECT_EQ(window->actionTreeHistory.size(), snapshots + 1);
+    // That drop let it go.
+    dropText(mappings()->Node(1));
+    EXPECT_EQ(shownMapping(), (QStringList{"Mappings", ".$1 - (a)", "..upp", ".$2 - (b)", "..upp"}));
+    EXPECT_EQ(window->actionTreeHistory.size(), snapshots + 1);
+
+    // Still so when another search is shown meanwhile: its tree takes a copy of that node.
+    top()->ApplyButton_Pressed();
+    drag(mappings()->Node(0)->Node(0), nullptr);
+    addSearch(rootFile(), QStringLiteral("t"), QStringLiteral("(c)"));
+    choose(mappings(), QStringLiteral("$1 - (c)"));
+    ASSERT_EQ(shownMapping(), (QStringList{"Mappings", ".$1 - (c)"}));
+    mapping()->expandAll();
+    dropText(mappings()->Node(0));
+    EXPECT_EQ(shownMapping(), (QStringList{"Mappings", ".$1 - (c)", "..upp"}));
+    EXPECT_TRUE(pending());
 }
 
 TEST_F(MappingEditorTest, DeletingAnAssignmentRemovesItsMappingVariable)

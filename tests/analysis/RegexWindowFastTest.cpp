@@ -14,6 +14,7 @@
 #include "app/MainWindowPreferencesState.h"
 #include "app/widgets/ErrorMsgDialog.h"
 #include "app/widgets/UserErrorMessageDialog.h"
+#include "app/widgets/Xojo_Splitter.h"
 #include "logfile/DynamicBuffer.h"
 #include "logview/MainMenuBar.h"
 #include "logview/mainWindow.h"
@@ -22,6 +23,7 @@
 #include "platform/widgets/RadioGroup.h"
 #include "platform/widgets/TestModalService.h"
 #include "results/widgets/DynamicResultsViewer.h"
+#include "results/widgets/ResultsSummarySearchContainer.h"
 #include "results/widgets/ResultsView.h"
 #include "run/ProgressMsgDesc.h"
 #include "run/widgets/ResultsProgress.h"
@@ -118,12 +120,19 @@ protected:
     }
     void setMapping(const QString& prefix)
     {
+        setMappingAction(QStringLiteral("$1"), QStringLiteral("prfx(") + prefix + QStringLiteral(")"),
+                         record(prefix));
+    }
+    // The mapping tree in the editing panes: one action under one group.
+    void setMappingAction(const QString& groupText, const QString& actionText,
+                          const std::shared_ptr<OperationDescriptor>& descriptor)
+    {
         DesktopTreeView* view = window->getRegexSearchActionText();
         view->RemoveAllNodes();
         auto* root = new TreeViewNode(AnalysisTreeConverter::kMappingsText);
-        auto* group = new TreeViewNode(QStringLiteral("$1"));
-        auto* action = new TreeViewNode(QStringLiteral("prfx(") + prefix + QStringLiteral(")"));
-        action->setItemData(QVariant::fromValue(record(prefix)));
+        auto* group = new TreeViewNode(groupText);
+        auto* action = new TreeViewNode(actionText);
+        action->setItemData(QVariant::fromValue(descriptor));
         group->AppendNode(action);
         root->AppendNode(group);
         view->AppendNode(root);
@@ -210,6 +219,18 @@ TEST_F(RegexWindowFastTest, OpensWithTheFixedNodesAndTheEditorsHidden)
     EXPECT_EQ(window->EastContainerInst()->geometry(), QRect(398, 0, 560, 640));
     EXPECT_EQ(top()->geometry(), QRect(0, 0, 386, 200));
     EXPECT_EQ(lower()->geometry(), QRect(0, 204, 386, 436));
+
+    // The results pane's parts, in the pane, its design grown by the window's 100 extra rows.
+    RAWEastContainerFast* east = window->EastContainerInst();
+    ResultsView* view = east->resultsView();
+    const auto inPane = [east](QWidget* part) {
+        return QRect(part->mapTo(east, QPoint(0, 0)), part->size());
+    };
+    EXPECT_EQ(inPane(view->findBar()), QRect(0, 40, 540, 40));
+    EXPECT_EQ(inPane(view->splitter()), QRect(0, 83, 540, 7));
+    EXPECT_EQ(inPane(view->viewer()), QRect(0, 92, 540, 428 + 100));
+    EXPECT_EQ(inPane(view->vertScrollBar()), QRect(540, 32, 20, 488 + 100));
+    EXPECT_EQ(inPane(view->horzScrollBar()), QRect(0, 520 + 100, 540, 20));
 }
 
 TEST_F(RegexWindowFastTest, AddApplySelectAndDeleteSearches)
@@ -1745,17 +1766,147 @@ TEST_F(RegexWindowFastTest, ARunPassesOverAPatternThatNeverCompiledWithoutAnErro
     EXPECT_EQ(errors->TextColor(), prefs->getRegexTreeGoodResultsColor(-1));
     EXPECT_EQ(tree()->nodeOf(errors)->getSearchDescriptor()->getResults().size(), 2);
 
-    // One that compiles as written and that the variables make unable to is news: the run says so.
+    // One that compiles as written and that the variables make unable to is news: its box says so,
+    // and the search goes on with the form it compiled before, which finds nothing.
     window->varTable->setUserVariable(QStringLiteral("$open"), QStringLiteral("("));
     TreeViewNode* made = addAndApply(rootFile(), QStringLiteral("made"), QStringLiteral("disk=$open"));
     ASSERT_EQ(modal->messages.size(), 2);
     tree()->SelectNode(rootFile());
     window->runCmdForSelectedNode();
-    ASSERT_EQ(errorDialogs.size(), 1);
-    EXPECT_TRUE(errorDialogs[0].contains(QStringLiteral(" of pattern: disk=(")))
-        << qPrintable(errorDialogs[0]);
-    EXPECT_FALSE(errorDialogs[0].contains(QStringLiteral("unclosed"))) << qPrintable(errorDialogs[0]);
-    EXPECT_EQ(made->TextColor(), prefs->getRegexTreeErrorResultsColor(-1));
+    EXPECT_TRUE(errorDialogs.isEmpty()) << qPrintable(errorDialogs.join(u'\n'));
+    ASSERT_EQ(modal->messages.size(), 3);
+    EXPECT_EQ(modal->messages[2].title, UserErrorMessageDialog::kTitle);
+    EXPECT_EQ(modal->messages[2].message,
+              QStringLiteral("missing closing parenthesis encoutered at charcacter: 6 of pattern: disk=("));
+    EXPECT_EQ(made->TextColor(), prefs->getRegexTreeNoResultsColor(-1));
+}
+
+TEST_F(RegexWindowFastTest, ASearchBelowKeepsTheValueItsParentsMappingPutInItsPatternAndSavesIt)
+{
+    QTemporaryDir folder;
+    window->setDynamicBuffer(logBuffer(folder, "alpha 12 beta 9\nalpha 7 beta 7\ngamma 7\n"));
+    // The parent's first group goes into $w: the last hit's, 7, is its value after the mapping.
+    TreeViewNode* parent = addAndApply(rootFile(), QStringLiteral("alpha"), QStringLiteral("alpha (\\d+)"));
+    auto assigned = std::make_shared<OperationDescriptor>();
+    assigned->inputBase = QStringLiteral("$w");
+    setMappingAction(QStringLiteral("$1"), QStringLiteral("var(,$w,,-1)"), assigned);
+    window->applySearchToHierarchyTreeView();
+    TreeViewNode* child = addAndApply(parent, QStringLiteral("beta"), QStringLiteral("beta $w"));
+
+    tree()->SelectNode(rootFile());
+    window->runCmdForSelectedNode();
+    ASSERT_TRUE(progressClosedByRun);
+    EXPECT_TRUE(errorDialogs.isEmpty()) << qPrintable(errorDialogs.join(u'\n'));
+    EXPECT_EQ(window->varTable->checkForVar(QStringLiteral("$w")), QStringLiteral("7"));
+    tree()->SelectNode(child);
+    EXPECT_EQ(window->getRegexSearchDetailsText(), QStringLiteral("beta 7"));
+    EXPECT_FALSE(top()->applyPending());
+    EXPECT_EQ(window->EastContainerInst()->ResultsLabel()->text(), QStringLiteral("Results: 1"));
+
+    const QString path = folder.filePath(QStringLiteral("analysis.xml"));
+    ASSERT_TRUE(window->saveXmlSearchFile(path));
+    EXPECT_TRUE(fileBytes(path).contains("<searchDetails>beta 7</searchDetails>"));
+    EXPECT_FALSE(fileBytes(path).contains("beta $w"));
+
+    // Run on the search itself, its field shows the value as soon as the run is over; a later run
+    // finds no name left.
+    window->setRegexSearchDetailsText(QStringLiteral("beta $w"));
+    window->applySearchToHierarchyTreeView();
+    window->runCmdForSelectedNode();
+    ASSERT_TRUE(progressClosedByRun);
+    EXPECT_EQ(window->getRegexSearchDetailsText(), QStringLiteral("beta 7"));
+    EXPECT_FALSE(top()->applyPending());
+    window->varTable->setMappingValue(QStringLiteral("$w"), u"9");
+    window->runCmdForSelectedNode();
+    EXPECT_EQ(window->getRegexSearchDetailsText(), QStringLiteral("beta 7"));
+    const auto& hits = tree()->nodeOf(child)->getSearchDescriptor()->getResults();
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits[0]->lineDesc->lineText, QStringLiteral("alpha 7 beta 7"));
+}
+
+TEST_F(RegexWindowFastTest, APatternTheVariablesBreakIsToldInItsBoxWhileTheRunWaits)
+{
+    QTemporaryDir folder;
+    window->setDynamicBuffer(logBuffer(folder, "ERROR 12 disk\nINFO 3 ok\nERROR 45 net\n"));
+    // A comment holds the name, so each pattern compiles as written.
+    TreeViewNode* errors = addAndApply(rootFile(), QStringLiteral("errors"), QStringLiteral("ERROR (\\d+)"));
+    TreeViewNode* below = addAndApply(errors, QStringLiteral("below"), QStringLiteral("disk(?#$close)"));
+    TreeViewNode* net = addAndApply(rootFile(), QStringLiteral("net"), QStringLiteral("net(?#$close)"));
+    window->varTable->setUserVariable(QStringLiteral("$close"), QStringLiteral(")"));
+    ASSERT_TRUE(modal->messages.isEmpty());
+    // Each box comes while the progress window is up and before the run has ended.
+    QList<bool> duringRun;
+    modal->onShowMessage = [&](const MessageDialogRequest&) {
+        bool running = false;
+        for (QWidget* shown : QApplication::topLevelWidgets())
+            if (auto* progress = dynamic_cast<ResultsProgress*>(shown))
+                running = running || (progress->isVisible() && !progress->msgDesc->isDone());
+        duringRun.append(running);
+    };
+
+    tree()->SelectNode(rootFile());
+    window->runCmdForSelectedNode();
+    ASSERT_TRUE(progressClosedByRun);
+    EXPECT_TRUE(errorDialogs.isEmpty()) << qPrintable(errorDialogs.join(u'\n'));
+    ASSERT_EQ(modal->messages.size(), 2);
+    for (const MessageDialogRequest& box : modal->messages) {
+        EXPECT_EQ(box.title, UserErrorMessageDialog::kTitle);
+        EXPECT_EQ(box.actionCaption, UserErrorMessageDialog::kButtonCaption);
+    }
+    // The file's searches are readied first, then the searches below them.
+    EXPECT_EQ(
+        modal->messages[0].message,
+        QStringLiteral("unmatched closing parenthesis encoutered at charcacter: 7 of pattern: net(?#))"));
+    EXPECT_EQ(
+        modal->messages[1].message,
+        QStringLiteral("unmatched closing parenthesis encoutered at charcacter: 8 of pattern: disk(?#))"));
+    EXPECT_EQ(duringRun, QList<bool>({true, true}));
+    // Each search went on with the form it compiled before.
+    EXPECT_EQ(tree()->nodeOf(net)->getSearchDescriptor()->getResults().size(), 1);
+    EXPECT_EQ(tree()->nodeOf(below)->getSearchDescriptor()->getResults().size(), 1);
+    tree()->SelectNode(below);
+    EXPECT_EQ(window->getRegexSearchDetailsText(), QStringLiteral("disk(?#))"));
+    tree()->SelectNode(net);
+    EXPECT_EQ(window->getRegexSearchDetailsText(), QStringLiteral("net(?#$close)"));
+}
+
+TEST_F(RegexWindowFastTest, ABoxAPatternAsksForAfterACancelIsShownAsAnyOther)
+{
+    QTemporaryDir folder;
+    window->setDynamicBuffer(logBuffer(folder, "ERROR 12 disk\nINFO 3 ok\nERROR 45 net\n"));
+    // The search's mapping runs a script that ends only with the run's Cancel.
+    addAndApply(rootFile(), QStringLiteral("errors"), QStringLiteral("ERROR (\\d+)"));
+    auto endless = std::make_shared<OperationDescriptor>();
+    endless->inputBase = QStringLiteral("While True\nWend");
+    setMappingAction(QStringLiteral("$0"), QStringLiteral("script(,,,-1)"), endless);
+    window->applySearchToHierarchyTreeView();
+    TreeViewNode* errors = tree()->SelectedNode();
+    addAndApply(errors, QStringLiteral("below"), QStringLiteral("disk(?#$close)"));
+    window->varTable->setUserVariable(QStringLiteral("$close"), QStringLiteral(")"));
+
+    bool mappingRan = false;
+    modal->onShowModal = [&](QWidget* shown) {
+        onShown(shown);
+        auto* progress = dynamic_cast<ResultsProgress*>(shown);
+        if (!progress)
+            return;
+        mappingRan = QTest::qWaitFor(
+            [progress] { return progress->msgDesc->phase() == ProgressMsgDesc::Phase::Mapping; }, 60000);
+        progress->cancelButton()->click();
+        progressClosedByRun = QTest::qWaitFor([progress] { return !progress->isVisible(); }, 60000);
+    };
+    tree()->SelectNode(rootFile());
+    window->runCmdForSelectedNode();
+    ASSERT_TRUE(mappingRan);
+    ASSERT_TRUE(progressClosedByRun);
+    // The Cancel stopped the script; the search below, run in full, told its pattern.
+    QStringList boxes;
+    for (const MessageDialogRequest& box : modal->messages)
+        if (box.title == UserErrorMessageDialog::kTitle)
+            boxes.append(box.message);
+    EXPECT_EQ(boxes,
+              QStringList({QStringLiteral(
+                  "unmatched closing parenthesis encoutered at charcacter: 8 of pattern: disk(?#))")}));
 }
 
 TEST_F(RegexWindowFastTest, ARunKeepsTheEditsNotAppliedYetAndShowsTheAppliedSearchsHits)

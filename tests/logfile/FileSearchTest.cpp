@@ -7,8 +7,10 @@
 #include "platform/OneProcessor.h"
 #include "platform/Pcre2Bytes.h"
 
+#include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <future>
 #include <limits>
 #include <thread>
@@ -221,6 +223,32 @@ const FileSearch::ScanWays kEveryWay[] = {FileSearch::ScanWays::Any, FileSearch:
                                           FileSearch::ScanWays::ChunkOrLines,
                                           FileSearch::ScanWays::LineByLine};
 
+// Every way of the scan, on one processor and on several, and the library's PCRE2 mode find the
+// lines of a plain match of each line alone, and on lines of UTF-8 its groups.
+void expectEveryWayFindsThePlainMatch(DynamicBuffer& buffer, const QByteArray& bytes, const QString& pattern)
+{
+    const std::vector<HitLine> expected = plainMatchLines(bytes, pattern);
+    const auto check = [&](const TestTarget& target, const QString& where) {
+        EXPECT_TRUE(target.errors.isEmpty()) << qPrintable(where) << qPrintable(target.errors.join(' '));
+        const std::vector<HitLine> found = hitLines(target.results);
+        for (const Shown shown : {Shown::EveryLine, Shown::ValidLinesGroups})
+            EXPECT_EQ(firstDifference(entries(found, shown), entries(expected, shown)), std::string())
+                << qPrintable(where) << " shown " << int(shown);
+    };
+    for (const bool onOne : {false, true}) {
+        const OneProcessor pinned(onOne);
+        for (const FileSearch::ScanWays ways : kEveryWay) {
+            const ScanWaysForTests restricted(ways);
+            TestTarget target;
+            run(buffer, {&target}, {pattern});
+            check(target, QStringLiteral("%1 on one %2 ways %3").arg(pattern).arg(onOne).arg(int(ways)));
+        }
+        TestTarget library(FileSearchTarget::RP_PCRE2);
+        run(buffer, {&library}, {pattern});
+        check(library, QStringLiteral("%1 library on one %2").arg(pattern).arg(onOne));
+    }
+}
+
 } // namespace
 
 // Each shortcut of the scan (needles looked for first, a needle that is the whole match, a chunk's
@@ -314,29 +342,201 @@ TEST(FileSearch, EveryWayOfTheScanFindsTheLinesAndGroupsOfAPlainMatchOfEachLine)
     TestFiles files;
     DynamicBuffer buffer(QFileInfo(files.write("mixed.log", bytes)));
     buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
-    for (const char* text : kMixedPatterns) {
+    for (const char* text : kMixedPatterns)
+        expectEveryWayFindsThePlainMatch(buffer, bytes, QString::fromUtf8(text));
+}
+
+// The settings at a pattern's start change what it matches, or only how it is run: every way of
+// the scan and the library's PCRE2 mode match as a plain match does with each. PCRE2's JIT code
+// called on its own reads neither (*NOTEMPTY) nor (*NOTEMPTY_ATSTART), and (*NO_JIT) leaves none
+// to call; a later start of the match is no start of the subject to (*NOTEMPTY_ATSTART).
+TEST(FileSearch, EveryWayOfTheScanKeepsTheSettingsAtThePatternsStart)
+{
+    const QByteArray bytes = mixedLog();
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("mixed.log", bytes)));
+    buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    const char* const patterns[] = {
+        "(*NOTEMPTY)a*?b*?",
+        "(*NOTEMPTY_ATSTART)a*?b*?",
+        "(*NOTEMPTY).*",
+        "(*NOTEMPTY_ATSTART).*",
+        "(*NOTEMPTY_ATSTART)(?s).*?",
+        "(*NOTEMPTY)(?:ERROR|x*)",
+        "(*NOTEMPTY_ATSTART)\\bx*",
+        "(*NO_JIT)ERROR",
+        "(*NO_JIT)user=(\\S+)",
+        "(*NO_JIT).*ERROR",
+        "(*NO_START_OPT)b*?x",
+        "(*NO_AUTO_POSSESS)\\S+\\h",
+        "(*NO_DOTSTAR_ANCHOR).*ERROR",
+        "(*LIMIT_MATCH=10000000)took=(\\d+)",
+        "(*LIMIT_HEAP=1000000)(\\w+) ERROR",
+        "(*LIMIT_DEPTH=100000)x+y",
+        "(*UTF)ERROR",
+        "(*UCP)\\w+ ERROR",
+        "(*UCP)[[:alpha:]]{3}",
+        "(*CR).b",
+        "(*CR)(?x)ERROR#\r\\s",
+        "(*LF)x.x",
+        "(*CRLF)b.x",
+        "(*ANYCRLF)ab.",
+        "(*ANY)\\N{2}b",
+        "(*NUL)b.x",
+        "(*BSR_ANYCRLF)b\\R",
+        "(*BSR_UNICODE)\\Rx",
+        "(*UCP)(*NOTEMPTY_ATSTART)(*CR)\\w*?",
+        "(*NOTEMPTY)(*NO_JIT)(*LIMIT_MATCH=1000000)b*",
+    };
+    for (const char* text : patterns)
+        expectEveryWayFindsThePlainMatch(buffer, bytes, QString::fromUtf8(text));
+}
+
+// \C takes one byte, which may be the first of a character: a line cut short past a match of it
+// ends in part of a character, which matches nothing, so the cut leaves room for the whole of it.
+// A group that ends inside a character ends after it in the line's text.
+TEST(FileSearch, EveryWayOfTheScanFindsTheLinesWhereASingleByteIsMatched)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 3000; ++i)
+        bytes += i % 3 == 0 ? "x .a\n" : i % 3 == 1 ? "x .\xc3\xa9\n" : "x .\xe2\x82\xac\n";
+    bytes += "x .\xf0\x9f\x98\x80\r\ny .\xe2\x82\xac.\xc3\xa9\n";
+    const char* const patterns[] = {"\\.\\C",      "\\.\\C\\C",    "x \\.\\C{2}", "(\\.)\\C",
+                                    "\\.\\C|y",    "\\.(?:\\C|z)", "\\C\\Cx",     "b\\C",
+                                    "ERROR\\C{3}", "\\C{2}\\.\\C"};
+    TestFiles files;
+    for (const QByteArray& log : {bytes, mixedLog()}) {
+        DynamicBuffer buffer(QFileInfo(files.write("bytes.log", log)));
+        buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+        for (const char* text : patterns)
+            expectEveryWayFindsThePlainMatch(buffer, log, QString::fromUtf8(text));
+    }
+}
+
+namespace {
+
+// One entry a line that matches: its number and its groups.
+QStringList groupEntries(const std::vector<std::pair<qint64, QList<qsizetype>>>& lines)
+{
+    QStringList list;
+    for (const auto& [number, groups] : lines) {
+        QString entry = QString::number(number) + QLatin1Char(':');
+        for (qsizetype g = 0; g + 1 < groups.size(); g += 2)
+            entry += QStringLiteral(" %1-%2").arg(groups[g]).arg(groups[g + 1]);
+        list.append(entry);
+    }
+    return list;
+}
+
+} // namespace
+
+// \C takes a byte of the line, which may be part of a character, where a match of the decoded
+// text would take a UTF-16 unit; on a line that is not UTF-8 the text's U+FFFD matches what the
+// bytes do not. The library's PCRE2 mode finds its lines on the bytes, and its hits get the groups
+// the in-process scan gives the same line: those of the bytes' match, an offset inside a character
+// standing after it.
+TEST(FileSearch, TheLibrarysHitsHaveTheGroupsOfTheScanWhereAByteIsMatchedOrALineIsNotUtf8)
+{
+    const QByteArray lines[] = {
+        "x .a",
+        "x .\xc3\xa9",
+        "x .\xe2\x82\xac",
+        "x .\xf0\x9f\x98\x80",
+        "x .\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80 z",
+        "\xc3\xa9 x .\xf0\x9f\x98\x80z",
+        "x .\xff",
+        "x .\xff\xc3\xa9",
+        "x \xff.\xe2\x82\xacz",
+        "\xc3 x .\xc3\xa9",
+        "x .\xe2\x82 .\xe2\x82\xac",
+        "ab \xf0\x9f\x98 x .\xf0\x9f\x98\x80",
+    };
+    QByteArray bytes;
+    for (const QByteArray& line : lines)
+        bytes += line + "\n";
+    const char* const patterns[] = {
+        "\\.\\C",     "(\\.\\C)(.*)",   "x(\\C{2})",        "\\.(\\C)",  "\\.(\\C{2})(\\C?)",
+        "(\\C)\\C$",  "(\\C\\C)(.)",    "(?:(\\C)|q)\\.",   "(\\C{3})$", "\\.(\\C)+",
+        "(?<c>\\C)z", "\\.(?:\\C|(z))", "(\\S+) \\.(\\S*)",
+    };
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("units.log", bytes)));
+    buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    for (const char* text : patterns) {
         const QString pattern = QString::fromUtf8(text);
-        const std::vector<HitLine> expected = plainMatchLines(bytes, pattern);
-        const auto check = [&](const TestTarget& target, const QString& where) {
-            EXPECT_TRUE(target.errors.isEmpty()) << qPrintable(where) << qPrintable(target.errors.join(' '));
-            const std::vector<HitLine> found = hitLines(target.results);
-            for (const Shown shown : {Shown::EveryLine, Shown::ValidLinesGroups})
-                EXPECT_EQ(firstDifference(entries(found, shown), entries(expected, shown)), std::string())
-                    << qPrintable(where) << " shown " << int(shown);
-        };
-        for (const bool onOne : {false, true}) {
-            const OneProcessor pinned(onOne);
-            for (const FileSearch::ScanWays ways : kEveryWay) {
-                const ScanWaysForTests restricted(ways);
-                TestTarget target;
-                run(buffer, {&target}, {pattern});
-                check(target, QStringLiteral("%1 on one %2 ways %3").arg(pattern).arg(onOne).arg(int(ways)));
+        std::vector<std::pair<qint64, QList<qsizetype>>> expected;
+        PlainMatch plain(pattern);
+        for (const PlainMatch::Line& line : plain.lines(bytes))
+            expected.emplace_back(line.number, line.positions());
+        ASSERT_FALSE(expected.empty()) << text;
+        for (const qint64 engine : {qint64(FileSearchTarget::PCRE2), qint64(FileSearchTarget::RP_PCRE2)}) {
+            TestTarget target(engine);
+            run(buffer, {&target}, {pattern});
+            EXPECT_TRUE(target.errors.isEmpty()) << text << " " << qPrintable(target.errors.join(' '));
+            std::vector<std::pair<qint64, QList<qsizetype>>> found;
+            for (const auto& hit : target.results) {
+                QList<qsizetype> groups;
+                for (int g = 0; hit->rxMatch && g < hit->rxMatch->groupCount(); ++g)
+                    groups << hit->rxMatch->start(g) << hit->rxMatch->end(g);
+                found.emplace_back(hit->lineDesc->lineNumber, groups);
             }
-            TestTarget library(FileSearchTarget::RP_PCRE2);
-            run(buffer, {&library}, {pattern});
-            check(library, QStringLiteral("%1 library on one %2").arg(pattern).arg(onOne));
+            EXPECT_EQ(firstDifference(groupEntries(found), groupEntries(expected)), std::string())
+                << text << (engine == FileSearchTarget::PCRE2 ? " in process" : " library");
         }
     }
+}
+
+// A plain match and every way of the scan agree on the corners of PCRE2's syntax that a shortcut
+// reads: verbs, quotes, comments, a moved match start, lookarounds and callouts.
+TEST(FileSearch, EveryWayOfTheScanReadsTheCornersOfThePatternSyntaxAsPcre2Does)
+{
+    const QByteArray bytes = mixedLog() + "\nab\\Ecd\n(a)(b)\nx#y\r\n";
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("mixed.log", bytes)));
+    buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    const char* const patterns[] = {
+        // Verbs.
+        "(*COMMIT)ERROR",
+        "ab(*PRUNE)x|ERROR",
+        "a(*SKIP)b|x",
+        "ab(*ACCEPT)zzz",
+        "(*MARK:m)took=\\d+",
+        "(*FAIL)|timeout",
+        "x(*THEN)y|ab",
+        // Quotes and comments.
+        "\\Qa{,3}\\E",
+        "\\Q.*\\E|ab",
+        "a\\Qb\\Ec|\\Qab\\\\E",
+        "(?x) ERROR \\s # a comment\n took",
+        "(?x)x\\#y",
+        "E(?#c)RROR",
+        "(?xx)[ab ]{2} c?",
+        // The match start moved on.
+        "ERROR \\Khere",
+        "ab\\K",
+        "(?<=a)b\\K",
+        // Lookarounds.
+        "(?<!b)x",
+        "(?=.*took)ERROR",
+        "x(?!x)",
+        "(*nla:a)b",
+        "(?<=\\d)ms",
+        // Callouts.
+        "(?C1)ab",
+        "ERROR(?C\"x\")",
+        // Groups read by number.
+        "(?|(a)|(b))\\1",
+        "(a)(?-1)(b)",
+        "(?(?=ab)a|x)",
+        "(?C\"x)\")(a)",
+        "(*CR)(?x)#c\r(a)",
+        // A repeat that allows none before the first characters.
+        "a?",
+        "q*\\d",
+        "a{0,2}(b)",
+    };
+    for (const char* text : patterns)
+        expectEveryWayFindsThePlainMatch(buffer, bytes, QString::fromUtf8(text));
 }
 
 // The groups of a hit on a line that is not UTF-8 are those of the match the scan found, their
@@ -532,8 +732,9 @@ TEST(FileSearch, LineWindowsAnchorWindowsAndExtraLines)
         {"line window 10..5", {{"linew", "10", "5"}}, {}},
         {"line window from 0", {{"linew", "0", "2"}}, {0, 1}},
         {"anchor window", {{"anchw", "BEGIN", "END"}}, {1, 2, 5, 6}},
-        // The anchor is evaluated once per line wherever it stands: "BEGIN END" opens the region once.
-        {"anchor then another node", {{"anchw", "BEGIN", "END"}, {"d2h", "", ""}}, {1, 2, 5, 6}},
+        // The anchor is evaluated again at each node after it: "BEGIN END" opens the region, then
+        // closes it again, then opens it again.
+        {"anchor then another node", {{"anchw", "BEGIN", "END"}, {"d2h", "", ""}}, {1, 2}},
         {"anchor then two nodes",
          {{"anchw", "BEGIN", "END"}, {"d2h", "", ""}, {"upp", "", ""}},
          {1, 2, 5, 6}},
@@ -555,19 +756,60 @@ TEST(FileSearch, LineWindowsAnchorWindowsAndExtraLines)
     }
 }
 
-TEST(FileSearch, AnchorFailuresAreReportedAndWindowsClosed)
+TEST(FileSearch, AnAnchorPatternThatDoesNotCompileIsToldOnlyWhereItIsNeeded)
 {
     TestFiles files;
-    DynamicBuffer buffer(QFileInfo(files.write("f.log", "BEGIN\nx\n")));
-    TestTarget badAnchor;
-    TestNode* anchor = badAnchor.add(QStringLiteral("anchw"), QStringLiteral("(("), QStringLiteral("END"));
-    anchor->inAnchorWindow = true;
-    TestTarget other;
-    run(buffer, {&badAnchor, &other}, {QStringLiteral("x"), QStringLiteral("x")});
-    EXPECT_EQ(badAnchor.errors.size(), 1);
-    EXPECT_TRUE(badAnchor.results.isEmpty());
-    EXPECT_FALSE(anchor->inAnchorWindow);
-    EXPECT_EQ(other.lineNumbers(), (QList<qint64>{1}));
+    DynamicBuffer buffer(QFileInfo(files.write("f.log", "x\nBEGIN\nx\n")));
+    struct Case
+    {
+        const char* name;
+        QString start;
+        QString end;
+        QList<qint64> others;
+        QString message;
+    };
+    const Case cases[] = {
+        // Needed at once: the file search ends at the first line, before the other search's turn.
+        {"a start pattern",
+         QStringLiteral("(("),
+         QStringLiteral("END"),
+         {},
+         QStringLiteral("Anchor window pattern does not compile: missing closing parenthesis at offset 2 of "
+                        "the start pattern ((; the file search stopped at line 1")},
+        // Needed at the evaluation after the window opened, on the next line.
+        {"an end pattern",
+         QStringLiteral("BEGIN"),
+         QStringLiteral("("),
+         {0, 1},
+         QStringLiteral("Anchor window pattern does not compile: missing closing parenthesis at offset 1 of "
+                        "the end pattern (; the file search stopped at line 3")},
+        // Never needed: no window opens.
+        {"an end pattern, the start on no line",
+         QStringLiteral("NOWHERE"),
+         QStringLiteral("("),
+         {0, 1, 2},
+         QString()},
+    };
+    for (const Case& c : cases) {
+        TestTarget anchored;
+        TestNode* anchor = anchored.add(QStringLiteral("anchw"), c.start, c.end);
+        // Left open by some other search: every search starts with the windows closed.
+        anchor->inAnchorWindow = true;
+        TestTarget other;
+        QString thrown;
+        try {
+            run(buffer, {&anchored, &other}, {QStringLiteral("x"), QStringLiteral(".")});
+        } catch (const NilObjectException& e) {
+            thrown = e.message();
+        }
+        EXPECT_EQ(thrown, c.message) << c.name;
+        EXPECT_TRUE(anchored.errors.isEmpty()) << c.name;
+        EXPECT_TRUE(other.errors.isEmpty()) << c.name;
+        EXPECT_TRUE(anchored.results.isEmpty()) << c.name;
+        EXPECT_EQ(other.lineNumbers(), c.others) << c.name;
+        EXPECT_FALSE(anchor->inAnchorWindow) << c.name;
+        EXPECT_EQ(anchored.finished, 1) << c.name;
+    }
 }
 
 TEST(FileSearch, ExtraLinesAndReplacements)
@@ -1096,54 +1338,116 @@ QList<qint64> linesHolding(const QStringList& lines, const QString& text)
     return holding;
 }
 
-// The window walk as the rules read, line by line: each anchor node opens at a line holding its
-// start text and closes at one holding its end text (an empty end never closes), evaluated once
-// per line in node order; the last anchor node decides whether the line is searched; the extra
-// lines follow each hit.
-struct WindowOracle
+// The window nodes of a search as the rule reads them, line by line and child by child of the
+// mapping root: at each child, a "linep" child gives the extra lines, an "anchw" child becomes the
+// current anchor node and a "linew" child the current line window; then, once a line window has been
+// met, the line lies in the line windows when the current one holds it (or an earlier one did);
+// otherwise the current anchor node, if any, is evaluated (open: closes at a line its end pattern
+// matches, when it has one; closed: opens at a line its start pattern matches) and its state is
+// whether the line lies in the anchor window. So the anchor node is evaluated again at every child
+// after it, up to the next anchor node or the first line window. A line is tried when it lies in a
+// line window, or in the anchor window, or when there is neither. A tried line that holds the
+// failing text is a match failure, not a hit. An evaluation that needs a pattern that does not
+// compile stops the walk at that line (stoppedAt), after the line's extra lines.
+struct WalkRule
 {
-    struct Anchor
+    struct Node
     {
-        QString start;
-        QString end;
+        QString type;
+        QString amount;
+        QString inputBase;
         bool open = false;
     };
-    QList<Anchor> anchors;
-    qint64 extra = -1;
+    std::vector<Node> nodes;
 
-    QList<qint64> hits(const QStringList& lines, const QString& pattern, qint64* tried)
+    explicit WalkRule(std::vector<Node> children) : nodes(std::move(children)) {}
+
+    struct Outcome
     {
-        QList<qint64> found;
+        QList<qint64> hits;
+        qint64 tried = 0;
+        QList<qint64> failed;
+        qint64 stoppedAt = -1;
+    };
+    // Lines after scanThrough are not tried; the extra lines are taken through extrasThrough.
+    Outcome walk(const QStringList& lines, const QString& hit, const QString& failing,
+                 qint64 scanThrough = std::numeric_limits<qint64>::max(),
+                 qint64 extrasThrough = std::numeric_limits<qint64>::max())
+    {
+        Outcome out;
         qint64 extraNext = 0;
         qint64 extraLeft = 0;
-        for (qint64 k = 0; k < lines.size(); ++k) {
-            for (; extraLeft > 0 && extraNext <= k; ++extraNext, --extraLeft)
-                found.append(extraNext);
-            bool inside = false;
-            for (Anchor& anchor : anchors) {
-                if (anchor.open) {
-                    const bool closes = !anchor.end.isEmpty() && lines[k].contains(anchor.end);
-                    anchor.open = !closes;
-                    inside = !closes;
-                } else {
-                    anchor.open = lines[k].contains(anchor.start);
-                    inside = anchor.open;
+        const qint64 through = std::max(scanThrough, extrasThrough);
+        const qint64 end = through >= lines.size() ? lines.size() : through + 1;
+        for (qint64 k = 0; k < end; ++k) {
+            for (; extraLeft > 0 && extraNext <= k && extraNext <= extrasThrough; ++extraNext, --extraLeft)
+                out.hits.append(extraNext);
+            if (k > scanThrough)
+                break;
+            qint64 extra = -1;
+            Node* anchor = nullptr;
+            const Node* lineWindow = nullptr;
+            bool hasLineWindow = false;
+            bool inLineWindow = false;
+            bool hasAnchor = false;
+            bool inAnchor = false;
+            for (Node& node : nodes) {
+                if (node.type == QLatin1String("linep"))
+                    extra = node.amount.toLongLong();
+                else if (node.type == QLatin1String("anchw"))
+                    anchor = &node;
+                else if (node.type == QLatin1String("linew"))
+                    lineWindow = &node;
+                if (lineWindow) {
+                    hasLineWindow = true;
+                    const qint64 first = lineWindow->amount.toLongLong();
+                    const qint64 last = lineWindow->inputBase.toLongLong();
+                    if (k >= first - 1 && (last == -1 || k <= last - 1))
+                        inLineWindow = true;
+                } else if (anchor) {
+                    hasAnchor = true;
+                    const QString& pattern = anchor->open ? anchor->inputBase : anchor->amount;
+                    if (anchor->open && pattern.isEmpty()) {
+                        inAnchor = true;
+                        continue;
+                    }
+                    const QRegularExpression& regex = compiled(pattern);
+                    if (!regex.isValid()) {
+                        out.stoppedAt = k;
+                        return out;
+                    }
+                    if (regex.match(lines[k]).hasMatch())
+                        anchor->open = !anchor->open;
+                    inAnchor = anchor->open;
                 }
             }
-            if (!inside)
+            if (!(inLineWindow || inAnchor || (!hasLineWindow && !hasAnchor)))
                 continue;
-            ++*tried;
-            if (!lines[k].contains(pattern))
+            ++out.tried;
+            if (!failing.isEmpty() && lines[k].contains(failing)) {
+                out.failed.append(k);
                 continue;
-            found.append(k);
+            }
+            if (!lines[k].contains(hit))
+                continue;
+            out.hits.append(k);
             if (extra > 0) {
                 extraLeft = extra;
                 extraNext = k + 1;
             }
         }
-        for (; extraLeft > 0 && extraNext < lines.size(); ++extraNext, --extraLeft)
-            found.append(extraNext);
-        return found;
+        for (; extraLeft > 0 && extraNext < end && extraNext <= extrasThrough; ++extraNext, --extraLeft)
+            out.hits.append(extraNext);
+        return out;
+    }
+
+    QHash<QString, QRegularExpression> regexes;
+    const QRegularExpression& compiled(const QString& pattern)
+    {
+        auto at = regexes.find(pattern);
+        if (at == regexes.end())
+            at = regexes.insert(pattern, QRegularExpression(pattern));
+        return *at;
     }
 };
 
@@ -1176,125 +1480,292 @@ TEST(FileSearch, AnchorWindowsOverManyChunksAgreeWithALineByLineWalk)
     TestFiles files;
     DynamicBuffer buffer(
         QFileInfo(files.write("windows.log", lines.join(QLatin1Char('\n')).toUtf8() + '\n')));
+    using Node = WalkRule::Node;
     struct Case
     {
         const char* name;
-        QList<WindowOracle::Anchor> anchors;
-        qint64 extra;
+        std::vector<Node> nodes;
     };
     const Case cases[] = {
-        {"one anchor", {{"BEGIN", "END"}}, -1},
-        {"two anchors, the last decides", {{"BEGIN", "END"}, {"OPEN2", "SHUT2"}}, -1},
-        {"never closes", {{"OPEN2", ""}}, -1},
-        {"windows over whole chunks", {{"LONGOPEN", "LONGSHUT"}}, -1},
-        {"a long window before the one that decides", {{"LONGOPEN", "LONGSHUT"}, {"BEGIN", "END"}}, -1},
-        {"the long window decides", {{"BEGIN", "END"}, {"LONGOPEN", "LONGSHUT"}}, -1},
-        {"extra lines after hits in windows", {{"BEGIN", "END"}}, 2},
+        {"one anchor", {{"anchw", "BEGIN", "END"}}},
+        {"two anchors, the last decides", {{"anchw", "BEGIN", "END"}, {"anchw", "OPEN2", "SHUT2"}}},
+        {"never closes", {{"anchw", "OPEN2", ""}}},
+        {"windows over whole chunks", {{"anchw", "LONGOPEN", "LONGSHUT"}}},
+        {"a long window before the one that decides",
+         {{"anchw", "LONGOPEN", "LONGSHUT"}, {"anchw", "BEGIN", "END"}}},
+        {"the long window decides", {{"anchw", "BEGIN", "END"}, {"anchw", "LONGOPEN", "LONGSHUT"}}},
+        {"extra lines after hits in windows", {{"anchw", "BEGIN", "END"}, {"linep", "2", ""}}},
     };
     for (const Case& c : cases) {
-        WindowOracle oracle{c.anchors, c.extra};
-        qint64 tried = 0;
-        const QList<qint64> expected = oracle.hits(lines, QStringLiteral("hit"), &tried);
-        ASSERT_FALSE(expected.isEmpty()) << c.name;
+        WalkRule rule{c.nodes};
+        const WalkRule::Outcome expected = rule.walk(lines, QStringLiteral("hit"), QString());
+        ASSERT_FALSE(expected.hits.isEmpty()) << c.name;
         TestTarget target;
-        for (const WindowOracle::Anchor& anchor : c.anchors)
-            target.add(QStringLiteral("anchw"), anchor.start, anchor.end);
-        if (c.extra >= 0)
-            target.add(QStringLiteral("linep"), QString::number(c.extra));
+        for (const Node& node : c.nodes)
+            target.add(node.type, node.amount, node.inputBase);
         searchStats stats;
         stats.enabled = true;
         run(buffer, {&target}, {QStringLiteral("hit")}, &stats);
         EXPECT_TRUE(target.errors.isEmpty()) << c.name;
-        EXPECT_EQ(target.lineNumbers(), expected) << c.name;
+        EXPECT_EQ(target.lineNumbers(), expected.hits) << c.name;
         // The pattern counts as tried on each line inside a window, as in the walk.
-        EXPECT_EQ(stats.totalRegexOps, tried) << c.name;
+        EXPECT_EQ(stats.totalRegexOps, expected.tried) << c.name;
         for (const auto& node : target.nodes)
             EXPECT_FALSE(node->inAnchorWindow) << c.name;
     }
 }
 
-namespace {
-
-// The window nodes of a search as the rule reads them, line by line: the extra-lines node met last
-// gives the lines taken after each hit; each anchor node met before the first line window node
-// steps once per line (open: closes at a line holding its end text, if it has one; closed: opens at
-// a line holding its start text), and the one met last tells whether the line lies in the anchor
-// window; a line is tried when it lies in a line window, or in the anchor window, or when there is
-// neither. A line tried that holds the failing text is a failure, not a hit.
-struct WalkRule
+// The anchor window's cases, each against the rule walked child by child: the regions of a start and
+// an end pattern, a line that holds both before nodes of other kinds, line windows before and after
+// the anchor node, and patterns that do not compile, which end the search at the first evaluation
+// that needs them and at no other.
+TEST(FileSearch, TheAnchorWindowsCasesFollowTheRuleWalkedChildByChild)
 {
-    struct Node
+    using Node = WalkRule::Node;
+    const Node other{"upp", "", ""};
+    const QStringList example = {"x", "BEGIN", "y", "END", "z", "BEGIN", "w"};
+    const QStringList both = {"x", "BEGIN END", "y", "BEGIN", "z", "BEGIN END", "w"};
+    struct Case
     {
-        QString type;
-        QString amount;
-        QString inputBase;
-        bool open = false;
+        const char* name;
+        QStringList lines;
+        std::vector<Node> nodes;
+        // Counted from 1.
+        QList<qint64> searched;
+        qint64 stopsAt = 0;
     };
-    std::vector<Node> nodes;
+    const Case cases[] = {
+        {"regions", example, {{"anchw", "BEGIN", "END"}}, {2, 3, 6, 7}},
+        {"no end pattern", example, {{"anchw", "BEGIN", ""}}, {2, 3, 4, 5, 6, 7}},
+        {"a start that matches no line", example, {{"anchw", "NOWHERE", "END"}}, {}},
+        {"a second start inside an open region",
+         {"x", "BEGIN", "y", "BEGIN", "z", "END", "w", "END"},
+         {{"anchw", "BEGIN", "END"}},
+         {2, 3, 4, 5}},
+        {"a line that holds both, the anchor node last", both, {{"anchw", "BEGIN", "END"}}, {2, 3, 4, 5}},
+        {"a line that holds both, a node after the anchor",
+         both,
+         {{"anchw", "BEGIN", "END"}, other},
+         {4, 5, 6, 7}},
+        {"a line that holds both, two nodes after the anchor",
+         both,
+         {{"anchw", "BEGIN", "END"}, other, other},
+         {2, 3, 4, 5}},
+        {"a line that holds both, an extra-lines node after the anchor",
+         both,
+         {{"anchw", "BEGIN", "END"}, {"linep", "0", ""}},
+         {4, 5, 6, 7}},
+        {"a line that holds both, the nodes after a line window do not count",
+         both,
+         {{"anchw", "BEGIN", "END"}, other, {"linew", "10", "5"}, other, other},
+         {4, 5, 6, 7}},
+        // The nodes before the second anchor node evaluate the first one.
+        {"a line that holds both, each anchor node up to the next",
+         both,
+         {{"anchw", "y", "z"}, other, other, {"anchw", "BEGIN", "END"}},
+         {2, 3, 4, 5}},
+        {"a line window before the anchor node",
+         example,
+         {{"linew", "1", "2"}, {"anchw", "BEGIN", "END"}},
+         {1, 2}},
+        {"a line window before an anchor node whose patterns do not compile",
+         example,
+         {{"linew", "1", "2"}, {"anchw", "((", "("}, other},
+         {1, 2}},
+        {"a start pattern that does not compile", example, {{"anchw", "((", "END"}}, {}, 1},
+        {"a start pattern that does not compile, in the second anchor node",
+         example,
+         {{"anchw", "BEGIN", "END"}, other, {"anchw", "((", ""}},
+         {},
+         1},
+        {"a lone ( as the end pattern", example, {{"anchw", "BEGIN", "("}}, {2}, 3},
+        {"a lone ( as the end pattern, a node after the anchor",
+         example,
+         {{"anchw", "BEGIN", "("}, other},
+         {},
+         2},
+        {"a lone ( as the end pattern, the start on the last line",
+         {"x", "y", "BEGIN"},
+         {{"anchw", "BEGIN", "("}},
+         {3}},
+        {"a lone ( as the end pattern, the start on no line", example, {{"anchw", "NOWHERE", "("}}, {}},
+    };
+    TestFiles files;
+    int file = 0;
+    for (const Case& c : cases) {
+        DynamicBuffer buffer(QFileInfo(files.write(QStringLiteral("case%1.log").arg(++file),
+                                                   c.lines.join(QLatin1Char('\n')).toUtf8() + '\n')));
+        WalkRule rule{c.nodes};
+        const WalkRule::Outcome expected = rule.walk(c.lines, QString(), QString());
+        QList<qint64> searched;
+        for (const qint64 line : expected.hits)
+            searched.append(line + 1);
+        ASSERT_EQ(searched, c.searched) << c.name << ": the rule itself";
+        ASSERT_EQ(expected.stoppedAt + 1, c.stopsAt) << c.name << ": the rule itself";
+        TestTarget target;
+        for (const Node& node : c.nodes)
+            target.add(node.type, node.amount, node.inputBase);
+        QString thrown;
+        try {
+            run(buffer, {&target}, {QStringLiteral(".*")});
+        } catch (const NilObjectException& e) {
+            thrown = e.message();
+        }
+        EXPECT_EQ(target.lineNumbers(), expected.hits) << c.name;
+        // Nothing is told where the patterns are compiled, before the search.
+        EXPECT_TRUE(target.errors.isEmpty()) << c.name;
+        if (c.stopsAt == 0) {
+            EXPECT_TRUE(thrown.isEmpty()) << c.name << ": " << thrown.toStdString();
+        } else {
+            EXPECT_TRUE(thrown.startsWith(QStringLiteral("Anchor window pattern does not compile: ")))
+                << c.name;
+            EXPECT_TRUE(
+                thrown.endsWith(QStringLiteral("; the file search stopped at line %1").arg(c.stopsAt)))
+                << c.name << ": " << thrown.toStdString();
+        }
+        for (const auto& node : target.nodes)
+            EXPECT_FALSE(node->inAnchorWindow) << c.name;
+    }
+}
 
-    struct Outcome
+// A search that went through the whole file with its region open leaves it closed: the next search
+// starts with it closed.
+TEST(FileSearch, ASearchThatEndsInsideARegionLeavesItClosedForTheNext)
+{
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("open.log", "x\nBEGIN\ny\nz\n")));
+    TestTarget target;
+    TestNode* anchor = target.add(QStringLiteral("anchw"), QStringLiteral("BEGIN"), QString());
+    run(buffer, {&target}, {QStringLiteral(".*")});
+    EXPECT_EQ(target.lineNumbers(), (QList<qint64>{1, 2, 3}));
+    EXPECT_FALSE(anchor->inAnchorWindow);
+    target.results.clear();
+    buffer.doParallelSearch(2, 3, {QStringLiteral(".*")}, {&target}, nullptr);
+    EXPECT_TRUE(target.results.isEmpty());
+}
+
+// An evaluation that needs an anchor pattern that did not compile ends the whole pass where it comes:
+// the searches go through the file line by line, one after the other on each line, so each search
+// before the failing one keeps its hits through that line, the failing one and those after it
+// through the line before (the extra lines of that line taken by all); the library's searches,
+// which run first, keep all of theirs. On every way of the scan, on one processor and on many.
+TEST(FileSearch, AnAnchorPatternThatDidNotCompileEndsThePassAtTheEvaluationThatNeedsIt)
+{
+    QStringList lines;
+    for (int i = 0; i < 16000; ++i) {
+        QString line = QStringLiteral("line %1").arg(i);
+        if (i % 7 != 6)
+            line += QStringLiteral(" hit");
+        if (i == 4999)
+            line += QStringLiteral(" EDGE");
+        if (i == 7003)
+            line += QStringLiteral(" MIDDLE");
+        if (i % 1000 == 10)
+            line += QStringLiteral(" OPEN2");
+        if (i % 1000 == 500)
+            line += QStringLiteral(" SHUT2");
+        lines.append(line);
+    }
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("stops.log", lines.join(QLatin1Char('\n')).toUtf8() + '\n')));
+    buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    using Node = WalkRule::Node;
+    const Node other{"upp", "", ""};
+    struct Case
     {
-        QList<qint64> hits;
-        qint64 tried = 0;
-        QList<qint64> failed;
+        const char* name;
+        std::vector<Node> nodes;
+        qint64 stopsAt; // counted from 0
+        QString pattern;
     };
-    Outcome walk(const QStringList& lines, const QString& hit, const QString& failing)
-    {
-        Outcome out;
-        qint64 extraNext = 0;
-        qint64 extraLeft = 0;
-        for (qint64 k = 0; k < lines.size(); ++k) {
-            for (; extraLeft > 0 && extraNext <= k; ++extraNext, --extraLeft)
-                out.hits.append(extraNext);
-            qint64 extra = -1;
-            bool lineWindow = false;
-            bool inLineWindow = false;
-            bool anchor = false;
-            bool inAnchor = false;
-            for (Node& node : nodes) {
-                if (node.type == QLatin1String("linep")) {
-                    extra = node.amount.toLongLong();
-                } else if (node.type == QLatin1String("anchw") && !lineWindow) {
-                    anchor = true;
-                    node.open = node.open ? node.inputBase.isEmpty() || !lines[k].contains(node.inputBase)
-                                          : lines[k].contains(node.amount);
-                    inAnchor = node.open;
-                } else if (node.type == QLatin1String("linew")) {
-                    lineWindow = true;
-                    const qint64 last = node.inputBase.toLongLong();
-                    inLineWindow =
-                        inLineWindow || (k >= node.amount.toLongLong() - 1 && (last == -1 || k <= last - 1));
+    const Case cases[] = {
+        {"the window opens inside a chunk, the anchor node last", {{"anchw", "MIDDLE", "("}}, 7004, "("},
+        {"the window opens inside a chunk, a node after the anchor",
+         {{"anchw", "MIDDLE", "("}, other},
+         7003,
+         "("},
+        {"the window opens on a chunk's last line", {{"anchw", "EDGE", "(x"}}, 5000, "(x"},
+        {"a start pattern that does not compile", {{"anchw", "((", "END"}, other}, 0, "(("},
+    };
+    const QString hit = QStringLiteral("hit");
+    for (const FileSearch::ScanWays way : kEveryWay)
+        for (const bool onOne : {false, true})
+            for (const Case& c : cases) {
+                const std::string name =
+                    std::string(c.name) + ", way " + std::to_string(int(way)) + (onOne ? ", one" : ", many");
+                const ScanWaysForTests ways(way);
+                const OneProcessor pinned(onOne);
+                // Each way a search's hits are handed over: plain, with extra lines, with a
+                // replacement, with anchor windows of its own.
+                TestTarget plainBefore;
+                TestTarget extraBefore;
+                extraBefore.add(QStringLiteral("linep"), QStringLiteral("2"));
+                TestTarget windowedBefore;
+                windowedBefore.add(QStringLiteral("anchw"), QStringLiteral("OPEN2"), QStringLiteral("SHUT2"));
+                TestTarget anchored;
+                for (const Node& node : c.nodes)
+                    anchored.add(node.type, node.amount, node.inputBase);
+                TestTarget plainAfter;
+                TestTarget replacedAfter(FileSearchTarget::PCRE2, QStringLiteral("HIT"));
+                TestTarget extraAfter;
+                extraAfter.add(QStringLiteral("linep"), QStringLiteral("1"));
+                TestTarget windowedAfter;
+                windowedAfter.add(QStringLiteral("anchw"), QStringLiteral("OPEN2"), QStringLiteral("SHUT2"));
+                windowedAfter.add(QStringLiteral("linew"), QStringLiteral("7001"), QStringLiteral("7002"));
+                TestTarget library(FileSearchTarget::RP);
+                const QList<TestTarget*> before{&plainBefore, &extraBefore, &windowedBefore};
+                const QList<TestTarget*> after{&plainAfter, &replacedAfter, &extraAfter, &windowedAfter};
+                QString thrown;
+                try {
+                    run(buffer, before + QList<TestTarget*>{&anchored} + after + QList<TestTarget*>{&library},
+                        QStringList(9, hit));
+                } catch (const NilObjectException& e) {
+                    thrown = e.message();
+                }
+                EXPECT_TRUE(thrown.contains(QStringLiteral(" pattern %1; the file search stopped at line %2")
+                                                .arg(c.pattern)
+                                                .arg(c.stopsAt + 1)))
+                    << name << ": " << thrown.toStdString();
+                const auto rulesOf = [](const TestTarget& target) {
+                    std::vector<Node> nodes;
+                    for (const auto& node : target.nodes)
+                        nodes.push_back({node->fileSearchNodeType(), node->fileSearchAmount(),
+                                         node->fileSearchInputBase()});
+                    return nodes;
+                };
+                for (TestTarget* target : before) {
+                    WalkRule rule{rulesOf(*target)};
+                    EXPECT_EQ(target->lineNumbers(),
+                              rule.walk(lines, hit, QString(), c.stopsAt, c.stopsAt).hits)
+                        << name;
+                }
+                for (TestTarget* target : after) {
+                    WalkRule rule{rulesOf(*target)};
+                    EXPECT_EQ(target->lineNumbers(),
+                              rule.walk(lines, hit, QString(), c.stopsAt - 1, c.stopsAt).hits)
+                        << name;
+                }
+                WalkRule rule{c.nodes};
+                const WalkRule::Outcome expected = rule.walk(lines, hit, QString());
+                EXPECT_EQ(expected.stoppedAt, c.stopsAt) << name << ": the rule itself";
+                EXPECT_EQ(anchored.lineNumbers(), expected.hits) << name;
+                EXPECT_EQ(library.lineNumbers(), linesHolding(lines, hit)) << name;
+                for (TestTarget* target : before + after + QList<TestTarget*>{&anchored, &library}) {
+                    EXPECT_TRUE(target->errors.isEmpty()) << name;
+                    EXPECT_EQ(target->finished, 1) << name;
+                    for (const auto& node : target->nodes)
+                        EXPECT_FALSE(node->inAnchorWindow) << name;
                 }
             }
-            if (!(inLineWindow || inAnchor || (!lineWindow && !anchor)))
-                continue;
-            ++out.tried;
-            if (!failing.isEmpty() && lines[k].contains(failing)) {
-                out.failed.append(k);
-                continue;
-            }
-            if (!lines[k].contains(hit))
-                continue;
-            out.hits.append(k);
-            if (extra > 0) {
-                extraLeft = extra;
-                extraNext = k + 1;
-            }
-        }
-        for (; extraLeft > 0 && extraNext < lines.size(); ++extraNext, --extraLeft)
-            out.hits.append(extraNext);
-        return out;
-    }
-};
+}
 
-} // namespace
-
-// A line that holds both the start and the end text of an anchor window closes it when it is open
-// (and is not tried) and opens it when it is closed (and is tried): on the workers' walk ahead, the
-// walk of the lines they matched, and the walk of every line (line windows, or a chunk a match
-// failed in), with the anchors' lines found by the window's own scan or taken from another search,
-// on every way of the scan, on one processor and on many.
-TEST(FileSearch, ALineHoldingBothAnchorsClosesAnOpenWindowAndOpensAClosedOneOnEveryWalk)
+// An anchor node is evaluated at its own child of the mapping root and again at every child after it,
+// up to the next anchor node or the first line window, one evaluation after the other on the same
+// line: a line that holds both its start and its end text toggles its window once per evaluation.
+// So on the workers' walk ahead, the walk of the lines they matched, and the walk of every line
+// (line windows, or a chunk a match failed in), with the anchors' lines found by the window's own
+// scan or taken from another search, on every way of the scan, on one processor and on many.
+TEST(FileSearch, ALineHoldingBothAnchorsTogglesTheWindowOncePerChildFromTheAnchorNodeOnEveryWalk)
 {
     QStringList lines;
     QRandomGenerator generator(20261230);
@@ -1338,21 +1809,31 @@ TEST(FileSearch, ALineHoldingBothAnchorsClosesAnOpenWindowAndOpensAClosedOneOnEv
         bool fails = false;
         bool sources = false;
     };
+    const Node other{"upp", "", ""};
     const Case cases[] = {
         {"the walk ahead", {anchors}},
-        {"the walk ahead, two anchors", {second, anchors}},
-        {"the walk ahead, the anchors' lines from other searches", {anchors}, false, true},
-        {"the walk of matched lines", {{"linep", "1", ""}, anchors}},
-        {"the walk of matched lines, two anchors", {{"linep", "2", ""}, anchors, second}},
+        {"the walk ahead, a node after the anchor", {anchors, other}},
+        {"the walk ahead, two nodes after the anchor", {anchors, other, other}},
+        {"the walk ahead, two anchors", {second, other, anchors, other, other}},
+        {"the walk ahead, the anchors' lines from other searches", {anchors, other}, false, true},
+        {"the walk of matched lines", {{"linep", "1", ""}, anchors, other}},
+        {"the walk of matched lines, the extra lines after the anchor", {anchors, {"linep", "1", ""}}},
+        {"the walk of matched lines, two anchors",
+         {{"linep", "2", ""}, anchors, other, second, other, other}},
         {"the walk of matched lines, the anchors' lines from other searches",
-         {{"linep", "1", ""}, anchors},
+         {{"linep", "1", ""}, anchors, other, other},
          false,
          true},
-        {"the walk of every line, a line window that holds none", {anchors, {"linew", "10", "5"}}},
-        {"the walk of every line, a line window", {anchors, {"linew", "4990", "5010"}}},
-        {"the walk of every line, two anchors", {second, anchors, {"linew", "10", "5"}}},
-        {"the walk of every line in a chunk a match failed in", {anchors}, true},
-        {"the walk of every line in a chunk a match failed in, two anchors", {anchors, second}, true},
+        {"the walk of every line, a line window that holds none",
+         {anchors, other, {"linew", "10", "5"}, other}},
+        {"the walk of every line, a line window", {anchors, other, other, {"linew", "4990", "5010"}}},
+        {"the walk of every line, two anchors", {second, other, anchors, {"linew", "10", "5"}}},
+        {"the walk of every line, an anchor after the line window",
+         {{"linew", "4990", "5010"}, anchors, other}},
+        {"the walk of every line in a chunk a match failed in", {anchors, other}, true},
+        {"the walk of every line in a chunk a match failed in, two anchors",
+         {anchors, other, second, other, other},
+         true},
     };
     for (const FileSearch::ScanWays way : kEveryWay)
         for (const bool onOne : {false, true})
@@ -1417,9 +1898,8 @@ TEST(FileSearch, AnAnchorWhosePatternAnotherSearchHasTakesItsLinesAndKeepsItsWin
     }
     TestFiles files;
     DynamicBuffer buffer(QFileInfo(files.write("shared.log", lines.join(QLatin1Char('\n')).toUtf8() + '\n')));
-    WindowOracle oracle{{{"BEGIN", "END"}}, -1};
-    qint64 tried = 0;
-    const QList<qint64> expected = oracle.hits(lines, QStringLiteral("hit"), &tried);
+    WalkRule rule{{{"anchw", "BEGIN", "END"}}};
+    const QList<qint64> expected = rule.walk(lines, QStringLiteral("hit"), QString()).hits;
     const QString failingBegin = QStringLiteral("(*LIMIT_MATCH=5)(*NO_START_OPT)(a+)+b|BEGIN");
     TestTarget ends;
     TestTarget windowed;
@@ -1452,9 +1932,8 @@ TEST(FileSearch, AnAnchorTakesTheLinesOfASearchThatMatchesNearlyEveryLine)
     }
     TestFiles files;
     DynamicBuffer buffer(QFileInfo(files.write("dense.log", lines.join(QLatin1Char('\n')).toUtf8() + '\n')));
-    WindowOracle oracle{{{"BEGIN", "x"}}, -1};
-    qint64 tried = 0;
-    const QList<qint64> expected = oracle.hits(lines, QStringLiteral("hit"), &tried);
+    WalkRule rule{{{"anchw", "BEGIN", "x"}}};
+    const QList<qint64> expected = rule.walk(lines, QStringLiteral("hit"), QString()).hits;
     TestTarget ends;
     TestTarget windowed;
     windowed.add(QStringLiteral("anchw"), QStringLiteral("BEGIN"), QStringLiteral("x"));

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <vector>
 
 #define PCRE2_CODE_UNIT_WIDTH 0
@@ -26,13 +27,35 @@ public:
 
         bool isUtf8() const { return QString::fromUtf8(bytes).toUtf8() == bytes; }
         // The groups as positions in the line's decoded text, each byte that is not UTF-8 one
-        // replacement character.
+        // replacement character; an offset inside a character (where \C took part of it) stands
+        // after the character.
         QList<qsizetype> positions() const
         {
             QList<qsizetype> list;
-            for (const qint64 at : groups)
-                list.append(at < 0 ? -1 : QString::fromUtf8(bytes.constData(), qsizetype(at)).size());
+            for (qint64 at : groups) {
+                if (at < 0) {
+                    list.append(-1);
+                    continue;
+                }
+                while (at < bytes.size() && insideCharacter(at))
+                    ++at;
+                list.append(QString::fromUtf8(bytes.constData(), qsizetype(at)).size());
+            }
             return list;
+        }
+        // Whether a character's bytes stand on both sides of the offset: a sequence of 2 to 4 bytes
+        // around it decodes alone to one character that encodes back to it.
+        bool insideCharacter(qint64 at) const
+        {
+            for (qint64 from = std::max<qint64>(0, at - 3); from < at; ++from)
+                for (qint64 to = at + 1; to <= std::min<qint64>(bytes.size(), from + 4); ++to) {
+                    const QByteArray piece = bytes.mid(from, to - from);
+                    const QString decoded = QString::fromUtf8(piece);
+                    if (decoded.toUcs4().size() == 1 && !decoded.contains(QChar::ReplacementCharacter) &&
+                        decoded.toUtf8() == piece)
+                        return true;
+                }
+            return false;
         }
     };
 

@@ -246,7 +246,11 @@ TEST(RipGrepEngine, ExternalSearchesThroughTheBuffer)
     buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
     TestTarget rust(FileSearchTarget::RP);
     rust.add(QStringLiteral("linew"), QStringLiteral("1"), QStringLiteral("1"));
+    // Nor do anchor windows or extra lines, whose patterns are not even compiled.
+    rust.add(QStringLiteral("anchw"), QStringLiteral("(("), QStringLiteral("END"));
     TestTarget pcre(FileSearchTarget::RP_PCRE2);
+    pcre.add(QStringLiteral("anchw"), QStringLiteral("BEGIN"), QStringLiteral("("));
+    pcre.add(QStringLiteral("linep"), QStringLiteral("3"));
     TestTarget typeFive(5);
     TestTarget rejected(FileSearchTarget::RP);
     TestTarget inProcess;
@@ -258,6 +262,8 @@ TEST(RipGrepEngine, ExternalSearchesThroughTheBuffer)
                             {&rust, &pcre, &typeFive, &rejected, &inProcess}, &stats);
     // Line windows do not limit the library's hits.
     EXPECT_EQ(rust.lineNumbers(), (QList<qint64>{0, 2, 4}));
+    EXPECT_TRUE(rust.errors.isEmpty());
+    EXPECT_TRUE(pcre.errors.isEmpty());
     EXPECT_EQ(rust.results[1]->lineDesc->filePosition, 10);
     EXPECT_EQ(rust.results[1]->rxMatch->subString(1), QStringLiteral("22"));
     EXPECT_EQ(rust.results[0]->lineDesc->lineText, QStringLiteral("a id=1"));

@@ -6,10 +6,29 @@
 #include "vars/VarDescriptor.h"
 #include "vars/widgets/DataTableWindow.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
 namespace {
+
+// Text let go over a node of the tree, as when it is dragged over from another window.
+void dropText(TreeViewViewDropTracking& tree, TreeViewNode* target, const QString& text)
+{
+    QMimeData data;
+    data.setText(text);
+    const QPoint at = tree.visualItemRect(target).center();
+    QWidget* viewport = tree.viewport();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+}
 
 const QStringList kAddMenu = {
     "Convert > Dec2Hex, Dec2Bin, Hex2Dec, Hex2Bin, Bin2Dec, Bin2Hex",
@@ -227,10 +246,11 @@ TEST_F(MacroEditorTest, EachMenuCommandWritesItsNodeAndRecordIntoTheSelectedMacr
         if (!c.editedText)
             continue;
         const QStringList shown = shownTree();
+        const QStringList storedLines = stored(QStringLiteral("m"));
         modal->modalAnswers.push_back(answer(c.editFields, false));
         EXPECT_FALSE(editor->macroTreeContainerInst()->perform(QStringLiteral("Edit")));
         EXPECT_EQ(shownTree(), shown) << "Cancel changes nothing";
-        EXPECT_EQ(table().macros.value(QStringLiteral("m"))->node, macro) << "and stores nothing";
+        EXPECT_EQ(stored(QStringLiteral("m")), storedLines) << "and the tree written back is the same";
 
         modal->modalAnswers.push_back(answer(c.editFields));
         EXPECT_TRUE(editor->macroTreeContainerInst()->perform(QStringLiteral("Edit")));
@@ -251,13 +271,13 @@ TEST_F(MacroEditorTest, ACancelledAddLeavesTheMacroAsItWas)
 {
     addMacro(QStringLiteral("m"));
     choose(root(), QStringLiteral("Dec2Hex"));
-    const ActionTreeNode::Ptr before = table().macros.value(QStringLiteral("m"))->node;
+    const QStringList before = stored(QStringLiteral("m"));
     for (const char* caption : {"Left Shift", "Equation", "Prefix", "Var Assign", "Script"}) {
         SCOPED_TRACE(caption);
         modal->modalAnswers.push_back(answer({}, false));
         choose(root(), QString::fromUtf8(caption));
         EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".d2h"}));
-        EXPECT_EQ(table().macros.value(QStringLiteral("m"))->node, before);
+        EXPECT_EQ(stored(QStringLiteral("m")), before);
     }
     // Captions the macro tree does not offer are not carried out.
     for (const char* caption :
@@ -568,7 +588,7 @@ TEST_F(MacroEditorTest, ALoadedMacroHoldingEveryKindSurvivesTenCommandsUnchanged
               saved);
 }
 
-TEST_F(MacroEditorTest, AConditionDraggedWithGrandchildrenIsCopiedWholeAndStoredAtOnce)
+TEST_F(MacroEditorTest, AConditionDraggedWithGrandchildrenIsCopiedWholeAndStoredAtTheNextMenuChoice)
 {
     // Mappings / d2h, if(ERR) / { upp, if(WARN) / prfx }, low
     auto rootItem = bare(QStringLiteral("Mappings"));
@@ -584,6 +604,7 @@ TEST_F(MacroEditorTest, AConditionDraggedWithGrandchildrenIsCopiedWholeAndStored
 
     TreeViewNode* condition = root()->Node(1);
     TreeViewNode* prefix = condition->Node(1)->Node(0);
+    const QStringList storedBefore = stored(QStringLiteral("m"));
     drag(condition, root()->Node(2));
     EXPECT_EQ(tree()->inflightNode(), nullptr);
     EXPECT_EQ(shownTree(),
@@ -594,7 +615,11 @@ TEST_F(MacroEditorTest, AConditionDraggedWithGrandchildrenIsCopiedWholeAndStored
     ASSERT_TRUE(MappingNodeData::recordOf(*copiedPrefix));
     EXPECT_NE(MappingNodeData::recordOf(*copiedPrefix), MappingNodeData::recordOf(*prefix));
     EXPECT_NE(MappingNodeData::recordOf(*root()->Node(3)), MappingNodeData::recordOf(*condition));
-    // The drop is in the macro at once, like any command.
+    // The drop changes the tree only. The macro takes it at the next choice in the tree's menu,
+    // whatever that choice does: here an Edit whose dialog is cancelled.
+    EXPECT_EQ(stored(QStringLiteral("m")), storedBefore);
+    modal->modalAnswers.push_back(answer({}, false));
+    choose(prefix, QStringLiteral("Edit"));
     EXPECT_EQ(stored(QStringLiteral("m")),
               (QStringList{"Mappings | MappingActionTreeNode | ", ".d2h | d2h | ",
                            ".if(ERR,,,-1) | if | ERR,,,-1", "..upp | upp | ,,,-1",
@@ -619,14 +644,17 @@ TEST_F(MacroEditorTest, TwoGroupsSwapPlacesWithTheirChildren)
     second->appendChild(bare(QStringLiteral("upp")));
     rootItem->appendChild(second);
     storeAndSelect(QStringLiteral("m"), *rootItem);
+    const QStringList storedBefore = stored(QStringLiteral("m"));
 
     drag(root()->Node(2), root()->Node(0));
     EXPECT_EQ(shownTree(),
               (QStringList{"Mappings", ".$2", "..upp", ".low", ".$1", "..if(x,,,-1)", "...d2h"}));
+    EXPECT_EQ(stored(QStringLiteral("m")), storedBefore);
+    choose(root(), QStringLiteral("Dec2Bin"));
     EXPECT_EQ(stored(QStringLiteral("m")),
               (QStringList{"Mappings | MappingActionTreeNode | ", ".$2 | GrpTreeViewNode | ",
                            "..upp | upp | ,,,-1", ".low | low | ,,,-1", ".$1 | GrpTreeViewNode | ",
-                           "..if(x,,,-1) | if | x,,,-1", "...d2h | d2h | "}));
+                           "..if(x,,,-1) | if | x,,,-1", "...d2h | d2h | ", ".d2b | d2b | "}));
 }
 
 TEST_F(MacroEditorTest, ADropFollowsTheMacroTreesRules)
@@ -688,53 +716,88 @@ TEST_F(MacroEditorTest, ADropFollowsTheMacroTreesRules)
         }
         const QStringList expected = c.shown.isEmpty() ? loaded : c.shown;
         EXPECT_EQ(shownTree(), expected);
-        if (c.shown.isEmpty())
-            EXPECT_EQ(table().macros.value(QStringLiteral("m"))->node, before)
-                << "a refused drop stores nothing";
-        else
-            EXPECT_EQ(stored(QStringLiteral("m")).size(), expected.size());
+        EXPECT_EQ(table().macros.value(QStringLiteral("m"))->node, before) << "a drop changes the tree only";
     }
 }
 
-TEST_F(MacroEditorTest, OnlyADragOfThisTreeIsDroppedAndANodeInFlightEndsWithItsDrag)
+TEST_F(MacroEditorTest, ADragThatEndsElsewhereLeavesItsNodeForTheNextTextDropOnTheTree)
 {
-    addMacro(QStringLiteral("m"));
-    choose(root(), QStringLiteral("Dec2Hex"));
-    choose(root(), QStringLiteral("Lowercase"));
-    const QStringList shown = shownTree();
-    // Text from elsewhere, with no drag of this tree under way.
-    tree()->dropObject(root()->Node(0), QStringLiteral("0"));
-    EXPECT_EQ(shownTree(), shown);
-    // A drag that ends outside the tree leaves nothing in flight for a later drop.
+    auto firstItem = bare(QStringLiteral("Mappings"));
+    firstItem->appendChild(bare(QStringLiteral("d2h")));
+    auto condition = item(QStringLiteral("if(x,,,-1)"), QStringLiteral("x"));
+    condition->appendChild(bare(QStringLiteral("low")));
+    firstItem->appendChild(condition);
+    firstItem->appendChild(bare(QStringLiteral("$1")));
+    auto secondItem = bare(QStringLiteral("Mappings"));
+    secondItem->appendChild(bare(QStringLiteral("upp")));
+    storeAndSelect(QStringLiteral("second"), *secondItem);
+    storeAndSelect(QStringLiteral("first"), *firstItem);
+    const QStringList first{"Mappings", ".d2h", ".if(x,,,-1)", "..low", ".$1"};
+    ASSERT_EQ(shownTree(), first);
+
+    // Text from elsewhere, with no drag of this tree begun, does nothing.
+    dropText(*tree(), root()->Node(0), QStringLiteral("0"));
+    EXPECT_EQ(shownTree(), first);
+    // A drag let go off the tree leaves its node for the next drop of any text on the tree.
     drag(root()->Node(1), nullptr);
+    EXPECT_EQ(tree()->inflightNode(), root()->Node(1));
+    EXPECT_EQ(shownTree(), first);
+    dropText(*tree(), root()->Node(0), QStringLiteral("text"));
+    const QStringList copied{"Mappings", ".d2h", ".if(x,,,-1)", "..low", ".if(x,,,-1)", "..low", ".$1"};
+    EXPECT_EQ(shownTree(), copied);
     EXPECT_EQ(tree()->inflightNode(), nullptr);
-    tree()->dropObject(root()->Node(0), QStringLiteral("2"));
-    EXPECT_EQ(shownTree(), shown);
-    // A node dragged in the mapping tree of the analysis window is that tree's, not this one's.
+    dropText(*tree(), root()->Node(0), QStringLiteral("text"));
+    EXPECT_EQ(shownTree(), copied);
+    // A group dropped on an action is refused, and the next text drop does nothing either.
+    drag(root()->Node(3), root()->Node(0));
+    dropText(*tree(), root()->Node(0), QStringLiteral("text"));
+    EXPECT_EQ(shownTree(), copied);
+
+    // Also once another macro is shown: its tree takes a copy of the node as it was when it went.
+    storeAndSelect(QStringLiteral("first"), *firstItem);
+    drag(root()->Node(1), nullptr);
+    selectMacro(QStringLiteral("second"));
+    ASSERT_EQ(shownTree(), (QStringList{"Mappings", ".upp"}));
+    const QStringList storedBefore = stored(QStringLiteral("second"));
+    dropText(*tree(), root()->Node(0), QStringLiteral("text"));
+    EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".upp", ".if(x,,,-1)", "..low"}));
+    TreeViewNode* copy = root()->Node(1);
+    ASSERT_TRUE(MappingNodeData::recordOf(*copy));
+    EXPECT_EQ(MappingNodeData::recordOf(*copy)->amount, QStringLiteral("x"));
+    EXPECT_EQ(stored(QStringLiteral("second")), storedBefore) << "a drop changes the tree only";
+    choose(root(), QStringLiteral("Lowercase"));
+    EXPECT_EQ(stored(QStringLiteral("second")),
+              (QStringList{"Mappings | MappingActionTreeNode | ", ".upp | upp | ,,,-1",
+                           ".if(x,,,-1) | if | x,,,-1", "..low | low | ,,,-1", ".low | low | ,,,-1"}));
+
+    // A node of the analysis window's mapping tree is that tree's, not this one's.
     TreeViewViewDropTracking other;
-    auto* foreign = new TreeViewNode(QStringLiteral("upp"));
+    auto* foreign = new TreeViewNode(QStringLiteral("d2b"));
     other.AppendNode(foreign);
     tree()->setInflightNode(foreign);
     EXPECT_EQ(tree()->inflightNode(), nullptr);
-    tree()->dropObject(root()->Node(0), QStringLiteral("0"));
+    const QStringList shown = shownTree();
+    dropText(*tree(), root()->Node(0), QStringLiteral("0"));
     EXPECT_EQ(shownTree(), shown);
     // The mouse press is answered and changes nothing.
     EXPECT_TRUE(editor->macroTreeContainerInst()->regexActionDetailsTreeView_MouseDown());
 }
 
-TEST_F(MacroEditorTest, WithNoMacroSelectedTheTreeTakesNoEditThatWouldGoNowhere)
+TEST_F(MacroEditorTest, WithNoMacroSelectedTheCommandsAndDropsChangeTheViewOnly)
 {
-    // An edit is kept only in the selected macro: with none, the tree offers no command and takes no
-    // drop, so nothing the user builds there is thrown away at the next Add or selection.
+    // With no macro selected the tree is still edited as usual; only no macro takes the result,
+    // and selecting a macro shows its stored tree again.
     auto rootItem = bare(QStringLiteral("Mappings"));
     rootItem->appendChild(bare(QStringLiteral("d2h")));
     rootItem->appendChild(bare(QStringLiteral("low")));
+    const QStringList macroShown{"Mappings", ".d2h", ".low"};
     struct Case
     {
         const char* name;
         std::function<void()> arrange;
+        QStringList shown;
     } cases[] = {
-        {"an editor opened on no macros", [] {}},
+        {"an editor opened on no macros", [] {}, {"Mappings"}},
         {"macros listed, none selected yet",
          [&] {
              storeAndSelect(QStringLiteral("m"), *rootItem);
@@ -742,41 +805,52 @@ TEST_F(MacroEditorTest, WithNoMacroSelectedTheTreeTakesNoEditThatWouldGoNowhere)
              ASSERT_TRUE(analysis->_VariablesMacroEditor_Action(1));
              editor = qobject_cast<macroEditorWindow*>(analysis->openMacroEditorWindow.data());
              ASSERT_TRUE(editor);
-         }},
+         },
+         {"Mappings"}},
         {"the shown macro deselected",
          [&] {
              storeAndSelect(QStringLiteral("m"), *rootItem);
              list()->clearSelection();
-         }},
+         },
+         macroShown},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.arrange();
-        ASSERT_TRUE(root());
-        const QStringList shown = shownTree();
+        ASSERT_FALSE(editor->hasSelectedMacro());
+        ASSERT_EQ(shownTree(), c.shown);
         const QStringList kept = stored(QStringLiteral("m"));
-        EXPECT_TRUE(menuOf(root()).isEmpty());
-        if (root()->NodeCount() > 0) {
-            EXPECT_TRUE(menuOf(root()->Node(0)).isEmpty());
-        }
-        for (const char* caption : {"Dec2Hex", "Uppercase", "Delete"}) {
-            tree()->SelectNode(root());
-            EXPECT_FALSE(editor->macroTreeContainerInst()->perform(QString::fromLatin1(caption))) << caption;
-        }
-        if (root()->NodeCount() > 1)
-            drag(root()->Node(1), root()->Node(0));
-        EXPECT_EQ(shownTree(), shown);
-        EXPECT_TRUE(errors.empty());
-        EXPECT_EQ(stored(QStringLiteral("m")), kept);
+        const QStringList names = rows();
+        const qsizetype first = root()->NodeCount();
 
-        // Selected, the macro takes edits again.
-        if (table().macros.hasKey(QStringLiteral("m"))) {
-            selectMacro(QStringLiteral("m"));
-            choose(root(), QStringLiteral("Uppercase"));
-            EXPECT_EQ(stored(QStringLiteral("m")).last(), QStringLiteral(".upp | upp | ,,,-1"));
-            table().macros.remove(QStringLiteral("m"));
-            editor->refreshMacroList();
-        }
+        EXPECT_EQ(menuOf(root()), kAddMenu);
+        modal->modalAnswers.push_back(answer({{"prependTextField", "a"}}));
+        choose(root(), QStringLiteral("Prefix"));
+        ASSERT_EQ(root()->NodeCount(), first + 1);
+        modal->modalAnswers.push_back(answer({{"prependTextField", "b"}}));
+        choose(root()->Node(first), QStringLiteral("Edit"));
+        choose(root(), QStringLiteral("Uppercase"));
+        drag(root()->Node(first + 1), root()->Node(first));
+        EXPECT_EQ(shownTree(), c.shown + QStringList({".prfx(,b,,-1)", ".upp", ".upp"}));
+        EXPECT_EQ(menuOf(root()->Node(first)), (QStringList{"Edit", "Delete"}));
+        choose(root()->Node(first), QStringLiteral("Delete"));
+        EXPECT_EQ(shownTree(), c.shown + QStringList({".upp", ".upp"}));
+        EXPECT_TRUE(modal->modalAnswers.empty());
+        EXPECT_TRUE(errors.empty());
+        // No macro took any of it, and none was made.
+        EXPECT_EQ(stored(QStringLiteral("m")), kept);
+        EXPECT_EQ(rows(), names);
+        EXPECT_EQ(table().macros.keys(), names);
+
+        if (!table().macros.hasKey(QStringLiteral("m")))
+            continue;
+        // Selected, the macro shows as stored and takes edits again.
+        selectMacro(QStringLiteral("m"));
+        EXPECT_EQ(shownTree(), macroShown);
+        choose(root(), QStringLiteral("Uppercase"));
+        EXPECT_EQ(stored(QStringLiteral("m")).last(), QStringLiteral(".upp | upp | ,,,-1"));
+        table().macros.remove(QStringLiteral("m"));
+        editor->refreshMacroList();
     }
 }
 

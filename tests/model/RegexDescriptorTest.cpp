@@ -3,11 +3,17 @@
 #include "model/HitRecording.h"
 #include "model/MappingActionTreeNode.h"
 #include "model/MyTreeViewNode.h"
+#include "platform/CancelScope.h"
 #include "platform/Exceptions.h"
+#include "platform/UIThread.h"
 
 #include "logfile/searchStats.h"
 
+#include <QCoreApplication>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -136,36 +142,115 @@ TEST(RegexDescriptor, NewSearchDefaults)
     EXPECT_EQ(search.getSearchType(), 7);
 }
 
-TEST(RegexDescriptor, FailedCompileDropsTheOldPatternAndReportsOnlyOnTheUiThread)
+// The boxes a compile failure asks for, as the analysis window would show them, and whether each
+// was shown on the user-interface thread.
+class ShownBoxes
 {
-    QStringList shown;
-    RegexDescriptor::setCompileErrorReporter([&](const QString& message) { shown.append(message); });
+public:
+    ShownBoxes()
+        : mPrevious(RegexDescriptor::setCompileErrorReporter([this](const QString& message) {
+              std::lock_guard lock(mMutex);
+              mMessages.append(message);
+              mAllOnUiThread = mAllOnUiThread && UIThread::isCurrent();
+          }))
+    {
+    }
+    ~ShownBoxes() { RegexDescriptor::setCompileErrorReporter(std::move(mPrevious)); }
+
+    QStringList messages() const
+    {
+        std::lock_guard lock(mMutex);
+        return mMessages;
+    }
+    bool allOnUiThread() const
+    {
+        std::lock_guard lock(mMutex);
+        return mAllOnUiThread;
+    }
+
+private:
+    mutable std::mutex mMutex;
+    QStringList mMessages;
+    bool mAllOnUiThread = true;
+    RegexDescriptor::CompileErrorReporter mPrevious;
+};
+
+TEST(RegexDescriptor, AFailedCompileIsToldInItsBoxAndKeepsTheFormerCompiledPattern)
+{
+    ShownBoxes boxes;
     RegexDescriptor search;
     search.setSearchDetails("id=(\\d+)");
-    ASSERT_NE(search.getRgxCode(), nullptr);
-    EXPECT_FALSE(search.hasCompileError());
-    EXPECT_EQ(search.doMatch("id=42"), 2);
+    const std::shared_ptr<const Pcre2Regex> valid = search.getRgxCode();
+    ASSERT_NE(valid, nullptr);
+    EXPECT_TRUE(boxes.messages().isEmpty());
 
     search.setSearchDetails("id=(\\d+");
+    ASSERT_EQ(boxes.messages().size(), 1);
+    EXPECT_EQ(boxes.messages()[0],
+              "missing closing parenthesis encoutered at charcacter: 7 of pattern: id=(\\d+");
     EXPECT_EQ(search.getSearchDetails(), "id=(\\d+");
-    EXPECT_EQ(search.getRgxCode(), nullptr);
-    EXPECT_EQ(search.doMatch("id=42"), -1);
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains(" encoutered at charcacter: 7 of pattern: id=(\\d+"))
-        << shown[0].toStdString();
-    EXPECT_EQ(search.getCompileError(), shown[0]);
+    EXPECT_EQ(search.getRgxCode(), valid);
+    EXPECT_EQ(search.doMatch("id=42"), 2);
 
-    // A run compiles on its worker: the message is kept for the run, no dialog is asked for.
-    // A joined std::thread, whose end a thread sanitizer sees (QThread::wait locks inside Qt).
-    std::thread worker([&] { search.setRgxCompPattern("(("); });
-    worker.join();
-    EXPECT_EQ(shown.size(), 1);
-    EXPECT_TRUE(search.getCompileError().endsWith("of pattern: (("));
+    // Compiling alone leaves the stored text as it was.
+    search.setRgxCompPattern("((");
+    ASSERT_EQ(boxes.messages().size(), 2);
+    EXPECT_TRUE(boxes.messages()[1].endsWith(" encoutered at charcacter: 2 of pattern: (("))
+        << qPrintable(boxes.messages()[1]);
     EXPECT_EQ(search.getSearchDetails(), "id=(\\d+");
-
+    EXPECT_EQ(search.getRgxCode(), valid);
     search.setRgxCompPattern("ok");
-    EXPECT_FALSE(search.hasCompileError());
-    RegexDescriptor::setCompileErrorReporter({});
+    EXPECT_EQ(search.doMatch("ok"), 1);
+    EXPECT_EQ(search.getSearchDetails(), "id=(\\d+");
+
+    // A search none of whose patterns ever compiled has none.
+    RegexDescriptor fresh;
+    fresh.setSearchDetails("[a");
+    EXPECT_EQ(fresh.getRgxCode(), nullptr);
+    EXPECT_EQ(fresh.doMatch("a"), -1);
+    EXPECT_EQ(boxes.messages().size(), 3);
+    EXPECT_TRUE(boxes.allOnUiThread());
+}
+
+TEST(RegexDescriptor, OnAWorkerTheBoxIsShownOnTheUiThreadAndTheCompileWaitsForItsOk)
+{
+    ShownBoxes boxes;
+    RegexDescriptor search;
+    search.setSearchDetails("ok");
+    const std::shared_ptr<const Pcre2Regex> valid = search.getRgxCode();
+    std::atomic<bool> ended{false};
+    qsizetype shownWhenReturned = -1;
+    // A joined std::thread, whose end a thread sanitizer sees (QThread::wait locks inside Qt).
+    std::thread worker([&] {
+        search.setRgxCompPattern("((");
+        shownWhenReturned = boxes.messages().size();
+        ended = true;
+    });
+    while (!ended)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+    EXPECT_EQ(shownWhenReturned, 1);
+    EXPECT_TRUE(boxes.allOnUiThread());
+    EXPECT_EQ(search.getRgxCode(), valid);
+    EXPECT_TRUE(search.getCompileError().endsWith("of pattern: (("));
+}
+
+TEST(RegexDescriptor, AWorkersBoxGivesWayToTheCancelOfItsRun)
+{
+    ShownBoxes boxes;
+    RegexDescriptor search;
+    std::atomic<qint64> kill{0};
+    std::thread worker([&] {
+        const CancelScope::Guard run(&kill);
+        search.setRgxCompPattern("((");
+    });
+    // The user-interface thread serves no events while it waits for the run, as after a Cancel.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    kill = 1;
+    worker.join();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(boxes.messages().isEmpty());
+    EXPECT_EQ(search.getRgxCode(), nullptr);
 }
 
 TEST(RegexDescriptor, WorkedExampleWithConditionalGating)

@@ -448,3 +448,175 @@ TEST(PatternTokens, TheReadingAgreesWithTheRuntimePcre2)
         EXPECT_FALSE(PatternTokens(pattern).readWhole()) << text;
     }
 }
+
+// The settings at a pattern's start, read as PCRE2 reads them: its compile options, newline, \R,
+// limits and JIT code as its pattern information tells them, and the match options by what an empty
+// match does; after the first item none is a setting.
+TEST(PatternTokens, TheSettingsAtThePatternsStartAreThoseOfPcre2)
+{
+    const char* patterns[] = {
+        "",
+        "x?",
+        "(*UTF)x?",
+        "(*UCP)x?",
+        "(*NOTEMPTY)x?",
+        "(*NOTEMPTY_ATSTART)x?",
+        "(*NO_AUTO_POSSESS)x?",
+        "(*NO_DOTSTAR_ANCHOR)x?",
+        "(*NO_JIT)x?",
+        "(*NO_START_OPT)x?",
+        "(*LIMIT_HEAP=100)x?",
+        "(*LIMIT_MATCH=7)x?",
+        "(*LIMIT_DEPTH=12)x?",
+        "(*LIMIT_RECURSION=12)x?",
+        "(*CR)x?",
+        "(*LF)x?",
+        "(*CRLF)x?",
+        "(*ANY)x?",
+        "(*NUL)x?",
+        "(*ANYCRLF)x?",
+        "(*BSR_ANYCRLF)x?",
+        "(*BSR_UNICODE)x?",
+        "(*CR)(*LF)(*NOTEMPTY)(*UCP)(*NO_JIT)(*BSR_ANYCRLF)x?",
+        "(*NOTEMPTY_ATSTART)(*NOTEMPTY)(*NO_START_OPT)(*LIMIT_MATCH=1)x?",
+    };
+    for (const char* text : patterns) {
+        const QString pattern = QString::fromUtf8(text);
+        const Compiled compiled(pattern);
+        ASSERT_NE(compiled.code, nullptr) << text;
+        const PatternTokens tokens(pattern);
+        const PatternTokens::StartSettings& settings = tokens.startSettings();
+        const auto info = [&](uint32_t what) {
+            uint32_t value = 0;
+            return pcre2_pattern_info_8(compiled.code, what, &value) == 0 ? value : 0;
+        };
+        const uint32_t compileOptions =
+            PCRE2_UTF | PCRE2_UCP | PCRE2_NO_AUTO_POSSESS | PCRE2_NO_DOTSTAR_ANCHOR | PCRE2_NO_START_OPTIMIZE;
+        // Every compile here asks for UTF.
+        EXPECT_EQ(settings.compileOptions | PCRE2_UTF, info(PCRE2_INFO_ALLOPTIONS) & compileOptions) << text;
+        uint32_t newline = 0;
+        pcre2_config_8(PCRE2_CONFIG_NEWLINE, &newline);
+        EXPECT_EQ(settings.newline ? settings.newline : newline, info(PCRE2_INFO_NEWLINE)) << text;
+        uint32_t bsr = 0;
+        pcre2_config_8(PCRE2_CONFIG_BSR, &bsr);
+        EXPECT_EQ(settings.bsr ? settings.bsr : bsr, info(PCRE2_INFO_BSR)) << text;
+        const bool limited =
+            info(PCRE2_INFO_HEAPLIMIT) || info(PCRE2_INFO_MATCHLIMIT) || info(PCRE2_INFO_DEPTHLIMIT);
+        EXPECT_EQ(settings.limits, limited) << text;
+        ASSERT_EQ(pcre2_jit_compile_8(compiled.code, PCRE2_JIT_COMPLETE), 0) << text;
+        size_t jitSize = 0;
+        pcre2_pattern_info_8(compiled.code, PCRE2_INFO_JITSIZE, &jitSize);
+        EXPECT_EQ(settings.noJit, jitSize == 0) << text;
+        // Matched by the interpreter, which adds the match options: "x?" matches nothing in "" with
+        // either, and "" after the start of "a" with (*NOTEMPTY_ATSTART) alone.
+        const auto match = [&](const QByteArray& subject) {
+            pcre2_match_data_8* data = pcre2_match_data_create_from_pattern_8(compiled.code, nullptr);
+            const int rc = pcre2_match_8(compiled.code, reinterpret_cast<PCRE2_SPTR8>(subject.constData()),
+                                         PCRE2_SIZE(subject.size()), 0, PCRE2_NO_JIT, data, nullptr);
+            const PCRE2_SIZE start = rc >= 0 ? pcre2_get_ovector_pointer_8(data)[0] : PCRE2_UNSET;
+            pcre2_match_data_free_8(data);
+            return start;
+        };
+        if (*text) {
+            const bool notEmpty = match("") == PCRE2_UNSET;
+            const bool notAtStart = notEmpty && match("a") == 1;
+            // Where (*NOTEMPTY) holds, (*NOTEMPTY_ATSTART) changes nothing to see.
+            const uint32_t seen = notAtStart ? PCRE2_NOTEMPTY_ATSTART : notEmpty ? PCRE2_NOTEMPTY : 0;
+            const uint32_t hidden = notEmpty && !notAtStart ? PCRE2_NOTEMPTY_ATSTART : 0;
+            EXPECT_EQ(settings.matchOptions & ~hidden, seen) << text;
+        }
+        EXPECT_TRUE(tokens.readWhole()) << text;
+        for (qsizetype k = 0; k < tokens.size(); ++k)
+            EXPECT_EQ(tokens[k].kind == Kind::Verb, k < settings.tokens) << text;
+    }
+    // Anywhere but at the very start PCRE2 refuses them; nothing of them is read.
+    for (const char* text :
+         {"x(*NOTEMPTY)", "(?:(*NOTEMPTY))", "(*COMMIT)(*NOTEMPTY)", "(*NOTEMPTY)(*FOO)x"}) {
+        const QString pattern = QString::fromUtf8(text);
+        EXPECT_EQ(Compiled(pattern).code, nullptr) << text;
+        const PatternTokens tokens(pattern);
+        EXPECT_FALSE(tokens.readWhole()) << text;
+        EXPECT_EQ(tokens.startSettings().matchOptions,
+                  pattern.startsWith(QLatin1String("(*NOTEMPTY)")) ? uint32_t(PCRE2_NOTEMPTY) : 0u)
+            << text;
+    }
+}
+
+namespace {
+
+QString describe(const QList<PatternTokens::GroupSpan>& spans)
+{
+    QStringList parts;
+    for (const auto& span : spans)
+        parts.append(QStringLiteral("%1:%2-%3").arg(span.number).arg(span.begin).arg(span.end));
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+// Each capturing group with its number as PCRE2 counts them and its text from parenthesis to
+// parenthesis, whatever stands around it: escapes, quotes, classes, comments, verbs, settings,
+// callouts, calls, conditions, named groups and branch resets. PCRE2's count of the groups is the
+// check: the pattern is compiled, and the groups are those it numbers.
+TEST(PatternTokens, TheCaptureGroupsAreThoseNumberedByPcre2)
+{
+    const struct
+    {
+        const char* pattern;
+        const char* spans;
+    } cases[] = {
+        {"(a)(b)", "1:0-3 2:3-6"},
+        {"((a)b)", "1:0-6 2:1-4"},
+        {"(?:a)(b)(?>c)(?=d)(?!e)(?<=f)(?<!g)", "1:5-8"},
+        {R"(\((a)\))", "1:2-5"},
+        {"[(](a)", "1:3-6"},
+        {"[]()](a)", "1:5-8"},
+        {"[^]a(](b)", "1:6-9"},
+        {"[[:alpha:](](x)", "1:12-15"},
+        {R"([\]()](y))", "1:6-9"},
+        {R"((?<y>\d+)-(?'m'\d+)-(?P<d>\d+))", "1:0-9 2:10-19 3:20-30"},
+        {"(?|(a)|(bc))(d)", "1:3-6 1:7-11 2:12-15"},
+        {"(?|(a)(b)|(c))(d)", "1:3-6 2:6-9 1:10-13 3:14-17"},
+        {"(x)?(?(1)a|b)", "1:0-3"},
+        {"(?(?=(a))a|b)", "1:5-8"},
+        {"(?=(a))", "1:3-6"},
+        {R"(\Q(a)\E(b))", "1:7-10"},
+        {R"(\c((a))", "1:3-6"},
+        {"(?x) ( a ) # (not a group)\n (b)", "1:5-10 2:28-31"},
+        {"(*UTF)(a)", "1:6-9"},
+        {"(*pla:(a))", "1:6-9"},
+        {"(?#(not)(a)", "1:8-11"},
+        {"(?n)(a)(?<b>c)", "1:7-14"},
+        {"(?i:(a))(?-i)(b)", "1:4-7 2:13-16"},
+        {"(a)(?1)(?&n)(?P=n)(?<n>b)", "1:0-3 2:18-25"},
+        // A setting ends with the group it is made in or opens.
+        {"((?x)a)#(b)", "1:0-7 2:8-11"},
+        {"(?x:(a))#(b)", "1:4-7 2:9-12"},
+        {"((?n)a)(b)", "1:0-7 2:7-10"},
+        {"(?x)((?-x)q)#(a)\n(?-x)((?x)z)#(b)\n", "1:4-12 2:22-29 3:30-33"},
+        // A relative call, a callout's text, a comment that ends at the newline the start names.
+        {"(a)(?-1)(b)", "1:0-3 2:8-11"},
+        {"(?C\"x)\")(a)", "1:8-11"},
+        {"(*CR)(?x)#c\r(a)", "1:12-15"},
+        {"(a)(?C1)(?C{)})(b)", "1:0-3 2:15-18"},
+        {"(?x)#(a)\n(b)", "1:9-12"},
+        {"(?xx)[ (] (a)", "1:10-13"},
+    };
+    for (const auto& c : cases) {
+        const QString pattern = QString::fromUtf8(c.pattern);
+        const Compiled compiled(pattern);
+        ASSERT_NE(compiled.code, nullptr) << c.pattern;
+        uint32_t count = 0;
+        pcre2_pattern_info_8(compiled.code, PCRE2_INFO_CAPTURECOUNT, &count);
+        EXPECT_EQ(describe(PatternTokens(pattern).captureGroups(int(count))).toStdString(),
+                  std::string(c.spans))
+            << c.pattern;
+    }
+    // None where the reading stops short, or where its groups are not the ones counted.
+    EXPECT_TRUE(PatternTokens(QStringLiteral("(a")).captureGroups().isEmpty());
+    EXPECT_TRUE(PatternTokens(QStringLiteral("a)")).captureGroups().isEmpty());
+    EXPECT_TRUE(PatternTokens(QStringLiteral("(a)(b)\\i")).captureGroups().isEmpty());
+    EXPECT_TRUE(PatternTokens(QStringLiteral("(a)(b)")).captureGroups(3).isEmpty());
+    EXPECT_EQ(PatternTokens(QStringLiteral("(a)(b)")).captureGroups().size(), 2);
+    EXPECT_EQ(PatternTokens(QStringLiteral("ab")).captureGroups(0).size(), 0);
+}

@@ -1,6 +1,7 @@
 #include "platform/Pcre2Bytes.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
@@ -304,6 +305,43 @@ std::string plainMatchOf(const QString& pattern, const QByteArray& subject)
     return text;
 }
 
+// Every match of each pattern on each subject, in one call and in runs of starts, by the JIT and by
+// the interpreter (in its ASCII form where the subject is ASCII and that is asked), finds what a
+// plain match finds.
+template <std::size_t P, std::size_t S>
+void expectEveryMatchFindsThePlainMatch(const char* const (&patterns)[P], const QByteArray (&subjects)[S],
+                                        bool asciiForm)
+{
+    for (const bool jit : {true, false}) {
+        for (const char* text : patterns) {
+            const QString pattern = QString::fromUtf8(text);
+            const auto regex = Pcre2Bytes::compile(pattern, 0, jit, true);
+            Pcre2BytesMatcher whole(regex);
+            Pcre2BytesMatcher runs(regex);
+            runs.setStop([] { return false; });
+            for (const QByteArray& subject : subjects) {
+                const std::string expected = plainMatchOf(pattern, subject);
+                const bool ascii = asciiForm && std::all_of(subject.begin(), subject.end(), [](char c) {
+                                       return static_cast<unsigned char>(c) < 0x80;
+                                   });
+                for (Pcre2BytesMatcher* matcher : {&whole, &runs}) {
+                    std::string found = "none";
+                    if (matcher->match(subject.constData(), size_t(subject.size()), 0, 0, ascii)) {
+                        found =
+                            std::to_string(matcher->matchStart()) + "-" + std::to_string(matcher->matchEnd());
+                        if (regex->captureCount() > 0 && matcher->ovector()[2] != PCRE2_UNSET)
+                            found += " " + std::to_string(matcher->ovector()[2]) + "-" +
+                                     std::to_string(matcher->ovector()[3]);
+                    }
+                    EXPECT_EQ(found, expected)
+                        << text << " jit " << jit << " runs " << (matcher == &runs) << " on "
+                        << subject.left(24).toHex().constData() << " of " << subject.size();
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
 TEST(Pcre2Bytes, ALeadingDotStarFindsAMatchThatBeginsAfterAByteThatIsNotUtf8)
@@ -335,35 +373,39 @@ TEST(Pcre2Bytes, ALeadingDotStarFindsAMatchThatBeginsAfterAByteThatIsNotUtf8)
         "ERROR\n\xff"
         "1 ERROR b\nERROR b\n",
     };
-    for (const bool jit : {true, false}) {
-        for (const char* text : patterns) {
-            const QString pattern = QString::fromUtf8(text);
-            const auto regex = Pcre2Bytes::compile(pattern, 0, jit, true);
-            Pcre2BytesMatcher whole(regex);
-            Pcre2BytesMatcher runs(regex);
-            runs.setStop([] { return false; });
-            for (const QByteArray& subject : subjects) {
-                const std::string expected = plainMatchOf(pattern, subject);
-                for (Pcre2BytesMatcher* matcher : {&whole, &runs}) {
-                    std::string found = "none";
-                    if (matcher->match(subject.constData(), size_t(subject.size()))) {
-                        found =
-                            std::to_string(matcher->matchStart()) + "-" + std::to_string(matcher->matchEnd());
-                        if (regex->captureCount() > 0 && matcher->ovector()[2] != PCRE2_UNSET)
-                            found += " " + std::to_string(matcher->ovector()[2]) + "-" +
-                                     std::to_string(matcher->ovector()[3]);
-                    }
-                    EXPECT_EQ(found, expected)
-                        << text << " jit " << jit << " runs " << (matcher == &runs) << " on "
-                        << subject.left(24).toHex().constData() << " of " << subject.size();
-                }
-            }
-        }
-    }
+    expectEveryMatchFindsThePlainMatch(patterns, subjects, false);
     // Only a pattern PCRE2 ties by its leading .* has an untied form.
     EXPECT_NE(Pcre2Bytes::compile(QStringLiteral(".*a"))->untiedCode(), nullptr);
     EXPECT_NE(Pcre2Bytes::compile(QStringLiteral("(?s).*a"))->untiedCode(), nullptr);
     EXPECT_EQ(Pcre2Bytes::compile(QStringLiteral("^a"))->untiedCode(), nullptr);
     EXPECT_EQ(Pcre2Bytes::compile(QStringLiteral("a.*"))->untiedCode(), nullptr);
     EXPECT_EQ(Pcre2Bytes::compile(QStringLiteral(".*a"), PCRE2_NO_DOTSTAR_ANCHOR)->untiedCode(), nullptr);
+}
+
+// The settings at a pattern's start that each match reads, (*NOTEMPTY) and (*NOTEMPTY_ATSTART),
+// and (*NO_JIT), which leaves the JIT nothing to run: every match, in one call or in runs of
+// starts, by the JIT or the interpreter, finds what a plain match finds.
+TEST(Pcre2Bytes, TheSettingsAtThePatternsStartHoldOnEveryMatch)
+{
+    const char* patterns[] = {
+        "(*NOTEMPTY)a*?b*?",     "(*NOTEMPTY_ATSTART)a*?b*?",  "(*NOTEMPTY).*",
+        "(*NOTEMPTY_ATSTART).*", "(*NOTEMPTY_ATSTART)(?s).*?", "(*NO_JIT)ERROR",
+        "(*NO_JIT)(?s).*(b)",    "(*NOTEMPTY)(*NO_JIT)x*",     "(*UCP)(*NOTEMPTY_ATSTART)\\w*",
+    };
+    const QByteArray longRun(70000, 'x');
+    const QByteArray subjects[] = {
+        "",
+        "xyz",
+        "ab",
+        "\xff",
+        "\xff"
+        "ab",
+        "b\xff",
+        "x\xc3\xa9",
+        "\xc3\xa9x",
+        "ERROR b",
+        "\xff" + longRun + "ab ERROR",
+        longRun + "\xff",
+    };
+    expectEveryMatchFindsThePlainMatch(patterns, subjects, true);
 }

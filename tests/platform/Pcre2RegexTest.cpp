@@ -280,3 +280,35 @@ TEST(Pcre2Regex, AStopEndsAMatchThatWouldRunLong)
     EXPECT_TRUE(matcher.match(QStringLiteral("aa1")));
     EXPECT_EQ(matcher.start(0), 0);
 }
+
+// What the settings at a pattern's start ask of each match holds with the JIT too, and a pattern
+// that says (*NO_JIT) has no JIT code to call on its own.
+TEST(Pcre2Regex, TheSettingsAtThePatternsStartHoldWithTheJit)
+{
+    struct Case
+    {
+        const char* pattern;
+        const char* subject;
+        qsizetype start; // -1: no match
+    };
+    const Case cases[] = {
+        {"(*NOTEMPTY)a*?b*?", "xyz", -1},   {"(*NOTEMPTY)a*?b*?", "xb", 1},
+        {"(*NOTEMPTY_ATSTART)x*", "ab", 1}, {"(*NOTEMPTY_ATSTART)^x*", "ab", -1},
+        {"(*NO_JIT)b", "abc", 1},           {"(*NOTEMPTY)(*NO_JIT)", "a", -1},
+    };
+    for (const Case& c : cases) {
+        const auto regex = Pcre2Regex::compile(QString::fromUtf8(c.pattern), 0, true);
+        Pcre2Matcher matcher(regex);
+        const bool matched = matcher.match(QString::fromUtf8(c.subject));
+        EXPECT_EQ(matched ? matcher.start(0) : -1, c.start) << c.pattern;
+        if (regex->isJitCompiled()) {
+            // Called on its own, the JIT code answers as the match does.
+            pcre2_match_data_16* data = pcre2_match_data_create_16(1, nullptr);
+            const QString subject = QString::fromUtf8(c.subject);
+            const int rc = pcre2_jit_match_16(regex->code(), reinterpret_cast<PCRE2_SPTR16>(subject.utf16()),
+                                              PCRE2_SIZE(subject.size()), 0, 0, data, nullptr);
+            pcre2_match_data_free_16(data);
+            EXPECT_EQ(rc >= 0, matched) << c.pattern;
+        }
+    }
+}

@@ -1,5 +1,7 @@
 #include "platform/RequiredLiterals.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 TEST(RequiredLiterals, APrefilterIsOneRequiredNeedlePerAlternativeOrNone)
@@ -98,6 +100,9 @@ TEST(RequiredLiterals, EndingsAreTheLastRunsAndTheMostBytesAMatchGoesOnPastEach)
         {"x[^a][\\h][\u00e9][0-9[:alpha:]]", {{"x", 13}}},
         {"x(ab|c\\d{2})?", {{"x", 3}}},
         {"caf\u00e9 \\d", {{"caf\u00e9 ", 1}}},
+        // \C takes one byte, but one that may begin a character of four, which is read whole.
+        {"\\.\\C", {{".", 4}}},
+        {"x\\C{2}y\\C", {{"x", 13}, {"y", 4}}},
         // Only the last three, counted from the end.
         {"a.b.c.d.", {{"b", 14}, {"c", 9}, {"d", 4}}},
         // No bound past the last run: none.
@@ -144,9 +149,10 @@ TEST(RequiredLiterals, EndingsAreTheLastRunsAndTheMostBytesAMatchGoesOnPastEach)
 TEST(RequiredLiterals, MostBytesIsTheLongestMatchInUtf8OrNone)
 {
     const std::pair<const char*, qint64> cases[] = {
-        {"^1\\d", 2},     {"^Jan", 3},     {"^(ab|c.)x?", 6}, {"\u00e9{2}", 4}, {"^(?:ab)$", 2},
-        {"^\\d+", -1},    {"(a)\\1", -1},  {"(?i)ab", -1},    {"a|bc", -1},     {"^a(?=.*b)", -1},
-        {"^[0-9]{3}", 3}, {"\\Qab\\E", 2}, {"^a\\b", 1},      {"(*UTF)a", -1},  {"^a\\i", -1},
+        {"^1\\d", 2},    {"^Jan", 3},       {"^(ab|c.)x?", 6}, {"\u00e9{2}", 4},
+        {"^(?:ab)$", 2}, {"^\\d+", -1},     {"(a)\\1", -1},    {"(?i)ab", -1},
+        {"a|bc", -1},    {"^a(?=.*b)", -1}, {"^[0-9]{3}", 3},  {"\\Qab\\E", 2},
+        {"^a\\b", 1},    {"(*UTF)a", -1},   {"^a\\i", -1},     {"^a\\C", 5},
     };
     for (const auto& [pattern, most] : cases)
         EXPECT_EQ(RequiredLiterals::mostBytes(QString::fromUtf8(pattern)), most) << pattern;
@@ -274,5 +280,87 @@ TEST(RequiredLiterals, BracesAreTextOrARepeatAsTheReleaseReadsThem)
     for (const Case& c : cases) {
         check(c.pattern, {10, 42}, c.before);
         check(c.pattern, {10, 43}, c.later);
+    }
+}
+
+namespace {
+
+// Every match PCRE2 finds of the pattern in each subject over a few characters, from each start:
+// the matched texts.
+QStringList matchesOf(const QString& pattern, const QStringList& alphabet, int longest)
+{
+    const QByteArray bytes = pattern.toUtf8();
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code_8* code = pcre2_compile_8(reinterpret_cast<PCRE2_SPTR8>(bytes.constData()),
+                                         PCRE2_SIZE(bytes.size()), PCRE2_UTF, &error, &offset, nullptr);
+    if (!code)
+        return {QStringLiteral("does not compile")};
+    pcre2_match_data_8* data = pcre2_match_data_create_from_pattern_8(code, nullptr);
+    QStringList found;
+    QStringList subjects{QString()};
+    for (int length = 1; length <= longest; ++length) {
+        QStringList longer;
+        for (const QString& subject : subjects)
+            for (const QString& c : alphabet)
+                longer.append(subject + c);
+        subjects = longer;
+        for (const QString& subject : subjects) {
+            const QByteArray text = subject.toUtf8();
+            for (PCRE2_SIZE start = 0; start <= PCRE2_SIZE(text.size()); ++start)
+                if (pcre2_match_8(code, reinterpret_cast<PCRE2_SPTR8>(text.constData()),
+                                  PCRE2_SIZE(text.size()), start, PCRE2_ANCHORED, data, nullptr) >= 0) {
+                    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer_8(data);
+                    found.append(QString::fromUtf8(
+                        text.mid(qsizetype(ovector[0]), qsizetype(ovector[1] - ovector[0]))));
+                }
+        }
+    }
+    pcre2_match_data_free_8(data);
+    pcre2_code_free_8(code);
+    return found;
+}
+
+} // namespace
+
+// A repeat that allows none takes its character out of the run it ends, which may leave no run to
+// lead with. Each reading holds for every match PCRE2 finds: it begins with the leading run, holds
+// the runs in order and takes no more bytes than the most told.
+TEST(RequiredLiterals, TheLeadingRunIsTheTextEveryMatchBeginsWith)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"a?", ""},        {"x*\\d", ""},         {"a{0,2}(b)", ""}, {"a{0}", ""},
+        {"a{0,1}?", ""},   {"\\x{1F600}?b", ""},  {"a(?#c)?b", ""},  {"\\Qa\\E*bc", ""},
+        {"a?bc", ""},      {"ab?", "a"},          {"ab*c", "a"},     {"a+b", "a"},
+        {"ab{2}c", "ab"},  {"(?x) a b ? c", "a"}, {"abc", "abc"},    {"\\x{1F600}\\x{1F601}?", "\U0001F600"},
+        {"a(?:b)?c", "a"}, {"(a)?b", ""},
+    };
+    const QStringList alphabet = {"a", "b", "c", "x", "1", "\U0001F600", "\U0001F601"};
+    for (const auto& [text, lead] : cases) {
+        const QString pattern = QString::fromUtf8(text);
+        const QString leading = RequiredLiterals::leading(pattern);
+        EXPECT_EQ(leading, QString::fromUtf8(lead)) << text;
+        const QStringList runs = RequiredLiterals::of(pattern);
+        const qint64 most = RequiredLiterals::mostBytes(pattern);
+        const auto prefilter = RequiredLiterals::prefilter(pattern, 16);
+        for (const QString& match : matchesOf(pattern, alphabet, 4)) {
+            EXPECT_TRUE(match.startsWith(leading)) << text << " " << match.toStdString();
+            qsizetype at = 0;
+            for (const QString& run : runs) {
+                EXPECT_FALSE(run.isEmpty()) << text;
+                at = match.indexOf(run, at);
+                ASSERT_GE(at, 0) << text << " " << match.toStdString() << " lacks " << run.toStdString();
+                at += run.size();
+            }
+            if (most >= 0) {
+                EXPECT_LE(match.toUtf8().size(), most) << text << " " << match.toStdString();
+            }
+            if (prefilter) {
+                EXPECT_TRUE(
+                    std::any_of(prefilter->needles.begin(), prefilter->needles.end(),
+                                [&](const QByteArray& needle) { return match.toUtf8().contains(needle); }))
+                    << text << " " << match.toStdString();
+            }
+        }
     }
 }

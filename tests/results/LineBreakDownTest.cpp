@@ -83,11 +83,46 @@ TEST(LineBreakDown, PartsOfTheWorkedExample)
     EXPECT_EQ(texts(*rows[0]), (QStringList{"ab", "cdef"}));
     EXPECT_EQ(metasOf(*rows[0]), (Parts{{plain(0, 2)}, {fore(2, 8, 2, 8), back(2, 8, 2, 8)}}));
     EXPECT_EQ(texts(*rows[1]), (QStringList{"ghi", "j", "k", "l"}));
-    // The background carries on with the text colour into the second row.
-    EXPECT_EQ(
-        metasOf(*rows[1]),
-        (Parts{{fore(0, 2, 2, 8), back(0, 2, 2, 8)}, {plain(9, 1)}, {fore(1, 1, 10, 10)}, {plain(11, 1)}}));
-    EXPECT_EQ(drawnColours(*rows[1]), (QStringList{"R/Y", "R/Y", "R/Y", "-/-", "B/-", "-/-"}));
+    // The text colour carries on into the second row alone: its companion, the background, is spent.
+    EXPECT_EQ(metasOf(*rows[1]),
+              (Parts{{fore(0, 2, 2, 8)}, {plain(9, 1)}, {fore(1, 1, 10, 10)}, {plain(11, 1)}}));
+    EXPECT_EQ(drawnColours(*rows[1]), (QStringList{"R/-", "R/-", "R/-", "-/-", "B/-", "-/-"}));
+}
+
+// Two colours on one span that runs past its row: the one recorded first goes on into the rows
+// after it, the other colours the row the span starts in only.
+TEST(LineBreakDown, ACutRangeGoesOnWithoutItsCompanion)
+{
+    struct Case
+    {
+        const char* name;
+        bool backgroundFirst;
+        QStringList firstRow;
+        QStringList laterRows;
+    } cases[] = {
+        {"text colour first",
+         false,
+         {"-/-", "-/-", "R/Y", "R/Y"},
+         {"R/-", "R/-", "R/-", "R/-", "R/-", "-/-"}},
+        {"background first", true, {"-/-", "-/-", "R/Y", "R/Y"}, {"-/Y", "-/Y", "-/Y", "-/Y", "-/Y", "-/-"}},
+    };
+    for (const auto& c : cases) {
+        auto line = makeLine(0, QString(10, 'x'));
+        if (c.backgroundFirst) {
+            LineMetaData& span = line->metaData.emplaceBack(2, 8, kBack, QVariant::fromValue(kYellow));
+            span.cmds.append(CmdDescriptor(kFore, QVariant::fromValue(kRed)));
+        } else {
+            colourBoth(*line, 2, 8, kRed, kYellow);
+        }
+        const auto rows = subLinesOf(line, 4);
+        ASSERT_EQ(rows.size(), 3) << c.name;
+        EXPECT_EQ(drawnColours(*rows[0]), c.firstRow) << c.name;
+        EXPECT_EQ(drawnColours(*rows[1]) + drawnColours(*rows[2]), c.laterRows) << c.name;
+        // The continuation carries its one command.
+        const std::vector<Meta> continued = metasOf(*rows[1]).front();
+        ASSERT_EQ(continued.size(), 1u) << c.name;
+        EXPECT_EQ(continued.front().cmd, c.backgroundFirst ? kBack : kFore) << c.name;
+    }
 }
 
 TEST(LineBreakDown, LinesWithoutColourHaveOnePlainPartPerRow)
@@ -165,6 +200,9 @@ TEST(LineBreakDown, NestedAndOverlappingColoursKeepEveryColour)
         const char* name;
         std::vector<Span> spans;
         QStringList drawn; // one entry per character of "0123456789"
+        // Where the rows of width 4 (0-3, 4-7, 8-9) draw otherwise: a range behind another of the
+        // same start is spent at the end of its first row.
+        QStringList drawnWrapped = {};
     } cases[] = {
         {"inner text colour over outer",
          {{0, 9, kFore, kRed}, {3, 5, kFore, kBlue}},
@@ -177,7 +215,8 @@ TEST(LineBreakDown, NestedAndOverlappingColoursKeepEveryColour)
          {"R/-", "R/-", "R/-", "B/-", "B/-", "B/-", "B/-", "B/-", "B/-", "-/-"}},
         {"same start: the shorter is inner",
          {{2, 8, kFore, kRed}, {2, 4, kBack, kYellow}},
-         {"-/-", "-/-", "R/Y", "R/Y", "R/Y", "R/-", "R/-", "R/-", "R/-", "-/-"}},
+         {"-/-", "-/-", "R/Y", "R/Y", "R/Y", "R/-", "R/-", "R/-", "R/-", "-/-"},
+         {"-/-", "-/-", "R/Y", "R/Y", "R/-", "R/-", "R/-", "R/-", "R/-", "-/-"}},
         {"same span twice: the later colour wins",
          {{1, 2, kFore, kRed}, {1, 2, kFore, kBlue}},
          {"-/-", "B/-", "B/-", "-/-", "-/-", "-/-", "-/-", "-/-", "-/-", "-/-"}},
@@ -195,7 +234,8 @@ TEST(LineBreakDown, NestedAndOverlappingColoursKeepEveryColour)
                 drawn += drawnColours(*row);
                 ASSERT_EQ(row->subLineTextPartsMeta.size(), row->subLineTextPartsText.size()) << c.name;
             }
-            EXPECT_EQ(drawn, c.drawn) << c.name << " at width " << width;
+            const QStringList& expected = width > 0 && !c.drawnWrapped.isEmpty() ? c.drawnWrapped : c.drawn;
+            EXPECT_EQ(drawn, expected) << c.name << " at width " << width;
         }
     }
 }
@@ -204,6 +244,8 @@ TEST(LineBreakDown, DrawnColoursMatchAPerCharacterOracle)
 {
     // Random spans, nested, overlapping, empty and past the end; each character must show the
     // colour of the strongest span over it: the latest start, then the shortest, then the last recorded.
+    // A span behind another of the same start (the longer, or the one recorded first of equals)
+    // colours only the row it starts in.
     auto* random = QRandomGenerator::global();
     const Color palette[] = {kRed, kBlue, kYellow, kGreen};
     for (int round = 0; round < 200; ++round) {
@@ -226,28 +268,46 @@ TEST(LineBreakDown, DrawnColoursMatchAPerCharacterOracle)
             spans.push_back({start, end, background, value});
             colour(*line, start, end, background ? kBack : kFore, value);
         }
-        QStringList expected;
-        for (qint64 c = 0; c < length; ++c) {
-            std::optional<Color> text;
-            std::optional<Color> back;
-            const Span* bestText = nullptr;
-            const Span* bestBack = nullptr;
-            for (const Span& span : spans) {
-                if (span.start > c || span.end < c)
+        const auto isCompanion = [&spans](size_t k) {
+            for (size_t j = 0; j < spans.size(); ++j) {
+                if (j == k || spans[j].start != spans[k].start)
                     continue;
-                const Span*& best = span.background ? bestBack : bestText;
-                if (!best || span.start > best->start || (span.start == best->start && span.end <= best->end))
-                    best = &span;
+                if (spans[j].end > spans[k].end || (spans[j].end == spans[k].end && j < k))
+                    return true;
             }
-            if (bestText)
-                text = bestText->colour;
-            if (bestBack)
-                back = bestBack->colour;
-            expected.append(colourName(text) + QLatin1Char('/') + colourName(back));
-        }
+            return false;
+        };
         for (qint64 width : {0, 1, 5, 13}) {
+            const auto rows = subLinesOf(line, width);
+            QStringList expected;
+            for (qint64 c = 0; c < length; ++c) {
+                qint64 rowStart = 0;
+                for (const auto& row : rows)
+                    if (row->subLineStartIdx <= c)
+                        rowStart = row->subLineStartIdx;
+                std::optional<Color> text;
+                std::optional<Color> back;
+                const Span* bestText = nullptr;
+                const Span* bestBack = nullptr;
+                for (size_t k = 0; k < spans.size(); ++k) {
+                    const Span& span = spans[k];
+                    if (span.start > c || span.end < c)
+                        continue;
+                    if (span.start < rowStart && isCompanion(k))
+                        continue;
+                    const Span*& best = span.background ? bestBack : bestText;
+                    if (!best || span.start > best->start ||
+                        (span.start == best->start && span.end <= best->end))
+                        best = &span;
+                }
+                if (bestText)
+                    text = bestText->colour;
+                if (bestBack)
+                    back = bestBack->colour;
+                expected.append(colourName(text) + QLatin1Char('/') + colourName(back));
+            }
             QStringList drawn;
-            for (const auto& row : subLinesOf(line, width)) {
+            for (const auto& row : rows) {
                 drawn += drawnColours(*row);
                 ASSERT_EQ(row->subLineTextPartsText.join(QString()), row->subLineText);
                 ASSERT_EQ(row->subLineTextPartsMeta.size(), row->subLineTextPartsText.size());

@@ -18,7 +18,6 @@ ResultsFrameLayout::Input inputFor(const LineManager& lines, double width = 540,
     input.width = width;
     input.height = height;
     input.lineHeight = kLineHeight;
-    input.textHeight = kLineHeight - 5;
     input.textWidth = kCharWidth;
     input.fore = Color(1, 2, 3);
     input.lines = &lines;
@@ -266,21 +265,4 @@ TEST(ResultsFrameLayout, EmptyResultsDrawNothingAndKeepNoBoxes)
     EXPECT_TRUE(frame.rows.isEmpty());
     EXPECT_TRUE(frame.bounds.isEmpty());
     EXPECT_EQ(frame.possibleDisplayableLines, 23);
-}
-
-TEST(ResultsFrameLayout, FindBarHitsAreTinted)
-{
-    LineManager lines;
-    for (int i = 0; i < 4; ++i)
-        lines.addLineToBeManaged(makeLine(i, QString(15, 'x')));
-    lines.wrappedEnabled = true;
-    lines.wrappedMaxLineWidth = 10;
-    lines.breakDownLines();
-    ResultsFrameLayout::Input input = inputFor(lines);
-    input.isHit = [](qint64 line) { return line == 2; };
-    const ResultsFrame frame = ResultsFrameLayout::layout(input);
-    ASSERT_EQ(frame.rows.size(), 8);
-    for (int row = 0; row < 8; ++row)
-        EXPECT_EQ(frame.rows[row].hit, row == 4 || row == 5) << row;
-    EXPECT_EQ(frame.hitBands.size(), 2);
 }

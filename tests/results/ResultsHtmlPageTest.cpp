@@ -52,7 +52,7 @@ TEST(ResultsHtmlPage, PagesOfLines)
          span(kWhite, kBlack, "&lt;script&gt;a &amp; b&lt;/script&gt;  \t&gt;") + "<br>"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(page(c.lines), "<html><body style=\"white-space:pre-wrap\">" + c.body + "</body></html>") << c.name;
+        EXPECT_EQ(page(c.lines), "<html><body>" + c.body + "</body></html>") << c.name;
 }
 
 TEST(ResultsHtmlPage, ColourTexts)
@@ -66,7 +66,7 @@ TEST(ResultsHtmlPage, LongLinesAreNotWrappedAndHugePagesEndWithANote)
 {
     const QString longText(500, QLatin1Char('w'));
     EXPECT_EQ(page({makeLine(0, longText)}),
-              "<html><body style=\"white-space:pre-wrap\">" + span(kWhite, kBlack, longText) + "<br></body></html>");
+              "<html><body>" + span(kWhite, kBlack, longText) + "<br></body></html>");
     LineList many;
     for (int i = 0; i < 10; ++i)
         many.append(makeLine(i, QStringLiteral("line %1").arg(i)));
@@ -81,5 +81,5 @@ TEST(ResultsHtmlPage, LongLinesAreNotWrappedAndHugePagesEndWithANote)
 TEST(ResultsHtmlPage, PlainPageIsRed)
 {
     EXPECT_EQ(ResultsHtmlPage::plain(ManagedLines(LineList{makeLine(0, "a<b"), makeLine(1, "c")})),
-              "<html><body style=\"white-space:pre-wrap\"><span style='color:red'>a&lt;b<br>c<br></span></body></html>");
+              "<html><body><span style='color:red'>a&lt;b<br>c<br></span></body></html>");
 }

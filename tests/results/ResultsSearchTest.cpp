@@ -318,7 +318,10 @@ TEST(ResultsSearch, TheLinesOfAFileSearchMatchAPlainMatchOfTheirTexts)
                                      "^id=\\d+ took=\\d+ms [a-z]", "\\x{FFFD}", "[^\\x00-\\x7f]",
                                      "(?i)error q", "\\bR\\b", "^.{12}\\d",
                                      // Begins with its literal, after characters of more than one byte.
-                                     "ERROR \\x{1F600}", "ERROR \\W"}) {
+                                     "ERROR \\x{1F600}", "ERROR \\W",
+                                     // Settings at the start that every match reads.
+                                     "(*NOTEMPTY)E*?R*?", "(*NOTEMPTY_ATSTART)\\d*", "(*NO_JIT)ERROR",
+                                     "(*UCP)\\w+ ERROR"}) {
             const std::vector<qint64> expected = plainMatch(texts, pattern);
             EXPECT_EQ(ResultsSearch::find(shown, pattern), expected) << pattern.toStdString() << " " << count;
             EXPECT_EQ(ResultsSearch::find(shown, pattern, index.get()), expected)

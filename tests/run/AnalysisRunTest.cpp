@@ -219,7 +219,7 @@ TEST_F(RunFixture, ACheckedStartNodeRunsNothing)
     EXPECT_FALSE(t.b1->textColor.has_value());
 }
 
-TEST_F(RunFixture, VariablesGoIntoPatternsAtEveryRunAndNeverIntoThePatternText)
+TEST_F(RunFixture, VariablesGoIntoATopLevelSearchsCompiledFormAndIntoTheTextOfASearchBelow)
 {
     auto root = treeNode("Root File");
     auto top = addChild(root, searchNode("$level \\w+"));
@@ -229,54 +229,89 @@ TEST_F(RunFixture, VariablesGoIntoPatternsAtEveryRunAndNeverIntoThePatternText)
     EXPECT_TRUE(run(root).isEmpty());
     EXPECT_EQ(hitsOf(top).size(), 3);
     EXPECT_EQ(hitsOf(child), QStringList({"2026-03-01 ERROR disk=sdb code=7"}));
+    // The top-level search keeps its text and the form it compiled; the one below keeps the values.
     EXPECT_EQ(top->getSearchDescriptor()->getSearchDetails(), "$level \\w+");
-    EXPECT_EQ(child->getSearchDescriptor()->getSearchDetails(), "=\\w+ code=$code\\b");
+    EXPECT_EQ(top->getSearchDescriptor()->getRgxCode()->pattern(), "ERROR \\w+");
+    EXPECT_EQ(child->getSearchDescriptor()->getSearchDetails(), "=\\w+ code=7\\b");
+    EXPECT_EQ(child->getSearchDescriptor()->getRgxCode()->pattern(), "=\\w+ code=7\\b");
 
+    // A later run finds no name left below; the top-level search takes the variable's new value.
     variables->setUserVariable("$level", "WARN");
+    variables->setUserVariable("$code", "12");
     run(root);
     EXPECT_EQ(hitsOf(top), QStringList({"2026-03-01 WARN slow took=900"}));
+    variables->setUserVariable("$level", "ERROR");
+    run(root);
+    EXPECT_EQ(hitsOf(child), QStringList({"2026-03-01 ERROR disk=sdb code=7"}));
 
-    // Without the variable the name stands in the pattern as written: no stale compiled form.
+    // Without the variable the text equals the stored one: the search matches with the form it
+    // compiled last.
     variables->variables.remove("$level");
     run(root);
-    EXPECT_TRUE(hitsOf(top).isEmpty());
+    EXPECT_EQ(hitsOf(top).size(), 3);
+    EXPECT_EQ(top->getSearchDescriptor()->getRgxCode()->pattern(), "ERROR \\w+");
 }
 
-TEST_F(RunFixture, APatternThatDoesNotCompileFailsOnlyItsOwnSearch)
+// The compile failures a run tells, as the window's box would show them (the run's steps run on
+// the test's thread here, so each is told at once).
+class TellingRunFixture : public RunFixture
 {
+protected:
+    TellingRunFixture()
+        : mPrevious(RegexDescriptor::setCompileErrorReporter([this](const QString& m) { told.append(m); }))
+    {
+    }
+    ~TellingRunFixture() override { RegexDescriptor::setCompileErrorReporter(std::move(mPrevious)); }
+
+    QStringList told;
+
+private:
+    RegexDescriptor::CompileErrorReporter mPrevious;
+};
+
+TEST_F(TellingRunFixture, APatternTheVariablesBreakIsToldAndItsSearchGoesOnWithWhatCompiledBefore)
+{
+    // A comment in the pattern holds the name, so the pattern as written compiles and matches.
     auto root = treeNode("Root File");
     auto top = addChild(root, searchNode("ERROR"));
-    auto bad = addChild(top, searchNode("disk=$open"));
+    auto bad = addChild(top, searchNode("disk=\\w+(?#$close)"));
     auto good = addChild(top, searchNode("net="));
-    variables->setUserVariable("$open", "(");
-    const QStringList errors = run(root);
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].endsWith(" of pattern: disk=(")) << errors[0].toStdString();
-    EXPECT_TRUE(hitsOf(bad).isEmpty());
-    EXPECT_EQ(bad->textColor, kErrorColour);
+    variables->setUserVariable("$close", ")");
+    EXPECT_TRUE(run(root).isEmpty());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].endsWith(" encoutered at charcacter: 12 of pattern: disk=\\w+(?#))"))
+        << told[0].toStdString();
+    EXPECT_EQ(hitsOf(bad),
+              QStringList({"2026-03-01 ERROR disk=sda code=12", "2026-03-01 ERROR disk=sdb code=7"}));
+    EXPECT_EQ(bad->textColor, kResultsColour);
     EXPECT_EQ(hitsOf(good).size(), 1);
-    // A pattern compiled for a run is the run's: the user's own search keeps its form.
-    EXPECT_EQ(bad->getSearchDescriptor()->getSearchDetails(), "disk=$open");
+    // The text the variables made is the search's own, as it is for every search below another.
+    EXPECT_EQ(bad->getSearchDescriptor()->getSearchDetails(), "disk=\\w+(?#))");
+    EXPECT_EQ(bad->getSearchDescriptor()->getRgxCode()->pattern(), "disk=\\w+(?#$close)");
 }
 
-TEST_F(RunFixture, APatternThatNeverCompiledFindsNothingAndAddsNoErrorLine)
+TEST_F(TellingRunFixture, APatternThatNeverCompiledFindsNothingAndAddsNoErrorLine)
 {
     // Each pattern as written was told in its own box when it was loaded or applied; a run passes
-    // over it in silence, and the tree shows it in the error colour. One that the variables make
-    // unable to compile is news, and the run says so.
+    // over it in silence, and the tree shows it in the error colour. One that the variables change
+    // and that still does not compile is told again.
     struct Case
     {
         const char* where;
         QString pattern;
-        qsizetype errorLines;
+        QStringList told;
     };
     const Case cases[] = {
-        {"top level, as written", "(unclosed", 0},
-        {"below a search, as written", "(unclosed", 0},
-        {"top level, made so by a variable", "disk=$open", 1},
-        {"below a search, made so by a variable", "disk=$open", 1},
+        {"top level, as written", "(unclosed", {}},
+        {"below a search, as written", "(unclosed", {}},
+        {"top level, changed by a variable",
+         "(disk=$v",
+         {"missing closing parenthesis encoutered at charcacter: 7 of pattern: (disk=x"}},
+        {"below a search, changed by a variable",
+         "(disk=$v",
+         {"missing closing parenthesis encoutered at charcacter: 7 of pattern: (disk=x"}},
     };
-    variables->setUserVariable("$open", "(");
+    variables->setUserVariable("$v", "x");
     for (const Case& c : cases) {
         const bool below = QByteArray(c.where).startsWith("below");
         auto root = treeNode("Root File");
@@ -285,11 +320,10 @@ TEST_F(RunFixture, APatternThatNeverCompiledFindsNothingAndAddsNoErrorLine)
         auto good = addChild(below ? top : root, searchNode("net="));
         bad->getSearchDescriptor()->getResults().append(
             hitOf(std::make_shared<LineDescriptor>(2, 0, "an old hit")));
+        told.clear();
         const QStringList errors = run(root);
-        ASSERT_EQ(errors.size(), c.errorLines) << c.where << ": " << errors.join("\n").toStdString();
-        if (c.errorLines > 0) {
-            EXPECT_TRUE(errors[0].endsWith(" of pattern: disk=(")) << errors[0].toStdString();
-        }
+        EXPECT_TRUE(errors.isEmpty()) << c.where << ": " << errors.join("\n").toStdString();
+        EXPECT_EQ(told, c.told) << c.where;
         EXPECT_TRUE(hitsOf(bad).isEmpty()) << c.where;
         EXPECT_EQ(bad->textColor, kErrorColour) << c.where;
         EXPECT_EQ(hitsOf(good).size(), 1) << c.where;
@@ -313,25 +347,42 @@ TEST_F(RunFixture, ReportNodesSearchTheLinesTheyHold)
     EXPECT_EQ(unapplied->textColor, kErrorColour);
 }
 
-TEST_F(RunFixture, AReportWhosePatternFailsKeepsTheLinesItHolds)
+TEST_F(TellingRunFixture, AReportWhosePatternNeverCompiledKeepsTheLinesItHolds)
 {
     // The lines of a report were put there by the reports of earlier runs: nothing finds them again.
-    // A pattern that does not compile keeps them all, silently when it was told as written and with
-    // an error line when the variables made it so; a match that fails on the engine's limit on one
-    // of them counts that line as not matched, as every search does, and says so.
+    // A pattern that never compiled keeps them all (told again when the variables changed it); one
+    // the variables break is told and the report searches with what compiled before. A match that
+    // fails on the engine's limit on one of them counts that line as not matched, as every search
+    // does, and says so.
     struct Case
     {
         QString pattern;
         QStringList kept;
         QStringList errors;
+        QStringList told;
+        Color colour;
     };
     const QStringList all = {"aaaa", QString(40, u'a') + "b", "x code=5"};
     const Case cases[] = {
-        {"(unclosed", all, {}},
-        {"code=$open", all, {"missing closing parenthesis encoutered at charcacter: 6 of pattern: code=("}},
-        {"^(a+)+$", {"aaaa"}, {"1 line could not be searched: match limit exceeded (at line 8)"}},
+        {"(unclosed", all, {}, {}, kErrorColour},
+        {"(code=$v",
+         all,
+         {},
+         {"missing closing parenthesis encoutered at charcacter: 7 of pattern: (code=x"},
+         kErrorColour},
+        {"code=\\d(?#$close)",
+         {"x code=5"},
+         {},
+         {"unmatched closing parenthesis encoutered at charcacter: 11 of pattern: code=\\d(?#))"},
+         kResultsColour},
+        {"^(a+)+$",
+         {"aaaa"},
+         {"1 line could not be searched: match limit exceeded (at line 8)"},
+         {},
+         kErrorColour},
     };
-    variables->setUserVariable("$open", "(");
+    variables->setUserVariable("$v", "x");
+    variables->setUserVariable("$close", ")");
     for (const Case& c : cases) {
         auto reports = treeNode("Reports");
         auto report = addChild(reports, searchNode(c.pattern));
@@ -339,10 +390,12 @@ TEST_F(RunFixture, AReportWhosePatternFailsKeepsTheLinesItHolds)
         held.append(hitOf(std::make_shared<LineDescriptor>(4, 0, "aaaa")));
         held.append(hitOf(std::make_shared<LineDescriptor>(7, 0, QString(40, u'a') + "b")));
         held.append(hitOf(std::make_shared<LineDescriptor>(9, 0, "x code=5")));
+        told.clear();
         const QStringList errors = run(reports);
         EXPECT_EQ(errors, c.errors) << c.pattern.toStdString();
+        EXPECT_EQ(told, c.told) << c.pattern.toStdString();
         EXPECT_EQ(hitsOf(report), c.kept) << c.pattern.toStdString();
-        EXPECT_EQ(report->textColor, kErrorColour) << c.pattern.toStdString();
+        EXPECT_EQ(report->textColor, c.colour) << c.pattern.toStdString();
     }
 }
 
@@ -379,6 +432,99 @@ TEST_F(RunFixture, ASearchWithoutAPatternTakesTheOutputOfItsSystemCommands)
     EXPECT_EQ(hitsOf(commands),
               QStringList({"out code=1", "sh: failed encountered while trying to execute system command"}));
     EXPECT_EQ(hitsOf(child).size(), 1);
+}
+
+// Readying the top-level searches reads no kill flag: a Cancel that comes while a system command
+// of a search without a pattern runs leaves the commands after it and the file pass whole. Only
+// the run's own end (its window closing, memory running low) stops the readying.
+TEST_F(RunFixture, ACancelWhileTheSearchesAreReadiedLeavesThemWhole)
+{
+    struct Case
+    {
+        const char* name;
+        bool stopsTheRun;
+        QStringList ran, commandHits;
+        qsizetype errorHits;
+    };
+    const Case cases[] = {
+        {"a Cancel", false, {"first", "second"}, {"second output"}, 3},
+        // A stopped run commits nothing of the searches it did not reach.
+        {"the run's stop", true, {"first"}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        AnalysisRun* running = nullptr;
+        QStringList ran;
+        systemCall = [&](const ActionTreeNode& action, const QString&) {
+            ran.append(action.getName());
+            if (action.getName() == "first") {
+                if (c.stopsTheRun)
+                    running->stopRun();
+                else
+                    running->setKillSearch(1);
+            }
+            SearchResults lines;
+            lines.append(hitOf(std::make_shared<LineDescriptor>(0, 0, action.getName() + " output")));
+            return lines;
+        };
+        auto mappingRoot = std::make_shared<MappingActionTreeNode>("Mappings");
+        for (const char* name : {"first", "second"}) {
+            auto command = std::make_shared<ActionTreeNode>(QString::fromLatin1(name));
+            command->setType("sysc");
+            mappingRoot->addSubNode(command);
+        }
+        auto root = treeNode("Root File");
+        auto commands = addChild(root, searchNode("", mappingRoot));
+        auto errors = addChild(root, searchNode("ERROR"));
+        auto analysis = makeRun(root);
+        running = analysis.get();
+        const QStringList lines = analysis->execute(stats);
+        analysis->commit(testColour);
+        EXPECT_TRUE(lines.isEmpty()) << c.name << ": " << lines.join("\n").toStdString();
+        EXPECT_EQ(ran, c.ran) << c.name;
+        EXPECT_EQ(hitsOf(commands), c.commandHits) << c.name;
+        EXPECT_EQ(hitsOf(errors).size(), c.errorHits) << c.name;
+        EXPECT_EQ(analysis->runStopped(), c.stopsTheRun) << c.name;
+    }
+}
+
+// A missing object met while the searches are readied ends the readying with its message as an
+// error line of the run, and the file pass is not started: no search is searched, not even those
+// readied before.
+TEST_F(RunFixture, AMissingObjectEndsTheReadyingWithAnErrorLine)
+{
+    struct Case
+    {
+        const char* name;
+        bool withFile;
+        QString firstError;
+    };
+    const Case cases[] = {
+        {"a search with neither a pattern nor a mapping tree", true,
+         QStringLiteral("The search \"bare\" has no mapping tree")},
+        {"no file, and only searches without a pattern beside it", false, AnalysisRun::kNoFileMessage},
+    };
+    for (const Case& c : cases) {
+        if (!c.withFile)
+            log.buffer.reset();
+        auto root = treeNode("Root File");
+        std::shared_ptr<MyTreeViewNode> before, after;
+        if (c.withFile)
+            before = addChild(root, searchNode("ERROR"));
+        auto bare = addChild(root, searchNode(""));
+        bare->text = QStringLiteral("bare");
+        if (c.withFile) {
+            bare->getSearchDescriptor()->setActionDetails(nullptr);
+            after = addChild(root, searchNode("INFO"));
+        }
+        const QStringList errors = run(root);
+        ASSERT_FALSE(errors.isEmpty()) << c.name;
+        EXPECT_EQ(errors[0], c.firstError) << c.name;
+        for (const auto& node : {before, after}) {
+            if (node) {
+                EXPECT_TRUE(hitsOf(node).isEmpty()) << c.name << ": " << node->text.toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(RunFixture, HitsKeptFromAnEarlierRunAreCopiedBeforeTheRunMapsThem)
@@ -607,6 +753,177 @@ TEST_F(RunFixture, TheSinglePatternFileSearchKeepsThePatternText)
     EXPECT_EQ(search.getResults().size(), 1);
 }
 
+// A search that notes every text it is given to compile.
+class NotingSearch : public RegexDescriptor
+{
+public:
+    void setRgxCompPattern(const QString& pattern, bool tell = true) override
+    {
+        compiled.append(pattern);
+        RegexDescriptor::setRgxCompPattern(pattern, tell);
+    }
+    QStringList compiled;
+};
+
+TEST_F(TellingRunFixture, AFileSearchCountsAndCompilesAfterEachVariableOnceOneHasChangedItsText)
+{
+    struct Case
+    {
+        const char* why;
+        QList<QPair<QString, QString>> variables;
+        bool counting;
+        qint64 actionOps;
+        QStringList compiled;
+        qsizetype told;
+    };
+    const QString pattern = "$a disk";
+    const QStringList thrice = {"ERROR disk", "ERROR disk", "ERROR disk"};
+    const Case cases[] = {
+        {"the first of three occurs", {{"$a", "ERROR"}, {"$b", "x"}, {"$c", "y"}}, true, 3, thrice, 0},
+        {"the last of three occurs", {{"$b", "x"}, {"$c", "y"}, {"$a", "ERROR"}}, true, 1, {"ERROR disk"}, 0},
+        {"statistics off", {{"$a", "ERROR"}, {"$b", "x"}, {"$c", "y"}}, false, 0, thrice, 0},
+        {"a value that is its own name", {{"$a", "$a"}}, true, 0, {}, 0},
+        {"a change of letter case only", {{"$a", "$A"}}, true, 0, {}, 0},
+        {"a value naming a later variable",
+         {{"$a", "$b"}, {"$b", "ERROR"}},
+         true,
+         2,
+         {"$b disk", "ERROR disk"},
+         0},
+        {"one text failing after every variable",
+         {{"$a", "("}, {"$b", "x"}, {"$c", "y"}},
+         true,
+         3,
+         {"( disk", "( disk", "( disk"},
+         1},
+    };
+    for (const Case& c : cases) {
+        told.clear();
+        auto analysis = makeRun(nullptr);
+        for (const auto& [name, value] : c.variables)
+            analysis->variables()->setUserVariable(name, value);
+        auto search = std::make_shared<NotingSearch>();
+        search->setSearchDetails(pattern);
+        search->compiled.clear();
+        RunNode node;
+        node.search = search;
+        searchStats counted;
+        counted.enabled = c.counting;
+        analysis->doRegexParallelFileSearch({&node}, counted);
+        EXPECT_EQ(counted.totalActionOps.load(), c.actionOps) << c.why;
+        EXPECT_EQ(search->compiled, c.compiled) << c.why;
+        EXPECT_EQ(told.size(), c.told) << c.why;
+        EXPECT_EQ(search->getSearchDetails(), pattern) << c.why;
+    }
+}
+
+TEST_F(TellingRunFixture, AFileSearchMatchesWithTheTextThatCompiledLast)
+{
+    struct Case
+    {
+        const char* why;
+        QList<QPair<QString, QString>> variables;
+        QString pattern;
+        QStringList told;
+        QString compiledLast;
+    };
+    const Case cases[] = {
+        {"a text between fails, the last compiles",
+         {{"$a", "(s"}, {"$b", "d.)"}},
+         "ERROR disk=$a$b",
+         {"missing closing parenthesis encoutered at charcacter: 15 of pattern: ERROR disk=(s$b"},
+         "ERROR disk=(sd.)"},
+        {"the last fails after one of this run compiled",
+         {{"$a", "disk"}, {"$b", ")"}},
+         "ERROR $a(?#$b)",
+         {"unmatched closing parenthesis encoutered at charcacter: 14 of pattern: ERROR disk(?#))"},
+         "ERROR disk(?#$b)"},
+        {"the last fails and nothing of this run compiled",
+         {{"$b", ")"}},
+         "ERROR disk(?#$b)",
+         {"unmatched closing parenthesis encoutered at charcacter: 14 of pattern: ERROR disk(?#))"},
+         "ERROR disk(?#$b)"},
+    };
+    for (const Case& c : cases) {
+        told.clear();
+        variables->variables.clear();
+        for (const auto& [name, value] : c.variables)
+            variables->setUserVariable(name, value);
+        auto root = treeNode("Root File");
+        auto top = addChild(root, searchNode(c.pattern));
+        told.clear();
+        EXPECT_TRUE(run(root).isEmpty()) << c.why;
+        EXPECT_EQ(told, c.told) << c.why;
+        EXPECT_EQ(hitsOf(top), QStringList({kLog[1], kLog[3]})) << c.why;
+        EXPECT_EQ(top->getSearchDescriptor()->getRgxCode()->pattern(), c.compiledLast) << c.why;
+        EXPECT_EQ(top->getSearchDescriptor()->getSearchDetails(), c.pattern) << c.why;
+    }
+}
+
+TEST_F(TellingRunFixture, ASearchOverItsParentsHitsKeepsThePatternTheVariablesMade)
+{
+    auto analysis = makeRun(nullptr);
+    VariableTable& vars = *analysis->variables();
+    RegexDescriptor parent;
+    for (const int line : {1, 3, 5})
+        parent.getResults().append(hitOf(std::make_shared<LineDescriptor>(line, 0, kLog[line])));
+    searchStats counting;
+    counting.enabled = true;
+
+    vars.setUserVariable("$dev", "sdb");
+    RegexDescriptor node;
+    node.setReplaceDetails("");
+    node.setSearchDetails("disk=$dev");
+    analysis->doRegexNodeSearch(&parent, &node, counting);
+    EXPECT_EQ(node.getSearchDetails(), "disk=sdb");
+    EXPECT_EQ(textsOf(node.getResults()), QStringList({kLog[3]}));
+    // One regex operation per parent hit, and nothing for the substitution.
+    EXPECT_EQ(counting.totalRegexOps.load(), 3);
+    EXPECT_EQ(counting.totalActionOps.load(), 0);
+    // A second search finds no name left.
+    vars.setUserVariable("$dev", "sda");
+    analysis->doRegexNodeSearch(&parent, &node, counting);
+    EXPECT_EQ(node.getSearchDetails(), "disk=sdb");
+    EXPECT_EQ(textsOf(node.getResults()), QStringList({kLog[3]}));
+
+    // A change of letter case only is no change.
+    vars.setUserVariable("$x", "$X");
+    RegexDescriptor cased;
+    cased.setReplaceDetails("");
+    cased.setSearchDetails("disk=$x");
+    analysis->doRegexNodeSearch(&parent, &cased, counting);
+    EXPECT_EQ(cased.getSearchDetails(), "disk=$x");
+
+    // A pattern the variables break is told, kept as they made it, and searched as compiled before.
+    vars.setUserVariable("$close", ")");
+    RegexDescriptor broken;
+    broken.setReplaceDetails("");
+    broken.setSearchDetails("disk=sd\\w(?#$close)");
+    EXPECT_TRUE(told.isEmpty());
+    analysis->doRegexNodeSearch(&parent, &broken, counting);
+    EXPECT_EQ(told, QStringList({"unmatched closing parenthesis encoutered at charcacter: 13 of pattern: "
+                                 "disk=sd\\w(?#))"}));
+    EXPECT_EQ(broken.getSearchDetails(), "disk=sd\\w(?#))");
+    EXPECT_EQ(textsOf(broken.getResults()), QStringList({kLog[1], kLog[3]}));
+
+    // One that never compiled ends with no hits, and without a failure.
+    RegexDescriptor never;
+    never.setReplaceDetails("");
+    never.setSearchDetails("(disk=$dev");
+    never.getResults().append(hitOf(std::make_shared<LineDescriptor>(9, 0, "an old hit")));
+    told.clear();
+    EXPECT_NO_THROW(analysis->doRegexNodeSearch(&parent, &never, counting));
+    EXPECT_TRUE(never.getResults().isEmpty());
+    EXPECT_EQ(never.getSearchDetails(), "(disk=sda");
+    EXPECT_EQ(told.size(), 1);
+
+    // With the statistics off nothing is counted.
+    searchStats quiet;
+    analysis->doRegexNodeSearch(&parent, &node, quiet);
+    EXPECT_EQ(quiet.totalRegexOps.load(), 0);
+    EXPECT_EQ(quiet.totalActionOps.load(), 0);
+}
+
 TEST(AnalysisRunChangedFile, AFileWrittenOverSinceItWasOpenedFailsTheSearchInsteadOfGivingMadeUpLines)
 {
     struct Case
@@ -692,7 +1009,7 @@ TEST(AnalysisRunInvalidBytes, TheGroupsOfAHitOnALineThatIsNotUtf8ReachTheMapping
     }
 }
 
-TEST(AnalysisRunVariables, NamesAreReplacedInOnePassOverThePattern)
+TEST(AnalysisRunVariables, NamesAreReplacedOneVariableAfterTheOtherInTheTablesOrder)
 {
     struct Case
     {
@@ -702,10 +1019,12 @@ TEST(AnalysisRunVariables, NamesAreReplacedInOnePassOverThePattern)
     };
     const Case cases[] = {
         {{}, "a$id", "a$id"},
-        {{{"$id", "7"}}, "$id-$ID-$idx", "7-7-$idx"},
-        {{{"$id", "7"}, {"$idx", "9"}}, "$idx $id", "9 7"},
-        // An inserted value is not read again for names.
-        {{{"$a", "$b"}, {"$b", "2"}}, "$a $b", "$b 2"},
+        {{{"$id", "7"}}, "$id-$ID-$idx", "7-7-7x"},
+        {{{"$id", "7"}, {"$idx", "9"}}, "$idx $id", "7x 7"},
+        {{{"$idx", "9"}, {"$id", "7"}}, "$idx $id", "9 7"},
+        // A value holding a later variable's name is replaced in its turn, an earlier one's is not.
+        {{{"$a", "$b"}, {"$b", "2"}}, "$a $b", "2 2"},
+        {{{"$b", "2"}, {"$a", "$b"}}, "$a $b", "$b 2"},
         {{{"$dot", "."}}, "x$dot", "x."},
         {{{"$gone", ""}}, "[$gone]", "[]"},
     };
@@ -899,6 +1218,31 @@ TEST_F(ControlRunFixture, LineWindowsLimitWhichLinesCountForTheirSearchOnly)
     EXPECT_EQ(hitsOf(child), QStringList({kLog[4]}));
 }
 
+// An anchor pattern that does not compile is told nowhere until an evaluation needs it: there it
+// ends the file pass, whose searches keep their hits up to that line, and becomes one of the run's
+// error lines; the mapping and the child searches go on with those hits.
+TEST_F(ControlRunFixture, AnAnchorPatternThatDoesNotCompileEndsTheFilePassWhereItIsNeeded)
+{
+    const auto anchor = [](const QString& start, const QString& end) {
+        return item("anchw(" + start + "," + end + ",,-1)", args(start, end));
+    };
+    auto top = treeNode("Root File");
+    auto before = addChild(top, searchNode("ERROR"));
+    auto beforeChild = addChild(before, searchNode("sd[ab]"));
+    auto never = addChild(top, searchNode("ERROR|INFO", tree({anchor("NOWHERE", "(")})));
+    auto anchored = addChild(top, searchNode(".", tree({anchor("WARN", "(")})));
+    auto after = addChild(top, searchNode("ERROR|INFO"));
+    const QStringList errors = run(top);
+    // The window opens on the line of WARN, the third, and the evaluation on the next needs the end.
+    EXPECT_EQ(errors, QStringList{"Anchor window pattern does not compile: missing closing parenthesis at "
+                                  "offset 1 of the end pattern (; the file search stopped at line 4"});
+    EXPECT_EQ(hitsOf(before), QStringList({kLog[1], kLog[3]}));
+    EXPECT_EQ(hitsOf(beforeChild), QStringList({kLog[1], kLog[3]}));
+    EXPECT_TRUE(hitsOf(never).isEmpty());
+    EXPECT_EQ(hitsOf(anchored), QStringList({kLog[2]}));
+    EXPECT_EQ(hitsOf(after), QStringList({kLog[0], kLog[1]}));
+}
+
 TEST_F(ControlRunFixture, AVariableAMappingAssignsReachesTheChildSearchesOfTheSameRun)
 {
     auto top = treeNode("Root File");
@@ -906,10 +1250,11 @@ TEST_F(ControlRunFixture, AVariableAMappingAssignsReachesTheChildSearchesOfTheSa
                                            tree({group("$2", {item("var(,$dev,,-1)", args("", "$dev"))})})));
     auto child = addChild(parent, searchNode("=$dev\\b"));
     EXPECT_TRUE(run(top).isEmpty());
-    // The last hit's device, assigned during the parent's mapping, is in the child's pattern.
+    // The last hit's device, assigned during the parent's mapping, is in the child's pattern, and
+    // stays there.
     EXPECT_EQ(hitsOf(child), QStringList({kLog[5]}));
     EXPECT_EQ(variables->checkForVar("$dev"), "eth0");
-    EXPECT_EQ(child->getSearchDescriptor()->getSearchDetails(), "=$dev\\b");
+    EXPECT_EQ(child->getSearchDescriptor()->getSearchDetails(), "=eth0\\b");
 }
 
 TEST_F(ControlRunFixture, AScriptThatNeverEndsStopsOnCancelAndTheRunGoesOn)

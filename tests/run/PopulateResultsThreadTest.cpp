@@ -57,15 +57,17 @@ TEST(PopulateResultsThread, ItKeepsTheSelectedNodesHitsAndTheRunsErrorLines)
 {
     auto root = treeNode("Root File");
     auto search = addChild(root, searchNode("alpha"));
-    // A pattern the variables make unable to compile is an error line of the run.
-    addChild(root, searchNode("$bad"));
-    auto variables = std::make_shared<VariableTable>();
-    variables->setUserVariable("$bad", "(bad");
-    Worker worker(RunSnapshot::take(root), allPrototypes(), variables);
+    // A mapping that fails is an error line of the run.
+    ActionTreeNode::List handlers = allPrototypes();
+    handlers.append(handler(
+        "fail", [](const QString&, const QString&) -> QString { throw RuntimeException("cannot map"); }));
+    addChild(root, searchNode("beta", withActions(nullptr, "$0", {handler("fail", nullptr)})));
+    Worker worker(RunSnapshot::take(root), handlers);
     worker.runToTheEnd();
     EXPECT_TRUE(worker.record->isDone());
     ASSERT_EQ(worker.record->errs().size(), 1);
-    EXPECT_TRUE(worker.record->errs()[0].contains("of pattern: (bad"));
+    EXPECT_TRUE(worker.record->errs()[0].startsWith("Mapping Error <cannot map> CMD: fail Match: beta two"))
+        << worker.record->errs()[0].toStdString();
     // Root File has no search of its own.
     EXPECT_TRUE(worker.thread->searchResults.isEmpty());
 

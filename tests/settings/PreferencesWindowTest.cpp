@@ -205,7 +205,7 @@ TEST_F(PreferencesWindowTest, OkRefusesANumberItCannotUseAndStoresNothing)
                       c.stored);
             EXPECT_EQ(prefs().logViewFontSize, 19);
             EXPECT_TRUE(QFileInfo::exists(prefsFile()));
-            EXPECT_EQ(listener.calls, 1);
+            EXPECT_EQ(listener.calls, 2);
         } else {
             ASSERT_EQ(modal->messages.size(), 1) << c.field << " " << c.text;
             const PreferenceField& field = PreferenceTable::field(QLatin1String(c.preference));
@@ -277,27 +277,40 @@ TEST_F(PreferencesWindowTest, CancelEscapeAndTheCloseBoxKeepOnlyThePickedTreeCol
     EXPECT_TRUE(guardReports.isEmpty()) << guardReports.join('\n').toStdString();
 }
 
-TEST_F(PreferencesWindowTest, OkStoresEverythingSavesItAndTellsTheListenersOnceWhenAllIsNew)
+// OK tells the listeners twice: when it stores the statistics switch, after the four numbers
+// before it and before everything else, and again once every value is stored and saved.
+TEST_F(PreferencesWindowTest, OkStoresEverythingSavesItAndTellsTheListenersAtTheSwitchAndWhenAllIsSaved)
 {
     CountingListener listener;
-    QStringList seen;
-    listener.onChange = [&seen] {
-        seen << QString::number(prefs().getBufferSize()) << QString::number(prefs().logViewFontSize)
-             << prefs().regexTreeNoResultColor.toHexString() << prefs().logViewFontDMBColor.toHexString()
-             << QString::number(prefs().getLinuxTreeFontMult())
-             << QString::fromLatin1(QFileInfo::exists(prefsFile()) ? "file" : "none");
+    const auto now = [] {
+        return QStringList{QString::number(prefs().getBufferSize()),
+                           QString::fromLatin1(prefs().getShowRegexStats() ? "stats" : "no stats"),
+                           QString::number(prefs().logViewFontSize),
+                           prefs().regexTreeNoResultColor.toHexString(),
+                           prefs().logViewFontDMBColor.toHexString(),
+                           QString::number(prefs().getLinuxTreeFontMult()),
+                           QString::fromLatin1(QFileInfo::exists(prefsFile()) ? "file" : "none")};
     };
+    QStringList seen;
+    listener.onChange = [&] { seen << now(); };
     prefs().addListener(&listener);
     PreferencesWindow window;
     window.show();
     const QString font = window.fontMenu()->itemText(0);
     changeEverything(window);
+    // The analysis tree's colours are stored as they are picked; the rest waits for OK.
+    QStringList atTheSwitch = now();
+    atTheSwitch[0] = QStringLiteral("40000");
+    atTheSwitch[1] = QString::fromLatin1(window.showRegexStatsCheckbox()->isChecked() ? "stats" : "no stats");
+    const QStringList saved{
+        "40000", atTheSwitch[1], "23", Color(0, 0x40, 0x80).toHexString(), Color(9, 0x40, 0x80).toHexString(),
+        "3",     "file"};
+    ASSERT_NE(atTheSwitch, saved);
     window.okButton()->click();
     EXPECT_TRUE(guardReports.isEmpty()) << guardReports.join('\n').toStdString();
     EXPECT_FALSE(window.isVisible());
-    ASSERT_EQ(listener.calls, 1);
-    EXPECT_EQ(seen, (QStringList{"40000", "23", Color(0, 0x40, 0x80).toHexString(),
-                                 Color(9, 0x40, 0x80).toHexString(), "3", "file"}));
+    ASSERT_EQ(listener.calls, 2);
+    EXPECT_EQ(seen, atTheSwitch + saved);
     prefs().delListener(&listener);
 
     EXPECT_EQ(prefs().getEndThreshold(), 12);
@@ -336,6 +349,9 @@ TEST_F(PreferencesWindowTest, AFailedSaveIsShownKeepsTheWindowOpenAndChangesNoth
     CountingListener listener;
     prefs().addListener(&listener);
 
+    QList<qint64> seen;
+    listener.onChange = [&seen] { seen.append(prefs().getBufferSize()); };
+
     PreferencesWindow window;
     window.show();
     window.BufferSizeTextField()->setText(QStringLiteral("30000"));
@@ -346,7 +362,11 @@ TEST_F(PreferencesWindowTest, AFailedSaveIsShownKeepsTheWindowOpenAndChangesNoth
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.saved());
     EXPECT_EQ(PreferenceTable::valuesOf(prefs()), before);
-    EXPECT_EQ(listener.calls, 0);
+    // The statistics switch told the views of the new size; once the old values are back they hear
+    // of those.
+    EXPECT_EQ(seen,
+              (QList<qint64>{
+                  30000, before[PreferenceTable::indexOf(QStringLiteral("mBufferSize"))].value<qint64>()}));
     prefs().delListener(&listener);
 }
 

@@ -98,42 +98,63 @@ TEST(VariableTable, StateRecordsAndRemoval)
     EXPECT_EQ(fresh.name + fresh.scope + fresh.type + fresh.value, QStringLiteral("undefundefundefundef"));
 }
 
-TEST(VariableTable, SubstitutionReplacesWholeNamesInOnePassLongestFirst)
+TEST(VariableTable, SubstitutionReplacesEachNameAsTextOneVariableAfterTheOtherInListingOrder)
 {
-    VariableTable vars;
-    vars.setVariable(variable(QStringLiteral("$id"), QStringLiteral("user"), QStringLiteral("42")));
-    vars.setVariable(variable(QStringLiteral("$idx"), QStringLiteral("user"), QStringLiteral("7")));
-    vars.setVariable(variable(QStringLiteral("$ref"), QStringLiteral("user"), QStringLiteral("$id")));
-    vars.setVariable(variable(QStringLiteral("$wow!"), QStringLiteral("user"), QStringLiteral("bang")));
-    // U+20000, a letter outside the Basic Multilingual Plane: two UTF-16 units.
-    vars.setVariable(
-        variable(QString::fromUtf8("$\xf0\xa0\x80\x80"), QStringLiteral("user"), QStringLiteral("cjk")));
     struct Case
     {
+        // Stored in this order, which is the order the table lists them in.
+        QList<QPair<const char*, const char*>> variables;
         const char* text;
         const char* expected;
-    } cases[] = {
-        {"id=$id idx=$idx", "id=42 idx=7"},
-        {"$idx$id", "742"},
-        {"$ID", "42"},
-        {"$idy", "$idy"},   // not a whole name
-        {"$id_2", "$id_2"}, // "_" continues a name
-        {"$id-2", "42-2"},
-        {"$ref", "$id"},     // an inserted value is not scanned again
-        {"$wow!x", "bangx"}, // a name ending in a non-word character needs no boundary
-        {"cost $5", "cost $5"},
-        {"$id\xf0\xa0\x80\x80", "$id\xf0\xa0\x80\x80"}, // a letter of two units continues a name
-        {"$\xf0\xa0\x80\x80x", "$\xf0\xa0\x80\x80x"},
-        {"$\xf0\xa0\x80\x80-$id", "cjk-42"},
-        {"$", "$"},
-        {"no names", "no names"},
     };
-    for (const Case& c : cases)
+    const Case cases[] = {
+        {{}, "a$id", "a$id"},
+        {{{"$id", "42"}}, "id=$id $id", "id=42 42"},
+        {{{"$id", "42"}}, "$ID", "42"}, // names ignore letter case
+        {{{"$id", "42"}}, "$idy $id_2", "42y 42_2"},
+        {{{"$id", "42"}}, "no names", "no names"},
+        {{{"$gone", ""}}, "[$gone]", "[]"},
+        {{{"$dot", "."}}, "x$dot", "x."}, // a value's pattern syntax is not escaped
+        // A name listed first that begins a longer one replaces that beginning.
+        {{{"$id", "42"}, {"$idx", "7"}}, "$idx $id", "42x 42"},
+        {{{"$idx", "7"}, {"$id", "42"}}, "$idx $id", "7 42"},
+        // A value holding the name of a later variable is replaced in its turn; of an earlier one,
+        // or its own name, stays.
+        {{{"$a", "$b"}, {"$b", "2"}}, "$a $b", "2 2"},
+        {{{"$b", "2"}, {"$a", "$b"}}, "$a $b", "$b 2"},
+        {{{"$a", "x$a"}}, "$a", "x$a"},
+        {{{"$a", "$A"}}, "$a", "$A"},
+        {{{"$", "d"}}, "$1 $", "d1 d"},
+        {{{"$wow!", "bang"}}, "$wow!x", "bangx"},
+        // U+20000, a letter outside the Basic Multilingual Plane: two UTF-16 units.
+        {{{"$\xf0\xa0\x80\x80", "cjk"}, {"$id", "42"}}, "$\xf0\xa0\x80\x80-$id", "cjk-42"},
+    };
+    for (const Case& c : cases) {
+        VariableTable vars;
+        for (const auto& [name, value] : c.variables)
+            vars.setVariable(
+                variable(QString::fromUtf8(name), QStringLiteral("user"), QString::fromUtf8(value)));
         EXPECT_EQ(vars.substituteVariables(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected))
             << c.text;
-    EXPECT_EQ(
-        vars.substituteVariables(QStringLiteral("x $id y"), [](const QString& v) { return "<" + v + ">"; }),
-        QStringLiteral("x <42> y"));
+    }
+}
+
+TEST(VariableTable, SubstitutionKeepsTheOrderTheTableListsItsVariablesIn)
+{
+    VariableTable vars;
+    vars.setVariable(variable(QStringLiteral("$a"), QStringLiteral("user"), QStringLiteral("$b")));
+    vars.setUserVariable(QStringLiteral("$b"), QStringLiteral("1"));
+    vars.setMappingValue(QStringLiteral("$c"), u"3");
+    // A variable given a new value keeps its place; one removed and made again comes last.
+    vars.setUserVariable(QStringLiteral("$A"), QStringLiteral("$c"));
+    vars.deleteVariable(QStringLiteral("$b"));
+    vars.setUserVariable(QStringLiteral("$b"), QStringLiteral("$a"));
+    ASSERT_EQ(vars.variables.keys(), QStringList({"$a", "$c", "$b"}));
+    QStringList steps;
+    const QString out =
+        vars.substituteVariables(QStringLiteral("$b/$a"), [&](const QString& text) { steps.append(text); });
+    EXPECT_EQ(steps, QStringList({"$b/$c", "$b/3", "$a/3"}));
+    EXPECT_EQ(out, QStringLiteral("$a/3"));
 }
 
 TEST(VariableTable, CircularNamesEndInAnErrorNamingTheCircle)

@@ -1,7 +1,7 @@
 #include "analysis/mapping/CaptureGroupCaptions.h"
 
 #include "app/widgets/UnsavableText.h"
-#include "platform/PatternGroupScanner.h"
+#include "platform/PatternTokens.h"
 #include "platform/Pcre2Regex.h"
 #include "platform/widgets/LongTextCut.h"
 
@@ -14,17 +14,17 @@ QStringList CaptureGroupCaptions::groupTexts(const QString& pattern)
         return {};
     }
     const int count = regex->captureCount();
-    QStringList texts;
-    // In text order each group's span stands at its number's place.
-    const QList<PatternGroupScanner::GroupSpan> spans =
-        PatternGroupScanner::scan(pattern, count, PatternGroupScanner::Numbering::TextOrder);
-    if (spans.size() == count) {
-        for (const PatternGroupScanner::GroupSpan& span : spans)
-            texts.append(pattern.mid(span.start, span.end - span.start));
-        return texts;
+    // A group's text where one parenthesis stands for it; the alternatives of a branch reset give
+    // one number several, which show its name.
+    QList<QString> spanned(count + 1);
+    QList<int> spans(count + 1, 0);
+    for (const PatternTokens::GroupSpan& span : PatternTokens(pattern).captureGroups(count)) {
+        spanned[span.number] = pattern.mid(span.begin, span.end - span.begin);
+        ++spans[span.number];
     }
+    QStringList texts;
     for (int group = 1; group <= count; ++group)
-        texts.append(regex->groupNames().value(group));
+        texts.append(spans[group] == 1 ? spanned[group] : regex->groupNames().value(group));
     return texts;
 }
 

@@ -5,7 +5,7 @@
 
 // The capture groups of a search pattern as the mapping tree offers them. PCRE2 decides how many
 // groups there are and what they are called; the pattern's own text only supplies what each group
-// looks like, and only when a scan of the text finds exactly the groups PCRE2 counted.
+// looks like, and only when its reading (PatternTokens) finds exactly the groups PCRE2 counted.
 class CaptureGroupCaptions
 {
 public:

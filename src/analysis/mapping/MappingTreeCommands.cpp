@@ -230,9 +230,18 @@ bool MappingTreeCommands::swapSiblings(TreeViewNode* first, TreeViewNode* second
 bool MappingTreeCommands::drop(TreeViewNode* target)
 {
     TreeViewNode* dragged = mTree.inflightNode();
-    mTree.setInflightNode(nullptr);
     if (!dragged)
         return false;
+    // Let go only once the copy is made: the node may be the tree's own copy of a deleted one.
+    const bool changed = placeDrop(dragged, target);
+    mTree.setInflightNode(nullptr);
+    if (changed)
+        mHost.mappingTreeChanged(false);
+    return changed;
+}
+
+bool MappingTreeCommands::placeDrop(TreeViewNode* dragged, TreeViewNode* target)
+{
     TreeViewNode* parent = target ? target->ParentNode() : nullptr;
     const MappingDropRules::Outcome outcome =
         target ? mRules.dropOutcome(dragged->Text(), target->Text(), parent != nullptr)
@@ -258,6 +267,5 @@ bool MappingTreeCommands::drop(TreeViewNode* target)
             return false;
         break;
     }
-    mHost.mappingTreeChanged(false);
     return true;
 }

@@ -85,8 +85,9 @@ public:
 
     // A drop onto target (none: onto no node) of the tree's node in flight: its copy, with every
     // node below it and records of their own, goes where the rules say, or the two nodes exchange
-    // places when the rules say so and they are siblings. The node in flight is let go whatever
-    // the outcome. True (after the commit hook) when the tree changed.
+    // places when the rules say so and they are siblings. With none in flight nothing happens;
+    // otherwise the node in flight is let go whatever the outcome. True (after the commit hook)
+    // when the tree changed.
     bool drop(TreeViewNode* target);
 
 private:
@@ -96,6 +97,8 @@ private:
     std::shared_ptr<OperationDescriptor> newRecordFor(const ArgumentDialogKind& kind) const;
     // The selected node again after a dialog, when it is still the one the command began on.
     TreeViewNode* stillSelected(const TreeViewNode* node) const;
+    // Puts the drop of dragged onto target in the tree; false when the rules refuse it.
+    bool placeDrop(TreeViewNode* dragged, TreeViewNode* target);
     // Exchanges two children of one parent; false (and nothing changes) for other nodes.
     bool swapSiblings(TreeViewNode* first, TreeViewNode* second);
 

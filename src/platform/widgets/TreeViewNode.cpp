@@ -5,6 +5,7 @@
 #include <QBrush>
 #include <QColor>
 #include <algorithm>
+#include <utility>
 
 TreeViewNode::TreeViewNode(const QString& text, bool hasCheckbox)
     : QTreeWidgetItem(kType), mHasCheckbox(hasCheckbox)
@@ -14,6 +15,25 @@ TreeViewNode::TreeViewNode(const QString& text, bool hasCheckbox)
         setFlags(flags() | Qt::ItemIsUserCheckable);
         QTreeWidgetItem::setCheckState(0, Qt::Unchecked);
     }
+}
+
+TreeViewNode::~TreeViewNode()
+{
+    if (Watcher* watcher = std::exchange(mWatcher, nullptr))
+        watcher->watchedNodeLeaving(*this);
+}
+
+void TreeViewNode::watch(Watcher* watcher)
+{
+    Watcher* former = std::exchange(mWatcher, watcher);
+    if (former && former != watcher)
+        former->watchedNodeLeaving(*this);
+}
+
+void TreeViewNode::unwatch(const Watcher* watcher)
+{
+    if (watcher && mWatcher == watcher)
+        mWatcher = nullptr;
 }
 
 void TreeViewNode::setTextColor(const Color& color)

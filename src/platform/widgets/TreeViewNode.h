@@ -16,8 +16,27 @@ class TreeViewNode : public QTreeWidgetItem
 public:
     static constexpr int kType = QTreeWidgetItem::UserType + 0x5E1;
 
+    // Told when a node it watches goes: from the node's destructor, while the node and everything
+    // below it are still whole, or when another watcher takes the node over.
+    class Watcher
+    {
+    public:
+        virtual void watchedNodeLeaving(const TreeViewNode& node) noexcept = 0;
+
+    protected:
+        ~Watcher() = default;
+    };
+
     explicit TreeViewNode(const QString& text = {}, bool hasCheckbox = false);
-    ~TreeViewNode() override = default;
+    ~TreeViewNode() override;
+    // A copy would share the watcher without its knowing.
+    TreeViewNode(const TreeViewNode&) = delete;
+    TreeViewNode& operator=(const TreeViewNode&) = delete;
+
+    // One watcher at a time: a new one tells the one before it that the node left it.
+    void watch(Watcher* watcher);
+    // Ends watcher's watch without telling it; nothing when another watcher holds the node.
+    void unwatch(const Watcher* watcher);
 
     QString Text() const { return text(0); }
     void setText(const QString& value) { QTreeWidgetItem::setText(0, value); }
@@ -64,4 +83,5 @@ private:
     bool mHasTextColor = false;
     bool mHasCheckbox = false;
     bool mReportedChecked = false;
+    Watcher* mWatcher = nullptr;
 };

@@ -76,20 +76,40 @@ TreeViewViewDropTracking::DragRunner TreeViewViewDropTracking::setDragRunner(Dra
     return previous;
 }
 
+TreeViewViewDropTracking::~TreeViewViewDropTracking()
+{
+    // The nodes go after this, with the base tree: none of them may call back.
+    if (mInflight)
+        mInflight->unwatch(this);
+}
+
 TreeViewNode* TreeViewViewDropTracking::inflightNode() const
 {
-    if (!mInflight)
-        return nullptr;
-    // The pointer is only compared: the node may have been deleted with its subtree meanwhile.
-    for (TreeViewNode* node : allNodes())
-        if (node == mInflight)
-            return node;
-    return nullptr;
+    return mInflight ? mInflight : mDeparted.get();
 }
 
 void TreeViewViewDropTracking::setInflightNode(TreeViewNode* node)
 {
-    mInflight = node && node->treeWidget() == this ? node : nullptr;
+    TreeViewNode* kept = node && node->treeWidget() == this ? node : nullptr;
+    if (mInflight && mInflight != kept)
+        mInflight->unwatch(this);
+    mInflight = kept;
+    mDeparted.reset();
+    if (kept)
+        kept->watch(this);
+}
+
+void TreeViewViewDropTracking::watchedNodeLeaving(const TreeViewNode& node) noexcept
+{
+    if (&node != mInflight)
+        return;
+    mInflight = nullptr;
+    try {
+        mDeparted.reset(cloneInto(node));
+    } catch (...) {
+        // Called from a node's destructor: with no copy the next drop finds nothing in flight.
+        mDeparted.reset();
+    }
 }
 
 TreeViewNode* TreeViewViewDropTracking::cloneNode(const TreeViewNode* node) const
@@ -136,8 +156,6 @@ void TreeViewViewDropTracking::beginDragNode(TreeViewNode* node)
     emit BeginDragNode(node, int(allNodes().indexOf(node)), &item);
     if (item.dragRequested)
         dragRunner()(*this, item.Text);
-    // However the drag ended (on this tree, on another window, on nothing), it is over now.
-    mInflight = nullptr;
 }
 
 void TreeViewViewDropTracking::dropObject(TreeViewNode* target, const QString& text)

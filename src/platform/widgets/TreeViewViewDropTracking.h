@@ -4,15 +4,16 @@
 #include "platform/widgets/DragItem.h"
 
 #include <functional>
+#include <memory>
 
 class QMimeData;
 
 // A tree whose own nodes can be dragged onto its own nodes. The owner decides: its BeginDragNode
 // handler records the node in flight and starts the drag, its DropObject handler inserts a copy
-// made by cloneNode (or does something else, or nothing). The tree only keeps the node in flight
-// honest: it is cleared as soon as the drag ends, wherever it ends, and a node that has left the
-// tree is never handed out again.
-class TreeViewViewDropTracking : public DesktopTreeView
+// made by cloneNode (or does something else, or nothing) and lets the node go. A drag that ends
+// anywhere else leaves the node in flight for the next drop of any text on the tree; a node deleted
+// meanwhile is kept as it was when it went, so that drop still has it.
+class TreeViewViewDropTracking : public DesktopTreeView, private TreeViewNode::Watcher
 {
     Q_OBJECT
 public:
@@ -24,9 +25,13 @@ public:
     using DragRunner = std::function<void(TreeViewViewDropTracking& tree, const QString& text)>;
 
     explicit TreeViewViewDropTracking(QWidget* parent = nullptr);
+    ~TreeViewViewDropTracking() override;
 
-    // The node whose drag is under way, or none; a node no longer in this tree counts as none.
+    // The node whose drag began last and has not been let go, or none. A node deleted since is
+    // handed out as the tree's own copy of it, which belongs to no tree and lives until the node in
+    // flight is set again.
     TreeViewNode* inflightNode() const;
+    // Only a node of this tree is taken; anything else leaves none in flight.
     void setInflightNode(TreeViewNode* node);
 
     // A copy of node with its whole subtree: texts, text colours and data values (through the
@@ -43,8 +48,7 @@ public:
     static QMimeData* nodeDragData(const QString& text);
 
     // What the mouse does, callable directly: a drag of node from this tree (handlers, then the
-    // drag if one was asked for, then the node in flight is cleared), and a drop of text onto
-    // target (none: onto no node).
+    // drag if one was asked for), and a drop of text onto target (none: onto no node).
     void beginDragNode(TreeViewNode* node);
     void dropObject(TreeViewNode* target, const QString& text);
 
@@ -61,8 +65,10 @@ protected:
 
 private:
     TreeViewNode* cloneInto(const TreeViewNode& node) const;
+    void watchedNodeLeaving(const TreeViewNode& node) noexcept override;
 
-    // Compared with the tree's nodes before use, never dereferenced while it may have gone.
+    // Watched, so it is never used once it has gone: its copy takes its place in mDeparted.
     TreeViewNode* mInflight = nullptr;
+    std::unique_ptr<TreeViewNode> mDeparted;
     ItemDataCopier mCopier;
 };

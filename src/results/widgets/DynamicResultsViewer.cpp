@@ -12,7 +12,6 @@
 #include "platform/widgets/ContextMenuPopup.h"
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/GuardedConnect.h"
-#include "platform/widgets/HitBandColor.h"
 #include "platform/widgets/ModalService.h"
 #include "results/ResultsHtmlPage.h"
 #include "results/ResultsSearch.h"
@@ -88,6 +87,8 @@ DynamicResultsViewer::DynamicResultsViewer(QWidget* parent)
 {
     setObjectName(QStringLiteral("dynamicResultsViewerInst"));
     setFocusPolicy(Qt::StrongFocus);
+    // No rows yet: nothing of the viewer's own is drawn (layoutFrame).
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
     Q_ASSERT(referenceString().size() == qsizetype(kReferenceLength));
 }
 
@@ -148,7 +149,6 @@ void DynamicResultsViewer::layoutFrame()
     input.width = width();
     input.height = height();
     input.lineHeight = lineHeight;
-    input.textHeight = lineHeight - double(lineSpacing);
     input.textWidth = textWidth;
     input.hScrollBarHeight = hScrollBarHeight();
     input.vScrollBarWidth = vScrollBarWidth();
@@ -166,20 +166,24 @@ void DynamicResultsViewer::layoutFrame()
         return advance > 0 && printableAscii(text) ? advance * double(text.size())
                                                    : metrics.horizontalAdvance(text);
     };
-    input.isHit = mIsHit;
     mFrame = ResultsFrameLayout::layout(input);
+    // An empty frame keeps no boxes, so a click on an emptied viewer finds no old line; the
+    // figures stay those of the last frame that drew rows.
+    displayedLineBounds = mFrame.bounds;
+    // Without rows the viewer draws nothing: what lies behind it shows.
+    setAttribute(Qt::WA_OpaquePaintEvent, !mFrame.rows.isEmpty());
+    if (mFrame.rows.isEmpty())
+        return;
     possibleDisplayableLines = mFrame.possibleDisplayableLines;
     possibleDisplayLineWidth = mFrame.possibleDisplayLineWidth;
     lineNumberWidth = mFrame.lineNumberWidth;
-    // An empty frame keeps no boxes: a click on an emptied viewer finds no old line.
-    displayedLineBounds = mFrame.bounds;
 }
 
 void DynamicResultsViewer::doPaint(QPainter& painter)
 {
-    painter.fillRect(rect(), getBackColor().toQColor());
     if (mFrame.rows.isEmpty())
         return;
+    painter.fillRect(rect(), getBackColor().toQColor());
     painter.setFont(viewFont());
     painter.setPen(getForeColor().toQColor());
     for (const ResultsFrameRow& row : mFrame.rows) {
@@ -201,8 +205,6 @@ void DynamicResultsViewer::doPaint(QPainter& painter)
         }
     }
     painter.restore();
-    for (const QRectF& band : mFrame.hitBands)
-        painter.fillRect(band, kHitBandColor);
 }
 
 void DynamicResultsViewer::resizeEvent(QResizeEvent* event)

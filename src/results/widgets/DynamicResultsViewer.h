@@ -101,8 +101,6 @@ public:
     QScrollBar* vertScrollBar() const { return mVertScrollBar; }
     QScrollBar* horzScrollBar() const { return mHorzScrollBar; }
     void setFileViewLink(FileViewLink link) { mFileView = std::move(link); }
-    // Which line positions to tint as hits of the find bar; none tints nothing.
-    void setHitMarks(std::function<bool(qint64)> isHit) { mIsHit = std::move(isHit); }
     // Starts making the search index of the lines now shown, in the background; a search meanwhile
     // uses the parts made so far and reads every line of the others.
     void startSearchIndex();
@@ -113,7 +111,7 @@ public:
     }
     // Waits until the index job has made every signature (or was cancelled).
     void waitForSearchIndex();
-    // Drops the hit boxes of the last frame (the results changed).
+    // Drops the hit boxes of the last frame (the results were emptied).
     void dropHitBoxes() { displayedLineBounds.clear(); }
 
     const ResultsFrame& frame() const { return mFrame; }
@@ -149,7 +147,6 @@ private:
     QPointer<QScrollBar> mVertScrollBar;
     QPointer<QScrollBar> mHorzScrollBar;
     FileViewLink mFileView;
-    std::function<bool(qint64)> mIsHit;
     ResultsFrame mFrame;
     // The font last measured with, and the advance every printable ASCII character has in it, 0
     // when they differ (uniformAdvance).

@@ -75,16 +75,15 @@ bool ResultsSummarySearchContainer::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             // Handled here alone, so one Return never also presses the default Next button.
-            const bool back = key->modifiers().testFlag(Qt::ShiftModifier);
             EventGuard::run(QStringLiteral("ResultsSummarySearchContainer::resultsSearchField_KeyDown"),
-                            [&] { resultsSearchField_KeyDown(QStringLiteral("\r"), back); });
+                            [&] { resultsSearchField_KeyDown(QStringLiteral("\r")); });
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
 }
 
-bool ResultsSummarySearchContainer::resultsSearchField_KeyDown(const QString& key, bool back)
+bool ResultsSummarySearchContainer::resultsSearchField_KeyDown(const QString& key)
 {
     if (key.isEmpty() || key.at(0) != QLatin1Char('\r'))
         return false;
@@ -103,14 +102,15 @@ bool ResultsSummarySearchContainer::resultsSearchField_KeyDown(const QString& ke
         }
         searchResults = std::move(hits);
         currentSearchIdx = -1;
+        // The lines read may have found the file changed: the rows drawn show it too.
         resultsViewer->Refresh();
         // The hits of the other lines are stepped to first; then the user is told of the rest.
-        step(back ? -1 : 1);
+        nextSearch();
         if (!unsearched.isEmpty())
             UserErrorMessageDialog(unsearched.message());
         return true;
     }
-    step(back ? -1 : 1);
+    nextSearch();
     return true;
 }
 
@@ -150,8 +150,6 @@ void ResultsSummarySearchContainer::resultsSearchField_TextChanged()
     searchResults.clear();
     currentSearchIdx = -1;
     mSummary->setPlainText(QString());
-    if (resultsViewer)
-        resultsViewer->Refresh();
 }
 
 void ResultsSummarySearchContainer::nextButton_Pressed()
@@ -161,24 +159,10 @@ void ResultsSummarySearchContainer::nextButton_Pressed()
 
 void ResultsSummarySearchContainer::nextSearch()
 {
-    step(1);
-}
-
-void ResultsSummarySearchContainer::previousSearch()
-{
-    step(-1);
-}
-
-void ResultsSummarySearchContainer::step(qint64 direction)
-{
     if (searchResults.isEmpty() || !resultsViewer)
         return;
     const qint64 count = searchResults.size();
-    if (direction > 0)
-        currentSearchIdx = currentSearchIdx + 1 >= count ? 0 : currentSearchIdx + 1;
-    else
-        currentSearchIdx =
-            currentSearchIdx <= 0 || currentSearchIdx > count ? count - 1 : currentSearchIdx - 1;
+    currentSearchIdx = currentSearchIdx + 1 >= count ? 0 : currentSearchIdx + 1;
     const qint64 position = searchResults.at(currentSearchIdx).first;
     const ManagedLines& lines = resultsViewer->lineMngr->managedLines;
     if (position < 0 || position >= lines.size()) {
@@ -217,14 +201,4 @@ void ResultsSummarySearchContainer::resultsChanged()
 {
     searchResults.clear();
     currentSearchIdx = -1;
-    currentShowLine = 0;
-    mSummary->setPlainText(QString());
-}
-
-bool ResultsSummarySearchContainer::isHit(qint64 position) const
-{
-    const auto found =
-        std::lower_bound(searchResults.cbegin(), searchResults.cend(), position,
-                         [](const std::pair<qint64, qint64>& hit, qint64 p) { return hit.first < p; });
-    return found != searchResults.cend() && found->first == position;
 }

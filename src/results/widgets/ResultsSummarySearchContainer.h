@@ -19,8 +19,8 @@ class QTextEdit;
 // The find bar above the results viewer: a search field and a "Next" button over a summary area
 // that shows the whole text of one result line (the one clicked, the current hit, or the one the
 // arrow keys reached). Return in the search field searches the viewer's lines for the pattern (once
-// per search text) and steps to the next hit, Shift+Return to the previous one; both wrap at the
-// ends. Hits are line positions in the viewer's list, never sub-line indexes: the viewer converts.
+// per search text) and steps to the next hit, from the last to the first. Hits are line positions
+// in the viewer's list, never sub-line indexes: the viewer converts.
 class ResultsSummarySearchContainer : public QWidget
 {
     Q_OBJECT
@@ -48,22 +48,20 @@ public:
     QPushButton* nextButton() const { return mNextButton; }
 
     // Return (key "\r") steps to the next hit, searching first when no hits are held; true when
-    // the key was handled. With back set (Shift+Return) it steps to the previous hit.
-    bool resultsSearchField_KeyDown(const QString& key, bool back = false);
+    // the key was handled.
+    bool resultsSearchField_KeyDown(const QString& key);
     void resultsSearchField_TextChanged();
     void nextButton_Pressed();
     void nextSearch();
-    void previousSearch();
     // Shows a line's text in the summary area, a long one cut after kSummaryMaxChars with a note.
     void showText(const QString& text);
     // Shows the text of the managed line at position n (clamped) in the summary area.
     void showLine(qint64 n);
     void addShowLine() { showLine(currentShowLine + 1); }
     void subShowLine() { showLine(currentShowLine - 1); }
-    // The viewer's lines were replaced: the hits and the shown line belong to the old ones.
+    // The viewer's lines were replaced: the hits belong to the old ones. The summary keeps its text
+    // and currentShowLine its position until a line is shown again.
     void resultsChanged();
-    // Whether the line at a position is a hit of the current search.
-    bool isHit(qint64 position) const;
 
     qint64 currentSearchIdx = -1;
     qint64 currentShowLine = 0;
@@ -75,7 +73,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void step(qint64 direction);
     // Searches the viewer's lines on other threads; the window stays live, and a search that takes
     // long can be cancelled. False when it was cancelled or the lines or the text changed meanwhile.
     // The lines the engine could not finish go to unsearched.

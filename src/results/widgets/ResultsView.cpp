@@ -44,20 +44,20 @@ ResultsView::ResultsView(QWidget* parent) : QWidget(parent)
         AnchorLayout::Locks(AnchorLayout::LockLeft | AnchorLayout::LockTop | AnchorLayout::LockRight);
 
     mViewer = new DynamicResultsViewer(this);
-    layout->place(mViewer, 0, 52, 540, 428, AnchorLayout::kAllEdges);
+    layout->place(mViewer, 0, kBarAboveFindBar + 52, 540, 428, AnchorLayout::kAllEdges);
     mVertScrollBar = makeScrollBar(Qt::Vertical, QStringLiteral("vertScrollBar"), this);
     layout->place(
-        mVertScrollBar, 540, 0, 20, 480,
+        mVertScrollBar, 540, 0, 20, kBarAboveFindBar + 480,
         AnchorLayout::Locks(AnchorLayout::LockTop | AnchorLayout::LockRight | AnchorLayout::LockBottom));
     mHorzScrollBar = makeScrollBar(Qt::Horizontal, QStringLiteral("horzScrollBar"), this);
     layout->place(
-        mHorzScrollBar, 0, 480, 540, 20,
+        mHorzScrollBar, 0, kBarAboveFindBar + 480, 540, 20,
         AnchorLayout::Locks(AnchorLayout::LockLeft | AnchorLayout::LockRight | AnchorLayout::LockBottom));
     mSplitter = new Xojo_Splitter(this);
     mSplitter->setObjectName(QStringLiteral("searchResultsSplitter"));
-    layout->place(mSplitter, 0, 43, 540, 7, leftTopRight);
+    layout->place(mSplitter, 0, kBarAboveFindBar + 43, 540, 7, leftTopRight);
     mFindBar = new ResultsSummarySearchContainer(this);
-    layout->place(mFindBar, 0, 0, ResultsSummarySearchContainer::kDesignWidth,
+    layout->place(mFindBar, 0, kBarAboveFindBar, ResultsSummarySearchContainer::kDesignWidth,
                   ResultsSummarySearchContainer::kDesignHeight, leftTopRight);
 
     mSplitter->MinBefore = kSplitterMinimumBefore;
@@ -67,8 +67,6 @@ ResultsView::ResultsView(QWidget* parent) : QWidget(parent)
     mViewer->setScrollBars(mVertScrollBar, mHorzScrollBar);
     mFindBar->setResultsViewer(mViewer);
     mFindBar->setViewerVScrollBar(mVertScrollBar);
-    mViewer->setHitMarks(
-        [bar = mFindBar](qint64 line) { return !bar->searchResults.isEmpty() && bar->isHit(line); });
 
     guardedConnect(mVertScrollBar, &QScrollBar::valueChanged, this,
                    QStringLiteral("ResultsView::vertScrollBar_ValueChanged"), [this](int value) {
@@ -146,41 +144,33 @@ qint64 ResultsView::resultCount() const
 
 void ResultsView::handOver()
 {
-    // Whatever pointed into the old lines goes with them.
     mViewer->clearLineDesc();
-    mViewer->dropHitBoxes();
-    mFindBar->resultsChanged();
     LineManager& lines = *mViewer->lineMngr;
+    // The rows on screen keep their boxes until the frame of the new lines replaces them; no lines
+    // leave no boxes.
+    if (lines.managedLines.isEmpty())
+        mViewer->dropHitBoxes();
+    // The find bar's hits are positions in the old lines.
+    mFindBar->resultsChanged();
     // The layout walks every line once (when lines wrap); the longest line is found once for the
     // lines.
-    relayoutLines(false);
+    relayoutLines();
     mLongestLine = lines.managedLines.maxLineLength();
     lines.maxLineWidth = mLongestLine;
     mHorzScrollBar->setMaximum(toScrollValue(mLongestLine));
     mViewer->startSearchIndex();
 }
 
-void ResultsView::relayoutLines(bool keepTopLine)
+void ResultsView::relayoutLines()
 {
     LineManager& lines = *mViewer->lineMngr;
-    qint64 topLine = -1;
-    qint64 topRow = 0;
-    if (keepTopLine && lines.getNumVScrollLines() > 0) {
-        topLine = lines.lineOfSubLine(mVertScrollBar->value());
-        topRow = mVertScrollBar->value() - lines.firstSubLineOfLine(topLine);
-    }
     lines.wrappedEnabled = mWrap;
     mViewer->recalculatePaintProperties();
     lines.wrappedMaxLineWidth = ResultsFrameLayout::wrapWidth(
         mViewer->width(), mVertScrollBar->width(), lines.getMaxEntryLineNumWidth(), mViewer->textWidth);
-    const bool changed = !lines.layoutIsCurrent();
     lines.breakDownLines();
+    // No scroll value is set: with wrapping the same value may now show another line.
     updateVerticalRange();
-    if (changed && topLine >= 0) {
-        const qint64 row =
-            lines.firstSubLineOfLine(topLine) + std::min(topRow, lines.subLinesOfLine(topLine) - 1);
-        mVertScrollBar->setValue(toScrollValue(row));
-    }
     mViewer->changeDetected = true;
     mViewer->Refresh();
 }
@@ -195,7 +185,7 @@ void ResultsView::updateVerticalRange()
 
 void ResultsView::doResize()
 {
-    relayoutLines(true);
+    relayoutLines();
 }
 
 void ResultsView::setWrap(bool on)
@@ -203,7 +193,14 @@ void ResultsView::setWrap(bool on)
     if (mWrap == on)
         return;
     mWrap = on;
-    relayoutLines(true);
+    // The lines are laid out at the wrap width the last resize or hand-over gave them.
+    mViewer->changeDetected = true;
+    LineManager& lines = *mViewer->lineMngr;
+    lines.wrappedEnabled = on;
+    lines.breakDownLines();
+    mVertScrollBar->setValue(0);
+    updateVerticalRange();
+    mViewer->Refresh();
 }
 
 void ResultsView::setFont(const QString& name, qint64 size)

@@ -7,13 +7,14 @@
 //
 // Public API (all on the UI thread):
 //   setResultLines(hits)     show a run's hits: the list is shared, not copied, and laid out lazily,
-//                            so millions of lines arrive at once; the find bar's hits and the
-//                            viewer's hit boxes of the old lines are dropped
+//                            so millions of lines arrive at once; the find bar's hits of the old
+//                            lines are dropped
 //   setResultLines(lines)    the same for a list of lines; clearResultLines() shows none
 //   setResultLines(handOver) the run's hand-over (run/ResultLines.h) as populateResultsListBox gets
 //                            it: its lines, or none when it holds no list
 //   resultCount()            how many result lines are shown
-//   setWrap(on), wrap()      the pane's "Wrap" check box; the top line stays in view
+//   setWrap(on), wrap()      the pane's "Wrap" check box: the lines are laid out again at the wrap
+//                            width they have and shown from the top
 //   setFont(name, size)      a font for the lines (the window's opening, the preferences)
 //   applyFormat(name, size, fore, back)
 //                            what the font dialog chose: font, size, text and background colour
@@ -43,7 +44,9 @@ class ResultsView : public QWidget
 
 public:
     static constexpr int kDesignWidth = 560;
-    static constexpr int kDesignHeight = 500;
+    static constexpr int kDesignHeight = 508;
+    // The vertical bar starts this far above the find bar, beside the pane's label row.
+    static constexpr int kBarAboveFindBar = 8;
 
     explicit ResultsView(QWidget* parent = nullptr);
 
@@ -78,8 +81,8 @@ private:
     // The hits shown; longest is their longest line's length when known, else -1.
     void showHits(const SearchResults& hits, qint64 longest);
     void handOver();
-    // Lays the lines out; with keepTopLine the line on the top row stays there.
-    void relayoutLines(bool keepTopLine);
+    // Lays the lines out for the viewer's width and font and sets the vertical scroll range.
+    void relayoutLines();
     void updateVerticalRange();
 
     DynamicResultsViewer* mViewer;

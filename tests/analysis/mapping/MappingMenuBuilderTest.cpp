@@ -214,9 +214,15 @@ TEST(CaptureGroupCaptionsTest, TheGroupsAreTheOnesPcre2Counts)
         {"(?<=(a))(b)(?(1)c|d)", {"$1 - (a)", "$2 - (b)"}},
         {"(?i)(A)(?#a comment)", {"$1 - (A)"}},
         {"(*UTF)(x)", {"$1 - (x)"}},
-        // Numbered in another way: PCRE2's count and names, without the texts.
-        {"(?|(a)|(b))(?<c>c)", {"$1", "$2 - c"}},
-        {"(?x) ( a ) # (b)\n", {"$1"}},
+        // Read as PCRE2 reads them: a relative call, a callout's text, comments and settings.
+        {"(a)(?-1)(b)", {"$1 - (a)", "$2 - (b)"}},
+        {"(?C\"x)\")(a)", {"$1 - (a)"}},
+        {"(*CR)(?x)#c\r(a)", {"$1 - (a)"}},
+        {"(?x) ( a ) # (b)\n", {"$1 - ( a )"}},
+        {"(?n)(a)(?<b>c)", {"$1 - (?<b>c)"}},
+        // A branch reset gives one number several texts: its name alone.
+        {"(?|(a)|(b))(?<c>c)", {"$1", "$2 - (?<c>c)"}},
+        {"(?|(?<n>a)|(?<n>b))", {"$1 - n"}},
         // A pattern that does not compile offers no groups.
         {"(unclosed", {}},
         {"(a))", {}},

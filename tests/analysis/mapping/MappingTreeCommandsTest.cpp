@@ -607,16 +607,36 @@ TEST_F(MappingTreeTest, ASwapExchangesTwoSiblingsAndRefusesAnyOtherPair)
     EXPECT_EQ(host.commits, 2);
 }
 
-TEST_F(MappingTreeTest, ANodeDeletedWhileInFlightIsNeverCopied)
+TEST_F(MappingTreeTest, ANodeDeletedWhileInFlightIsStillCopiedByTheNextDrop)
 {
-    TreeViewNode* d2h = add(group, QStringLiteral("d2h"));
-    tree.setInflightNode(d2h);
-    tree.SelectNode(d2h);
+    // Deleted after a drag that ended elsewhere, the node in flight is still the one the next
+    // drop copies, with the record it had and one of its own.
+    auto record = std::make_shared<OperationDescriptor>();
+    record->inputBase = QStringLiteral(">");
+    TreeViewNode* prefix = add(group, QStringLiteral("prfx(,>,,-1)"), record);
+    add(prefix, QStringLiteral("upp"));
+    TreeViewNode* second = add(root, QStringLiteral("$2"));
+    tree.setInflightNode(prefix);
+    tree.SelectNode(prefix);
     EXPECT_TRUE(commands.perform(QStringLiteral("Delete")));
-    const int commits = host.commits;
-    EXPECT_FALSE(commands.drop(group));
     EXPECT_EQ(group->NodeCount(), 0);
-    EXPECT_EQ(host.commits, commits);
+    const int commits = host.commits;
+
+    EXPECT_TRUE(commands.drop(second));
+    EXPECT_EQ(host.commits, commits + 1);
+    EXPECT_EQ(tree.inflightNode(), nullptr);
+    ASSERT_EQ(second->NodeCount(), 1);
+    TreeViewNode* copy = second->Node(0);
+    EXPECT_EQ(copy->Text(), QStringLiteral("prfx(,>,,-1)"));
+    ASSERT_EQ(copy->NodeCount(), 1);
+    EXPECT_EQ(copy->Node(0)->Text(), QStringLiteral("upp"));
+    ASSERT_TRUE(MappingNodeData::recordOf(*copy));
+    EXPECT_EQ(MappingNodeData::recordOf(*copy)->inputBase, QStringLiteral(">"));
+    EXPECT_NE(MappingNodeData::recordOf(*copy), record);
+    // Let go with that drop: the next one does nothing.
+    EXPECT_FALSE(commands.drop(second));
+    EXPECT_EQ(second->NodeCount(), 1);
+    EXPECT_EQ(host.commits, commits + 1);
 }
 
 TEST(MappingNodeDataTest, AnAssignmentNamesOneVariableItsNameField)

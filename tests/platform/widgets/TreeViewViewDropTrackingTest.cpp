@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -120,59 +121,136 @@ TEST(TreeViewViewDropTrackingTest, WithoutACopierTheCloneSharesTheData)
     EXPECT_EQ(recordOf(copy.get()), recordOf(node));
 }
 
-TEST(TreeViewViewDropTrackingTest, TheNodeInFlightIsClearedWhereverTheDragEnds)
+TEST(TreeViewViewDropTrackingTest, TheNodeInFlightStaysUntilADropOnTheTreeLetsItGo)
 {
+    // An owner as the trees have: a drag records its node unless it is "b", a drop lets it go.
     Fixture f;
     QObject::connect(&f.tree, &TreeViewViewDropTracking::BeginDragNode,
                      [&](TreeViewNode* node, int row, DragItem* item) {
+                         if (node == f.b)
+                             return;
                          item->Text = QString::number(row);
                          f.tree.setInflightNode(node);
                          item->Drag();
                      });
     QList<TreeViewNode*> seenAtDrop;
-    QObject::connect(&f.tree, &TreeViewViewDropTracking::DropObject,
-                     [&](TreeViewNode*, DragItem*) { seenAtDrop.append(f.tree.inflightNode()); });
-
-    // A drag that ends on another window: no drop here, and the node is let go all the same.
-    QString carried;
-    TreeViewNode* inFlightDuringDrag = nullptr;
-    TreeViewViewDropTracking::setDragRunner([&](TreeViewViewDropTracking& tree, const QString& text) {
-        carried = text;
-        inFlightDuringDrag = tree.inflightNode();
+    QObject::connect(&f.tree, &TreeViewViewDropTracking::DropObject, [&](TreeViewNode*, DragItem*) {
+        seenAtDrop.append(f.tree.inflightNode());
+        f.tree.setInflightNode(nullptr);
     });
+
+    // Nothing dragged yet: a drop of text from elsewhere finds nothing.
+    f.tree.dropObject(f.b, QStringLiteral("from outside"));
+    // A drag that ends on another window, or is given up, leaves its node in flight.
+    QString carried;
+    TreeViewViewDropTracking::setDragRunner(
+        [&](TreeViewViewDropTracking&, const QString& text) { carried = text; });
     f.tree.beginDragNode(f.a1);
     EXPECT_EQ(carried, QStringLiteral("3"));
-    EXPECT_EQ(inFlightDuringDrag, f.a1);
-    EXPECT_EQ(f.tree.inflightNode(), nullptr);
-
-    // A later drop of text from elsewhere finds no node in flight.
+    EXPECT_EQ(f.tree.inflightNode(), f.a1);
+    // A drag the owner refuses changes nothing; a new one replaces the node.
+    f.tree.beginDragNode(f.b);
+    EXPECT_EQ(f.tree.inflightNode(), f.a1);
+    f.tree.beginDragNode(f.a);
+    EXPECT_EQ(f.tree.inflightNode(), f.a);
+    // So the next drop of any text on the tree is a drop of it, and only that one.
     f.tree.dropObject(f.b, QStringLiteral("from outside"));
-    ASSERT_EQ(seenAtDrop.size(), 1);
-    EXPECT_EQ(seenAtDrop[0], nullptr);
+    f.tree.dropObject(f.b, QStringLiteral("from outside"));
+    EXPECT_EQ(seenAtDrop, (QList<TreeViewNode*>{nullptr, f.a, nullptr}));
 
     // A drag that ends on the tree sees its node at the drop.
     TreeViewViewDropTracking::setDragRunner(
         [&](TreeViewViewDropTracking& tree, const QString& text) { tree.dropObject(f.b, text); });
-    f.tree.beginDragNode(f.a);
-    ASSERT_EQ(seenAtDrop.size(), 2);
-    EXPECT_EQ(seenAtDrop[1], f.a);
+    f.tree.beginDragNode(f.group);
+    EXPECT_EQ(seenAtDrop.last(), f.group);
     EXPECT_EQ(f.tree.inflightNode(), nullptr);
 }
 
-TEST(TreeViewViewDropTrackingTest, ANodeThatLeftTheTreeIsNeverHandedOut)
+TEST(TreeViewViewDropTrackingTest, ANodeDeletedWhileInFlightIsHandedOutAsItWasWhenItWent)
 {
-    Fixture f;
-    f.tree.setInflightNode(f.a1);
-    EXPECT_EQ(f.tree.inflightNode(), f.a1);
-    f.group->RemoveChild(f.a);
-    EXPECT_EQ(f.tree.inflightNode(), nullptr);
+    struct Case
+    {
+        const char* name;
+        std::function<void(Fixture&)> remove;
+    } cases[] = {
+        {"deleted", [](Fixture& f) { f.tree.RemoveNode(f.a1); }},
+        {"deleted with the node above it", [](Fixture& f) { f.group->RemoveChild(f.a); }},
+        {"the whole tree emptied", [](Fixture& f) { f.tree.RemoveAllNodes(); }},
+        {"the top node deleted", [](Fixture& f) { f.tree.RemoveNode(f.root); }},
+        {"taken out, then deleted", [](Fixture& f) { f.a->TakeChild(f.a1).reset(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.tree.setInflightNode(f.a1);
+        // Changed after its drag began: the node in flight is the node itself, as it is now.
+        f.a1->setText(QStringLiteral("a1 renamed"));
+        f.a1->AppendNode(new TreeViewNode(QStringLiteral("a12")));
+        EXPECT_EQ(f.tree.inflightNode(), f.a1);
+        const RecordPtr record = recordOf(f.a1);
 
-    // A node of another tree is not taken.
+        c.remove(f);
+        // A node made now may take the freed node's place in memory; it is not the one in flight.
+        auto* fresh = new TreeViewNode(QStringLiteral("fresh"));
+        f.tree.AppendNode(fresh);
+        TreeViewNode* copy = f.tree.inflightNode();
+        ASSERT_TRUE(copy);
+        EXPECT_NE(copy, fresh);
+        EXPECT_EQ(copy->TreeView(), nullptr);
+        EXPECT_EQ(copy->Text(), QStringLiteral("a1 renamed"));
+        ASSERT_EQ(copy->NodeCount(), 2);
+        EXPECT_EQ(copy->Node(0)->Text(), QStringLiteral("a11"));
+        EXPECT_EQ(copy->Node(1)->Text(), QStringLiteral("a12"));
+        ASSERT_TRUE(recordOf(copy));
+        EXPECT_EQ(recordOf(copy)->value, QStringLiteral("a1"));
+        EXPECT_NE(recordOf(copy), record) << "a record of its own";
+        // The tree's copies of it are made as of any node.
+        std::unique_ptr<TreeViewNode> again(f.tree.cloneNode(copy));
+        EXPECT_EQ(again->Node(0)->Text(), QStringLiteral("a11"));
+        f.tree.setInflightNode(nullptr);
+        EXPECT_EQ(f.tree.inflightNode(), nullptr);
+    }
+
+    // Taken out and put back, or kept out, it is still the node itself.
+    {
+        Fixture f;
+        f.tree.setInflightNode(f.a1);
+        std::unique_ptr<TreeViewNode> out = f.a->TakeChild(f.a1);
+        EXPECT_EQ(f.tree.inflightNode(), f.a1);
+        f.b->AppendNode(out.release());
+        EXPECT_EQ(f.tree.inflightNode(), f.a1);
+        // A new node in flight forgets the one before: its going later tells the tree nothing.
+        f.tree.setInflightNode(f.b);
+        f.tree.RemoveNode(f.a1);
+        EXPECT_EQ(f.tree.inflightNode(), f.b);
+    }
+
+    // A node of another tree is not taken, nor one of none.
+    Fixture f;
+    std::unique_ptr<TreeViewNode> loose = std::make_unique<TreeViewNode>(QStringLiteral("loose"));
+    f.tree.setInflightNode(loose.get());
+    EXPECT_EQ(f.tree.inflightNode(), nullptr);
     TreeViewViewDropTracking other;
     auto* foreign = new TreeViewNode(QStringLiteral("foreign"));
     other.AppendNode(foreign);
     f.tree.setInflightNode(foreign);
     EXPECT_EQ(f.tree.inflightNode(), nullptr);
+
+    // A tree may go while a node is in flight.
+    auto doomed = std::make_unique<TreeViewViewDropTracking>();
+    auto* node = new TreeViewNode(QStringLiteral("n"));
+    doomed->AppendNode(node);
+    doomed->setInflightNode(node);
+    doomed.reset();
+    // And one whose node in flight, taken out, outlives it.
+    doomed = std::make_unique<TreeViewViewDropTracking>();
+    auto* top = new TreeViewNode(QStringLiteral("top"));
+    doomed->AppendNode(top);
+    top->AppendNode(new TreeViewNode(QStringLiteral("child")));
+    doomed->setInflightNode(top->Node(0));
+    std::unique_ptr<TreeViewNode> survivor = top->TakeChild(top->Node(0));
+    doomed.reset();
+    survivor.reset();
 
     // A refused drag (the handler asks for none) runs no drag.
     bool ran = false;

@@ -36,7 +36,8 @@ namespace {
 // A results view as an analysis window shows it, on fixture lines, laid out now.
 struct Host
 {
-    explicit Host(const LineList& lines = fixtureLines(), bool wrap = false, QSize size = {560, 500})
+    explicit Host(const LineList& lines = fixtureLines(), bool wrap = false,
+                  QSize size = {ResultsView::kDesignWidth, ResultsView::kDesignHeight})
     {
         view.resize(size);
         view.show();
@@ -299,6 +300,40 @@ TEST(DynamicResultsViewer, PaintsColoursAndBackgrounds)
     EXPECT_EQ(countIn(parts[1].x, parts[1].x + parts[1].width - 1, qRgb(255, 255, 0)), 0);
 }
 
+// A group with a text colour and a background that wraps onto the next row: that row goes on in
+// the text colour alone, drawn with no background.
+TEST(DynamicResultsViewer, AWrappedGroupKeepsItsTextColourAndLeavesItsBackgroundOnItsFirstRow)
+{
+    auto line = makeLine(0, QString(30, QLatin1Char('M')) + QString(80, QLatin1Char('W')));
+    colourBoth(*line, 20, 59, kBlue, kYellow);
+    Host host(LineList{line}, true, {300, 300});
+    DynamicResultsViewer* viewer = host.viewer();
+    const ResultsFrame& frame = viewer->frame();
+    ASSERT_GE(frame.rows.size(), 2);
+    const qint64 firstRowEnd = viewer->lineMngr->getLineBreakdowns(0, 0).first()->subLineEndIdx;
+    ASSERT_GT(firstRowEnd, 20);
+    ASSERT_LT(firstRowEnd, 59);
+    // The coloured part at the end of the first row, and the one that begins the second.
+    const ResultsFramePart& started = frame.rows[0].parts.last();
+    EXPECT_EQ(started.fore, kBlue);
+    EXPECT_EQ(started.back, kYellow);
+    const ResultsFramePart& continued = frame.rows[1].parts.first();
+    EXPECT_EQ(continued.fore, kBlue);
+    EXPECT_FALSE(continued.back.has_value());
+    QImage image(viewer->size(), QImage::Format_ARGB32);
+    viewer->render(&image);
+    const auto yellowIn = [&](int row) {
+        int n = 0;
+        for (int x = int(frame.lineNumberWidth); x < image.width(); ++x)
+            for (int y = frame.rows[row].baseline - int(viewer->lineHeight) + 5;
+                 y <= frame.rows[row].baseline; ++y)
+                n += (image.pixel(x, y) & 0xFFFFFF) == (qRgb(255, 255, 0) & 0xFFFFFF);
+        return n;
+    };
+    EXPECT_GT(yellowIn(0), 20);
+    EXPECT_EQ(yellowIn(1), 0);
+}
+
 TEST(DynamicResultsViewer, ColoursChosenInTheFontDialogHoldUntilThePreferencesChange)
 {
     Host host;
@@ -360,6 +395,71 @@ TEST(DynamicResultsViewer, NewResultsDropOldHitBoxesAndHits)
     EXPECT_EQ(bar->currentShowLine, 0);
     host.settle();
     EXPECT_EQ(host.viewer()->getLineForXY(100, 10), nullptr);
+}
+
+// The find bar moves the view and shows a hit in its summary; the lines drawn stay as they are.
+TEST(DynamicResultsViewer, FindBarHitsLeaveTheDrawnLinesAsTheyAre)
+{
+    Host host;
+    DynamicResultsViewer* viewer = host.viewer();
+    // All the lines fit: the search moves nothing.
+    ASSERT_EQ(host.view.vertScrollBar()->maximum(), 0);
+    QImage before(viewer->size(), QImage::Format_ARGB32);
+    viewer->render(&before);
+    ResultsSummarySearchContainer* bar = host.view.findBar();
+    bar->resultsSearchField()->setText(QStringLiteral("INFO"));
+    bar->resultsSearchField_KeyDown(QStringLiteral("\r"));
+    ASSERT_EQ(bar->searchResults.size(), 8);
+    host.settle();
+    QImage after(viewer->size(), QImage::Format_ARGB32);
+    viewer->render(&after);
+    EXPECT_TRUE(before == after);
+}
+
+// Until the frame of new results is laid out, the viewer still shows the rows of the old ones, and
+// a click finds the line drawn where it lands; the new frame's boxes then find the new lines.
+TEST(DynamicResultsViewer, NewResultsTakeTheHitBoxesOfTheirFirstFrame)
+{
+    const LineList before = fixtureLines();
+    Host host(before);
+    DynamicResultsViewer* viewer = host.viewer();
+    const QPoint first = host.rowPoint(0);
+    ASSERT_EQ(viewer->getLineForXY(first.x(), first.y()), before[0]);
+    const LineList after{makeLine(900, QStringLiteral("a new line")),
+                         makeLine(901, QStringLiteral("another"))};
+    host.view.setResultLines(after);
+    EXPECT_EQ(viewer->getLineForXY(first.x(), first.y()), before[0]);
+    host.settle();
+    EXPECT_EQ(viewer->getLineForXY(first.x(), first.y()), after[0]);
+    const QPoint third = host.rowPoint(1) + QPoint(0, host.rowPoint(1).y() - first.y());
+    EXPECT_EQ(viewer->getLineForXY(third.x(), third.y()), nullptr);
+}
+
+// With no lines the viewer draws nothing of its own, neither its background nor its column, and
+// keeps the figures of the last frame that drew rows.
+TEST(DynamicResultsViewer, NoLinesDrawNothingAndKeepTheFiguresOfTheLastRows)
+{
+    Host host;
+    DynamicResultsViewer* viewer = host.viewer();
+    host.view.applyFormat(viewer->getFontName(), viewer->getFontSize(), kGreen, kBlue);
+    host.settle();
+    const qint64 numberWidth = viewer->lineNumberWidth;
+    const qint64 lineWidth = viewer->possibleDisplayLineWidth;
+    ASSERT_GT(numberWidth, 0);
+    QImage image(viewer->size(), QImage::Format_ARGB32);
+    viewer->render(&image);
+    ASSERT_EQ(image.pixelColor(viewer->width() - 2, viewer->height() - 2), kBlue.toQColor());
+    host.view.clearResultLines();
+    host.settle();
+    EXPECT_TRUE(viewer->frame().rows.isEmpty());
+    EXPECT_EQ(viewer->lineNumberWidth, numberWidth);
+    EXPECT_EQ(viewer->possibleDisplayLineWidth, lineWidth);
+    image.fill(Qt::magenta);
+    viewer->render(&image);
+    // What shows is what lies behind the viewer: the window's own background.
+    EXPECT_EQ(image.pixelColor(viewer->width() - 2, viewer->height() - 2),
+              viewer->palette().color(QPalette::Window));
+    EXPECT_EQ(image.pixelColor(2, 2), viewer->palette().color(QPalette::Window));
 }
 
 TEST(DynamicResultsViewer, ContextMenuNeedsAnOpenFile)
@@ -570,7 +670,8 @@ TEST(DynamicResultsViewer, HtmlViewShowsLinesAsText)
     EXPECT_TRUE(sawAll);
 }
 
-TEST(DynamicResultsViewer, HtmlViewKeepsTheSpacesAndTabsOfEveryLine)
+// The page writes each line's blanks and tabs as they are; shown as HTML, a run of them is one blank.
+TEST(DynamicResultsViewer, HtmlViewShowsTheLinesAsHtmlShowsTheirText)
 {
     const LineList lines = {std::make_shared<LineDescriptor>(0, 0, QStringLiteral("id    took=  5ms\tok")),
                             std::make_shared<LineDescriptor>(1, 20, QStringLiteral("  indented   twice ")),
@@ -583,9 +684,11 @@ TEST(DynamicResultsViewer, HtmlViewKeepsTheSpacesAndTabsOfEveryLine)
         if (auto* window = qobject_cast<HtmlExperiment*>(widget); window && window->isVisible())
             shown = window;
     ASSERT_NE(shown, nullptr);
-    const QStringList texts = shown->HTMLViewer1()->toPlainText().split(QLatin1Char('\n'));
-    EXPECT_TRUE(texts.contains(QStringLiteral("id    took=  5ms\tok"))) << texts.join('|').toStdString();
-    EXPECT_TRUE(texts.contains(QStringLiteral("  indented   twice "))) << texts.join('|').toStdString();
+    QStringList texts;
+    for (const QString& text : shown->HTMLViewer1()->toPlainText().split(QLatin1Char('\n')))
+        texts.append(text.trimmed());
+    EXPECT_TRUE(texts.contains(QStringLiteral("id took= 5ms ok"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("indented twice"))) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("plain")));
     shown->close();
 }

@@ -43,7 +43,7 @@ struct Bar
     }
     ResultsSummarySearchContainer& bar() const { return *view.findBar(); }
     QString summary() const { return bar().resultsSummaryTextArea()->toPlainText(); }
-    bool enter(bool back = false) { return bar().resultsSearchField_KeyDown(QStringLiteral("\r"), back); }
+    bool enter() { return bar().resultsSearchField_KeyDown(QStringLiteral("\r")); }
     qint64 shownPosition() const { return bar().currentShowLine; }
 
     ScopedModalService modal;
@@ -73,7 +73,7 @@ TEST(ResultsSummarySearchContainer, StartsEmptyWithItsControlsInPlace)
     EXPECT_EQ(bar.resultsSummaryTextArea()->geometry(), QRect(0, 20, 640, 51));
 }
 
-TEST(ResultsSummarySearchContainer, WalksHitsForwardsAndBackwardsAcrossTheEnds)
+TEST(ResultsSummarySearchContainer, WalksHitsForwardAndFromTheLastToTheFirst)
 {
     for (bool wrap : {false, true}) {
         Bar bar(wrap);
@@ -82,18 +82,12 @@ TEST(ResultsSummarySearchContainer, WalksHitsForwardsAndBackwardsAcrossTheEnds)
             ASSERT_GT(manager.getNumVScrollLines(), qint64(bar.lines.size())) << "the lines should wrap";
         }
         bar.bar().resultsSearchField()->setText(QStringLiteral("needle"));
-        struct Step
-        {
-            bool back;
-            qint64 position;
-        } steps[] = {{false, 2}, {false, 5}, {false, 9}, {false, 2}, {true, 9},
-                     {true, 5},  {true, 2},  {true, 9},  {false, 2}};
-        for (const Step& step : steps) {
-            EXPECT_TRUE(bar.enter(step.back));
-            EXPECT_EQ(bar.shownPosition(), step.position) << "wrap " << wrap;
-            EXPECT_EQ(bar.summary(), bar.lines[step.position]->lineText);
+        for (const qint64 position : {2, 5, 9, 2, 5, 9, 2}) {
+            EXPECT_TRUE(bar.enter());
+            EXPECT_EQ(bar.shownPosition(), position) << "wrap " << wrap;
+            EXPECT_EQ(bar.summary(), bar.lines[position]->lineText);
             // The scroll bar counts rows: the hit's first row, or the last page when it lies there.
-            const int row = int(manager.firstSubLineOfLine(step.position));
+            const int row = int(manager.firstSubLineOfLine(position));
             EXPECT_EQ(bar.view.vertScrollBar()->value(), std::min(row, bar.view.vertScrollBar()->maximum()));
             bar.view.viewer()->relayout();
             const auto& frame = bar.view.viewer()->frame();
@@ -226,9 +220,38 @@ TEST(ResultsSummarySearchContainer, ReturnInTheFieldStepsOnce)
     EXPECT_EQ(bar.bar().currentSearchIdx, 0);
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(bar.bar().currentSearchIdx, 1);
+    // Return with Shift held is Return all the same: the next hit, from the last to the first.
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(bar.bar().currentSearchIdx, 2);
     QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(bar.bar().currentSearchIdx, 0);
     EXPECT_FALSE(bar.bar().resultsSearchField_KeyDown(QStringLiteral("a")));
+}
+
+// New results drop the hits of the old ones; the summary and the position of the line it showed stay
+// until a line is shown again, and the arrow steps go on from that position in the new lines.
+TEST(ResultsSummarySearchContainer, NewResultsDropTheHitsAndLeaveTheShownLine)
+{
+    Bar bar;
+    bar.bar().resultsSearchField()->setText(QStringLiteral("needle"));
+    bar.enter();
+    bar.enter();
+    ASSERT_EQ(bar.shownPosition(), 5);
+    const QString shown = bar.summary();
+    LineList others;
+    for (int i = 0; i < 8; ++i)
+        others.append(makeLine(i, QStringLiteral("other %1").arg(i)));
+    bar.view.setResultLines(others);
+    EXPECT_TRUE(bar.bar().searchResults.isEmpty());
+    EXPECT_EQ(bar.bar().currentSearchIdx, -1);
+    EXPECT_EQ(bar.summary(), shown);
+    EXPECT_EQ(bar.shownPosition(), 5);
+    bar.bar().addShowLine();
+    EXPECT_EQ(bar.shownPosition(), 6);
+    EXPECT_EQ(bar.summary(), others[6]->lineText);
+    // The same search text searches the new lines at the next Return.
+    bar.enter();
+    EXPECT_TRUE(bar.bar().searchResults.isEmpty());
 }
 
 TEST(ResultsSummarySearchContainer, ShowLineClampsToTheLines)
@@ -276,20 +299,47 @@ TEST(ResultsSummarySearchContainer, ArrowKeysShowTheLineOfTheTopRow)
     EXPECT_FALSE(bar.view.viewerKeyDown(Qt::Key_A));
 }
 
-TEST(ResultsSummarySearchContainer, WrapToggleKeepsTheTopLine)
+// Wrap on or off lays the lines out again at the wrap width they have and shows them from the top.
+TEST(ResultsSummarySearchContainer, TheWrapToggleShowsTheLinesFromTheTop)
 {
     Bar bar;
     bar.bar().resultsSearchField()->setText(QStringLiteral("needle"));
     bar.enter();
     bar.enter(); // line 5 on top
     ASSERT_EQ(bar.view.vertScrollBar()->value(), 5);
-    const qint64 top = bar.view.viewer()->lineMngr->lineOfSubLine(bar.view.vertScrollBar()->value());
+    const LineManager& manager = *bar.view.viewer()->lineMngr;
+    const qint64 width = manager.wrappedMaxLineWidth;
+    // Narrower, with the layout the resize asks for still to come: the toggle does not measure.
     bar.view.resize(320, 200);
     bar.view.setWrap(true);
-    const LineManager& manager = *bar.view.viewer()->lineMngr;
-    EXPECT_EQ(manager.lineOfSubLine(bar.view.vertScrollBar()->value()), top);
+    EXPECT_EQ(manager.wrappedMaxLineWidth, width);
+    EXPECT_TRUE(manager.wrappedEnabled);
+    EXPECT_EQ(bar.view.vertScrollBar()->value(), 0);
+    QApplication::processEvents();
+    ASSERT_LT(manager.wrappedMaxLineWidth, width);
+    ASSERT_GT(manager.getNumVScrollLines(), qint64(bar.lines.size()));
+    bar.view.vertScrollBar()->setValue(7);
     bar.view.setWrap(false);
-    EXPECT_EQ(manager.lineOfSubLine(bar.view.vertScrollBar()->value()), top);
+    EXPECT_EQ(bar.view.vertScrollBar()->value(), 0);
+    EXPECT_EQ(manager.getNumVScrollLines(), qint64(bar.lines.size()));
+}
+
+// A resize lays the lines out again for the new width and leaves the scroll value where it was:
+// the same row number, whichever line now stands there.
+TEST(ResultsSummarySearchContainer, AResizeLeavesTheScrollValueAsItWas)
+{
+    Bar bar(true);
+    const LineManager& manager = *bar.view.viewer()->lineMngr;
+    QScrollBar* vertical = bar.view.vertScrollBar();
+    vertical->setValue(7);
+    const qint64 topLine = manager.lineOfSubLine(7);
+    const qint64 rows = manager.getNumVScrollLines();
+    bar.view.resize(250, 300);
+    QApplication::processEvents();
+    ASSERT_GT(manager.getNumVScrollLines(), rows);
+    ASSERT_NE(manager.lineOfSubLine(7), topLine);
+    EXPECT_EQ(vertical->value(), 7);
+    EXPECT_EQ(bar.view.viewer()->currentVScrollValue, 7);
 }
 
 TEST(ResultsSummarySearchContainer, ANewFontWrapsTheLinesAgain)

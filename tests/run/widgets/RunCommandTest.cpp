@@ -76,9 +76,10 @@ protected:
         errors =
             addChild(root, searchNode("ERROR (\\w+)=", mapping({group("$1", {item("upp")})}, host.handlers)));
         child = addChild(errors, searchNode("=sdb"));
-        // A pattern the variables make unable to compile is told with the run's errors.
-        host.variables.setUserVariable("$open", "(open");
-        bad = addChild(root, searchNode("$open"));
+        // A mapping that fails is told with the run's errors.
+        host.handlers.append(handler(
+            "fail", [](const QString&, const QString&) -> QString { throw RuntimeException("cannot map"); }));
+        bad = addChild(root, searchNode("WARN", withActions(nullptr, "$0", {handler("fail", nullptr)})));
     }
     ~RunCommandTest() override { MainWindowPreferencesState::getInstance()->setRegexStatsEnabled(false); }
 
@@ -115,7 +116,7 @@ TEST_F(RunCommandTest, ErrorsAndStatisticsAreShownWhenTheRunEnds)
     User user(modal);
     RunCommand::runCmdForSelectedNode(host);
     EXPECT_TRUE(user.errorText.startsWith("Showing 1 Of 1 Mapping Errors")) << user.errorText.toStdString();
-    EXPECT_TRUE(user.errorText.contains("of pattern: (open"));
+    EXPECT_TRUE(user.errorText.contains("Mapping Error <cannot map>")) << user.errorText.toStdString();
     EXPECT_EQ(bad->textColor, RunCommand::preferenceColour(RunNode::Outcome::Error));
     EXPECT_EQ(errors->textColor, RunCommand::preferenceColour(RunNode::Outcome::Results));
     // The items keep their outcomes, so saved preferences can colour them again.
@@ -123,7 +124,7 @@ TEST_F(RunCommandTest, ErrorsAndStatisticsAreShownWhenTheRunEnds)
     EXPECT_EQ(errors->outcome, MyTreeViewNode::Outcome::Results);
     ASSERT_EQ(host.statistics.size(), 3);
     EXPECT_TRUE(host.statistics[0].startsWith("Time:  0:"));
-    EXPECT_EQ(host.statistics[1], "#Rgx Ops: 6") << "four lines for the search, its two hits for the child";
+    EXPECT_EQ(host.statistics[1], "#Rgx Ops: 10") << "four lines for each search, two hits for the child";
     // Root File hands over no list of its own: an empty one.
     EXPECT_TRUE(host.handedOver.hasList());
     EXPECT_EQ(host.handedOver.count(), 0);
