@@ -119,15 +119,15 @@ bool isPrintedName(QStringView item)
 //   that its table of the first 256 characters does not hold alone (\s, \w, [:punct:], a
 //   character beyond them or one with a case beyond them): it leaves that member out, (*UCP)
 //   [[:print:]\s] takes no CR, tab or NEL. Written with those names last, as it reads it right.
-// Unread where the class needs one of these forms and holds text this reading does not follow
-// (\Q, \E).
-ClassForm classForJit(const PatternTokens::Token& token, QStringView text, bool ucp, QString& out)
+// The first two only on bytes. Unread where the class needs one of these forms and holds text
+// this reading does not follow (\Q, \E).
+ClassForm classForJit(const PatternTokens::Token& token, QStringView text, bool ucp, bool bytes, QString& out)
 {
     if (text.size() < 2)
         return ClassForm::Same;
     const bool caseless = (token.options & PCRE2_CASELESS) != 0;
     const bool blanksSkipped = (token.options & PCRE2_EXTENDED_MORE) != 0;
-    if (token.negated && caseless && text.size() > 3 && text[1] == QLatin1Char('^')) {
+    if (bytes && token.negated && caseless && text.size() > 3 && text[1] == QLatin1Char('^')) {
         if (const char32_t letter = loneLetter(text); letter != char32_t(-1)) {
             out = QStringLiteral("(?:(?!\\x{%1})(?s:.))").arg(uint(letter), 0, 16);
             return ClassForm::Rewritten;
@@ -178,7 +178,7 @@ ClassForm classForJit(const PatternTokens::Token& token, QStringView text, bool 
         }
         const QStringView item = text.mid(i, next - i);
         const bool taken = ucp && isPrintedName(item);
-        const bool universalItem = !token.negated && escape &&
+        const bool universalItem = bytes && !token.negated && escape &&
                                    (item[1] == QLatin1Char('p') || item[1] == QLatin1Char('P')) &&
                                    isUniversalName(item);
         i = next;
@@ -236,8 +236,9 @@ ClassForm classForJit(const PatternTokens::Token& token, QStringView text, bool 
 // Pcre2Regex::laziesEndingAtomicGroups). (*NO_JIT) is left out: the interpreter reads a byte that
 // is not UTF-8 as the end of a subject (b\z matches "ab\xff"), where the JIT's reading, that of
 // every other pattern, holds. Empty when there is nothing to change, none when the reading stops
-// short of the pattern's end, where one may stand.
-std::optional<QByteArray> jitText(const PatternTokens& tokens)
+// short of the pattern's end, where one may stand. On UTF-16 text only the lazy repeats, the
+// classes under (*UCP) and (*NO_JIT).
+std::optional<QByteArray> jitText(const PatternTokens& tokens, bool bytes)
 {
     using Kind = PatternTokens::Kind;
     if (!tokens.readWhole())
@@ -247,21 +248,19 @@ std::optional<QByteArray> jitText(const PatternTokens& tokens)
     qsizetype copied = 0;
     bool changed = false;
     const std::vector<qsizetype> lazies = Pcre2Regex::laziesEndingAtomicGroups(tokens);
-    const bool ucp = std::any_of(tokens.begin(), tokens.end(), [&tokens](const PatternTokens::Token& token) {
-        return token.kind == Kind::Verb && tokens.text(token) == u"(*UCP)";
-    });
+    const bool ucp = (tokens.startSettings().compileOptions & PCRE2_UCP) != 0;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const PatternTokens::Token& token = tokens[i];
         const QStringView text = tokens.text(token);
         QString replaced;
         const ClassForm form =
-            token.kind == Kind::Class ? classForJit(token, text, ucp, replaced) : ClassForm::Same;
+            token.kind == Kind::Class ? classForJit(token, text, ucp, bytes, replaced) : ClassForm::Same;
         if (form == ClassForm::Unread)
             return std::nullopt;
-        const bool negatedType =
-            token.kind == Kind::Type && (token.code == 'D' || token.code == 'S' || token.code == 'W');
-        const bool universal =
-            token.kind == Kind::Type && (token.code == 'p' || token.code == 'P') && isUniversalName(text);
+        const bool negatedType = bytes && token.kind == Kind::Type &&
+                                 (token.code == 'D' || token.code == 'S' || token.code == 'W');
+        const bool universal = bytes && token.kind == Kind::Type &&
+                               (token.code == 'p' || token.code == 'P') && isUniversalName(text);
         const bool noJit = token.kind == Kind::Verb && text == u"(*NO_JIT)";
         if (universal)
             replaced = kUniversal;
@@ -393,13 +392,13 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
     return result;
 }
 
-std::optional<QByteArray> Pcre2Bytes::jitSource(const PatternTokens& tokens)
+std::optional<QByteArray> Pcre2Bytes::jitSource(const PatternTokens& tokens, bool bytes)
 {
     // PCRE2's JIT code called on its own adds no match option the settings at the start ask for
     // ((*NOTEMPTY)): the interpreter runs such a pattern.
     if (tokens.startSettings().matchOptions != 0)
         return std::nullopt;
-    std::optional<QByteArray> rewritten = jitText(tokens);
+    std::optional<QByteArray> rewritten = jitText(tokens, bytes);
     if (rewritten && rewritten->isEmpty())
         return tokens.pattern().toUtf8();
     return rewritten;

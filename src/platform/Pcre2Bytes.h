@@ -26,8 +26,11 @@ public:
     // The text the JIT compiles for the pattern, which means the same as the pattern and which
     // PCRE2's JIT matches right (see the .cpp); none where only the interpreter may run it (and
     // where JIT code called on its own would not answer as pcre2_match, Pcre2Regex::jitRunsAlone).
-    // For another engine that compiles the pattern as this one does.
-    static std::optional<QByteArray> jitSource(const PatternTokens& tokens);
+    // For another engine that compiles the pattern as this one does. bytes: for subjects of bytes;
+    // false for UTF-16 text, which holds no unit that is not UTF-16, where the forms of what the
+    // JIT misreads on bytes that are not UTF-8 (or of \S alone, which the 16-bit JIT reads right)
+    // would only cost time.
+    static std::optional<QByteArray> jitSource(const PatternTokens& tokens, bool bytes = true);
 
     ~Pcre2Bytes();
     Pcre2Bytes(const Pcre2Bytes&) = delete;
