@@ -8,14 +8,12 @@ using namespace PatternDifferential;
 
 namespace {
 
-// Left out until their fixes land: (*NOTEMPTY) and (*NOTEMPTY_ATSTART) on a pattern that may
-// match the empty text (every line is taken as a hit); \C (a bound on the match length cuts a
-// character).
+// Left out until its fix lands: (*NOTEMPTY) and (*NOTEMPTY_ATSTART) on a pattern that may match
+// the empty text, which run in PCRE2's interpreter, where a byte that is not UTF-8 ends a line.
 PatternGenerator::Exclusions knownFaults()
 {
     PatternGenerator::Exclusions exclusions;
     exclusions.notEmptyWhereEmpty = true;
-    exclusions.byte = true;
     return exclusions;
 }
 
