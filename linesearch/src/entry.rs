@@ -100,10 +100,12 @@ pub extern "C" fn linesearch_new() -> *mut LineSearch {
 
 /// Tells the handle's runs in PCRE2's mode how the program that loaded the library compiles the
 /// pattern, from its own reading of it: `jit`, the text its JIT compiles in the pattern's place,
-/// meaning the same (null: the interpreter alone runs the pattern), and `options`, compile options
-/// it adds (only those that change how, not what, a pattern matches are taken). 0 when taken.
+/// meaning the same (null: the interpreter alone runs the pattern), `options`, compile options
+/// it adds (only those that change how, not what, a pattern matches are taken), and
+/// `match_options`, PCRE2_NOTEMPTY and PCRE2_NOTEMPTY_ATSTART where the settings at the pattern's
+/// start ask for them, which the JIT's own match must be given. 0 when taken.
 #[no_mangle]
-pub extern "C" fn linesearch_set_pcre2_form(handle: *const LineSearch, jit: *const c_char, options: u32) -> i32 {
+pub extern "C" fn linesearch_set_pcre2_form(handle: *const LineSearch, jit: *const c_char, options: u32, match_options: u32) -> i32 {
     guarded(|| {
         let Some(search) = (unsafe { handle.as_ref() }) else { return 1 };
         let jit = if jit.is_null() {
@@ -114,7 +116,7 @@ pub extern "C" fn linesearch_set_pcre2_form(handle: *const LineSearch, jit: *con
                 None => return 1,
             }
         };
-        *search.pcre2_form.lock().unwrap_or_else(|p| p.into_inner()) = Some(Pcre2Form { jit, options });
+        *search.pcre2_form.lock().unwrap_or_else(|p| p.into_inner()) = Some(Pcre2Form { jit, options, match_options });
         0
     })
     .unwrap_or(1)
@@ -316,11 +318,13 @@ pub extern "C" fn search(pattern: *const c_char, path: *const c_char, use_pcre2:
 /// As `search` in PCRE2's mode, the pattern compiled in the form the program that loaded the
 /// library gives (see `linesearch_set_pcre2_form`); 1 also for a `jit` that is not UTF-8.
 #[no_mangle]
-pub extern "C" fn search_with_pcre2_form(pattern: *const c_char, path: *const c_char, jit: *const c_char, options: u32) -> i64 {
+pub extern "C" fn search_with_pcre2_form(pattern: *const c_char, path: *const c_char, jit: *const c_char, options: u32, match_options: u32) -> i64 {
     let form = if jit.is_null() {
-        Ok(Some(Pcre2Form { jit: None, options }))
+        Ok(Some(Pcre2Form { jit: None, options, match_options }))
     } else {
-        c_text(jit).map(|text| Some(Pcre2Form { jit: Some(text.to_string()), options })).ok_or("the pattern's form is not valid UTF-8")
+        c_text(jit)
+            .map(|text| Some(Pcre2Form { jit: Some(text.to_string()), options, match_options }))
+            .ok_or("the pattern's form is not valid UTF-8")
     };
     plain_search(pattern, path, true, form)
 }

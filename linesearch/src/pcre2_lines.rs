@@ -38,7 +38,9 @@ fn error_text(code: i32) -> String {
 
 /// How the program that loaded the library compiles the pattern, from its own reading of it: the
 /// text its JIT compiles, meaning the same as the pattern typed (None: the interpreter alone runs
-/// the pattern), and the options it adds. The library reads nothing of a pattern itself: where no
+/// the pattern), the options it adds, and the match options that the settings at the pattern's
+/// start ask for ((*NOTEMPTY), (*NOTEMPTY_ATSTART)), which pcre2_match adds itself and the JIT's
+/// own match must be given. The library reads nothing of a pattern itself: where no
 /// form is given, the interpreter runs the pattern as typed, without making repeats possessive
 /// (PCRE2 10.42 takes `.` to share no character with `\R`, though a vertical tab is both, so that
 /// `.+\R` never matches "a\u{b}"), as the host runs a pattern it cannot read whole; the JIT, whose
@@ -47,15 +49,20 @@ fn error_text(code: i32) -> String {
 pub struct Form {
     pub jit: Option<String>,
     pub options: u32,
+    pub match_options: u32,
 }
 
 /// The form of a pattern no host has read.
-const UNREAD: Form = Form { jit: None, options: PCRE2_NO_AUTO_POSSESS };
+const UNREAD: Form = Form { jit: None, options: PCRE2_NO_AUTO_POSSESS, match_options: 0 };
 
 /// The options a host may add: those that change how a pattern is compiled, not what it means
 /// (the host adds PCRE2_NO_START_OPTIMIZE only to a pattern with no verb whose meaning it changes).
 /// Untied, a pattern is tried from its one start offset alone, which (*NOTEMPTY_ATSTART) names.
 pub const HOST_OPTIONS: u32 = PCRE2_NO_AUTO_POSSESS | PCRE2_NO_START_OPTIMIZE | PCRE2_NO_DOTSTAR_ANCHOR;
+
+/// The match options a host may give: those the settings at a pattern's start stand for, which
+/// change nothing that pcre2_match would not add.
+pub const HOST_MATCH_OPTIONS: u32 = PCRE2_NOTEMPTY | PCRE2_NOTEMPTY_ATSTART;
 
 /// A compiled code, freed with it.
 struct Code(*mut pcre2_code_8);
@@ -116,6 +123,8 @@ impl fmt::Display for MatchError {
 pub struct Pcre2Lines {
     code: Code,
     jit: bool,
+    // What each match of the JIT code adds (Form::match_options).
+    match_options: u32,
     // PCRE2 ties a pattern that begins with .* to the line's start (the start offset, with (?s)):
     // no later start can match where that one does not, as long as . steps over every byte. It
     // steps over none that is not UTF-8, so where such a line does not match at its start, the
@@ -179,13 +188,14 @@ impl Pcre2Lines {
         if data.is_null() || context.is_null() {
             return Err("PCRE2 has no memory for its match data".to_string());
         }
-        Ok(Pcre2Lines { code, jit, tied, groups, data, context, stack })
+        let match_options = form.match_options & HOST_MATCH_OPTIONS;
+        Ok(Pcre2Lines { code, jit, match_options, tied, groups, data, context, stack })
     }
 
     fn match_at(&self, subject: &[u8], at: usize) -> i32 {
         unsafe {
             if self.jit {
-                pcre2_jit_match_8(self.code.0, subject.as_ptr(), subject.len(), at, 0, self.data, self.context)
+                pcre2_jit_match_8(self.code.0, subject.as_ptr(), subject.len(), at, self.match_options, self.data, self.context)
             } else {
                 pcre2_match_8(self.code.0, subject.as_ptr(), subject.len(), at, 0, self.data, self.context)
             }

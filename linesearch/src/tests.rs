@@ -256,10 +256,16 @@ fn every_line_valid_utf8_or_not_is_matched_by_one_rule() {
 
 /// The line offsets a handle's run in PCRE2's mode finds, the host's form given first when there is one.
 fn handle_hits(pattern: &str, path: &Path, form: Option<(Option<&str>, u32)>) -> Vec<u64> {
+    handle_hits_with(pattern, path, form.map(|(jit, options)| (jit, options, 0)))
+}
+
+/// As `handle_hits`, the form's match options given too.
+fn handle_hits_with(pattern: &str, path: &Path, form: Option<(Option<&str>, u32, u32)>) -> Vec<u64> {
     let handle = linesearch_new();
-    if let Some((jit, options)) = form {
+    if let Some((jit, options, match_options)) = form {
         let jit = jit.map(|text| CString::new(text).unwrap());
-        assert_eq!(linesearch_set_pcre2_form(handle, jit.as_ref().map_or(std::ptr::null(), |text| text.as_ptr()), options), 0);
+        let jit = jit.as_ref().map_or(std::ptr::null(), |text| text.as_ptr());
+        assert_eq!(linesearch_set_pcre2_form(handle, jit, options, match_options), 0);
     }
     let pattern = CString::new(pattern).unwrap();
     let path = CString::new(path.as_os_str().as_bytes()).unwrap();
@@ -295,6 +301,32 @@ fn the_host_form_of_a_pattern_is_what_runs_and_without_one_the_interpreter_runs_
     // An option that would change what the pattern means is not taken.
     assert_eq!(handle_hits("ERROR$", file.path(), Some((Some("ERROR$"), pcre2_sys::PCRE2_CASELESS))), vec![0, 12]);
     assert_eq!(handle_hits("error", file.path(), Some((Some("error"), pcre2_sys::PCRE2_CASELESS))), Vec::<u64>::new());
+}
+
+#[test]
+fn the_match_options_the_host_gives_hold_on_every_match_of_the_jit() {
+    // (*NOTEMPTY) and (*NOTEMPTY_ATSTART) ask for match options that pcre2_match adds and the JIT's
+    // own match does not: the host gives them, and the JIT's reading of a byte that is not UTF-8
+    // holds (never a line's end: (*NOTEMPTY)r\z finds no "r\x90", where the interpreter does).
+    let bytes = b"xyz\nxb\nr\x90\n3\x90\n\xff\xfe\n\nab\r\n";
+    let file = TempFile::new(bytes);
+    let notempty = pcre2_sys::PCRE2_NOTEMPTY;
+    let atstart = pcre2_sys::PCRE2_NOTEMPTY_ATSTART;
+    // Line starts: 0 xyz, 4 xb, 7 r\x90, 10 3\x90, 13 \xff\xfe, 16 the empty line, 17 ab.
+    for (pattern, match_options, expected) in [
+        ("(*NOTEMPTY)a*?b*?", notempty, vec![4, 17]),
+        ("(*NOTEMPTY)r\\z", notempty, vec![]),
+        ("(*NOTEMPTY)r", notempty, vec![7]),
+        ("(*NOTEMPTY_ATSTART)", atstart, vec![0, 4, 7, 10, 13, 17]),
+        ("(*NOTEMPTY_ATSTART)x*", atstart, vec![0, 4, 7, 10, 13, 17]),
+        ("(*NOTEMPTY_ATSTART)^x*", atstart, vec![0, 4]),
+        ("(*NOTEMPTY_ATSTART)\\z", atstart, vec![0, 4, 7, 10, 13, 17]),
+    ] {
+        let options = pcre2_sys::PCRE2_NO_DOTSTAR_ANCHOR;
+        assert_eq!(handle_hits_with(pattern, file.path(), Some((Some(pattern), options, match_options))), expected, "{pattern}");
+    }
+    // Options that are not match options of a pattern's start are not taken.
+    assert_eq!(handle_hits_with("y", file.path(), Some((Some("y"), 0, pcre2_sys::PCRE2_ANCHORED))), vec![0]);
 }
 
 #[test]
@@ -435,7 +467,7 @@ fn every_entry_point_takes_a_panic_as_its_error_and_the_process_goes_on() {
     panic_next();
     assert_eq!(unsafe { CStr::from_ptr(linesearch_error(handle)) }.to_bytes(), b"");
     panic_next();
-    assert_eq!(linesearch_set_pcre2_form(handle, std::ptr::null(), 0), 1);
+    assert_eq!(linesearch_set_pcre2_form(handle, std::ptr::null(), 0, 0), 1);
     panic_next();
     linesearch_cancel(handle);
     panic_next();

@@ -46,12 +46,13 @@ using GuardMappingFn = qint64 (*)(const void*, quint64);
 using MappingFaultedFn = qint32 (*)(qint64);
 using UnguardMappingFn = void (*)(qint64);
 using UseFaultGuardFn = qint32 (*)(GuardMappingFn, MappingFaultedFn, UnguardMappingFn);
-using SetPcre2FormFn = qint32 (*)(void*, const char*, quint32);
-using SearchWithFormFn = qint64 (*)(const char*, const char*, const char*, quint32);
+using SetPcre2FormFn = qint32 (*)(void*, const char*, quint32, quint32);
+using SearchWithFormFn = qint64 (*)(const char*, const char*, const char*, quint32, quint32);
 
 // How the library's PCRE2 mode is to compile the pattern, from this program's one reading of it:
-// the text the in-process scan's JIT compiles in its place (none: the interpreter alone), and the
-// options the scan adds.
+// the text the in-process scan's JIT compiles in its place (none: the interpreter alone), the
+// options the scan adds, and the match options the settings at the pattern's start ask for, which
+// the JIT's own match must be given as the scan gives them.
 struct Pcre2Form
 {
     explicit Pcre2Form(const QString& pattern)
@@ -59,11 +60,13 @@ struct Pcre2Form
         const PatternTokens tokens(pattern);
         jitSource = Pcre2Bytes::jitSource(tokens);
         options = Pcre2Regex::addedOptions(tokens) | Pcre2Regex::everyStartOptions(tokens);
+        matchOptions = tokens.startSettings().matchOptions;
     }
     const char* jit() const { return jitSource ? jitSource->constData() : nullptr; }
 
     std::optional<QByteArray> jitSource;
     quint32 options = 0;
+    quint32 matchOptions = 0;
 };
 
 // The library's mapped windows are guarded by the process's one fault handler.
@@ -202,7 +205,8 @@ QList<RipGrepSearchResult> RipGrepEngine::doSearch(const QString& pattern, const
     qint64 status = 0;
     if (usePcre2 && searchWithForm) {
         const Pcre2Form form(pattern);
-        status = searchWithForm(patternBytes.constData(), pathBytes.constData(), form.jit(), form.options);
+        status = searchWithForm(patternBytes.constData(), pathBytes.constData(), form.jit(), form.options,
+                                form.matchOptions);
     } else {
         status = search(patternBytes.constData(), pathBytes.constData(), usePcre2 ? 1 : 0);
     }
@@ -341,7 +345,7 @@ void RipGrepEngine::runSearch(QLibrary& library, const QString& pattern, const Q
     if (auto setPcre2Form = entryPoint<SetPcre2FormFn>(library, "linesearch_set_pcre2_form", false);
         usePcre2 && setPcre2Form) {
         const Pcre2Form form(pattern);
-        setPcre2Form(handle, form.jit(), form.options);
+        setPcre2Form(handle, form.jit(), form.options, form.matchOptions);
     }
     // The library reads its stop flag between slices of the file; this thread passes a stop on.
     std::atomic<bool> finished{false};

@@ -384,7 +384,9 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
         }
     }
     jitted = jitted || (jit && jitCompile(code));
-    std::shared_ptr<Pcre2Bytes> result(new Pcre2Bytes(pattern, code, jitted, splitsStarts));
+    // A literal pattern has no settings at its start.
+    const uint32_t matchOptions = (options & PCRE2_LITERAL) != 0 ? 0 : tokens.startSettings().matchOptions;
+    std::shared_ptr<Pcre2Bytes> result(new Pcre2Bytes(pattern, code, jitted, splitsStarts, matchOptions));
     result->mUntiedCode = untiedFormOf(compiled, options, code);
     // Without the JIT both forms run in the interpreter, which gains little from it.
     if (asciiForm && jitted && (options & PCRE2_LITERAL) == 0)
@@ -394,18 +396,16 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
 
 std::optional<QByteArray> Pcre2Bytes::jitSource(const PatternTokens& tokens, bool bytes)
 {
-    // PCRE2's JIT code called on its own adds no match option the settings at the start ask for
-    // ((*NOTEMPTY)): the interpreter runs such a pattern.
-    if (tokens.startSettings().matchOptions != 0)
-        return std::nullopt;
     std::optional<QByteArray> rewritten = jitText(tokens, bytes);
     if (rewritten && rewritten->isEmpty())
         return tokens.pattern().toUtf8();
     return rewritten;
 }
 
-Pcre2Bytes::Pcre2Bytes(QString pattern, pcre2_code_8* code, bool jit, bool splitsStarts)
-    : mPattern(std::move(pattern)), mCode(code), mJit(jit), mSplitsStarts(splitsStarts)
+Pcre2Bytes::Pcre2Bytes(QString pattern, pcre2_code_8* code, bool jit, bool splitsStarts,
+                       uint32_t matchOptions)
+    : mPattern(std::move(pattern)), mCode(code), mJit(jit), mSplitsStarts(splitsStarts),
+      mMatchOptions(matchOptions)
 {
 }
 
@@ -434,6 +434,7 @@ Pcre2BytesMatcher::Pcre2BytesMatcher(std::shared_ptr<const Pcre2Bytes> regex) : 
         pcre2_jit_stack_assign_8(mContext, nullptr, mJitStack);
     }
     mOvector = pcre2_get_ovector_pointer_8(mData);
+    mMatchOptions = mRegex->matchOptions();
     chooseDirectCode();
 }
 
@@ -456,7 +457,7 @@ int Pcre2BytesMatcher::matchOnce(pcre2_code_8* code, const char* subject, size_t
 {
     const auto* units = reinterpret_cast<PCRE2_SPTR8>(subject);
     return mRegex->isJitCompiled() && code != mRegex->untiedCode()
-               ? pcre2_jit_match_8(code, units, length, startOffset, options, mData, mContext)
+               ? pcre2_jit_match_8(code, units, length, startOffset, options | mMatchOptions, mData, mContext)
                : pcre2_match_8(code, units, length, startOffset, options, mData, mContext);
 }
 

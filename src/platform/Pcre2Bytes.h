@@ -24,12 +24,13 @@ public:
                                                      bool jit = true, bool asciiForm = false);
 
     // The text the JIT compiles for the pattern, which means the same as the pattern and which
-    // PCRE2's JIT matches right (see the .cpp); none where only the interpreter may run it (and
-    // where JIT code called on its own would not answer as pcre2_match, Pcre2Regex::jitRunsAlone).
-    // For another engine that compiles the pattern as this one does. bytes: for subjects of bytes;
-    // false for UTF-16 text, which holds no unit that is not UTF-16, where the forms of what the
-    // JIT misreads on bytes that are not UTF-8 (or of \S alone, which the 16-bit JIT reads right)
-    // would only cost time.
+    // PCRE2's JIT matches right (see the .cpp); none where only the interpreter may run it. Its
+    // JIT code called on its own must be given the match options that the settings at the
+    // pattern's start ask for (matchOptions), which pcre2_match alone adds. For another engine
+    // that compiles the pattern as this one does. bytes: for subjects of bytes; false for UTF-16
+    // text, which holds no unit that is not UTF-16, where the forms of what the JIT misreads on
+    // bytes that are not UTF-8 (or of \S alone, which the 16-bit JIT reads right) would only
+    // cost time.
     static std::optional<QByteArray> jitSource(const PatternTokens& tokens, bool bytes = true);
 
     ~Pcre2Bytes();
@@ -39,6 +40,9 @@ public:
     const QString& pattern() const { return mPattern; }
     pcre2_code_8* code() const { return mCode; }
     bool isJitCompiled() const { return mJit; }
+    // PCRE2_NOTEMPTY, PCRE2_NOTEMPTY_ATSTART where the settings at the pattern's start ask for
+    // them: pcre2_match adds them itself, pcre2_jit_match must be given them.
+    uint32_t matchOptions() const { return mMatchOptions; }
     // Whether a search may be split into runs of start positions with the same result: not with
     // \G, which names the start offset, nor with verbs such as (*COMMIT) that end the whole search.
     bool splitsStarts() const { return mSplitsStarts; }
@@ -57,7 +61,7 @@ public:
     pcre2_code_8* asciiCode() const { return mAsciiCode; }
 
 private:
-    Pcre2Bytes(QString pattern, pcre2_code_8* code, bool jit, bool splitsStarts);
+    Pcre2Bytes(QString pattern, pcre2_code_8* code, bool jit, bool splitsStarts, uint32_t matchOptions);
 
     QString mPattern;
     pcre2_code_8* mCode;
@@ -65,6 +69,7 @@ private:
     pcre2_code_8* mUntiedCode = nullptr;
     bool mJit;
     bool mSplitsStarts;
+    uint32_t mMatchOptions;
 };
 
 // One reusable match data and JIT stack for a pattern: a scan allocates nothing per subject.
@@ -102,7 +107,7 @@ public:
         if (!mDirectCode)
             return matchTiedInRuns(subject, length, startOffset);
         const int rc = pcre2_jit_match_8(mDirectCode, reinterpret_cast<PCRE2_SPTR8>(subject), length,
-                                         startOffset, 0, mData, mContext);
+                                         startOffset, mMatchOptions, mData, mContext);
         return rc >= 0 || (rc != PCRE2_ERROR_NOMATCH && matched(rc));
     }
     // Byte offsets of the whole match, valid after a successful match.
@@ -132,4 +137,6 @@ private:
     PCRE2_SIZE* mOvector = nullptr;
     // The pattern's JIT code when a match of it is never cut into runs of starts: one call a match.
     pcre2_code_8* mDirectCode = nullptr;
+    // What every call of the JIT code adds (Pcre2Bytes::matchOptions).
+    uint32_t mMatchOptions = 0;
 };

@@ -148,8 +148,12 @@ std::shared_ptr<const Pcre2Regex> Pcre2Regex::compile(const QString& pattern, ui
         throw Pcre2CompileError(errorText(errorCode), qsizetype(errorOffset));
     // With the JIT, the code runs the text the JIT matches right in the pattern's place, which the
     // interpreter reads alike: the file scan's forms of what the JIT misreads on text, without
-    // (*NO_JIT). A pattern read whole with none runs in the interpreter, as there.
-    const std::optional<QByteArray> source = jit ? Pcre2Bytes::jitSource(tokens, false) : std::nullopt;
+    // (*NO_JIT). A pattern read whole with none runs in the interpreter, as there. The JIT code of
+    // one whose start settings ask for a match option would not answer on its own as a match
+    // does (jitRunsAlone): the interpreter runs it as typed.
+    const bool optionsAlone = tokens.startSettings().matchOptions == 0;
+    const std::optional<QByteArray> source =
+        jit && optionsAlone ? Pcre2Bytes::jitSource(tokens, false) : std::nullopt;
     jit = jit && (source || (!tokens.readWhole() && jitRunsAlone(tokens)));
     if (source && *source != pattern.toUtf8()) {
         const QString written = QString::fromUtf8(*source);

@@ -224,10 +224,12 @@ const FileSearch::ScanWays kEveryWay[] = {FileSearch::ScanWays::Any, FileSearch:
                                           FileSearch::ScanWays::LineByLine};
 
 // Every way of the scan, on one processor and on several, and the library's PCRE2 mode find the
-// lines of a plain match of each line alone, and on lines of UTF-8 its groups.
-void expectEveryWayFindsThePlainMatch(DynamicBuffer& buffer, const QByteArray& bytes, const QString& pattern)
+// lines of a plain match of each line alone, and on lines of UTF-8 its groups. jit: a plain match
+// by the JIT (see PlainMatch).
+void expectEveryWayFindsThePlainMatch(DynamicBuffer& buffer, const QByteArray& bytes, const QString& pattern,
+                                      bool jit = false)
 {
-    const std::vector<HitLine> expected = plainMatchLines(bytes, pattern);
+    const std::vector<HitLine> expected = plainMatchLines(bytes, pattern, jit);
     const auto check = [&](const TestTarget& target, const QString& where) {
         EXPECT_TRUE(target.errors.isEmpty()) << qPrintable(where) << qPrintable(target.errors.join(' '));
         const std::vector<HitLine> found = hitLines(target.results);
@@ -348,8 +350,9 @@ TEST(FileSearch, EveryWayOfTheScanFindsTheLinesAndGroupsOfAPlainMatchOfEachLine)
 
 // The settings at a pattern's start change what it matches, or only how it is run: every way of
 // the scan and the library's PCRE2 mode match as a plain match does with each. PCRE2's JIT code
-// called on its own reads neither (*NOTEMPTY) nor (*NOTEMPTY_ATSTART), and (*NO_JIT) leaves none
-// to call; a later start of the match is no start of the subject to (*NOTEMPTY_ATSTART).
+// called on its own reads neither (*NOTEMPTY) nor (*NOTEMPTY_ATSTART), which the JIT runs, so its
+// reading of a byte that is not UTF-8 holds there, and (*NO_JIT) leaves none to call; a later
+// start of the match is no start of the subject to (*NOTEMPTY_ATSTART).
 TEST(FileSearch, EveryWayOfTheScanKeepsTheSettingsAtThePatternsStart)
 {
     const QByteArray bytes = mixedLog();
@@ -388,8 +391,11 @@ TEST(FileSearch, EveryWayOfTheScanKeepsTheSettingsAtThePatternsStart)
         "(*UCP)(*NOTEMPTY_ATSTART)(*CR)\\w*?",
         "(*NOTEMPTY)(*NO_JIT)(*LIMIT_MATCH=1000000)b*",
     };
-    for (const char* text : patterns)
-        expectEveryWayFindsThePlainMatch(buffer, bytes, QString::fromUtf8(text));
+    for (const char* text : patterns) {
+        const QString pattern = QString::fromUtf8(text);
+        expectEveryWayFindsThePlainMatch(buffer, bytes, pattern,
+                                         pattern.contains(QStringLiteral("NOTEMPTY")));
+    }
 }
 
 // \C takes one byte, which may be the first of a character: a line cut short past a match of it

@@ -8,15 +8,6 @@ using namespace PatternDifferential;
 
 namespace {
 
-// Left out until its fix lands: (*NOTEMPTY) and (*NOTEMPTY_ATSTART) on a pattern that may match
-// the empty text, which run in PCRE2's interpreter, where a byte that is not UTF-8 ends a line.
-PatternGenerator::Exclusions knownFaults()
-{
-    PatternGenerator::Exclusions exclusions;
-    exclusions.notEmptyWhereEmpty = true;
-    return exclusions;
-}
-
 std::string described(const std::vector<Disagreement>& found,
                       const std::vector<PatternGenerator::Pattern>& batch)
 {
@@ -42,7 +33,7 @@ TEST(PatternDifferential, GeneratedPatternsFindTheLinesAndGroupsOfAPlainMatchOnE
     TestFiles files;
     Log full(files.path(QStringLiteral("full.log")), log(kSeed, 6000, true));
     Log plain(files.path(QStringLiteral("short.log")), log(kSeed, 6000, false));
-    PatternGenerator generator(kSeed, knownFaults());
+    PatternGenerator generator(kSeed);
     std::vector<PatternGenerator::Pattern> batches[2];
     std::vector<Expected> wanted[2];
     int matching = 0;
@@ -299,4 +290,40 @@ TEST(PatternDifferential, NoRepeatIsMadePossessiveBeforeAnAtomicGroupThatMayMatc
             {"^r?(?:k)?+t", "rkt", true},
         },
         {"", "(*NO_START_OPT)"});
+}
+
+// (*NOTEMPTY) and (*NOTEMPTY_ATSTART) ask for match options that PCRE2's JIT code called on its
+// own does not add: every path gives them to each match, and the JIT's reading of a byte that is
+// not UTF-8 holds with them as with any other pattern (never a line's start or end).
+TEST(PatternDifferential, TheMatchOptionsOfThePatternsStartHoldOnEveryPath)
+{
+    // A long line, short enough that the many empty matches on it keep the check quick.
+    const QByteArray longLine = QByteArray(5000, 'x');
+    expectOnEveryPath(
+        {
+            {"(*NOTEMPTY_ATSTART)", "\xff\xfe", true},
+            {"(*NOTEMPTY_ATSTART)", "\xe2", true},
+            {"(*NOTEMPTY_ATSTART)", "\xed", true},
+            {"(*NOTEMPTY_ATSTART)\\z", "\xfe", true},
+            {"(*NOTEMPTY_ATSTART)\\Z", "3\x90", true},
+            {"(*NOTEMPTY_ATSTART)$", "\xff", true},
+            {"(*NOTEMPTY_ATSTART).*?$", "ab\xff", true},
+            {"(*NOTEMPTY)s\\Z", "s\xc3", false},
+            {"(*NOTEMPTY)\\S\\Z", "0\xff", false, "(*NOTEMPTY)[\\S]\\Z"},
+            {"(*NOTEMPTY)r\\z", "r\x90", false},
+            {"(*NOTEMPTY)x\\z", longLine + "\xff", false},
+            {"(*NOTEMPTY_ATSTART)(x)$", longLine + "\xe2\x82", false},
+            {"(*NOTEMPTY)a*?b*?",
+             "x\xc3\xa9"
+             "b",
+             true},
+            {"(*NOTEMPTY)a*?b*?", "xyz\xc3\xa9", false},
+            {"(*NOTEMPTY)(?:ERROR|x*)", "", false},
+            {"(*NOTEMPTY_ATSTART)x*", "\xe2\x82\xac", true},
+            {"(*NOTEMPTY_ATSTART)^x*", "ab", false},
+            {"(*NOTEMPTY_ATSTART)\\z", "", false},
+            {"(*NOTEMPTY)b$", "ab\r", false},
+            {"(*NOTEMPTY_ATSTART)(\\w*)", "\xc3\xa9ok", true},
+        },
+        {"", "(*NO_JIT)", "(*NO_START_OPT)"});
 }

@@ -12,9 +12,9 @@
 #include <pcre2.h>
 
 // The reference of the file search, made apart from the scan's own wrapper: a plain match of each
-// line alone with PCRE2's 8-bit interpreter, UTF with invalid UTF allowed, a leading .* tying the
-// pattern to no start, from the line's first byte. A line is its bytes up to a LF, less a CR right
-// before it (or ending the file).
+// line alone with PCRE2's 8-bit interpreter (or its JIT, where asked), UTF with invalid UTF
+// allowed, a leading .* tying the pattern to no start, from the line's first byte. A line is its bytes up to
+// a LF, less a CR right before it (or ending the file).
 class PlainMatch
 {
 public:
@@ -59,7 +59,9 @@ public:
         }
     };
 
-    explicit PlainMatch(const QString& pattern)
+    // jit: the JIT's reading of a byte that is not UTF-8, never a line's start or end, where the
+    // interpreter's differs.
+    explicit PlainMatch(const QString& pattern, bool jit = false)
     {
         const QByteArray bytes = pattern.toUtf8();
         int error = 0;
@@ -68,6 +70,8 @@ public:
                                 PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_NO_DOTSTAR_ANCHOR |
                                     Pcre2Regex::exactRepeatOptions(pattern),
                                 &error, &offset, nullptr);
+        if (mCode && jit)
+            pcre2_jit_compile_8(mCode, PCRE2_JIT_COMPLETE);
         if (mCode)
             mData = pcre2_match_data_create_from_pattern_8(mCode, nullptr);
     }
@@ -139,9 +143,9 @@ struct HitLine
 };
 
 // The hit lines of a plain match of each line of the file's bytes.
-inline std::vector<HitLine> plainMatchLines(const QByteArray& bytes, const QString& pattern)
+inline std::vector<HitLine> plainMatchLines(const QByteArray& bytes, const QString& pattern, bool jit = false)
 {
-    PlainMatch plain(pattern);
+    PlainMatch plain(pattern, jit);
     std::vector<HitLine> lines;
     for (const PlainMatch::Line& line : plain.lines(bytes))
         lines.push_back({line.number, line.isUtf8(), line.positions()});

@@ -281,8 +281,9 @@ TEST(Pcre2Bytes, TheAsciiFormMatchesAsciiAsThePatternDoesAndIsOnlyMadeWhereItCan
 namespace {
 
 // The first match of a plain PCRE2 match of the subject, made apart from the wrapper: the
-// interpreter, UTF with invalid UTF allowed, a leading .* tying the pattern to no start.
-std::string plainMatchOf(const QString& pattern, const QByteArray& subject)
+// interpreter (or the JIT), UTF with invalid UTF allowed, a leading .* tying the pattern to no
+// start.
+std::string plainMatchOf(const QString& pattern, const QByteArray& subject, bool jit = false)
 {
     const QByteArray bytes = pattern.toUtf8();
     int error = 0;
@@ -290,6 +291,8 @@ std::string plainMatchOf(const QString& pattern, const QByteArray& subject)
     pcre2_code_8* code = pcre2_compile_8(
         reinterpret_cast<PCRE2_SPTR8>(bytes.constData()), PCRE2_SIZE(bytes.size()),
         PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_NO_DOTSTAR_ANCHOR, &error, &offset, nullptr);
+    if (jit)
+        pcre2_jit_compile_8(code, PCRE2_JIT_COMPLETE);
     pcre2_match_data_8* data = pcre2_match_data_create_from_pattern_8(code, nullptr);
     const int rc = pcre2_match_8(code, reinterpret_cast<PCRE2_SPTR8>(subject.constData()),
                                  PCRE2_SIZE(subject.size()), 0, 0, data, nullptr);
@@ -307,10 +310,11 @@ std::string plainMatchOf(const QString& pattern, const QByteArray& subject)
 
 // Every match of each pattern on each subject, in one call and in runs of starts, by the JIT and by
 // the interpreter (in its ASCII form where the subject is ASCII and that is asked), finds what a
-// plain match finds.
+// plain match finds. jitReading: a plain match by the JIT is what the JIT's matches find, its
+// reading of a byte that is not UTF-8 holding where the interpreter's differs.
 template <std::size_t P, std::size_t S>
 void expectEveryMatchFindsThePlainMatch(const char* const (&patterns)[P], const QByteArray (&subjects)[S],
-                                        bool asciiForm)
+                                        bool asciiForm, bool jitReading = false)
 {
     for (const bool jit : {true, false}) {
         for (const char* text : patterns) {
@@ -320,7 +324,7 @@ void expectEveryMatchFindsThePlainMatch(const char* const (&patterns)[P], const 
             Pcre2BytesMatcher runs(regex);
             runs.setStop([] { return false; });
             for (const QByteArray& subject : subjects) {
-                const std::string expected = plainMatchOf(pattern, subject);
+                const std::string expected = plainMatchOf(pattern, subject, jitReading && jit);
                 const bool ascii = asciiForm && std::all_of(subject.begin(), subject.end(), [](char c) {
                                        return static_cast<unsigned char>(c) < 0x80;
                                    });
@@ -384,7 +388,7 @@ TEST(Pcre2Bytes, ALeadingDotStarFindsAMatchThatBeginsAfterAByteThatIsNotUtf8)
 
 // The settings at a pattern's start that each match reads, (*NOTEMPTY) and (*NOTEMPTY_ATSTART),
 // and (*NO_JIT), which leaves the JIT nothing to run: every match, in one call or in runs of
-// starts, by the JIT or the interpreter, finds what a plain match finds.
+// starts, by the JIT or the interpreter, finds what a plain match by the same finds.
 TEST(Pcre2Bytes, TheSettingsAtThePatternsStartHoldOnEveryMatch)
 {
     const char* patterns[] = {
@@ -407,5 +411,34 @@ TEST(Pcre2Bytes, TheSettingsAtThePatternsStartHoldOnEveryMatch)
         "\xff" + longRun + "ab ERROR",
         longRun + "\xff",
     };
-    expectEveryMatchFindsThePlainMatch(patterns, subjects, true);
+    expectEveryMatchFindsThePlainMatch(patterns, subjects, true, true);
+}
+
+// (*NOTEMPTY) and (*NOTEMPTY_ATSTART) ask for match options that the JIT code called on its own
+// does not add: the JIT runs such a pattern, given them on every match (the ASCII form's too, and
+// a tied scan's one call), so its reading of a byte that is not UTF-8 holds, never a line's end.
+TEST(Pcre2Bytes, TheMatchOptionsOfThePatternsStartHoldOnEveryMatchOfTheJit)
+{
+    const char* patterns[] = {
+        "(*NOTEMPTY_ATSTART)",    "(*NOTEMPTY_ATSTART)\\z", "(*NOTEMPTY)s\\Z",      "(*NOTEMPTY)[\\S]\\Z",
+        "(*NOTEMPTY)r\\z",        "(*NOTEMPTY_ATSTART)\\Z", "(*NOTEMPTY)a*?b*?",    "(*NOTEMPTY_ATSTART)x*",
+        "(*NOTEMPTY_ATSTART)^x*", "(*NOTEMPTY)(\\w*)$",     "(*NOTEMPTY_ATSTART)$", "(*NOTEMPTY).*",
+    };
+    const QByteArray longRun(70000, 'x');
+    const QByteArray subjects[] = {
+        "",      "\xff\xfe", "\xe2", "\xed", "\xfe",        "s\xc3",     "0\xff",          "r\x90",
+        "3\x90", "xyz",      "xb",   "ab",   "caf\xc3\xa9", "\xc3\xa9x", longRun + "\xff", longRun,
+    };
+    expectEveryMatchFindsThePlainMatch(patterns, subjects, true, true);
+    for (const char* text : patterns) {
+        const auto regex = Pcre2Bytes::compile(QString::fromUtf8(text));
+        EXPECT_TRUE(regex->isJitCompiled()) << text;
+        if (regex->untiedCode())
+            continue;
+        Pcre2BytesMatcher matcher(regex);
+        for (const QByteArray& subject : subjects)
+            EXPECT_EQ(matcher.matchTied(subject.constData(), size_t(subject.size())),
+                      plainMatchOf(QString::fromUtf8(text), subject, true) != "none")
+                << text << " on " << subject.left(24).toHex().constData();
+    }
 }
