@@ -2,6 +2,7 @@
 
 #include "TestTargets.h"
 #include "logfile/DynamicBuffer.h"
+#include "platform/PinnedProcessor.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -354,7 +355,7 @@ std::vector<Path> everyPath()
 
 std::vector<Found> run(DynamicBuffer& buffer, const Path& path, const QStringList& patterns)
 {
-    const OneProcessor pinned(path.oneThread);
+    const PinnedProcessor pinned(path.oneThread);
     FileSearch::setScanWaysForTests(path.ways);
     std::vector<std::unique_ptr<TestTarget>> targets;
     QList<FileSearchTarget*> searches;
@@ -506,26 +507,6 @@ std::vector<Disagreement> check(Log& log, const std::vector<PatternGenerator::Pa
         }
     }
     return found;
-}
-
-OneProcessor::OneProcessor(bool pin)
-{
-    if (!pin || sched_getaffinity(0, sizeof mWas, &mWas) != 0)
-        return;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &mWas)) {
-            CPU_SET(cpu, &one);
-            break;
-        }
-    mPinned = sched_setaffinity(0, sizeof one, &one) == 0;
-}
-
-OneProcessor::~OneProcessor()
-{
-    if (mPinned)
-        sched_setaffinity(0, sizeof mWas, &mWas);
 }
 
 } // namespace PatternDifferential

@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
-#include <sched.h>
+
 #include <vector>
 
 #define PCRE2_CODE_UNIT_WIDTH 0
@@ -181,19 +181,5 @@ struct Disagreement
 // expects of each.
 std::vector<Disagreement> check(Log& log, const std::vector<PatternGenerator::Pattern>& batch,
                                 const std::vector<Expected>& expected, const std::vector<Path>& paths);
-
-// Keeps the calling thread, and the threads it starts, on its first processor while it lives.
-class OneProcessor
-{
-public:
-    explicit OneProcessor(bool pin);
-    ~OneProcessor();
-    OneProcessor(const OneProcessor&) = delete;
-    OneProcessor& operator=(const OneProcessor&) = delete;
-
-private:
-    cpu_set_t mWas{};
-    bool mPinned = false;
-};
 
 } // namespace PatternDifferential
