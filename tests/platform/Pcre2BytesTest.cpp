@@ -422,7 +422,7 @@ TEST(Pcre2Bytes, TheMatchOptionsOfThePatternsStartHoldOnEveryMatchOfTheJit)
     const char* patterns[] = {
         "(*NOTEMPTY_ATSTART)",    "(*NOTEMPTY_ATSTART)\\z", "(*NOTEMPTY)s\\Z",      "(*NOTEMPTY)[\\S]\\Z",
         "(*NOTEMPTY)r\\z",        "(*NOTEMPTY_ATSTART)\\Z", "(*NOTEMPTY)a*?b*?",    "(*NOTEMPTY_ATSTART)x*",
-        "(*NOTEMPTY_ATSTART)^x*", "(*NOTEMPTY)(\\w*)$",     "(*NOTEMPTY_ATSTART)$", "(*NOTEMPTY).*",
+        "(*NOTEMPTY_ATSTART)^x*", "(*NOTEMPTY)(\\w?)$",     "(*NOTEMPTY_ATSTART)$", "(*NOTEMPTY).*",
     };
     const QByteArray longRun(70000, 'x');
     const QByteArray subjects[] = {
