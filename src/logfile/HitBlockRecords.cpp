@@ -625,10 +625,12 @@ bool HitBlock::matchOf(const Record& record, const char* data, qint64 available,
     try {
         if (oneForOne && mRematch) {
             Pcre2Matcher& matcher = tRematch.matcherFor(mRematch);
-            if (!matcher.match(text))
-                return false;
-            match = SearchMatch(std::move(text), matcher.groups());
-            return true;
+            if (matcher.match(text)) {
+                match = SearchMatch(std::move(text), matcher.groups());
+                return true;
+            }
+            // PCRE2's 16-bit code can miss a match its 8-bit code found on the line: the bytes'
+            // groups stand.
         }
         // On the decoded text U+FFFD would match what the bytes do not, and \C would take a UTF-16
         // unit: the bytes are matched as the scan matched them, their groups taken as the scan's.

@@ -434,6 +434,38 @@ QStringList groupEntries(const std::vector<std::pair<qint64, QList<qsizetype>>>&
     return list;
 }
 
+// The groups of every hit of each pattern, in process and in the library's PCRE2 mode, are those
+// of a plain match of the line's bytes (by the JIT or the interpreter).
+template <std::size_t N>
+void expectTheGroupsOfThePlainMatch(const QByteArray& bytes, const char* const (&patterns)[N], bool jit)
+{
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("units.log", bytes)));
+    buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    for (const char* text : patterns) {
+        const QString pattern = QString::fromUtf8(text);
+        std::vector<std::pair<qint64, QList<qsizetype>>> expected;
+        PlainMatch plain(pattern, jit);
+        for (const PlainMatch::Line& line : plain.lines(bytes))
+            expected.emplace_back(line.number, line.positions());
+        ASSERT_FALSE(expected.empty()) << text;
+        for (const qint64 engine : {qint64(FileSearchTarget::PCRE2), qint64(FileSearchTarget::RP_PCRE2)}) {
+            TestTarget target(engine);
+            run(buffer, {&target}, {pattern});
+            EXPECT_TRUE(target.errors.isEmpty()) << text << " " << qPrintable(target.errors.join(' '));
+            std::vector<std::pair<qint64, QList<qsizetype>>> found;
+            for (const auto& hit : target.results) {
+                QList<qsizetype> groups;
+                for (int g = 0; hit->rxMatch && g < hit->rxMatch->groupCount(); ++g)
+                    groups << hit->rxMatch->start(g) << hit->rxMatch->end(g);
+                found.emplace_back(hit->lineDesc->lineNumber, groups);
+            }
+            EXPECT_EQ(firstDifference(groupEntries(found), groupEntries(expected)), std::string())
+                << text << (engine == FileSearchTarget::PCRE2 ? " in process" : " library");
+        }
+    }
+}
+
 } // namespace
 
 // \C takes a byte of the line, which may be part of a character, where a match of the decoded
@@ -465,30 +497,32 @@ TEST(FileSearch, TheLibrarysHitsHaveTheGroupsOfTheScanWhereAByteIsMatchedOrALine
         "(\\C)\\C$",  "(\\C\\C)(.)",    "(?:(\\C)|q)\\.",   "(\\C{3})$", "\\.(\\C)+",
         "(?<c>\\C)z", "\\.(?:\\C|(z))", "(\\S+) \\.(\\S*)",
     };
+    expectTheGroupsOfThePlainMatch(bytes, patterns, false);
+}
+
+// PCRE2 10.42 takes \p{^Lu}* before \D as possessive, so its code compiled as written, as a
+// plain match compiles it, finds no "net id=" (the repeat takes the "=" for good); the scan, which
+// compiles a pattern with a class of properties without that shortcut, matches it, as the
+// pattern means. The library's hit on such a line takes the groups of its bytes, where a match of
+// its text misses it.
+TEST(FileSearch, ALibraryHitWhoseTextTheRematchMissesHasTheGroupsOfItsBytes)
+{
     TestFiles files;
-    DynamicBuffer buffer(QFileInfo(files.write("units.log", bytes)));
+    DynamicBuffer buffer(QFileInfo(files.write("possessive.log", "net id=\nnet idA\nnet id\n")));
     buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
-    for (const char* text : patterns) {
-        const QString pattern = QString::fromUtf8(text);
-        std::vector<std::pair<qint64, QList<qsizetype>>> expected;
-        PlainMatch plain(pattern);
-        for (const PlainMatch::Line& line : plain.lines(bytes))
-            expected.emplace_back(line.number, line.positions());
-        ASSERT_FALSE(expected.empty()) << text;
-        for (const qint64 engine : {qint64(FileSearchTarget::PCRE2), qint64(FileSearchTarget::RP_PCRE2)}) {
-            TestTarget target(engine);
-            run(buffer, {&target}, {pattern});
-            EXPECT_TRUE(target.errors.isEmpty()) << text << " " << qPrintable(target.errors.join(' '));
-            std::vector<std::pair<qint64, QList<qsizetype>>> found;
-            for (const auto& hit : target.results) {
-                QList<qsizetype> groups;
-                for (int g = 0; hit->rxMatch && g < hit->rxMatch->groupCount(); ++g)
-                    groups << hit->rxMatch->start(g) << hit->rxMatch->end(g);
-                found.emplace_back(hit->lineDesc->lineNumber, groups);
-            }
-            EXPECT_EQ(firstDifference(groupEntries(found), groupEntries(expected)), std::string())
-                << text << (engine == FileSearchTarget::PCRE2 ? " in process" : " library");
-        }
+    const QString pattern = QStringLiteral("(*UCP)net id\\p{^Lu}*\\D");
+    for (const qint64 engine : {qint64(FileSearchTarget::PCRE2), qint64(FileSearchTarget::RP_PCRE2)}) {
+        TestTarget target(engine);
+        run(buffer, {&target}, {pattern});
+        EXPECT_TRUE(target.errors.isEmpty()) << qPrintable(target.errors.join(' '));
+        QStringList found;
+        for (const auto& hit : target.results)
+            found << QStringLiteral("%1: %2-%3")
+                         .arg(hit->lineDesc->lineNumber)
+                         .arg(hit->rxMatch ? hit->rxMatch->start(0) : -1)
+                         .arg(hit->rxMatch ? hit->rxMatch->end(0) : -1);
+        EXPECT_EQ(found, QStringList({QStringLiteral("0: 0-7"), QStringLiteral("1: 0-7")}))
+            << "engine " << engine;
     }
 }
 
