@@ -1167,6 +1167,24 @@ TEST(FileSearch, ASearchOnOneProcessorOfAFileCutShortEndsWithAReadErrorNotAFault
         EXPECT_TRUE(hit->lineDesc->lineText.startsWith(QStringLiteral("line")));
 }
 
+namespace {
+
+// Moves the lines from the one that is first up to the one that is end on by one byte, writing the
+// file over in place: the stretch keeps its size, every other line and chunk end stays where it was.
+void shiftLinesInPlace(const QString& path, QByteArray& bytes, const char* first, const char* end)
+{
+    const qsizetype from = bytes.indexOf(first);
+    const qsizetype to = bytes.indexOf(end);
+    QByteArray moved = bytes.mid(from, to - from);
+    moved = "x" + moved.left(moved.size() - 2) + "\n";
+    bytes.replace(from, moved.size(), moved);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
 // Rare hits are found without a look at every line: the lines of a hit are checked against the
 // bytes, so a stretch written over in place in the middle of a chunk still fails the search instead
 // of giving pieces of the new lines as hits.
@@ -1181,16 +1199,7 @@ TEST(FileSearch, AStretchWrittenOverInsideAChunkFailsASearchOfRareHits)
     DynamicBuffer buffer{QFileInfo(path)};
     // Lines 6490..6510 move on by one byte, the stretch keeping its size: every other line and
     // every chunk's end stays where it was.
-    const qsizetype from = bytes.indexOf("line 6490 ok\n");
-    const qsizetype to = bytes.indexOf("line 6511 ok\n");
-    QByteArray moved = bytes.mid(from, to - from);
-    moved = "x" + moved.left(moved.size() - 2) + "\n";
-    bytes.replace(from, moved.size(), moved);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.seek(0));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-    file.close();
+    shiftLinesInPlace(path, bytes, "line 6490 ok\n", "line 6511 ok\n");
     for (const bool onOne : {false, true}) {
         const OneProcessor pinned(onOne);
         TestTarget target;
@@ -1216,15 +1225,7 @@ TEST(FileSearch, AStretchWrittenOverInsideAChunkFailsASearchOfDenseHits)
     DynamicBuffer buffer{QFileInfo(path)};
     // Lines 8490..8510 move on by one byte, the stretch keeping its size, far enough into their
     // chunk that the needles have taken every start before they reach it.
-    const qsizetype from = bytes.indexOf("line 8490 ok\n");
-    const qsizetype to = bytes.indexOf("line 8511 ok\n");
-    QByteArray moved = bytes.mid(from, to - from);
-    moved = "x" + moved.left(moved.size() - 2) + "\n";
-    bytes.replace(from, moved.size(), moved);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-    file.close();
+    shiftLinesInPlace(path, bytes, "line 8490 ok\n", "line 8511 ok\n");
     for (const FileSearch::ScanWays way : kEveryWay)
         for (const char* pattern : {"ok", "^line \\d+"})
             for (const bool onOne : {false, true})
