@@ -1,5 +1,6 @@
 #include "PatternDifferential.h"
 
+#include "SeededRandom.h"
 #include "TestTargets.h"
 #include "logfile/DynamicBuffer.h"
 #include "platform/PinnedProcessor.h"
@@ -17,20 +18,7 @@ namespace PatternDifferential {
 
 namespace {
 
-struct Random
-{
-    uint64_t state;
-    uint64_t next()
-    {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    }
-    uint64_t below(uint64_t n) { return next() % n; }
-    bool chance(int percent) { return below(100) < uint64_t(percent); }
-    template <typename T, size_t N> const T& pick(const T (&items)[N]) { return items[below(N)]; }
-};
+using Random = SeededRandom;
 
 // Bytes that are not UTF-8 (alone, cut short, a surrogate, an overlong form, past U+10FFFF), and
 // what PCRE2 may take for a newline, a blank or a mark.

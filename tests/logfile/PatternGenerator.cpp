@@ -1,5 +1,7 @@
 #include "PatternGenerator.h"
 
+#include "SeededRandom.h"
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -109,13 +111,8 @@ QByteArray PatternGenerator::logLine(uint64_t random, qint64 index)
                                            "caf\xc3\xa9 \xe2\x82\xac"
                                            "5 paid",
                                            "\xf0\x9f\x98\x80 ok"};
-    uint64_t state = random | 1;
-    const auto below = [&state](uint64_t n) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state % n;
-    };
+    SeededRandom state{random | 1};
+    const auto below = [&state](uint64_t n) { return state.below(n); };
     const auto number = [](uint64_t value, int width) {
         return QByteArray::number(qulonglong(value)).rightJustified(width, '0');
     };
@@ -213,9 +210,8 @@ PatternGenerator::PatternGenerator(uint64_t seed, Exclusions exclusions)
 
 uint64_t PatternGenerator::nextRandom()
 {
-    mState ^= mState << 13;
-    mState ^= mState >> 7;
-    mState ^= mState << 17;
+    SeededRandom random{mState};
+    mState = random.next();
     return mState;
 }
 
