@@ -4,7 +4,6 @@
 #include "logfile/RipGrepEngine.h"
 #include "platform/Exceptions.h"
 #include "platform/ParallelFor.h"
-#include "platform/PatternTokens.h"
 #include "platform/Pcre2Bytes.h"
 #include "platform/Pcre2Regex.h"
 
@@ -20,15 +19,6 @@ namespace {
 // Whether a pattern matches a line's decoded text as it matches the line's bytes, groups and all:
 // not with \C, which takes a UTF-16 unit of the text but a byte of the bytes, nor where the reading
 // cannot tell.
-bool matchesTextAsBytes(const QString& pattern)
-{
-    const PatternTokens tokens(pattern);
-    return tokens.readWhole() &&
-           std::none_of(tokens.begin(), tokens.end(), [](const PatternTokens::Token& token) {
-               return token.kind == PatternTokens::Kind::Type && token.code == 'C';
-           });
-}
-
 QMutex& pageSizeMutex()
 {
     static QMutex mutex;
@@ -429,16 +419,11 @@ SearchResults DynamicBuffer::doSearch(qint64 startLine, qint64 endLine, const QS
 void DynamicBuffer::searchExternal(FileSearchTarget& target, const QString& pattern,
                                    const std::shared_ptr<const LineIndex>& index, searchStats* stats)
 {
-    // The groups come from PCRE2 on each hit's text when its record is made (on its bytes, as the
-    // file scan matches them, where they are not valid UTF-8 or the pattern reads them otherwise
-    // than the text); a pattern it cannot take gives hits without groups.
-    std::shared_ptr<const Pcre2Regex> regex;
+    // The groups come from PCRE2 on each hit's bytes when its record is made, compiled as the
+    // library and the file scan compile it: PCRE2's 16-bit code reads some lines otherwise
+    // ((*ANY) and $ before a U+2028 ending the line, \C, U+FFFD for a byte that is not UTF-8). A
+    // pattern it cannot take gives hits without groups.
     std::shared_ptr<const Pcre2Bytes> bytesRegex;
-    try {
-        if (matchesTextAsBytes(pattern))
-            regex = Pcre2Regex::compile(pattern, 0, true);
-    } catch (const RegexException&) {
-    }
     try {
         bytesRegex = Pcre2Bytes::compile(pattern, 0, true);
     } catch (const RegexException&) {
@@ -486,7 +471,7 @@ void DynamicBuffer::searchExternal(FileSearchTarget& target, const QString& patt
                 if (block && block->addRematchIfFits(line, qint64(hit.offset), qint64(hit.length)))
                     continue;
                 made.push_back(
-                    std::make_shared<HitBlock>(index, line, qint64(hit.offset), 0, regex, bytesRegex));
+                    std::make_shared<HitBlock>(index, line, qint64(hit.offset), 0, nullptr, bytesRegex));
                 block = made.back().get();
                 // The rest of the piece most likely joins it: room for them at once, mapped at
                 // once where the library searches on one thread.

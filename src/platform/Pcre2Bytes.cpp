@@ -327,9 +327,12 @@ std::pair<bool, bool> startsTiedTo(const pcre2_code_8* code)
 }
 
 // The code compiled from the same bytes with PCRE2_NO_DOTSTAR_ANCHOR, where that unties its
-// starts: for the interpreter, as only a subject of many lines with a byte that is not UTF-8 needs it.
-pcre2_code_8* untiedFormOf(const QByteArray& bytes, uint32_t options, const pcre2_code_8* code)
+// starts. jit: JIT-compiled where the tied code is, as the two must read a byte that is not UTF-8
+// alike (the interpreter ends a subject before one, where \Z and $ match); jitted tells.
+pcre2_code_8* untiedFormOf(const QByteArray& bytes, uint32_t options, const pcre2_code_8* code, bool jit,
+                           bool& jitted)
 {
+    jitted = false;
     if ((options & (PCRE2_LITERAL | PCRE2_NO_DOTSTAR_ANCHOR)) != 0)
         return nullptr;
     int errorCode = 0;
@@ -339,6 +342,7 @@ pcre2_code_8* untiedFormOf(const QByteArray& bytes, uint32_t options, const pcre
         pcre2_code_free_8(untied);
         return nullptr;
     }
+    jitted = untied && jit && jitCompile(untied);
     return untied;
 }
 
@@ -386,8 +390,11 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
     jitted = jitted || (jit && jitCompile(code));
     // A literal pattern has no settings at its start.
     const uint32_t matchOptions = (options & PCRE2_LITERAL) != 0 ? 0 : tokens.startSettings().matchOptions;
-    std::shared_ptr<Pcre2Bytes> result(new Pcre2Bytes(pattern, code, jitted, splitsStarts, matchOptions));
-    result->mUntiedCode = untiedFormOf(compiled, options, code);
+    // An anchored code tries its start offset alone, which a run would move: PCRE2 takes some
+    // patterns for anchored that are not, (?(?!)|\A){0}x among them, and its reading holds.
+    std::shared_ptr<Pcre2Bytes> result(
+        new Pcre2Bytes(pattern, code, jitted, splitsStarts && !startsTiedTo(code).first, matchOptions));
+    result->mUntiedCode = untiedFormOf(compiled, options, code, jitted, result->mUntiedJit);
     // Without the JIT both forms run in the interpreter, which gains little from it.
     if (asciiForm && jitted && (options & PCRE2_LITERAL) == 0)
         result->mAsciiCode = asciiFormOf(compiled, tokens, options, result->captureCount());
@@ -456,8 +463,8 @@ int Pcre2BytesMatcher::matchOnce(pcre2_code_8* code, const char* subject, size_t
                                  uint32_t options)
 {
     const auto* units = reinterpret_cast<PCRE2_SPTR8>(subject);
-    return mRegex->isJitCompiled() && code != mRegex->untiedCode()
-               ? pcre2_jit_match_8(code, units, length, startOffset, options | mMatchOptions, mData, mContext)
+    const bool jit = code == mRegex->untiedCode() ? mRegex->isUntiedJitCompiled() : mRegex->isJitCompiled();
+    return jit ? pcre2_jit_match_8(code, units, length, startOffset, options | mMatchOptions, mData, mContext)
                : pcre2_match_8(code, units, length, startOffset, options, mData, mContext);
 }
 

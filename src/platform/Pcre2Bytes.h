@@ -52,9 +52,10 @@ public:
     // offset, with (?s)): no later start can match where none of those does, as long as . steps
     // over every byte. It steps over none that is not UTF-8, so a match that begins after such a
     // byte is missed: the matcher tries those starts too. The pattern compiled without that tie
-    // (PCRE2_NO_DOTSTAR_ANCHOR, for the interpreter), for a subject of many lines; null where PCRE2
-    // ties nothing.
+    // (PCRE2_NO_DOTSTAR_ANCHOR), run by the JIT where the tied code is, for a subject of many lines
+    // or a match that began past such a byte; null where PCRE2 ties nothing.
     pcre2_code_8* untiedCode() const { return mUntiedCode; }
+    bool isUntiedJitCompiled() const { return mUntiedJit; }
     // The pattern compiled for bytes that are all ASCII, where it is ASCII itself: on such a subject
     // it matches just as the UTF-8 one does, and its JIT code steps over a byte at a time rather
     // than decoding each character. Null when there is none.
@@ -67,6 +68,7 @@ private:
     pcre2_code_8* mCode;
     pcre2_code_8* mAsciiCode = nullptr;
     pcre2_code_8* mUntiedCode = nullptr;
+    bool mUntiedJit = false;
     bool mJit;
     bool mSplitsStarts;
     uint32_t mMatchOptions;

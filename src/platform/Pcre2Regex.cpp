@@ -188,7 +188,11 @@ Pcre2Regex::Pcre2Regex(QString pattern, pcre2_code_16* code, bool jit, bool star
 {
     uint32_t options = 0;
     pcre2_pattern_info_16(mCode, PCRE2_INFO_ARGOPTIONS, &options);
-    mSplitsStarts = (options & PCRE2_USE_OFFSET_LIMIT) != 0 && startsMaySplit;
+    uint32_t every = 0;
+    pcre2_pattern_info_16(mCode, PCRE2_INFO_ALLOPTIONS, &every);
+    // An anchored code tries its start offset alone, which a run would move: PCRE2 takes some
+    // patterns for anchored that are not, (?(?!)|\A){0}x among them, and its reading holds.
+    mSplitsStarts = (options & PCRE2_USE_OFFSET_LIMIT) != 0 && (every & PCRE2_ANCHORED) == 0 && startsMaySplit;
     uint32_t captures = 0;
     pcre2_pattern_info_16(mCode, PCRE2_INFO_CAPTURECOUNT, &captures);
     mCaptureCount = int(captures);

@@ -327,3 +327,48 @@ TEST(PatternDifferential, TheMatchOptionsOfThePatternsStartHoldOnEveryPath)
         },
         {"", "(*NO_JIT)", "(*NO_START_OPT)"});
 }
+
+// A newline setting can make a character inside a line a line end for \Z and $ (CR, NUL, U+2028):
+// every path reads it there as the JIT does, also past a byte that is not UTF-8, where a pattern
+// that begins with .* is tried at every start; and the library's groups are those of the line's
+// bytes (PCRE2's 16-bit code takes U+2028 into \S+?$ under (*ANY)).
+TEST(PatternDifferential, ALineEndOfThePatternsNewlineSettingIsReadAsTheJitReadsIt)
+{
+    expectOnEveryPath(
+        {
+            {"(*NUL).*\\Z", QByteArray("\xff\0", 2), true},
+            {"(*NUL).*\\Z", QByteArray("ab\xff\0c", 5), true},
+            {"(*CR).*\\Z", "ab\xff"
+                           "c\r",
+             true},
+            {"(*CR).*\\Z", "ab\xff"
+                           "c\rd",
+             true},
+            {"(*CR)(a).*\\Z", "a\xff"
+                              "a\r",
+             true},
+            {"(*ANY)\\S+?$", "d\xe2\x80\xa8", true},
+            {"(*ANY)(\\S+?)$", "x d\xe2\x80\xa8", true},
+            {"(*ANY)\\N*+$", "\xed", true},
+            {"(*ANYCRLF).*\\Z", "ab\xfe"
+                                "cd\r",
+             true},
+        },
+        {"", "(*NO_START_OPT)"});
+}
+
+// PCRE2 takes a conditional group repeated {0} whose branches begin with \A for an anchor of the
+// whole pattern, which tries the line's start alone; a long line, matched a run of starts at a
+// time, keeps that reading.
+TEST(PatternDifferential, APatternPcre2TakesForAnchoredTriesTheLinesStartAloneOnALongLine)
+{
+    const QByteArray longLine = QByteArray(70 * 1024, ']');
+    expectOnEveryPath(
+        {
+            {"(?(?!)|\\A){0}\\]", longLine, true},
+            {"(?(?!)|\\A){0}\\]", "x" + longLine, false},
+            {"(?(?=x)|\\A){0}\\]", "x" + longLine, false},
+            {"(?(?!)|\\A){0}\\]", "a]", false},
+        },
+        {"", "(*NO_START_OPT)"});
+}

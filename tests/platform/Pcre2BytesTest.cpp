@@ -107,11 +107,12 @@ TEST(Pcre2Bytes, ASearchAskingItsStopFindsWhatOneSearchFinds)
                 return false;
             });
             EXPECT_EQ(allMatches(split, subject), allMatches(whole, subject)) << c.pattern << " jit " << jit;
-            // \G and verbs are searched at once; the rest in runs, the stop asked between them.
+            // \G, verbs and an anchored pattern (one start to try) are searched at once; the rest
+            // in runs, the stop asked between them.
             EXPECT_EQ(asked > 0, regex->splitsStarts()) << c.pattern << " jit " << jit;
             const QByteArray pattern(c.pattern);
-            EXPECT_EQ(regex->splitsStarts(),
-                      pattern != "\\Ga" && !pattern.startsWith("(*COMMIT)") && pattern != "[\\g]a")
+            EXPECT_EQ(regex->splitsStarts(), pattern != "\\Ga" && !pattern.startsWith("(*COMMIT)") &&
+                                                 pattern != "[\\g]a" && pattern != "^a")
                 << c.pattern;
         }
     }

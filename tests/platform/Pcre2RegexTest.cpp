@@ -232,6 +232,8 @@ TEST(Pcre2Regex, AMatchAskingItsStopFindsWhatOneMatchFinds)
         {"\\s+w", 0},
         {"Q$", 0},
         {"^a", 0},
+        // Taken by PCRE2 for anchored, which it is not.
+        {"(?(?!)|\\A){0}a", 0},
         {"^ word|^a", PCRE2_MULTILINE},
         {"word\\r$", PCRE2_MULTILINE},
         {"x*", 0},
@@ -255,10 +257,13 @@ TEST(Pcre2Regex, AMatchAskingItsStopFindsWhatOneMatchFinds)
             });
             EXPECT_EQ(allMatches(split, subject), allMatches(whole, subject))
                 << c.pattern.toStdString() << " jit " << jit;
-            // \G and verbs are matched at once; the rest in runs, the stop asked between them.
+            // \G, verbs and an anchored pattern (one start to try) are matched at once; the rest in
+            // runs, the stop asked between them.
             EXPECT_EQ(asked > 0, regex->splitsStarts()) << c.pattern.toStdString() << " jit " << jit;
-            EXPECT_EQ(regex->splitsStarts(),
-                      c.pattern != QLatin1String("\\Ga") && !c.pattern.startsWith(QLatin1String("(*COMMIT)")))
+            EXPECT_EQ(regex->splitsStarts(), c.pattern != QLatin1String("\\Ga") &&
+                                                 !c.pattern.startsWith(QLatin1String("(*COMMIT)")) &&
+                                                 c.pattern != QLatin1String("^a") &&
+                                                 !c.pattern.startsWith(QLatin1String("(?(?!)")))
                 << c.pattern.toStdString();
         }
     }

@@ -4,8 +4,10 @@
 // down step by step) and printed with its path.
 // Usage: skelvane_patterndiff [--seeds=1,2,...] [--patterns=N] [--lines=N] [--batch=N] [--first=N]
 //        [--no-long-lines] [--no-shrink] [--list]
+//        skelvane_patterndiff --pattern=TEXT [--subject=BYTES]
 // --patterns: per seed; --first: skips that many patterns of each seed first; --list prints every
-// pattern with its hit count.
+// pattern with its hit count. --pattern checks one typed pattern on every path over the bytes given
+// (C escapes such as \n, \r, \xff read), or over the first seed's log.
 #include "PatternDifferential.h"
 #include "PatternGenerator.h"
 #include "logfile/DynamicBuffer.h"
@@ -32,6 +34,8 @@ struct Settings
     bool longLines = true;
     bool shrink = true;
     bool list = false;
+    QString pattern;
+    QByteArray subject;
 };
 
 // Bytes as C would write them: printable ASCII as it is, the rest escaped.
@@ -53,6 +57,33 @@ QString shown(const QByteArray& bytes)
 QString shown(const QString& text)
 {
     return shown(text.toUtf8());
+}
+
+QByteArray unescaped(const QString& text)
+{
+    const QByteArray in = text.toUtf8();
+    QByteArray out;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] != '\\' || i + 1 == in.size()) {
+            out += in[i];
+            continue;
+        }
+        const char next = in[++i];
+        if (next == 'n')
+            out += '\n';
+        else if (next == 'r')
+            out += '\r';
+        else if (next == 't')
+            out += '\t';
+        else if (next == '0')
+            out += '\0';
+        else if (next == 'x' && i + 2 < in.size()) {
+            out += char(in.mid(i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+        } else
+            out += next;
+    }
+    return out;
 }
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
@@ -189,15 +220,40 @@ Settings parse(const QStringList& arguments)
             settings.shrink = false;
         } else if (argument == QStringLiteral("--list")) {
             settings.list = true;
+        } else if (argument.startsWith(QStringLiteral("--pattern="))) {
+            settings.pattern = value;
+        } else if (argument.startsWith(QStringLiteral("--subject="))) {
+            settings.subject = unescaped(value);
         } else {
             std::fprintf(stderr,
                          "usage: %s [--seeds=1,2,...] [--patterns=N] [--lines=N] [--batch=N] [--first=N] "
-                         "[--no-long-lines] [--no-shrink] [--list]\n",
-                         qPrintable(arguments.value(0)));
+                         "[--no-long-lines] [--no-shrink] [--list]\n       %s --pattern=TEXT [--subject=BYTES]\n",
+                         qPrintable(arguments.value(0)), qPrintable(arguments.value(0)));
             std::exit(2);
         }
     }
     return settings;
+}
+
+// One typed pattern on every path: what each finds beside the plain match.
+int checkOne(const QTemporaryDir& dir, const Settings& settings, const std::vector<Path>& paths)
+{
+    const QByteArray bytes =
+        settings.subject.isNull() ? log(settings.seeds.front(), settings.lines, settings.longLines) : settings.subject;
+    const Expected want = expected(lines(bytes), settings.pattern, settings.pattern);
+    std::printf("plain match: %s, %zu hits\n",
+                want.compiled ? "compiled" : qPrintable(QStringLiteral("refused: ") + want.error), want.hits.size());
+    DynamicBuffer buffer(QFileInfo(writeFile(dir, QStringLiteral("one.log"), bytes)));
+    buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    int differing = 0;
+    for (const Path& path : paths) {
+        const std::vector<Found> found = run(buffer, path, {settings.pattern});
+        const Difference difference = PatternDifferential::difference(want, found.front());
+        differing += difference.none() ? 0 : 1;
+        std::printf("%s: %zu hits%s%s\n", qPrintable(path.name()), found.front().hits.size(),
+                    difference.none() ? ", agrees" : "; ", qPrintable(difference.text));
+    }
+    return differing == 0 ? 0 : 1;
 }
 
 } // namespace
@@ -209,6 +265,8 @@ int main(int argc, char** argv)
     const Settings settings = parse(app.arguments());
     QTemporaryDir dir;
     const std::vector<Path> paths = everyPath();
+    if (!settings.pattern.isEmpty())
+        return checkOne(dir, settings, paths);
     QElapsedTimer total;
     total.start();
     qint64 patterns = 0;
