@@ -50,6 +50,10 @@ uint32_t Pcre2Regex::exactRepeatOptions(const PatternTokens& tokens)
         if (token.kind == Kind::Quantifier && token.repeat == PatternTokens::Repeat::Possessive && i > 0 &&
             tokens[i - 1].kind == Kind::GroupClose)
             return PCRE2_NO_AUTO_POSSESS;
+        // A repeat that ends a group, or the pattern, is made possessive as though nothing came
+        // after it, which a call of that group or of the pattern gives something to do.
+        if (token.kind == Kind::Call)
+            return PCRE2_NO_AUTO_POSSESS;
     }
     return 0;
 }

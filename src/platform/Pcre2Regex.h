@@ -48,13 +48,15 @@ public:
     // Throws Pcre2CompileError (a RegexException) with PCRE2's message and the offset of the fault.
     static std::shared_ptr<const Pcre2Regex> compile(const QString& pattern, uint32_t extraOptions = 0,
                                                      bool jit = false);
-    // PCRE2_NO_AUTO_POSSESS for a pattern with \h, \v or \R (in a class too), an atomic group or
-    // a possessive repeat of a group, or one whose reading cannot tell, else 0. PCRE2 10.42 makes a
+    // PCRE2_NO_AUTO_POSSESS for a pattern with \h, \v or \R (in a class too), an atomic group,
+    // a possessive repeat of a group or a call, or one whose reading cannot tell, else 0. PCRE2 10.42 makes a
     // repeat possessive when it takes the next item to share no character with it, and takes \S,
     // . and \N to share none with those three, though a non-breaking space is both \S and \h:
     // \S+\h then never matches "a\u00A0". Before an atomic group it looks at the group's first
     // item alone, though the group may match nothing: r?(?:k)?+\b then takes the r of "rt" and
-    // finds no match at its start. Every compile adds these options.
+    // finds no match at its start. A repeat at the end of a group or of the pattern it makes
+    // possessive, though a call of it may go on after it: (?:x(?R)?)a+ then finds "xaaa" in
+    // "xxaaa", not the whole. Every compile adds these options.
     static uint32_t exactRepeatOptions(QStringView pattern);
     static uint32_t exactRepeatOptions(const PatternTokens& tokens);
     // The options every compile of the pattern adds: exactRepeatOptions, and PCRE2_NO_DOTSTAR_ANCHOR

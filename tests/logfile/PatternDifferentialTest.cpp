@@ -372,3 +372,19 @@ TEST(PatternDifferential, APatternPcre2TakesForAnchoredTriesTheLinesStartAloneOn
         },
         {"", "(*NO_START_OPT)"});
 }
+
+// PCRE2 10.42 makes a repeat at the end of a group or of the pattern possessive, as though nothing
+// came after it, though a call of the group or of the pattern goes on after it: (?:x(?R)?)a+ then
+// found "xaaa" in "xxaaa". Every path finds the whole, giving back into the call.
+TEST(PatternDifferential, NoRepeatThatACallGoesOnAfterIsMadePossessive)
+{
+    expectOnEveryPath(
+        {
+            {"(?:x(?R)?)a+", "xxaaa", true},
+            {"(?:x(?R)?)[\\\\0-9a-z]{3,5}", "xx2026id", true},
+            {"(?:b(?0)?)\\d{2}", "bb1234", true},
+            {"(x(?1)?a+)", "xxaaa", true},
+            {"(?<n>x(?&n)?a+)b", "xxaaab", true},
+        },
+        {"", "(*NO_START_OPT)"});
+}

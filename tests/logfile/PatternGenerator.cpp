@@ -397,6 +397,7 @@ PatternGenerator::Pattern PatternGenerator::next()
         root.children = std::move(settings);
         root.children.push_back(std::move(body.node));
         // Now and then a pattern PCRE2 refuses, which every path must refuse too.
+        QString trailing;
         if (chance(3)) {
             const char* const faults[] = {
                 "(",           ")",         "a{2,1}",      "\\k<none>", "[z-a]",
@@ -404,13 +405,21 @@ PatternGenerator::Pattern PatternGenerator::next()
                 "*",           "a**",       "x{99999999}", "(?<=a+)",   "(?<n1>a)(?<n1>b)",
                 "[[:nope:]]",  "\\c",       "(?z)",        "\\o{9}",    "(?C256)",
                 "\\x{110000}", "(?&none)",  "\\g{0}"};
-            root.children.insert(root.children.begin() + qsizetype(below(root.children.size() + 1)),
-                                 leaf(QString::fromLatin1(pick(faults))));
+            const qsizetype at = qsizetype(below(root.children.size() + 1));
+            const QString fault = QString::fromLatin1(pick(faults));
+            // A lone \ or \c is a fault only at the pattern's end: before an item it escapes
+            // the item's first character (\S, \cx), which the plain match's form would not know.
+            if (fault.startsWith(QLatin1Char('\\')) && fault.size() <= 2)
+                trailing = fault;
+            else
+                root.children.insert(root.children.begin() + at, leaf(fault));
         }
         // Quoted text to the pattern's end, with no \E.
-        if (chance(2))
+        if (chance(2) && trailing.isEmpty())
             root.children.push_back(
                 leaf(QStringLiteral("\\Q") + QString::fromUtf8(words()[below(words().size())])));
+        if (!trailing.isEmpty())
+            root.children.push_back(leaf(trailing));
         Pattern pattern;
         pattern.text = render(root);
         pattern.referenceText = render(root, true);

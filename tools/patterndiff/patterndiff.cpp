@@ -296,7 +296,11 @@ int main(int argc, char** argv)
                 PatternGenerator::Pattern pattern = generator.next();
                 const int number = settings.first + done + i;
                 if (settings.list)
-                    std::fprintf(stderr, "%d %s\n", number, qPrintable(shown(pattern.text)));
+                    std::fprintf(stderr, "%d %s%s\n", number, qPrintable(shown(pattern.text)),
+                                 pattern.referenceText == pattern.text
+                                     ? ""
+                                     : qPrintable(QStringLiteral("  (the plain match runs %1)")
+                                                      .arg(shown(pattern.referenceText))));
                 Plan planned = plan(full, plain, pattern);
                 Expected& want = planned.expected;
                 if (planned.where == Plan::Where::Nowhere) {
