@@ -5,7 +5,6 @@
 #include "platform/Exceptions.h"
 #include "platform/ParallelFor.h"
 #include "platform/Pcre2Bytes.h"
-#include "platform/Pcre2Regex.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -16,9 +15,6 @@
 
 namespace {
 
-// Whether a pattern matches a line's decoded text as it matches the line's bytes, groups and all:
-// not with \C, which takes a UTF-16 unit of the text but a byte of the bytes, nor where the reading
-// cannot tell.
 QMutex& pageSizeMutex()
 {
     static QMutex mutex;

@@ -201,6 +201,11 @@ TEST(PatternDifferential, ALazyRepeatThatEndsAnAtomicGroupMissesNoMatch)
             {"(?>(x+?))y", "xxy", true, "(?>(x{1}))y"},
             {"(?>(?:x+?|q)(?#c))y", "\xffxxy", true, "(?>(?:x{1}|q)(?#c))y"},
             {"(?>x+?)y", "xx", false, "(?>x{1})y"},
+            // Under (?U) the repeat without ? is the lazy one.
+            {"(?U)(?>x+)y", "xxy", true, "(?U)(?>x{1})y"},
+            {"(?U:(?>x+))y", "xxy", true, "(?U:(?>x{1}))y"},
+            {"(?>(?U:\\R+?))7", "\r\r7", true},
+            {"(?U)(?>x+?)y", "xxy", true},
         },
         {"", "(*NO_START_OPT)"});
 }

@@ -224,34 +224,61 @@ bool isBlank(const Node& node)
             node.open.trimmed().startsWith(QLatin1Char('#')));
 }
 
-// The fewest a lazy repeat takes, or -1 for another item.
-int lazyFewest(const Node& node)
+// The fewest a lazy repeat takes, or -1 for another item. ungreedy: under (?U), where a repeat
+// without ? is the lazy one.
+int lazyFewest(const Node& node, bool ungreedy)
 {
     const QString& close = node.close;
-    if (!node.open.isEmpty() || node.children.size() != 1 || close.size() < 2 ||
-        !close.endsWith(QLatin1Char('?')) || close.contains(QLatin1Char(' ')) ||
+    if (!node.open.isEmpty() || node.children.size() != 1 || close.isEmpty() || close.contains(QLatin1Char(' ')) ||
         close.startsWith(QStringLiteral("{,")))
         return -1;
-    if (close == QStringLiteral("+?"))
+    if (close.size() >= 2 && close.endsWith(QLatin1Char('+')))
+        return -1;
+    const bool marked = close.size() >= 2 && close.endsWith(QLatin1Char('?'));
+    if (marked == ungreedy)
+        return -1;
+    const QString base = marked ? close.chopped(1) : close;
+    if (base == QStringLiteral("+"))
         return 1;
-    if (close == QStringLiteral("*?") || close == QStringLiteral("??"))
+    if (base == QStringLiteral("*") || base == QStringLiteral("?"))
         return 0;
-    if (!close.startsWith(QLatin1Char('{')))
+    if (!base.startsWith(QLatin1Char('{')))
         return -1;
     bool ok = false;
-    const int fewest = close.mid(1).section(QRegularExpression(QStringLiteral("[,}]")), 0, 0).toInt(&ok);
+    const int fewest = base.mid(1).section(QRegularExpression(QStringLiteral("[,}]")), 0, 0).toInt(&ok);
     return ok ? fewest : -1;
+}
+
+// Whether (?U) holds inside a group that opens so, where it held before.
+bool ungreedyInside(const QString& open, bool before)
+{
+    if (open.startsWith(QStringLiteral("(?^")))
+        return open.contains(QLatin1Char('U'));
+    if (open.startsWith(QStringLiteral("(?U:")))
+        return true;
+    return before;
 }
 
 // The plain match's form of a node. PCRE2 10.42's JIT misses matches of a lazy repeat that ends
 // an atomic group, within other groups too ((?>x+?)y finds no "xy" in "xxy"); there the repeat
-// takes its fewest, which its count written out says to the JIT.
-QString rendered(const Node& node, bool reference, bool endsAtomic)
+// takes its fewest, which its count written out says to the JIT. ungreedy: whether (?U) holds
+// where the node stands; an option setting in it changes that for what follows in its group.
+QString rendered(const Node& node, bool reference, bool endsAtomic, bool& ungreedy)
 {
+    if (node.children.empty() && node.close.isEmpty() && node.open.startsWith(QStringLiteral("(?")) &&
+        node.open.endsWith(QLatin1Char(')')) && !node.open.contains(QLatin1Char(':')) &&
+        !node.open.contains(QLatin1Char('#')) && !node.open.contains(QLatin1Char('='))) {
+        if (node.open.startsWith(QStringLiteral("(?^")))
+            ungreedy = node.open.contains(QLatin1Char('U'));
+        else if (node.open.contains(QLatin1Char('U')))
+            ungreedy = !node.open.contains(QStringLiteral("-U"));
+    }
     if (reference && endsAtomic) {
-        const int fewest = lazyFewest(node);
-        if (fewest >= 0)
-            return rendered(node.children.front(), reference, false) + QStringLiteral("{%1}").arg(fewest);
+        const int fewest = lazyFewest(node, ungreedy);
+        if (fewest >= 0) {
+            bool inner = ungreedy;
+            return rendered(node.children.front(), reference, false, inner) + QStringLiteral("{%1}").arg(fewest);
+        }
     }
     const bool atomic = node.open == QStringLiteral("(?>") || node.open == QStringLiteral("(*atomic:");
     const bool scriptRun = node.open.startsWith(QStringLiteral("(*sr:")) ||
@@ -264,12 +291,15 @@ QString rendered(const Node& node, bool reference, bool endsAtomic)
     qsizetype last = qsizetype(node.children.size()) - 1;
     while (last > 0 && isBlank(node.children[size_t(last)]))
         --last;
+    // A group's option settings end with it.
+    bool insideGroup = group ? ungreedyInside(node.open, ungreedy) : ungreedy;
+    bool& scope = group ? insideGroup : ungreedy;
     QString text = reference && node.referenceOpen ? *node.referenceOpen : node.open;
     for (size_t i = 0; i < node.children.size(); ++i) {
         if (i > 0)
             text += node.separator;
         const bool ends = inner && (node.separator == QStringLiteral("|") || qsizetype(i) == last);
-        text += rendered(node.children[i], reference, ends);
+        text += rendered(node.children[i], reference, ends, scope);
     }
     return text + node.close;
 }
@@ -278,7 +308,8 @@ QString rendered(const Node& node, bool reference, bool endsAtomic)
 
 QString PatternGenerator::render(const Node& node, bool reference)
 {
-    return rendered(node, reference, false);
+    bool ungreedy = false;
+    return rendered(node, reference, false, ungreedy);
 }
 
 std::vector<PatternGenerator::Node> PatternGenerator::smaller(const Node& tree)
