@@ -82,7 +82,7 @@ inline bool lineMatches(ChunkMatcher& matchers, const ScanChunk& chunk, qint64 k
             return false;
         bound = std::min(bound, end + ending.after);
     }
-    length = bound;
+    length = std::min(length, bound + matchers.scan->leastMatch);
     try {
         // Reading the line for bytes beyond ASCII costs less than the ASCII form's match gains.
         const bool ascii = matchers.scan->asciiLines && TextBuffers::isAscii(data, length);
@@ -229,7 +229,8 @@ void forEachMatchingLine(ChunkMatcher& matchers, const ScanChunk& chunk, Unsearc
                 const qint64 start = starts[k];
                 const qint64 next = starts[k + 1];
                 const qint64 length = LineIndex::textBytes(chunk.data + start, qsizetype(next - start));
-                if (scan.chunkMatchIsLineMatch && qint64(ovector[1]) <= start + length) {
+                if (scan.chunkMatchIsLineMatch && qint64(ovector[1]) <= start + length &&
+                    start + length - matcher.startChar() >= scan.leastMatch) {
                     // The whole match alone, the most common: its offsets are always set.
                     if (groupValues == 2) {
                         groups[0] = ovector[0] - size_t(start);

@@ -15,6 +15,11 @@ PatternScan PatternScan::of(const QString& pattern, bool chunked, const QByteArr
     PatternScan scan;
     scan.line = Pcre2Bytes::compile(pattern, 0, true, true);
     scan.groupCount = scan.line->captureCount() + 1;
+    for (const pcre2_code_8* code : {scan.line->code(), scan.line->asciiCode()}) {
+        uint32_t least = 0;
+        if (code && pcre2_pattern_info_8(code, PCRE2_INFO_MINLENGTH, &least) == 0)
+            scan.leastMatch = std::max(scan.leastMatch, qint64(least));
+    }
     if (chunked)
         scan.planChunk(pattern, tokens);
     if (const auto prefilter = RequiredLiterals::prefilter(tokens, LiteralScan::kMaxNeedles)) {

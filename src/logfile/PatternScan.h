@@ -36,6 +36,11 @@ struct PatternScan
         qsizetype rare = 0;
     };
     std::vector<Ending> endings;
+    // The least PCRE2 takes a match of the line's code to be: it tries no start with fewer bytes
+    // after it, and it can take that for more than a match is ((:\d\d|\1?):\d matches ":0" only
+    // with three bytes more after it). So a line cut at the endings' bound keeps that many bytes
+    // past it, and a match over a chunk is the line's own only where that many follow its start.
+    qint64 leastMatch = 0;
     // Whether a line is read for bytes beyond ASCII before the line matcher runs, so that the
     // pattern's ASCII form may.
     bool asciiLines = false;

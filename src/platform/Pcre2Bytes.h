@@ -114,6 +114,8 @@ public:
     }
     // Byte offsets of the whole match, valid after a successful match.
     size_t matchStart() const { return mOvector[0]; }
+    // Where the last successful match began (before \K moved its start).
+    qint64 startChar() const { return qint64(pcre2_get_startchar_8(mData)); }
     size_t matchEnd() const { return mOvector[1]; }
     // Start and end of every group in pairs, PCRE2_UNSET for an unset group; valid after a match.
     const size_t* ovector() const { return mOvector; }

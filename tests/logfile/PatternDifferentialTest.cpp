@@ -393,3 +393,19 @@ TEST(PatternDifferential, NoRepeatThatACallGoesOnAfterIsMadePossessive)
         },
         {"", "(*NO_START_OPT)"});
 }
+
+// PCRE2 takes the least a match of (:\d\d|\1?):\d can be for five bytes, and tries no start with
+// fewer after it: ":0" alone does not match, ":01.n" does. A line cut where its last ':' bounds a
+// match, and a match over many lines, keep that reading.
+TEST(PatternDifferential, ALineIsMatchedWithTheBytesAfterEachStartThatPcre2Asks)
+{
+    expectOnEveryPath(
+        {
+            {"(:\\d\\d|\\1?):\\d", ":01.n", true},
+            {"(:\\d\\d|\\1?):\\d", ":0", false},
+            {"(:\\d\\d|\\1?):\\d", "ab :01", false},
+            {"(:\\d\\d|\\1?):\\d", "ab :0 cd", true},
+            {"(a|\\1?" "?):\\d", "x:1", false},
+        },
+        {""});
+}
