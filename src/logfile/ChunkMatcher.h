@@ -229,8 +229,10 @@ void forEachMatchingLine(ChunkMatcher& matchers, const ScanChunk& chunk, Unsearc
                 const qint64 start = starts[k];
                 const qint64 next = starts[k + 1];
                 const qint64 length = LineIndex::textBytes(chunk.data + start, qsizetype(next - start));
-                if (scan.chunkMatchIsLineMatch && qint64(ovector[1]) <= start + length &&
-                    start + length - matcher.startChar() >= scan.leastMatch) {
+                // A match began by its end: most leave that many bytes after it and ask no more.
+                const qint64 left = start + length - qint64(ovector[1]);
+                if (scan.chunkMatchIsLineMatch && left >= 0 &&
+                    (left >= scan.leastMatch || start + length - matcher.startChar() >= scan.leastMatch)) {
                     // The whole match alone, the most common: its offsets are always set.
                     if (groupValues == 2) {
                         groups[0] = ovector[0] - size_t(start);
