@@ -467,7 +467,7 @@ void DynamicBuffer::searchExternal(FileSearchTarget& target, const QString& patt
                 if (block && block->addRematchIfFits(line, qint64(hit.offset), qint64(hit.length)))
                     continue;
                 made.push_back(
-                    std::make_shared<HitBlock>(index, line, qint64(hit.offset), 0, nullptr, bytesRegex));
+                    std::make_shared<HitBlock>(index, line, qint64(hit.offset), 0, bytesRegex));
                 block = made.back().get();
                 // The rest of the piece most likely joins it: room for them at once, mapped at
                 // once where the library searches on one thread.

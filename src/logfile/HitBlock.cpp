@@ -12,9 +12,8 @@
 // the memory a block takes. Records, settling and reads are in the other HitBlock sources.
 
 HitBlock::HitBlock(std::shared_ptr<const LineIndex> source, qint64 firstLine, qint64 baseOffset,
-                   int groupCount, std::shared_ptr<const Pcre2Regex> rematch,
-                   std::shared_ptr<const Pcre2Bytes> rematchBytes)
-    : mSource(std::move(source)), mRematch(std::move(rematch)), mRematchBytes(std::move(rematchBytes)),
+                   int groupCount, std::shared_ptr<const Pcre2Bytes> rematchBytes)
+    : mSource(std::move(source)), mRematchBytes(std::move(rematchBytes)),
       mFirstLine(firstLine), mBaseOffset(baseOffset), mGroupCount(groupCount)
 {
 }
@@ -128,7 +127,7 @@ void HitBlock::addPlain(qint64 lineNumber, qint64 offset, qint64 length)
 
 void HitBlock::addRematch(qint64 lineNumber, qint64 offset, qint64 length)
 {
-    addRecordOf(mRematch || mRematchBytes ? Kind::Rematch : Kind::Plain, lineNumber, offset, length, 0);
+    addRecordOf(mRematchBytes ? Kind::Rematch : Kind::Plain, lineNumber, offset, length, 0);
 }
 
 void HitBlock::addReplaced(qint64 lineNumber, qint64 offset, qint64 length, const QString& text)
@@ -151,7 +150,7 @@ bool HitBlock::canTake(const HitBlock& other) const
 {
     if (mParent || other.mParent)
         return false;
-    if (mExplicit || other.mExplicit || other.mSource != mSource || other.mRematch != mRematch ||
+    if (mExplicit || other.mExplicit || other.mSource != mSource ||
         other.mRematchBytes != mRematchBytes || other.mGroupCount != mGroupCount || other.mRecords.empty())
         return other.mRecords.empty() && !other.mExplicit;
     const Record& last = other.mRecords.back();
@@ -198,7 +197,7 @@ std::shared_ptr<HitBlock> HitBlock::copy() const
     auto other = mExplicit ? std::make_shared<HitBlock>()
                  : mParent ? std::make_shared<HitBlock>(mParent, mFirstLine, mGroupCount)
                            : std::make_shared<HitBlock>(mSource, mFirstLine, mBaseOffset, mGroupCount,
-                                                        mRematch, mRematchBytes);
+                                                        mRematchBytes);
     other->mRecords = mRecords;
     other->mGroups = mGroups;
     other->mReplaced = mReplaced;

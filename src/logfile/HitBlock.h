@@ -11,7 +11,6 @@
 
 class LineIndex;
 class Pcre2Bytes;
-class Pcre2Regex;
 
 // The hits of one chunk of a file search, in one block: per hit its line number, byte offset and
 // length and its match's group offsets, all small numbers relative to the block. A hit's text is
@@ -54,12 +53,9 @@ public:
 
     // A block of file hits between firstLine and firstLine + 2^32 - 1, whose bytes begin at or
     // after baseOffset. groupCount is the number of groups of every Matched hit (whole match
-    // included); rematch is the pattern of Rematch hits, matched on the decoded text, and
-    // rematchBytes the same pattern as the scan compiled it, matched on the line's bytes where they
-    // are not valid UTF-8 (the text's U+FFFD would match what the bytes do not) or there is no
-    // rematch (a pattern that reads the text otherwise than the bytes).
+    // included); rematchBytes is the pattern of Rematch hits as the scan compiled it, matched on
+    // the line's bytes.
     HitBlock(std::shared_ptr<const LineIndex> source, qint64 firstLine, qint64 baseOffset, int groupCount,
-             std::shared_ptr<const Pcre2Regex> rematch = nullptr,
              std::shared_ptr<const Pcre2Bytes> rematchBytes = nullptr);
     // A block of hits on the lines of parent, another search's results: per hit the parent's hit
     // it was found on, and groupCount groups as character offsets into that hit's text. The blocks
@@ -214,7 +210,6 @@ public:
     qsizetype runsWithRecords() const;
     bool holdsRecords() const { return mExplicit; }
     const std::shared_ptr<const LineIndex>& source() const { return mSource; }
-    const std::shared_ptr<const Pcre2Regex>& rematch() const { return mRematch; }
     const std::shared_ptr<const Pcre2Bytes>& rematchBytes() const { return mRematchBytes; }
     qint64 firstLine() const { return mFirstLine; }
     qint64 baseOffset() const { return mBaseOffset; }
@@ -233,7 +228,7 @@ public:
             return false;
         }
         mRecords.push_back(Record::make(quint32(line), quint32(at), quint32(length),
-                                        mRematch || mRematchBytes ? Kind::Rematch : Kind::Plain, 0));
+                                        mRematchBytes ? Kind::Rematch : Kind::Plain, 0));
         return true;
     }
 
@@ -346,7 +341,6 @@ private:
     std::shared_ptr<const LineIndex> mSource;
     // The results a derived block's hits were found on.
     std::shared_ptr<const HitList> mParent;
-    std::shared_ptr<const Pcre2Regex> mRematch;
     std::shared_ptr<const Pcre2Bytes> mRematchBytes;
     qint64 mFirstLine = 0;
     qint64 mBaseOffset = 0;

@@ -3,7 +3,6 @@
 #include "logfile/HitBlockRuns.h"
 #include "logfile/LineIndex.h"
 #include "platform/Pcre2Bytes.h"
-#include "platform/Pcre2Regex.h"
 #include "platform/SlabRooms.h"
 #include "platform/TextBuffers.h"
 #include "platform/TextBuffersPrivate.h"
@@ -38,7 +37,6 @@ template <typename Regex, typename Matcher> struct RematchCache
     }
 };
 
-thread_local RematchCache<Pcre2Regex, Pcre2Matcher> tRematch;
 thread_local RematchCache<Pcre2Bytes, Pcre2BytesMatcher> tRematchBytes;
 
 // Whether the bytes are UTF-8 whose text has a character for each of their characters: valid, and
@@ -623,17 +621,9 @@ bool HitBlock::matchOf(const Record& record, const char* data, qint64 available,
         return true;
     }
     try {
-        if (oneForOne && mRematch) {
-            Pcre2Matcher& matcher = tRematch.matcherFor(mRematch);
-            if (matcher.match(text)) {
-                match = SearchMatch(std::move(text), matcher.groups());
-                return true;
-            }
-            // PCRE2's 16-bit code can miss a match its 8-bit code found on the line: the bytes'
-            // groups stand.
-        }
-        // On the decoded text U+FFFD would match what the bytes do not, and \C would take a UTF-16
-        // unit: the bytes are matched as the scan matched them, their groups taken as the scan's.
+        // The bytes are matched as the scan matched them, their groups taken as the scan's: on the
+        // decoded text U+FFFD would match what the bytes do not, \C would take a UTF-16 unit, and
+        // PCRE2's 16-bit code reads some lines otherwise.
         if (!mRematchBytes)
             return false;
         Pcre2BytesMatcher& matcher = tRematchBytes.matcherFor(mRematchBytes);

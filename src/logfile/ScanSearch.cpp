@@ -23,7 +23,7 @@ void ScanSearch::deliver(std::shared_ptr<const HitBlock> block)
         return;
     }
     gathered = std::make_shared<HitBlock>(block->source(), block->firstLine(), block->baseOffset(),
-                                          groupCount, block->rematch(), block->rematchBytes());
+                                          groupCount, block->rematchBytes());
     gathered->take(*block);
 }
 

@@ -73,7 +73,7 @@ public:
     std::shared_ptr<HitBlock> newBlock(const std::shared_ptr<const LineIndex>& index,
                                        const ScanChunk& chunk) const
     {
-        return std::make_shared<HitBlock>(index, chunk.firstLine, chunk.baseOffset, groupCount, textRegex);
+        return std::make_shared<HitBlock>(index, chunk.firstLine, chunk.baseOffset, groupCount);
     }
     // Adds the hit on line k: its groups, or its replaced text.
     void addHit(HitBlock& block, const ScanChunk& chunk, qint64 k, const size_t* groups,

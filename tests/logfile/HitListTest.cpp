@@ -5,7 +5,7 @@
 #include "logfile/LineIndex.h"
 #include "platform/Disposal.h"
 #include "platform/Exceptions.h"
-#include "platform/Pcre2Regex.h"
+#include "platform/Pcre2Bytes.h"
 
 #include <algorithm>
 #include <vector>
@@ -226,7 +226,7 @@ TEST(HitBlock, AHitAddedInOneStepFitsAsFitsSaysAndReadsAsAnAddedOne)
     TestFiles files;
     DynamicBuffer buffer(QFileInfo(files.numbered("f.log", 20)));
     const auto index = buffer.lineIndex();
-    const auto regex = Pcre2Regex::compile(QStringLiteral("line (\\d)"), 0, true);
+    const auto regex = Pcre2Bytes::compile(QStringLiteral("line (\\d)"), 0, true);
     struct Case
     {
         qint64 line, offset, length;
@@ -241,7 +241,7 @@ TEST(HitBlock, AHitAddedInOneStepFitsAsFitsSaysAndReadsAsAnAddedOne)
                           {2, 14, 0xFFFFFFFFll},
                           {2, 14, -1},
                           {19, 133, 6}};
-    for (const auto& rematch : {regex, std::shared_ptr<const Pcre2Regex>()}) {
+    for (const auto& rematch : {regex, std::shared_ptr<const Pcre2Bytes>()}) {
         HitBlock oneStep(index, 2, 14, 0, rematch);
         HitBlock twoSteps(index, 2, 14, 0, rematch);
         for (const Case& c : cases) {
@@ -276,8 +276,7 @@ TEST(HitBlock, HitsAddedAtOnceReadAsTheSameHitsAddedOneByOne)
     TestFiles files;
     DynamicBuffer buffer(QFileInfo(files.numbered("f.log", 40)));
     const std::shared_ptr<const LineIndex> index = buffer.lineIndex();
-    const QString pattern = QStringLiteral("line (\\d)(\\d)?");
-    const auto regex = Pcre2Regex::compile(pattern, 0, true);
+    // The groups of line (\d)(\d)?.
     constexpr int kGroups = 3;
     constexpr qint64 kFirst = 4;
     const qint64 base = index->lineStart(kFirst);
@@ -289,7 +288,7 @@ TEST(HitBlock, HitsAddedAtOnceReadAsTheSameHitsAddedOneByOne)
     const std::vector<qint64> lines = {4, 5, 9, 10, 23, 39};
     const auto lengthOf = [&](qint64 line) { return index->lineStop(line) - index->lineStart(line) - 1; };
 
-    HitBlock oneByOne(index, kFirst, base, kGroups, regex);
+    HitBlock oneByOne(index, kFirst, base, kGroups);
     std::vector<size_t> offsets;
     for (const qint64 line : lines) {
         groupsOf(line, offsets);
@@ -299,7 +298,7 @@ TEST(HitBlock, HitsAddedAtOnceReadAsTheSameHitsAddedOneByOne)
     // room of their exact size (which the block takes whole) or grown as they came.
     for (const auto& [alone, reserved] : {std::pair{size_t(0), false}, std::pair{size_t(2), false},
                                           std::pair{size_t(0), true}, std::pair{size_t(2), true}}) {
-        HitBlock block(index, kFirst, base, kGroups, regex);
+        HitBlock block(index, kFirst, base, kGroups);
         HitBlock::MatchedHits gathered(kGroups);
         if (reserved)
             gathered.reserve(qsizetype(lines.size() - alone));
@@ -335,7 +334,7 @@ TEST(HitBlock, HitsAddedAtOnceReadAsTheSameHitsAddedOneByOne)
     EXPECT_THROW(far.add(qint64(1) << 32, 0, 6, offsets.data()), OutOfBoundsException);
     EXPECT_THROW(far.add(1, -1, 6, offsets.data()), OutOfBoundsException);
     EXPECT_TRUE(far.isEmpty());
-    HitBlock other(index, kFirst, base, 1, regex);
+    HitBlock other(index, kFirst, base, 1);
     far.add(1, 7, 6, offsets.data());
     EXPECT_THROW(other.addMatchedHits(far), IllegalCastException);
 }
