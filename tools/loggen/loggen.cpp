@@ -6,6 +6,8 @@
 // mixed: the application log made awkward, with 2-4 byte UTF-8, bytes that are not UTF-8, CR LF, lone
 // CRs, NUL and now and then a line of 70 KiB. --awkward makes any format awkward the same way (mixed is
 // app --awkward), so that a differential check can run over every kind of log.
+#include "logfile/SeededRandom.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,18 +16,7 @@
 
 namespace {
 
-struct Random
-{
-    uint64_t state;
-    uint64_t next()
-    {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    }
-    uint64_t below(uint64_t n) { return next() % n; }
-};
+using Random = SeededRandom;
 
 const char* const kLevels[] = {"INFO ", "DEBUG", "WARN ", "ERROR", "TRACE"};
 const char* const kComponents[] = {"net", "db", "http", "cache", "auth", "io", "sched", "rpc"};
