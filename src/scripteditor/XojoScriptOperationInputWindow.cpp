@@ -667,10 +667,11 @@ void XojoScriptOperationInputWindow::Event_Opening()
         return;
     xojoScriptNameTextField()->setText(operationDesc->amount);
     ScintillaControlMBS* editor = ScintillaControl();
+    // The stored script is an undo step of its own: text typed after it would otherwise merge into
+    // it, and the Undo of one typed character would take the whole script out with it.
+    editor->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
     editor->AddText(operationDesc->inputBase);
-    // Undo starts from the stored script, so it can never empty the editor of it.
-    editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
-    editor->SendScintilla(QsciScintillaBase::SCI_SETSAVEPOINT);
+    editor->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
 }
 
 bool XojoScriptOperationInputWindow::_HelpScriptHelp_Action()

@@ -87,6 +87,44 @@ TEST(XojoScriptOperationInputWindow, OkWithoutChangesWritesTheSameTextBack)
     EXPECT_EQ(opened.record->amount, QStringLiteral("n"));
 }
 
+// The stored script goes into the editor as an edit of its own: Undo takes out what was typed,
+// then the script itself, Redo puts it back, and OK stores what the editor then holds.
+TEST(XojoScriptOperationInputWindow, LoadingTheStoredScriptIsAnUndoableEdit)
+{
+    using Base = QsciScintillaBase;
+    struct Case
+    {
+        bool ok;
+        QString stored; // the record's source afterwards
+    };
+    const Case cases[] = {{true, QString()}, {false, kSource}};
+    for (const Case& c : cases) {
+        ScopedModalService service;
+        OpenedDialog opened(kSource, QStringLiteral("n"));
+        ScintillaControlMBS* editor = opened.editor();
+        service->onShowModal = [&](QWidget*) {
+            editor->setFocus();
+            QApplication::setActiveWindow(opened.dialog.get());
+            QTest::keyClicks(editor, QStringLiteral("x"));
+            ASSERT_EQ(editor->Text(), kSource + QStringLiteral("x"));
+            opened.dialog->EditUndo()->trigger();
+            EXPECT_EQ(editor->Text(), kSource) << "the typing is undone first";
+            opened.dialog->EditUndo()->trigger();
+            EXPECT_EQ(editor->Text(), QString()) << "then the loading of the script";
+            EXPECT_EQ(editor->SendScintilla(Base::SCI_CANUNDO), 0);
+            editor->SendScintilla(Base::SCI_REDO);
+            EXPECT_EQ(editor->Text(), kSource);
+            QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(editor->Text(), QString());
+            (c.ok ? opened.dialog->okButton() : opened.dialog->cancelButton())->click();
+        };
+        opened.dialog->ShowModal();
+        EXPECT_EQ(opened.dialog->valid, c.ok);
+        EXPECT_EQ(opened.record->inputBase, c.stored) << (c.ok ? "OK" : "Cancel");
+        EXPECT_EQ(opened.record->amount, QStringLiteral("n"));
+    }
+}
+
 TEST(XojoScriptOperationInputWindow, ALongNameAndAMegabyteOfSourceComeBackWhole)
 {
     // Longer than a line edit keeps by default (32767 characters).
