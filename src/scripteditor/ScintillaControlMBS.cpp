@@ -901,11 +901,6 @@ void ScintillaControlMBS::keyPressEvent(QKeyEvent* event)
         event->ignore();
         return;
     }
-    // Return after a word typed out in full ends the line rather than retyping the word.
-    const bool lineEnd = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (lineEnd && AutoCompleteActive() &&
-        QString::fromUtf8(listWord()).compare(AutoCompleteCurrentText(), Qt::CaseInsensitive) == 0)
-        AutoCompleteCancel();
     QsciScintilla::keyPressEvent(event);
     // The component narrows a shown list after every key, a list just shown included.
     selectFirstListMatch();

@@ -151,20 +151,36 @@ TEST(AutoComplete, NarrowingPicksTheEntryTheUserSees)
     EXPECT_EQ(opened.editor()->AutoCompleteCurrentText(), text("interface"));
 }
 
-TEST(AutoComplete, ReturnAfterAWordTypedOutInFullEndsTheLine)
+// A shown list is the component's: Return there chooses the selected entry, a word typed out in
+// full included, and ends no line; the next Return does.
+TEST(AutoComplete, ReturnOnAShownListTakesTheEntryEvenForAWordTypedInFull)
 {
-    OpenedDialog opened(QStringLiteral("  o"));
-    QTest::keyClicks(opened.editor(), QStringLiteral("bJect"));
-    ASSERT_TRUE(opened.editor()->AutoCompleteActive());
-    QTest::keyClick(opened.editor(), Qt::Key_Return);
-    EXPECT_FALSE(opened.editor()->AutoCompleteActive());
-    EXPECT_EQ(opened.editor()->Text(), QStringLiteral("  obJect\n  "))
-        << "the word as typed, a line end, the indentation";
-
-    OpenedDialog partial(QStringLiteral("o"));
-    QTest::keyClicks(partial.editor(), QStringLiteral("bj"));
-    QTest::keyClick(partial.editor(), Qt::Key_Return);
-    EXPECT_EQ(partial.editor()->Text(), QStringLiteral("object")) << "a part of a word still takes the entry";
+    struct Case
+    {
+        QString before; // the source the dialog opens on
+        QString typed;  // starts the list and narrows it
+        QString chosen; // the text after the first Return
+    };
+    const Case cases[] = {
+        {text("  o"), text("bJect"), text("  object")},
+        {text("  o"), text("bject"), text("  object")},
+        {text("i"), text("nt16"), text("int16")},
+        {text("o"), text("bj"), text("object")},
+    };
+    for (const Case& c : cases) {
+        OpenedDialog opened(c.before);
+        QTest::keyClicks(opened.editor(), c.typed);
+        const QString what = c.before + c.typed;
+        ASSERT_TRUE(opened.editor()->AutoCompleteActive()) << qPrintable(what);
+        QTest::keyClick(opened.editor(), Qt::Key_Return);
+        EXPECT_FALSE(opened.editor()->AutoCompleteActive()) << qPrintable(what);
+        EXPECT_EQ(opened.editor()->Text(), c.chosen) << qPrintable(what);
+        EXPECT_EQ(opened.editor()->Position(), opened.editor()->Length()) << qPrintable(what);
+        QTest::keyClick(opened.editor(), Qt::Key_Return);
+        const QString indent = c.before.left(c.before.size() - c.before.trimmed().size());
+        EXPECT_EQ(opened.editor()->Text(), c.chosen + QStringLiteral("\n") + indent) << qPrintable(what);
+        EXPECT_FALSE(opened.dialog->valid);
+    }
 }
 
 TEST(CaretColumn, CountsTheEditorsBytesFromTheLineStart)
