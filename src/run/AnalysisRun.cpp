@@ -359,21 +359,17 @@ void AnalysisRun::doRegexParallelFileSearch(const QList<RunNode*>& searches, sea
             continue;
         }
         // Variable by variable: once a variable has changed the text (letter case aside), the text
-        // is counted and compiled after it and after every later one. A text that does not compile
-        // is told in its box and the search keeps what compiled before. The run waits for the box's
-        // Ok unless it is stopped, when the user-interface thread waits for it in turn.
+        // is counted and compiled after it and after every later one. Every compile that fails is
+        // told in a box of its own, the same text failing again too, and the search keeps what
+        // compiled before. The run waits for each box's Ok unless it is stopped, when the
+        // user-interface thread waits for it in turn.
         const CancelScope::Guard boxesWaitForTheRunsStop(&mStopRun);
-        QString lastTold;
         const QString text = putVariablesIntoPattern(pattern, mVariables.get(), [&](const QString& working) {
             if (sameText(working, search.getSearchDetails()))
                 return;
             if (counting)
                 stats.incActionOps(-1);
-            // The same text failing again after a later variable is told once: a box per
-            // variable of a large table would hold the run up for every one of them.
-            const bool toldAlready = !lastTold.isNull() && working == lastTold;
-            search.setRgxCompPattern(working, !toldAlready);
-            lastTold = search.hasCompileError() ? working : QString();
+            search.setRgxCompPattern(working);
         });
         search.clearFileSearchErrors();
         search.setResults({});

@@ -1909,6 +1909,36 @@ TEST_F(RegexWindowFastTest, ABoxAPatternAsksForAfterACancelIsShownAsAnyOther)
                   "unmatched closing parenthesis encoutered at charcacter: 8 of pattern: disk(?#))")}));
 }
 
+// Every compile of a run that fails is told in a box of its own: a text that fails again after a
+// later variable is told again, the run waiting on each box.
+TEST_F(RegexWindowFastTest, EveryFailingCompileOfARunIsToldInABoxOfItsOwn)
+{
+    QTemporaryDir folder;
+    window->setDynamicBuffer(logBuffer(folder, "ERROR 12 disk\nINFO 3 ok\n"));
+    TreeViewNode* search = addAndApply(rootFile(), QStringLiteral("joined"), QStringLiteral("$q$p"));
+    for (const auto& [name, value] : {std::pair{"$q", "("}, {"$p", "ok"}, {"$n", "$N"}, {"$m", "M"}})
+        window->varTable->setUserVariable(QString::fromLatin1(name), QString::fromLatin1(value));
+    ASSERT_TRUE(modal->messages.isEmpty());
+
+    tree()->SelectNode(rootFile());
+    window->runCmdForSelectedNode();
+    ASSERT_TRUE(progressClosedByRun);
+    QStringList told;
+    for (const MessageDialogRequest& box : modal->messages) {
+        EXPECT_EQ(box.title, UserErrorMessageDialog::kTitle);
+        told.append(box.message);
+    }
+    const QString missing =
+        QStringLiteral("missing closing parenthesis encoutered at charcacter: %1 of pattern: %2");
+    EXPECT_EQ(
+        told,
+        QStringList({missing.arg(3).arg(QStringLiteral("($p")), missing.arg(3).arg(QStringLiteral("(ok")),
+                     missing.arg(3).arg(QStringLiteral("(ok")), missing.arg(3).arg(QStringLiteral("(ok"))}));
+    // The search went on with the pattern as it compiled when it was applied.
+    EXPECT_EQ(tree()->nodeOf(search)->getSearchDescriptor()->getRgxCode()->pattern(), QStringLiteral("$q$p"));
+    EXPECT_TRUE(errorDialogs.isEmpty()) << qPrintable(errorDialogs.join(u'\n'));
+}
+
 TEST_F(RegexWindowFastTest, ARunKeepsTheEditsNotAppliedYetAndShowsTheAppliedSearchsHits)
 {
     QTemporaryDir folder;

@@ -757,10 +757,10 @@ TEST_F(RunFixture, TheSinglePatternFileSearchKeepsThePatternText)
 class NotingSearch : public RegexDescriptor
 {
 public:
-    void setRgxCompPattern(const QString& pattern, bool tell = true) override
+    void setRgxCompPattern(const QString& pattern) override
     {
         compiled.append(pattern);
-        RegexDescriptor::setRgxCompPattern(pattern, tell);
+        RegexDescriptor::setRgxCompPattern(pattern);
     }
     QStringList compiled;
 };
@@ -774,28 +774,41 @@ TEST_F(TellingRunFixture, AFileSearchCountsAndCompilesAfterEachVariableOnceOneHa
         bool counting;
         qint64 actionOps;
         QStringList compiled;
-        qsizetype told;
+        // The texts whose compile was told in a box, in order.
+        QStringList told;
     };
     const QString pattern = "$a disk";
     const QStringList thrice = {"ERROR disk", "ERROR disk", "ERROR disk"};
     const Case cases[] = {
-        {"the first of three occurs", {{"$a", "ERROR"}, {"$b", "x"}, {"$c", "y"}}, true, 3, thrice, 0},
-        {"the last of three occurs", {{"$b", "x"}, {"$c", "y"}, {"$a", "ERROR"}}, true, 1, {"ERROR disk"}, 0},
-        {"statistics off", {{"$a", "ERROR"}, {"$b", "x"}, {"$c", "y"}}, false, 0, thrice, 0},
-        {"a value that is its own name", {{"$a", "$a"}}, true, 0, {}, 0},
-        {"a change of letter case only", {{"$a", "$A"}}, true, 0, {}, 0},
+        {"the first of three occurs", {{"$a", "ERROR"}, {"$b", "x"}, {"$c", "y"}}, true, 3, thrice, {}},
+        {"the last of three occurs",
+         {{"$b", "x"}, {"$c", "y"}, {"$a", "ERROR"}},
+         true,
+         1,
+         {"ERROR disk"},
+         {}},
+        {"statistics off", {{"$a", "ERROR"}, {"$b", "x"}, {"$c", "y"}}, false, 0, thrice, {}},
+        {"a value that is its own name", {{"$a", "$a"}}, true, 0, {}, {}},
+        {"a change of letter case only", {{"$a", "$A"}}, true, 0, {}, {}},
         {"a value naming a later variable",
          {{"$a", "$b"}, {"$b", "ERROR"}},
          true,
          2,
          {"$b disk", "ERROR disk"},
-         0},
+         {}},
+        // Every compile that fails is told, the same text again too.
         {"one text failing after every variable",
          {{"$a", "("}, {"$b", "x"}, {"$c", "y"}},
          true,
          3,
          {"( disk", "( disk", "( disk"},
-         1},
+         {"( disk", "( disk", "( disk"}},
+        {"a failing text that a later variable changes",
+         {{"$a", "($p"}, {"$p", "ok"}, {"$n", "$N"}, {"$m", "M"}},
+         true,
+         4,
+         {"($p disk", "(ok disk", "(ok disk", "(ok disk"},
+         {"($p disk", "(ok disk", "(ok disk", "(ok disk"}},
     };
     for (const Case& c : cases) {
         told.clear();
@@ -812,7 +825,10 @@ TEST_F(TellingRunFixture, AFileSearchCountsAndCompilesAfterEachVariableOnceOneHa
         analysis->doRegexParallelFileSearch({&node}, counted);
         EXPECT_EQ(counted.totalActionOps.load(), c.actionOps) << c.why;
         EXPECT_EQ(search->compiled, c.compiled) << c.why;
-        EXPECT_EQ(told.size(), c.told) << c.why;
+        QStringList toldTexts;
+        for (const QString& message : told)
+            toldTexts.append(message.section(QStringLiteral(" of pattern: "), 1));
+        EXPECT_EQ(toldTexts, c.told) << c.why;
         EXPECT_EQ(search->getSearchDetails(), pattern) << c.why;
     }
 }
