@@ -311,13 +311,16 @@ SearchResults AnalysisRun::runSystemCall(const ActionTreeNode& action)
     if (!mBuffer)
         throw NilObjectException(kNoFileMessage);
     const QString path = mBuffer->getFileName().absoluteFilePath();
+    // Each command has the action flag to itself: a Cancel stops the command running when it comes,
+    // and the next one starts with the flag down and runs in full.
+    beginActionStep();
     SearchResults lines;
     if (mSystemCall) {
         lines = mSystemCall(action, path);
     } else if (const auto* command = dynamic_cast<const SystemCallActionTreeNode*>(&action)) {
         SystemCallActionTreeNode::Inputs inputs;
         inputs.variables = mVariables.get();
-        inputs.killFlag = &mKillSearch;
+        inputs.killFlag = &mActionKill;
         lines = command->doSystemCall(path, QString(), inputs);
     }
     giveEveryHitALine(lines);
@@ -330,8 +333,9 @@ void AnalysisRun::doRegexParallelFileSearch(const QList<RunNode*>& searches, sea
     QList<FileSearchTarget*> targets;
     QList<RunNode*> joined;
     const bool counting = stats.enabled.load(std::memory_order_relaxed);
-    // No kill flag is read here: a Cancel while the searches are readied stops none of them. Only the
-    // run's own end does, which would otherwise start the system commands of a run already over.
+    // No kill flag is read here: a Cancel while the searches are readied stops none of them, only
+    // the system command running when it comes. The run's own end stops the readying, which would
+    // otherwise start the system commands of a run already over.
     for (RunNode* node : searches) {
         if (runStopped())
             return;

@@ -140,8 +140,9 @@ private:
     // The start of every visit: the kill flags back to 0, unless the run is stopped (then they stay
     // 1 and the visit enters nothing). False when the run is stopped.
     bool enterVisit();
-    // The start of a node's actions and mappings: a Cancel that cut its search short leaves its
-    // hits to be recorded and mapped in full.
+    // The start of a node's actions and mappings, and of each system command of the readying: a
+    // Cancel that came before (one that cut the node's search short, or stopped the command before)
+    // leaves this one to run in full.
     void beginActionStep();
     void setPhase(ProgressMsgDesc::Phase phase);
     QStringList runTopNode(RunNode& node, searchStats& stats);

@@ -435,52 +435,58 @@ TEST_F(RunFixture, ASearchWithoutAPatternTakesTheOutputOfItsSystemCommands)
 }
 
 // Readying the top-level searches reads no kill flag: a Cancel that comes while a system command
-// of a search without a pattern runs leaves the commands after it and the file pass whole. Only
-// the run's own end (its window closing, memory running low) stops the readying.
+// of a search without a pattern runs stops that command alone, and the commands after it and the
+// file pass run in full. Only the run's own end (its window closing, memory running low) stops the
+// readying. Real commands, each writing marks to a file as it goes.
 TEST_F(RunFixture, ACancelWhileTheSearchesAreReadiedLeavesThemWhole)
 {
     struct Case
     {
         const char* name;
         bool stopsTheRun;
-        QStringList ran, commandHits;
+        QStringList marks, commandHits;
         qsizetype errorHits;
     };
     const Case cases[] = {
-        {"a Cancel", false, {"first", "second"}, {"second output"}, 3},
+        {"a Cancel", false, {"start1", "start2", "end2"}, {"second done", ""}, 3},
         // A stopped run commits nothing of the searches it did not reach.
-        {"the run's stop", true, {"first"}, {}, 0},
+        {"the run's stop", true, {"start1"}, {}, 0},
     };
     for (const Case& c : cases) {
-        AnalysisRun* running = nullptr;
-        QStringList ran;
-        systemCall = [&](const ActionTreeNode& action, const QString&) {
-            ran.append(action.getName());
-            if (action.getName() == "first") {
-                if (c.stopsTheRun)
-                    running->stopRun();
-                else
-                    running->setKillSearch(1);
-            }
-            SearchResults lines;
-            lines.append(hitOf(std::make_shared<LineDescriptor>(0, 0, action.getName() + " output")));
-            return lines;
+        QTemporaryDir folder;
+        const QString marks = folder.filePath("marks");
+        const auto readMarks = [&marks] {
+            QFile file(marks);
+            return file.open(QIODevice::ReadOnly)
+                       ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+                       : QStringList();
         };
         auto mappingRoot = std::make_shared<MappingActionTreeNode>("Mappings");
-        for (const char* name : {"first", "second"}) {
-            auto command = std::make_shared<ActionTreeNode>(QString::fromLatin1(name));
-            command->setType("sysc");
-            mappingRoot->addSubNode(command);
+        const QString first = "echo start1 >> '%1'; sleep 30; echo end1 >> '%1'";
+        // Longer than a poll of the command's flag: one that began with it up would be stopped.
+        const QString second = "echo start2 >> '%1'; sleep 1; echo end2 >> '%1'; echo second done";
+        for (const QString& command : {first, second}) {
+            auto node = std::make_shared<SystemCallActionTreeNode>();
+            node->setDescriptor(args(command.arg(marks)));
+            mappingRoot->addSubNode(node);
         }
         auto root = treeNode("Root File");
         auto commands = addChild(root, searchNode("", mappingRoot));
         auto errors = addChild(root, searchNode("ERROR"));
         auto analysis = makeRun(root);
-        running = analysis.get();
-        const QStringList lines = analysis->execute(stats);
+        QStringList lines;
+        std::thread worker([&] { lines = analysis->execute(stats); });
+        // The first command is running once its first mark is there.
+        for (int i = 0; i < 60000 && readMarks().isEmpty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (c.stopsTheRun)
+            analysis->stopRun();
+        else
+            analysis->setKillSearch(1);
+        worker.join();
         analysis->commit(testColour);
         EXPECT_TRUE(lines.isEmpty()) << c.name << ": " << lines.join("\n").toStdString();
-        EXPECT_EQ(ran, c.ran) << c.name;
+        EXPECT_EQ(readMarks(), c.marks) << c.name;
         EXPECT_EQ(hitsOf(commands), c.commandHits) << c.name;
         EXPECT_EQ(hitsOf(errors).size(), c.errorHits) << c.name;
         EXPECT_EQ(analysis->runStopped(), c.stopsTheRun) << c.name;
