@@ -593,14 +593,16 @@ MappingPass::Outcome AnalysisRun::recordAndMapHits(RegexDescriptor& search, sear
     constexpr qsizetype kMadeAheadFrom = 20000;
     if (!MappingPass::mapsAsItRecords(search, linesApart) && search.getResults().size() >= kMadeAheadFrom)
         search.getResults().makeRecords();
-    MappingPass pass(mHandlers, mVariables.get(), &mActionKill);
+    // Only the run's end cuts the recording and the mapping short; a Cancel stops the scripts in
+    // them, which read mActionKill, and leaves every other action to run on every line.
+    MappingPass pass(mHandlers, mVariables.get(), &mStopRun);
     return pass.recordAndMap(search, stats, workers, linesApart,
                              [this] { setPhase(ProgressMsgDesc::Phase::Mapping); });
 }
 
 QStringList AnalysisRun::processMappings(SearchResults& results, searchStats& stats)
 {
-    MappingPass pass(mHandlers, mVariables.get(), &mActionKill);
+    MappingPass pass(mHandlers, mVariables.get(), &mStopRun);
     return pass.processMappings(results, stats);
 }
 

@@ -675,27 +675,41 @@ TEST_F(RunFixture, ASearchThatTheStopCutShortKeepsTheHitsAndTheColourOfItsLastRu
     EXPECT_EQ(t.a1->outcome, MyTreeViewNode::Outcome::Results);
 }
 
-// The work a mapping runs (a script, a command) may never end, and Cancel is the one way to it: a
-// Cancel during a node's mapping stops that mapping between lines; the run goes on.
-TEST_F(RunFixture, CancelStopsAMappingPassBetweenLinesAndTheRunGoesOn)
+// A script a mapping runs may never end, and Cancel is the one way to it: a Cancel during a node's
+// mapping stops its scripts from then on, each told as a mapping error of its line, while every
+// other action runs on every line. The next node's scripts run in full again.
+TEST_F(RunFixture, ACancelDuringAMappingStopsItsScriptsFromThenOnAndTellsEachOnItsLine)
 {
     auto root = treeNode("Root File");
     std::shared_ptr<AnalysisRun> analysis;
-    handlers.append(handler("stop", [&analysis](const QString& value, const QString&) {
-        analysis->setKillSearch(1);
-        return value.toLower();
+    // Cancel comes on the second line, after its script has run.
+    handlers.append(handler("press", [&analysis](const QString& value, const QString&) {
+        if (value.contains("sdb"))
+            analysis->setKillSearch(1);
+        return value;
     }));
-    auto top = addChild(root, searchNode("ERROR", withActions(nullptr, "$0", {handler("stop", nullptr)})));
-    auto child = addChild(top, searchNode("code=\\d+$"));
-    auto later = addChild(root, searchNode("INFO", mapping({group("$0", {item("low")})}, kinds)));
+    const auto bang = [this] {
+        return mapping(
+            {group("$0",
+                   {item("low"), item("script(bang)", args("bang", "Print(Input(\"CurExpStr\") + \"!\")"))})},
+            kinds);
+    };
+    auto top = addChild(root, searchNode("ERROR", withActions(bang(), "$0", {handler("press", nullptr)})));
+    auto child = addChild(top, searchNode("code=\\d+!?$"));
+    auto later = addChild(root, searchNode("INFO", bang()));
     analysis = makeRun(root);
-    analysis->execute(stats);
+    const QStringList errors = analysis->execute(stats);
     analysis->commit(testColour);
     EXPECT_EQ(hitsOf(top),
-              QStringList({"2026-03-01 error disk=sda code=12", "2026-03-01 ERROR disk=sdb code=7",
-                           "2026-03-01 ERROR net=eth0 code=3"}));
+              QStringList({"2026-03-01 error disk=sda code=12!", "2026-03-01 error disk=sdb code=7!",
+                           "2026-03-01 error net=eth0 code=3"}));
+    EXPECT_EQ(errors,
+              QStringList({"Mapping Error <The script bang was cancelled> CMD: script Match: 2026-03-01 "
+                           "error net=eth0 code=3 String<0:31> :: 2026-03-01 error net=eth0 code=3"}));
     EXPECT_EQ(hitsOf(child), hitsOf(top));
-    EXPECT_EQ(hitsOf(later), QStringList({"2026-03-01 info start id=17", "2026-03-01 info done id=42"}));
+    EXPECT_EQ(hitsOf(later), QStringList({"2026-03-01 info start id=17!", "2026-03-01 info done id=42!"}));
+    EXPECT_EQ(top->textColor, kErrorColour);
+    EXPECT_EQ(later->textColor, kResultsColour);
 }
 
 TEST_F(RunFixture, AScriptInsideARunStopsWithTheRun)
@@ -1283,8 +1297,10 @@ TEST_F(ControlRunFixture, AScriptThatNeverEndsStopsOnCancelAndTheRunGoesOn)
 {
     auto top = treeNode("Root File");
     auto looping = addChild(
-        top, searchNode("WARN", tree({group("$0", {item("script(,,,-1)",
-                                                        args("", "While True\nWend\nPrint(\"never\")"))})})));
+        top,
+        searchNode(
+            "WARN",
+            tree({group("$0", {item("script(spin)", args("spin", "While True\nWend\nPrint(\"never\")"))})})));
     auto after = addChild(top, searchNode("INFO"));
     auto analysis = makeRun(top);
     // The cancel comes once the hits are in and their mapping, with the endless script, has begun
@@ -1303,7 +1319,9 @@ TEST_F(ControlRunFixture, AScriptThatNeverEndsStopsOnCancelAndTheRunGoesOn)
     const QStringList errors = analysis->execute(stats);
     canceller.join();
     analysis->commit(testColour);
-    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    // The line the script was stopped on keeps its text and says why.
+    EXPECT_EQ(errors, QStringList({"Mapping Error <The script spin was cancelled> CMD: script Match: " +
+                                   kLog[2] + " String<0:28> :: " + kLog[2]}));
     EXPECT_EQ(hitsOf(looping), QStringList({kLog[2]}));
     EXPECT_EQ(hitsOf(after), QStringList({kLog[0], kLog[4]}));
     EXPECT_EQ(after->textColor, kResultsColour) << "the run went on after the script";
