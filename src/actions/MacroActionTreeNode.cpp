@@ -188,9 +188,6 @@ bool MacroActionTreeNode::handleCmd(const CmdDescriptor& command, const QString&
             last = into;
             text = into;
             into = into == &output ? &current : &output;
-            if (variables && variables->killed())
-                throw CancelledException(QStringLiteral("The macro ") + macroName +
-                                         QStringLiteral(" was cancelled"));
         }
     } catch (...) {
         finish();

@@ -1,6 +1,7 @@
 #include "actions/XojoScriptActionTreeNode.h"
 
 #include "logfile/LineMetaData.h"
+#include "platform/CancelScope.h"
 #include "platform/Exceptions.h"
 #include "vars/VariableTable.h"
 #include "vars/XojoActionScriptBase.h"
@@ -11,6 +12,18 @@ bool XojoScriptActionTreeNode::handleCmd(const CmdDescriptor& command, const QSt
     if (!acceptsCommand(command))
         return false;
     const auto& record = descriptorOf(command);
+    // A script stopped by a Cancel names itself: the run tells it as the failure of its line.
+    const auto cancelled = [&record] {
+        return CancelledException(record->amount.isEmpty() ? QStringLiteral("The script was cancelled")
+                                                           : QStringLiteral("The script ") + record->amount +
+                                                                 QStringLiteral(" was cancelled"));
+    };
+    // After a Cancel no script starts: any one of them could run for good.
+    const std::atomic<qint64>* kill = variables ? variables->killFlag() : nullptr;
+    if (!kill)
+        kill = CancelScope::current();
+    if (kill && kill->load(std::memory_order_relaxed) == 1)
+        throw cancelled();
     XojoActionScriptBase host;
     // The host keeps its own copies: the texts the pass hands in may point into the line.
     host.curExpStr = QStringView(value).toString();
@@ -23,8 +36,13 @@ bool XojoScriptActionTreeNode::handleCmd(const CmdDescriptor& command, const QSt
     host.run();
     if (!host.compileTimeError.isEmpty())
         throw RuntimeException(host.compileTimeError);
-    if (host.runtimeErrExp)
-        std::rethrow_exception(host.runtimeErrExp);
+    if (host.runtimeErrExp) {
+        try {
+            std::rethrow_exception(host.runtimeErrExp);
+        } catch (const CancelledException&) {
+            throw cancelled();
+        }
+    }
     writeOutput(output, host.newExpStr);
     return true;
 }

@@ -5,7 +5,8 @@
 // Rewrites the span with a user's XojoScript program (inputBase; amount only names it): the script
 // reads "CurExpStr" (the span's text), "OrgExpStr" (the text as matched), "MatchedStr" and
 // variables through Input, sets variables through SetVar, and what it printed last takes the
-// span's place. The script stops on the run's Cancel (the variable table's kill flag).
+// span's place. The script stops on the run's Cancel (the variable table's kill flag), and none
+// starts while that flag is up: either way it raises CancelledException naming the script.
 class XojoScriptActionTreeNode : public ArgumentActionKind<XojoScriptActionTreeNode>
 {
 public:

@@ -31,7 +31,7 @@ RegexDescriptor::setCompileErrorReporter(CompileErrorReporter newReporter)
     return std::exchange(reporter(), std::move(newReporter));
 }
 
-void RegexDescriptor::setRgxCompPattern(const QString& pattern, bool tell)
+void RegexDescriptor::setRgxCompPattern(const QString& pattern)
 {
     compilerPattern = pattern;
     try {
@@ -44,8 +44,6 @@ void RegexDescriptor::setRgxCompPattern(const QString& pattern, bool tell)
         compileError = e.pcreMessage() + QStringLiteral(" encoutered at charcacter: ") +
                        QString::number(e.errorOffset()) + QStringLiteral(" of pattern: ") + pattern;
     }
-    if (!tell)
-        return;
     CompileErrorReporter report;
     {
         std::lock_guard lock(reporterMutex);

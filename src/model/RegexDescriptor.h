@@ -110,9 +110,8 @@ public:
     void setResults(const SearchResults& list) { resultsList = list; }
     // Compiles the pattern; searchDetails is not changed. A pattern that does not compile keeps the
     // former compiled pattern (none if there was none), keeps the message in compileError and has
-    // it told through the reporter (unless tell is false: a caller that told this very text just
-    // before); the call then returns normally.
-    virtual void setRgxCompPattern(const QString& pattern, bool tell = true);
+    // it told through the reporter, every time; the call then returns normally.
+    virtual void setRgxCompPattern(const QString& pattern);
     // Stores the pattern and compiles it.
     void setSearchDetails(const QString& pattern);
     // Takes other's pattern text and compiled form, as a run left them in its copy of this search.

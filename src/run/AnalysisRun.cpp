@@ -311,13 +311,16 @@ SearchResults AnalysisRun::runSystemCall(const ActionTreeNode& action)
     if (!mBuffer)
         throw NilObjectException(kNoFileMessage);
     const QString path = mBuffer->getFileName().absoluteFilePath();
+    // Each command has the action flag to itself: a Cancel stops the command running when it comes,
+    // and the next one starts with the flag down and runs in full.
+    beginActionStep();
     SearchResults lines;
     if (mSystemCall) {
         lines = mSystemCall(action, path);
     } else if (const auto* command = dynamic_cast<const SystemCallActionTreeNode*>(&action)) {
         SystemCallActionTreeNode::Inputs inputs;
         inputs.variables = mVariables.get();
-        inputs.killFlag = &mKillSearch;
+        inputs.killFlag = &mActionKill;
         lines = command->doSystemCall(path, QString(), inputs);
     }
     giveEveryHitALine(lines);
@@ -330,8 +333,9 @@ void AnalysisRun::doRegexParallelFileSearch(const QList<RunNode*>& searches, sea
     QList<FileSearchTarget*> targets;
     QList<RunNode*> joined;
     const bool counting = stats.enabled.load(std::memory_order_relaxed);
-    // No kill flag is read here: a Cancel while the searches are readied stops none of them. Only the
-    // run's own end does, which would otherwise start the system commands of a run already over.
+    // No kill flag is read here: a Cancel while the searches are readied stops none of them, only
+    // the system command running when it comes. The run's own end stops the readying, which would
+    // otherwise start the system commands of a run already over.
     for (RunNode* node : searches) {
         if (runStopped())
             return;
@@ -359,21 +363,17 @@ void AnalysisRun::doRegexParallelFileSearch(const QList<RunNode*>& searches, sea
             continue;
         }
         // Variable by variable: once a variable has changed the text (letter case aside), the text
-        // is counted and compiled after it and after every later one. A text that does not compile
-        // is told in its box and the search keeps what compiled before. The run waits for the box's
-        // Ok unless it is stopped, when the user-interface thread waits for it in turn.
+        // is counted and compiled after it and after every later one. Every compile that fails is
+        // told in a box of its own, the same text failing again too, and the search keeps what
+        // compiled before. The run waits for each box's Ok unless it is stopped, when the
+        // user-interface thread waits for it in turn.
         const CancelScope::Guard boxesWaitForTheRunsStop(&mStopRun);
-        QString lastTold;
         const QString text = putVariablesIntoPattern(pattern, mVariables.get(), [&](const QString& working) {
             if (sameText(working, search.getSearchDetails()))
                 return;
             if (counting)
                 stats.incActionOps(-1);
-            // The same text failing again after a later variable is told once: a box per
-            // variable of a large table would hold the run up for every one of them.
-            const bool toldAlready = !lastTold.isNull() && working == lastTold;
-            search.setRgxCompPattern(working, !toldAlready);
-            lastTold = search.hasCompileError() ? working : QString();
+            search.setRgxCompPattern(working);
         });
         search.clearFileSearchErrors();
         search.setResults({});
@@ -593,14 +593,16 @@ MappingPass::Outcome AnalysisRun::recordAndMapHits(RegexDescriptor& search, sear
     constexpr qsizetype kMadeAheadFrom = 20000;
     if (!MappingPass::mapsAsItRecords(search, linesApart) && search.getResults().size() >= kMadeAheadFrom)
         search.getResults().makeRecords();
-    MappingPass pass(mHandlers, mVariables.get(), &mActionKill);
+    // Only the run's end cuts the recording and the mapping short; a Cancel stops the scripts in
+    // them, which read mActionKill, and leaves every other action to run on every line.
+    MappingPass pass(mHandlers, mVariables.get(), &mStopRun);
     return pass.recordAndMap(search, stats, workers, linesApart,
                              [this] { setPhase(ProgressMsgDesc::Phase::Mapping); });
 }
 
 QStringList AnalysisRun::processMappings(SearchResults& results, searchStats& stats)
 {
-    MappingPass pass(mHandlers, mVariables.get(), &mActionKill);
+    MappingPass pass(mHandlers, mVariables.get(), &mStopRun);
     return pass.processMappings(results, stats);
 }
 

@@ -28,8 +28,10 @@ class VariableTable;
 //      handler bound to the window's macro table) and the file buffer go into a Setup.
 //   2. Worker thread: execute() walks the snapshot and returns the error lines in the order they
 //      arose. It reads no widget and nothing of the window. setKillSearch(1) from any thread is
-//      Cancel: it stops the search running at that moment (or the node's actions and mappings that
-//      run at that moment), and the walk goes on, every node it enters afterwards run in full.
+//      Cancel: it stops the search running at that moment, or the system command of the readying
+//      running then, or, in a node's actions and mappings, the script running then and every script
+//      of that node that starts later (each told as a mapping error of its line); every other
+//      action runs on every line, and the walk goes on, every node it enters afterwards run in full.
 //      stopRun() ends the whole run at its next check (every node, search, mapping pass, script
 //      and, inside them, every few lines).
 //   3. UI thread, after the worker has finished: commit() puts each worked-on node's hits, and a
@@ -76,8 +78,9 @@ public:
     QStringList execute(searchStats& stats, ProgressMsgDesc* progress = nullptr);
 
     // Any thread: the kill flags, the run's and its file buffer's. 1 (Cancel) stops the search
-    // running at that moment and whatever the node's actions and mappings run at that moment;
-    // every node the walk enters sets both back to 0, and the run goes on to its end.
+    // running at that moment, the readying's system command running then, or the scripts of the
+    // node's actions and mappings from then on; every node the walk enters sets both back to 0,
+    // and the run goes on to its end.
     void setKillSearch(qint64 value);
     qint64 killSearch() const { return mKillSearch.load(); }
     // Any thread: ends the whole run, as when its window or the program closes: the running work
@@ -140,8 +143,9 @@ private:
     // The start of every visit: the kill flags back to 0, unless the run is stopped (then they stay
     // 1 and the visit enters nothing). False when the run is stopped.
     bool enterVisit();
-    // The start of a node's actions and mappings: a Cancel that cut its search short leaves its
-    // hits to be recorded and mapped in full.
+    // The start of a node's actions and mappings, and of each system command of the readying: a
+    // Cancel that came before (one that cut the node's search short, or stopped the command before)
+    // leaves this one to run in full.
     void beginActionStep();
     void setPhase(ProgressMsgDesc::Phase phase);
     QStringList runTopNode(RunNode& node, searchStats& stats);
@@ -166,9 +170,10 @@ private:
     std::atomic<qint64> mKillSearch{0};
     // 1 once the whole run is to end; never cleared.
     std::atomic<qint64> mStopRun{0};
-    // What the node's actions and mappings read (the mapping pass, and the scripts, macros, system
-    // commands and conditional patterns inside it): 1 after a Cancel during them, or once the run
-    // is stopped. A script that never ends or a command that never returns is stopped only so.
+    // What the scripts of the node's actions and mappings and the readying's system commands read:
+    // 1 after a Cancel during them, or once the run is stopped. A script that never ends or a
+    // command that never returns is stopped only so. The recording and mapping walks, and the
+    // other actions in them, read mStopRun alone.
     std::atomic<qint64> mActionKill{0};
     // The bytes free when the run was stopped for want of memory; -1 while it was not.
     std::atomic<qint64> mStoppedWithFree{-1};

@@ -248,14 +248,14 @@ void MappingPass::mapLine(LineDescriptor& line, QStringList& errors)
             bool accepted = false;
             try {
                 accepted = offer(command, spanText, output, original);
-            } catch (const CancelledException&) {
-                // A script or command stopped by the run's Cancel is no failure of the mapping.
-                if (mKillFlag && mKillFlag->load(std::memory_order_relaxed) == 1) {
+            } catch (const RuntimeException& failure) {
+                // A script stopped because the whole run ends goes with the run, untold. One that
+                // a Cancel stopped is told on its line like any failure: the line is not mapped.
+                if (dynamic_cast<const CancelledException*>(&failure) && mKillFlag &&
+                    mKillFlag->load(std::memory_order_relaxed) == 1) {
                     ActionTreeNode::writeOutput(output, spanText);
                     break;
                 }
-                throw;
-            } catch (const RuntimeException& failure) {
                 // A failure on every hit of a large log would otherwise keep a copy of every line.
                 errors.append(mFailures < kQuotedErrors
                                   ? mappingErrorLine(failure.message(), command.cmd, spanText, span.startIdx,

@@ -35,7 +35,9 @@ public:
         "Mapping Error <one more failure: a search quotes the lines of its first 1000 mapping errors only>");
 
     // handlers are asked in list order; variables go unchanged to every handler. killFlag, when
-    // given, stops the pass between lines once it reads 1 (the lines not reached keep their text).
+    // given, is the end of the whole run: it stops the pass between lines once it reads 1 (the lines
+    // not reached keep their text), and a script stopped then is not told. A Cancel is none of the
+    // pass's business: the scripts it stops fail on their lines like any other command.
     MappingPass(const ActionTreeNode::List& handlers, VariableTable* variables,
                 const std::atomic<qint64>* killFlag = nullptr);
 

@@ -73,15 +73,10 @@ public:
     // Replaces the content with other's variables (for a run that works on a copy of its own).
     void copyFrom(const VariableTable& other);
 
-    // The kill flag of the run that uses the table, so long commands (scripts, macros) stop on
-    // Cancel; null outside a run.
+    // The kill flag of the run that uses the table, so long commands (scripts, system commands)
+    // stop on Cancel; null outside a run.
     void setKillFlag(const std::atomic<qint64>* flag) { mKillFlag.store(flag, std::memory_order_release); }
     const std::atomic<qint64>* killFlag() const { return mKillFlag.load(std::memory_order_acquire); }
-    bool killed() const
-    {
-        const std::atomic<qint64>* flag = killFlag();
-        return flag && flag->load(std::memory_order_relaxed) == 1;
-    }
 
     // A mapping pass that runs lines on several threads keeps "the last line written wins": it
     // takes a pass number once, and each worker holds an OrderedWriter for the table, telling it the

@@ -254,27 +254,49 @@ TEST_F(MacroFixture, ManyThreadsRunOneMacroAtOnce)
     EXPECT_EQ(wrong, 0);
 }
 
-// Cancel that stops an element (a script that never ends) ends the macro as a Cancel: the run's
-// mapping takes it for no failure and reports no error line.
-TEST_F(MacroFixture, CancelInsideAnElementIsACancelNotAFailure)
+// A Cancel stops a script element that runs and every one that starts later: each such macro fails
+// on its line, named by the script, and the line keeps its text. A macro of other elements runs in
+// full. Only the end of the whole run (the pass's own flag) ends the pass, untold.
+TEST_F(MacroFixture, ACancelStopsTheScriptsOfMacrosAndIsToldOnTheirLines)
 {
     define("spin", {prefix("<"), item("script(spin)", args("spin", kScriptThatNeverEnds, ""))});
-    std::atomic<qint64> kill{0};
-    std::thread canceller = cancelOnceStarted(vars, kill);
-    const auto tree =
-        treeOf({withChildren(item("$1"), {item("macro(spin,,,-1)", args("spin", "", ""))})}, prototypes);
-    QStringList errors;
-    const auto search = recordedSearch("x=(\\d+)", {"x=1", "x=2"}, tree, errors);
-    MappingPass pass(prototypes, &vars, &kill);
-    searchStats stats;
-    errors += pass.processMappings(search->getResults(), stats);
-    canceller.join();
-    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
-    EXPECT_TRUE(pass.wasStopped());
-    EXPECT_EQ(search->getResults()[0]->lineDesc->lineText, "x=1");
+    define("plain", {prefix("<"), postfix(">")});
+    const auto tree = treeOf({withChildren(item("$1"), {item("macro(spin,,,-1)", args("spin", "", ""))}),
+                              withChildren(item("$2"), {item("macro(plain,,,-1)", args("plain", "", ""))})},
+                             prototypes);
+    for (const bool runEnds : {false, true}) {
+        vars.variables.clear();
+        std::atomic<qint64> kill{0};
+        std::thread canceller = cancelOnceStarted(vars, kill);
+        QStringList errors;
+        const auto search = recordedSearch("x=(\\d+) y=(\\d+)", {"x=1 y=1", "x=2 y=2"}, tree, errors);
+        MappingPass pass(prototypes, &vars, runEnds ? &kill : nullptr);
+        searchStats stats;
+        EXPECT_NO_THROW(errors += pass.processMappings(search->getResults(), stats));
+        canceller.join();
+        const SearchResults& hits = search->getResults();
+        if (runEnds) {
+            EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+            EXPECT_TRUE(pass.wasStopped());
+            EXPECT_EQ(hits[0]->lineDesc->lineText, "x=1 y=<1>");
+            EXPECT_EQ(hits[1]->lineDesc->lineText, "x=2 y=2");
+            continue;
+        }
+        EXPECT_FALSE(pass.wasStopped());
+        EXPECT_EQ(errors, QStringList({"Mapping Error <The script spin was cancelled> CMD: macro Match: 1 "
+                                       "String<2:2> :: x=1 y=1",
+                                       "Mapping Error <The script spin was cancelled> CMD: macro Match: 2 "
+                                       "String<2:2> :: x=2 y=2"}));
+        EXPECT_EQ(hits[0]->lineDesc->lineText, "x=1 y=<1>");
+        EXPECT_EQ(hits[1]->lineDesc->lineText, "x=2 y=<2>");
+    }
 
     // Called on its own, the macro raises the script's Cancel as it is.
     define("spin first", {item("script(spin)", args("spin", "While True\nWend", ""))});
+    std::atomic<qint64> kill{1};
+    vars.setKillFlag(&kill);
     EXPECT_EQ(runMacro("spin first", "1").error.toStdString(),
-              "CancelledException: The script was cancelled (script line 1)");
+              "CancelledException: The script spin was cancelled");
+    EXPECT_EQ(runMacro("plain", "1").output, "<1>");
+    vars.setKillFlag(nullptr);
 }

@@ -1909,6 +1909,136 @@ TEST_F(RegexWindowFastTest, ABoxAPatternAsksForAfterACancelIsShownAsAnyOther)
                   "unmatched closing parenthesis encoutered at charcacter: 8 of pattern: disk(?#))")}));
 }
 
+// Every compile of a run that fails is told in a box of its own: a text that fails again after a
+// later variable is told again, the run waiting on each box.
+TEST_F(RegexWindowFastTest, EveryFailingCompileOfARunIsToldInABoxOfItsOwn)
+{
+    QTemporaryDir folder;
+    window->setDynamicBuffer(logBuffer(folder, "ERROR 12 disk\nINFO 3 ok\n"));
+    TreeViewNode* search = addAndApply(rootFile(), QStringLiteral("joined"), QStringLiteral("$q$p"));
+    for (const auto& [name, value] : {std::pair{"$q", "("}, {"$p", "ok"}, {"$n", "$N"}, {"$m", "M"}})
+        window->varTable->setUserVariable(QString::fromLatin1(name), QString::fromLatin1(value));
+    ASSERT_TRUE(modal->messages.isEmpty());
+
+    tree()->SelectNode(rootFile());
+    window->runCmdForSelectedNode();
+    ASSERT_TRUE(progressClosedByRun);
+    QStringList told;
+    for (const MessageDialogRequest& box : modal->messages) {
+        EXPECT_EQ(box.title, UserErrorMessageDialog::kTitle);
+        told.append(box.message);
+    }
+    const QString missing =
+        QStringLiteral("missing closing parenthesis encoutered at charcacter: %1 of pattern: %2");
+    EXPECT_EQ(
+        told,
+        QStringList({missing.arg(3).arg(QStringLiteral("($p")), missing.arg(3).arg(QStringLiteral("(ok")),
+                     missing.arg(3).arg(QStringLiteral("(ok")), missing.arg(3).arg(QStringLiteral("(ok"))}));
+    // The search went on with the pattern as it compiled when it was applied.
+    EXPECT_EQ(tree()->nodeOf(search)->getSearchDescriptor()->getRgxCode()->pattern(), QStringLiteral("$q$p"));
+    EXPECT_TRUE(errorDialogs.isEmpty()) << qPrintable(errorDialogs.join(u'\n'));
+}
+
+// A Cancel during a mapping stops the script running and every script after it, each told as the
+// failure of its line; every other action runs on every line. So no line is left unmapped without
+// a word, whenever the Cancel comes. Closing the window instead ends the whole run.
+TEST_F(RegexWindowFastTest, ACancelDuringAMappingLeavesEachLineMappedOrCarryingItsError)
+{
+    QByteArray log;
+    for (int i = 1; i <= 8; ++i)
+        log += "line " + QByteArray::number(i) + " ok\n";
+    struct Case
+    {
+        const char* why;
+        bool closeTheWindow;
+    };
+    const Case cases[] = {{"Cancel", false}, {"closing the window", true}};
+    for (const Case& c : cases) {
+        QTemporaryDir folder;
+        window = std::make_unique<RegexWindowFast>();
+        window->show();
+        errorDialogs.clear();
+        window->setDynamicBuffer(logBuffer(folder, log));
+        tree()->SelectNode(rootFile());
+        window->addToHierarchyTreeView();
+        window->setRegexSearchSummaryText(QStringLiteral("lines"));
+        window->setRegexSearchDetailsText(QStringLiteral("line \\d ok"));
+        // On the whole line: upper case, then a script that loops a while, for good on line 3, and
+        // appends "!".
+        auto script = std::make_shared<OperationDescriptor>();
+        script->amount = QStringLiteral("bang");
+        script->inputBase = QStringLiteral("Dim s As String = Input(\"CurExpStr\")\n"
+                                           "Dim i As Integer\n"
+                                           "While i < 200000 Or InStr(s, \"3\") > 0\n"
+                                           "i = i + 1\n"
+                                           "Wend\n"
+                                           "Print(s + \"!\")");
+        DesktopTreeView* view = window->getRegexSearchActionText();
+        view->RemoveAllNodes();
+        auto* root = new TreeViewNode(AnalysisTreeConverter::kMappingsText);
+        auto* group = new TreeViewNode(QStringLiteral("$0"));
+        auto* toUpper = new TreeViewNode(QStringLiteral("upp"));
+        auto* bang = new TreeViewNode(QStringLiteral("script(bang)"));
+        bang->setItemData(QVariant::fromValue(script));
+        group->AppendNode(toUpper);
+        group->AppendNode(bang);
+        root->AppendNode(group);
+        view->AppendNode(root);
+        window->applySearchToHierarchyTreeView();
+        TreeViewNode* lines = tree()->SelectedNode();
+
+        bool closedByRun = false;
+        modal->onShowModal = [&](QWidget* shown) {
+            onShown(shown);
+            auto* progress = dynamic_cast<ResultsProgress*>(shown);
+            if (!progress)
+                return;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [progress] { return progress->msgDesc->phase() == ProgressMsgDesc::Phase::Mapping; }, 60000));
+            if (c.closeTheWindow) {
+                modal->messageAnswers.push_back(MessageDialogButton::Alternate);
+                window->close();
+            } else {
+                progress->cancelButton()->click();
+            }
+            closedByRun = QTest::qWaitFor([progress] { return !progress->isVisible(); }, 60000);
+        };
+        tree()->SelectNode(rootFile());
+        window->runCmdForSelectedNode();
+        ASSERT_TRUE(closedByRun) << c.why;
+        if (c.closeTheWindow) {
+            EXPECT_TRUE(window->isClosed());
+            // The script the end stopped goes with the run, untold.
+            EXPECT_TRUE(errorDialogs.isEmpty()) << qPrintable(errorDialogs.join(u'\n'));
+            continue;
+        }
+        ASSERT_EQ(errorDialogs.size(), 1) << c.why;
+        const QStringList told = errorDialogs[0].split(u'\n', Qt::SkipEmptyParts);
+        const SearchResults& hits = tree()->nodeOf(lines)->getSearchDescriptor()->getResults();
+        ASSERT_EQ(hits.size(), 8);
+        QStringList stopped;
+        for (int i = 1; i <= 8; ++i) {
+            const QString text = hits[i - 1]->lineDesc->lineText;
+            const QString upper = QStringLiteral("LINE %1 OK").arg(i);
+            if (stopped.isEmpty() && text == upper + QStringLiteral("!"))
+                continue;
+            // From the first line its script did not map on, none is: the upper case ran all the
+            // same, and each line says why.
+            EXPECT_EQ(text, upper) << i;
+            stopped.append(
+                QStringLiteral(
+                    "Mapping Error <The script bang was cancelled> CMD: script Match: %1 String<0:8> :: %1")
+                    .arg(upper));
+        }
+        // Line 3's script ends only so.
+        EXPECT_GE(stopped.size(), 6);
+        // The window's error dialog, whose first lines are those of the first lines stopped.
+        ASSERT_FALSE(told.isEmpty());
+        EXPECT_EQ(told[0], ResultsProgress::errorSummary(stopped.size()));
+        EXPECT_EQ(told.mid(1), stopped.mid(0, ResultsProgress::kShownErrors));
+    }
+}
+
 TEST_F(RegexWindowFastTest, ARunKeepsTheEditsNotAppliedYetAndShowsTheAppliedSearchsHits)
 {
     QTemporaryDir folder;

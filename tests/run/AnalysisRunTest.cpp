@@ -435,52 +435,58 @@ TEST_F(RunFixture, ASearchWithoutAPatternTakesTheOutputOfItsSystemCommands)
 }
 
 // Readying the top-level searches reads no kill flag: a Cancel that comes while a system command
-// of a search without a pattern runs leaves the commands after it and the file pass whole. Only
-// the run's own end (its window closing, memory running low) stops the readying.
+// of a search without a pattern runs stops that command alone, and the commands after it and the
+// file pass run in full. Only the run's own end (its window closing, memory running low) stops the
+// readying. Real commands, each writing marks to a file as it goes.
 TEST_F(RunFixture, ACancelWhileTheSearchesAreReadiedLeavesThemWhole)
 {
     struct Case
     {
         const char* name;
         bool stopsTheRun;
-        QStringList ran, commandHits;
+        QStringList marks, commandHits;
         qsizetype errorHits;
     };
     const Case cases[] = {
-        {"a Cancel", false, {"first", "second"}, {"second output"}, 3},
+        {"a Cancel", false, {"start1", "start2", "end2"}, {"second done", ""}, 3},
         // A stopped run commits nothing of the searches it did not reach.
-        {"the run's stop", true, {"first"}, {}, 0},
+        {"the run's stop", true, {"start1"}, {}, 0},
     };
     for (const Case& c : cases) {
-        AnalysisRun* running = nullptr;
-        QStringList ran;
-        systemCall = [&](const ActionTreeNode& action, const QString&) {
-            ran.append(action.getName());
-            if (action.getName() == "first") {
-                if (c.stopsTheRun)
-                    running->stopRun();
-                else
-                    running->setKillSearch(1);
-            }
-            SearchResults lines;
-            lines.append(hitOf(std::make_shared<LineDescriptor>(0, 0, action.getName() + " output")));
-            return lines;
+        QTemporaryDir folder;
+        const QString marks = folder.filePath("marks");
+        const auto readMarks = [&marks] {
+            QFile file(marks);
+            return file.open(QIODevice::ReadOnly)
+                       ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+                       : QStringList();
         };
         auto mappingRoot = std::make_shared<MappingActionTreeNode>("Mappings");
-        for (const char* name : {"first", "second"}) {
-            auto command = std::make_shared<ActionTreeNode>(QString::fromLatin1(name));
-            command->setType("sysc");
-            mappingRoot->addSubNode(command);
+        const QString first = "echo start1 >> '%1'; sleep 30; echo end1 >> '%1'";
+        // Longer than a poll of the command's flag: one that began with it up would be stopped.
+        const QString second = "echo start2 >> '%1'; sleep 1; echo end2 >> '%1'; echo second done";
+        for (const QString& command : {first, second}) {
+            auto node = std::make_shared<SystemCallActionTreeNode>();
+            node->setDescriptor(args(command.arg(marks)));
+            mappingRoot->addSubNode(node);
         }
         auto root = treeNode("Root File");
         auto commands = addChild(root, searchNode("", mappingRoot));
         auto errors = addChild(root, searchNode("ERROR"));
         auto analysis = makeRun(root);
-        running = analysis.get();
-        const QStringList lines = analysis->execute(stats);
+        QStringList lines;
+        std::thread worker([&] { lines = analysis->execute(stats); });
+        // The first command is running once its first mark is there.
+        for (int i = 0; i < 60000 && readMarks().isEmpty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (c.stopsTheRun)
+            analysis->stopRun();
+        else
+            analysis->setKillSearch(1);
+        worker.join();
         analysis->commit(testColour);
         EXPECT_TRUE(lines.isEmpty()) << c.name << ": " << lines.join("\n").toStdString();
-        EXPECT_EQ(ran, c.ran) << c.name;
+        EXPECT_EQ(readMarks(), c.marks) << c.name;
         EXPECT_EQ(hitsOf(commands), c.commandHits) << c.name;
         EXPECT_EQ(hitsOf(errors).size(), c.errorHits) << c.name;
         EXPECT_EQ(analysis->runStopped(), c.stopsTheRun) << c.name;
@@ -669,27 +675,41 @@ TEST_F(RunFixture, ASearchThatTheStopCutShortKeepsTheHitsAndTheColourOfItsLastRu
     EXPECT_EQ(t.a1->outcome, MyTreeViewNode::Outcome::Results);
 }
 
-// The work a mapping runs (a script, a command) may never end, and Cancel is the one way to it: a
-// Cancel during a node's mapping stops that mapping between lines; the run goes on.
-TEST_F(RunFixture, CancelStopsAMappingPassBetweenLinesAndTheRunGoesOn)
+// A script a mapping runs may never end, and Cancel is the one way to it: a Cancel during a node's
+// mapping stops its scripts from then on, each told as a mapping error of its line, while every
+// other action runs on every line. The next node's scripts run in full again.
+TEST_F(RunFixture, ACancelDuringAMappingStopsItsScriptsFromThenOnAndTellsEachOnItsLine)
 {
     auto root = treeNode("Root File");
     std::shared_ptr<AnalysisRun> analysis;
-    handlers.append(handler("stop", [&analysis](const QString& value, const QString&) {
-        analysis->setKillSearch(1);
-        return value.toLower();
+    // Cancel comes on the second line, after its script has run.
+    handlers.append(handler("press", [&analysis](const QString& value, const QString&) {
+        if (value.contains("sdb"))
+            analysis->setKillSearch(1);
+        return value;
     }));
-    auto top = addChild(root, searchNode("ERROR", withActions(nullptr, "$0", {handler("stop", nullptr)})));
-    auto child = addChild(top, searchNode("code=\\d+$"));
-    auto later = addChild(root, searchNode("INFO", mapping({group("$0", {item("low")})}, kinds)));
+    const auto bang = [this] {
+        return mapping(
+            {group("$0",
+                   {item("low"), item("script(bang)", args("bang", "Print(Input(\"CurExpStr\") + \"!\")"))})},
+            kinds);
+    };
+    auto top = addChild(root, searchNode("ERROR", withActions(bang(), "$0", {handler("press", nullptr)})));
+    auto child = addChild(top, searchNode("code=\\d+!?$"));
+    auto later = addChild(root, searchNode("INFO", bang()));
     analysis = makeRun(root);
-    analysis->execute(stats);
+    const QStringList errors = analysis->execute(stats);
     analysis->commit(testColour);
     EXPECT_EQ(hitsOf(top),
-              QStringList({"2026-03-01 error disk=sda code=12", "2026-03-01 ERROR disk=sdb code=7",
-                           "2026-03-01 ERROR net=eth0 code=3"}));
+              QStringList({"2026-03-01 error disk=sda code=12!", "2026-03-01 error disk=sdb code=7!",
+                           "2026-03-01 error net=eth0 code=3"}));
+    EXPECT_EQ(errors,
+              QStringList({"Mapping Error <The script bang was cancelled> CMD: script Match: 2026-03-01 "
+                           "error net=eth0 code=3 String<0:31> :: 2026-03-01 error net=eth0 code=3"}));
     EXPECT_EQ(hitsOf(child), hitsOf(top));
-    EXPECT_EQ(hitsOf(later), QStringList({"2026-03-01 info start id=17", "2026-03-01 info done id=42"}));
+    EXPECT_EQ(hitsOf(later), QStringList({"2026-03-01 info start id=17!", "2026-03-01 info done id=42!"}));
+    EXPECT_EQ(top->textColor, kErrorColour);
+    EXPECT_EQ(later->textColor, kResultsColour);
 }
 
 TEST_F(RunFixture, AScriptInsideARunStopsWithTheRun)
@@ -757,10 +777,10 @@ TEST_F(RunFixture, TheSinglePatternFileSearchKeepsThePatternText)
 class NotingSearch : public RegexDescriptor
 {
 public:
-    void setRgxCompPattern(const QString& pattern, bool tell = true) override
+    void setRgxCompPattern(const QString& pattern) override
     {
         compiled.append(pattern);
-        RegexDescriptor::setRgxCompPattern(pattern, tell);
+        RegexDescriptor::setRgxCompPattern(pattern);
     }
     QStringList compiled;
 };
@@ -774,28 +794,41 @@ TEST_F(TellingRunFixture, AFileSearchCountsAndCompilesAfterEachVariableOnceOneHa
         bool counting;
         qint64 actionOps;
         QStringList compiled;
-        qsizetype told;
+        // The texts whose compile was told in a box, in order.
+        QStringList told;
     };
     const QString pattern = "$a disk";
     const QStringList thrice = {"ERROR disk", "ERROR disk", "ERROR disk"};
     const Case cases[] = {
-        {"the first of three occurs", {{"$a", "ERROR"}, {"$b", "x"}, {"$c", "y"}}, true, 3, thrice, 0},
-        {"the last of three occurs", {{"$b", "x"}, {"$c", "y"}, {"$a", "ERROR"}}, true, 1, {"ERROR disk"}, 0},
-        {"statistics off", {{"$a", "ERROR"}, {"$b", "x"}, {"$c", "y"}}, false, 0, thrice, 0},
-        {"a value that is its own name", {{"$a", "$a"}}, true, 0, {}, 0},
-        {"a change of letter case only", {{"$a", "$A"}}, true, 0, {}, 0},
+        {"the first of three occurs", {{"$a", "ERROR"}, {"$b", "x"}, {"$c", "y"}}, true, 3, thrice, {}},
+        {"the last of three occurs",
+         {{"$b", "x"}, {"$c", "y"}, {"$a", "ERROR"}},
+         true,
+         1,
+         {"ERROR disk"},
+         {}},
+        {"statistics off", {{"$a", "ERROR"}, {"$b", "x"}, {"$c", "y"}}, false, 0, thrice, {}},
+        {"a value that is its own name", {{"$a", "$a"}}, true, 0, {}, {}},
+        {"a change of letter case only", {{"$a", "$A"}}, true, 0, {}, {}},
         {"a value naming a later variable",
          {{"$a", "$b"}, {"$b", "ERROR"}},
          true,
          2,
          {"$b disk", "ERROR disk"},
-         0},
+         {}},
+        // Every compile that fails is told, the same text again too.
         {"one text failing after every variable",
          {{"$a", "("}, {"$b", "x"}, {"$c", "y"}},
          true,
          3,
          {"( disk", "( disk", "( disk"},
-         1},
+         {"( disk", "( disk", "( disk"}},
+        {"a failing text that a later variable changes",
+         {{"$a", "($p"}, {"$p", "ok"}, {"$n", "$N"}, {"$m", "M"}},
+         true,
+         4,
+         {"($p disk", "(ok disk", "(ok disk", "(ok disk"},
+         {"($p disk", "(ok disk", "(ok disk", "(ok disk"}},
     };
     for (const Case& c : cases) {
         told.clear();
@@ -812,7 +845,10 @@ TEST_F(TellingRunFixture, AFileSearchCountsAndCompilesAfterEachVariableOnceOneHa
         analysis->doRegexParallelFileSearch({&node}, counted);
         EXPECT_EQ(counted.totalActionOps.load(), c.actionOps) << c.why;
         EXPECT_EQ(search->compiled, c.compiled) << c.why;
-        EXPECT_EQ(told.size(), c.told) << c.why;
+        QStringList toldTexts;
+        for (const QString& message : told)
+            toldTexts.append(message.section(QStringLiteral(" of pattern: "), 1));
+        EXPECT_EQ(toldTexts, c.told) << c.why;
         EXPECT_EQ(search->getSearchDetails(), pattern) << c.why;
     }
 }
@@ -1261,8 +1297,10 @@ TEST_F(ControlRunFixture, AScriptThatNeverEndsStopsOnCancelAndTheRunGoesOn)
 {
     auto top = treeNode("Root File");
     auto looping = addChild(
-        top, searchNode("WARN", tree({group("$0", {item("script(,,,-1)",
-                                                        args("", "While True\nWend\nPrint(\"never\")"))})})));
+        top,
+        searchNode(
+            "WARN",
+            tree({group("$0", {item("script(spin)", args("spin", "While True\nWend\nPrint(\"never\")"))})})));
     auto after = addChild(top, searchNode("INFO"));
     auto analysis = makeRun(top);
     // The cancel comes once the hits are in and their mapping, with the endless script, has begun
@@ -1281,7 +1319,9 @@ TEST_F(ControlRunFixture, AScriptThatNeverEndsStopsOnCancelAndTheRunGoesOn)
     const QStringList errors = analysis->execute(stats);
     canceller.join();
     analysis->commit(testColour);
-    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    // The line the script was stopped on keeps its text and says why.
+    EXPECT_EQ(errors, QStringList({"Mapping Error <The script spin was cancelled> CMD: script Match: " +
+                                   kLog[2] + " String<0:28> :: " + kLog[2]}));
     EXPECT_EQ(hitsOf(looping), QStringList({kLog[2]}));
     EXPECT_EQ(hitsOf(after), QStringList({kLog[0], kLog[4]}));
     EXPECT_EQ(after->textColor, kResultsColour) << "the run went on after the script";
