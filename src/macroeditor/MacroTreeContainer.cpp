@@ -41,7 +41,7 @@ MacroTreeContainer::MacroTreeContainer(QWidget* parent)
 
     MappingEditHost& host = *this;
     MappingTreeCommands::Rules rules;
-    rules.topLevelDelete = MappingTreeCommands::TopLevelDelete::ChildrenRemoved;
+    rules.topLevelDelete = MappingTreeCommands::TopLevelDelete::Removed;
     rules.dropOutcome = MacroTreeRules::dropOutcome;
     mCommands = std::make_unique<MappingTreeCommands>(*mTree, host, std::move(rules));
 

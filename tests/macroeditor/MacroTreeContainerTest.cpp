@@ -373,25 +373,48 @@ TEST_F(MacroEditorTest, NoDialogOpensOnANodeWithoutItsRecord)
     }
 }
 
-TEST_F(MacroEditorTest, DeleteOnTheRootEmptiesItAndKeepsTheMacroEditable)
+TEST_F(MacroEditorTest, DeleteOnTheRootRemovesItAndTheMacroHoldsTheEmptyTree)
 {
+    auto variable = std::make_shared<VarDescriptor>();
+    variable->name = QStringLiteral("$total");
+    variable->value = QStringLiteral("1");
+    variable->type = QStringLiteral("mapping");
+    analysis->varTable->setVariable(variable);
+    addMacro(QStringLiteral("other"));
+    choose(root(), QStringLiteral("Lowercase"));
+    const QStringList other = stored(QStringLiteral("other"));
     addMacro(QStringLiteral("m"));
     choose(root(), QStringLiteral("Dec2Hex"));
-    modal->modalAnswers.push_back(answer({{"prependTextField", ">"}}));
-    choose(root(), QStringLiteral("Prefix"));
+    root()->AppendNode(new TreeViewNode(QStringLiteral("var(,$total,,-1)")));
     choose(root(), QStringLiteral("Uppercase"));
-    choose(root()->Node(1), QStringLiteral("Delete"));
-    EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".d2h", ".upp"}));
-    EXPECT_EQ(stored(QStringLiteral("m")),
-              (QStringList{"Mappings | MappingActionTreeNode | ", ".d2h | d2h | ", ".upp | upp | ,,,-1"}));
+    choose(root()->Node(0), QStringLiteral("Delete"));
+    EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".var(,$total,,-1)", ".upp"}));
+    // A drag let go off the tree keeps its node in flight across the delete.
+    drag(root()->Node(1), nullptr);
+    ASSERT_TRUE(tree()->inflightNode());
 
     choose(root(), QStringLiteral("Delete"));
-    EXPECT_EQ(shownTree(), QStringList{"Mappings"});
-    EXPECT_EQ(stored(QStringLiteral("m")), QStringList{"Mappings | MappingActionTreeNode | "});
-    EXPECT_EQ(menuOf(root()), kAddMenu);
-    choose(root(), QStringLiteral("Bin2Dec"));
-    EXPECT_EQ(stored(QStringLiteral("m")),
-              (QStringList{"Mappings | MappingActionTreeNode | ", ".b2d | b2d | "}));
+    EXPECT_EQ(tree()->RootNodeCount(), 0);
+    EXPECT_EQ(stored(QStringLiteral("m")), QStringList{"Empty | MappingActionTreeNode | "});
+    EXPECT_FALSE(analysis->varTable->hasVar(QStringLiteral("$total"))) << "the subtree's variable goes too";
+
+    // Nothing is left to choose or to drop on, and nothing fails trying.
+    EXPECT_TRUE(menuOf(nullptr).isEmpty());
+    for (const char* caption : {"Dec2Hex", "Delete", "Edit", "Prefix"})
+        EXPECT_FALSE(editor->macroTreeContainerInst()->perform(QString::fromUtf8(caption))) << caption;
+    tree()->dropObject(nullptr, QStringLiteral("text"));
+    EXPECT_EQ(tree()->inflightNode(), nullptr);
+    EXPECT_EQ(tree()->RootNodeCount(), 0);
+    EXPECT_EQ(stored(QStringLiteral("m")), QStringList{"Empty | MappingActionTreeNode | "});
+    EXPECT_EQ(stored(QStringLiteral("other")), other);
+    EXPECT_TRUE(modal->modalAnswers.empty());
+    EXPECT_TRUE(errors.empty());
+
+    // Shown again, the emptied macro is its root "Empty"; the other macro is as it was.
+    selectMacro(QStringLiteral("other"));
+    EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".low"}));
+    selectMacro(QStringLiteral("m"));
+    EXPECT_EQ(shownTree(), QStringList{"Empty"});
 }
 
 TEST_F(MacroEditorTest, DeletingAnAssignmentForgetsOnlyTheVariableARunMade)

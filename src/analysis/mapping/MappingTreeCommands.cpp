@@ -190,21 +190,8 @@ bool MappingTreeCommands::deleteSelected()
     TreeViewNode* node = mTree.SelectedNode();
     if (!node)
         return false;
-    if (!node->ParentNode()) {
-        switch (mRules.topLevelDelete) {
-        case TopLevelDelete::Refused:
-            return false;
-        case TopLevelDelete::ChildrenRemoved:
-            if (node->NodeCount() == 0)
-                return false;
-            mHost.forgetVariablesOf(*node);
-            while (node->NodeCount() > 0)
-                mTree.RemoveNode(node->Node(0));
-            return true;
-        case TopLevelDelete::Removed:
-            break;
-        }
-    }
+    if (!node->ParentNode() && mRules.topLevelDelete == TopLevelDelete::Refused)
+        return false;
     mHost.forgetVariablesOf(*node);
     mTree.RemoveNode(node);
     return true;

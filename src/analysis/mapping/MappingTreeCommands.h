@@ -40,9 +40,8 @@ class MappingTreeCommands
 public:
     // What "Delete" does to a top-level node.
     enum class TopLevelDelete {
-        Refused,        // nothing (the mapping tree's root stays)
-        Removed,        // the node goes with everything below it
-        ChildrenRemoved // everything below it goes, the node stays (the macro tree keeps its root)
+        Refused, // nothing (the mapping tree's root stays)
+        Removed  // the node goes with everything below it (the macro tree's root)
     };
 
     // When a menu command calls the commit hook.
