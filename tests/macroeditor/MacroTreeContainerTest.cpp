@@ -537,6 +537,7 @@ TEST_F(MacroEditorTest, ALoadedMacroHoldingEveryKindSurvivesTenCommandsUnchanged
         EXPECT_TRUE(types.contains(prototype->getType())) << prototype->getType().toStdString();
 
     analysis->loadXmlSearchFile(path);
+    reopenEditor();
     selectMacro(QStringLiteral("all"));
     const auto storedSaved = [&] {
         return savedLines(*MappingTreeConverter::toSaved(*table().macros.value(QStringLiteral("all"))->node));
@@ -824,10 +825,7 @@ TEST_F(MacroEditorTest, WithNoMacroSelectedTheCommandsAndDropsChangeTheViewOnly)
         {"macros listed, none selected yet",
          [&] {
              storeAndSelect(QStringLiteral("m"), *rootItem);
-             editor->close();
-             ASSERT_TRUE(analysis->_VariablesMacroEditor_Action(1));
-             editor = qobject_cast<macroEditorWindow*>(analysis->openMacroEditorWindow.data());
-             ASSERT_TRUE(editor);
+             reopenEditor();
          },
          {"Mappings"}},
         {"the shown macro deselected",
@@ -873,7 +871,7 @@ TEST_F(MacroEditorTest, WithNoMacroSelectedTheCommandsAndDropsChangeTheViewOnly)
         choose(root(), QStringLiteral("Uppercase"));
         EXPECT_EQ(stored(QStringLiteral("m")).last(), QStringLiteral(".upp | upp | ,,,-1"));
         table().macros.remove(QStringLiteral("m"));
-        editor->refreshMacroList();
+        reopenEditor();
     }
 }
 
