@@ -239,15 +239,15 @@ bool MappingTreeCommands::placeDrop(TreeViewNode* dragged, TreeViewNode* target)
     case MappingDropRules::Outcome::BeforeTarget:
         if (!parent)
             return false;
-        mTree.insertCopy(parent, parent->indexOfChild(target), mTree.cloneNode(dragged));
+        mTree.insertCopy(parent, parent->indexOfChild(target), mTree.cloneNode(dragged, mRules.dropCopy));
         break;
     case MappingDropRules::Outcome::AfterTarget:
         if (!parent)
             return false;
-        mTree.insertCopy(parent, parent->indexOfChild(target) + 1, mTree.cloneNode(dragged));
+        mTree.insertCopy(parent, parent->indexOfChild(target) + 1, mTree.cloneNode(dragged, mRules.dropCopy));
         break;
     case MappingDropRules::Outcome::FirstChildOfTarget:
-        mTree.insertCopy(target, 0, mTree.cloneNode(dragged));
+        mTree.insertCopy(target, 0, mTree.cloneNode(dragged, mRules.dropCopy));
         break;
     case MappingDropRules::Outcome::SwapWithTarget:
         if (!swapSiblings(dragged, target))
