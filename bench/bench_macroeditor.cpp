@@ -51,14 +51,14 @@ int main(int argc, char** argv)
     ScopedModalService quiet;
     macroEditorWindow::installInAnalysisWindow();
     RegexWindowFast window;
+    const ActionTreeNode::Ptr tree = MappingTreeConverter::fromView(*bigMacro(), window.commandHandlers);
+    window.macroTable->storeMacro(MacroTable::makeMacro(QStringLiteral("big"), tree));
+    window.macroTable->storeMacro(MacroTable::makeMacro(QStringLiteral("small"), nullptr));
+    // Opened on the table as it now is: the editor lists the macros it finds when it opens.
     window._VariablesMacroEditor_Action(1);
     auto* editor = qobject_cast<macroEditorWindow*>(window.openMacroEditorWindow.data());
     if (!editor)
         return 1;
-    const ActionTreeNode::Ptr tree = MappingTreeConverter::fromView(*bigMacro(), window.commandHandlers);
-    window.macroTable->storeMacro(MacroTable::makeMacro(QStringLiteral("big"), tree));
-    window.macroTable->storeMacro(MacroTable::makeMacro(QStringLiteral("small"), nullptr));
-    editor->refreshMacroList();
     QListWidget* list = editor->macroEditorListBox();
 
     int row = 0;

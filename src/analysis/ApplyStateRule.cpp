@@ -1,5 +1,7 @@
 #include "analysis/ApplyStateRule.h"
 
+#include "model/GrpTreeViewNode.h"
+#include "model/MappingActionTreeNode.h"
 #include "model/MappingTreeConverter.h"
 #include "model/RegexDescriptor.h"
 
@@ -15,6 +17,17 @@ qint64 normalisedType(qint64 type)
     return type == 1 || type == 2 ? type : 0;
 }
 
+// A capture group loaded from a file is a plain node, the same group applied from the view a
+// GrpTreeViewNode: both run alike, so the two types count as one.
+bool sameKind(const QString& a, const QString& b)
+{
+    const auto structural = [](const QString& type) {
+        return type.isEmpty() || sameText(type, GrpTreeViewNode::kType) ||
+               sameText(type, MappingActionTreeNode::kType);
+    };
+    return a == b || (structural(a) && structural(b));
+}
+
 bool sameNodes(const QList<std::shared_ptr<SimpleActionNode>>& a,
                const QList<std::shared_ptr<SimpleActionNode>>& b)
 {
@@ -28,7 +41,7 @@ bool sameNodes(const QList<std::shared_ptr<SimpleActionNode>>& a,
                 return false;
             continue;
         }
-        if (left->name != right->name || left->type != right->type || left->value != right->value ||
+        if (left->name != right->name || !sameKind(left->type, right->type) || left->value != right->value ||
             !sameNodes(left->subNodes, right->subNodes))
             return false;
     }

@@ -30,6 +30,7 @@ public:
     // Whether pressing Apply would change the selected search at all: texts compared exactly, the
     // search type and the mapping tree as well. A run keeps what the panes hold while this is so.
     static bool applyWouldChange(const RegexDescriptor* stored, const EditedSearch& edited);
-    // Whether two mapping trees hold the same nodes below their roots, names, kinds and values.
+    // Whether two mapping trees hold the same nodes below their roots, names, kinds and values; a
+    // plain node and a capture group or root node of the same name are of one kind.
     static bool sameMapping(const SimpleActionNode* a, const SimpleActionNode* b);
 };

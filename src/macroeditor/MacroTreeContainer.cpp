@@ -41,8 +41,10 @@ MacroTreeContainer::MacroTreeContainer(QWidget* parent)
 
     MappingEditHost& host = *this;
     MappingTreeCommands::Rules rules;
-    rules.topLevelDelete = MappingTreeCommands::TopLevelDelete::ChildrenRemoved;
+    rules.topLevelDelete = MappingTreeCommands::TopLevelDelete::Removed;
     rules.dropOutcome = MacroTreeRules::dropOutcome;
+    // A dropped copy holds the dragged node and its direct children; their own children stay behind.
+    rules.dropCopy = TreeViewViewDropTracking::CloneDepth::DirectChildren;
     mCommands = std::make_unique<MappingTreeCommands>(*mTree, host, std::move(rules));
 
     ActionTreeWiring::connectHandlers(this, mTree, QStringLiteral("MacroTreeContainer"));

@@ -17,7 +17,8 @@ class macroEditorWindow;
 // "Mappings". The tree changes only through its contextual menu and by dragging one of its nodes
 // onto another. Every choice in the menu ends by writing the whole tree into the macro selected in
 // the editor's list; a drop changes the tree only, and the macro takes it at the next choice. With
-// no macro selected both change the tree only, and no macro takes them.
+// no macro selected both change the tree only, and no macro takes them. "Delete" on the root removes
+// it too: the view is then empty and the macro holds the tree of no root, named "Empty".
 class MacroTreeContainer : public QWidget, private MappingEditHost
 {
     Q_OBJECT

@@ -95,8 +95,8 @@ macroEditorWindow* macroEditorWindow::openFor(RegexWindowFast& analysis)
     auto* editor = new macroEditorWindow(analysis.macroTable, &analysis);
     editor->parent = &analysis;
     guardedConnect(&analysis, &RegexWindowFast::macroTableLoaded, editor,
-                   QStringLiteral("macroEditorWindow::refreshMacroList"),
-                   [editor] { editor->refreshMacroList(); });
+                   QStringLiteral("macroEditorWindow::macroTableLoaded"),
+                   [editor] { editor->macroTableLoaded(); });
     return editor;
 }
 
@@ -254,7 +254,8 @@ void macroEditorWindow::addMacro()
         return;
     }
     showBareRoot();
-    macroTable->storeMacro(MacroTable::makeMacro(name, generateActionTreeFromTreeView()));
+    mShownTree = generateActionTreeFromTreeView();
+    macroTable->storeMacro(MacroTable::makeMacro(name, mShownTree));
     mList->addItem(name);
     selectRow(mList->count() - 1);
 }
@@ -328,6 +329,7 @@ void macroEditorWindow::showMacroTree(const ActionTreeNode::Ptr& tree)
     view->RemoveAllNodes();
     view->InsertNode(0, shown);
     view->ExpandAll(true);
+    mShownTree = tree;
 }
 
 void macroEditorWindow::showBareRoot()
@@ -338,28 +340,13 @@ void macroEditorWindow::showBareRoot()
     view->ExpandAll(true);
 }
 
-void macroEditorWindow::refreshMacroList()
+void macroEditorWindow::macroTableLoaded()
 {
-    const QString selected = selectedMacroName();
-    const bool hadSelection = selectedRow() >= 0;
-    int keep = -1;
-    {
-        const QSignalBlocker quiet(mList);
-        mList->clear();
-        for (const std::shared_ptr<macroNode>& macro : macroTable->macros.values()) {
-            if (!macro)
-                continue;
-            if (hadSelection && keep < 0 && sameText(macro->name, selected))
-                keep = mList->count();
-            mList->addItem(macro->name);
-        }
-        if (keep >= 0)
-            selectRow(keep);
-    }
-    if (keep >= 0)
-        macroEditorListBox_SelectionChanged();
-    else if (hadSelection)
-        showBareRoot();
+    if (selectedRow() < 0 || !macroTable)
+        return;
+    const std::shared_ptr<macroNode> macro = macroTable->macros.value(selectedMacroName());
+    if (macro && macro->node != mShownTree)
+        showMacroTree(macro->node);
 }
 
 void macroEditorWindow::storeSelectedMacroTree()
@@ -371,7 +358,8 @@ void macroEditorWindow::storeSelectedMacroTree()
     if (!macro)
         return;
     // A new entry rather than a change to the stored one: a reader holding the old tree keeps it whole.
-    macroTable->storeMacro(MacroTable::makeMacro(macro->name, generateActionTreeFromTreeView()));
+    mShownTree = generateActionTreeFromTreeView();
+    macroTable->storeMacro(MacroTable::makeMacro(macro->name, mShownTree));
 }
 
 ActionTreeNode::Ptr macroEditorWindow::generateActionTreeFromTreeView()

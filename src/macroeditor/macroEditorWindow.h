@@ -62,9 +62,10 @@ public:
 
     void Event_Opening();
     void Event_Closing();
-    // Fills the list again from the table (after a load), keeping the selected macro selected
-    // when it is still there and showing its tree as the table now holds it.
-    void refreshMacroList();
+    // After a load into the table: the list keeps the names it has, and the selected macro's tree
+    // is shown again when the load replaced it, so the next command does not write the tree shown
+    // before over the loaded one.
+    void macroTableLoaded();
 
     // The selected row's name, or none.
     QString selectedMacroName() const;
@@ -99,6 +100,8 @@ private:
     int selectedRow() const;
     void selectRow(int row);
 
+    // The selected macro's tree as last shown or stored, to tell whether the table holds another.
+    ActionTreeNode::Ptr mShownTree;
     QListWidget* mList = nullptr;
     QTextEdit* mHelp = nullptr;
     MacroTreeContainer* mTreePane = nullptr;

@@ -7,9 +7,8 @@
 class GrpTreeViewNode : public ActionTreeNode
 {
 public:
-    explicit GrpTreeViewNode(const QString& nodeName) : ActionTreeNode(nodeName)
-    {
-        setType(QStringLiteral("GrpTreeViewNode"));
-    }
+    static inline const QString kType = QStringLiteral("GrpTreeViewNode");
+
+    explicit GrpTreeViewNode(const QString& nodeName) : ActionTreeNode(nodeName) { setType(kType); }
     bool isSafeForParallelHits() const override { return true; }
 };

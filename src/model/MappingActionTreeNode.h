@@ -6,9 +6,8 @@
 class MappingActionTreeNode : public ActionTreeNode
 {
 public:
-    explicit MappingActionTreeNode(const QString& nodeName) : ActionTreeNode(nodeName)
-    {
-        setType(QStringLiteral("MappingActionTreeNode"));
-    }
+    static inline const QString kType = QStringLiteral("MappingActionTreeNode");
+
+    explicit MappingActionTreeNode(const QString& nodeName) : ActionTreeNode(nodeName) { setType(kType); }
     bool isSafeForParallelHits() const override { return true; }
 };

@@ -188,15 +188,11 @@ ActionTreeNode::Ptr MappingTreeConverter::nodeFromRecord(const SimpleActionNode&
         if (prototype && prototype->handlePopulateActionFromSimpleActions(saved, action) && action)
             return action;
     }
-    // Roots and capture groups keep their classes, so a loaded tree compares equal to the same tree
-    // made in the editor and is saved again with the types it was loaded with.
-    if (sameText(saved.type, QStringLiteral("MappingActionTreeNode")))
-        return std::make_shared<MappingActionTreeNode>(saved.name);
-    if (sameText(saved.type, QStringLiteral("GrpTreeViewNode")))
-        return std::make_shared<GrpTreeViewNode>(saved.name);
-    // A record without a type is a plain node of a tree rebuilt by loading; any other type comes
-    // from a version that knows more kinds, and is kept for saving.
-    if (saved.type.isEmpty())
+    // Roots and capture groups come back as plain nodes with their names, as does a record without
+    // a type (one saved from such a node): a run reads a group by its name, never by its class. Any
+    // other type comes from a version that knows more kinds, and is kept for saving.
+    if (saved.type.isEmpty() || sameText(saved.type, MappingActionTreeNode::kType) ||
+        sameText(saved.type, GrpTreeViewNode::kType))
         return std::make_shared<ActionTreeNode>(saved.name);
     return std::make_shared<UnknownActionTreeNode>(UnknownActionTreeNode::recordOf(saved));
 }

@@ -19,6 +19,7 @@
 
 #include "logfile/searchStats.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -236,12 +237,22 @@ TEST(MappingTreeConverter, ViewToActionsToRecordsAndBackIsUnchanged)
     EXPECT_EQ(saved->subNodes[0]->subNodes[5]->value, ",,,-1");
 
     const auto loaded = MappingTreeConverter::fromSaved(*saved, kinds);
-    // Saved roots and group nodes come back with their classes and names, so the loaded tree is the
-    // tree that was saved and saves the same again.
-    EXPECT_EQ(loaded->getType(), "MappingActionTreeNode");
-    EXPECT_EQ(loaded->getSubNode(0)->getType(), "GrpTreeViewNode");
+    // The root and the groups come back as plain nodes that carry their names; every action and
+    // colour node keeps its class. Saved again, they are written without a type, and that record
+    // loads as the same tree.
+    EXPECT_EQ(loaded->getType(), "");
+    EXPECT_EQ(loaded->getName(), "Mappings");
+    EXPECT_EQ(loaded->getSubNode(0)->getType(), "");
     EXPECT_EQ(loaded->getSubNode(0)->getName(), "$1 - id");
-    EXPECT_EQ(describeSaved(*MappingTreeConverter::toSaved(*loaded)), describeSaved(*saved));
+    EXPECT_EQ(loaded->getSubNode(1)->getType(), "");
+    EXPECT_EQ(loaded->getSubNode(0)->getSubNode(4)->getType(), "ColorizeForegroundActionTreeNode");
+    const auto resaved = MappingTreeConverter::toSaved(*loaded);
+    QStringList untyped = describeSaved(*saved);
+    untyped.replaceInStrings("|MappingActionTreeNode|", "||").replaceInStrings("|GrpTreeViewNode|", "||");
+    EXPECT_EQ(describeSaved(*resaved), untyped);
+    EXPECT_EQ(
+        describeSaved(*MappingTreeConverter::toSaved(*MappingTreeConverter::fromSaved(*resaved, kinds))),
+        untyped);
 
     const auto view = MappingTreeConverter::toView(*loaded, kinds);
     EXPECT_EQ(describe(*view), describe(*root));
@@ -302,7 +313,9 @@ TEST(MappingTreeConverter, AnUnknownRecordIsKeptShownMarkedAndSavedBackAsRead)
     group->subNodes[0]->subNodes = {saved("d2h", "d2h")};
     group->subNodes[2]->unreadElements = {"comment", "subNodes/Note"};
     root->subNodes = {group, saved("$2", "RangeGroupNode"), saved("$3", "")};
-    const QStringList asRead = describeSaved(*root);
+    // The root and the group come back as plain nodes, which save without a type.
+    QStringList asRead = describeSaved(*root);
+    asRead.replaceInStrings("|MappingActionTreeNode|", "||").replaceInStrings("|GrpTreeViewNode|", "||");
 
     UnknownRecords unknown;
     const auto loaded = MappingTreeConverter::fromSaved(*root, kinds, &unknown);
@@ -340,9 +353,13 @@ TEST(MappingTreeConverter, AnUnknownRecordIsKeptShownMarkedAndSavedBackAsRead)
         MappingTreeConverter::fromView(*view, kinds, [&](const QString& t) { reported.append(t); });
     EXPECT_TRUE(reported.isEmpty());
     EXPECT_TRUE(dynamic_cast<UnknownActionTreeNode*>(applied->getSubNode(0)->getSubNode(0).get()));
-    // The plain node comes back from the view as the group node its name makes it, as always.
+    // The plain nodes come back from the view as the root and group nodes their places and names
+    // make them, as always.
     EXPECT_EQ(describeSaved(*MappingTreeConverter::toSaved(*applied)),
-              QStringList(asRead).replaceInStrings(" $3||", " $3|GrpTreeViewNode|"));
+              QStringList(asRead)
+                  .replaceInStrings(QRegularExpression("^Mappings\\|\\|"), "Mappings|MappingActionTreeNode|")
+                  .replaceInStrings(" $1||", " $1|GrpTreeViewNode|")
+                  .replaceInStrings(" $3||", " $3|GrpTreeViewNode|"));
 }
 
 // A saved colour node is told by its type, whatever its name; shown in the mapping tree it must

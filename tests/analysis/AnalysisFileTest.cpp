@@ -216,33 +216,24 @@ TEST(AnalysisFile, LoadingKeepsWhatTheRecordsSay)
         QByteArray text;
         QString expectedSearchLine;
     } cases[] = {
-        {"plain", validFile(),
-         "s | s | a(b) |  | 0 [0:Mappings:MappingActionTreeNode: [1:$1:GrpTreeViewNode: "
-         "[2:prfx(x):prfx:x,,,-1]]]"},
+        {"plain", validFile(), "s | s | a(b) |  | 0 [0:Mappings:: [1:$1:: [2:prfx(x):prfx:x,,,-1]]]"},
         {"search type 2", validFile("x,,,-1", "2"),
-         "s | s | a(b) |  | 2 [0:Mappings:MappingActionTreeNode: [1:$1:GrpTreeViewNode: "
-         "[2:prfx(x):prfx:x,,,-1]]]"},
+         "s | s | a(b) |  | 2 [0:Mappings:: [1:$1:: [2:prfx(x):prfx:x,,,-1]]]"},
         {"unknown search type", validFile("x,,,-1", "7"),
-         "s | s | a(b) |  | 0 [0:Mappings:MappingActionTreeNode: [1:$1:GrpTreeViewNode: "
-         "[2:prfx(x):prfx:x,,,-1]]]"},
+         "s | s | a(b) |  | 0 [0:Mappings:: [1:$1:: [2:prfx(x):prfx:x,,,-1]]]"},
         {"no summary element", without(validFile(), "<summary>s</summary>"),
-         "\"\" | \"\" | a(b) |  | 0 [0:Mappings:MappingActionTreeNode: [1:$1:GrpTreeViewNode: "
-         "[2:prfx(x):prfx:x,,,-1]]]"},
+         "\"\" | \"\" | a(b) |  | 0 [0:Mappings:: [1:$1:: [2:prfx(x):prfx:x,,,-1]]]"},
         {"empty summary shows the pattern", replaced(validFile(), "<summary>s</summary>", "<summary/>"),
-         "a(b) |  | a(b) |  | 0 [0:Mappings:MappingActionTreeNode: [1:$1:GrpTreeViewNode: "
-         "[2:prfx(x):prfx:x,,,-1]]]"},
+         "a(b) |  | a(b) |  | 0 [0:Mappings:: [1:$1:: [2:prfx(x):prfx:x,,,-1]]]"},
         {"a search named like a fixed node is loaded",
          replaced(validFile(), "<summary>s</summary>", "<summary>Reports</summary>"),
-         "Reports | Reports | a(b) |  | 0 [0:Mappings:MappingActionTreeNode: [1:$1:GrpTreeViewNode: "
-         "[2:prfx(x):prfx:x,,,-1]]]"},
+         "Reports | Reports | a(b) |  | 0 [0:Mappings:: [1:$1:: [2:prfx(x):prfx:x,,,-1]]]"},
         {"root element in other letters",
          replaced(replaced(validFile(), "<RegexWindowState>", "<regexwindowstate>"), "</RegexWindowState>",
                   "</regexwindowstate>"),
-         "s | s | a(b) |  | 0 [0:Mappings:MappingActionTreeNode: [1:$1:GrpTreeViewNode: "
-         "[2:prfx(x):prfx:x,,,-1]]]"},
+         "s | s | a(b) |  | 0 [0:Mappings:: [1:$1:: [2:prfx(x):prfx:x,,,-1]]]"},
         {"no macros", without(validFile(), "<macroState><macros/></macroState>"),
-         "s | s | a(b) |  | 0 [0:Mappings:MappingActionTreeNode: [1:$1:GrpTreeViewNode: "
-         "[2:prfx(x):prfx:x,,,-1]]]"},
+         "s | s | a(b) |  | 0 [0:Mappings:: [1:$1:: [2:prfx(x):prfx:x,,,-1]]]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

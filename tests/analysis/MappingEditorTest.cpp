@@ -791,35 +791,94 @@ TEST_F(MappingEditorTest, AMappingBuiltInTheEditorChangesTheResultLines)
     EXPECT_EQ(results[1]->lineDesc->lineText, QStringLiteral("auth id=0xn=255 took=47!ms"));
 }
 
-TEST_F(MappingEditorTest, ASavedSearchWithACaptureGroupIsNotPendingAfterLoading)
+// A loaded search holds its mapping tree's root and capture groups as plain nodes that carry their
+// names until it is applied again; such a tree runs, shows and saves as the one it was saved from.
+TEST_F(MappingEditorTest, ALoadedSearchHoldsPlainRootAndGroupNodesThatRunAndSaveAsLoaded)
 {
-    TreeViewNode* search = addSearch(rootFile(), QStringLiteral("sum"), QStringLiteral("ab(c)"));
-    choose(mappings(), QStringLiteral("$1 - (c)"));
-    choose(mappings()->Node(0), QStringLiteral("Dec2Hex"));
-    top()->ApplyButton_Pressed();
     QTemporaryDir dir;
+    const auto buffer = logBuffer(dir, "ab12\nxy3\nab7 ab255\n");
+    window->setDynamicBuffer(buffer);
+    TreeViewNode* search = addSearch(rootFile(), QStringLiteral("sum"), QStringLiteral("ab(\\d+)"));
+    choose(mappings(), QStringLiteral("$1 - (\\d+)"));
+    choose(mappings()->Node(0), QStringLiteral("Dec2Hex"));
+    modal->modalAnswers.push_back(answer({{"prependTextField", "#"}}));
+    choose(mappings()->Node(0), QStringLiteral("Prefix"));
+    top()->ApplyButton_Pressed();
     const QString path = dir.filePath(QStringLiteral("a.xml"));
     ASSERT_TRUE(window->saveXmlSearchFile(path));
-    const QByteArray written = [&] {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }();
+    const auto bytesOf = [](const QString& file) {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    const QByteArray written = bytesOf(path);
+    ASSERT_TRUE(written.contains("<type>GrpTreeViewNode</type>"));
 
-    auto reloaded = std::make_unique<RegexWindowFast>();
-    reloaded->show();
-    reloaded->loadXmlSearchFile(path);
-    window = std::move(reloaded);
-    search = rootFile()->Node(0);
-    ASSERT_TRUE(search);
-    tree()->SelectNode(search);
-    EXPECT_EQ(shownMapping(), QStringList({"Mappings", ".$1 - (c)", "..d2h"}));
+    const auto loadInto = [&](const QString& file) {
+        auto reloaded = std::make_unique<RegexWindowFast>();
+        reloaded->show();
+        reloaded->setDynamicBuffer(buffer);
+        reloaded->loadXmlSearchFile(file);
+        window = std::move(reloaded);
+        search = rootFile()->Node(0);
+        ASSERT_TRUE(search);
+        tree()->SelectNode(search);
+    };
+    const QStringList shown{"Mappings", ".$1 - (\\d+)", "..d2h", "..prfx(,#,,-1)"};
+    const QStringList plainTree{"Mappings |  | ", ".$1 - (\\d+) |  | ", "..d2h | d2h | ",
+                                "..prfx(,#,,-1) | prfx | ,#,,-1"};
+    const auto heldTree = [&] {
+        QStringList lines;
+        const ActionTreeNode::Ptr actions = tree()->nodeOf(search)->getSearchDescriptor()->getActionDetails();
+        const std::function<void(const ActionTreeNode&, int)> walk = [&](const ActionTreeNode& node,
+                                                                         int depth) {
+            lines.append(QString(depth, u'.') + node.getName() + QStringLiteral(" | ") + node.getType() +
+                         QStringLiteral(" | ") + node.getValueAsString());
+            for (const auto& child : node.getSubNodes())
+                walk(*child, depth + 1);
+        };
+        if (actions)
+            walk(*actions, 0);
+        return lines;
+    };
+
+    loadInto(path);
+    EXPECT_EQ(shownMapping(), shown);
+    EXPECT_EQ(heldTree(), plainTree);
     EXPECT_FALSE(pending()) << "nothing was changed since loading";
+    EXPECT_FALSE(window->editsPending());
 
-    // Saved again untouched, the file says what it said.
-    ASSERT_TRUE(window->saveXmlSearchFile(path));
-    QFile again(path);
-    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
-    EXPECT_EQ(again.readAll(), written);
+    // It runs as the tree that was saved.
+    tree()->SelectNode(rootFile());
+    window->runCmdForSelectedNode();
+    ASSERT_TRUE(progressClosedByRun);
+    const auto& results = tree()->nodeOf(search)->getSearchDescriptor()->getResults();
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_EQ(results[0]->lineDesc->lineText, QStringLiteral("ab#C"));
+    EXPECT_EQ(results[1]->lineDesc->lineText, QStringLiteral("ab#7 ab255"));
+    EXPECT_EQ(heldTree(), plainTree);
+
+    // Saved before Apply, the root and the group are written without a type; that file loads as the
+    // same tree and saves as it was read.
+    const QString untyped = dir.filePath(QStringLiteral("b.xml"));
+    ASSERT_TRUE(window->saveXmlSearchFile(untyped));
+    QByteArray expected = written;
+    expected.replace("<type>MappingActionTreeNode</type>", "<type></type>")
+        .replace("<type>GrpTreeViewNode</type>", "<type></type>");
+    EXPECT_EQ(bytesOf(untyped), expected);
+    loadInto(untyped);
+    EXPECT_EQ(shownMapping(), shown);
+    EXPECT_EQ(heldTree(), plainTree);
+    const QString again = dir.filePath(QStringLiteral("c.xml"));
+    ASSERT_TRUE(window->saveXmlSearchFile(again));
+    EXPECT_EQ(bytesOf(again), expected);
+
+    // Edited and applied, the search holds the view's tree with its kinds again.
+    choose(mappings()->Node(0), QStringLiteral("Uppercase"));
+    EXPECT_TRUE(pending());
+    top()->ApplyButton_Pressed();
+    EXPECT_EQ(heldTree(),
+              (QStringList{"Mappings | MappingActionTreeNode | ", ".$1 - (\\d+) | GrpTreeViewNode | ",
+                           "..d2h | d2h | ", "..prfx(,#,,-1) | prfx | ,#,,-1", "..upp | upp | ,,,-1"}));
 }
 
 TEST_F(MappingEditorTest, TheGroupChooserGivesTheNodeWhateverTextWasTyped)

@@ -163,13 +163,21 @@ protected:
             });
         tree()->beginDragNode(node);
     }
-    // Puts a macro into the table as a load would (the tree built through the window's prototypes)
-    // and selects it.
+    // The editor closed and opened again, as the user does to see the table as it is now.
+    void reopenEditor()
+    {
+        editor->close();
+        ASSERT_TRUE(analysis->_VariablesMacroEditor_Action(1));
+        editor = qobject_cast<macroEditorWindow*>(analysis->openMacroEditorWindow.data());
+        ASSERT_TRUE(editor);
+    }
+    // Puts a macro into the table as a load would (the tree built through the window's prototypes),
+    // opens the editor again to list it and selects it.
     void storeAndSelect(const QString& name, const ViewNode& rootItem)
     {
         table().storeMacro(
             MacroTable::makeMacro(name, MappingTreeConverter::fromView(rootItem, analysis->commandHandlers)));
-        editor->refreshMacroList();
+        reopenEditor();
         selectMacro(name);
     }
 

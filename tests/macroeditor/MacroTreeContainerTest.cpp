@@ -373,25 +373,48 @@ TEST_F(MacroEditorTest, NoDialogOpensOnANodeWithoutItsRecord)
     }
 }
 
-TEST_F(MacroEditorTest, DeleteOnTheRootEmptiesItAndKeepsTheMacroEditable)
+TEST_F(MacroEditorTest, DeleteOnTheRootRemovesItAndTheMacroHoldsTheEmptyTree)
 {
+    auto variable = std::make_shared<VarDescriptor>();
+    variable->name = QStringLiteral("$total");
+    variable->value = QStringLiteral("1");
+    variable->type = QStringLiteral("mapping");
+    analysis->varTable->setVariable(variable);
+    addMacro(QStringLiteral("other"));
+    choose(root(), QStringLiteral("Lowercase"));
+    const QStringList other = stored(QStringLiteral("other"));
     addMacro(QStringLiteral("m"));
     choose(root(), QStringLiteral("Dec2Hex"));
-    modal->modalAnswers.push_back(answer({{"prependTextField", ">"}}));
-    choose(root(), QStringLiteral("Prefix"));
+    root()->AppendNode(new TreeViewNode(QStringLiteral("var(,$total,,-1)")));
     choose(root(), QStringLiteral("Uppercase"));
-    choose(root()->Node(1), QStringLiteral("Delete"));
-    EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".d2h", ".upp"}));
-    EXPECT_EQ(stored(QStringLiteral("m")),
-              (QStringList{"Mappings | MappingActionTreeNode | ", ".d2h | d2h | ", ".upp | upp | ,,,-1"}));
+    choose(root()->Node(0), QStringLiteral("Delete"));
+    EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".var(,$total,,-1)", ".upp"}));
+    // A drag let go off the tree keeps its node in flight across the delete.
+    drag(root()->Node(1), nullptr);
+    ASSERT_TRUE(tree()->inflightNode());
 
     choose(root(), QStringLiteral("Delete"));
-    EXPECT_EQ(shownTree(), QStringList{"Mappings"});
-    EXPECT_EQ(stored(QStringLiteral("m")), QStringList{"Mappings | MappingActionTreeNode | "});
-    EXPECT_EQ(menuOf(root()), kAddMenu);
-    choose(root(), QStringLiteral("Bin2Dec"));
-    EXPECT_EQ(stored(QStringLiteral("m")),
-              (QStringList{"Mappings | MappingActionTreeNode | ", ".b2d | b2d | "}));
+    EXPECT_EQ(tree()->RootNodeCount(), 0);
+    EXPECT_EQ(stored(QStringLiteral("m")), QStringList{"Empty | MappingActionTreeNode | "});
+    EXPECT_FALSE(analysis->varTable->hasVar(QStringLiteral("$total"))) << "the subtree's variable goes too";
+
+    // Nothing is left to choose or to drop on, and nothing fails trying.
+    EXPECT_TRUE(menuOf(nullptr).isEmpty());
+    for (const char* caption : {"Dec2Hex", "Delete", "Edit", "Prefix"})
+        EXPECT_FALSE(editor->macroTreeContainerInst()->perform(QString::fromUtf8(caption))) << caption;
+    tree()->dropObject(nullptr, QStringLiteral("text"));
+    EXPECT_EQ(tree()->inflightNode(), nullptr);
+    EXPECT_EQ(tree()->RootNodeCount(), 0);
+    EXPECT_EQ(stored(QStringLiteral("m")), QStringList{"Empty | MappingActionTreeNode | "});
+    EXPECT_EQ(stored(QStringLiteral("other")), other);
+    EXPECT_TRUE(modal->modalAnswers.empty());
+    EXPECT_TRUE(errors.empty());
+
+    // Shown again, the emptied macro is its root "Empty"; the other macro is as it was.
+    selectMacro(QStringLiteral("other"));
+    EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".low"}));
+    selectMacro(QStringLiteral("m"));
+    EXPECT_EQ(shownTree(), QStringList{"Empty"});
 }
 
 TEST_F(MacroEditorTest, DeletingAnAssignmentForgetsOnlyTheVariableARunMade)
@@ -514,6 +537,7 @@ TEST_F(MacroEditorTest, ALoadedMacroHoldingEveryKindSurvivesTenCommandsUnchanged
         EXPECT_TRUE(types.contains(prototype->getType())) << prototype->getType().toStdString();
 
     analysis->loadXmlSearchFile(path);
+    reopenEditor();
     selectMacro(QStringLiteral("all"));
     const auto storedSaved = [&] {
         return savedLines(*MappingTreeConverter::toSaved(*table().macros.value(QStringLiteral("all"))->node));
@@ -588,47 +612,64 @@ TEST_F(MacroEditorTest, ALoadedMacroHoldingEveryKindSurvivesTenCommandsUnchanged
               saved);
 }
 
-TEST_F(MacroEditorTest, AConditionDraggedWithGrandchildrenIsCopiedWholeAndStoredAtTheNextMenuChoice)
+TEST_F(MacroEditorTest, ADraggedNodeIsCopiedWithItsDirectChildrenOnlyAndStoredAtTheNextMenuChoice)
 {
-    // Mappings / d2h, if(ERR) / { upp, if(WARN) / prfx }, low
+    // Mappings / d2h, repl / { upp, ins / prfx }, low (actions nest so in a saved analysis)
     auto rootItem = bare(QStringLiteral("Mappings"));
     rootItem->appendChild(bare(QStringLiteral("d2h")));
-    auto outer = item(QStringLiteral("if(ERR,,,-1)"), QStringLiteral("ERR"));
+    auto outer = item(QStringLiteral("repl(,a,b,-1)"), {}, QStringLiteral("a"), QStringLiteral("b"));
     outer->appendChild(bare(QStringLiteral("upp")));
-    auto inner = item(QStringLiteral("if(WARN,,,-1)"), QStringLiteral("WARN"));
+    auto inner = item(QStringLiteral("ins(2,-,Left,-1)"), QStringLiteral("2"), QStringLiteral("-"),
+                      QStringLiteral("Left"));
     inner->appendChild(item(QStringLiteral("prfx(,>,,-1)"), {}, QStringLiteral(">")));
     outer->appendChild(inner);
     rootItem->appendChild(outer);
     rootItem->appendChild(bare(QStringLiteral("low")));
     storeAndSelect(QStringLiteral("m"), *rootItem);
+    const QStringList loaded{"Mappings",        ".d2h", ".repl(,a,b,-1)", "..upp", "..ins(2,-,Left,-1)",
+                             "...prfx(,>,,-1)", ".low"};
+    ASSERT_EQ(shownTree(), loaded);
 
-    TreeViewNode* condition = root()->Node(1);
-    TreeViewNode* prefix = condition->Node(1)->Node(0);
+    TreeViewNode* outerNode = root()->Node(1);
+    TreeViewNode* innerNode = outerNode->Node(1);
+    TreeViewNode* prefix = innerNode->Node(0);
     const QStringList storedBefore = stored(QStringLiteral("m"));
-    drag(condition, root()->Node(2));
+    drag(outerNode, root()->Node(2));
     EXPECT_EQ(tree()->inflightNode(), nullptr);
-    EXPECT_EQ(shownTree(),
-              (QStringList{"Mappings", ".d2h", ".if(ERR,,,-1)", "..upp", "..if(WARN,,,-1)", "...prfx(,>,,-1)",
-                           ".low", ".if(ERR,,,-1)", "..upp", "..if(WARN,,,-1)", "...prfx(,>,,-1)"}));
-    EXPECT_EQ(root()->Node(1), condition) << "the dragged node stays where it was";
-    TreeViewNode* copiedPrefix = root()->Node(3)->Node(1)->Node(0);
-    ASSERT_TRUE(MappingNodeData::recordOf(*copiedPrefix));
-    EXPECT_NE(MappingNodeData::recordOf(*copiedPrefix), MappingNodeData::recordOf(*prefix));
-    EXPECT_NE(MappingNodeData::recordOf(*root()->Node(3)), MappingNodeData::recordOf(*condition));
+    EXPECT_EQ(shownTree(), loaded + QStringList({".repl(,a,b,-1)", "..upp", "..ins(2,-,Left,-1)"}));
+    EXPECT_EQ(root()->Node(1), outerNode) << "the dragged node stays where it was";
+    EXPECT_EQ(innerNode->Node(0), prefix) << "with its grandchild";
+    TreeViewNode* copy = root()->Node(3);
+    TreeViewNode* copiedInner = copy->Node(1);
+    EXPECT_EQ(copiedInner->NodeCount(), 0);
+    ASSERT_TRUE(MappingNodeData::recordOf(*copiedInner));
+    EXPECT_NE(MappingNodeData::recordOf(*copiedInner), MappingNodeData::recordOf(*innerNode));
+    EXPECT_NE(MappingNodeData::recordOf(*copy), MappingNodeData::recordOf(*outerNode));
+    EXPECT_EQ(MappingNodeData::recordOf(*copiedInner)->amount, QStringLiteral("2"));
+
     // The drop changes the tree only. The macro takes it at the next choice in the tree's menu,
     // whatever that choice does: here an Edit whose dialog is cancelled.
     EXPECT_EQ(stored(QStringLiteral("m")), storedBefore);
     modal->modalAnswers.push_back(answer({}, false));
     choose(prefix, QStringLiteral("Edit"));
-    EXPECT_EQ(stored(QStringLiteral("m")),
-              (QStringList{"Mappings | MappingActionTreeNode | ", ".d2h | d2h | ",
-                           ".if(ERR,,,-1) | if | ERR,,,-1", "..upp | upp | ,,,-1",
-                           "..if(WARN,,,-1) | if | WARN,,,-1", "...prfx(,>,,-1) | prfx | ,>,,-1",
-                           ".low | low | ,,,-1", ".if(ERR,,,-1) | if | ERR,,,-1", "..upp | upp | ,,,-1",
-                           "..if(WARN,,,-1) | if | WARN,,,-1", "...prfx(,>,,-1) | prfx | ,>,,-1"}));
-    // The copy's records are its own, in the view and in the table.
-    MappingNodeData::recordOf(*copiedPrefix)->inputBase = QStringLiteral("changed");
-    EXPECT_EQ(MappingNodeData::recordOf(*prefix)->inputBase, QStringLiteral(">"));
+    const QStringList withCopy{"Mappings | MappingActionTreeNode | ",
+                               ".d2h | d2h | ",
+                               ".repl(,a,b,-1) | repl | ,a,b,-1",
+                               "..upp | upp | ,,,-1",
+                               "..ins(2,-,Left,-1) | ins | 2,-,Left,-1",
+                               "...prfx(,>,,-1) | prfx | ,>,,-1",
+                               ".low | low | ,,,-1",
+                               ".repl(,a,b,-1) | repl | ,a,b,-1",
+                               "..upp | upp | ,,,-1",
+                               "..ins(2,-,Left,-1) | ins | 2,-,Left,-1"};
+    EXPECT_EQ(stored(QStringLiteral("m")), withCopy);
+
+    // The copy shares nothing with the original: changed and deleted, it leaves the original whole.
+    MappingNodeData::recordOf(*copiedInner)->amount = QStringLiteral("changed");
+    EXPECT_EQ(MappingNodeData::recordOf(*innerNode)->amount, QStringLiteral("2"));
+    choose(root()->Node(3), QStringLiteral("Delete"));
+    EXPECT_EQ(shownTree(), loaded);
+    EXPECT_EQ(stored(QStringLiteral("m")), withCopy.mid(0, 7));
 }
 
 TEST_F(MacroEditorTest, TwoGroupsSwapPlacesWithTheirChildren)
@@ -801,10 +842,7 @@ TEST_F(MacroEditorTest, WithNoMacroSelectedTheCommandsAndDropsChangeTheViewOnly)
         {"macros listed, none selected yet",
          [&] {
              storeAndSelect(QStringLiteral("m"), *rootItem);
-             editor->close();
-             ASSERT_TRUE(analysis->_VariablesMacroEditor_Action(1));
-             editor = qobject_cast<macroEditorWindow*>(analysis->openMacroEditorWindow.data());
-             ASSERT_TRUE(editor);
+             reopenEditor();
          },
          {"Mappings"}},
         {"the shown macro deselected",
@@ -850,7 +888,7 @@ TEST_F(MacroEditorTest, WithNoMacroSelectedTheCommandsAndDropsChangeTheViewOnly)
         choose(root(), QStringLiteral("Uppercase"));
         EXPECT_EQ(stored(QStringLiteral("m")).last(), QStringLiteral(".upp | upp | ,,,-1"));
         table().macros.remove(QStringLiteral("m"));
-        editor->refreshMacroList();
+        reopenEditor();
     }
 }
 

@@ -263,8 +263,10 @@ TEST_F(MacroEditorTest, SelectingShowsTheMacroAndDeselectingKeepsTheTree)
     EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".prfx(,>,,-1)", ".d2h"}));
 }
 
-TEST_F(MacroEditorTest, LoadingAnAnalysisRefreshesTheOpenEditor)
+TEST_F(MacroEditorTest, ALoadKeepsTheOpenEditorsListAndShowsTheSelectedMacroAgainWhenItWasReplaced)
 {
+    addMacro(QStringLiteral("other"));
+    choose(root(), QStringLiteral("Lowercase"));
     addMacro(QStringLiteral("kept"));
     choose(root(), QStringLiteral("Dec2Hex"));
 
@@ -283,13 +285,33 @@ TEST_F(MacroEditorTest, LoadingAnAnalysisRefreshesTheOpenEditor)
         ASSERT_TRUE(saver.saveXmlSearchFile(path));
     }
     analysis->loadXmlSearchFile(path);
-    EXPECT_EQ(rows(), (QStringList{"KEPT", "added"}));
-    EXPECT_EQ(selectedRow(), 0);
+    // The list keeps its names; the selected macro, which the file replaced, shows as loaded.
+    EXPECT_EQ(rows(), (QStringList{"other", "kept"}));
+    EXPECT_EQ(selectedRow(), 1);
     EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".upp"}));
-    // And a command now writes into the loaded macro.
+    EXPECT_TRUE(table().macros.hasKey(QStringLiteral("added")));
+    // So a command adds to the loaded macro instead of writing the former tree over it.
     choose(root(), QStringLiteral("Lowercase"));
     EXPECT_EQ(stored(QStringLiteral("kept")), (QStringList{"Mappings | MappingActionTreeNode | ",
                                                            ".upp | upp | ,,,-1", ".low | low | ,,,-1"}));
+    EXPECT_EQ(table().macros.value(QStringLiteral("kept"))->name, QStringLiteral("KEPT"));
+
+    // A load that leaves the selected macro alone leaves the tree as shown, a drop not yet stored too.
+    selectMacro(QStringLiteral("other"));
+    drag(root()->Node(0), root()->Node(0));
+    const QStringList dropped{"Mappings", ".low", ".low"};
+    ASSERT_EQ(shownTree(), dropped);
+    analysis->loadXmlSearchFile(path);
+    EXPECT_EQ(rows(), (QStringList{"other", "kept"}));
+    EXPECT_EQ(shownTree(), dropped);
+    choose(root(), QStringLiteral("Uppercase"));
+    EXPECT_EQ(stored(QStringLiteral("other")),
+              (QStringList{"Mappings | MappingActionTreeNode | ", ".low | low | ,,,-1", ".low | low | ,,,-1",
+                           ".upp | upp | ,,,-1"}));
+
+    // Opened again, the editor lists the table as it is now.
+    reopenEditor();
+    EXPECT_EQ(rows(), (QStringList{"other", "KEPT", "added"}));
 }
 
 TEST_F(MacroEditorTest, AMacroBuiltInTheEditorRunsUnderACaptureGroupOfASearch)

@@ -190,21 +190,8 @@ bool MappingTreeCommands::deleteSelected()
     TreeViewNode* node = mTree.SelectedNode();
     if (!node)
         return false;
-    if (!node->ParentNode()) {
-        switch (mRules.topLevelDelete) {
-        case TopLevelDelete::Refused:
-            return false;
-        case TopLevelDelete::ChildrenRemoved:
-            if (node->NodeCount() == 0)
-                return false;
-            mHost.forgetVariablesOf(*node);
-            while (node->NodeCount() > 0)
-                mTree.RemoveNode(node->Node(0));
-            return true;
-        case TopLevelDelete::Removed:
-            break;
-        }
-    }
+    if (!node->ParentNode() && mRules.topLevelDelete == TopLevelDelete::Refused)
+        return false;
     mHost.forgetVariablesOf(*node);
     mTree.RemoveNode(node);
     return true;
@@ -252,15 +239,15 @@ bool MappingTreeCommands::placeDrop(TreeViewNode* dragged, TreeViewNode* target)
     case MappingDropRules::Outcome::BeforeTarget:
         if (!parent)
             return false;
-        mTree.insertCopy(parent, parent->indexOfChild(target), mTree.cloneNode(dragged));
+        mTree.insertCopy(parent, parent->indexOfChild(target), mTree.cloneNode(dragged, mRules.dropCopy));
         break;
     case MappingDropRules::Outcome::AfterTarget:
         if (!parent)
             return false;
-        mTree.insertCopy(parent, parent->indexOfChild(target) + 1, mTree.cloneNode(dragged));
+        mTree.insertCopy(parent, parent->indexOfChild(target) + 1, mTree.cloneNode(dragged, mRules.dropCopy));
         break;
     case MappingDropRules::Outcome::FirstChildOfTarget:
-        mTree.insertCopy(target, 0, mTree.cloneNode(dragged));
+        mTree.insertCopy(target, 0, mTree.cloneNode(dragged, mRules.dropCopy));
         break;
     case MappingDropRules::Outcome::SwapWithTarget:
         if (!swapSiblings(dragged, target))

@@ -2,12 +2,12 @@
 
 #include "analysis/mapping/MappingDropRules.h"
 #include "dialogs/ArgumentDialogTable.h"
+#include "platform/widgets/TreeViewViewDropTracking.h"
 
 #include <QString>
 #include <functional>
 
 class TreeViewNode;
-class TreeViewViewDropTracking;
 class VariableTable;
 
 // What the commands of an action tree need of the window around it.
@@ -40,9 +40,8 @@ class MappingTreeCommands
 public:
     // What "Delete" does to a top-level node.
     enum class TopLevelDelete {
-        Refused,        // nothing (the mapping tree's root stays)
-        Removed,        // the node goes with everything below it
-        ChildrenRemoved // everything below it goes, the node stays (the macro tree keeps its root)
+        Refused, // nothing (the mapping tree's root stays)
+        Removed  // the node goes with everything below it (the macro tree's root)
     };
 
     // When a menu command calls the commit hook.
@@ -63,6 +62,8 @@ public:
                                                 bool targetHasParent)>
             dropOutcome = MappingDropRules::outcome;
         Commit commit = Commit::OnRealChange;
+        // How much of the dragged node's subtree its copy takes.
+        TreeViewViewDropTracking::CloneDepth dropCopy = TreeViewViewDropTracking::CloneDepth::WholeSubtree;
     };
 
     MappingTreeCommands(TreeViewViewDropTracking& tree, MappingEditHost& host, Rules rules);
@@ -83,11 +84,11 @@ public:
     bool editSelected();
     bool deleteSelected();
 
-    // A drop onto target (none: onto no node) of the tree's node in flight: its copy, with every
-    // node below it and records of their own, goes where the rules say, or the two nodes exchange
-    // places when the rules say so and they are siblings. With none in flight nothing happens;
-    // otherwise the node in flight is let go whatever the outcome. True (after the commit hook)
-    // when the tree changed.
+    // A drop onto target (none: onto no node) of the tree's node in flight: its copy, with the nodes
+    // below it that the rules copy and records of their own, goes where the rules say, or the two
+    // nodes exchange places when the rules say so and they are siblings. With none in flight nothing
+    // happens; otherwise the node in flight is let go whatever the outcome. True (after the commit
+    // hook) when the tree changed.
     bool drop(TreeViewNode* target);
 
 private:

@@ -105,29 +105,31 @@ void TreeViewViewDropTracking::watchedNodeLeaving(const TreeViewNode& node) noex
         return;
     mInflight = nullptr;
     try {
-        mDeparted.reset(cloneInto(node));
+        mDeparted.reset(cloneInto(node, -1));
     } catch (...) {
         // Called from a node's destructor: with no copy the next drop finds nothing in flight.
         mDeparted.reset();
     }
 }
 
-TreeViewNode* TreeViewViewDropTracking::cloneNode(const TreeViewNode* node) const
+TreeViewNode* TreeViewViewDropTracking::cloneNode(const TreeViewNode* node, CloneDepth depth) const
 {
     if (!node)
         throw NilObjectException(QStringLiteral("TreeViewViewDropTracking::cloneNode was given no node"));
-    return cloneInto(*node);
+    return cloneInto(*node, depth == CloneDepth::DirectChildren ? 1 : -1);
 }
 
-TreeViewNode* TreeViewViewDropTracking::cloneInto(const TreeViewNode& node) const
+TreeViewNode* TreeViewViewDropTracking::cloneInto(const TreeViewNode& node, int levels) const
 {
     auto copy = std::make_unique<TreeViewNode>(node.Text());
     copy->setItemData(mCopier ? mCopier(node.ItemData()) : node.ItemData());
     if (node.HasTextColor())
         copy->setTextColor(node.TextColor());
+    if (levels == 0)
+        return copy.release();
     for (qsizetype i = 0; i < node.NodeCount(); ++i)
         if (const TreeViewNode* child = node.Node(i))
-            copy->AppendNode(cloneInto(*child));
+            copy->AppendNode(cloneInto(*child, levels - 1));
     return copy.release();
 }
 

@@ -34,10 +34,20 @@ public:
     // Only a node of this tree is taken; anything else leaves none in flight.
     void setInflightNode(TreeViewNode* node);
 
-    // A copy of node with its whole subtree: texts, text colours and data values (through the
-    // copier), in the same order. It belongs to no tree; insert it with insertCopy to see it
-    // expanded. Throws NilObjectException for no node.
-    virtual TreeViewNode* cloneNode(const TreeViewNode* node) const;
+    // How much of a node's subtree a copy takes.
+    enum class CloneDepth {
+        WholeSubtree,
+        DirectChildren // the node and its children, each without children of its own
+    };
+
+    // A copy of node with its whole subtree, or as much of it as depth says: texts, text colours
+    // and data values (through the copier), in the same order. Every node of it is new and belongs
+    // to no tree; insert it with insertCopy to see it expanded. Throws NilObjectException for no node.
+    virtual TreeViewNode* cloneNode(const TreeViewNode* node, CloneDepth depth) const;
+    TreeViewNode* cloneNode(const TreeViewNode* node) const
+    {
+        return cloneNode(node, CloneDepth::WholeSubtree);
+    }
     // Inserts a clone as the index-th child of parent and expands it with everything below it.
     void insertCopy(TreeViewNode* parent, qsizetype index, TreeViewNode* copy);
 
@@ -64,7 +74,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    TreeViewNode* cloneInto(const TreeViewNode& node) const;
+    // levels: how many levels below node are copied; negative, all of them.
+    TreeViewNode* cloneInto(const TreeViewNode& node, int levels) const;
     void watchedNodeLeaving(const TreeViewNode& node) noexcept override;
 
     // Watched, so it is never used once it has gone: its copy takes its place in mDeparted.

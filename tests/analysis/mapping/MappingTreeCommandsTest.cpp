@@ -417,26 +417,17 @@ TEST_F(MappingTreeTest, DeleteForgetsTheSubtreesVariablesAndKeepsTheRoot)
     tree.SelectNode(nullptr);
     EXPECT_FALSE(commands.perform(QStringLiteral("Delete")));
 
-    // Rules may let the root go, or empty it and keep it.
+    // Rules may let the root go, with its subtree's variables.
     add(root, QStringLiteral("var(,$b,,-1)"));
-    MappingTreeCommands emptying(tree, host,
-                                 {.topLevelDelete = MappingTreeCommands::TopLevelDelete::ChildrenRemoved});
-    tree.SelectNode(root);
-    host.forgotten.clear();
-    EXPECT_TRUE(emptying.perform(QStringLiteral("Delete")));
-    EXPECT_EQ(host.forgotten, (QStringList{"Mappings"}));
-    ASSERT_EQ(tree.RootNodeCount(), 1);
-    EXPECT_EQ(root->NodeCount(), 0);
-    // An empty root has nothing left to delete: no commit.
-    const int commitsBefore = host.commits;
-    EXPECT_FALSE(emptying.perform(QStringLiteral("Delete")));
-    EXPECT_EQ(host.commits, commitsBefore);
-
     MappingTreeCommands removing(tree, host,
                                  {.topLevelDelete = MappingTreeCommands::TopLevelDelete::Removed});
     tree.SelectNode(root);
+    host.forgotten.clear();
+    const int commitsBefore = host.commits;
     EXPECT_TRUE(removing.perform(QStringLiteral("Delete")));
+    EXPECT_EQ(host.forgotten, (QStringList{"Mappings"}));
     EXPECT_EQ(tree.RootNodeCount(), 0);
+    EXPECT_EQ(host.commits, commitsBefore + 1);
 }
 
 TEST_F(MappingTreeTest, UndoCommitsOnlyWhatItChanged)

@@ -111,6 +111,27 @@ TEST(TreeViewViewDropTrackingTest, ACloneCopiesTheWholeSubtreeWithDataOfItsOwn)
     EXPECT_THROW(f.tree.cloneNode(nullptr), NilObjectException);
 }
 
+TEST(TreeViewViewDropTrackingTest, ACloneOfTheDirectChildrenLeavesTheirChildrenOut)
+{
+    Fixture f;
+    std::unique_ptr<TreeViewNode> copy(
+        f.tree.cloneNode(f.group, TreeViewViewDropTracking::CloneDepth::DirectChildren));
+    ASSERT_TRUE(copy);
+    f.tree.insertCopy(f.root, 0, copy.release());
+    EXPECT_EQ(texts(f.tree),
+              (QStringList{"root", ".group", "..a", "..b", ".group", "..a", "...a1", "....a11", "..b"}));
+    const TreeViewNode* inserted = f.root->Node(0);
+    EXPECT_TRUE(inserted->Node(1)->HasTextColor());
+    // Records of their own, so the original's are untouched by the copy's.
+    const TreeViewNode* originals[] = {f.group, f.a, f.b};
+    const TreeViewNode* copies[] = {inserted, inserted->Node(0), inserted->Node(1)};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(recordOf(copies[i])) << i;
+        EXPECT_NE(recordOf(copies[i]), recordOf(originals[i])) << i;
+        EXPECT_EQ(recordOf(copies[i])->value, recordOf(originals[i])->value) << i;
+    }
+}
+
 TEST(TreeViewViewDropTrackingTest, WithoutACopierTheCloneSharesTheData)
 {
     TreeViewViewDropTracking tree;
