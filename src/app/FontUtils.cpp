@@ -55,7 +55,7 @@ QFont fontFor(const QString& name, qint64 pointSize)
         font.setStyleHint(QFont::TypeWriter);
     }
     if (pointSize > 0)
-        font.setPointSize(int(qMin<qint64>(pointSize, 1000)));
+        font.setPointSize(int(qMin(pointSize, kLargestPointSize)));
     return font;
 }
 
@@ -65,7 +65,7 @@ QFont lineViewFont(const QFont& base, const QString& name, qint64 pointSize)
     if (!name.isEmpty())
         font.setFamily(name);
     if (pointSize > 0)
-        font.setPointSizeF(double(pointSize));
+        font.setPointSizeF(double(qMin(pointSize, kLargestPointSize)));
     font.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
     return font;
 }

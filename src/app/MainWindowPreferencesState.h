@@ -13,7 +13,8 @@
 #include <atomic>
 
 // The preferences of the whole application: one shared object reached through getInstance. Which
-// preferences are saved, their defaults and their ranges stand in one table (app/PreferenceTable.h).
+// preferences are saved and their defaults stand in one table (app/PreferenceTable.h). No setter
+// checks its value: whoever uses a preference keeps it to the bounds it can work with.
 class MainWindowPreferencesState
 {
 public:

@@ -10,9 +10,6 @@ namespace {
 using P = MainWindowPreferencesState;
 using Field = PreferenceField;
 
-// Pages of lines and character counts beyond this help no one and only cost memory.
-constexpr qint64 kLargestCount = 10'000'000;
-
 Field named(const char* name, const char* caption, Field::Type type)
 {
     Field f;
@@ -39,27 +36,24 @@ template <typename T> void bindMember(Field& f, T P::*member)
     f.write = [member](P& prefs, const QVariant& value) { prefs.*member = value.value<T>(); };
 }
 
-Field integer(const char* name, const char* caption, qint64 fallback, qint64 minimum, qint64 maximum)
+Field integer(const char* name, const char* caption, qint64 fallback)
 {
     Field f = named(name, caption, Field::Type::Integer);
-    f.minimum = minimum;
-    f.maximum = maximum;
     defaultTo(f, fallback);
     return f;
 }
 
-Field wholeNumber(const char* name, const char* caption, qint64 fallback, qint64 minimum, qint64 maximum,
-                  qint64 (P::*getter)() const, void (P::*setter)(qint64))
+Field wholeNumber(const char* name, const char* caption, qint64 fallback, qint64 (P::*getter)() const,
+                  void (P::*setter)(qint64))
 {
-    Field f = integer(name, caption, fallback, minimum, maximum);
+    Field f = integer(name, caption, fallback);
     bindAccessors(f, getter, setter);
     return f;
 }
 
-Field wholeNumberMember(const char* name, const char* caption, qint64 fallback, qint64 minimum,
-                        qint64 maximum, qint64 P::*member)
+Field wholeNumberMember(const char* name, const char* caption, qint64 fallback, qint64 P::*member)
 {
-    Field f = integer(name, caption, fallback, minimum, maximum);
+    Field f = integer(name, caption, fallback);
     bindMember(f, member);
     return f;
 }
@@ -97,7 +91,7 @@ std::vector<Field> makeFields()
     // Both appearances get readable log-view colours from the start, so switching the system
     // appearance before the preferences were ever saved never shows black text on black.
     return {
-        wholeNumber("linuxTreeFontMult", "Tree Font Multiplier", P::kDefaultLinuxTreeFontMult, 1, 16,
+        wholeNumber("linuxTreeFontMult", "Tree Font Multiplier", P::kDefaultLinuxTreeFontMult,
                     &P::getLinuxTreeFontMult, &P::setLinuxTreeFontMult),
         boolean("linuxTreeLinesEnable", "Enable Tree Lines", P::kDefaultLinuxTreeLinesEnable,
                 &P::getLinuxTreeLinesEnable, &P::setLinuxTreeLinesEnable),
@@ -107,15 +101,15 @@ std::vector<Field> makeFields()
         colour("logViewFontLMFColor", "Light Mode Foreground", kBlack, &P::logViewFontLMFColor),
         text(
             "logViewFontName", "Font", [] { return FontUtils::getFixedSizeFont(); }, &P::logViewFontName),
-        wholeNumberMember("logViewFontSize", "Size", 0, 0, 400, &P::logViewFontSize),
-        wholeNumber("mBufferSize", "Buffer Size", P::kDefaultBufferSize, 1000, kLargestCount,
-                    &P::getBufferSize, &P::setBufferSize),
-        wholeNumber("mEndThreshold", "End Threshold", P::kDefaultEndThreshold, 0, kLargestCount,
-                    &P::getEndThreshold, &P::setEndThreshold),
-        wholeNumber("mLogViewEllipsis", "Ellipsis", P::kDefaultLogViewEllipsis, 1, kLargestCount,
-                    &P::getLogViewEllipsis, &P::setLogViewEllipsis),
-        wholeNumber("mRegexEllipsis", "Ellipsis", P::kDefaultRegexEllipsis, 1, kLargestCount,
-                    &P::getRegexEllipsis, &P::setRegexEllipsis),
+        wholeNumberMember("logViewFontSize", "Size", 0, &P::logViewFontSize),
+        wholeNumber("mBufferSize", "Buffer Size", P::kDefaultBufferSize, &P::getBufferSize,
+                    &P::setBufferSize),
+        wholeNumber("mEndThreshold", "End Threshold", P::kDefaultEndThreshold, &P::getEndThreshold,
+                    &P::setEndThreshold),
+        wholeNumber("mLogViewEllipsis", "Ellipsis", P::kDefaultLogViewEllipsis, &P::getLogViewEllipsis,
+                    &P::setLogViewEllipsis),
+        wholeNumber("mRegexEllipsis", "Ellipsis", P::kDefaultRegexEllipsis, &P::getRegexEllipsis,
+                    &P::setRegexEllipsis),
         // Stored without the notification of setShowRegexStats: listeners hear of a saved change.
         boolean("regexStatsEnabled", "Show Stats", false, &P::getShowRegexStats, &P::setRegexStatsEnabled),
         colour("regexTreeErrorColor", "Light Mode Error Result", P::kDefaultRegexTreeErrorColor,
@@ -138,12 +132,9 @@ std::vector<Field> makeFields()
 bool PreferenceField::accepts(const QVariant& value) const
 {
     switch (type) {
-    case Type::Integer: {
-        const qint64 number = value.value<qint64>();
-        return number >= minimum && number <= maximum;
-    }
     case Type::Text:
         return !value.toString().trimmed().isEmpty();
+    case Type::Integer:
     case Type::Boolean:
     case Type::Color:
         return true;

@@ -10,8 +10,8 @@
 class MainWindowPreferencesState;
 
 // One saved preference: its name (the property and the element of the preferences file), how the
-// preferences window names it, its value type, the value of a new preferences object, the range a
-// whole number must lie in, and how it is read from and stored into the preferences object.
+// preferences window names it, its value type, the value of a new preferences object, and how it
+// is read from and stored into the preferences object.
 struct PreferenceField
 {
     enum class Type { Integer, Boolean, Color, Text };
@@ -19,23 +19,20 @@ struct PreferenceField
     QString name;
     QString caption;
     Type type = Type::Integer;
-    // Whole numbers only: the values the program can work with, both ends included.
-    qint64 minimum = 0;
-    qint64 maximum = 0;
     // The value of a new object: qint64, bool, Color or QString as the type says.
     std::function<QVariant()> defaultValue;
     std::function<QVariant(const MainWindowPreferencesState&)> read;
     // Stores the value and tells no listener.
     std::function<void(MainWindowPreferencesState&, const QVariant&)> write;
 
-    // Whether the program can work with the value: a whole number in range, a text that is not
-    // blank; booleans and colours always.
+    // Whether the value may stand: a text that is not blank; whole numbers, booleans and colours
+    // always. A whole number is stored as it comes, and each user of it keeps its own bounds.
     bool accepts(const QVariant& value) const;
 };
 
 // The one table of the saved preferences, in file order. It drives the saved record, the defaults
-// of a new object, the clamping of stored values, the copy of all values and the checks of the
-// preferences window.
+// of a new object, the clamping of stored values, the copy of all values and the preferences
+// window.
 namespace PreferenceTable {
 
 using Values = QList<QVariant>;
@@ -50,7 +47,7 @@ Values valuesOf(const MainWindowPreferencesState& prefs);
 // Stores every value (a list of another length raises OutOfBoundsException); tells no listener.
 void apply(const Values& values, MainWindowPreferencesState& prefs);
 void applyDefaults(MainWindowPreferencesState& prefs);
-// Puts each value the program cannot work with back to its default; true when any changed.
+// Puts each value that may not stand back to its default; true when any changed.
 bool clampToDefaults(Values& values);
 
 // Reads typed text as a whole number: optional blanks around, an optional sign and decimal

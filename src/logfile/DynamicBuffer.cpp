@@ -128,11 +128,12 @@ DynamicBuffer::~DynamicBuffer() = default;
 qint64 DynamicBuffer::bufferSizeInLines() const
 {
     if (mFixedPageSize > 0)
-        return mFixedPageSize;
+        return std::min(mFixedPageSize, kLargestPageSize);
     QMutexLocker lock(&pageSizeMutex());
-    // Read anew at every use, so a changed preference applies to the next page.
+    // Read anew at every use, so a changed preference applies to the next page. The preference is
+    // stored as typed: no lines or fewer read pages of the default size.
     const qint64 size = pageSizeSource() ? pageSizeSource()() : kDefaultPageSize;
-    return size > 0 ? size : kDefaultPageSize;
+    return size > 0 ? std::min(size, kLargestPageSize) : kDefaultPageSize;
 }
 
 void DynamicBuffer::cleanUp()

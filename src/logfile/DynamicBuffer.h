@@ -22,6 +22,8 @@ class DynamicBuffer
 {
 public:
     static constexpr qint64 kDefaultPageSize = 20000;
+    // The most lines a page holds, whatever size it is asked for: a larger page only costs memory.
+    static constexpr qint64 kLargestPageSize = 10'000'000;
     static constexpr qint64 kThresholdInLines = 500;
 
     // Builds the index and the first page. pageSize 0 reads the page size from the preferences

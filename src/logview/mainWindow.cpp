@@ -54,12 +54,29 @@ mainWindow* gInstance = nullptr;
 
 constexpr int kStripWidth = 62;
 constexpr int kSearchBand = 26;
-// The search bar's distances from the window's right edge: the field's right edge, the left edges
-// of the search and next buttons, and the previous button's right edge.
-constexpr int kSearchFieldRightGap = 197;
-constexpr int kSearchApplyRightGap = 185;
-constexpr int kSearchNextRightGap = 141;
-constexpr int kSearchBarRightGap = 65;
+
+// A control's place in its window's layout: a size that a narrow window cut to nothing keeps what
+// it lacks, so the check boxes change it by their whole amounts and give back exactly that.
+QRect placeOf(const QWidget* control)
+{
+    const AnchorLayout* layout = AnchorLayout::of(control->parentWidget());
+    return layout ? layout->placeOf(control) : control->geometry();
+}
+
+void setPlace(QWidget* control, const QRect& place)
+{
+    if (AnchorLayout* layout = AnchorLayout::of(control->parentWidget()))
+        layout->setPlace(control, place);
+    else
+        control->setGeometry(place);
+}
+
+void growLogView(QWidget* view, int width, int height)
+{
+    QRect place = placeOf(view);
+    place.setSize(place.size() + QSize(width, height));
+    setPlace(view, place);
+}
 
 QIcon drawnIcon(const QString& name)
 {
@@ -324,8 +341,7 @@ void mainWindow::createControls()
     mOverlay->hide();
     mSummary->setEnabled(false);
     mOverlay->setEnabled(false);
-    mLogView->resize(mLogView->width(), mLogView->height() + kSearchBand);
-    AnchorLayout::reanchorInParent(mLogView);
+    growLogView(mLogView, 0, kSearchBand);
     mLogView->Event_Opening();
     mLogView->setFocus();
 }
@@ -783,7 +799,8 @@ int mainWindow::logViewCoveredRight() const
         if (control && control->isVisibleTo(mContent) && control->geometry().intersects(view))
             covered = std::max(covered, view.x() + view.width() - control->x());
     }
-    return std::clamp(covered, 0, view.width());
+    // A window narrower than the strip leaves the view no width at all.
+    return std::clamp(covered, 0, std::max(0, view.width()));
 }
 
 bool mainWindow::isSearchHit(qint64 line) const
@@ -919,62 +936,32 @@ void mainWindow::lineOverviewCheckBox_ValueChanged()
     mOverlay->setVisible(checked);
     mSummary->setEnabled(checked);
     mOverlay->setEnabled(checked);
-    mLogView->resize(mLogView->width() + (checked ? -kStripWidth : kStripWidth), mLogView->height());
-    AnchorLayout::reanchorInParent(mLogView);
-    // The scroll bar and the step buttons go right of the strip, not over its left part, where
-    // they would hide the bars of the shorter lines.
-    const int right = checked ? mSummary->x() + mSummary->width() : mLogView->x() + mLogView->width();
+    growLogView(mLogView, checked ? -kStripWidth : kStripWidth, 0);
+    // The strip never moves: with it shown, the scroll bar and the step buttons lie over its left part.
+    const QRect view = placeOf(mLogView);
     for (QWidget* control : {static_cast<QWidget*>(mVScroll), static_cast<QWidget*>(mStepUp),
                              static_cast<QWidget*>(mStepDown)}) {
-        control->move(right, control->y());
-        AnchorLayout::reanchorInParent(control);
+        QRect place = placeOf(control);
+        place.moveLeft(view.x() + view.width());
+        setPlace(control, place);
     }
-    placeSearchBar();
     if (!checked)
         mZoom->hide();
     mLogView->Refresh();
-}
-
-void mainWindow::placeSearchBar()
-{
-    // The bar's places at the window's right edge; with the strip shown, the bar ends where the
-    // strip begins, so the previous-result button is never under it.
-    const int right = mContent->width();
-    int shift = 0;
-    if (mOverview->isChecked())
-        shift = std::max(0, (right - kSearchBarRightGap) - mSummary->x());
-    // The field stretches with the window, so its right gap is kept in the layout's own size: a
-    // width cut to nothing in a narrow window would leave the field too wide once it grew again.
-    if (AnchorLayout* layout = AnchorLayout::of(mContent)) {
-        const QSize design = layout->designSize();
-        const int designTop = mSearchField->y() - (mContent->height() - design.height());
-        layout->place(
-            mSearchField,
-            QRect(0, designTop, design.width() - kSearchFieldRightGap - shift, mSearchField->height()),
-            AnchorLayout::LockLeft | AnchorLayout::LockRight | AnchorLayout::LockBottom);
-    }
-    mSearchApply->move(right - kSearchApplyRightGap - shift, mSearchApply->y());
-    mSearchNext->move(right - kSearchNextRightGap - shift, mSearchNext->y());
-    mSearchPrevious->move(right - kSearchBarRightGap - mSearchPrevious->width() - shift,
-                          mSearchPrevious->y());
-    for (QWidget* control : {static_cast<QWidget*>(mSearchApply), static_cast<QWidget*>(mSearchNext),
-                             static_cast<QWidget*>(mSearchPrevious)})
-        AnchorLayout::reanchorInParent(control);
 }
 
 void mainWindow::searchCheckBox_ValueChanged()
 {
     const bool checked = mSearch->isChecked();
     if (checked)
-        mLogView->resize(mLogView->width(), mLogView->height() - kSearchBand);
+        growLogView(mLogView, 0, -kSearchBand);
     for (QWidget* control : {static_cast<QWidget*>(mSearchField), static_cast<QWidget*>(mSearchNext),
                              static_cast<QWidget*>(mSearchPrevious), static_cast<QWidget*>(mSearchApply)}) {
         control->setVisible(checked);
         control->setEnabled(checked);
     }
     if (!checked)
-        mLogView->resize(mLogView->width(), mLogView->height() + kSearchBand);
-    AnchorLayout::reanchorInParent(mLogView);
+        growLogView(mLogView, 0, kSearchBand);
 }
 
 qint64 mainWindow::findSearchResultNearLineNum(qint64 line) const

@@ -181,7 +181,6 @@ private:
     void openPendingAnalysis();
     void bindMenuHandlers(MainMenuBar* menuBar);
     void layoutControls();
-    void placeSearchBar();
     void fileReady(std::shared_ptr<DynamicBuffer> buffer, std::shared_ptr<LogLineSource> source,
                    const QString& path, bool reload);
     void resetViewForFile();

@@ -1,10 +1,8 @@
 #include "analysis/RegexWindowFast.h"
-#include "app/CommandLine.h"
-#include "app/MainWindowPreferencesState.h"
+#include "app/StartUp.h"
 #include "app/widgets/AboutWindow.h"
 #include "app/widgets/App.h"
 #include "designer/RegexDesignerWindow.h"
-#include "logfile/RipGrepEngine.h"
 #include "logview/mainWindow.h"
 #include "macroeditor/macroEditorWindow.h"
 #include "platform/BackgroundJob.h"
@@ -15,8 +13,6 @@
 #include "settings/FontWindow.h"
 #include "settings/PreferencesWindow.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -44,22 +40,6 @@ private:
     int mArgc = 1;
     char* mArgv[2];
 };
-
-// Answers --help without a display: only the core application exists.
-int printHelp(char** argv)
-{
-    ProgramNameOnly arguments(argv);
-    QCoreApplication core(arguments.argc(), arguments.argv());
-    CommandLine::HelpFacts facts;
-    facts.version = App::versionString();
-    facts.logOption = mainWindow::kLogOption;
-    facts.rgxOption = mainWindow::kRgxOption;
-    facts.preferencesFile = MainWindowPreferencesState::preferencesLocation().file;
-    facts.lineSearchLibrary = RipGrepEngine(QString()).libraryPath();
-    facts.lineSearchLibraryFound = QFileInfo(facts.lineSearchLibrary).isFile();
-    std::fputs(CommandLine::helpText(facts).toLocal8Bit().constData(), stdout);
-    return 0;
-}
 
 // Qt ends the process through a fatal message when no platform can start (no display, a display
 // that is gone, no compositor) and calls that a broken installation. While the application is
@@ -104,9 +84,9 @@ private:
     static void hold(QtMsgType type, const QMessageLogContext& context, const QString& text)
     {
         if (type == QtFatalMsg) {
-            std::fputs(qPrintable(CommandLine::kNeedsGraphicalSession + QLatin1Char('\n')), stderr);
+            std::fputs(qPrintable(StartUp::kNeedsGraphicalSession + QLatin1Char('\n')), stderr);
             std::fflush(stderr);
-            std::_Exit(CommandLine::kStartFailedStatus);
+            std::_Exit(StartUp::kStartFailedStatus);
         }
         held().push_back({type, context.file, context.line, context.function, context.category, text});
     }
@@ -119,8 +99,6 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (CommandLine::wantsHelp(argc, argv))
-        return printHelp(argv);
     Disposal::returnFreedMemoryPromptly();
 
     // Early start-up: drawing at the screen's own resolution must be chosen before the

@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
-#include <cmath>
 
 namespace {
 
@@ -356,7 +355,7 @@ void FontWindow::okButton_Pressed()
     const Color fore = swatchColor(foreColorRect());
     const Color back = swatchColor(backColorRect());
     formatDesc->fontName = sample->FontName();
-    formatDesc->fontSize = qint64(std::trunc(double(sample->FontSize())));
+    formatDesc->fontSize = sample->wholePoints();
     formatDesc->fCol = fore;
     formatDesc->bCol = back;
     mAccepted = true;

@@ -28,7 +28,6 @@
 #include <QToolButton>
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 namespace {
 
@@ -599,14 +598,12 @@ bool PreferencesWindow::checkNumberFields()
         QLineEdit* field = control<QLineEdit>(name(binding.field));
         const PreferenceField& preference = PreferenceTable::field(name(binding.preference));
         const QString text = field->text();
-        const std::optional<qint64> value = PreferenceTable::parseWholeNumber(text);
-        if (value && preference.accepts(QVariant::fromValue(*value)))
+        // Any whole number is stored as it is typed; each user of a preference keeps it to what it
+        // can work with.
+        if (PreferenceTable::parseWholeNumber(text))
             continue;
         PreferencesTabPanel()->setCurrentIndex(binding.page - 1);
-        UserErrorMessageDialog(kNumberMessage.arg(preference.caption, kPageCaptions[binding.page - 1])
-                                   .arg(preference.minimum)
-                                   .arg(preference.maximum)
-                                   .arg(text));
+        UserErrorMessageDialog(kNumberMessage.arg(preference.caption, kPageCaptions[binding.page - 1], text));
         if (field->isEnabled()) {
             field->setFocus();
             field->selectAll();
@@ -640,7 +637,7 @@ void PreferencesWindow::okButton_Pressed()
             put(row.preference, QVariant::fromValue(mPendingColors.value(name(row.key))));
     const SampleTextField* sample = exampleText();
     put("logViewFontName", QVariant::fromValue(sample->FontName()));
-    put("logViewFontSize", QVariant::fromValue(qint64(std::trunc(double(sample->FontSize())))));
+    put("logViewFontSize", QVariant::fromValue(sample->wholePoints()));
 
     // The four numbers of the first steps and the statistics switch are stored first, and the switch
     // tells every listener as it always does; the views then see those values new and the rest as
@@ -656,9 +653,8 @@ void PreferencesWindow::okButton_Pressed()
     try {
         state.writePrefs();
     } catch (const RuntimeException& e) {
-        // The program keeps running with what the file holds, and the views show that again.
-        PreferenceTable::apply(before, state);
-        state.triggerChange();
+        // Every value stays stored and the dialog open: OK can be pressed again, or Cancel keeps
+        // the values for the next save that succeeds.
         UserErrorMessageDialog(kSaveFailedMessage + e.message());
         return;
     }

@@ -23,9 +23,10 @@ class QToolButton;
 class SampleTextField;
 
 // The modal "Preferences" dialog: the pages "Viewer", "Regex" and "Font" show the shared
-// preferences, and OK checks every field, then stores them all, saves the file and only then tells
-// the views that follow the preferences, once. Until OK every change (numbers, switches, the font,
-// all ten colours) stays in the dialog; Cancel, Escape and the close box drop it.
+// preferences. OK checks that every number field holds a whole number, then stores every value as
+// it stands, telling the views that follow the preferences when it stores the statistics switch,
+// and saves the file, telling them again. An analysis tree colour is stored when it is picked;
+// every other change stays in the dialog until OK, and Cancel, Escape and the close box drop it.
 class PreferencesWindow : public QDialog
 {
     Q_OBJECT
@@ -35,9 +36,9 @@ public:
     static inline const QString kDefaultRow = QStringLiteral("default");
     static inline const QString kPageCaptions[3] = {QStringLiteral("Viewer"), QStringLiteral("Regex"),
                                                     QStringLiteral("Font")};
-    // A number field OK cannot take: its caption, page, range and what was typed.
+    // A number field OK cannot take: its caption, page and what was typed.
     static inline const QString kNumberMessage =
-        QStringLiteral("%1 on the %2 page must be a whole number from %3 to %4; \"%5\" is not.");
+        QStringLiteral("%1 on the %2 page must be a whole number; \"%3\" is not.");
     static inline const QString kSaveFailedMessage = QStringLiteral("The preferences could not be saved: ");
     static constexpr int kLargestListedSize = 40;
 
@@ -126,8 +127,8 @@ private:
     void closeColorPanels();
     void showPage(int page);
     QWidget* swatchOf(const QString& key) const;
-    // Checks the number fields; on the first bad one shows the message, turns to its page and
-    // returns false.
+    // Checks that the number fields hold whole numbers; on the first that does not, shows the
+    // message, turns to its page and returns false.
     bool checkNumberFields();
 
     QHash<QString, Color> mPendingColors;

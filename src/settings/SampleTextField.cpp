@@ -3,6 +3,8 @@
 #include "app/FontUtils.h"
 
 #include <QPalette>
+#include <cmath>
+#include <limits>
 
 namespace {
 // Sizes beyond this would only make the sample unreadable inside its field.
@@ -31,6 +33,18 @@ void SampleTextField::setFontSize(float size)
 {
     mFontSize = size;
     applyFont();
+}
+
+qint64 SampleTextField::wholePoints() const
+{
+    const double points = std::trunc(double(mFontSize));
+    // 2^63 is the first double past the range; the lowest end is exactly -2^63.
+    constexpr double kPastTheRange = 9223372036854775808.0;
+    if (!(points < kPastTheRange))
+        return std::numeric_limits<qint64>::max();
+    if (points < -kPastTheRange)
+        return std::numeric_limits<qint64>::min();
+    return qint64(points);
 }
 
 void SampleTextField::applyFont()

@@ -17,6 +17,9 @@ public:
     // Points; 0 is the default size.
     float FontSize() const { return mFontSize; }
     void setFontSize(float size);
+    // The size as a whole number of points, cut toward zero; a size past the 64-bit range (a huge
+    // stored size comes back through the float a little larger) gives the range's end.
+    qint64 wholePoints() const;
 
 private:
     void applyFont();

@@ -4,6 +4,7 @@
 #include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -12,10 +13,8 @@ namespace {
 QVariant otherValue(const PreferenceField& field, int salt)
 {
     switch (field.type) {
-    case PreferenceField::Type::Integer: {
-        const qint64 fallback = field.defaultValue().value<qint64>();
-        return QVariant::fromValue(fallback == field.maximum ? field.minimum : field.maximum - salt % 2);
-    }
+    case PreferenceField::Type::Integer:
+        return QVariant::fromValue(field.defaultValue().value<qint64>() - 1 - salt);
     case PreferenceField::Type::Boolean:
         return QVariant::fromValue(!field.defaultValue().toBool());
     case PreferenceField::Type::Color:
@@ -73,7 +72,7 @@ TEST(PreferenceTable, CopyingValuesCarriesEveryFieldAndNotifiesNoOne)
     EXPECT_THROW(PreferenceTable::apply(shortList, target), OutOfBoundsException);
 }
 
-TEST(PreferenceTable, ClampingPutsOnlyValuesOutsideTheRangeBackToTheirDefault)
+TEST(PreferenceTable, ClampingPutsOnlyABlankFontNameBackToItsDefault)
 {
     struct Case
     {
@@ -82,20 +81,16 @@ TEST(PreferenceTable, ClampingPutsOnlyValuesOutsideTheRangeBackToTheirDefault)
         bool kept;
     };
     const Case cases[] = {
-        {"mBufferSize", QVariant::fromValue(qint64(1000)), true},
-        {"mBufferSize", QVariant::fromValue(qint64(999)), false},
-        {"mBufferSize", QVariant::fromValue(qint64(10'000'000)), true},
-        {"mBufferSize", QVariant::fromValue(qint64(10'000'001)), false},
-        {"mBufferSize", QVariant::fromValue(qint64(0)), false},
-        {"mBufferSize", QVariant::fromValue(qint64(-1)), false},
-        {"mEndThreshold", QVariant::fromValue(qint64(0)), true},
-        {"mEndThreshold", QVariant::fromValue(qint64(-1)), false},
-        {"linuxTreeFontMult", QVariant::fromValue(qint64(16)), true},
-        {"linuxTreeFontMult", QVariant::fromValue(qint64(0)), false},
-        {"logViewFontSize", QVariant::fromValue(qint64(0)), true},
-        {"logViewFontSize", QVariant::fromValue(qint64(401)), false},
-        {"mRegexEllipsis", QVariant::fromValue(qint64(1)), true},
-        {"mLogViewEllipsis", QVariant::fromValue(qint64(0)), false},
+        // Whole numbers stand as they come: their users keep their own bounds.
+        {"mBufferSize", QVariant::fromValue(qint64(500)), true},
+        {"mBufferSize", QVariant::fromValue(qint64(0)), true},
+        {"mBufferSize", QVariant::fromValue(qint64(-1)), true},
+        {"mBufferSize", QVariant::fromValue(std::numeric_limits<qint64>::max()), true},
+        {"mEndThreshold", QVariant::fromValue(qint64(-1)), true},
+        {"linuxTreeFontMult", QVariant::fromValue(qint64(0)), true},
+        {"logViewFontSize", QVariant::fromValue(qint64(401)), true},
+        {"logViewFontSize", QVariant::fromValue(std::numeric_limits<qint64>::min()), true},
+        {"mLogViewEllipsis", QVariant::fromValue(qint64(0)), true},
         {"logViewFontName", QVariant::fromValue(QStringLiteral("  \t")), false},
         {"logViewFontName", QVariant::fromValue(QStringLiteral("No Such Font")), true},
         {"regexStatsEnabled", QVariant::fromValue(true), true},

@@ -9,6 +9,7 @@
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -206,29 +207,34 @@ TEST_F(PreferencesFileTest, PartialFileChangesOnlyItsElements)
     EXPECT_TRUE(mModal->messages.isEmpty());
 }
 
-TEST_F(PreferencesFileTest, OutOfRangeValuesGoBackToTheirDefaults)
+TEST_F(PreferencesFileTest, WholeNumbersAreReadAndSavedAsTheyStandAndABlankFontNameIsNot)
 {
     writePrefs("<SkelvanePreferences><mBufferSize>-5</mBufferSize><linuxTreeFontMult>0</linuxTreeFontMult>"
                "<mRegexEllipsis>123</mRegexEllipsis><logViewFontSize>100000</logViewFontSize>"
+               "<mEndThreshold>9223372036854775807</mEndThreshold>"
                "<logViewFontName></logViewFontName></SkelvanePreferences>");
     MainWindowPreferencesState prefs;
     prefs.setRegexEllipsis(1);
     prefs.logViewFontSize = 10;
     prefs.loadPrefs();
-    EXPECT_EQ(prefs.getBufferSize(), MainWindowPreferencesState::kDefaultBufferSize);
-    EXPECT_EQ(prefs.getLinuxTreeFontMult(), MainWindowPreferencesState::kDefaultLinuxTreeFontMult);
+    EXPECT_EQ(prefs.getBufferSize(), -5);
+    EXPECT_EQ(prefs.getLinuxTreeFontMult(), 0);
     EXPECT_EQ(prefs.getRegexEllipsis(), 123);
-    EXPECT_EQ(prefs.logViewFontSize, 0);
+    EXPECT_EQ(prefs.logViewFontSize, 100000);
+    EXPECT_EQ(prefs.getEndThreshold(), std::numeric_limits<qint64>::max());
     EXPECT_FALSE(prefs.logViewFontName.isEmpty());
 
-    // A bad value set in the program is not written either.
+    // What the program stores is what is written, and read back.
     prefs.setBufferSize(0);
+    prefs.setLogViewEllipsis(std::numeric_limits<qint64>::min());
     prefs.savePrefs();
-    EXPECT_EQ(prefs.getBufferSize(), MainWindowPreferencesState::kDefaultBufferSize);
+    EXPECT_EQ(prefs.getBufferSize(), 0);
     MainWindowPreferencesState reread;
     reread.setBufferSize(1234);
     reread.loadPrefs();
-    EXPECT_EQ(reread.getBufferSize(), MainWindowPreferencesState::kDefaultBufferSize);
+    EXPECT_EQ(reread.getBufferSize(), 0);
+    EXPECT_EQ(reread.getLogViewEllipsis(), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(snapshot(reread), snapshot(prefs));
 }
 
 TEST_F(PreferencesFileTest, DamagedFileIsReportedAndChangesNothing)

@@ -1,5 +1,6 @@
-# Installs the build into a fresh prefix and runs the installed app's --help there, with no
-# display, so that it could not open a window even if it tried.
+# Installs the build into a fresh prefix. The installed app is run there with no display, so that
+# it could not open a window even if it tried: it must start and say that it needs a graphical
+# session. A probe put beside it in bin/ tells where the app looks for its line-search library.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
     RESULT_VARIABLE installed OUTPUT_QUIET)
@@ -12,16 +13,19 @@ foreach(file bin/skelvane Frameworks/libskelvane_linesearch.so)
     endif()
 endforeach()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM
-                        ${PREFIX}/bin/skelvane --help
-    RESULT_VARIABLE status OUTPUT_VARIABLE help ERROR_VARIABLE errors TIMEOUT 60)
+                        ${PREFIX}/bin/skelvane
+    RESULT_VARIABLE status ERROR_VARIABLE errors TIMEOUT 60)
+if(NOT status EQUAL 2 OR NOT errors MATCHES "needs a graphical session")
+    message(FATAL_ERROR "the installed app did not start as it should without a display (${status}): ${errors}")
+endif()
+file(COPY ${PROBE} DESTINATION ${PREFIX}/bin)
+get_filename_component(probe ${PROBE} NAME)
+execute_process(COMMAND ${PREFIX}/bin/${probe}
+    RESULT_VARIABLE status OUTPUT_VARIABLE found ERROR_VARIABLE errors TIMEOUT 60)
 if(NOT status EQUAL 0)
-    message(FATAL_ERROR "skelvane --help failed (${status}): ${errors}")
+    message(FATAL_ERROR "the probe failed (${status}): ${errors}")
 endif()
-string(FIND "${help}" "${PREFIX}/Frameworks/libskelvane_linesearch.so (found)" found)
-if(found EQUAL -1)
-    message(FATAL_ERROR "the installed app does not find its library:\n${help}")
-endif()
-string(FIND "${help}" "--log=FILE" options)
-if(options EQUAL -1)
-    message(FATAL_ERROR "--help does not print the options:\n${help}")
+string(FIND "${found}" "${PREFIX}/Frameworks/libskelvane_linesearch.so (found)" where)
+if(where EQUAL -1)
+    message(FATAL_ERROR "the installed app does not find its library: ${found}")
 endif()

@@ -5,6 +5,7 @@
 #include <QThread>
 #include <atomic>
 #include <future>
+#include <limits>
 
 namespace {
 
@@ -205,8 +206,15 @@ TEST(DynamicBuffer, PageSizeFollowsItsSource)
     EXPECT_EQ(buffer.bufferSizeInLines(), 3000);
     buffer.setBufferSizeInLines(10);
     EXPECT_EQ(buffer.bufferSizeInLines(), 3000);
+    // The preference is stored as typed; a page keeps to sizes it can hold.
     preference = 0;
     EXPECT_EQ(buffer.bufferSizeInLines(), 20000);
+    preference = -1;
+    EXPECT_EQ(buffer.bufferSizeInLines(), 20000);
+    preference = std::numeric_limits<qint64>::max();
+    EXPECT_EQ(buffer.bufferSizeInLines(), 10'000'000);
+    EXPECT_EQ(buffer.getLines(11990, 11999).size(), 10);
+    EXPECT_EQ(buffer.getLines(0, 0).size(), 1);
     DynamicBuffer::setPageSizeSource(nullptr);
 }
 

@@ -118,7 +118,7 @@ TEST_F(MainWindowTest, OverviewAndSearchGiveTheirBandsBackExactly)
 {
     window->lineOverviewCheckBox()->setChecked(true);
     EXPECT_EQ(window->LogViewCanvas1()->width(), 518);
-    EXPECT_EQ(window->VScrollBar()->x(), 580);
+    EXPECT_EQ(window->VScrollBar()->x(), 518);
     EXPECT_TRUE(window->LogSummaryCanvas1()->isVisible());
     EXPECT_TRUE(window->LogSummaryCanvasOverlay1()->isEnabled());
     window->searchCheckBox()->setChecked(true);
@@ -132,8 +132,10 @@ TEST_F(MainWindowTest, OverviewAndSearchGiveTheirBandsBackExactly)
     EXPECT_FALSE(window->logSearchField()->isVisible());
 }
 
-TEST_F(MainWindowTest, NoControlLiesOverTheStripOrTheSearchBar)
+TEST_F(MainWindowTest, WithOverviewTheScrollBarAndStepButtonsLieOverTheStripsLeftPart)
 {
+    // The strip never moves; the scroll bar and the step buttons go to the log view's right edge,
+    // over the strip's left part, and the search bar keeps its places at the window's right edge.
     struct Case
     {
         bool overview;
@@ -142,47 +144,78 @@ TEST_F(MainWindowTest, NoControlLiesOverTheStripOrTheSearchBar)
     };
     const Case cases[] = {{true, true, 0}, {true, false, 0}, {false, true, 0}, {true, true, 240}};
     for (const Case& c : cases) {
-        window->resize(600 + c.widthChange, window->height());
+        window->resize(window->width() + c.widthChange, window->height());
         window->lineOverviewCheckBox()->setChecked(c.overview);
         window->searchCheckBox()->setChecked(c.search);
         QWidget* content = window->contentArea();
+        const int width = content->width();
+        const int height = content->height();
+        ASSERT_EQ(width, 600 + c.widthChange);
         const QRect strip = window->LogSummaryCanvas1()->geometry();
         const QRect view = window->LogViewCanvas1()->geometry();
-        QList<QWidget*> searchBar = {window->logSearchField(), window->searchApplyButton(),
-                                     window->searchNxtButton(), window->searchPrvButton()};
-        for (QWidget* control : searchBar) {
-            const QString name = control->objectName();
-            EXPECT_EQ(control->isVisible(), c.search) << name.toStdString();
-            if (!c.search)
-                continue;
-            EXPECT_LE(control->geometry().right(), content->width() - 1) << name.toStdString();
-            if (c.overview) {
-                EXPECT_FALSE(control->geometry().intersects(strip)) << name.toStdString();
-            }
-            EXPECT_FALSE(control->geometry().intersects(view)) << name.toStdString();
-            EXPECT_EQ(content->childAt(control->geometry().center()), control) << name.toStdString();
-        }
+        EXPECT_EQ(strip, QRect(width - 82, 20, 62, height - 20));
+        EXPECT_EQ(window->LogSummaryCanvas1()->isVisible(), c.overview);
+        EXPECT_EQ(view.width(), c.overview ? width - 82 : width - 20);
+        const int column = view.x() + view.width();
+        EXPECT_EQ(window->VScrollBar()->geometry(), QRect(column, 46, 19, height - 100));
+        EXPECT_EQ(window->stepUp()->geometry(), QRect(column, 18, 24, 24));
+        EXPECT_EQ(window->stepDownButton()->geometry(), QRect(column, height - 51, 24, 24));
         for (QWidget* control :
              {static_cast<QWidget*>(window->VScrollBar()), static_cast<QWidget*>(window->stepUp()),
               static_cast<QWidget*>(window->stepDownButton())}) {
-            EXPECT_EQ(control->x(), view.x() + view.width() + (c.overview ? strip.width() : 0));
-            if (c.overview) {
-                EXPECT_FALSE(control->geometry().intersects(strip));
-            }
+            const std::string name = control->objectName().toStdString();
+            EXPECT_EQ(control->geometry().intersects(strip), c.overview) << name;
+            // Made after the strip, so it lies on top of it.
+            EXPECT_EQ(content->childAt(control->geometry().center()), control) << name;
         }
         EXPECT_EQ(window->logViewCoveredRight(), 0);
-        // Twelve pixels between the search bar's neighbours, as without the strip.
-        EXPECT_EQ(window->searchNxtButton()->x() - window->searchApplyButton()->geometry().right() - 1, 12);
-        EXPECT_EQ(window->searchPrvButton()->x() - window->searchNxtButton()->geometry().right() - 1, 12);
+
+        const int bar = height - 27;
+        const QList<std::pair<QWidget*, QRect>> searchBar = {
+            {window->logSearchField(), QRect(0, bar, width - 197, 27)},
+            {window->searchApplyButton(), QRect(width - 185, bar, 32, 27)},
+            {window->searchNxtButton(), QRect(width - 141, bar, 32, 27)},
+            {window->searchPrvButton(), QRect(width - 97, bar, 32, 27)}};
+        for (const auto& [control, place] : searchBar) {
+            const std::string name = control->objectName().toStdString();
+            EXPECT_EQ(control->isVisible(), c.search) << name;
+            EXPECT_EQ(control->geometry(), place) << name;
+            if (c.search) {
+                EXPECT_EQ(content->childAt(control->geometry().center()), control) << name;
+            }
+        }
         window->lineOverviewCheckBox()->setChecked(false);
         window->searchCheckBox()->setChecked(false);
-        window->resize(600, window->height());
+        window->resize(window->width() - c.widthChange, window->height());
     }
-    // Back to the window's own places once the strip is gone.
+    // At the window's first size, as laid out.
+    window->lineOverviewCheckBox()->setChecked(true);
     window->searchCheckBox()->setChecked(true);
-    EXPECT_EQ(window->searchPrvButton()->geometry(), QRect(503, 373, 32, 27));
-    EXPECT_EQ(window->logSearchField()->geometry(), QRect(0, 373, 403, 27));
+    EXPECT_EQ(window->VScrollBar()->x(), 518);
+    EXPECT_EQ(window->stepUp()->x(), 518);
+    EXPECT_EQ(window->stepDownButton()->x(), 518);
+    EXPECT_EQ(window->LogSummaryCanvasOverlay1()->geometry().translated(window->LogSummaryCanvas1()->pos()),
+              QRect(564, 20, 16, 380));
     EXPECT_EQ(window->searchApplyButton()->x(), 415);
+    EXPECT_EQ(window->searchNxtButton()->x(), 459);
+    EXPECT_EQ(window->searchPrvButton()->geometry(), QRect(503, 373, 32, 27));
+
+    // Narrower than the strip and the scroll bar together, the window still draws, and gives every
+    // place back when it is wide again.
+    open(QStringLiteral("/logs/a.log"), makeLines(300));
+    window->wrapCheckBox()->setChecked(true);
+    const QSize start = window->size();
+    const QRect column = window->VScrollBar()->geometry();
+    window->resize(64, 64);
+    window->grab();
+    window->LogViewCanvas1()->relayout();
+    EXPECT_EQ(window->logViewCoveredRight(), 0);
+    window->lineOverviewCheckBox()->setChecked(false);
+    window->lineOverviewCheckBox()->setChecked(true);
+    window->grab();
+    window->resize(start);
+    EXPECT_EQ(window->VScrollBar()->geometry(), column);
+    EXPECT_EQ(window->LogViewCanvas1()->geometry(), QRect(0, 20, 518, 351));
 }
 
 TEST_F(MainWindowTest, EveryWrappedCharacterIsDrawnInsideTheViewInItsOwnFont)

@@ -1,4 +1,4 @@
-#include "app/CommandLine.h"
+#include "app/StartUp.h"
 
 #include <QFile>
 #include <QProcess>
@@ -196,7 +196,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 TEST(StartUp, WithoutADisplayTheProgramSaysWhyAndEnds)
 {
-    const QString needsSession = CommandLine::kNeedsGraphicalSession + QLatin1Char('\n');
+    const QString needsSession = StartUp::kNeedsGraphicalSession + QLatin1Char('\n');
     QProcessEnvironment deadDisplay = withoutDisplay();
     // A display that no server serves, as after the session it named has ended.
     deadDisplay.insert(QStringLiteral("DISPLAY"), QStringLiteral(":4719"));
@@ -210,11 +210,12 @@ TEST(StartUp, WithoutADisplayTheProgramSaysWhyAndEnds)
         {"no display", {}, withoutDisplay()},
         {"no display, with a log file", {QStringLiteral("--log=/var/log/some.log")}, withoutDisplay()},
         {"no display, with an option of another name", {QStringLiteral("--bogus")}, withoutDisplay()},
+        {"no display, with a help option", {QStringLiteral("--help")}, withoutDisplay()},
         {"a display that is gone", {}, deadDisplay},
     };
     for (const Case& c : cases) {
         const Outcome outcome = run(c.arguments, c.environment);
-        EXPECT_EQ(outcome.status, CommandLine::kStartFailedStatus) << c.name;
+        EXPECT_EQ(outcome.status, StartUp::kStartFailedStatus) << c.name;
         EXPECT_EQ(outcome.errors, needsSession) << c.name << ":\n" << outcome.errors.toStdString();
     }
 }
@@ -313,6 +314,10 @@ TEST(StartUp, OnlyTheLogAndAnalysisOptionsAreReadTheRestIsIgnored)
          {QStringLiteral("Skelvane : x.log [Lines: 2]")}},
         {"a short help option",
          {QStringLiteral("-h"), QStringLiteral("--log=") + log},
+         {QStringLiteral("Skelvane : x.log [Lines: 2]")}},
+        {"a help option", {QStringLiteral("--help")}, {empty}},
+        {"a help option beside the log",
+         {QStringLiteral("--log=") + log, QStringLiteral("--help")},
          {QStringLiteral("Skelvane : x.log [Lines: 2]")}},
     };
     for (const Case& c : cases) {

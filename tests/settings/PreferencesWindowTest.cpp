@@ -3,6 +3,7 @@
 #include "analysis/RegexCmdTreeView.h"
 #include "analysis/RegexWindowFast.h"
 #include "app/FontUtils.h"
+#include "logfile/LineDescriptor.h"
 #include "logview/LogViewCanvas.h"
 #include "logview/mainWindow.h"
 #include "platform/Exceptions.h"
@@ -10,6 +11,7 @@
 #include "results/widgets/DynamicResultsViewer.h"
 #include "results/widgets/ResultsView.h"
 #include "run/widgets/RunCommand.h"
+#include "settings/FontWindow.h"
 #include "settings/PreferencesWindow.h"
 #include "settings/SampleTextField.h"
 
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <limits>
 
 namespace {
 
@@ -155,7 +158,7 @@ TEST_F(PreferencesWindowTest, OnlyThePagesOwnControlsShowAndButtonsKeepToTheCorn
     EXPECT_THROW(window.control<QLabel>(QStringLiteral("backColorLabel1")), NilObjectException);
 }
 
-TEST_F(PreferencesWindowTest, OkRefusesANumberItCannotUseAndStoresNothing)
+TEST_F(PreferencesWindowTest, OkStoresEveryWholeNumberAsTypedAndRefusesOnlyOtherText)
 {
     struct Case
     {
@@ -166,23 +169,21 @@ TEST_F(PreferencesWindowTest, OkRefusesANumberItCannotUseAndStoresNothing)
         qint64 stored;
     };
     const Case cases[] = {
-        {"BufferSizeTextField", "0", false, "mBufferSize", 0},
-        {"BufferSizeTextField", "-1", false, "mBufferSize", 0},
+        {"BufferSizeTextField", "500", true, "mBufferSize", 500},
+        {"BufferSizeTextField", "0", true, "mBufferSize", 0},
+        {"BufferSizeTextField", "-1", true, "mBufferSize", -1},
+        {"BufferSizeTextField", "10000001", true, "mBufferSize", 10000001},
+        {"BufferSizeTextField", "9223372036854775807", true, "mBufferSize", 9223372036854775807LL},
+        {"BufferSizeTextField", " 25000 ", true, "mBufferSize", 25000},
         {"BufferSizeTextField", "lots", false, "mBufferSize", 0},
         {"BufferSizeTextField", "", false, "mBufferSize", 0},
         {"BufferSizeTextField", "12.5", false, "mBufferSize", 0},
         {"BufferSizeTextField", "99999999999999999999", false, "mBufferSize", 0},
-        {"BufferSizeTextField", "999", false, "mBufferSize", 0},
-        {"BufferSizeTextField", "1000", true, "mBufferSize", 1000},
-        {"BufferSizeTextField", "10000000", true, "mBufferSize", 10000000},
-        {"BufferSizeTextField", "10000001", false, "mBufferSize", 0},
-        {"BufferSizeTextField", " 25000 ", true, "mBufferSize", 25000},
-        {"EndThresholdTextField", "-1", false, "mEndThreshold", 0},
-        {"EndThresholdTextField", "0", true, "mEndThreshold", 0},
+        {"EndThresholdTextField", "-1", true, "mEndThreshold", -1},
         {"EndThresholdTextField", "abc", false, "mEndThreshold", 0},
-        {"LinuxTreeFontMultTextField", "0", false, "linuxTreeFontMult", 0},
-        {"LinuxTreeFontMultTextField", "16", true, "linuxTreeFontMult", 16},
-        {"LinuxTreeFontMultTextField", "17", false, "linuxTreeFontMult", 0},
+        {"LinuxTreeFontMultTextField", "0", true, "linuxTreeFontMult", 0},
+        {"LinuxTreeFontMultTextField", "17", true, "linuxTreeFontMult", 17},
+        {"RegexEllipsisTextField", "x", false, "mRegexEllipsis", 0},
     };
     for (const Case& c : cases) {
         QFile::remove(prefsFile());
@@ -202,7 +203,8 @@ TEST_F(PreferencesWindowTest, OkRefusesANumberItCannotUseAndStoresNothing)
             EXPECT_TRUE(window.saved()) << c.field << " " << c.text;
             EXPECT_FALSE(window.isVisible()) << c.field << " " << c.text;
             EXPECT_EQ(PreferenceTable::field(QLatin1String(c.preference)).read(prefs()).value<qint64>(),
-                      c.stored);
+                      c.stored)
+                << c.field << " " << c.text;
             EXPECT_EQ(prefs().logViewFontSize, 19);
             EXPECT_TRUE(QFileInfo::exists(prefsFile()));
             EXPECT_EQ(listener.calls, 2);
@@ -211,9 +213,9 @@ TEST_F(PreferencesWindowTest, OkRefusesANumberItCannotUseAndStoresNothing)
             const PreferenceField& field = PreferenceTable::field(QLatin1String(c.preference));
             const QString shown = modal->messages.first().message;
             EXPECT_TRUE(shown.startsWith(field.caption)) << shown.toStdString();
-            EXPECT_TRUE(shown.contains(QString::number(field.minimum))) << shown.toStdString();
-            EXPECT_TRUE(shown.contains(QString::number(field.maximum))) << shown.toStdString();
-            EXPECT_TRUE(shown.contains(QLatin1String(c.text))) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QStringLiteral("whole number"))) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QStringLiteral("\"%1\"").arg(QLatin1String(c.text))))
+                << shown.toStdString();
             EXPECT_EQ(modal->messages.first().title, QStringLiteral("Uh-oh!"));
             EXPECT_FALSE(window.saved());
             EXPECT_TRUE(window.isVisible()) << "the window stays open";
@@ -337,7 +339,7 @@ TEST_F(PreferencesWindowTest, OkWithoutChangesWritesTheSameValuesBack)
     EXPECT_EQ(PreferenceTable::valuesOf(prefs()), before);
 }
 
-TEST_F(PreferencesWindowTest, AFailedSaveIsShownKeepsTheWindowOpenAndChangesNothing)
+TEST_F(PreferencesWindowTest, AFailedSaveKeepsEveryValueStoredAndTheWindowOpenAndTellsTheListenersOnce)
 {
     const MainWindowPreferencesState::Location location = MainWindowPreferencesState::preferencesLocation();
     // A file where the preferences folder should be: the folder cannot be made.
@@ -345,28 +347,52 @@ TEST_F(PreferencesWindowTest, AFailedSaveIsShownKeepsTheWindowOpenAndChangesNoth
     QFile blocker(location.productFolder);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const PreferenceTable::Values before = PreferenceTable::valuesOf(prefs());
     CountingListener listener;
-    prefs().addListener(&listener);
-
     QList<qint64> seen;
     listener.onChange = [&seen] { seen.append(prefs().getBufferSize()); };
+    prefs().addListener(&listener);
 
     PreferencesWindow window;
     window.show();
-    window.BufferSizeTextField()->setText(QStringLiteral("30000"));
+    changeEverything(window);
+    window.BufferSizeTextField()->setText(QStringLiteral("500"));
+    const int closesBefore = modal->colorPanelCloses;
     window.okButton()->click();
     ASSERT_EQ(modal->messages.size(), 1);
     EXPECT_TRUE(modal->messages[0].message.startsWith(PreferencesWindow::kSaveFailedMessage));
     EXPECT_TRUE(modal->messages[0].message.contains(QStringLiteral("Cannot create the preferences folder")));
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.saved());
-    EXPECT_EQ(PreferenceTable::valuesOf(prefs()), before);
-    // The statistics switch told the views of the new size; once the old values are back they hear
-    // of those.
-    EXPECT_EQ(seen,
-              (QList<qint64>{
-                  30000, before[PreferenceTable::indexOf(QStringLiteral("mBufferSize"))].value<qint64>()}));
+    EXPECT_EQ(modal->colorPanelCloses, closesBefore) << "the colour panel stays open too";
+    // Only the statistics switch told the views, of the values stored up to it.
+    EXPECT_EQ(seen, QList<qint64>{500});
+
+    // All thirteen values the dialog writes are in the preferences.
+    EXPECT_EQ(prefs().getBufferSize(), 500);
+    EXPECT_EQ(prefs().getEndThreshold(), 12);
+    EXPECT_EQ(prefs().getLogViewEllipsis(), 5000);
+    EXPECT_EQ(prefs().getRegexEllipsis(), 5000);
+    EXPECT_EQ(prefs().getShowRegexStats(), window.showRegexStatsCheckbox()->isChecked());
+    EXPECT_EQ(prefs().getLinuxTreeLinesEnable(), window.LinuxTreeLinesEnableCheckBox()->isChecked());
+    EXPECT_EQ(prefs().getLinuxTreeFontMult(), 3);
+    EXPECT_EQ(prefs().logViewFontLMFColor, Color(6, 0x40, 0x80));
+    EXPECT_EQ(prefs().logViewFontLMBColor, Color(7, 0x40, 0x80));
+    EXPECT_EQ(prefs().logViewFontDMFColor, Color(8, 0x40, 0x80));
+    EXPECT_EQ(prefs().logViewFontDMBColor, Color(9, 0x40, 0x80));
+    EXPECT_EQ(prefs().logViewFontName, window.fontMenu()->itemText(0));
+    EXPECT_EQ(prefs().logViewFontSize, 23);
+
+    // Once the folder can be made, OK saves what the window holds.
+    ASSERT_TRUE(QFile::remove(location.productFolder));
+    modal->messages.clear();
+    window.okButton()->click();
+    EXPECT_TRUE(modal->messages.isEmpty());
+    EXPECT_TRUE(window.saved());
+    EXPECT_EQ(seen, (QList<qint64>{500, 500, 500}));
+    MainWindowPreferencesState nextStart;
+    nextStart.loadPrefs();
+    EXPECT_EQ(PreferenceTable::valuesOf(nextStart), PreferenceTable::valuesOf(prefs()));
+    EXPECT_EQ(nextStart.getBufferSize(), 500);
     prefs().delListener(&listener);
 }
 
@@ -578,4 +604,123 @@ TEST_F(PreferencesWindowTest, ATreeColourPickedAndCancelledColoursTheNextRunsNod
     EXPECT_EQ(RunCommand::preferenceColour(MyTreeViewNode::Outcome::Results), picked);
     EXPECT_NE(prefs().logViewFontLMFColor, Color(0x65, 0x43, 0x21)) << "the log view's colour waits for OK";
     EXPECT_EQ(fileBytes(), savedFile) << "the picked colour is saved with the next save";
+}
+
+// OK stores whatever whole number a field holds, and the next start reads it back as it is; each
+// user of a preference keeps it to what it can work with, so the windows go on working.
+TEST_F(PreferencesWindowTest, AnyWholeNumberStoredLeavesTheWindowsWorking)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("paged.log"));
+    constexpr int kLines = 30000; // more than a page of the default size
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (int line = 0; line < kLines; ++line)
+            file.write(QStringLiteral("entry %1 of the log\n").arg(line).toUtf8());
+    }
+    constexpr qint64 kHuge = std::numeric_limits<qint64>::max();
+    struct Preference
+    {
+        const char* name;
+        const char* field; // none: the font size, which the Font page offers as rows
+    };
+    const Preference preferences[] = {
+        {"mBufferSize", "BufferSizeTextField"},
+        {"mEndThreshold", "EndThresholdTextField"},
+        {"mLogViewEllipsis", "ViewerEllipsisTextField"},
+        {"mRegexEllipsis", "RegexEllipsisTextField"},
+        {"linuxTreeFontMult", "LinuxTreeFontMultTextField"},
+        {"logViewFontSize", nullptr},
+    };
+    mainWindow logWindow;
+    logWindow.show();
+    LogViewCanvas* view = logWindow.LogViewCanvas1();
+    ResultsView results;
+    results.show();
+    LineList shown;
+    for (int i = 0; i < 3; ++i)
+        shown.append(std::make_shared<LineDescriptor>(i, 0, QStringLiteral("result %1").arg(i)));
+    results.setResultLines(shown);
+    RegexWindowFast analysis;
+    analysis.show();
+
+    for (const Preference& preference : preferences) {
+        const PreferenceField& field = PreferenceTable::field(QLatin1String(preference.name));
+        for (const qint64 value : {qint64(0), qint64(-1), kHuge, qint64(1), qint64(500)}) {
+            const std::string name = std::string(preference.name) + " " + std::to_string(value);
+            const PreferenceTable::Values before = PreferenceTable::valuesOf(prefs());
+            {
+                if (!preference.field)
+                    prefs().logViewFontSize = value;
+                PreferencesWindow window;
+                window.show();
+                if (preference.field)
+                    window.control<QLineEdit>(QLatin1String(preference.field))
+                        ->setText(QString::number(value));
+                window.okButton()->click();
+                ASSERT_TRUE(window.saved()) << name;
+            }
+            EXPECT_TRUE(modal->messages.isEmpty()) << name;
+            EXPECT_EQ(field.read(prefs()).value<qint64>(), value) << name;
+            MainWindowPreferencesState nextStart;
+            nextStart.loadPrefs();
+            EXPECT_EQ(field.read(nextStart).value<qint64>(), value) << name;
+            {
+                PreferencesWindow reopened;
+                reopened.show();
+                if (preference.field) {
+                    EXPECT_EQ(reopened.control<QLineEdit>(QLatin1String(preference.field))->text(),
+                              QString::number(value))
+                        << name;
+                } else {
+                    EXPECT_EQ(reopened.sizeMenu()->currentText(),
+                              value == 0 ? QStringLiteral("default") : QString::number(value))
+                        << name;
+                }
+            }
+
+            // The log view pages through the whole file, and the whole-file search finds every line.
+            logWindow.openFile(path);
+            logWindow.waitForBackgroundWork();
+            ASSERT_EQ(logWindow.windowTitle(), QStringLiteral("Skelvane : paged.log [Lines: 30000]")) << name;
+            const bool rowsFit = view->viewFont().pointSizeF() < 100;
+            for (const qint64 line : {qint64(0), qint64(21000), qint64(9000), qint64(kLines - 5000)}) {
+                ASSERT_TRUE(logWindow.gotoLine(line)) << name;
+                view->relayout();
+                if (rowsFit) {
+                    ASSERT_FALSE(view->frame().rows.isEmpty()) << name;
+                    EXPECT_EQ(view->frame().rows.first().text,
+                              QStringLiteral("entry %1 of the log").arg(line))
+                        << name;
+                }
+            }
+            logWindow.grab();
+            logWindow.logSearchField()->setText(QStringLiteral("of the log"));
+            logWindow.searchApplyButton_Pressed();
+            logWindow.waitForBackgroundWork();
+            EXPECT_EQ(logWindow.searchResultList.size(), size_t(kLines)) << name;
+            results.grab();
+            analysis.grab();
+            EXPECT_EQ(view->getFontSize(), prefs().logViewFontSize) << name;
+            EXPECT_EQ(results.viewer()->getFontSize(), prefs().logViewFontSize) << name;
+            // Measured in a font the views can draw with, however large the stored size.
+            results.viewer()->relayout();
+            for (const double measure : {view->lineHeight, view->textWidth, results.viewer()->lineHeight,
+                                         results.viewer()->textWidth})
+                EXPECT_GT(measure, 0.0) << name;
+            if (!preference.field) {
+                // The font dialog starts on the log view's size and hands it on as it is.
+                FormatDesc format;
+                modal->modalAnswers.push_back(
+                    [](QWidget* dialog) { static_cast<FontWindow*>(dialog)->okButton()->click(); });
+                EXPECT_TRUE(FontWindow::chooseFormat(format)) << name;
+                EXPECT_EQ(format.fontSize, value) << name;
+                analysis.getSearchResultsListBox()->setFont(format.fontName, format.fontSize);
+                analysis.grab();
+            }
+            EXPECT_TRUE(guardReports.isEmpty()) << name << ": " << guardReports.join('\n').toStdString();
+            PreferenceTable::apply(before, prefs());
+        }
+    }
 }

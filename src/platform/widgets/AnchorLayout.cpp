@@ -66,6 +66,30 @@ void AnchorLayout::reanchorInParent(QWidget* child)
         layout->reanchor(child);
 }
 
+QRect AnchorLayout::placeOf(const QWidget* child) const
+{
+    for (const Item& item : mItems) {
+        if (item.widget == child && mContainer)
+            return placeFor(item, mContainer->size());
+    }
+    return child ? child->geometry() : QRect();
+}
+
+void AnchorLayout::setPlace(QWidget* child, const QRect& rect)
+{
+    if (!child || !mContainer)
+        return;
+    for (Item& item : mItems) {
+        if (item.widget == child) {
+            measure(item, rect, mContainer->size());
+            mApplying = true;
+            child->setGeometry(geometryFor(item, mContainer->size()));
+            mApplying = false;
+            return;
+        }
+    }
+}
+
 void AnchorLayout::apply()
 {
     if (!mContainer)
@@ -99,6 +123,12 @@ void AnchorLayout::measure(Item& item, const QRect& rect, QSize containerSize)
 
 QRect AnchorLayout::geometryFor(const Item& item, QSize containerSize) const
 {
+    const QRect place = placeFor(item, containerSize);
+    return QRect(place.x(), place.y(), qMax(0, place.width()), qMax(0, place.height()));
+}
+
+QRect AnchorLayout::placeFor(const Item& item, QSize containerSize) const
+{
     int x = item.left;
     int width = item.width;
     if (item.locks.testFlag(LockLeft) && item.locks.testFlag(LockRight))
@@ -111,5 +141,5 @@ QRect AnchorLayout::geometryFor(const Item& item, QSize containerSize) const
         height = containerSize.height() - item.top - item.bottomMargin;
     else if (item.locks.testFlag(LockBottom))
         y = containerSize.height() - item.bottomMargin - item.height;
-    return QRect(x, y, qMax(0, width), qMax(0, height));
+    return QRect(x, y, width, height);
 }

@@ -41,6 +41,14 @@ public:
     // Convenience: reanchors child in the layout of its parent, if it has one.
     static void reanchorInParent(QWidget* child);
 
+    // Where child stands at the container's current size, a size below 0 kept as it is: a control
+    // cut to nothing in a narrow container keeps what it lacks, so a change made to it then is
+    // made to its whole place. An unknown child: its geometry.
+    QRect placeOf(const QWidget* child) const;
+    // Gives child that place at the container's current size, its locks kept, and measures its
+    // locked distances from it.
+    void setPlace(QWidget* child, const QRect& rect);
+
     // Applies the locks for the container's current size.
     void apply();
 
@@ -65,6 +73,7 @@ private:
 
     void measure(Item& item, const QRect& rect, QSize containerSize);
     QRect geometryFor(const Item& item, QSize containerSize) const;
+    QRect placeFor(const Item& item, QSize containerSize) const;
 
     QPointer<QWidget> mContainer;
     QSize mDesignSize;
