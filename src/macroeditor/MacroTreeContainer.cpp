@@ -70,8 +70,7 @@ bool MacroTreeContainer::regexActionDetailsTreeView_ConstructContextualMenu(QMen
     const TreeViewNode* selected = mTree->SelectedNode();
     if (!selected)
         return true;
-    // The root holds the macro's actions whatever it is called, so it always offers the add menu.
-    if (!selected->ParentNode()) {
+    if (MacroTreeRules::offersAddMenu(selected->Text())) {
         MappingMenuBuilder::appendEntries(*menu, MacroTreeRules::addMenuEntries(), false);
         return true;
     }
@@ -102,13 +101,13 @@ bool MacroTreeContainer::offers(const TreeViewNode& selected, const QString& cap
 {
     if (!MacroTreeRules::carriesOut(caption))
         return false;
-    // Only what the selected node's menu offers: the add items and "Delete" on the root, the
-    // items of its kind on an action node, and never a dialog on a record the node does not carry.
-    const bool onRoot = !selected.ParentNode();
+    // Only what the selected node's menu offers: the add items and "Delete" on a "Mappings" node,
+    // the items of its kind on an action node, and never a dialog on a record the node does not carry.
+    const bool addMenu = MacroTreeRules::offersAddMenu(selected.Text());
     const bool edit = sameText(caption, MappingMenuBuilder::kEditItem);
     if (!edit && !sameText(caption, MappingMenuBuilder::kDeleteItem))
-        return onRoot;
-    if (onRoot)
+        return addMenu;
+    if (addMenu)
         return !edit;
     if (MappingNodeData::holdsUnknownRecord(selected))
         return !edit;

@@ -79,6 +79,11 @@ bool carriesOut(const QString& caption)
     return false;
 }
 
+bool offersAddMenu(const QString& nodeText)
+{
+    return sameText(nodeText, MappingMenuBuilder::kRootText);
+}
+
 bool canDrag(const QString& nodeText, bool isTopLevel)
 {
     return MappingDropRules::canDrag(nodeText, isTopLevel);

@@ -24,6 +24,11 @@ bool offersItemsFor(const ArgumentDialogKind& kind);
 // "Edit" or "Delete".
 bool carriesOut(const QString& caption);
 
+// Whether a node of that text gets the add menu: one named "Mappings" (letter case ignored),
+// wherever it stands. A root of another name, as the "Empty" of a macro whose root was deleted,
+// offers nothing.
+bool offersAddMenu(const QString& nodeText);
+
 // A node may be dragged unless it is the root or a table node.
 bool canDrag(const QString& nodeText, bool isTopLevel);
 

@@ -44,7 +44,7 @@ const QStringList kAddMenu = {
     "Delete",
 };
 
-TEST_F(MacroEditorTest, TheRootOffersTheMacrosOwnAddMenuWithoutIcons)
+TEST_F(MacroEditorTest, ANodeNamedMappingsOffersTheMacrosOwnAddMenuWithoutIcons)
 {
     addMacro(QStringLiteral("m"));
     EXPECT_EQ(menuOf(root()), kAddMenu);
@@ -57,11 +57,29 @@ TEST_F(MacroEditorTest, TheRootOffersTheMacrosOwnAddMenuWithoutIcons)
     }
     // Built afresh each time: no items pile up.
     EXPECT_EQ(menuOf(root()), kAddMenu);
-    // A root of another name (as an old file may hold) is still the macro's root.
-    root()->setText(QStringLiteral("Empty"));
-    EXPECT_EQ(menuOf(root()), kAddMenu);
     // Nothing selected: nothing offered.
     EXPECT_TRUE(menuOf(nullptr).isEmpty());
+
+    // The name makes the menu, not the place: a root of another name offers nothing, a node
+    // named "Mappings" below the root (as a dropped copy of the root is) offers the add menu.
+    auto* nested = new TreeViewNode(QStringLiteral("mappings"));
+    root()->AppendNode(nested);
+    EXPECT_EQ(menuOf(nested), kAddMenu);
+    struct Case
+    {
+        const char* rootText;
+        QStringList menu;
+    } cases[] = {
+        {"MAPPINGS", kAddMenu},
+        {"Empty", {}},
+        {"Mapping", {}},
+        {"Mappings2", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rootText);
+        root()->setText(QString::fromUtf8(c.rootText));
+        EXPECT_EQ(menuOf(root()), c.menu);
+    }
 }
 
 TEST_F(MacroEditorTest, AnActionNodeOffersTheItemsOfItsKind)
@@ -410,11 +428,20 @@ TEST_F(MacroEditorTest, DeleteOnTheRootRemovesItAndTheMacroHoldsTheEmptyTree)
     EXPECT_TRUE(modal->modalAnswers.empty());
     EXPECT_TRUE(errors.empty());
 
-    // Shown again, the emptied macro is its root "Empty"; the other macro is as it was.
+    // Shown again, the emptied macro is its root "Empty", which offers nothing and takes no
+    // command; the other macro is as it was.
     selectMacro(QStringLiteral("other"));
     EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".low"}));
     selectMacro(QStringLiteral("m"));
     EXPECT_EQ(shownTree(), QStringList{"Empty"});
+    EXPECT_TRUE(menuOf(root()).isEmpty());
+    const qsizetype dialogs = modal->modalWindows.size();
+    for (const char* caption : {"Dec2Hex", "Delete", "Script", "Var Assign"})
+        EXPECT_FALSE(editor->macroTreeContainerInst()->perform(QString::fromUtf8(caption))) << caption;
+    EXPECT_EQ(modal->modalWindows.size(), dialogs);
+    EXPECT_EQ(shownTree(), QStringList{"Empty"});
+    EXPECT_EQ(stored(QStringLiteral("m")), QStringList{"Empty | MappingActionTreeNode | "});
+    EXPECT_TRUE(modal->modalAnswers.empty());
 }
 
 TEST_F(MacroEditorTest, DeletingAnAssignmentForgetsOnlyTheVariableARunMade)
