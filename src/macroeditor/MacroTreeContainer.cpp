@@ -133,7 +133,7 @@ void MacroTreeContainer::regexActionDetailsTreeView_BeginDragNode(TreeViewNode* 
 {
     if (!node || !item)
         throw NilObjectException(QStringLiteral("A drag began on no node"));
-    if (!MacroTreeRules::canDrag(node->Text(), !node->ParentNode()))
+    if (!MacroTreeRules::canDrag(node->Text()))
         return;
     item->Text = QString::number(row);
     mTree->setInflightNode(node);

@@ -84,9 +84,9 @@ bool offersAddMenu(const QString& nodeText)
     return sameText(nodeText, MappingMenuBuilder::kRootText);
 }
 
-bool canDrag(const QString& nodeText, bool isTopLevel)
+bool canDrag(const QString& nodeText)
 {
-    return MappingDropRules::canDrag(nodeText, isTopLevel);
+    return !nodeText.startsWith(QStringLiteral("table"), Qt::CaseInsensitive);
 }
 
 MappingDropRules::Outcome dropOutcome(const QString& draggedText, const QString& targetText,
@@ -95,9 +95,9 @@ MappingDropRules::Outcome dropOutcome(const QString& draggedText, const QString&
     using Outcome = MappingDropRules::Outcome;
     if (isGroup(draggedText))
         return isGroup(targetText) ? Outcome::SwapWithTarget : Outcome::Refused;
-    if (isGroup(targetText) || !targetHasParent)
+    if (isGroup(targetText))
         return Outcome::FirstChildOfTarget;
-    return Outcome::AfterTarget;
+    return targetHasParent ? Outcome::AfterTarget : Outcome::LastChildOfTarget;
 }
 
 } // namespace MacroTreeRules

@@ -29,11 +29,12 @@ bool carriesOut(const QString& caption);
 // offers nothing.
 bool offersAddMenu(const QString& nodeText);
 
-// A node may be dragged unless it is the root or a table node.
-bool canDrag(const QString& nodeText, bool isTopLevel);
+// Any node may be dragged, the root included, but a table node.
+bool canDrag(const QString& nodeText);
 
-// Two capture groups exchange places; a capture group goes nowhere else; an action becomes the
-// first child of a capture group or of the root, or follows the action it was dropped on.
+// Two capture groups exchange places; a capture group goes nowhere else; any other node (the
+// root's copy included) becomes the first child of a capture group, follows the node it was
+// dropped on, or, dropped on a root, which has no place after it, becomes its last child.
 MappingDropRules::Outcome dropOutcome(const QString& draggedText, const QString& targetText,
                                       bool targetHasParent);
 

@@ -735,27 +735,50 @@ TEST_F(MacroEditorTest, ADropFollowsTheMacroTreesRules)
     group->appendChild(bare(QStringLiteral("upp")));
     rootItem->appendChild(group);
     rootItem->appendChild(item(QStringLiteral("table(t,a,$1,-1)"), "t", "a", "$1"));
+    // The root's copy: the root and its direct children, the group without its action.
+    const QStringList rootCopy{"Mappings", ".d2h", ".low", ".$1", ".table(t,a,$1,-1)"};
+    const auto at = [](int depth, const QStringList& lines) {
+        QStringList out;
+        for (const QString& line : lines)
+            out.append(QString(depth, u'.') + line);
+        return out;
+    };
     struct Case
     {
         int dragged; // index under the root; -1: the root itself
-        int target;  // index under the root; -1: the root; -2: no node
+        int target;  // index under the root; -1: the root; -2: no node; -3: the group's action
         QStringList shown;
     } cases[] = {
         // An action follows the action it is dropped on, itself included.
         {1, 0, {"Mappings", ".d2h", ".low", ".low", ".$1", "..upp", ".table(t,a,$1,-1)"}},
         {0, 0, {"Mappings", ".d2h", ".d2h", ".low", ".$1", "..upp", ".table(t,a,$1,-1)"}},
-        // On a group or on the root it goes first.
+        // On a group it goes first; on the root, which has no place after it, last.
         {1, 2, {"Mappings", ".d2h", ".low", ".$1", "..low", "..upp", ".table(t,a,$1,-1)"}},
-        {1, -1, {"Mappings", ".low", ".d2h", ".low", ".$1", "..upp", ".table(t,a,$1,-1)"}},
+        {1, -1, {"Mappings", ".d2h", ".low", ".$1", "..upp", ".table(t,a,$1,-1)", ".low"}},
         // A table node counts as an action when dropped on.
         {0, 3, {"Mappings", ".d2h", ".low", ".$1", "..upp", ".table(t,a,$1,-1)", ".d2h"}},
+        // The root is dragged as any action: onto an action, a table node, a group, one of its
+        // own descendants or itself.
+        {-1, 0,
+         QStringList{"Mappings", ".d2h"} + at(1, rootCopy) +
+             QStringList{".low", ".$1", "..upp", ".table(t,a,$1,-1)"}},
+        {-1, 3,
+         QStringList{"Mappings", ".d2h", ".low", ".$1", "..upp", ".table(t,a,$1,-1)"} + at(1, rootCopy)},
+        {-1, 2,
+         QStringList{"Mappings", ".d2h", ".low", ".$1"} + at(2, rootCopy) +
+             QStringList{"..upp", ".table(t,a,$1,-1)"}},
+        {-1, -3,
+         QStringList{"Mappings", ".d2h", ".low", ".$1", "..upp"} + at(2, rootCopy) +
+             QStringList{".table(t,a,$1,-1)"}},
+        {-1, -1,
+         QStringList{"Mappings", ".d2h", ".low", ".$1", "..upp", ".table(t,a,$1,-1)"} + at(1, rootCopy)},
         // Refused: a group onto an action, a table node or the root; onto no node.
         {2, 0, {}},
         {2, 3, {}},
         {2, -1, {}},
         {0, -2, {}},
-        // Not dragged at all: the root and table nodes.
-        {-1, 0, {}},
+        {-1, -2, {}},
+        // Not dragged at all: table nodes.
         {3, 0, {}},
     };
     const QStringList loaded{"Mappings", ".d2h", ".low", ".$1", "..upp", ".table(t,a,$1,-1)"};
@@ -765,7 +788,10 @@ TEST_F(MacroEditorTest, ADropFollowsTheMacroTreesRules)
         ASSERT_EQ(shownTree(), loaded);
         const ActionTreeNode::Ptr before = table().macros.value(QStringLiteral("m"))->node;
         TreeViewNode* dragged = c.dragged < 0 ? root() : root()->Node(c.dragged);
-        TreeViewNode* target = c.target == -1 ? root() : c.target == -2 ? nullptr : root()->Node(c.target);
+        TreeViewNode* target = c.target == -1   ? root()
+                               : c.target == -2 ? nullptr
+                               : c.target == -3 ? root()->Node(2)->Node(0)
+                                                : root()->Node(c.target);
         const QString row = QString::number(tree()->allNodes().indexOf(dragged));
         bool started = false;
         QString dragText;
@@ -777,7 +803,7 @@ TEST_F(MacroEditorTest, ADropFollowsTheMacroTreesRules)
         });
         tree()->beginDragNode(dragged);
         EXPECT_EQ(tree()->inflightNode(), nullptr);
-        const bool draggable = c.dragged >= 0 && c.dragged != 3;
+        const bool draggable = c.dragged != 3;
         EXPECT_EQ(started, draggable);
         if (draggable) {
             EXPECT_EQ(dragText, row);
@@ -786,6 +812,36 @@ TEST_F(MacroEditorTest, ADropFollowsTheMacroTreesRules)
         EXPECT_EQ(shownTree(), expected);
         EXPECT_EQ(table().macros.value(QStringLiteral("m"))->node, before) << "a drop changes the tree only";
     }
+}
+
+TEST_F(MacroEditorTest, TheRootsCopyIsEditedAsARoot)
+{
+    addMacro(QStringLiteral("m"));
+    choose(root(), QStringLiteral("Lowercase"));
+    choose(root(), QStringLiteral("Dec2Hex"));
+    drag(root(), root()->Node(0));
+    ASSERT_EQ(shownTree(), (QStringList{"Mappings", ".low", ".Mappings", "..low", "..d2h", ".d2h"}));
+    TreeViewNode* copy = root()->Node(1);
+
+    // The copy offers the add menu and takes what it offers, as the root does.
+    EXPECT_EQ(menuOf(copy), kAddMenu);
+    choose(copy, QStringLiteral("Uppercase"));
+    EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".low", ".Mappings", "..low", "..d2h", "..upp", ".d2h"}));
+    EXPECT_EQ(stored(QStringLiteral("m")),
+              (QStringList{"Mappings | MappingActionTreeNode | ", ".low | low | ,,,-1",
+                           ".Mappings | GrpTreeViewNode | ", "..low | low | ,,,-1", "..d2h | d2h | ",
+                           "..upp | upp | ,,,-1", ".d2h | d2h | "}));
+    // Shown again, the macro holds it as stored.
+    reopenEditor();
+    selectMacro(QStringLiteral("m"));
+    EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".low", ".Mappings", "..low", "..d2h", "..upp", ".d2h"}));
+    EXPECT_EQ(menuOf(root()->Node(1)), kAddMenu);
+
+    // Its Delete removes the copy with what it holds, and leaves the root.
+    choose(root()->Node(1), QStringLiteral("Delete"));
+    EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".low", ".d2h"}));
+    EXPECT_EQ(stored(QStringLiteral("m")),
+              (QStringList{"Mappings | MappingActionTreeNode | ", ".low | low | ,,,-1", ".d2h | d2h | "}));
 }
 
 TEST_F(MacroEditorTest, ADragThatEndsElsewhereLeavesItsNodeForTheNextTextDropOnTheTree)

@@ -378,6 +378,22 @@ TEST_F(MacroEditorTest, AMacroBuiltInTheEditorRunsUnderACaptureGroupOfASearch)
     const auto& again = searches->nodeOf(search)->getSearchDescriptor()->getResults();
     ASSERT_EQ(again.size(), 2);
     EXPECT_EQ(again[0]->lineDesc->lineText, QStringLiteral("io id=0xn=31! took=201ms"));
+
+    // The root dropped on itself adds a copy of its actions below them, which run after them.
+    choose(root()->Node(0), QStringLiteral("Delete"));
+    drag(root(), root());
+    ASSERT_EQ(shownTree(), (QStringList{"Mappings", ".prfx(,n=,,-1)", ".pofx(,!,,-1)", ".Mappings",
+                                        "..prfx(,n=,,-1)", "..pofx(,!,,-1)"}));
+    modal->modalAnswers.push_back(answer({}, false));
+    choose(root()->Node(0), QStringLiteral("Edit"));
+    searches->SelectNode(searches->RootNode(0));
+    progressClosed = false;
+    analysis->runCmdForSelectedNode();
+    ASSERT_TRUE(progressClosed);
+    const auto& twice = searches->nodeOf(search)->getSearchDescriptor()->getResults();
+    ASSERT_EQ(twice.size(), 2);
+    EXPECT_EQ(twice[0]->lineDesc->lineText, QStringLiteral("io id=0xn=n=1f!! took=201ms"));
+    EXPECT_EQ(twice[1]->lineDesc->lineText, QStringLiteral("auth id=0xn=n=ff!! took=47ms"));
 }
 
 } // namespace

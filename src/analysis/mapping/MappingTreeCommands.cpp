@@ -249,6 +249,9 @@ bool MappingTreeCommands::placeDrop(TreeViewNode* dragged, TreeViewNode* target)
     case MappingDropRules::Outcome::FirstChildOfTarget:
         mTree.insertCopy(target, 0, mTree.cloneNode(dragged, mRules.dropCopy));
         break;
+    case MappingDropRules::Outcome::LastChildOfTarget:
+        mTree.insertCopy(target, target->NodeCount(), mTree.cloneNode(dragged, mRules.dropCopy));
+        break;
     case MappingDropRules::Outcome::SwapWithTarget:
         if (!swapSiblings(dragged, target))
             return false;
