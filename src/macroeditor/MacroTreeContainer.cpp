@@ -45,6 +45,7 @@ MacroTreeContainer::MacroTreeContainer(QWidget* parent)
     rules.dropOutcome = MacroTreeRules::dropOutcome;
     // A dropped copy holds the dragged node and its direct children; their own children stay behind.
     rules.dropCopy = TreeViewViewDropTracking::CloneDepth::DirectChildren;
+    rules.finishCopy = MacroTreeRules::colourCopy;
     mCommands = std::make_unique<MappingTreeCommands>(*mTree, host, std::move(rules));
 
     ActionTreeWiring::connectHandlers(this, mTree, QStringLiteral("MacroTreeContainer"));

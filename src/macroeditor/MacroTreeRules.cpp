@@ -1,6 +1,9 @@
 #include "macroeditor/MacroTreeRules.h"
 
+#include "analysis/mapping/MappingNodeData.h"
 #include "dialogs/ArgumentDialogTable.h"
+#include "model/ColorizeActionTreeNode.h"
+#include "platform/widgets/TreeViewNode.h"
 
 #include <QLatin1String>
 
@@ -42,6 +45,12 @@ bool sameText(const QString& a, const QString& b)
 bool isGroup(const QString& text)
 {
     return text.startsWith(u'$');
+}
+
+bool isColour(const QString& text)
+{
+    return sameText(text, ColorizeActionTreeNode::kForegroundText) ||
+           sameText(text, ColorizeActionTreeNode::kBackgroundText);
 }
 
 } // namespace
@@ -98,6 +107,21 @@ MappingDropRules::Outcome dropOutcome(const QString& draggedText, const QString&
     if (isGroup(targetText))
         return Outcome::FirstChildOfTarget;
     return targetHasParent ? Outcome::AfterTarget : Outcome::LastChildOfTarget;
+}
+
+void colourCopy(TreeViewNode& copy)
+{
+    copy.clearTextColor();
+    for (qsizetype i = 0; i < copy.NodeCount(); ++i) {
+        TreeViewNode* child = copy.Node(i);
+        if (!child)
+            continue;
+        child->clearTextColor();
+        if (!isColour(child->Text()))
+            continue;
+        if (const std::optional<Color> colour = MappingNodeData::colourOf(*child))
+            child->setTextColor(*colour);
+    }
 }
 
 } // namespace MacroTreeRules

@@ -7,6 +7,7 @@
 #include <span>
 
 struct ArgumentDialogKind;
+class TreeViewNode;
 
 // What sets the macro tree apart from the mapping tree: the kinds its menus offer, the captions it
 // carries out, and where a dropped node goes. Macros hold a sequence of actions right under their
@@ -37,5 +38,9 @@ bool canDrag(const QString& nodeText);
 // dropped on, or, dropped on a root, which has no place after it, becomes its last child.
 MappingDropRules::Outcome dropOutcome(const QString& draggedText, const QString& targetText,
                                       bool targetHasParent);
+
+// Colours a dropped copy as the macro tree draws one: its "F-Color" and "B-Color" children in the
+// colour their data holds, and nothing else, the copied node itself included.
+void colourCopy(TreeViewNode& copy);
 
 } // namespace MacroTreeRules

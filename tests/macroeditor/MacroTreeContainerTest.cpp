@@ -699,6 +699,72 @@ TEST_F(MacroEditorTest, ADraggedNodeIsCopiedWithItsDirectChildrenOnlyAndStoredAt
     EXPECT_EQ(stored(QStringLiteral("m")), withCopy.mid(0, 7));
 }
 
+TEST_F(MacroEditorTest, OnlyTheColourChildrenOfADroppedCopyAreDrawnInTheirColour)
+{
+    const Color red(0xFF, 0, 0), blue(0, 0, 0xFF), green(0, 0x80, 0);
+    const auto colour = [](const char* text, Color value) {
+        auto node = bare(QString::fromUtf8(text));
+        node->itemData = QVariant::fromValue(value);
+        return node;
+    };
+    // Mappings / { if / { F-Color, b-color, d2h }, F-Color, low }
+    auto rootItem = bare(QStringLiteral("Mappings"));
+    auto condition = item(QStringLiteral("if(x,,,-1)"), QStringLiteral("x"));
+    condition->appendChild(colour("F-Color", red));
+    condition->appendChild(colour("b-color", blue));
+    condition->appendChild(bare(QStringLiteral("d2h")));
+    rootItem->appendChild(condition);
+    rootItem->appendChild(colour("F-Color", green));
+    rootItem->appendChild(bare(QStringLiteral("low")));
+    storeAndSelect(QStringLiteral("m"), *rootItem);
+    ASSERT_EQ(shownTree(), (QStringList{"Mappings", ".if(x,,,-1)", "..F-Color", "..b-color", "..d2h",
+                                        ".F-Color", ".low"}));
+    // Shown, a colour item holds its colour in its data and its text keeps the tree's colour.
+    for (TreeViewNode* node : tree()->allNodes())
+        EXPECT_FALSE(node->HasTextColor()) << node->Text().toStdString();
+    ASSERT_EQ(MappingNodeData::colourOf(*root()->Node(1)), green);
+
+    // A text colour a node has of its own goes into no copy: neither the copied node's nor a
+    // child's that is no colour item, nor one that only begins as one.
+    TreeViewNode* original = root()->Node(0);
+    original->setTextColor(green);
+    original->Node(2)->setTextColor(green);
+    auto* lookalike = new TreeViewNode(QStringLiteral("F-Colorx"));
+    lookalike->setItemData(QVariant::fromValue(red));
+    original->AppendNode(lookalike);
+    drag(original, root()->Node(2));
+    ASSERT_EQ(shownTree(), (QStringList{"Mappings", ".if(x,,,-1)", "..F-Color", "..b-color", "..d2h",
+                                        "..F-Colorx", ".F-Color", ".low", ".if(x,,,-1)", "..F-Color",
+                                        "..b-color", "..d2h", "..F-Colorx"}));
+    TreeViewNode* copy = root()->Node(3);
+    struct Drawn
+    {
+        TreeViewNode* node;
+        std::optional<Color> colour;
+    } const drawn[] = {
+        {copy, std::nullopt},          {copy->Node(0), red},          {copy->Node(1), blue},
+        {copy->Node(2), std::nullopt}, {copy->Node(3), std::nullopt},
+    };
+    for (const Drawn& d : drawn) {
+        SCOPED_TRACE(d.node->Text().toStdString());
+        EXPECT_EQ(d.node->HasTextColor(), d.colour.has_value());
+        if (d.colour) {
+            EXPECT_EQ(d.node->TextColor(), *d.colour);
+        }
+    }
+    EXPECT_TRUE(original->HasTextColor()) << "the dragged node is left as it was";
+
+    // A colour item dragged on its own is copied with its colour in its data only, also when the
+    // item was drawn in it.
+    drag(copy->Node(0), root()->Node(2));
+    drag(root()->Node(1), root()->Node(2));
+    ASSERT_EQ(shownTree().mid(7, 3), (QStringList{".low", ".F-Color", ".F-Color"}));
+    EXPECT_FALSE(root()->Node(3)->HasTextColor());
+    EXPECT_FALSE(root()->Node(4)->HasTextColor());
+    EXPECT_EQ(MappingNodeData::colourOf(*root()->Node(3)), green);
+    EXPECT_EQ(MappingNodeData::colourOf(*root()->Node(4)), red);
+}
+
 TEST_F(MacroEditorTest, TwoGroupsSwapPlacesWithTheirChildren)
 {
     auto rootItem = bare(QStringLiteral("Mappings"));

@@ -227,6 +227,14 @@ bool MappingTreeCommands::drop(TreeViewNode* target)
     return changed;
 }
 
+TreeViewNode* MappingTreeCommands::copyOf(const TreeViewNode* dragged) const
+{
+    std::unique_ptr<TreeViewNode> copy(mTree.cloneNode(dragged, mRules.dropCopy));
+    if (mRules.finishCopy)
+        mRules.finishCopy(*copy);
+    return copy.release();
+}
+
 bool MappingTreeCommands::placeDrop(TreeViewNode* dragged, TreeViewNode* target)
 {
     TreeViewNode* parent = target ? target->ParentNode() : nullptr;
@@ -239,18 +247,18 @@ bool MappingTreeCommands::placeDrop(TreeViewNode* dragged, TreeViewNode* target)
     case MappingDropRules::Outcome::BeforeTarget:
         if (!parent)
             return false;
-        mTree.insertCopy(parent, parent->indexOfChild(target), mTree.cloneNode(dragged, mRules.dropCopy));
+        mTree.insertCopy(parent, parent->indexOfChild(target), copyOf(dragged));
         break;
     case MappingDropRules::Outcome::AfterTarget:
         if (!parent)
             return false;
-        mTree.insertCopy(parent, parent->indexOfChild(target) + 1, mTree.cloneNode(dragged, mRules.dropCopy));
+        mTree.insertCopy(parent, parent->indexOfChild(target) + 1, copyOf(dragged));
         break;
     case MappingDropRules::Outcome::FirstChildOfTarget:
-        mTree.insertCopy(target, 0, mTree.cloneNode(dragged, mRules.dropCopy));
+        mTree.insertCopy(target, 0, copyOf(dragged));
         break;
     case MappingDropRules::Outcome::LastChildOfTarget:
-        mTree.insertCopy(target, target->NodeCount(), mTree.cloneNode(dragged, mRules.dropCopy));
+        mTree.insertCopy(target, target->NodeCount(), copyOf(dragged));
         break;
     case MappingDropRules::Outcome::SwapWithTarget:
         if (!swapSiblings(dragged, target))
