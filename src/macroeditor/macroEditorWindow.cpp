@@ -335,13 +335,14 @@ void macroEditorWindow::macroEditorListBox_SelectionChanged()
 void macroEditorWindow::showMacroTree(const ActionTreeNode::Ptr& tree)
 {
     TreeViewViewDropTracking* view = mTreePane->regexActionDetailsTreeView();
-    // Converted before the view is touched: a tree that does not convert leaves the view as it was.
+    // Emptied first: a tree that does not convert leaves nothing shown, so no command can write the
+    // tree shown before into this macro.
+    view->RemoveAllNodes();
+    mShownTree = tree;
     TreeViewNode* shown =
         tree ? populateMappingTreeViewTree(*tree) : new TreeViewNode(MappingMenuBuilder::kRootText);
-    view->RemoveAllNodes();
     view->InsertNode(0, shown);
     view->ExpandAll(true);
-    mShownTree = tree;
 }
 
 void macroEditorWindow::showBareRoot()

@@ -7,6 +7,7 @@
 #include "logfile/DynamicBuffer.h"
 #include "model/MappingActionTreeNode.h"
 #include "model/MyTreeViewNode.h"
+#include "platform/widgets/EventGuard.h"
 #include "run/widgets/ResultsProgress.h"
 
 #include <QCoreApplication>
@@ -261,6 +262,43 @@ TEST_F(MacroEditorTest, SelectingShowsTheMacroAndDeselectingKeepsTheTree)
 
     list()->clearSelection();
     EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".prfx(,>,,-1)", ".d2h"}));
+}
+
+TEST_F(MacroEditorTest, AMacroWhoseTreeDoesNotConvertIsShownAsNothingAndTakesNoOtherTree)
+{
+    addMacro(QStringLiteral("shown"));
+    choose(root(), QStringLiteral("Lowercase"));
+    // A node that says it is a prefix action but is none: its conversion to an item fails.
+    auto broken = std::make_shared<MappingActionTreeNode>(QStringLiteral("Mappings"));
+    auto forged = std::make_shared<ActionTreeNode>(QStringLiteral("prfx(,a,,-1)"));
+    forged->setType(QStringLiteral("prfx"));
+    broken->addSubNode(forged);
+    table().storeMacro(MacroTable::makeMacro(QStringLiteral("broken"), broken));
+    reopenEditor();
+    QStringList reported;
+    const EventGuard::Reporter previous =
+        EventGuard::setReporter([&](const QString& where, const QString& message) {
+            reported.append(where + QStringLiteral(": ") + message);
+        });
+    const auto restore = qScopeGuard([&] { EventGuard::setReporter(previous); });
+    selectMacro(QStringLiteral("shown"));
+    ASSERT_EQ(shownTree(), (QStringList{"Mappings", ".low"}));
+    tree()->SelectNode(root());
+
+    selectMacro(QStringLiteral("broken"));
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].contains(QStringLiteral("IllegalCastException"))) << reported[0].toStdString();
+    // Nothing is shown, so nothing is there to choose or to drop on: the macro keeps its tree, and
+    // the tree shown before goes into no macro.
+    EXPECT_EQ(tree()->RootNodeCount(), 0);
+    EXPECT_TRUE(menuOf(tree()->SelectedNode()).isEmpty());
+    EXPECT_FALSE(editor->macroTreeContainerInst()->perform(QStringLiteral("Uppercase")));
+    EXPECT_TRUE(table().macros.value(QStringLiteral("broken"))->node == broken) << "the macro keeps its tree";
+    EXPECT_EQ(stored(QStringLiteral("shown")),
+              (QStringList{"Mappings | MappingActionTreeNode | ", ".low | low | ,,,-1"}));
+
+    selectMacro(QStringLiteral("shown"));
+    EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".low"}));
 }
 
 TEST_F(MacroEditorTest, ALoadKeepsTheOpenEditorsListAndShowsTheSelectedMacroAgainWhenItWasReplaced)
