@@ -779,10 +779,24 @@ TEST_F(MacroEditorTest, TwoGroupsSwapPlacesWithTheirChildren)
     rootItem->appendChild(second);
     storeAndSelect(QStringLiteral("m"), *rootItem);
     const QStringList storedBefore = stored(QStringLiteral("m"));
+    // The user closed the second group and the condition, and selected the condition's action.
+    TreeViewNode* firstGroup = root()->Node(0);
+    TreeViewNode* secondGroup = root()->Node(2);
+    TreeViewNode* inner = firstGroup->Node(0);
+    tree()->SelectNode(inner->Node(0));
+    secondGroup->setExpanded(false);
+    inner->setExpanded(false);
 
-    drag(root()->Node(2), root()->Node(0));
+    drag(secondGroup, firstGroup);
     EXPECT_EQ(shownTree(),
               (QStringList{"Mappings", ".$2", "..upp", ".low", ".$1", "..if(x,,,-1)", "...d2h"}));
+    // The swap opens, closes and selects nothing.
+    EXPECT_EQ(root()->Node(0), secondGroup);
+    EXPECT_FALSE(secondGroup->isExpanded());
+    EXPECT_TRUE(firstGroup->isExpanded());
+    EXPECT_FALSE(inner->isExpanded());
+    EXPECT_TRUE(root()->isExpanded());
+    EXPECT_EQ(tree()->SelectedNode(), inner->Node(0));
     EXPECT_EQ(stored(QStringLiteral("m")), storedBefore);
     choose(root(), QStringLiteral("Dec2Bin"));
     EXPECT_EQ(stored(QStringLiteral("m")),
