@@ -45,6 +45,7 @@ MacroTreeContainer::MacroTreeContainer(QWidget* parent)
     rules.dropOutcome = MacroTreeRules::dropOutcome;
     // A dropped copy holds the dragged node and its direct children; their own children stay behind.
     rules.dropCopy = TreeViewViewDropTracking::CloneDepth::DirectChildren;
+    rules.finishCopy = MacroTreeRules::colourCopy;
     mCommands = std::make_unique<MappingTreeCommands>(*mTree, host, std::move(rules));
 
     ActionTreeWiring::connectHandlers(this, mTree, QStringLiteral("MacroTreeContainer"));
@@ -70,8 +71,7 @@ bool MacroTreeContainer::regexActionDetailsTreeView_ConstructContextualMenu(QMen
     const TreeViewNode* selected = mTree->SelectedNode();
     if (!selected)
         return true;
-    // The root holds the macro's actions whatever it is called, so it always offers the add menu.
-    if (!selected->ParentNode()) {
+    if (MacroTreeRules::offersAddMenu(selected->Text())) {
         MappingMenuBuilder::appendEntries(*menu, MacroTreeRules::addMenuEntries(), false);
         return true;
     }
@@ -102,13 +102,13 @@ bool MacroTreeContainer::offers(const TreeViewNode& selected, const QString& cap
 {
     if (!MacroTreeRules::carriesOut(caption))
         return false;
-    // Only what the selected node's menu offers: the add items and "Delete" on the root, the
-    // items of its kind on an action node, and never a dialog on a record the node does not carry.
-    const bool onRoot = !selected.ParentNode();
+    // Only what the selected node's menu offers: the add items and "Delete" on a "Mappings" node,
+    // the items of its kind on an action node, and never a dialog on a record the node does not carry.
+    const bool addMenu = MacroTreeRules::offersAddMenu(selected.Text());
     const bool edit = sameText(caption, MappingMenuBuilder::kEditItem);
     if (!edit && !sameText(caption, MappingMenuBuilder::kDeleteItem))
-        return onRoot;
-    if (onRoot)
+        return addMenu;
+    if (addMenu)
         return !edit;
     if (MappingNodeData::holdsUnknownRecord(selected))
         return !edit;
@@ -134,7 +134,7 @@ void MacroTreeContainer::regexActionDetailsTreeView_BeginDragNode(TreeViewNode* 
 {
     if (!node || !item)
         throw NilObjectException(QStringLiteral("A drag began on no node"));
-    if (!MacroTreeRules::canDrag(node->Text(), !node->ParentNode()))
+    if (!MacroTreeRules::canDrag(node->Text()))
         return;
     item->Text = QString::number(row);
     mTree->setInflightNode(node);

@@ -1,6 +1,9 @@
 #include "macroeditor/MacroTreeRules.h"
 
+#include "analysis/mapping/MappingNodeData.h"
 #include "dialogs/ArgumentDialogTable.h"
+#include "model/ColorizeActionTreeNode.h"
+#include "platform/widgets/TreeViewNode.h"
 
 #include <QLatin1String>
 
@@ -44,6 +47,12 @@ bool isGroup(const QString& text)
     return text.startsWith(u'$');
 }
 
+bool isColour(const QString& text)
+{
+    return sameText(text, ColorizeActionTreeNode::kForegroundText) ||
+           sameText(text, ColorizeActionTreeNode::kBackgroundText);
+}
+
 } // namespace
 
 namespace MacroTreeRules {
@@ -79,9 +88,14 @@ bool carriesOut(const QString& caption)
     return false;
 }
 
-bool canDrag(const QString& nodeText, bool isTopLevel)
+bool offersAddMenu(const QString& nodeText)
 {
-    return MappingDropRules::canDrag(nodeText, isTopLevel);
+    return sameText(nodeText, MappingMenuBuilder::kRootText);
+}
+
+bool canDrag(const QString& nodeText)
+{
+    return !nodeText.startsWith(QStringLiteral("table"), Qt::CaseInsensitive);
 }
 
 MappingDropRules::Outcome dropOutcome(const QString& draggedText, const QString& targetText,
@@ -90,9 +104,24 @@ MappingDropRules::Outcome dropOutcome(const QString& draggedText, const QString&
     using Outcome = MappingDropRules::Outcome;
     if (isGroup(draggedText))
         return isGroup(targetText) ? Outcome::SwapWithTarget : Outcome::Refused;
-    if (isGroup(targetText) || !targetHasParent)
+    if (isGroup(targetText))
         return Outcome::FirstChildOfTarget;
-    return Outcome::AfterTarget;
+    return targetHasParent ? Outcome::AfterTarget : Outcome::LastChildOfTarget;
+}
+
+void colourCopy(TreeViewNode& copy)
+{
+    copy.clearTextColor();
+    for (qsizetype i = 0; i < copy.NodeCount(); ++i) {
+        TreeViewNode* child = copy.Node(i);
+        if (!child)
+            continue;
+        child->clearTextColor();
+        if (!isColour(child->Text()))
+            continue;
+        if (const std::optional<Color> colour = MappingNodeData::colourOf(*child))
+            child->setTextColor(*colour);
+    }
 }
 
 } // namespace MacroTreeRules

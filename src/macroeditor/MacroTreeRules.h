@@ -7,6 +7,7 @@
 #include <span>
 
 struct ArgumentDialogKind;
+class TreeViewNode;
 
 // What sets the macro tree apart from the mapping tree: the kinds its menus offer, the captions it
 // carries out, and where a dropped node goes. Macros hold a sequence of actions right under their
@@ -24,12 +25,22 @@ bool offersItemsFor(const ArgumentDialogKind& kind);
 // "Edit" or "Delete".
 bool carriesOut(const QString& caption);
 
-// A node may be dragged unless it is the root or a table node.
-bool canDrag(const QString& nodeText, bool isTopLevel);
+// Whether a node of that text gets the add menu: one named "Mappings" (letter case ignored),
+// wherever it stands. A root of another name, as the "Empty" of a macro whose root was deleted,
+// offers nothing.
+bool offersAddMenu(const QString& nodeText);
 
-// Two capture groups exchange places; a capture group goes nowhere else; an action becomes the
-// first child of a capture group or of the root, or follows the action it was dropped on.
+// Any node may be dragged, the root included, but a table node.
+bool canDrag(const QString& nodeText);
+
+// Two capture groups exchange places; a capture group goes nowhere else; any other node (the
+// root's copy included) becomes the first child of a capture group, follows the node it was
+// dropped on, or, dropped on a root, which has no place after it, becomes its last child.
 MappingDropRules::Outcome dropOutcome(const QString& draggedText, const QString& targetText,
                                       bool targetHasParent);
+
+// Colours a dropped copy as the macro tree draws one: its "F-Color" and "B-Color" children in the
+// colour their data holds, and nothing else, the copied node itself included.
+void colourCopy(TreeViewNode& copy);
 
 } // namespace MacroTreeRules

@@ -6,6 +6,7 @@
 #include "app/widgets/ErrorMsgDialog.h"
 #include "macroeditor/MacroNameWindow.h"
 #include "macroeditor/MacroTreeContainer.h"
+#include "model/ColorizeActionTreeNode.h"
 #include "model/MappingActionTreeNode.h"
 #include "model/MappingTreeConverter.h"
 #include "platform/Exceptions.h"
@@ -43,6 +44,17 @@ ActionTreeNode::Ptr convertItem(const ViewNode& item, const ActionTreeNode::List
         if (child)
             node->addSubNode(convertItem(*child, prototypes));
     return node;
+}
+
+// A colour item of a shown macro carries its colour in its data only; its text keeps the tree's colour.
+void leaveColourItemsUncoloured(ViewNode& item)
+{
+    if (sameText(item.text, ColorizeActionTreeNode::kForegroundText) ||
+        sameText(item.text, ColorizeActionTreeNode::kBackgroundText))
+        item.textColor.reset();
+    for (const auto& child : item.children)
+        if (child)
+            leaveColourItemsUncoloured(*child);
 }
 
 } // namespace
@@ -323,13 +335,14 @@ void macroEditorWindow::macroEditorListBox_SelectionChanged()
 void macroEditorWindow::showMacroTree(const ActionTreeNode::Ptr& tree)
 {
     TreeViewViewDropTracking* view = mTreePane->regexActionDetailsTreeView();
-    // Converted before the view is touched: a tree that does not convert leaves the view as it was.
+    // Emptied first: a tree that does not convert leaves nothing shown, so no command can write the
+    // tree shown before into this macro.
+    view->RemoveAllNodes();
+    mShownTree = tree;
     TreeViewNode* shown =
         tree ? populateMappingTreeViewTree(*tree) : new TreeViewNode(MappingMenuBuilder::kRootText);
-    view->RemoveAllNodes();
     view->InsertNode(0, shown);
     view->ExpandAll(true);
-    mShownTree = tree;
 }
 
 void macroEditorWindow::showBareRoot()
@@ -384,5 +397,6 @@ TreeViewNode* macroEditorWindow::populateMappingTreeViewTree(const ActionTreeNod
 {
     std::shared_ptr<ViewNode> view = MappingTreeConverter::toView(node, commandHandlers);
     TreeViewItems::copyArgumentRecords(*view);
+    leaveColourItemsUncoloured(*view);
     return TreeViewItems::toItem(*view);
 }

@@ -44,7 +44,7 @@ const QStringList kAddMenu = {
     "Delete",
 };
 
-TEST_F(MacroEditorTest, TheRootOffersTheMacrosOwnAddMenuWithoutIcons)
+TEST_F(MacroEditorTest, ANodeNamedMappingsOffersTheMacrosOwnAddMenuWithoutIcons)
 {
     addMacro(QStringLiteral("m"));
     EXPECT_EQ(menuOf(root()), kAddMenu);
@@ -57,11 +57,29 @@ TEST_F(MacroEditorTest, TheRootOffersTheMacrosOwnAddMenuWithoutIcons)
     }
     // Built afresh each time: no items pile up.
     EXPECT_EQ(menuOf(root()), kAddMenu);
-    // A root of another name (as an old file may hold) is still the macro's root.
-    root()->setText(QStringLiteral("Empty"));
-    EXPECT_EQ(menuOf(root()), kAddMenu);
     // Nothing selected: nothing offered.
     EXPECT_TRUE(menuOf(nullptr).isEmpty());
+
+    // The name makes the menu, not the place: a root of another name offers nothing, a node
+    // named "Mappings" below the root (as a dropped copy of the root is) offers the add menu.
+    auto* nested = new TreeViewNode(QStringLiteral("mappings"));
+    root()->AppendNode(nested);
+    EXPECT_EQ(menuOf(nested), kAddMenu);
+    struct Case
+    {
+        const char* rootText;
+        QStringList menu;
+    } cases[] = {
+        {"MAPPINGS", kAddMenu},
+        {"Empty", {}},
+        {"Mapping", {}},
+        {"Mappings2", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rootText);
+        root()->setText(QString::fromUtf8(c.rootText));
+        EXPECT_EQ(menuOf(root()), c.menu);
+    }
 }
 
 TEST_F(MacroEditorTest, AnActionNodeOffersTheItemsOfItsKind)
@@ -410,11 +428,20 @@ TEST_F(MacroEditorTest, DeleteOnTheRootRemovesItAndTheMacroHoldsTheEmptyTree)
     EXPECT_TRUE(modal->modalAnswers.empty());
     EXPECT_TRUE(errors.empty());
 
-    // Shown again, the emptied macro is its root "Empty"; the other macro is as it was.
+    // Shown again, the emptied macro is its root "Empty", which offers nothing and takes no
+    // command; the other macro is as it was.
     selectMacro(QStringLiteral("other"));
     EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".low"}));
     selectMacro(QStringLiteral("m"));
     EXPECT_EQ(shownTree(), QStringList{"Empty"});
+    EXPECT_TRUE(menuOf(root()).isEmpty());
+    const qsizetype dialogs = modal->modalWindows.size();
+    for (const char* caption : {"Dec2Hex", "Delete", "Script", "Var Assign"})
+        EXPECT_FALSE(editor->macroTreeContainerInst()->perform(QString::fromUtf8(caption))) << caption;
+    EXPECT_EQ(modal->modalWindows.size(), dialogs);
+    EXPECT_EQ(shownTree(), QStringList{"Empty"});
+    EXPECT_EQ(stored(QStringLiteral("m")), QStringList{"Empty | MappingActionTreeNode | "});
+    EXPECT_TRUE(modal->modalAnswers.empty());
 }
 
 TEST_F(MacroEditorTest, DeletingAnAssignmentForgetsOnlyTheVariableARunMade)
@@ -672,6 +699,72 @@ TEST_F(MacroEditorTest, ADraggedNodeIsCopiedWithItsDirectChildrenOnlyAndStoredAt
     EXPECT_EQ(stored(QStringLiteral("m")), withCopy.mid(0, 7));
 }
 
+TEST_F(MacroEditorTest, OnlyTheColourChildrenOfADroppedCopyAreDrawnInTheirColour)
+{
+    const Color red(0xFF, 0, 0), blue(0, 0, 0xFF), green(0, 0x80, 0);
+    const auto colour = [](const char* text, Color value) {
+        auto node = bare(QString::fromUtf8(text));
+        node->itemData = QVariant::fromValue(value);
+        return node;
+    };
+    // Mappings / { if / { F-Color, b-color, d2h }, F-Color, low }
+    auto rootItem = bare(QStringLiteral("Mappings"));
+    auto condition = item(QStringLiteral("if(x,,,-1)"), QStringLiteral("x"));
+    condition->appendChild(colour("F-Color", red));
+    condition->appendChild(colour("b-color", blue));
+    condition->appendChild(bare(QStringLiteral("d2h")));
+    rootItem->appendChild(condition);
+    rootItem->appendChild(colour("F-Color", green));
+    rootItem->appendChild(bare(QStringLiteral("low")));
+    storeAndSelect(QStringLiteral("m"), *rootItem);
+    ASSERT_EQ(shownTree(), (QStringList{"Mappings", ".if(x,,,-1)", "..F-Color", "..b-color", "..d2h",
+                                        ".F-Color", ".low"}));
+    // Shown, a colour item holds its colour in its data and its text keeps the tree's colour.
+    for (TreeViewNode* node : tree()->allNodes())
+        EXPECT_FALSE(node->HasTextColor()) << node->Text().toStdString();
+    ASSERT_EQ(MappingNodeData::colourOf(*root()->Node(1)), green);
+
+    // A text colour a node has of its own goes into no copy: neither the copied node's nor a
+    // child's that is no colour item, nor one that only begins as one.
+    TreeViewNode* original = root()->Node(0);
+    original->setTextColor(green);
+    original->Node(2)->setTextColor(green);
+    auto* lookalike = new TreeViewNode(QStringLiteral("F-Colorx"));
+    lookalike->setItemData(QVariant::fromValue(red));
+    original->AppendNode(lookalike);
+    drag(original, root()->Node(2));
+    ASSERT_EQ(shownTree(), (QStringList{"Mappings", ".if(x,,,-1)", "..F-Color", "..b-color", "..d2h",
+                                        "..F-Colorx", ".F-Color", ".low", ".if(x,,,-1)", "..F-Color",
+                                        "..b-color", "..d2h", "..F-Colorx"}));
+    TreeViewNode* copy = root()->Node(3);
+    struct Drawn
+    {
+        TreeViewNode* node;
+        std::optional<Color> colour;
+    } const drawn[] = {
+        {copy, std::nullopt},          {copy->Node(0), red},          {copy->Node(1), blue},
+        {copy->Node(2), std::nullopt}, {copy->Node(3), std::nullopt},
+    };
+    for (const Drawn& d : drawn) {
+        SCOPED_TRACE(d.node->Text().toStdString());
+        EXPECT_EQ(d.node->HasTextColor(), d.colour.has_value());
+        if (d.colour) {
+            EXPECT_EQ(d.node->TextColor(), *d.colour);
+        }
+    }
+    EXPECT_TRUE(original->HasTextColor()) << "the dragged node is left as it was";
+
+    // A colour item dragged on its own is copied with its colour in its data only, also when the
+    // item was drawn in it.
+    drag(copy->Node(0), root()->Node(2));
+    drag(root()->Node(1), root()->Node(2));
+    ASSERT_EQ(shownTree().mid(7, 3), (QStringList{".low", ".F-Color", ".F-Color"}));
+    EXPECT_FALSE(root()->Node(3)->HasTextColor());
+    EXPECT_FALSE(root()->Node(4)->HasTextColor());
+    EXPECT_EQ(MappingNodeData::colourOf(*root()->Node(3)), green);
+    EXPECT_EQ(MappingNodeData::colourOf(*root()->Node(4)), red);
+}
+
 TEST_F(MacroEditorTest, TwoGroupsSwapPlacesWithTheirChildren)
 {
     auto rootItem = bare(QStringLiteral("Mappings"));
@@ -686,10 +779,24 @@ TEST_F(MacroEditorTest, TwoGroupsSwapPlacesWithTheirChildren)
     rootItem->appendChild(second);
     storeAndSelect(QStringLiteral("m"), *rootItem);
     const QStringList storedBefore = stored(QStringLiteral("m"));
+    // The user closed the second group and the condition, and selected the condition's action.
+    TreeViewNode* firstGroup = root()->Node(0);
+    TreeViewNode* secondGroup = root()->Node(2);
+    TreeViewNode* inner = firstGroup->Node(0);
+    tree()->SelectNode(inner->Node(0));
+    secondGroup->setExpanded(false);
+    inner->setExpanded(false);
 
-    drag(root()->Node(2), root()->Node(0));
+    drag(secondGroup, firstGroup);
     EXPECT_EQ(shownTree(),
               (QStringList{"Mappings", ".$2", "..upp", ".low", ".$1", "..if(x,,,-1)", "...d2h"}));
+    // The swap opens, closes and selects nothing.
+    EXPECT_EQ(root()->Node(0), secondGroup);
+    EXPECT_FALSE(secondGroup->isExpanded());
+    EXPECT_TRUE(firstGroup->isExpanded());
+    EXPECT_FALSE(inner->isExpanded());
+    EXPECT_TRUE(root()->isExpanded());
+    EXPECT_EQ(tree()->SelectedNode(), inner->Node(0));
     EXPECT_EQ(stored(QStringLiteral("m")), storedBefore);
     choose(root(), QStringLiteral("Dec2Bin"));
     EXPECT_EQ(stored(QStringLiteral("m")),
@@ -708,27 +815,50 @@ TEST_F(MacroEditorTest, ADropFollowsTheMacroTreesRules)
     group->appendChild(bare(QStringLiteral("upp")));
     rootItem->appendChild(group);
     rootItem->appendChild(item(QStringLiteral("table(t,a,$1,-1)"), "t", "a", "$1"));
+    // The root's copy: the root and its direct children, the group without its action.
+    const QStringList rootCopy{"Mappings", ".d2h", ".low", ".$1", ".table(t,a,$1,-1)"};
+    const auto at = [](int depth, const QStringList& lines) {
+        QStringList out;
+        for (const QString& line : lines)
+            out.append(QString(depth, u'.') + line);
+        return out;
+    };
     struct Case
     {
         int dragged; // index under the root; -1: the root itself
-        int target;  // index under the root; -1: the root; -2: no node
+        int target;  // index under the root; -1: the root; -2: no node; -3: the group's action
         QStringList shown;
     } cases[] = {
         // An action follows the action it is dropped on, itself included.
         {1, 0, {"Mappings", ".d2h", ".low", ".low", ".$1", "..upp", ".table(t,a,$1,-1)"}},
         {0, 0, {"Mappings", ".d2h", ".d2h", ".low", ".$1", "..upp", ".table(t,a,$1,-1)"}},
-        // On a group or on the root it goes first.
+        // On a group it goes first; on the root, which has no place after it, last.
         {1, 2, {"Mappings", ".d2h", ".low", ".$1", "..low", "..upp", ".table(t,a,$1,-1)"}},
-        {1, -1, {"Mappings", ".low", ".d2h", ".low", ".$1", "..upp", ".table(t,a,$1,-1)"}},
+        {1, -1, {"Mappings", ".d2h", ".low", ".$1", "..upp", ".table(t,a,$1,-1)", ".low"}},
         // A table node counts as an action when dropped on.
         {0, 3, {"Mappings", ".d2h", ".low", ".$1", "..upp", ".table(t,a,$1,-1)", ".d2h"}},
+        // The root is dragged as any action: onto an action, a table node, a group, one of its
+        // own descendants or itself.
+        {-1, 0,
+         QStringList{"Mappings", ".d2h"} + at(1, rootCopy) +
+             QStringList{".low", ".$1", "..upp", ".table(t,a,$1,-1)"}},
+        {-1, 3,
+         QStringList{"Mappings", ".d2h", ".low", ".$1", "..upp", ".table(t,a,$1,-1)"} + at(1, rootCopy)},
+        {-1, 2,
+         QStringList{"Mappings", ".d2h", ".low", ".$1"} + at(2, rootCopy) +
+             QStringList{"..upp", ".table(t,a,$1,-1)"}},
+        {-1, -3,
+         QStringList{"Mappings", ".d2h", ".low", ".$1", "..upp"} + at(2, rootCopy) +
+             QStringList{".table(t,a,$1,-1)"}},
+        {-1, -1,
+         QStringList{"Mappings", ".d2h", ".low", ".$1", "..upp", ".table(t,a,$1,-1)"} + at(1, rootCopy)},
         // Refused: a group onto an action, a table node or the root; onto no node.
         {2, 0, {}},
         {2, 3, {}},
         {2, -1, {}},
         {0, -2, {}},
-        // Not dragged at all: the root and table nodes.
-        {-1, 0, {}},
+        {-1, -2, {}},
+        // Not dragged at all: table nodes.
         {3, 0, {}},
     };
     const QStringList loaded{"Mappings", ".d2h", ".low", ".$1", "..upp", ".table(t,a,$1,-1)"};
@@ -738,7 +868,10 @@ TEST_F(MacroEditorTest, ADropFollowsTheMacroTreesRules)
         ASSERT_EQ(shownTree(), loaded);
         const ActionTreeNode::Ptr before = table().macros.value(QStringLiteral("m"))->node;
         TreeViewNode* dragged = c.dragged < 0 ? root() : root()->Node(c.dragged);
-        TreeViewNode* target = c.target == -1 ? root() : c.target == -2 ? nullptr : root()->Node(c.target);
+        TreeViewNode* target = c.target == -1   ? root()
+                               : c.target == -2 ? nullptr
+                               : c.target == -3 ? root()->Node(2)->Node(0)
+                                                : root()->Node(c.target);
         const QString row = QString::number(tree()->allNodes().indexOf(dragged));
         bool started = false;
         QString dragText;
@@ -750,7 +883,7 @@ TEST_F(MacroEditorTest, ADropFollowsTheMacroTreesRules)
         });
         tree()->beginDragNode(dragged);
         EXPECT_EQ(tree()->inflightNode(), nullptr);
-        const bool draggable = c.dragged >= 0 && c.dragged != 3;
+        const bool draggable = c.dragged != 3;
         EXPECT_EQ(started, draggable);
         if (draggable) {
             EXPECT_EQ(dragText, row);
@@ -759,6 +892,36 @@ TEST_F(MacroEditorTest, ADropFollowsTheMacroTreesRules)
         EXPECT_EQ(shownTree(), expected);
         EXPECT_EQ(table().macros.value(QStringLiteral("m"))->node, before) << "a drop changes the tree only";
     }
+}
+
+TEST_F(MacroEditorTest, TheRootsCopyIsEditedAsARoot)
+{
+    addMacro(QStringLiteral("m"));
+    choose(root(), QStringLiteral("Lowercase"));
+    choose(root(), QStringLiteral("Dec2Hex"));
+    drag(root(), root()->Node(0));
+    ASSERT_EQ(shownTree(), (QStringList{"Mappings", ".low", ".Mappings", "..low", "..d2h", ".d2h"}));
+    TreeViewNode* copy = root()->Node(1);
+
+    // The copy offers the add menu and takes what it offers, as the root does.
+    EXPECT_EQ(menuOf(copy), kAddMenu);
+    choose(copy, QStringLiteral("Uppercase"));
+    EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".low", ".Mappings", "..low", "..d2h", "..upp", ".d2h"}));
+    EXPECT_EQ(stored(QStringLiteral("m")),
+              (QStringList{"Mappings | MappingActionTreeNode | ", ".low | low | ,,,-1",
+                           ".Mappings | GrpTreeViewNode | ", "..low | low | ,,,-1", "..d2h | d2h | ",
+                           "..upp | upp | ,,,-1", ".d2h | d2h | "}));
+    // Shown again, the macro holds it as stored.
+    reopenEditor();
+    selectMacro(QStringLiteral("m"));
+    EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".low", ".Mappings", "..low", "..d2h", "..upp", ".d2h"}));
+    EXPECT_EQ(menuOf(root()->Node(1)), kAddMenu);
+
+    // Its Delete removes the copy with what it holds, and leaves the root.
+    choose(root()->Node(1), QStringLiteral("Delete"));
+    EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".low", ".d2h"}));
+    EXPECT_EQ(stored(QStringLiteral("m")),
+              (QStringList{"Mappings | MappingActionTreeNode | ", ".low | low | ,,,-1", ".d2h | d2h | "}));
 }
 
 TEST_F(MacroEditorTest, ADragThatEndsElsewhereLeavesItsNodeForTheNextTextDropOnTheTree)

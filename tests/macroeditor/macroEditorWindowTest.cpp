@@ -7,6 +7,7 @@
 #include "logfile/DynamicBuffer.h"
 #include "model/MappingActionTreeNode.h"
 #include "model/MyTreeViewNode.h"
+#include "platform/widgets/EventGuard.h"
 #include "run/widgets/ResultsProgress.h"
 
 #include <QCoreApplication>
@@ -263,6 +264,43 @@ TEST_F(MacroEditorTest, SelectingShowsTheMacroAndDeselectingKeepsTheTree)
     EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".prfx(,>,,-1)", ".d2h"}));
 }
 
+TEST_F(MacroEditorTest, AMacroWhoseTreeDoesNotConvertIsShownAsNothingAndTakesNoOtherTree)
+{
+    addMacro(QStringLiteral("shown"));
+    choose(root(), QStringLiteral("Lowercase"));
+    // A node that says it is a prefix action but is none: its conversion to an item fails.
+    auto broken = std::make_shared<MappingActionTreeNode>(QStringLiteral("Mappings"));
+    auto forged = std::make_shared<ActionTreeNode>(QStringLiteral("prfx(,a,,-1)"));
+    forged->setType(QStringLiteral("prfx"));
+    broken->addSubNode(forged);
+    table().storeMacro(MacroTable::makeMacro(QStringLiteral("broken"), broken));
+    reopenEditor();
+    QStringList reported;
+    const EventGuard::Reporter previous =
+        EventGuard::setReporter([&](const QString& where, const QString& message) {
+            reported.append(where + QStringLiteral(": ") + message);
+        });
+    const auto restore = qScopeGuard([&] { EventGuard::setReporter(previous); });
+    selectMacro(QStringLiteral("shown"));
+    ASSERT_EQ(shownTree(), (QStringList{"Mappings", ".low"}));
+    tree()->SelectNode(root());
+
+    selectMacro(QStringLiteral("broken"));
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].contains(QStringLiteral("IllegalCastException"))) << reported[0].toStdString();
+    // Nothing is shown, so nothing is there to choose or to drop on: the macro keeps its tree, and
+    // the tree shown before goes into no macro.
+    EXPECT_EQ(tree()->RootNodeCount(), 0);
+    EXPECT_TRUE(menuOf(tree()->SelectedNode()).isEmpty());
+    EXPECT_FALSE(editor->macroTreeContainerInst()->perform(QStringLiteral("Uppercase")));
+    EXPECT_TRUE(table().macros.value(QStringLiteral("broken"))->node == broken) << "the macro keeps its tree";
+    EXPECT_EQ(stored(QStringLiteral("shown")),
+              (QStringList{"Mappings | MappingActionTreeNode | ", ".low | low | ,,,-1"}));
+
+    selectMacro(QStringLiteral("shown"));
+    EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".low"}));
+}
+
 TEST_F(MacroEditorTest, ALoadKeepsTheOpenEditorsListAndShowsTheSelectedMacroAgainWhenItWasReplaced)
 {
     addMacro(QStringLiteral("other"));
@@ -378,6 +416,22 @@ TEST_F(MacroEditorTest, AMacroBuiltInTheEditorRunsUnderACaptureGroupOfASearch)
     const auto& again = searches->nodeOf(search)->getSearchDescriptor()->getResults();
     ASSERT_EQ(again.size(), 2);
     EXPECT_EQ(again[0]->lineDesc->lineText, QStringLiteral("io id=0xn=31! took=201ms"));
+
+    // The root dropped on itself adds a copy of its actions below them, which run after them.
+    choose(root()->Node(0), QStringLiteral("Delete"));
+    drag(root(), root());
+    ASSERT_EQ(shownTree(), (QStringList{"Mappings", ".prfx(,n=,,-1)", ".pofx(,!,,-1)", ".Mappings",
+                                        "..prfx(,n=,,-1)", "..pofx(,!,,-1)"}));
+    modal->modalAnswers.push_back(answer({}, false));
+    choose(root()->Node(0), QStringLiteral("Edit"));
+    searches->SelectNode(searches->RootNode(0));
+    progressClosed = false;
+    analysis->runCmdForSelectedNode();
+    ASSERT_TRUE(progressClosed);
+    const auto& twice = searches->nodeOf(search)->getSearchDescriptor()->getResults();
+    ASSERT_EQ(twice.size(), 2);
+    EXPECT_EQ(twice[0]->lineDesc->lineText, QStringLiteral("io id=0xn=n=1f!! took=201ms"));
+    EXPECT_EQ(twice[1]->lineDesc->lineText, QStringLiteral("auth id=0xn=n=ff!! took=47ms"));
 }
 
 } // namespace

@@ -13,6 +13,7 @@ public:
         BeforeTarget, // in the target's parent, at the target's place
         AfterTarget,  // in the target's parent, just after the target
         FirstChildOfTarget,
+        LastChildOfTarget,
         SwapWithTarget // the dragged node and the target exchange places among their parent's children
     };
 

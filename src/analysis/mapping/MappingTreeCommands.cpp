@@ -206,11 +206,30 @@ bool MappingTreeCommands::swapSiblings(TreeViewNode* first, TreeViewNode* second
     qsizetype high = parent->indexOfChild(second);
     if (low > high)
         std::swap(low, high);
+    // Which nodes are open, and which is selected, is the view's and goes when a node is taken
+    // out: both are put back as they were, so the swap opens, closes and selects nothing.
+    std::vector<std::pair<QTreeWidgetItem*, bool>> open;
+    for (QTreeWidgetItem* moved :
+         {static_cast<QTreeWidgetItem*>(first), static_cast<QTreeWidgetItem*>(second)}) {
+        QList<QTreeWidgetItem*> pending{moved};
+        while (!pending.isEmpty()) {
+            QTreeWidgetItem* item = pending.takeLast();
+            open.emplace_back(item, item->isExpanded());
+            for (int i = 0; i < item->childCount(); ++i)
+                pending.append(item->child(i));
+        }
+    }
+    TreeViewNode* selected = mTree.SelectedNode();
     // The later one comes out first, so the earlier one's place stays where it was.
     std::unique_ptr<TreeViewNode> later = parent->TakeChild(parent->Node(high));
     std::unique_ptr<TreeViewNode> earlier = parent->TakeChild(parent->Node(low));
-    mTree.insertCopy(parent, low, later.release());
-    mTree.insertCopy(parent, high, earlier.release());
+    parent->InsertNode(low, later.release());
+    parent->InsertNode(high, earlier.release());
+    // Selected first: selecting a node opens the nodes above it.
+    if (selected && mTree.SelectedNode() != selected)
+        mTree.SelectNode(selected);
+    for (const auto& [item, expanded] : open)
+        item->setExpanded(expanded);
     return true;
 }
 
@@ -227,6 +246,14 @@ bool MappingTreeCommands::drop(TreeViewNode* target)
     return changed;
 }
 
+TreeViewNode* MappingTreeCommands::copyOf(const TreeViewNode* dragged) const
+{
+    std::unique_ptr<TreeViewNode> copy(mTree.cloneNode(dragged, mRules.dropCopy));
+    if (mRules.finishCopy)
+        mRules.finishCopy(*copy);
+    return copy.release();
+}
+
 bool MappingTreeCommands::placeDrop(TreeViewNode* dragged, TreeViewNode* target)
 {
     TreeViewNode* parent = target ? target->ParentNode() : nullptr;
@@ -239,15 +266,18 @@ bool MappingTreeCommands::placeDrop(TreeViewNode* dragged, TreeViewNode* target)
     case MappingDropRules::Outcome::BeforeTarget:
         if (!parent)
             return false;
-        mTree.insertCopy(parent, parent->indexOfChild(target), mTree.cloneNode(dragged, mRules.dropCopy));
+        mTree.insertCopy(parent, parent->indexOfChild(target), copyOf(dragged));
         break;
     case MappingDropRules::Outcome::AfterTarget:
         if (!parent)
             return false;
-        mTree.insertCopy(parent, parent->indexOfChild(target) + 1, mTree.cloneNode(dragged, mRules.dropCopy));
+        mTree.insertCopy(parent, parent->indexOfChild(target) + 1, copyOf(dragged));
         break;
     case MappingDropRules::Outcome::FirstChildOfTarget:
-        mTree.insertCopy(target, 0, mTree.cloneNode(dragged, mRules.dropCopy));
+        mTree.insertCopy(target, 0, copyOf(dragged));
+        break;
+    case MappingDropRules::Outcome::LastChildOfTarget:
+        mTree.insertCopy(target, target->NodeCount(), copyOf(dragged));
         break;
     case MappingDropRules::Outcome::SwapWithTarget:
         if (!swapSiblings(dragged, target))

@@ -64,6 +64,8 @@ public:
         Commit commit = Commit::OnRealChange;
         // How much of the dragged node's subtree its copy takes.
         TreeViewViewDropTracking::CloneDepth dropCopy = TreeViewViewDropTracking::CloneDepth::WholeSubtree;
+        // Finishes the copy before it goes in; none: the copy stays as made, text colours included.
+        std::function<void(TreeViewNode& copy)> finishCopy = {};
     };
 
     MappingTreeCommands(TreeViewViewDropTracking& tree, MappingEditHost& host, Rules rules);
@@ -98,6 +100,8 @@ private:
     std::shared_ptr<OperationDescriptor> newRecordFor(const ArgumentDialogKind& kind) const;
     // The selected node again after a dialog, when it is still the one the command began on.
     TreeViewNode* stillSelected(const TreeViewNode* node) const;
+    // The copy of the dragged node that a drop puts in, as the rules shape it.
+    TreeViewNode* copyOf(const TreeViewNode* dragged) const;
     // Puts the drop of dragged onto target in the tree; false when the rules refuse it.
     bool placeDrop(TreeViewNode* dragged, TreeViewNode* target);
     // Exchanges two children of one parent; false (and nothing changes) for other nodes.

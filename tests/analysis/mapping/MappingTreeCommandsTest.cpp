@@ -568,6 +568,9 @@ TEST_F(MappingTreeTest, ASwapExchangesTwoSiblingsAndRefusesAnyOtherPair)
                                      return MappingDropRules::Outcome::SwapWithTarget;
                                  }});
 
+    second->setExpanded(true);
+    group->setExpanded(false);
+
     // Either way round, and across a node between them; children go with their node.
     tree.setInflightNode(third);
     EXPECT_TRUE(swapping.drop(group));
@@ -581,7 +584,9 @@ TEST_F(MappingTreeTest, ASwapExchangesTwoSiblingsAndRefusesAnyOtherPair)
     EXPECT_EQ(root->Node(1), third);
     EXPECT_EQ(second->Node(0), low);
     EXPECT_EQ(host.commits, 2);
-    EXPECT_TRUE(second->isExpanded()) << "a swapped node shows its children";
+    // Each swapped node is as open as it was.
+    EXPECT_TRUE(second->isExpanded());
+    EXPECT_FALSE(group->isExpanded());
 
     const QStringList before = shape();
     struct Refusal
