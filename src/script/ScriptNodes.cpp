@@ -251,6 +251,8 @@ ScriptFlow execBlock(const ScriptBlock& block, ScriptFrame& frame)
 {
     for (const ScriptStmtPtr& stmt : block) {
         frame.run->line = stmt->line;
+        // Straight-line statements see a Cancel too, not only the passes of a loop.
+        frame.run->poll();
         const ScriptFlow flow = stmt->exec(frame);
         if (flow != ScriptFlow::Normal)
             return flow;

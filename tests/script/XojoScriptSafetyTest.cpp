@@ -6,6 +6,7 @@
 #include <QThread>
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace {
@@ -96,6 +97,30 @@ TEST(XojoScriptSafety, ASearchOfALongArrayOfLongTextsStopsOnCancel)
                       "Dim go As String = Input(\"go\")\nPrint Str(a.IndexOf(Left(s, 8388607) + \"b\"))"))
             .toStdString(),
         "CancelledException: The script was cancelled (script line 10)");
+}
+
+TEST(XojoScriptSafety, StraightLineStatementsStopOnCancel)
+{
+    // No loop follows the Cancel: the run went on to its end and printed its last line.
+    struct Case
+    {
+        const char* source;
+        int line;
+    } cases[] = {
+        {"Dim go As String = Input(\"go\")\nPrint \"after\"", 2},
+        {"Sub S()\nDim go As String = Input(\"go\")\nPrint \"after\"\nEnd Sub\nS\nPrint \"after\"", 3},
+        {"If Input(\"go\") = \"\" Then\nDim x As Integer = 1\nPrint \"after\"\nEnd If", 2},
+        {"Try\nDim go As String = Input(\"go\")\nPrint \"after\"\nCatch e As RuntimeException\n"
+         "Print \"caught\"\nEnd Try",
+         3},
+    };
+    for (const Case& c : cases) {
+        CancellingHost h;
+        EXPECT_EQ(h.outcome(QString::fromUtf8(c.source)).toStdString(),
+                  "CancelledException: The script was cancelled (script line " + std::to_string(c.line) + ")")
+            << c.source;
+        EXPECT_TRUE(h.printed.isEmpty()) << c.source;
+    }
 }
 
 TEST(XojoScriptSafety, TheRunsKillFlagAlsoCancels)
