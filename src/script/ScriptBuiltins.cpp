@@ -43,13 +43,13 @@ public:
     // character passed over is a step of the check, and so is each search.
     qsizetype indexFrom(qsizetype from)
     {
-        mCheck.step();
         const qsizetype m = mFind.size();
         const qsizetype n = mS.size();
         // A short text is compared at each place quickly enough. One that begins or ends inside a
         // surrogate pair is compared by itself there, which the folded text as a whole is not.
         if (m <= kLongFind || mFind.front().isLowSurrogate() || mFind.back().isHighSurrogate())
             return indexInWindows(from);
+        mCheck.step();
         if (from > n - m)
             return -1;
         if (!mFolded)
@@ -63,7 +63,8 @@ public:
                 return at;
             if (at + m >= n)
                 return -1;
-            mCheck.step();
+            if ((at & (kCheckEvery - 1)) == 0)
+                mCheck.step(kCheckEvery);
             hash = addMod(mulMod(subMod(hash, mulMod(text[at], mTopPower)), kBase), text[at + m]);
         }
     }
@@ -71,29 +72,25 @@ public:
 private:
     static constexpr qsizetype kLongFind = 32;
     static constexpr qsizetype kWindow = ScriptCancelCheck::kStride;
+    // The tight loops count their steps in blocks of this many characters.
+    static constexpr qsizetype kCheckEvery = 1024;
 
     // Qt's own search, which over a whole text of millions of characters is one call out of reach
-    // of a Cancel, made over windows of the text with a check after each. Qt reads a low surrogate
-    // together with the high one before it, so a window that begins between the two takes the
-    // high one in too, and finds what the search of the whole text finds.
+    // of a Cancel, made a window at a time with a check after each. Each search is of the text up
+    // to the window's end, from the window's first place: Qt reads a low surrogate together with
+    // the high one before it, so the text before the window is read as in a search of the whole.
     qsizetype indexInWindows(qsizetype from)
     {
-        const QStringView s(mS);
-        const qsizetype n = s.size();
-        const qsizetype m = mFind.size();
-        for (qsizetype at = from; at <= n - m; at += kWindow) {
-            const qsizetype end = std::min(n, at + kWindow + m - 1);
-            qsizetype begin = at;
-            if (begin > 0 && s[begin].isLowSurrogate() && s[begin - 1].isHighSurrogate())
-                --begin;
-            const qsizetype found = s.mid(begin, end - begin).indexOf(mFind, at - begin, Qt::CaseInsensitive);
-            if (found >= 0) {
-                mCheck.step(begin + found - at);
-                return begin + found;
+        const qsizetype n = mS.size();
+        for (qsizetype at = from;; at += kWindow) {
+            const qsizetype end = std::min(n, at + kWindow + mFind.size() - 1);
+            const qsizetype found = QStringView(mS.constData(), end).indexOf(mFind, at, Qt::CaseInsensitive);
+            if (found >= 0 || end == n) {
+                mCheck.step(found >= 0 ? 1 + found - at : n - at);
+                return found;
             }
-            mCheck.step(std::min(kWindow, end - at));
+            mCheck.step(kWindow);
         }
-        return -1;
     }
 
     static constexpr quint64 kPrime = (quint64(1) << 61) - 1;
@@ -118,7 +115,8 @@ private:
         QChar* to = out.data();
         const qsizetype n = text.size();
         for (qsizetype k = 0; k < n; ++k) {
-            mCheck.step();
+            if ((k & (kCheckEvery - 1)) == 0)
+                mCheck.step(kCheckEvery);
             const char16_t c = text[k].unicode();
             if (QChar::isHighSurrogate(c) && k + 1 < n && text[k + 1].isLowSurrogate()) {
                 const char32_t f = QChar::toCaseFolded(QChar::surrogateToUcs4(c, text[k + 1].unicode()));
@@ -329,19 +327,29 @@ V fTitle(ScriptRun& run, V* a, int)
     ScriptCancelCheck check(run);
     return str(ScriptBuiltins::titlecase(a[0].s, check));
 }
-// The white space at either end of a text, each character a step.
+// The white space at either end of a text, with a check after each stride of it.
 qsizetype spaceBefore(const QString& s, ScriptCancelCheck& check)
 {
     qsizetype k = 0;
-    for (; k < s.size() && s[k].isSpace(); ++k)
-        check.step();
+    while (k < s.size() && s[k].isSpace()) {
+        const qsizetype end = std::min(s.size(), k + ScriptCancelCheck::kStride);
+        const qsizetype from = k;
+        while (k < end && s[k].isSpace())
+            ++k;
+        check.step(k - from);
+    }
     return k;
 }
 qsizetype spaceAfter(const QString& s, qsizetype from, ScriptCancelCheck& check)
 {
     qsizetype k = s.size();
-    for (; k > from && s[k - 1].isSpace(); --k)
-        check.step();
+    while (k > from && s[k - 1].isSpace()) {
+        const qsizetype end = std::max(from, k - ScriptCancelCheck::kStride);
+        const qsizetype to = k;
+        while (k > end && s[k - 1].isSpace())
+            --k;
+        check.step(to - k);
+    }
     return k;
 }
 V fTrim(ScriptRun& run, V* a, int)
