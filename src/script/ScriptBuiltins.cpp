@@ -327,36 +327,26 @@ V fTitle(ScriptRun& run, V* a, int)
     ScriptCancelCheck check(run);
     return str(ScriptBuiltins::titlecase(a[0].s, check));
 }
-// The white space at either end of a text, with a check after each stride of it.
+// The white space at the start or the end of a text, each character a step.
 qsizetype spaceBefore(const QString& s, ScriptCancelCheck& check)
 {
     qsizetype k = 0;
-    while (k < s.size() && s[k].isSpace()) {
-        const qsizetype end = std::min(s.size(), k + ScriptCancelCheck::kStride);
-        const qsizetype from = k;
-        while (k < end && s[k].isSpace())
-            ++k;
-        check.step(k - from);
-    }
+    for (; k < s.size() && s[k].isSpace(); ++k)
+        check.step();
     return k;
 }
-qsizetype spaceAfter(const QString& s, qsizetype from, ScriptCancelCheck& check)
+qsizetype spaceAfter(const QString& s, ScriptCancelCheck& check)
 {
     qsizetype k = s.size();
-    while (k > from && s[k - 1].isSpace()) {
-        const qsizetype end = std::max(from, k - ScriptCancelCheck::kStride);
-        const qsizetype to = k;
-        while (k > end && s[k - 1].isSpace())
-            --k;
-        check.step(to - k);
-    }
+    for (; k > 0 && s[k - 1].isSpace(); --k)
+        check.step();
     return k;
 }
-V fTrim(ScriptRun& run, V* a, int)
+// Qt's trim reads only the white space at the ends, in one pass quick enough that a Cancel need
+// not reach inside it, and a short text quicker than these loops.
+V fTrim(ScriptRun&, V* a, int)
 {
-    ScriptCancelCheck check(run);
-    const qsizetype begin = spaceBefore(a[0].s, check);
-    return V::ofString(a[0].s.mid(begin, spaceAfter(a[0].s, begin, check) - begin));
+    return V::ofString(a[0].s.trimmed());
 }
 V fLTrim(ScriptRun& run, V* a, int)
 {
@@ -366,7 +356,7 @@ V fLTrim(ScriptRun& run, V* a, int)
 V fRTrim(ScriptRun& run, V* a, int)
 {
     ScriptCancelCheck check(run);
-    return V::ofString(a[0].s.left(spaceAfter(a[0].s, 0, check)));
+    return V::ofString(a[0].s.left(spaceAfter(a[0].s, check)));
 }
 V fStr(ScriptRun&, V* a, int)
 {

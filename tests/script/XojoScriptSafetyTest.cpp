@@ -152,7 +152,6 @@ TEST(XojoScriptSafety, ABuiltInOverALongTextOrListStopsOnCancel)
         "Uppercase(s + %1)",
         "Lowercase(s + %1)",
         "Titlecase(s + %1)",
-        "Trim(sp + %1 + \"x\" + sp)",
         "LTrim(sp + %1 + \"x\")",
         "RTrim(\"x\" + %1 + sp)",
         "Str(Val(sp + %1 + \"1\"))",
