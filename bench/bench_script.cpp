@@ -254,6 +254,7 @@ int main(int argc, char** argv)
             {"Uppercase", "Dim r As String = Uppercase(s)", &fields, &fields},
             {"Titlecase", "Dim r As String = Titlecase(s)", &fields, &fields},
             {"Trim", "Dim r As String = Trim(s)", &spaces, &spaces},
+            {"LTrim", "Dim r As String = LTrim(s)", &spaces, &spaces},
             {"Val", "Dim r As Double = Val(s)", &digits, &digits},
             {"IsNumeric", "Dim r As Boolean = IsNumeric(s)", &fields, &fields},
             {"StrComp", "Dim r As Integer = StrComp(s, t, 1)", &fields, &almost},
