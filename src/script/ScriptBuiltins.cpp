@@ -82,6 +82,11 @@ private:
     qsizetype indexInWindows(qsizetype from)
     {
         const qsizetype n = mS.size();
+        // What is left of a short text is searched at once.
+        if (n - from <= kWindow) {
+            mCheck.step();
+            return QStringView(mS).indexOf(mFind, from, Qt::CaseInsensitive);
+        }
         for (qsizetype at = from;; at += kWindow) {
             const qsizetype end = std::min(n, at + kWindow + mFind.size() - 1);
             const qsizetype found = QStringView(mS.constData(), end).indexOf(mFind, at, Qt::CaseInsensitive);
