@@ -63,8 +63,7 @@ public:
                 return at;
             if (at + m >= n)
                 return -1;
-            if ((at & (kCheckEvery - 1)) == 0)
-                mCheck.step(kCheckEvery);
+            mCheck.atPlace(at);
             hash = addMod(mulMod(subMod(hash, mulMod(text[at], mTopPower)), kBase), text[at + m]);
         }
     }
@@ -72,8 +71,6 @@ public:
 private:
     static constexpr qsizetype kLongFind = 32;
     static constexpr qsizetype kWindow = ScriptCancelCheck::kStride;
-    // The tight loops count their steps in blocks of this many characters.
-    static constexpr qsizetype kCheckEvery = 1024;
 
     // Qt's own search, which over a whole text of millions of characters is one call out of reach
     // of a Cancel, made a window at a time with a check after each. Each search is of the text up
@@ -120,8 +117,7 @@ private:
         QChar* to = out.data();
         const qsizetype n = text.size();
         for (qsizetype k = 0; k < n; ++k) {
-            if ((k & (kCheckEvery - 1)) == 0)
-                mCheck.step(kCheckEvery);
+            mCheck.atPlace(k);
             const char16_t c = text[k].unicode();
             if (QChar::isHighSurrogate(c) && k + 1 < n && text[k + 1].isLowSurrogate()) {
                 const char32_t f = QChar::toCaseFolded(QChar::surrogateToUcs4(c, text[k + 1].unicode()));
@@ -332,19 +328,19 @@ V fTitle(ScriptRun& run, V* a, int)
     ScriptCancelCheck check(run);
     return str(ScriptBuiltins::titlecase(a[0].s, check));
 }
-// The white space at the start or the end of a text, each character a step.
+// The white space at the start or the end of a text.
 qsizetype spaceBefore(const QString& s, ScriptCancelCheck& check)
 {
     qsizetype k = 0;
     for (; k < s.size() && s[k].isSpace(); ++k)
-        check.step();
+        check.atPlace(k);
     return k;
 }
 qsizetype spaceAfter(const QString& s, ScriptCancelCheck& check)
 {
     qsizetype k = s.size();
     for (; k > 0 && s[k - 1].isSpace(); --k)
-        check.step();
+        check.atPlace(k);
     return k;
 }
 // Qt's trim reads only the white space at the ends, in one pass quick enough that a Cancel need
@@ -721,7 +717,7 @@ FormatSection parseSection(const QString& text, ScriptCancelCheck& check)
     bool afterPoint = false;
     bool numberDone = false;
     for (qsizetype k = 0; k < text.size(); ++k) {
-        check.step();
+        check.atPlace(k);
         const QChar c = text[k];
         const bool placeholder = c == QLatin1Char('#') || c == QLatin1Char('0') || c == QLatin1Char('.') ||
                                  (c == QLatin1Char(',') && inNumber);
@@ -812,8 +808,10 @@ QString ScriptBuiltins::titlecase(const QString& text, ScriptCancelCheck& check)
 {
     QString out = inPieces(text, check, TextCase::lower);
     bool start = true;
-    for (QChar& c : out) {
-        check.step();
+    QChar* chars = out.data();
+    for (qsizetype k = 0; k < out.size(); ++k) {
+        check.atPlace(k);
+        QChar& c = chars[k];
         if (c.isLetter()) {
             if (start)
                 c = c.toUpper();
@@ -830,7 +828,7 @@ double ScriptBuiltins::val(const QString& text, ScriptCancelCheck& check)
     qsizetype k = 0;
     const qsizetype n = text.size();
     for (; k < n && text[k].isSpace(); ++k)
-        check.step();
+        check.atPlace(k);
     if (k + 1 < n && text[k] == QLatin1Char('&')) {
         const ushort p = QChar::toLower(text[k + 1].unicode());
         const int radix = p == 'h' ? 16 : p == 'b' ? 2 : p == 'o' ? 8 : 0;
@@ -839,7 +837,7 @@ double ScriptBuiltins::val(const QString& text, ScriptCancelCheck& check)
             quint64 v = 0;
             double beyond = -1;
             for (k += 2; k < n; ++k) {
-                check.step();
+                check.atPlace(k);
                 const int d = QChar(text[k]).digitValue();
                 const ushort u = QChar::toLower(text[k].unicode());
                 const int digit = d >= 0 ? d : (u >= 'a' && u <= 'f') ? u - 'a' + 10 : 99;
@@ -861,7 +859,7 @@ double ScriptBuiltins::val(const QString& text, ScriptCancelCheck& check)
     auto digits = [&] {
         const qsizetype from = k;
         for (; k < n && text[k] >= QLatin1Char('0') && text[k] <= QLatin1Char('9'); ++k)
-            check.step();
+            check.atPlace(k);
         return k > from;
     };
     bool any = digits();

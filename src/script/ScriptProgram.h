@@ -95,6 +95,7 @@ class ScriptCancelCheck
 {
 public:
     static constexpr qsizetype kStride = 16384;
+    static constexpr qsizetype kBlock = 1024;
 
     explicit ScriptCancelCheck(const ScriptRun& run) : mRun(run) {}
 
@@ -105,6 +106,13 @@ public:
             mSteps = 0;
             mRun.poll();
         }
+    }
+    // For a tight loop over the places of a text: counts a block of places at every place that
+    // begins one, so that the loop counts nothing at the others.
+    void atPlace(qsizetype place)
+    {
+        if ((place & (kBlock - 1)) == 0)
+            step(kBlock);
     }
 
 private:
