@@ -34,9 +34,13 @@ qsizetype clampCount(qint64 n, qsizetype size)
 class TextFinder
 {
 public:
-    TextFinder(const QString& s, const QString& find) : mS(s), mFind(find) {}
+    TextFinder(const QString& s, const QString& find, ScriptCancelCheck& check)
+        : mS(s), mFind(find), mCheck(check)
+    {
+    }
 
-    // The first place at or after from (0 or more) where the text to find is, or -1.
+    // The first place at or after from (0 or more) where the text to find is, or -1. Each
+    // character passed over is a step of the check, and so is each search.
     qsizetype indexFrom(qsizetype from)
     {
         const qsizetype m = mFind.size();
@@ -44,7 +48,8 @@ public:
         // A short text is compared at each place quickly enough. One that begins or ends inside a
         // surrogate pair is compared by itself there, which the folded text as a whole is not.
         if (m <= kLongFind || mFind.front().isLowSurrogate() || mFind.back().isHighSurrogate())
-            return mS.indexOf(mFind, from, Qt::CaseInsensitive);
+            return indexInWindows(from);
+        mCheck.step();
         if (from > n - m)
             return -1;
         if (!mFolded)
@@ -58,12 +63,38 @@ public:
                 return at;
             if (at + m >= n)
                 return -1;
+            mCheck.atPlace(at);
             hash = addMod(mulMod(subMod(hash, mulMod(text[at], mTopPower)), kBase), text[at + m]);
         }
     }
 
 private:
     static constexpr qsizetype kLongFind = 32;
+    static constexpr qsizetype kWindow = ScriptCancelCheck::kStride;
+
+    // Qt's own search, which over a whole text of millions of characters is one call out of reach
+    // of a Cancel, made a window at a time with a check after each. Each search is of the text up
+    // to the window's end, from the window's first place: Qt reads a low surrogate together with
+    // the high one before it, so the text before the window is read as in a search of the whole.
+    qsizetype indexInWindows(qsizetype from)
+    {
+        const qsizetype n = mS.size();
+        // What is left of a short text is searched at once.
+        if (n - from <= kWindow) {
+            mCheck.step();
+            return QStringView(mS).indexOf(mFind, from, Qt::CaseInsensitive);
+        }
+        for (qsizetype at = from;; at += kWindow) {
+            const qsizetype end = std::min(n, at + kWindow + mFind.size() - 1);
+            const qsizetype found = QStringView(mS.constData(), end).indexOf(mFind, at, Qt::CaseInsensitive);
+            if (found >= 0 || end == n) {
+                mCheck.step(found >= 0 ? 1 + found - at : n - at);
+                return found;
+            }
+            mCheck.step(kWindow);
+        }
+    }
+
     static constexpr quint64 kPrime = (quint64(1) << 61) - 1;
     static constexpr quint64 kBase = 1000003;
 
@@ -80,12 +111,13 @@ private:
     // character, a lone surrogate as it is (QString::toCaseFolded makes that a replacement
     // character after a letter whose case changed). Every character keeps its length, so places
     // in the folded text are places in the text.
-    static QString folded(const QString& text)
+    QString folded(const QString& text)
     {
         QString out(text.size(), Qt::Uninitialized);
         QChar* to = out.data();
         const qsizetype n = text.size();
         for (qsizetype k = 0; k < n; ++k) {
+            mCheck.atPlace(k);
             const char16_t c = text[k].unicode();
             if (QChar::isHighSurrogate(c) && k + 1 < n && text[k + 1].isLowSurrogate()) {
                 const char32_t f = QChar::toCaseFolded(QChar::surrogateToUcs4(c, text[k + 1].unicode()));
@@ -116,33 +148,34 @@ private:
 
     const QString& mS;
     const QString& mFind;
+    ScriptCancelCheck& mCheck;
     QString mFoldedS;
     bool mFolded = false;
     quint64 mFindHash = 0;
     quint64 mTopPower = 1;
 };
 
-qsizetype findText(const QString& s, const QString& find, qsizetype from)
+qsizetype findText(const QString& s, const QString& find, qsizetype from, ScriptCancelCheck& check)
 {
-    return TextFinder(s, find).indexFrom(from);
+    return TextFinder(s, find, check).indexFrom(from);
 }
 
 // The fields of s at a separator that is not empty, counted or picked without making them all: a
 // text of millions of separators would otherwise take a string for each before any limit is seen.
-qsizetype fieldCount(const QString& s, const QString& sep)
+qsizetype fieldCount(const QString& s, const QString& sep, ScriptCancelCheck& check)
 {
-    TextFinder finder(s, sep);
+    TextFinder finder(s, sep, check);
     qsizetype count = 1;
     for (qsizetype at = finder.indexFrom(0); at >= 0; at = finder.indexFrom(at + sep.size()))
         ++count;
     return count;
 }
 
-QString nthField(const QString& s, const QString& sep, qint64 k)
+QString nthField(const QString& s, const QString& sep, qint64 k, ScriptCancelCheck& check)
 {
     if (k < 1)
         return QString();
-    TextFinder finder(s, sep);
+    TextFinder finder(s, sep, check);
     qsizetype from = 0;
     for (qint64 field = 1; field < k; ++field) {
         const qsizetype at = finder.indexFrom(from);
@@ -190,43 +223,46 @@ V fMiddle(ScriptRun&, V* a, int n)
     return textFrom(a[0].s, a[1].i < 0 ? 0 : a[1].i, n < 3 ? -1 : a[2].i);
 }
 // InStr and IndexOf: the 0-based position of find at or after from, or -1; an empty find is not found.
-qint64 positionOf(const QString& s, const QString& find, qint64 from)
+qint64 positionOf(ScriptRun& run, const QString& s, const QString& find, qint64 from)
 {
     if (find.isEmpty() || from >= s.size())
         return -1;
-    return findText(s, find, qsizetype(from));
+    ScriptCancelCheck check(run);
+    return findText(s, find, qsizetype(from), check);
 }
-V fInStr2(ScriptRun&, V* a, int)
+V fInStr2(ScriptRun& run, V* a, int)
 {
-    return V::ofInt(positionOf(a[0].s, a[1].s, 0) + 1);
+    return V::ofInt(positionOf(run, a[0].s, a[1].s, 0) + 1);
 }
-V fInStr3(ScriptRun&, V* a, int)
+V fInStr3(ScriptRun& run, V* a, int)
 {
     const qint64 start = a[0].i < 1 ? 1 : a[0].i;
-    return V::ofInt(positionOf(a[1].s, a[2].s, start - 1) + 1);
+    return V::ofInt(positionOf(run, a[1].s, a[2].s, start - 1) + 1);
 }
-V fIndexOf2(ScriptRun&, V* a, int)
+V fIndexOf2(ScriptRun& run, V* a, int)
 {
-    return V::ofInt(positionOf(a[0].s, a[1].s, 0));
+    return V::ofInt(positionOf(run, a[0].s, a[1].s, 0));
 }
-V fIndexOf3(ScriptRun&, V* a, int)
+V fIndexOf3(ScriptRun& run, V* a, int)
 {
-    return V::ofInt(positionOf(a[0].s, a[2].s, a[1].i < 0 ? 0 : a[1].i));
+    return V::ofInt(positionOf(run, a[0].s, a[2].s, a[1].i < 0 ? 0 : a[1].i));
 }
-V fReplace(ScriptRun&, V* a, int)
+V fReplace(ScriptRun& run, V* a, int)
 {
-    const qsizetype at = a[1].s.isEmpty() ? -1 : findText(a[0].s, a[1].s, 0);
+    ScriptCancelCheck check(run);
+    const qsizetype at = a[1].s.isEmpty() ? -1 : findText(a[0].s, a[1].s, 0, check);
     if (at < 0)
         return a[0];
     QString s = a[0].s;
     return str(s.replace(at, a[1].s.size(), a[2].s));
 }
-V fReplaceAll(ScriptRun&, V* a, int)
+V fReplaceAll(ScriptRun& run, V* a, int)
 {
     if (a[1].s.isEmpty())
         return a[0];
     const QString& s = a[0].s;
-    TextFinder finder(s, a[1].s);
+    ScriptCancelCheck check(run);
+    TextFinder finder(s, a[1].s, check);
     QString out;
     qsizetype from = 0;
     for (;;) {
@@ -241,65 +277,105 @@ V fReplaceAll(ScriptRun&, V* a, int)
     out += QStringView(s).mid(from);
     return str(std::move(out));
 }
-V fNthField(ScriptRun&, V* a, int)
+V fNthField(ScriptRun& run, V* a, int)
 {
     if (a[1].s.isEmpty())
         return V::ofString(a[2].i == 1 ? a[0].s : QString());
-    return V::ofString(nthField(a[0].s, a[1].s, a[2].i));
+    ScriptCancelCheck check(run);
+    return V::ofString(nthField(a[0].s, a[1].s, a[2].i, check));
 }
-V fCountFields(ScriptRun&, V* a, int)
+V fCountFields(ScriptRun& run, V* a, int)
 {
     if (a[0].s.isEmpty())
         return V::ofInt(0);
     if (a[1].s.isEmpty())
         return V::ofInt(1);
-    return V::ofInt(fieldCount(a[0].s, a[1].s));
+    ScriptCancelCheck check(run);
+    return V::ofInt(fieldCount(a[0].s, a[1].s, check));
+}
+// A whole text in its other case, a piece at a time with a check between: Qt maps a text of
+// millions of characters in one call. A surrogate pair stays in one piece.
+template <class Map> QString inPieces(const QString& text, ScriptCancelCheck& check, Map map)
+{
+    constexpr qsizetype kPiece = ScriptCancelCheck::kStride;
+    if (text.size() <= kPiece)
+        return map(text);
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = std::min(text.size(), at + kPiece);
+        if (end < text.size() && text[end - 1].isHighSurrogate())
+            --end;
+        out += map(QStringView(text).mid(at, end - at));
+        check.step(end - at);
+        at = end;
+    }
+    return out;
 }
 // A letter's other case can take more characters ("ß" is "SS"): the limit is checked after.
-V fUpper(ScriptRun&, V* a, int)
+V fUpper(ScriptRun& run, V* a, int)
 {
-    return str(TextCase::upper(a[0].s));
+    ScriptCancelCheck check(run);
+    return str(inPieces(a[0].s, check, TextCase::upper));
 }
-V fLower(ScriptRun&, V* a, int)
+V fLower(ScriptRun& run, V* a, int)
 {
-    return str(TextCase::lower(a[0].s));
+    ScriptCancelCheck check(run);
+    return str(inPieces(a[0].s, check, TextCase::lower));
 }
-V fTitle(ScriptRun&, V* a, int)
+V fTitle(ScriptRun& run, V* a, int)
 {
-    return str(ScriptBuiltins::titlecase(a[0].s));
+    ScriptCancelCheck check(run);
+    return str(ScriptBuiltins::titlecase(a[0].s, check));
 }
+// The white space at the start or the end of a text.
+qsizetype spaceBefore(const QString& s, ScriptCancelCheck& check)
+{
+    qsizetype k = 0;
+    for (; k < s.size() && s[k].isSpace(); ++k)
+        check.atPlace(k);
+    return k;
+}
+qsizetype spaceAfter(const QString& s, ScriptCancelCheck& check)
+{
+    qsizetype k = s.size();
+    for (; k > 0 && s[k - 1].isSpace(); --k)
+        check.atPlace(k);
+    return k;
+}
+// Qt's trim reads only the white space at the ends, in one pass quick enough that a Cancel need
+// not reach inside it, and a short text quicker than these loops.
 V fTrim(ScriptRun&, V* a, int)
 {
     return V::ofString(a[0].s.trimmed());
 }
-V fLTrim(ScriptRun&, V* a, int)
+V fLTrim(ScriptRun& run, V* a, int)
 {
-    qsizetype k = 0;
-    while (k < a[0].s.size() && a[0].s[k].isSpace())
-        ++k;
-    return V::ofString(a[0].s.mid(k));
+    ScriptCancelCheck check(run);
+    return V::ofString(a[0].s.mid(spaceBefore(a[0].s, check)));
 }
-V fRTrim(ScriptRun&, V* a, int)
+V fRTrim(ScriptRun& run, V* a, int)
 {
-    qsizetype k = a[0].s.size();
-    while (k > 0 && a[0].s[k - 1].isSpace())
-        --k;
-    return V::ofString(a[0].s.left(k));
+    ScriptCancelCheck check(run);
+    return V::ofString(a[0].s.left(spaceAfter(a[0].s, check)));
 }
 V fStr(ScriptRun&, V* a, int)
 {
     return V::ofString(a[0].toText());
 }
-V fVal(ScriptRun&, V* a, int)
+V fVal(ScriptRun& run, V* a, int)
 {
-    return V::ofDouble(ScriptBuiltins::val(a[0].s));
+    ScriptCancelCheck check(run);
+    return V::ofDouble(ScriptBuiltins::val(a[0].s, check));
 }
-V fToInteger(ScriptRun&, V* a, int)
+V fToInteger(ScriptRun& run, V* a, int)
 {
     bool ok = false;
     const qint64 v = a[0].s.trimmed().toLongLong(&ok);
-    if (!ok)
-        return V::ofInt(V::ofDouble(ScriptBuiltins::val(a[0].s)).toInt64());
+    if (!ok) {
+        ScriptCancelCheck check(run);
+        return V::ofInt(V::ofDouble(ScriptBuiltins::val(a[0].s, check)).toInt64());
+    }
     return V::ofInt(v);
 }
 V fHex(ScriptRun&, V* a, int)
@@ -331,9 +407,10 @@ V fAsc(ScriptRun&, V* a, int)
         return V::ofInt(QChar::surrogateToUcs4(s[0], s[1]));
     return V::ofInt(s[0].unicode());
 }
-V fFormat(ScriptRun&, V* a, int)
+V fFormat(ScriptRun& run, V* a, int)
 {
-    return str(ScriptBuiltins::format(a[0].d, a[1].s));
+    ScriptCancelCheck check(run);
+    return str(ScriptBuiltins::format(a[0].d, a[1].s, check));
 }
 V fAbs(ScriptRun& run, V* a, int)
 {
@@ -443,16 +520,19 @@ V fSplit(ScriptRun& run, V* a, int n)
     arr->elementType = ScriptType::String;
     const QString& s = a[0].s;
     if (!s.isEmpty()) {
+        ScriptCancelCheck check(run);
         // Counted before any element is made.
-        if ((sep.isEmpty() ? s.size() : fieldCount(s, sep)) > ScriptLimits::kMaxArrayLength)
+        if ((sep.isEmpty() ? s.size() : fieldCount(s, sep, check)) > ScriptLimits::kMaxArrayLength)
             throw OutOfBoundsException(
                 QStringLiteral("Split would make more than %1 elements").arg(ScriptLimits::kMaxArrayLength));
         QStringList parts;
         if (sep.isEmpty()) {
-            for (QChar c : s)
+            for (QChar c : s) {
+                check.step();
                 parts.append(QString(c));
+            }
         } else {
-            TextFinder finder(s, sep);
+            TextFinder finder(s, sep, check);
             qsizetype from = 0;
             for (qsizetype at = finder.indexFrom(0); at >= 0; at = finder.indexFrom(from)) {
                 parts.append(s.mid(from, at - from));
@@ -461,19 +541,22 @@ V fSplit(ScriptRun& run, V* a, int n)
             parts.append(s.mid(from));
         }
         for (QString& p : parts) {
+            check.step();
             arr->items.push_back(V::ofString(std::move(p)));
             run.accountStored(arr->items.back());
         }
     }
     return V::ofArray(std::move(arr));
 }
-V fJoin(ScriptRun&, V* a, int n)
+V fJoin(ScriptRun& run, V* a, int n)
 {
     const QString sep = n > 1 ? a[1].s : QStringLiteral(" ");
     QString out;
     bool first = true;
     if (a[0].a) {
+        ScriptCancelCheck check(run);
         for (const V& item : a[0].a->items) {
+            check.step();
             if (!first)
                 out += sep;
             first = false;
@@ -494,9 +577,10 @@ V fIsNumeric(ScriptRun&, V* a, int)
     a[0].s.trimmed().toDouble(&ok);
     return V::ofBool(ok);
 }
-V fContains(ScriptRun&, V* a, int)
+V fContains(ScriptRun& run, V* a, int)
 {
-    return V::ofBool(a[1].s.isEmpty() || findText(a[0].s, a[1].s, 0) >= 0);
+    ScriptCancelCheck check(run);
+    return V::ofBool(a[1].s.isEmpty() || findText(a[0].s, a[1].s, 0, check) >= 0);
 }
 V fBeginsWith(ScriptRun&, V* a, int)
 {
@@ -626,13 +710,14 @@ struct FormatSection
     bool hasNumber = false;
 };
 
-FormatSection parseSection(const QString& text)
+FormatSection parseSection(const QString& text, ScriptCancelCheck& check)
 {
     FormatSection sec;
     bool inNumber = false;
     bool afterPoint = false;
     bool numberDone = false;
     for (qsizetype k = 0; k < text.size(); ++k) {
+        check.atPlace(k);
         const QChar c = text[k];
         const bool placeholder = c == QLatin1Char('#') || c == QLatin1Char('0') || c == QLatin1Char('.') ||
                                  (c == QLatin1Char(',') && inNumber);
@@ -663,6 +748,26 @@ FormatSection parseSection(const QString& text)
         out += c;
     }
     return sec;
+}
+
+// Digits grouped as withDigitGroups groups them, a piece at a time with a check between: a
+// pattern may ask for millions of places. Every piece after the first is whole groups.
+QString groupedDigits(const QString& digits, ScriptCancelCheck& check)
+{
+    constexpr qsizetype kPiece = ScriptCancelCheck::kStride / 3 * 3;
+    const qsizetype n = digits.size();
+    if (n <= kPiece)
+        return withDigitGroups(digits);
+    const qsizetype first = n % kPiece == 0 ? kPiece : n % kPiece;
+    QString out;
+    out.reserve(n + n / 3);
+    out += withDigitGroups(QStringView(digits).left(first));
+    for (qsizetype at = first; at < n; at += kPiece) {
+        check.step(kPiece);
+        out += QLatin1Char(',');
+        out += withDigitGroups(QStringView(digits).mid(at, kPiece));
+    }
+    return out;
 }
 } // namespace
 
@@ -699,11 +804,14 @@ void ScriptBuiltins::checkStringLength(qsizetype length)
                                        .arg(length));
 }
 
-QString ScriptBuiltins::titlecase(const QString& text)
+QString ScriptBuiltins::titlecase(const QString& text, ScriptCancelCheck& check)
 {
-    QString out = TextCase::lower(text);
+    QString out = inPieces(text, check, TextCase::lower);
     bool start = true;
-    for (QChar& c : out) {
+    QChar* chars = out.data();
+    for (qsizetype k = 0; k < out.size(); ++k) {
+        check.atPlace(k);
+        QChar& c = chars[k];
         if (c.isLetter()) {
             if (start)
                 c = c.toUpper();
@@ -715,12 +823,12 @@ QString ScriptBuiltins::titlecase(const QString& text)
     return out;
 }
 
-double ScriptBuiltins::val(const QString& text)
+double ScriptBuiltins::val(const QString& text, ScriptCancelCheck& check)
 {
     qsizetype k = 0;
     const qsizetype n = text.size();
-    while (k < n && text[k].isSpace())
-        ++k;
+    for (; k < n && text[k].isSpace(); ++k)
+        check.atPlace(k);
     if (k + 1 < n && text[k] == QLatin1Char('&')) {
         const ushort p = QChar::toLower(text[k + 1].unicode());
         const int radix = p == 'h' ? 16 : p == 'b' ? 2 : p == 'o' ? 8 : 0;
@@ -729,6 +837,7 @@ double ScriptBuiltins::val(const QString& text)
             quint64 v = 0;
             double beyond = -1;
             for (k += 2; k < n; ++k) {
+                check.atPlace(k);
                 const int d = QChar(text[k]).digitValue();
                 const ushort u = QChar::toLower(text[k].unicode());
                 const int digit = d >= 0 ? d : (u >= 'a' && u <= 'f') ? u - 'a' + 10 : 99;
@@ -749,8 +858,8 @@ double ScriptBuiltins::val(const QString& text)
         ++k;
     auto digits = [&] {
         const qsizetype from = k;
-        while (k < n && text[k] >= QLatin1Char('0') && text[k] <= QLatin1Char('9'))
-            ++k;
+        for (; k < n && text[k] >= QLatin1Char('0') && text[k] <= QLatin1Char('9'); ++k)
+            check.atPlace(k);
         return k > from;
     };
     bool any = digits();
@@ -771,7 +880,7 @@ double ScriptBuiltins::val(const QString& text)
     return QStringView(text).mid(start, k - start).toDouble();
 }
 
-QString ScriptBuiltins::format(double value, const QString& pattern)
+QString ScriptBuiltins::format(double value, const QString& pattern, ScriptCancelCheck& check)
 {
     if (std::isnan(value))
         return QStringLiteral("NaN");
@@ -786,7 +895,7 @@ QString ScriptBuiltins::format(double value, const QString& pattern)
     } else if (value == 0 && sections.size() >= 3) {
         chosen = 2;
     }
-    const FormatSection sec = parseSection(sections[chosen]);
+    const FormatSection sec = parseSection(sections[chosen], check);
     double v = signInSection ? -value : value;
     if (sec.percent)
         v *= 100;
@@ -810,7 +919,7 @@ QString ScriptBuiltins::format(double value, const QString& pattern)
     if (intPart.size() < sec.minInt)
         intPart.prepend(QString(sec.minInt - intPart.size(), QLatin1Char('0')));
     if (sec.grouping)
-        intPart = withDigitGroups(intPart);
+        intPart = groupedDigits(intPart, check);
     QString number = intPart;
     if (!fracPart.isEmpty())
         number += QLatin1Char('.') + fracPart;

@@ -50,9 +50,9 @@ QList<const ScriptBuiltin*> lookup(const QString& lowerName);
 const QStringList& names();
 // The number formatting of Format: "#" and "0" digits, ".", "," grouping, "%", "\" escapes and
 // up to three sections "positive;negative;zero". Locale-free.
-QString format(double value, const QString& pattern);
+QString format(double value, const QString& pattern, ScriptCancelCheck& check);
 // Val: the longest leading number of a text ("&h", "&b" and "&o" prefixes included), 0 when none.
-double val(const QString& text);
-QString titlecase(const QString& text);
+double val(const QString& text, ScriptCancelCheck& check);
+QString titlecase(const QString& text, ScriptCancelCheck& check);
 void checkStringLength(qsizetype length);
 } // namespace ScriptBuiltins

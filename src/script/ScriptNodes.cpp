@@ -206,10 +206,13 @@ void ScriptRun::print(const QString& text) const
 
 qint64 ScriptRun::heldBytes() const
 {
-    // Strings and arrays shared by several variables count once.
+    // Strings and arrays shared by several variables count once. A walk over arrays of a million
+    // texts each takes long enough to see a Cancel.
     QSet<const void*> seen;
     qint64 total = 0;
+    ScriptCancelCheck check(*this);
     auto addString = [&](const QString& text) {
+        check.step();
         if (text.capacity() > 0 && !seen.contains(text.constData())) {
             seen.insert(text.constData());
             total += (qint64(text.capacity()) + 1) * qint64(sizeof(QChar));
@@ -251,6 +254,8 @@ ScriptFlow execBlock(const ScriptBlock& block, ScriptFrame& frame)
 {
     for (const ScriptStmtPtr& stmt : block) {
         frame.run->line = stmt->line;
+        // Straight-line statements see a Cancel too, not only the passes of a loop.
+        frame.run->poll();
         const ScriptFlow flow = stmt->exec(frame);
         if (flow != ScriptFlow::Normal)
             return flow;
@@ -611,13 +616,11 @@ ScriptValue ScriptArrayMethodExpr::eval(ScriptFrame& frame) const
         a.items.clear();
         return {};
     case ScriptArrayMethod::Sort: {
-        // A sort of a large array takes long enough that it must see a Cancel too.
-        int sinceCheck = 0;
+        // A sort of a large array takes long enough that it must see a Cancel too; a comparison of
+        // two texts reads as many characters as the shorter has.
+        ScriptCancelCheck check(*frame.run);
         std::stable_sort(a.items.begin(), a.items.end(), [&](const ScriptValue& x, const ScriptValue& y) {
-            if (++sinceCheck == 4096) {
-                sinceCheck = 0;
-                frame.run->poll();
-            }
+            check.step(a.elementType == ScriptType::String ? 1 + std::min(x.s.size(), y.s.size()) : 1);
             switch (a.elementType) {
             case ScriptType::String:
                 return x.s.compare(y.s, Qt::CaseInsensitive) < 0;

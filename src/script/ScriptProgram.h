@@ -88,6 +88,38 @@ struct ScriptRun
     void print(const QString& text) const;
 };
 
+// For a loop inside one operation that may take millions of steps (a character read, a field or an
+// element made): asks for the run's Cancel once every kStride steps, so that a text or a list of
+// millions stops soon, while each step costs no more than a count.
+class ScriptCancelCheck
+{
+public:
+    static constexpr qsizetype kStride = 16384;
+    static constexpr qsizetype kBlock = 1024;
+
+    explicit ScriptCancelCheck(const ScriptRun& run) : mRun(run) {}
+
+    void step(qsizetype steps = 1)
+    {
+        mSteps += steps;
+        if (mSteps >= kStride) {
+            mSteps = 0;
+            mRun.poll();
+        }
+    }
+    // For a tight loop over the places of a text: counts a block of places at every place that
+    // begins one, so that the loop counts nothing at the others.
+    void atPlace(qsizetype place)
+    {
+        if ((place & (kBlock - 1)) == 0)
+            step(kBlock);
+    }
+
+private:
+    const ScriptRun& mRun;
+    qsizetype mSteps = 0;
+};
+
 struct ScriptFrame
 {
     ScriptValue* slotValues = nullptr;

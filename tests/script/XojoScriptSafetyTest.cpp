@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
 #include <QThread>
 #include <atomic>
 #include <chrono>
+#include <iterator>
+#include <string>
 #include <thread>
 
 namespace {
@@ -96,6 +99,181 @@ TEST(XojoScriptSafety, ASearchOfALongArrayOfLongTextsStopsOnCancel)
                       "Dim go As String = Input(\"go\")\nPrint Str(a.IndexOf(Left(s, 8388607) + \"b\"))"))
             .toStdString(),
         "CancelledException: The script was cancelled (script line 10)");
+}
+
+TEST(XojoScriptSafety, StraightLineStatementsStopOnCancel)
+{
+    // No loop follows the Cancel: the run went on to its end and printed its last line.
+    struct Case
+    {
+        const char* source;
+        int line;
+    } cases[] = {
+        {"Dim go As String = Input(\"go\")\nPrint \"after\"", 2},
+        {"Sub S()\nDim go As String = Input(\"go\")\nPrint \"after\"\nEnd Sub\nS\nPrint \"after\"", 3},
+        {"If Input(\"go\") = \"\" Then\nDim x As Integer = 1\nPrint \"after\"\nEnd If", 2},
+        {"Try\nDim go As String = Input(\"go\")\nPrint \"after\"\nCatch e As RuntimeException\n"
+         "Print \"caught\"\nEnd Try",
+         3},
+    };
+    for (const Case& c : cases) {
+        CancellingHost h;
+        EXPECT_EQ(h.outcome(QString::fromUtf8(c.source)).toStdString(),
+                  "CancelledException: The script was cancelled (script line " + std::to_string(c.line) + ")")
+            << c.source;
+        EXPECT_TRUE(h.printed.isEmpty()) << c.source;
+    }
+}
+
+TEST(XojoScriptSafety, ABuiltInOverALongTextOrListStopsOnCancel)
+{
+    // The Cancel comes from an argument of the built-in itself, so only the built-in's own checks
+    // can stop it before the Print of its result on the same line. Each ran its text to the end.
+    const QString setup =
+        QStringLiteral("Dim s As String = \"ab,\"\nDim sp As String = \" \"\nDim d As String = \"1\"\nDim z "
+                       "As String = \"0\"\n"
+                       "For i As Integer = 1 To 17\ns = s + s\nsp = sp + sp\nd = d + d\nz = z + z\nNext\n"
+                       "Dim parts() As String = Split(s, \",\")\nPrint \"before\"\n");
+    const int line = int(setup.count(QLatin1Char('\n'))) + 1;
+    const char* const calls[] = {
+        "Str(UBound(Split(s + %1, \",\")))",
+        "Str(UBound(Split(Left(s, 300000) + %1, \"\")))",
+        "Str(UBound(Split(s + %1, \"ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,x\")))",
+        "Str(Len(ReplaceAll(s + %1, \",\", \";\")))",
+        "Str(InStr(s + %1, \"x\"))",
+        "Str(InStr(2, s + %1, \"x\"))",
+        "Str(InStr(s + %1, \"ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,ab,x\"))",
+        "Str(IndexOf(s + %1, \"x\"))",
+        "Str(Contains(s + %1, \"x\"))",
+        "Replace(s + %1, \"x\", \"y\")",
+        "Str(CountFields(s + %1, \",\"))",
+        "NthField(s + %1, \",\", 100000)",
+        "Join(parts, \",\" + %1)",
+        "Uppercase(s + %1)",
+        "Lowercase(s + %1)",
+        "Titlecase(s + %1)",
+        "LTrim(sp + %1 + \"x\")",
+        "RTrim(\"x\" + %1 + sp)",
+        "Str(Val(sp + %1 + \"1\"))",
+        "Str(Val(d + %1))",
+        "Str(Val(\"&h\" + d + %1))",
+        "Str(ToInteger(sp + %1 + \"x\"))",
+        "Format(1, z + %1)",
+    };
+    for (const char* call : calls) {
+        CancellingHost h;
+        const QString source = setup + QStringLiteral("Print ") +
+                               QString::fromUtf8(call).arg(QStringLiteral("Input(\"go\")")) +
+                               QStringLiteral("\nPrint \"after\"");
+        EXPECT_EQ(h.outcome(source).toStdString(),
+                  "CancelledException: The script was cancelled (script line " + std::to_string(line) + ")")
+            << call;
+        EXPECT_EQ(h.printed, QStringList{QStringLiteral("before")}) << call;
+    }
+}
+
+TEST(XojoScriptSafety, ASearchOfALongTextFindsWhatQtFindsInTheWholeText)
+{
+    // A long text is searched a window at a time, so that a Cancel reaches the search; each
+    // window must find what Qt's one search over the whole text finds, at its edges too, where a
+    // surrogate pair, a lone half of one or a letter whose case changes may stand.
+    const QString pieces[] = {
+        QStringLiteral("a"),
+        QStringLiteral("A"),
+        QStringLiteral("b"),
+        QStringLiteral("\u00DF"),
+        QStringLiteral("\u1E9E"),
+        QStringLiteral("\u0130"),
+        QStringLiteral("\U00010400"),
+        QStringLiteral("\U00010428"),
+        QStringLiteral("\U0001D400"),
+        QString(QChar(char16_t(0xD801))),
+        QString(QChar(char16_t(0xDC00))),
+        QString(QChar(char16_t(0xDC28))),
+    };
+    QRandomGenerator random(20270315);
+    QString text;
+    while (text.size() < 3 * 16384 + 777)
+        text += pieces[random.bounded(int(std::size(pieces)))];
+    // Texts to find that begin at every place near a window's edge, in the other case here and
+    // there, and short random ones.
+    auto otherCase = [&](QString find) {
+        for (qsizetype k = 0; k < find.size(); ++k) {
+            if (random.bounded(2) == 0)
+                continue;
+            const char16_t c = find[k].unicode();
+            if (c == u'a' || c == u'A')
+                find[k] = QChar(char16_t(c ^ 0x20));
+            else if (c == 0xDC00 || c == 0xDC28)
+                find[k] = QChar(char16_t(c ^ 0x28));
+        }
+        return find;
+    };
+    QStringList finds;
+    QList<qsizetype> froms;
+    // The low halves of pairs near the start, near a window's edge and near the end.
+    std::vector<qsizetype> edges;
+    for (qsizetype at = 1; at < text.size(); ++at) {
+        const bool near = at < 400 || at % 16384 < 40 || at % 16384 > 16384 - 40 || at > text.size() - 600;
+        if (near && text[at].isLowSurrogate() && text[at - 1].isHighSurrogate())
+            edges.push_back(at);
+    }
+    for (const qsizetype length : {1, 2, 5, 6, 7, 31, 32, 33, 40}) {
+        for (const qsizetype edge : {qsizetype(16384), qsizetype(32768), edges[edges.size() / 2]}) {
+            for (qsizetype back = 0; back <= length && edge - back + length <= text.size(); ++back) {
+                finds.append(otherCase(text.mid(edge - back, length)));
+                froms.append(0);
+            }
+        }
+        for (int k = 0; k < 30; ++k) {
+            QString find;
+            while (find.size() < length)
+                find += pieces[random.bounded(int(std::size(pieces)))];
+            finds.append(otherCase(find.left(length)));
+            froms.append(random.bounded(int(text.size())));
+        }
+    }
+    // Searches that begin where a later window starts on the low half of a pair, or near the end.
+    for (const qsizetype edge : edges) {
+        for (const qsizetype before : {qsizetype(0), qsizetype(16384), qsizetype(32768)}) {
+            if (edge - before < 0)
+                continue;
+            for (const qsizetype length : {1, 6, 7}) {
+                if (edge + length > text.size())
+                    continue;
+                finds.append(otherCase(text.mid(edge, length)));
+                froms.append(edge - before);
+                finds.append(otherCase(text.mid(edge - 1, length)));
+                froms.append(edge - before);
+                finds.append(otherCase(text.mid(edge, length)));
+                froms.append(std::max<qsizetype>(0, edge - 3));
+            }
+        }
+    }
+    for (const qsizetype back : {1, 100, 499, 500, 501, 502, 16384 + 300})
+        for (const qsizetype length : {1, 6, 33}) {
+            finds.append(otherCase(text.mid(text.size() - length - 1, length)));
+            froms.append(text.size() - back);
+        }
+
+    QStringList expected;
+    ScriptHarness h;
+    h.answers = {text, QString::number(finds.size())};
+    for (qsizetype k = 0; k < finds.size(); ++k) {
+        h.answers << finds[k] << QString::number(froms[k] + 1);
+        expected << QString::number(text.indexOf(finds[k], froms[k], Qt::CaseInsensitive) + 1);
+    }
+    const QString outcome = h.outcome(QStringLiteral(
+        "Dim s As String = Input(\"s\")\nDim n As Integer = Val(Input(\"n\"))\nFor k As Integer = 1 To n\n"
+        "Dim f As String = Input(\"f\")\nPrint Str(InStr(Val(Input(\"from\")), s, f))\nNext"));
+    ASSERT_EQ(h.printed.size(), expected.size()) << outcome.left(200).toStdString();
+    int found = 0;
+    for (qsizetype k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(h.printed[k], expected[k]) << "find " << k << " from " << froms[k];
+        if (expected[k] != QStringLiteral("0"))
+            ++found;
+    }
+    EXPECT_GT(found, 200) << "most texts taken from the text are found";
 }
 
 TEST(XojoScriptSafety, TheRunsKillFlagAlsoCancels)
