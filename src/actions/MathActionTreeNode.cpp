@@ -90,7 +90,8 @@ bool MathActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& 
         } else {
             valueText = QString::number(BitwiseActionTreeNode::readByBase(value, record->inputBase));
         }
-        // Only the run's kill flag is read from the table: an equation that never ends stops on Cancel.
+        // Only the run's kill flag is read from the table: an equation, script text that may never end,
+        // stops on Cancel, and none starts while the flag is up.
         const Result result = runEquation(
             buildSource(record->amount, valueText, floating), variables ? variables->killFlag() : nullptr,
             [&](int column) { return equationColumn(record->amount, valueText, floating, column); });
@@ -102,6 +103,11 @@ bool MathActionTreeNode::handleCmd(const CmdDescriptor& command, const QString& 
             if (BitwiseActionTreeNode::writeByBase(integer, record->outputBase, record->truncationSize, text))
                 output = text;
         }
+    } catch (const CancelledException&) {
+        // The engine's own words would name a script line of the source the equation was put into.
+        throw CancelledException(QStringLiteral("The equation was cancelled") +
+                                 QStringLiteral(" encountered while trying to apply math equation to: ") +
+                                 value);
     } catch (RuntimeException& e) {
         e.setMessage(e.message() + QStringLiteral(" encountered while trying to apply math equation to: ") +
                      value);

@@ -712,6 +712,40 @@ TEST_F(RunFixture, ACancelDuringAMappingStopsItsScriptsFromThenOnAndTellsEachOnI
     EXPECT_EQ(later->textColor, kResultsColour);
 }
 
+// An equation is script text that may never end, as a script may: a Cancel stops the one running
+// then and each of the node's equations after it, each told on its line; other actions run in full.
+TEST_F(RunFixture, ACancelDuringAMappingStopsItsEquationsFromThenOnAndTellsEachOnItsLine)
+{
+    auto root = treeNode("Root File");
+    std::shared_ptr<AnalysisRun> analysis;
+    handlers.append(handler("press", [&analysis](const QString& value, const QString&) {
+        if (value.contains("sdb"))
+            analysis->setKillSearch(1);
+        return value;
+    }));
+    const auto plusOne = [this] {
+        return mapping({group("$1", {item("matheq($x+1,d,d)", args("$x+1", "d", "d")),
+                                     item("pofx(,!,,-1)", args("", "!"))})},
+                       kinds);
+    };
+    auto top = addChild(
+        root, searchNode("ERROR.*code=(\\d+)", withActions(plusOne(), "$0", {handler("press", nullptr)})));
+    auto later = addChild(root, searchNode("INFO.*id=(\\d+)", plusOne()));
+    analysis = makeRun(root);
+    const QStringList errors = analysis->execute(stats);
+    analysis->commit(testColour);
+    const QString stopped =
+        QStringLiteral("Mapping Error <The equation was cancelled encountered while trying to "
+                       "apply math equation to: %1> CMD: matheq Match: %1 String<31:31> :: %2");
+    EXPECT_EQ(errors, QStringList({stopped.arg("7", kLog[3]), stopped.arg("3", kLog[5])}));
+    // The Cancel came on the second line before its equation: the first line's equation ran, the
+    // postfix ran on every line.
+    EXPECT_EQ(hitsOf(top),
+              QStringList({"2026-03-01 ERROR disk=sda code=13!", "2026-03-01 ERROR disk=sdb code=7!",
+                           "2026-03-01 ERROR net=eth0 code=3!"}));
+    EXPECT_EQ(hitsOf(later), QStringList({"2026-03-01 INFO start id=18!", "2026-03-01 INFO done id=43!"}));
+}
+
 TEST_F(RunFixture, AScriptInsideARunStopsWithTheRun)
 {
     std::atomic<qint64> kill{1};
