@@ -8,16 +8,13 @@ use grep_matcher::{ByteSet, LineMatchKind, LineTerminator, Match, Matcher};
 
 use crate::search::{LineMatcher, Unsearched};
 
-/// The text of a line without its end: LF, CR LF, or a CR that ends the file.
-pub(crate) fn text_len(line: &[u8]) -> usize {
-    let mut n = line.len();
-    if n > 0 && line[n - 1] == b'\n' {
-        n -= 1;
+/// The text of a line: without its LF and a CR right before it. A second CR before the LF is the
+/// text's own. (A CR that ends the file is a line end too: the slices leave it out.)
+pub(crate) fn text_of(line: &[u8]) -> &[u8] {
+    match line {
+        [text @ .., b'\r', b'\n'] | [text @ .., b'\n'] => text,
+        text => text,
     }
-    if n > 0 && line[n - 1] == b'\r' {
-        n -= 1;
-    }
-    n
 }
 
 /// A matcher that sees a line without its end, and takes a match error on a line (PCRE2's match
@@ -31,11 +28,14 @@ pub(crate) struct LineText<M> {
     unsearched: RefCell<Unsearched<usize>>,
     // No quick search of the whole slice: each line is matched on its own.
     line_by_line: Cell<bool>,
+    // The own syntax's: a text that ends in a CR is matched with one more CR after it (see
+    // `own_syntax`), kept here.
+    cr_after: Option<RefCell<Vec<u8>>>,
 }
 
 impl<M> LineText<M> {
     pub(crate) fn new(matcher: M) -> LineText<M> {
-        LineText { matcher, unsearched: RefCell::new(Unsearched::default()), line_by_line: Cell::new(false) }
+        LineText { matcher, unsearched: RefCell::new(Unsearched::default()), line_by_line: Cell::new(false), cr_after: None }
     }
 
     /// The error is PCRE2's own words, as the in-process search reports them.
@@ -46,8 +46,18 @@ impl<M> LineText<M> {
     /// The matcher's answer on the line's text: `none` where it failed on the line, `found` where
     /// the crates' rule for CR LF faulted on it.
     fn on_text<T, E: std::fmt::Display>(&self, line: &[u8], none: T, found: T, matching: impl FnOnce(&[u8]) -> Result<T, E>) -> Result<T, E> {
-        let text = without_line_end(line);
-        let answer = if text.last() == Some(&b'\r') { past_cut_cr(|| matching(text)).unwrap_or(Ok(found)) } else { matching(text) };
+        let text = text_of(line);
+        let answer = if text.last() != Some(&b'\r') {
+            matching(text)
+        } else if let Some(copy) = &self.cr_after {
+            let mut copy = copy.borrow_mut();
+            copy.clear();
+            copy.extend_from_slice(text);
+            copy.push(b'\r');
+            past_cut_cr(|| matching(&copy)).unwrap_or(Ok(found))
+        } else {
+            past_cut_cr(|| matching(text)).unwrap_or(Ok(found))
+        };
         answer.or_else(|error| {
             self.give_up(line, error);
             Ok(none)
@@ -56,18 +66,26 @@ impl<M> LineText<M> {
 }
 
 impl LineText<grep_regex::RegexMatcher> {
-    /// The own syntax's matcher. Its quick search of a whole slice for the pattern itself, where it
-    /// has no literals to look for first, sees the slice as one text: the CR of each CR LF, with
-    /// `\B` between it and the LF and `$` after it (where `$\b` cannot hold), a CR at a text's end
-    /// that `$` may stand before on its own line and not there, and the regex crate 1.7 misses the
-    /// match of `(?m)\b^a` in "x\nab" that it finds from the line's start. Without line anchors
-    /// only the first is left, and a line found at its CR LF is checked on its own; with them,
-    /// each line is matched on its own.
+    /// The own syntax's matcher. Its rule for CR LF reads `$` as `\r??$`, which on the text of a
+    /// line ended by CR CR LF would take the text's own last CR: matched with one more CR after
+    /// it, which nothing else of the syntax matches, `$` stands at the text's end and nowhere
+    /// before it. Its quick search of a whole slice for the pattern itself, where it has no
+    /// literals to look for first, sees the slice as one text: the CR of each CR LF, with `\B`
+    /// between it and the LF and `$` after it (where `$\b` cannot hold), a CR at a text's end that
+    /// `$` may stand before on its own line and not there, and the regex crate 1.7 misses the match
+    /// of `(?m)\b^a` in "x\nab" that it finds from the line's start. Without line anchors only the
+    /// first is left, and a line found at its CR LF is checked on its own; with them, each line is
+    /// matched on its own.
     pub(crate) fn own_syntax(matcher: grep_regex::RegexMatcher) -> Self {
         quiet_cut_faults();
         let anchored = matcher.non_matching_bytes().map_or(true, |bytes| !bytes.contains(b'\n'));
         let line_by_line = anchored && !looks_for_literals_first(&matcher);
-        LineText { matcher, unsearched: RefCell::new(Unsearched::default()), line_by_line: Cell::new(line_by_line) }
+        LineText {
+            matcher,
+            unsearched: RefCell::new(Unsearched::default()),
+            line_by_line: Cell::new(line_by_line),
+            cr_after: Some(RefCell::new(Vec::new())),
+        }
     }
 }
 
@@ -92,10 +110,6 @@ fn in_cr_lf(haystack: &[u8], at: usize) -> bool {
 pub(crate) fn looks_for_literals_first(matcher: &grep_regex::RegexMatcher) -> bool {
     let shown = format!("{matcher:?}");
     shown.rsplit_once(", non_matching_bytes: ").map_or(false, |(fields, _)| !fields.ends_with("fast_line_regex: None"))
-}
-
-fn without_line_end(line: &[u8]) -> &[u8] {
-    line.strip_suffix(b"\n").unwrap_or(line)
 }
 
 /// What grep-matcher 0.1 asserts when a match is cut to end before its start.
@@ -132,13 +146,15 @@ impl<M: Matcher> Matcher for LineText<M> {
     type Captures = M::Captures;
     type Error = M::Error;
 
+    // A match that takes the CR put after a text ends at the text's end; its groups are left as
+    // they are, as no search asks for them.
     fn find_at(&self, haystack: &[u8], at: usize) -> Result<Option<Match>, Self::Error> {
-        self.on_text(haystack, None, Some(Match::zero(without_line_end(haystack).len())), |text| {
-            if at > text.len() {
-                Ok(None)
-            } else {
-                self.matcher.find_at(text, at)
-            }
+        let end = text_of(haystack).len();
+        if at > end {
+            return Ok(None);
+        }
+        self.on_text(haystack, None, Some(Match::zero(end)), |text| {
+            Ok(self.matcher.find_at(text, at)?.map(|found| Match::new(found.start().min(end), found.end().min(end))))
         })
     }
 
@@ -147,7 +163,10 @@ impl<M: Matcher> Matcher for LineText<M> {
     }
 
     fn captures_at(&self, haystack: &[u8], at: usize, caps: &mut Self::Captures) -> Result<bool, Self::Error> {
-        self.on_text(haystack, false, true, |text| if at > text.len() { Ok(false) } else { self.matcher.captures_at(text, at, caps) })
+        if at > text_of(haystack).len() {
+            return Ok(false);
+        }
+        self.on_text(haystack, false, true, |text| self.matcher.captures_at(text, at, caps))
     }
 
     fn capture_count(&self) -> usize {
@@ -163,21 +182,23 @@ impl<M: Matcher> Matcher for LineText<M> {
     }
 
     fn is_match_at(&self, haystack: &[u8], at: usize) -> Result<bool, Self::Error> {
-        self.on_text(haystack, false, true, |text| if at > text.len() { Ok(false) } else { self.matcher.is_match_at(text, at) })
+        if at > text_of(haystack).len() {
+            return Ok(false);
+        }
+        self.on_text(haystack, false, true, |text| self.matcher.is_match_at(text, at))
     }
 
     fn shortest_match(&self, haystack: &[u8]) -> Result<Option<usize>, Self::Error> {
-        self.on_text(haystack, None, Some(without_line_end(haystack).len()), |text| self.matcher.shortest_match(text))
+        let end = text_of(haystack).len();
+        self.on_text(haystack, None, Some(end), |text| Ok(self.matcher.shortest_match(text)?.map(|found| found.min(end))))
     }
 
     fn shortest_match_at(&self, haystack: &[u8], at: usize) -> Result<Option<usize>, Self::Error> {
-        self.on_text(haystack, None, Some(without_line_end(haystack).len()), |text| {
-            if at > text.len() {
-                Ok(None)
-            } else {
-                self.matcher.shortest_match_at(text, at)
-            }
-        })
+        let end = text_of(haystack).len();
+        if at > end {
+            return Ok(None);
+        }
+        self.on_text(haystack, None, Some(end), |text| Ok(self.matcher.shortest_match_at(text, at)?.map(|found| found.min(end))))
     }
 
     fn non_matching_bytes(&self) -> Option<&ByteSet> {

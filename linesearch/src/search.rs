@@ -9,7 +9,7 @@ use grep_matcher::{LineTerminator, Matcher};
 use grep_searcher::{BinaryDetection, Searcher, SearcherBuilder, Sink, SinkError, SinkMatch};
 
 use crate::fault_guard::{guard_faults, GuardSlot};
-use crate::line_text::{text_len, LineText};
+use crate::line_text::{text_of, LineText};
 use crate::pcre2_lines::{Form as Pcre2Form, Pcre2Lines};
 use crate::slices::{line_start_in, read_slice, Buffer, SliceReader, SLICE};
 use crate::windows::map_slice;
@@ -67,7 +67,7 @@ impl Sink for Collect<'_> {
         // The searcher goes line by line (it is never asked for matches over several lines): a match
         // is one line, with its end.
         // One room check for both words.
-        self.hits.extend_from_slice(&[self.base + mat.absolute_byte_offset(), text_len(mat.bytes()) as u64]);
+        self.hits.extend_from_slice(&[self.base + mat.absolute_byte_offset(), text_of(mat.bytes()).len() as u64]);
         if let Some(n) = mat.line_number() {
             self.numbers.push(n);
         }

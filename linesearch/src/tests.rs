@@ -61,7 +61,8 @@ impl Drop for TempFile {
     }
 }
 
-/// The lines a plain reading of the bytes gives: each line's start, text length and number.
+/// The lines a plain reading of the bytes gives: each line's start, text length and number. A
+/// line's text ends before its LF and a CR right before it, or before a CR that ends the file.
 fn oracle(bytes: &[u8], keep: impl Fn(&[u8]) -> bool) -> (Vec<u64>, Vec<u64>) {
     let mut hits = Vec::new();
     let mut numbers = Vec::new();
@@ -69,7 +70,8 @@ fn oracle(bytes: &[u8], keep: impl Fn(&[u8]) -> bool) -> (Vec<u64>, Vec<u64>) {
     let mut number = 1u64;
     while start < bytes.len() {
         let end = bytes[start..].iter().position(|&b| b == b'\n').map_or(bytes.len(), |i| start + i + 1);
-        let text = &bytes[start..start + text_len(&bytes[start..end])];
+        let mut text = bytes[start..end].strip_suffix(b"\n").unwrap_or(&bytes[start..end]);
+        text = text.strip_suffix(b"\r").unwrap_or(text);
         if keep(text) {
             hits.push(start as u64);
             hits.push(text.len() as u64);
@@ -939,6 +941,41 @@ fn a_text_that_ends_in_a_cr_holds_a_match_at_its_end_in_the_own_syntax() {
             let (all, _) = oracle(&bytes, |_| true);
             let expected: Vec<u64> = lines.iter().map(|&n| all[2 * (n as usize - 1)]).collect();
             assert_eq!(found.hits().chunks(2).map(|hit| hit[0]).collect::<Vec<u64>>(), expected, "{pattern} numbers {numbers}");
+        }
+    }
+}
+
+#[test]
+fn a_line_ends_before_its_lf_and_the_one_cr_before_it() {
+    // Only the CR right before the LF, or the one that ends the file, is no part of the line: a
+    // line ended by CR CR LF has a text that ends in a CR. Nothing of the own syntax matches a CR,
+    // and `$` stands at the text's end, after it, as in PCRE2's mode, where the CR is a character.
+    // Lines: "abc\r", "abc", "abc", "\r", "x\ry\r", and the last "abc\r" before the file's CR.
+    let bytes = b"abc\r\r\nabc\r\nabc\n\r\r\nx\ry\r\r\nabc\r\r";
+    let file = TempFile::new(bytes);
+    let (all, _) = oracle(bytes, |_| true);
+    for (pattern, pcre2, lines) in [
+        ("c$", false, vec![2u64, 3]),
+        (r"\S$", false, vec![2, 3]),
+        ("y$", false, vec![]),
+        ("^$", false, vec![]),
+        (r"\B$", false, vec![1, 4, 5, 6]),
+        ("$", false, vec![1, 2, 3, 4, 5, 6]),
+        ("c$", true, vec![2, 3]),
+        (r"\s$", true, vec![1, 4, 5, 6]),
+        (r"c\r$", true, vec![1, 6]),
+        ("^$", true, vec![]),
+        ("$", true, vec![1, 2, 3, 4, 5, 6]),
+    ] {
+        let expected: Vec<u64> = lines.iter().flat_map(|&n| all[2 * (n as usize - 1)..2 * n as usize].to_vec()).collect();
+        for numbers in [true, false] {
+            for map in [Mapping::Always, Mapping::Never] {
+                let (found, _) = search_lines(pattern, None, file.path(), pcre2, numbers, map, &never(), None).unwrap();
+                assert_eq!(found.hits(), expected, "{pattern:?} pcre2 {pcre2} numbers {numbers} {map:?}");
+                if numbers {
+                    assert_eq!(found.numbers, lines, "{pattern:?} pcre2 {pcre2} {map:?}");
+                }
+            }
         }
     }
 }
