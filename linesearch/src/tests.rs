@@ -981,6 +981,35 @@ fn a_line_ends_before_its_lf_and_the_one_cr_before_it() {
 }
 
 #[test]
+fn the_own_syntax_takes_cr_lf_for_the_line_end_as_rg_crlf_does() {
+    // A CR or an LF in a pattern of the own syntax is refused, no class matches a CR inside a line,
+    // and `$` stands before the CR LF that ends one, whether the searcher matches each line on its
+    // own or searches the whole slice first.
+    let bytes = b"x\ry\r\nab\r\nx y\nab\nx\ry";
+    let file = TempFile::new(bytes);
+    for (pattern, lines) in [
+        (r"x\sy", vec![3u64]),
+        (r"x.y", vec![3]),
+        (r"(?s)x.y", vec![3]),
+        (r"x[^a]y", vec![3]),
+        (r"x\Wy", vec![3]),
+        (r"(?-u:x[\x00-\xff]y)", vec![3]),
+        (r"[a-z]\s", vec![3]),
+        ("b$", vec![2, 4]),
+        (r"\w$", vec![1, 2, 3, 4, 5]),
+    ] {
+        for map in [Mapping::Always, Mapping::Never] {
+            let (found, _) = search_lines(pattern, None, file.path(), false, true, map, &never(), None).unwrap();
+            assert_eq!(found.numbers, lines, "{pattern:?} {map:?}");
+        }
+    }
+    for pattern in [r"\r", r"\n", r"x\x0Dy", r"[\r]", r"(?-u:\x0A)"] {
+        let refused = find_lines(pattern, file.path(), false, false, &never()).err().unwrap_or_default();
+        assert!(refused.contains("not allowed"), "{pattern:?}: {refused:?}");
+    }
+}
+
+#[test]
 fn a_repeat_gives_back_a_character_it_shares_with_the_item_after_it() {
     // A vertical tab or a line separator is both . and \R; a non-breaking space both \S and \h.
     let bytes = "ab\u{b}\nplain\nx\u{a0}y\ncd\u{2028}".as_bytes().to_vec();
