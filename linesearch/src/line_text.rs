@@ -6,8 +6,6 @@ use std::sync::Once;
 
 use grep_matcher::{ByteSet, LineMatchKind, LineTerminator, Match, Matcher};
 
-use crate::search::{LineMatcher, Unsearched};
-
 /// The text of a line: without its LF and a CR right before it. A second CR before the LF is the
 /// text's own. (A CR that ends the file is a line end too: the slices leave it out.)
 pub(crate) fn text_of(line: &[u8]) -> &[u8] {
@@ -16,6 +14,33 @@ pub(crate) fn text_of(line: &[u8]) -> &[u8] {
         text => text,
     }
 }
+
+/// The lines a matcher gave up on: how many, and where the first one starts (an address in memory
+/// while a slice is searched, an offset in the file after) with its error.
+#[derive(Debug, Default, PartialEq, Eq)]
+pub struct Unsearched<P> {
+    pub count: u64,
+    pub first: Option<(P, String)>,
+}
+
+impl<P> Unsearched<P> {
+    pub(crate) fn add(&mut self, at: P, error: String) {
+        self.count += 1;
+        if self.first.is_none() {
+            self.first = Some((at, error));
+        }
+    }
+}
+
+/// A matcher that can fail on a line without failing the search.
+pub(crate) trait LineMatcher: Matcher {
+    /// The lines given up on since the last call, by the address of their first byte.
+    fn take_unsearched(&self) -> Unsearched<usize> {
+        Unsearched::default()
+    }
+}
+
+impl LineMatcher for grep_regex::RegexMatcher {}
 
 /// A matcher that sees a line without its end, and takes a match error on a line (PCRE2's match
 /// or depth limit) as no match, noting the line. The searcher hands the matcher each line on its

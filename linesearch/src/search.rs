@@ -5,14 +5,17 @@ use std::path::Path;
 use std::sync::atomic::{AtomicBool, AtomicUsize, Ordering};
 use std::sync::Mutex;
 
-use grep_matcher::{LineTerminator, Matcher};
+use grep_matcher::LineTerminator;
 use grep_searcher::{BinaryDetection, Searcher, SearcherBuilder, Sink, SinkError, SinkMatch};
 
 use crate::fault_guard::{guard_faults, GuardSlot};
-use crate::line_text::{text_of, LineText};
+use crate::line_text::{text_of, LineMatcher, LineText};
 use crate::pcre2_lines::{Form as Pcre2Form, Pcre2Lines};
 use crate::slices::{line_start_in, read_slice, Buffer, SliceReader, SLICE};
 use crate::windows::map_slice;
+
+// A search tells the lines it could not search as its matchers count them.
+pub(crate) use crate::line_text::Unsearched;
 
 /// O_NONBLOCK of Linux.
 const fn libc_nonblock() -> i32 {
@@ -94,23 +97,6 @@ struct SliceResult {
     unsearched: Unsearched<u64>,
 }
 
-/// The lines a matcher gave up on: how many, and where the first one starts (an address in memory
-/// while a slice is searched, an offset in the file after) with its error.
-#[derive(Debug, Default, PartialEq, Eq)]
-pub struct Unsearched<P> {
-    pub count: u64,
-    pub first: Option<(P, String)>,
-}
-
-impl<P> Unsearched<P> {
-    pub(crate) fn add(&mut self, at: P, error: String) {
-        self.count += 1;
-        if self.first.is_none() {
-            self.first = Some((at, error));
-        }
-    }
-}
-
 /// The hits of a whole search: offset and length in file order, a part per slice as the
 /// slices found them (never copied into one list on the way), the 1-based line numbers when they
 /// were asked for, and the lines that could not be searched.
@@ -132,16 +118,6 @@ impl Found {
 /// its hits as offset and length) on the thread that searched it, while the search goes on;
 /// false asks for no more.
 pub type Each<'a> = dyn Fn(usize, usize, &[u64]) -> bool + Sync + 'a;
-
-/// A matcher that can fail on a line without failing the search.
-pub(crate) trait LineMatcher: Matcher {
-    /// The lines given up on since the last call, by the address of their first byte.
-    fn take_unsearched(&self) -> Unsearched<usize> {
-        Unsearched::default()
-    }
-}
-
-impl LineMatcher for grep_regex::RegexMatcher {}
 
 /// The slice's own offsets of the lines a matcher gave up on in it.
 fn unsearched_in(part: &[u8], base: u64, lost: Unsearched<usize>) -> Unsearched<u64> {
