@@ -78,13 +78,16 @@ impl Sink for Collect<'_> {
     }
 }
 
-fn searcher(numbers: bool) -> Searcher {
+/// A searcher of the lines of a slice, CR LF or LF ended, bytes as they are; one that holds no more
+/// than `most` bytes of a line where it is given.
+fn searcher(numbers: bool, most: Option<usize>) -> Searcher {
     SearcherBuilder::new()
         .line_terminator(LineTerminator::crlf())
         .line_number(numbers)
         .binary_detection(BinaryDetection::none())
         .encoding(None)
         .bom_sniffing(false)
+        .heap_limit(most)
         .build()
 }
 
@@ -209,19 +212,9 @@ where
         // Room for about as many hits as the last slice had: a list that grows copies itself.
         let mut expected = 0usize;
         // One searcher of each kind per thread: building one fills a line buffer of its own.
-        let mut text = searcher(numbers);
+        let mut text = searcher(numbers, None);
         // Without line numbers, a slice is read a piece at a time into the searcher's own buffer.
-        let mut streamed = (!numbers).then(|| {
-            let mut builder = SearcherBuilder::new();
-            builder
-                .line_terminator(LineTerminator::crlf())
-                .line_number(false)
-                .binary_detection(BinaryDetection::none())
-                .encoding(None)
-                .bom_sniffing(false)
-                .heap_limit(Some(STREAMED_LINE));
-            builder.build()
-        });
+        let mut streamed = (!numbers).then(|| searcher(false, Some(STREAMED_LINE)));
         let mut piece = Vec::new();
         // The hits of a slice handed over as it ends, in one list the thread keeps: it stays in
         // the cache and is never faulted in again.
@@ -249,14 +242,6 @@ where
                         done = streamed.search_reader(&matcher, reader, &mut sink).is_ok() && matcher.take_unsearched().count == 0;
                     }
                     if done {
-                        expected = hits.len() + hits.len() / 8;
-                        if let Some(each) = each {
-                            if !hits.is_empty() && !each(i, slices, &hits) {
-                                refused.store(true, Ordering::Relaxed);
-                            }
-                            handed = hits;
-                            return Ok(SliceResult { hits: Vec::new(), numbers: Vec::new(), newlines: 0, unsearched: Unsearched::default() });
-                        }
                         return Ok(SliceResult { hits, numbers: Vec::new(), newlines: 0, unsearched: Unsearched::default() });
                     }
                     hits.clear();
@@ -274,18 +259,20 @@ where
                     failed.store(true, Ordering::Relaxed);
                     return Err(FILE_CHANGED.to_string());
                 }
-                let lost = matcher.take_unsearched();
-                expected = hits.len() + hits.len() / 8;
-                let unsearched = unsearched_in(part, base, lost);
-                if let Some(each) = each {
-                    if !hits.is_empty() && !each(i, slices, &hits) {
-                        refused.store(true, Ordering::Relaxed);
-                    }
-                    handed = hits;
-                    return Ok(SliceResult { hits: Vec::new(), numbers: line_numbers, newlines, unsearched });
-                }
+                let unsearched = unsearched_in(part, base, matcher.take_unsearched());
                 Ok(SliceResult { hits, numbers: line_numbers, newlines, unsearched })
             })();
+            // A receiver takes the hits as the slice is done, and their list serves the next slice.
+            let outcome = outcome.map(|mut result| {
+                expected = result.hits.len() + result.hits.len() / 8;
+                if let Some(each) = each {
+                    if !result.hits.is_empty() && !each(i, slices, &result.hits) {
+                        refused.store(true, Ordering::Relaxed);
+                    }
+                    handed = std::mem::take(&mut result.hits);
+                }
+                result
+            });
             *results[i].lock().unwrap_or_else(|p| p.into_inner()) = Some(outcome);
         }
     };
