@@ -42,13 +42,13 @@ pub(crate) trait LineMatcher: Matcher {
 
 impl LineMatcher for grep_regex::RegexMatcher {}
 
-/// A matcher that sees a line without its end, and takes a match error on a line (PCRE2's match
-/// or depth limit) as no match, noting the line. The searcher hands the matcher each line on its
-/// own (every line where the matcher names no line terminator, else the candidate lines its quick
-/// search of the whole slice finds), having taken off a CR LF but not a bare LF, which `n\s`,
-/// `abc\z` or `(?-m)abc$` would see: the text ends before it. The quick search of the whole slice
-/// is the inner matcher's own.
-pub(crate) struct LineText<M> {
+/// The matcher of a line's text: it sees a line without its end, and takes a match error on a line
+/// (PCRE2's match or depth limit) as no match, noting the line. The searcher hands the matcher each
+/// line on its own (every line where the matcher names no line terminator, else the candidate lines
+/// its quick search of the whole slice finds), having taken off a CR LF but not a bare LF, which
+/// `n\s`, `abc\z` or `(?-m)abc$` would see: the text ends before it. The quick search of the whole
+/// slice is the inner matcher's own.
+pub(crate) struct LineTextMatcher<M> {
     matcher: M,
     unsearched: RefCell<Unsearched<usize>>,
     // No quick search of the whole slice: each line is matched on its own.
@@ -58,9 +58,9 @@ pub(crate) struct LineText<M> {
     cr_after: Option<RefCell<Vec<u8>>>,
 }
 
-impl<M> LineText<M> {
-    pub(crate) fn new(matcher: M) -> LineText<M> {
-        LineText { matcher, unsearched: RefCell::new(Unsearched::default()), line_by_line: Cell::new(false), cr_after: None }
+impl<M> LineTextMatcher<M> {
+    pub(crate) fn new(matcher: M) -> LineTextMatcher<M> {
+        LineTextMatcher { matcher, unsearched: RefCell::new(Unsearched::default()), line_by_line: Cell::new(false), cr_after: None }
     }
 
     /// The error is PCRE2's own words, as the in-process search reports them.
@@ -90,22 +90,22 @@ impl<M> LineText<M> {
     }
 }
 
-impl LineText<grep_regex::RegexMatcher> {
-    /// The own syntax's matcher. Its rule for CR LF reads `$` as `\r??$`, which on the text of a
-    /// line ended by CR CR LF would take the text's own last CR: matched with one more CR after
-    /// it, which nothing else of the syntax matches, `$` stands at the text's end and nowhere
-    /// before it. Its quick search of a whole slice for the pattern itself, where it has no
-    /// literals to look for first, sees the slice as one text: the CR of each CR LF, with `\B`
-    /// between it and the LF and `$` after it (where `$\b` cannot hold), a CR at a text's end that
-    /// `$` may stand before on its own line and not there, and the regex crate 1.7 misses the match
-    /// of `(?m)\b^a` in "x\nab" that it finds from the line's start. Without line anchors only the
-    /// first is left, and a line found at its CR LF is checked on its own; with them, each line is
-    /// matched on its own.
+impl LineTextMatcher<grep_regex::RegexMatcher> {
+    /// The own syntax's matcher. Its rule for CR LF reads `$` as `\r??$`, which would take a CR
+    /// that ends a text (of a line ended by CR CR LF) and stand before it: such a text is matched
+    /// with one more CR after it, which that `$` takes instead, as nothing else of the syntax
+    /// matches a CR, so that `$` stands at the text's end alone. Its quick search of a whole slice
+    /// for the pattern itself, where it has no literals to look for first, sees the slice as one
+    /// text: the CR of each CR LF, with `\B` between it and the LF and `$` after it (where `$\b`
+    /// cannot hold), a CR at a text's end that `$` may stand before on its own line and not there,
+    /// and the regex crate 1.7 misses the match of `(?m)\b^a` in "x\nab" that it finds from the
+    /// line's start. Without line anchors only the first is left, and a line found at its CR LF is
+    /// checked on its own; with them, each line is matched on its own.
     pub(crate) fn own_syntax(matcher: grep_regex::RegexMatcher) -> Self {
         quiet_cut_faults();
         let anchored = matcher.non_matching_bytes().map_or(true, |bytes| !bytes.contains(b'\n'));
         let line_by_line = anchored && !looks_for_literals_first(&matcher);
-        LineText {
+        LineTextMatcher {
             matcher,
             unsearched: RefCell::new(Unsearched::default()),
             line_by_line: Cell::new(line_by_line),
@@ -114,7 +114,7 @@ impl LineText<grep_regex::RegexMatcher> {
     }
 }
 
-impl<M: Matcher> LineMatcher for LineText<M> {
+impl<M: Matcher> LineMatcher for LineTextMatcher<M> {
     fn take_unsearched(&self) -> Unsearched<usize> {
         std::mem::take(&mut *self.unsearched.borrow_mut())
     }
@@ -167,7 +167,7 @@ fn past_cut_cr<T>(matching: impl FnOnce() -> T) -> Result<T, ()> {
     }
 }
 
-impl<M: Matcher> Matcher for LineText<M> {
+impl<M: Matcher> Matcher for LineTextMatcher<M> {
     type Captures = M::Captures;
     type Error = M::Error;
 

@@ -9,7 +9,7 @@ use grep_matcher::LineTerminator;
 use grep_searcher::{BinaryDetection, Searcher, SearcherBuilder, Sink, SinkError, SinkMatch};
 
 use crate::fault_guard::{guard_faults, GuardSlot};
-use crate::line_text::{text_of, LineMatcher, LineText};
+use crate::line_text::{text_of, LineMatcher, LineTextMatcher};
 use crate::pcre2_lines::{Form as Pcre2Form, Pcre2Lines};
 use crate::slices::{line_start_in, read_slice, Buffer, SliceReader, SLICE};
 use crate::windows::map_slice;
@@ -364,7 +364,7 @@ pub(crate) fn search_lines(
     each: Option<&Each<'_>>,
 ) -> Result<(Found, Outcome), String> {
     if use_pcre2 {
-        let build = || Pcre2Lines::new(pattern, form).map(LineText::new);
+        let build = || Pcre2Lines::new(pattern, form).map(LineTextMatcher::new);
         search_file_with(path, build, numbers, map, cancel, each)
     } else {
         let build = || {
@@ -375,7 +375,7 @@ pub(crate) fn search_lines(
                 .line_terminator(Some(b'\n'))
                 .crlf(true)
                 .build(pattern)
-                .map(LineText::own_syntax)
+                .map(LineTextMatcher::own_syntax)
                 .map_err(|e| e.to_string())
         };
         search_file_with(path, build, numbers, map, cancel, each)
