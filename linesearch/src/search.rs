@@ -238,8 +238,9 @@ where
                         let mut line_numbers = Vec::new();
                         let mut sink = Collect { base: start, hits: &mut hits, numbers: &mut line_numbers };
                         // A line longer than the searcher may hold, or a line given up on, sends
-                        // the slice the way below.
-                        done = streamed.search_reader(&matcher, reader, &mut sink).is_ok() && matcher.take_unsearched().count == 0;
+                        // the slice the way below, which finds the lines given up on again.
+                        let searched = streamed.search_reader(&matcher, reader, &mut sink).is_ok();
+                        done = matcher.take_unsearched().count == 0 && searched;
                     }
                     if done {
                         return Ok(SliceResult { hits, numbers: Vec::new(), newlines: 0, unsearched: Unsearched::default() });

@@ -1070,6 +1070,22 @@ fn a_line_the_engine_fails_on_counts_as_not_matched_and_the_search_goes_on() {
     linesearch_free(handle);
 }
 
+#[test]
+fn a_line_given_up_on_before_a_line_too_long_to_stream_is_told_once() {
+    // A slice read piece by piece up to a line longer than the searcher may hold is searched again
+    // whole: the lines given up on the first time are not counted twice.
+    let runaway = format!("{}b", "a".repeat(40));
+    let mut bytes = format!("{runaway}\nok\n").into_bytes();
+    bytes.extend(std::iter::repeat(b'z').take(STREAMED_LINE + 1000));
+    bytes.extend_from_slice(format!("\n{runaway}\n").as_bytes());
+    let file = TempFile::new(&bytes);
+    for numbers in [false, true] {
+        let (found, _) = find_lines("(a+)+$|ok", file.path(), true, numbers, &never()).unwrap();
+        assert_eq!(found.unsearched, Unsearched { count: 2, first: Some((0, "match limit exceeded".to_string())) }, "numbers {numbers}");
+        assert_eq!(found.hits(), vec![42, 2], "numbers {numbers}");
+    }
+}
+
 /// The hits `find_lines_each` hands over, put in file order by their slices, as offset and length
 /// pairs.
 fn handed_over(pattern: &str, path: &Path, pcre2: bool) -> (Vec<u64>, Outcome) {
