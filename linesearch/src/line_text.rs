@@ -77,6 +77,11 @@ impl<M> LineTextMatcher<M> {
         } else if let Some(copy) = &self.cr_after {
             let mut copy = copy.borrow_mut();
             copy.clear();
+            // A line that does not fit in memory twice is not searched, and the process goes on.
+            if copy.try_reserve(text.len() + 1).is_err() {
+                self.give_up(line, format!("{} bytes of a line do not fit in memory", text.len() + 1));
+                return Ok(none);
+            }
             copy.extend_from_slice(text);
             copy.push(b'\r');
             past_cut_cr(|| matching(&copy)).unwrap_or(Ok(found))

@@ -8,6 +8,7 @@ use std::ffi::{CStr, OsStr};
 use std::fs::File;
 use std::os::raw::c_char;
 use std::os::unix::ffi::OsStrExt;
+use std::os::unix::io::AsRawFd;
 use std::path::Path;
 use std::sync::atomic::{AtomicBool, Ordering};
 use std::sync::Mutex;
@@ -629,7 +630,6 @@ fn a_fault_outside_the_searched_slices_still_ends_the_process() {
         let path = Path::new(&path);
         find_lines("a", path, false, false, &never()).unwrap();
         let handle = File::open(path).unwrap();
-        use std::os::unix::io::AsRawFd;
         let data = unsafe { libc::mmap(std::ptr::null_mut(), 3 * PAGE as usize, libc::PROT_READ, libc::MAP_SHARED, handle.as_raw_fd(), 0) };
         assert_ne!(data, libc::MAP_FAILED);
         std::fs::OpenOptions::new().write(true).open(path).unwrap().set_len(0).unwrap();
@@ -1007,6 +1007,36 @@ fn the_own_syntax_takes_cr_lf_for_the_line_end_as_rg_crlf_does() {
         let refused = find_lines(pattern, file.path(), false, false, &never()).err().unwrap_or_default();
         assert!(refused.contains("not allowed"), "{pattern:?}: {refused:?}");
     }
+}
+
+#[test]
+fn a_text_ending_in_a_cr_that_does_not_fit_in_memory_twice_is_not_searched() {
+    const MARKER: &str = "LINESEARCH_CR_MEMORY_LIMIT";
+    if std::env::var_os(MARKER).is_none() {
+        return rerun_in_a_child("a_text_ending_in_a_cr_that_does_not_fit_in_memory_twice_is_not_searched", MARKER, || true);
+    }
+    // In the child: a line of zeros ended by a CR, mapped where it lies, the own syntax's matcher
+    // asked of it with room for half the line more in the address space.
+    const LONG: usize = 256 << 20;
+    let file = TempFile::new(b"");
+    let handle = std::fs::OpenOptions::new().read(true).write(true).open(file.path()).unwrap();
+    handle.set_len(LONG as u64).unwrap();
+    std::os::unix::fs::FileExt::write_all_at(&handle, b"\r", LONG as u64 - 1).unwrap();
+    let data = unsafe { libc::mmap(std::ptr::null_mut(), LONG, libc::PROT_READ, libc::MAP_SHARED, handle.as_raw_fd(), 0) };
+    assert_ne!(data, libc::MAP_FAILED);
+    let line = unsafe { std::slice::from_raw_parts(data as *const u8, LONG) };
+    let matcher = LineTextMatcher::own_syntax(
+        grep_regex::RegexMatcherBuilder::new().multi_line(true).line_terminator(Some(b'\n')).crlf(true).build("$").unwrap(),
+    );
+    let status = std::fs::read_to_string("/proc/self/status").unwrap();
+    let used_kib: u64 = status.lines().find_map(|l| l.strip_prefix("VmSize:")).unwrap().trim().trim_end_matches(" kB").parse().unwrap();
+    const RLIMIT_AS: i32 = 9;
+    let room = (used_kib << 10) + (LONG as u64) / 2;
+    assert_eq!(unsafe { setrlimit(RLIMIT_AS, &[room, room]) }, 0);
+    assert_eq!(matcher.is_match(line).unwrap(), false);
+    let lost = matcher.take_unsearched();
+    assert_eq!(lost.first, Some((data as usize, format!("{} bytes of a line do not fit in memory", LONG + 1))));
+    assert_eq!(lost.count, 1);
 }
 
 #[test]
