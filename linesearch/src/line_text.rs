@@ -161,9 +161,9 @@ fn quiet_cut_faults() {
 
 /// `matching` where the own syntax's rule for CR LF may fault. That rule takes a CR off the end of a
 /// match of a pattern tied to a line's end, and grep-matcher asserts that the match still starts
-/// before its end, which an empty match right after the CR does not: `\z` or `(?-m:$)` on the text
-/// "x\r" of a line ended by CR CR LF, which holds a match there, or a quick search of a whole
-/// slice that finds `\B$` between a CR and an LF. Err for that fault; any other goes on up.
+/// before its end, which an empty match right after a CR does not: `\z` or `(?-m:$)` at the end of
+/// a text that ends in a CR, which holds a match there, or a quick search of a whole slice that
+/// finds `\B$` between a CR and an LF. Err for that fault; any other goes on up.
 fn past_cut_cr<T>(matching: impl FnOnce() -> T) -> Result<T, ()> {
     match std::panic::catch_unwind(AssertUnwindSafe(matching)) {
         Ok(answer) => Ok(answer),

@@ -835,8 +835,8 @@ fn a_line_is_matched_without_its_line_end() {
         (r"b$|x$|^y", vec![]),
         (r"x\sy", vec![5]),
     ] {
-        // The library's own syntax takes a CR for a line end in its CR LF mode, as ripgrep does.
-        let lone_cr = [r"[^a-z]$", r"b\r$", r"b$|x$|^y", r"x\sy"].contains(&pattern);
+        // In the library's own syntax, as in ripgrep's CR LF mode, nothing matches a CR.
+        let lone_cr = [r"[^a-z]$", r"b\r$", r"x\sy"].contains(&pattern);
         for use_pcre2 in [true, false].into_iter().filter(|&p| p || !lone_cr) {
             let (found, _) = find_lines(pattern, file.path(), use_pcre2, true, &never()).unwrap();
             assert_eq!(found.numbers, lines, "{pattern} pcre2 {use_pcre2}");
