@@ -1,7 +1,8 @@
 //! Finds the lines of one file that match one pattern, with ripgrep's searcher, for a C caller.
 //!
-//! A pattern is in ripgrep's own syntax, its lines read as `rg --crlf` reads them, or in PCRE2's,
-//! compiled as the caller's own scan compiles it. Each search has its own handle and stop flag; the
+//! A pattern is in ripgrep's own syntax, with ripgrep's settings for lines ended by CR LF, or in
+//! PCRE2's, compiled as the caller's own scan compiles it; either matches the text of each line, the
+//! line without its LF and the one CR before it. Each search has its own handle and stop flag; the
 //! file is searched in slices on several threads, each slice mapped into memory for the time it is
 //! searched (or read, where it cannot be mapped), and the stop flag is read between slices. A file
 //! cut short while it is searched fails the search with `FILE_CHANGED`: a read past its new end is
