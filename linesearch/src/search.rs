@@ -5,14 +5,17 @@ use std::path::Path;
 use std::sync::atomic::{AtomicBool, AtomicUsize, Ordering};
 use std::sync::Mutex;
 
-use grep_matcher::{LineTerminator, Matcher};
+use grep_matcher::LineTerminator;
 use grep_searcher::{BinaryDetection, Searcher, SearcherBuilder, Sink, SinkError, SinkMatch};
 
 use crate::fault_guard::{guard_faults, GuardSlot};
-use crate::line_text::{text_len, LineText};
+use crate::line_text::{text_of, LineMatcher, LineTextMatcher};
 use crate::pcre2_lines::{Form as Pcre2Form, Pcre2Lines};
 use crate::slices::{line_start_in, read_slice, Buffer, SliceReader, SLICE};
 use crate::windows::map_slice;
+
+// A search tells the lines it could not search as its matchers count them.
+pub(crate) use crate::line_text::Unsearched;
 
 /// O_NONBLOCK of Linux.
 const fn libc_nonblock() -> i32 {
@@ -67,7 +70,7 @@ impl Sink for Collect<'_> {
         // The searcher goes line by line (it is never asked for matches over several lines): a match
         // is one line, with its end.
         // One room check for both words.
-        self.hits.extend_from_slice(&[self.base + mat.absolute_byte_offset(), text_len(mat.bytes()) as u64]);
+        self.hits.extend_from_slice(&[self.base + mat.absolute_byte_offset(), text_of(mat.bytes()).len() as u64]);
         if let Some(n) = mat.line_number() {
             self.numbers.push(n);
         }
@@ -75,13 +78,16 @@ impl Sink for Collect<'_> {
     }
 }
 
-fn searcher(numbers: bool) -> Searcher {
+/// A searcher of the lines of a slice, CR LF or LF ended, bytes as they are; one that holds no more
+/// than `most` bytes of a line where it is given.
+fn searcher(numbers: bool, most: Option<usize>) -> Searcher {
     SearcherBuilder::new()
         .line_terminator(LineTerminator::crlf())
         .line_number(numbers)
         .binary_detection(BinaryDetection::none())
         .encoding(None)
         .bom_sniffing(false)
+        .heap_limit(most)
         .build()
 }
 
@@ -92,23 +98,6 @@ struct SliceResult {
     numbers: Vec<u64>,
     newlines: u64,
     unsearched: Unsearched<u64>,
-}
-
-/// The lines a matcher gave up on: how many, and where the first one starts (an address in memory
-/// while a slice is searched, an offset in the file after) with its error.
-#[derive(Debug, Default, PartialEq, Eq)]
-pub struct Unsearched<P> {
-    pub count: u64,
-    pub first: Option<(P, String)>,
-}
-
-impl<P> Unsearched<P> {
-    pub(crate) fn add(&mut self, at: P, error: String) {
-        self.count += 1;
-        if self.first.is_none() {
-            self.first = Some((at, error));
-        }
-    }
 }
 
 /// The hits of a whole search: offset and length in file order, a part per slice as the
@@ -132,16 +121,6 @@ impl Found {
 /// its hits as offset and length) on the thread that searched it, while the search goes on;
 /// false asks for no more.
 pub type Each<'a> = dyn Fn(usize, usize, &[u64]) -> bool + Sync + 'a;
-
-/// A matcher that can fail on a line without failing the search.
-pub(crate) trait LineMatcher: Matcher {
-    /// The lines given up on since the last call, by the address of their first byte.
-    fn take_unsearched(&self) -> Unsearched<usize> {
-        Unsearched::default()
-    }
-}
-
-impl LineMatcher for grep_regex::RegexMatcher {}
 
 /// The slice's own offsets of the lines a matcher gave up on in it.
 fn unsearched_in(part: &[u8], base: u64, lost: Unsearched<usize>) -> Unsearched<u64> {
@@ -233,19 +212,9 @@ where
         // Room for about as many hits as the last slice had: a list that grows copies itself.
         let mut expected = 0usize;
         // One searcher of each kind per thread: building one fills a line buffer of its own.
-        let mut text = searcher(numbers);
+        let mut text = searcher(numbers, None);
         // Without line numbers, a slice is read a piece at a time into the searcher's own buffer.
-        let mut streamed = (!numbers).then(|| {
-            let mut builder = SearcherBuilder::new();
-            builder
-                .line_terminator(LineTerminator::crlf())
-                .line_number(false)
-                .binary_detection(BinaryDetection::none())
-                .encoding(None)
-                .bom_sniffing(false)
-                .heap_limit(Some(STREAMED_LINE));
-            builder.build()
-        });
+        let mut streamed = (!numbers).then(|| searcher(false, Some(STREAMED_LINE)));
         let mut piece = Vec::new();
         // The hits of a slice handed over as it ends, in one list the thread keeps: it stays in
         // the cache and is never faulted in again.
@@ -269,18 +238,11 @@ where
                         let mut line_numbers = Vec::new();
                         let mut sink = Collect { base: start, hits: &mut hits, numbers: &mut line_numbers };
                         // A line longer than the searcher may hold, or a line given up on, sends
-                        // the slice the way below.
-                        done = streamed.search_reader(&matcher, reader, &mut sink).is_ok() && matcher.take_unsearched().count == 0;
+                        // the slice the way below, which finds the lines given up on again.
+                        let searched = streamed.search_reader(&matcher, reader, &mut sink).is_ok();
+                        done = matcher.take_unsearched().count == 0 && searched;
                     }
                     if done {
-                        expected = hits.len() + hits.len() / 8;
-                        if let Some(each) = each {
-                            if !hits.is_empty() && !each(i, slices, &hits) {
-                                refused.store(true, Ordering::Relaxed);
-                            }
-                            handed = hits;
-                            return Ok(SliceResult { hits: Vec::new(), numbers: Vec::new(), newlines: 0, unsearched: Unsearched::default() });
-                        }
                         return Ok(SliceResult { hits, numbers: Vec::new(), newlines: 0, unsearched: Unsearched::default() });
                     }
                     hits.clear();
@@ -298,18 +260,20 @@ where
                     failed.store(true, Ordering::Relaxed);
                     return Err(FILE_CHANGED.to_string());
                 }
-                let lost = matcher.take_unsearched();
-                expected = hits.len() + hits.len() / 8;
-                let unsearched = unsearched_in(part, base, lost);
-                if let Some(each) = each {
-                    if !hits.is_empty() && !each(i, slices, &hits) {
-                        refused.store(true, Ordering::Relaxed);
-                    }
-                    handed = hits;
-                    return Ok(SliceResult { hits: Vec::new(), numbers: line_numbers, newlines, unsearched });
-                }
+                let unsearched = unsearched_in(part, base, matcher.take_unsearched());
                 Ok(SliceResult { hits, numbers: line_numbers, newlines, unsearched })
             })();
+            // A receiver takes the hits as the slice is done, and their list serves the next slice.
+            let outcome = outcome.map(|mut result| {
+                expected = result.hits.len() + result.hits.len() / 8;
+                if let Some(each) = each {
+                    if !result.hits.is_empty() && !each(i, slices, &result.hits) {
+                        refused.store(true, Ordering::Relaxed);
+                    }
+                    handed = std::mem::take(&mut result.hits);
+                }
+                result
+            });
             *results[i].lock().unwrap_or_else(|p| p.into_inner()) = Some(outcome);
         }
     };
@@ -401,7 +365,7 @@ pub(crate) fn search_lines(
     each: Option<&Each<'_>>,
 ) -> Result<(Found, Outcome), String> {
     if use_pcre2 {
-        let build = || Pcre2Lines::new(pattern, form).map(LineText::new);
+        let build = || Pcre2Lines::new(pattern, form).map(LineTextMatcher::new);
         search_file_with(path, build, numbers, map, cancel, each)
     } else {
         let build = || {
@@ -412,7 +376,7 @@ pub(crate) fn search_lines(
                 .line_terminator(Some(b'\n'))
                 .crlf(true)
                 .build(pattern)
-                .map(LineText::own_syntax)
+                .map(LineTextMatcher::own_syntax)
                 .map_err(|e| e.to_string())
         };
         search_file_with(path, build, numbers, map, cancel, each)

@@ -49,31 +49,58 @@ pub(crate) fn read_at(file: &File, out: &mut [u8], offset: u64) -> Result<usize,
     Ok(done)
 }
 
+/// Where the slice [begin, begin + SLICE) of a file lies in the bytes read or mapped for it, which
+/// start at the page before it (page-aligned, as the slice is), to see whether a line starts at the
+/// slice's first byte.
+pub(crate) struct SliceBounds {
+    /// The offset in the file of the bytes' start.
+    pub(crate) from: u64,
+    /// The slice's end in the file, and in the bytes.
+    pub(crate) end: u64,
+    pub(crate) limit: usize,
+    // The slice's start in the bytes.
+    lead: usize,
+}
+
+impl SliceBounds {
+    pub(crate) fn of(begin: u64, size: u64) -> SliceBounds {
+        let from = begin.saturating_sub(PAGE);
+        let end = (begin + SLICE).min(size);
+        SliceBounds { from, end, limit: (end - from) as usize, lead: (begin - from) as usize }
+    }
+
+    /// Where the slice's first line starts in `bytes`, as far as they hold the slice: None where no
+    /// line starts in it, as in a slice inside one long line.
+    pub(crate) fn first_line(&self, bytes: &[u8]) -> Option<usize> {
+        let limit = self.limit.min(bytes.len());
+        let start = match self.lead {
+            0 => 0,
+            lead => lead + bytes.get(lead - 1..limit)?.iter().position(|&b| b == b'\n')?,
+        };
+        (start < limit).then_some(start)
+    }
+}
+
+/// `lines`, which reach the file's offset `reach`, less a CR that ends the file (of `size` bytes):
+/// a CR that ends the file is a line end, as the application reads lines.
+pub(crate) fn less_final_cr(lines: &[u8], reach: u64, size: u64) -> &[u8] {
+    match lines {
+        [kept @ .., b'\r'] if reach >= size => kept,
+        _ => lines,
+    }
+}
+
 /// Reads the lines that start in the slice and the rest of its last line; returns the part of the
 /// buffer that holds them and its offset in the file.
 pub(crate) fn read_slice<'b>(file: &File, buffer: &'b mut Buffer, begin: u64, size: u64) -> Result<(&'b [u8], u64), String> {
-    let end = (begin + SLICE).min(size);
-    // From the page before the slice (page-aligned, as the slice is), to see whether a line starts
-    // at the slice's first byte.
-    let from = begin.saturating_sub(PAGE);
-    let lead = (begin - from) as usize;
-    let mut limit = (end - from) as usize;
-    let want = limit;
+    let slice = SliceBounds::of(begin, size);
+    let (from, end) = (slice.from, slice.end);
+    let want = slice.limit;
     let mut got = read_at(file, buffer.bytes(want)?, from)?;
+    // A slice inside one long line holds no line start: nothing more of that line is read.
+    let Some(start) = slice.first_line(buffer.bytes(got)?) else { return Ok((&[], from)) };
     // A file cut short since it was measured: search what it still has.
-    limit = limit.min(got);
-    let start = if begin == 0 {
-        0
-    } else {
-        // A slice inside one long line holds no line start: nothing more of that line is read.
-        match buffer.bytes(got)?.get(lead - 1..limit).and_then(|part| part.iter().position(|&b| b == b'\n')) {
-            Some(i) => lead + i,
-            None => return Ok((&[], from)),
-        }
-    };
-    if start >= limit {
-        return Ok((&[], from));
-    }
+    let limit = want.min(got);
     // The last line of the slice is the one that holds its last byte; when it goes on past the
     // slice, the rest is read in reads that start small (the next slice reads those bytes again)
     // and grow with the line (up to 64 MiB, so the buffer does not outgrow the line by much), each
@@ -99,12 +126,7 @@ pub(crate) fn read_slice<'b>(file: &File, buffer: &'b mut Buffer, begin: u64, si
         }
     }
     let bytes = &buffer.bytes(got)?[..];
-    let mut part = &bytes[start..stop];
-    // A CR that ends the file is a line end, as the application reads lines.
-    if from + stop as u64 >= size && part.last() == Some(&b'\r') {
-        part = &part[..part.len() - 1];
-    }
-    Ok((part, from + start as u64))
+    Ok((less_final_cr(&bytes[start..stop], from + stop as u64, size), from + start as u64))
 }
 
 /// The first line start in [begin, end) of the file: the byte after the first LF from begin - 1 on.
@@ -174,8 +196,9 @@ impl std::io::Read for SliceReader<'_> {
                 self.done = true;
             }
         }
-        if self.pos + n as u64 >= self.size && buf[n - 1] == b'\r' {
-            n -= 1;
+        let kept = less_final_cr(&buf[..n], self.pos + n as u64, self.size).len();
+        if kept < n {
+            n = kept;
             self.done = true;
         }
         self.pos += n as u64;

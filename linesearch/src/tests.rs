@@ -8,6 +8,7 @@ use std::ffi::{CStr, OsStr};
 use std::fs::File;
 use std::os::raw::c_char;
 use std::os::unix::ffi::OsStrExt;
+use std::os::unix::io::AsRawFd;
 use std::path::Path;
 use std::sync::atomic::{AtomicBool, Ordering};
 use std::sync::Mutex;
@@ -61,7 +62,8 @@ impl Drop for TempFile {
     }
 }
 
-/// The lines a plain reading of the bytes gives: each line's start, text length and number.
+/// The lines a plain reading of the bytes gives: each line's start, text length and number. A
+/// line's text ends before its LF and a CR right before it, or before a CR that ends the file.
 fn oracle(bytes: &[u8], keep: impl Fn(&[u8]) -> bool) -> (Vec<u64>, Vec<u64>) {
     let mut hits = Vec::new();
     let mut numbers = Vec::new();
@@ -69,7 +71,8 @@ fn oracle(bytes: &[u8], keep: impl Fn(&[u8]) -> bool) -> (Vec<u64>, Vec<u64>) {
     let mut number = 1u64;
     while start < bytes.len() {
         let end = bytes[start..].iter().position(|&b| b == b'\n').map_or(bytes.len(), |i| start + i + 1);
-        let text = &bytes[start..start + text_len(&bytes[start..end])];
+        let mut text = bytes[start..end].strip_suffix(b"\n").unwrap_or(&bytes[start..end]);
+        text = text.strip_suffix(b"\r").unwrap_or(text);
         if keep(text) {
             hits.push(start as u64);
             hits.push(text.len() as u64);
@@ -627,7 +630,6 @@ fn a_fault_outside_the_searched_slices_still_ends_the_process() {
         let path = Path::new(&path);
         find_lines("a", path, false, false, &never()).unwrap();
         let handle = File::open(path).unwrap();
-        use std::os::unix::io::AsRawFd;
         let data = unsafe { libc::mmap(std::ptr::null_mut(), 3 * PAGE as usize, libc::PROT_READ, libc::MAP_SHARED, handle.as_raw_fd(), 0) };
         assert_ne!(data, libc::MAP_FAILED);
         std::fs::OpenOptions::new().write(true).open(path).unwrap().set_len(0).unwrap();
@@ -833,8 +835,8 @@ fn a_line_is_matched_without_its_line_end() {
         (r"b$|x$|^y", vec![]),
         (r"x\sy", vec![5]),
     ] {
-        // The library's own syntax takes a CR for a line end in its CR LF mode, as ripgrep does.
-        let lone_cr = [r"[^a-z]$", r"b\r$", r"b$|x$|^y", r"x\sy"].contains(&pattern);
+        // In the library's own syntax, as in ripgrep's CR LF mode, nothing matches a CR.
+        let lone_cr = [r"[^a-z]$", r"b\r$", r"x\sy"].contains(&pattern);
         for use_pcre2 in [true, false].into_iter().filter(|&p| p || !lone_cr) {
             let (found, _) = find_lines(pattern, file.path(), use_pcre2, true, &never()).unwrap();
             assert_eq!(found.numbers, lines, "{pattern} pcre2 {use_pcre2}");
@@ -944,6 +946,100 @@ fn a_text_that_ends_in_a_cr_holds_a_match_at_its_end_in_the_own_syntax() {
 }
 
 #[test]
+fn a_line_ends_before_its_lf_and_the_one_cr_before_it() {
+    // Only the CR right before the LF, or the one that ends the file, is no part of the line: a
+    // line ended by CR CR LF has a text that ends in a CR. Nothing of the own syntax matches a CR,
+    // and `$` stands at the text's end, after it, as in PCRE2's mode, where the CR is a character.
+    // Lines: "abc\r", "abc", "abc", "\r", "x\ry\r", and the last "abc\r" before the file's CR.
+    let bytes = b"abc\r\r\nabc\r\nabc\n\r\r\nx\ry\r\r\nabc\r\r";
+    let file = TempFile::new(bytes);
+    let (all, _) = oracle(bytes, |_| true);
+    for (pattern, pcre2, lines) in [
+        ("c$", false, vec![2u64, 3]),
+        (r"\S$", false, vec![2, 3]),
+        ("y$", false, vec![]),
+        ("^$", false, vec![]),
+        (r"\B$", false, vec![1, 4, 5, 6]),
+        ("$", false, vec![1, 2, 3, 4, 5, 6]),
+        ("c$", true, vec![2, 3]),
+        (r"\s$", true, vec![1, 4, 5, 6]),
+        (r"c\r$", true, vec![1, 6]),
+        ("^$", true, vec![]),
+        ("$", true, vec![1, 2, 3, 4, 5, 6]),
+    ] {
+        let expected: Vec<u64> = lines.iter().flat_map(|&n| all[2 * (n as usize - 1)..2 * n as usize].to_vec()).collect();
+        for numbers in [true, false] {
+            for map in [Mapping::Always, Mapping::Never] {
+                let (found, _) = search_lines(pattern, None, file.path(), pcre2, numbers, map, &never(), None).unwrap();
+                assert_eq!(found.hits(), expected, "{pattern:?} pcre2 {pcre2} numbers {numbers} {map:?}");
+                if numbers {
+                    assert_eq!(found.numbers, lines, "{pattern:?} pcre2 {pcre2} {map:?}");
+                }
+            }
+        }
+    }
+}
+
+#[test]
+fn the_own_syntax_takes_cr_lf_for_the_line_end_as_rg_crlf_does() {
+    // A CR or an LF in a pattern of the own syntax is refused, no class matches a CR inside a line,
+    // and `$` stands before the CR LF that ends one, whether the searcher matches each line on its
+    // own or searches the whole slice first.
+    let bytes = b"x\ry\r\nab\r\nx y\nab\nx\ry";
+    let file = TempFile::new(bytes);
+    for (pattern, lines) in [
+        (r"x\sy", vec![3u64]),
+        (r"x.y", vec![3]),
+        (r"(?s)x.y", vec![3]),
+        (r"x[^a]y", vec![3]),
+        (r"x\Wy", vec![3]),
+        (r"(?-u:x[\x00-\xff]y)", vec![3]),
+        (r"[a-z]\s", vec![3]),
+        ("b$", vec![2, 4]),
+        (r"\w$", vec![1, 2, 3, 4, 5]),
+    ] {
+        for map in [Mapping::Always, Mapping::Never] {
+            let (found, _) = search_lines(pattern, None, file.path(), false, true, map, &never(), None).unwrap();
+            assert_eq!(found.numbers, lines, "{pattern:?} {map:?}");
+        }
+    }
+    for pattern in [r"\r", r"\n", r"x\x0Dy", r"[\r]", r"(?-u:\x0A)"] {
+        let refused = find_lines(pattern, file.path(), false, false, &never()).err().unwrap_or_default();
+        assert!(refused.contains("not allowed"), "{pattern:?}: {refused:?}");
+    }
+}
+
+#[test]
+fn a_text_ending_in_a_cr_that_does_not_fit_in_memory_twice_is_not_searched() {
+    const MARKER: &str = "LINESEARCH_CR_MEMORY_LIMIT";
+    if std::env::var_os(MARKER).is_none() {
+        return rerun_in_a_child("a_text_ending_in_a_cr_that_does_not_fit_in_memory_twice_is_not_searched", MARKER, || true);
+    }
+    // In the child: a line of zeros ended by a CR, mapped where it lies, the own syntax's matcher
+    // asked of it with room for half the line more in the address space.
+    const LONG: usize = 256 << 20;
+    let file = TempFile::new(b"");
+    let handle = std::fs::OpenOptions::new().read(true).write(true).open(file.path()).unwrap();
+    handle.set_len(LONG as u64).unwrap();
+    std::os::unix::fs::FileExt::write_all_at(&handle, b"\r", LONG as u64 - 1).unwrap();
+    let data = unsafe { libc::mmap(std::ptr::null_mut(), LONG, libc::PROT_READ, libc::MAP_SHARED, handle.as_raw_fd(), 0) };
+    assert_ne!(data, libc::MAP_FAILED);
+    let line = unsafe { std::slice::from_raw_parts(data as *const u8, LONG) };
+    let matcher = LineTextMatcher::own_syntax(
+        grep_regex::RegexMatcherBuilder::new().multi_line(true).line_terminator(Some(b'\n')).crlf(true).build("$").unwrap(),
+    );
+    let status = std::fs::read_to_string("/proc/self/status").unwrap();
+    let used_kib: u64 = status.lines().find_map(|l| l.strip_prefix("VmSize:")).unwrap().trim().trim_end_matches(" kB").parse().unwrap();
+    const RLIMIT_AS: i32 = 9;
+    let room = (used_kib << 10) + (LONG as u64) / 2;
+    assert_eq!(unsafe { setrlimit(RLIMIT_AS, &[room, room]) }, 0);
+    assert_eq!(matcher.is_match(line).unwrap(), false);
+    let lost = matcher.take_unsearched();
+    assert_eq!(lost.first, Some((data as usize, format!("{} bytes of a line do not fit in memory", LONG + 1))));
+    assert_eq!(lost.count, 1);
+}
+
+#[test]
 fn a_repeat_gives_back_a_character_it_shares_with_the_item_after_it() {
     // A vertical tab or a line separator is both . and \R; a non-breaking space both \S and \h.
     let bytes = "ab\u{b}\nplain\nx\u{a0}y\ncd\u{2028}".as_bytes().to_vec();
@@ -1002,6 +1098,22 @@ fn a_line_the_engine_fails_on_counts_as_not_matched_and_the_search_goes_on() {
     assert_eq!(linesearch_unsearched(handle, std::ptr::null_mut()), 0);
     assert_eq!(unsafe { CStr::from_ptr(linesearch_error(handle)) }.to_bytes(), b"");
     linesearch_free(handle);
+}
+
+#[test]
+fn a_line_given_up_on_before_a_line_too_long_to_stream_is_told_once() {
+    // A slice read piece by piece up to a line longer than the searcher may hold is searched again
+    // whole: the lines given up on the first time are not counted twice.
+    let runaway = format!("{}b", "a".repeat(40));
+    let mut bytes = format!("{runaway}\nok\n").into_bytes();
+    bytes.extend(std::iter::repeat(b'z').take(STREAMED_LINE + 1000));
+    bytes.extend_from_slice(format!("\n{runaway}\n").as_bytes());
+    let file = TempFile::new(&bytes);
+    for numbers in [false, true] {
+        let (found, _) = find_lines("(a+)+$|ok", file.path(), true, numbers, &never()).unwrap();
+        assert_eq!(found.unsearched, Unsearched { count: 2, first: Some((0, "match limit exceeded".to_string())) }, "numbers {numbers}");
+        assert_eq!(found.hits(), vec![42, 2], "numbers {numbers}");
+    }
 }
 
 /// The hits `find_lines_each` hands over, put in file order by their slices, as offset and length

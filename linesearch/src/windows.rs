@@ -3,7 +3,7 @@
 use std::fs::File;
 
 use crate::fault_guard::GuardSlot;
-use crate::slices::{memchr_at, PAGE, SLICE};
+use crate::slices::{less_final_cr, memchr_at, SliceBounds};
 
 /// Bytes mapped past a slice's end for its last line; a longer last line is read instead.
 pub(crate) const WINDOW_TAIL: u64 = 64 << 10;
@@ -61,28 +61,13 @@ impl Drop for Window<'_> {
 /// None where the slice is to be read instead: no mapping, or a last line that goes on past the
 /// window's tail.
 pub(crate) fn map_slice<'g>(file: &File, slot: &'g GuardSlot, begin: u64, size: u64) -> Option<(Window<'g>, std::ops::Range<usize>, u64)> {
-    let end = (begin + SLICE).min(size);
-    // From the page before the slice (page-aligned, as the slice is), to see whether a line starts
-    // at the slice's first byte.
-    let from = begin.saturating_sub(PAGE);
+    let slice = SliceBounds::of(begin, size);
+    let (from, end, limit) = (slice.from, slice.end, slice.limit);
     let to = (end + WINDOW_TAIL).min(size);
     let window = Window::map(file, from, (to - from) as usize, slot)?;
     let bytes = window.bytes();
-    let lead = (begin - from) as usize;
-    let limit = (end - from) as usize;
-    let start = if begin == 0 {
-        0
-    } else {
-        // A slice inside one long line holds no line start.
-        match memchr_at(bytes, lead - 1, limit) {
-            Some(i) => i + 1,
-            None => return Some((window, 0..0, from)),
-        }
-    };
-    if start >= limit {
-        return Some((window, 0..0, from));
-    }
-    let mut stop = if end == size {
+    let Some(start) = slice.first_line(bytes) else { return Some((window, 0..0, from)) };
+    let stop = if end == size {
         limit
     } else {
         match memchr_at(bytes, limit - 1, bytes.len()) {
@@ -93,10 +78,7 @@ pub(crate) fn map_slice<'g>(file: &File, slot: &'g GuardSlot, begin: u64, size: 
             None => return None,
         }
     };
-    // A CR that ends the file is a line end, as the application reads lines.
-    if from + stop as u64 == size && bytes[stop - 1] == b'\r' {
-        stop -= 1;
-    }
-    Some((window, start..stop, from + start as u64))
+    let lines = less_final_cr(&bytes[start..stop], from + stop as u64, size).len();
+    Some((window, start..start + lines, from + start as u64))
 }
 

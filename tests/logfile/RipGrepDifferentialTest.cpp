@@ -122,7 +122,10 @@ QByteArray differentialLog()
     return log + "last ERROR x\r";
 }
 
-// The log as rg --crlf is to read it: each line ended by CR LF.
+// The log as rg --crlf is to read it: each line ended by CR LF. rg reads `$` as `\r??$`, which
+// takes a CR that ends a line's text (the first of a CR CR LF) and stands before it: such a text is
+// given one more CR, which that `$` takes instead, as nothing else of the syntax matches a CR, so
+// that `$` stands at the text's end alone.
 QByteArray withCrLfEnds(const QByteArray& log)
 {
     QByteArray out;
@@ -135,6 +138,8 @@ QByteArray withCrLfEnds(const QByteArray& log)
         if (textEnd > start && log[textEnd - 1] == '\r')
             --textEnd;
         out += log.mid(start, textEnd - start);
+        if (textEnd > start && log[textEnd - 1] == '\r')
+            out += '\r';
         out += "\r\n";
         start = end + 1;
     }
@@ -384,7 +389,10 @@ TEST(RipGrepDifferential, TheLibrarysOwnSyntaxFindsTheLinesRipgrepFinds)
     DynamicBuffer buffer{QFileInfo(path)};
     buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
 
-    const int count = fromEnvironment("SKELVANE_RG_PATTERNS", 300);
+    // Before the generated patterns, a few it seldom makes: `$` after a character or at a line's
+    // start, where a line's text ends in a CR (of a line ended by CR CR LF).
+    const QStringList chosen = {QStringLiteral("\\S$"), QStringLiteral("^$"), QStringLiteral("\\w(?m:$)")};
+    const int count = int(chosen.size()) + fromEnvironment("SKELVANE_RG_PATTERNS", 300);
     RustPatterns patterns(uint64_t(fromEnvironment("SKELVANE_RG_SEED", 1)));
     int refused = 0;
     int finding = 0;
@@ -393,7 +401,7 @@ TEST(RipGrepDifferential, TheLibrarysOwnSyntaxFindsTheLinesRipgrepFinds)
     qint64 hits = 0;
     QStringList disagreements;
     for (int i = 0; i < count; ++i) {
-        const QString pattern = patterns.next();
+        const QString pattern = i < chosen.size() ? chosen[i] : patterns.next();
         const RipgrepAnswer rg = ripgrepLines(pattern, reference);
         // rg 13 asserts on an empty match right after a CR, as the library's crates do (\z after
         // the CR of a CR CR LF line): there it tells nothing.
