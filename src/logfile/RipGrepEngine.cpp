@@ -4,8 +4,7 @@
 #include "platform/MappedFile.h"
 #include "platform/NativeFileName.h"
 #include "platform/PatternTokens.h"
-#include "platform/Pcre2Bytes.h"
-#include "platform/Pcre2Regex.h"
+#include "platform/Pcre2Plan.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,24 +48,23 @@ using UseFaultGuardFn = qint32 (*)(GuardMappingFn, MappingFaultedFn, UnguardMapp
 using SetPcre2FormFn = qint32 (*)(void*, const char*, quint32, quint32);
 using SearchWithFormFn = qint64 (*)(const char*, const char*, const char*, quint32, quint32);
 
-// How the library's PCRE2 mode is to compile the pattern, from this program's one reading of it:
-// the text the in-process scan's JIT compiles in its place (none: the interpreter alone), the
-// options the scan adds, and the match options the settings at the pattern's start ask for, which
-// the JIT's own match must be given as the scan gives them.
+// How the library's PCRE2 mode is to compile the pattern, from this program's one plan of it: the
+// text the in-process scan's JIT compiles in its place (none: the interpreter alone), the options
+// the scan adds, and the match options the settings at the pattern's start ask for, which the JIT's
+// own match must be given as the scan gives them.
 struct Pcre2Form
 {
     explicit Pcre2Form(const QString& pattern)
+        : plan(PatternTokens(pattern), Pcre2Plan::Width::Bytes),
+          jitSource(plan.jitPattern() ? plan.jitPattern()->toUtf8() : QByteArray())
     {
-        const PatternTokens tokens(pattern);
-        jitSource = Pcre2Bytes::jitSource(tokens);
-        options = Pcre2Regex::addedOptions(tokens) | Pcre2Regex::everyStartOptions(tokens);
-        matchOptions = tokens.startSettings().matchOptions;
     }
-    const char* jit() const { return jitSource ? jitSource->constData() : nullptr; }
+    const char* jit() const { return plan.jitPattern() ? jitSource.constData() : nullptr; }
 
-    std::optional<QByteArray> jitSource;
-    quint32 options = 0;
-    quint32 matchOptions = 0;
+    Pcre2Plan plan;
+    QByteArray jitSource;
+    quint32 options = plan.compileOptions();
+    quint32 matchOptions = plan.matchOptions();
 };
 
 // The library's mapped windows are guarded by the process's one fault handler.

@@ -68,7 +68,7 @@ public:
         PCRE2_SIZE offset = 0;
         mCode = pcre2_compile_8(reinterpret_cast<PCRE2_SPTR8>(bytes.constData()), PCRE2_SIZE(bytes.size()),
                                 PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_NO_DOTSTAR_ANCHOR |
-                                    Pcre2Regex::exactRepeatOptions(pattern),
+                                    Pcre2Plan::noAutoPossess(PatternTokens(pattern)),
                                 &error, &offset, nullptr);
         if (mCode && jit)
             pcre2_jit_compile_8(mCode, PCRE2_JIT_COMPLETE);

@@ -176,7 +176,7 @@ TEST(Pcre2Regex, ARepeatGivesBackACharacterItSharesWithTheItemAfterIt)
         {R"(\S+[\g])", PCRE2_NO_AUTO_POSSESS},
     };
     for (const auto& [pattern, expected] : options)
-        EXPECT_EQ(Pcre2Regex::exactRepeatOptions(QString::fromUtf8(pattern)), expected) << pattern;
+        EXPECT_EQ(Pcre2Plan::noAutoPossess(PatternTokens(QString::fromUtf8(pattern))), expected) << pattern;
 }
 
 namespace {
