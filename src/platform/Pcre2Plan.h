@@ -91,16 +91,18 @@ public:
     };
     static Starts startsOf(const pcre2_code_8* code);
     static Starts startsOf(const pcre2_code_16* code);
-    // The facts of the code that runs, once compiled (compiledStarts() reads them), and whether a
-    // leading .* ties its starts (tied()): the code compiled with PCRE2_NO_DOTSTAR_ANCHOR tries
-    // others.
-    void setCompiled(const Starts& starts, bool tied)
+    // The facts of the code that runs, once compiled, and whether a leading .* ties its starts to
+    // the subject's and the lines' starts, where the code compiled with PCRE2_NO_DOTSTAR_ANCHOR
+    // tries others: as . steps over no byte that is not UTF-8, a match that begins after one is
+    // then found only by the starts after such bytes
+    // (Pcre2Bytes.ALeadingDotStarFindsAMatchThatBeginsAfterAByteThatIsNotUtf8).
+    void setCompiled(const Starts& starts, bool dotStarTied)
     {
         mStarts = starts;
-        mTied = tied;
+        mDotStarTied = dotStarTied;
     }
     const Starts& compiledStarts() const { return mStarts; }
-    bool tied() const { return mTied; }
+    bool dotStarTied() const { return mDotStarTied; }
 
     // Whether a match may be cut into runs of start positions with the same result: compiled with
     // PCRE2_USE_OFFSET_LIMIT, the reading finds neither \G, which names the start offset, nor a
@@ -183,5 +185,5 @@ private:
     std::optional<QString> mJitPattern;
     bool mStartsMaySplit = false;
     Starts mStarts;
-    bool mTied = false;
+    bool mDotStarTied = false;
 };
