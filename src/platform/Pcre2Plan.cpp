@@ -103,29 +103,107 @@ std::optional<QString> caselessNegatedLetter(const PatternTokens& tokens, const 
     return QStringLiteral("(?:(?!\\x{%1})(?s:.))").arg(uint(letter->code), 0, 16);
 }
 
+// A class as the JIT is to read it: its members in order, the names moved to its end, and whether
+// \p{Xuc} goes beside it. A member taken out leaves a gap (null) where it stood.
+struct ClassForm
+{
+    std::vector<const Item*> members;
+    std::vector<const Item*> last;
+    bool universal = false;
+};
+
+bool isPrintedName(const PatternTokens& tokens, const Item* item)
+{
+    return item && item->kind == Item::Kind::Name && isPrintedName(tokens.text(*item));
+}
+
 // Under (*UCP), PCRE2 10.42's JIT leaves out of a class a member after [:print:], [:graph:] or the
 // negation of one that its table of the first 256 characters does not hold alone (\s, \w,
 // [:punct:], a character beyond them or one with a case beyond them): (*UCP)[[:print:]\s] takes no
 // CR, tab or NEL. It reads the class right with those names last
 // (PatternDifferential.NoMemberAfterAPrintedNameIsLeftOutOfAClass,
 // Pcre2Bytes.AClassWithAPrintedNameMovedLastMatchesAsTheInterpreterDoesWithTheJit).
-bool isPrintedNameToMove(const PatternTokens& tokens, const Item& item, bool ucp)
+bool printedNamesLast(const PatternTokens& tokens, ClassForm& form)
 {
-    return ucp && item.kind == Item::Kind::Name && isPrintedName(tokens.text(item));
+    bool printed = false;
+    bool misordered = false;
+    for (const Item* item : form.members) {
+        const bool name = isPrintedName(tokens, item);
+        misordered = misordered || (printed && item && !name && item->kind != Item::Kind::Blank);
+        printed = printed || name;
+    }
+    if (!misordered)
+        return false;
+    for (const Item*& item : form.members)
+        if (isPrintedName(tokens, item)) {
+            form.last.push_back(item);
+            item = nullptr;
+        }
+    return true;
 }
 
 // On bytes, a class that holds \p{Xuc} and is not negated ([^\p{Xuc}] the JIT reads right) takes a
-// byte that is not UTF-8 for such a character, as \p{Xuc} alone: the class is written as its other
-// members or the characters \p{Xuc} stands for
+// byte that is not UTF-8 for such a character, as \p{Xuc} alone: it is written as its other members
+// or the characters \p{Xuc} stands for
 // (PatternDifferential.NoByteThatIsNotUtf8IsACharacterOfAUniversalName).
-bool isUniversalToTakeOut(const PatternTokens& tokens, const Token& token, const Item& item, bool bytes)
+bool universalBesideClass(const PatternTokens& tokens, const Token& token, ClassForm& form)
 {
-    return bytes && !token.negated && item.kind == Item::Kind::Type &&
-           (item.code == 'p' || item.code == 'P') && isUniversalName(tokens.text(item));
+    if (token.negated)
+        return false;
+    for (const Item*& item : form.members)
+        if (item && item->kind == Item::Kind::Type && (item->code == 'p' || item->code == 'P') &&
+            isUniversalName(tokens.text(*item))) {
+            form.universal = true;
+            item = nullptr;
+        }
+    return form.universal;
 }
 
-// A class as the JIT reads it right, by the rules above: the class as typed where none changes it;
-// unread where one would and the class holds text this writing does not follow (\Q, \E).
+// The text of a class in its form for the JIT.
+QString classText(const PatternTokens& tokens, const Token& token, const ClassForm& form)
+{
+    QString members;
+    // Where members ends in a - (last in the class, a member), and whether it holds a member.
+    qsizetype hyphen = -1;
+    bool kept = false;
+    for (const Item* item : form.members) {
+        if (!item) {
+            // Nothing after the member taken out joins what was before it (\x4 and 1, [ and
+            // :alpha:]); PCRE2 skips an \E, but not before the members, where it may come before a ^.
+            if (kept)
+                members += QStringLiteral("\\E");
+            continue;
+        }
+        const QStringView text = tokens.text(*item);
+        if (item->kind != Item::Kind::Blank) {
+            hyphen = text == u"-" ? members.size() : -1;
+            kept = true;
+        }
+        members += text;
+    }
+    if (!form.last.empty()) {
+        // The names go last, where a - before them would make a range and a ^ first a negation.
+        if (hyphen >= 0)
+            members.replace(hyphen, 1, QStringLiteral("\\-"));
+        qsizetype blanks = 0;
+        while (blanks < members.size() &&
+               (members[blanks] == QLatin1Char(' ') || members[blanks] == QLatin1Char('\t')))
+            ++blanks;
+        if (!token.negated && blanks < members.size() && members[blanks] == QLatin1Char('^'))
+            members.insert(blanks, QLatin1Char('\\'));
+        for (const Item* item : form.last)
+            members += tokens.text(*item);
+    }
+    const QString open = token.negated ? QStringLiteral("[^") : QStringLiteral("[");
+    if (!form.universal)
+        return open + members + QLatin1Char(']');
+    return members.isEmpty()
+               ? kUniversal
+               : QStringLiteral("(?:[") + members + QStringLiteral("]|") + kUniversal + QLatin1Char(')');
+}
+
+// A class as the JIT reads it right, by the rules above: none where none changes it; unread where
+// one would and the class holds text this writing does not follow (\Q, \E).
 struct ClassForJit
 {
     std::optional<QString> text;
@@ -136,68 +214,24 @@ ClassForJit classForJit(const PatternTokens& tokens, const Token& token, bool uc
     if (bytes)
         if (std::optional<QString> letter = caselessNegatedLetter(tokens, token))
             return {letter};
-    const std::span<const Item> items = tokens.classItems(token);
-    // What PCRE2 reads before the members: blanks under (?xx) and the ^ of a negated class.
-    size_t first = 0;
-    while (first < items.size() &&
-           (items[first].kind == Item::Kind::Blank || items[first].kind == Item::Kind::Caret))
-        ++first;
-    QString others;
-    QString printed;
-    bool universal = false;
+    ClassForm form;
     bool quoted = false;
-    // A printed name before another member, which the JIT misreads.
-    bool misordered = false;
-    // Where others ends in a - (last in the class, a member), and whether it holds a member.
-    qsizetype hyphen = -1;
-    bool kept = false;
-    for (size_t i = first; i < items.size(); ++i) {
-        const Item& item = items[i];
-        const QStringView text = tokens.text(item);
+    // What PCRE2 reads before the members, blanks under (?xx) and the ^ of a negated class, is
+    // written anew.
+    bool before = true;
+    for (const Item& item : tokens.classItems(token)) {
+        before = before && (item.kind == Item::Kind::Blank || item.kind == Item::Kind::Caret);
         quoted = quoted || item.kind == Item::Kind::Quote;
-        const bool moved = isPrintedNameToMove(tokens, item, ucp);
-        const bool takenOut = isUniversalToTakeOut(tokens, token, item, bytes);
-        if (moved || takenOut) {
-            if (moved)
-                printed += text;
-            universal = universal || takenOut;
-            // Nothing after the member left out joins what was before it (\x4 and 1, [ and
-            // :alpha:]); PCRE2 skips an \E, but not before the members, where it may come before a ^.
-            if (kept)
-                others += QStringLiteral("\\E");
-            continue;
-        }
-        if (item.kind == Item::Kind::Blank) {
-            others += text;
-            continue;
-        }
-        misordered = misordered || !printed.isEmpty();
-        hyphen = text == u"-" ? others.size() : -1;
-        kept = true;
-        others += text;
+        if (!before)
+            form.members.push_back(&item);
     }
-    if (!universal && !misordered)
+    const bool universal = bytes && universalBesideClass(tokens, token, form);
+    const bool moved = ucp && printedNamesLast(tokens, form);
+    if (!universal && !moved)
         return {};
     if (quoted)
         return {std::nullopt, true};
-    if (!printed.isEmpty()) {
-        // The names go last, where a - before them would make a range and a ^ first a negation.
-        if (hyphen >= 0)
-            others.replace(hyphen, 1, QStringLiteral("\\-"));
-        qsizetype blanks = 0;
-        while (blanks < others.size() &&
-               (others[blanks] == QLatin1Char(' ') || others[blanks] == QLatin1Char('\t')))
-            ++blanks;
-        if (!token.negated && blanks < others.size() && others[blanks] == QLatin1Char('^'))
-            others.insert(blanks, QLatin1Char('\\'));
-        others += printed;
-    }
-    const QString open = token.negated ? QStringLiteral("[^") : QStringLiteral("[");
-    if (!universal)
-        return {open + others + QLatin1Char(']')};
-    return {others.isEmpty()
-                ? kUniversal
-                : QStringLiteral("(?:[") + others + QStringLiteral("]|") + kUniversal + QLatin1Char(')')};
+    return {classText(tokens, token, form)};
 }
 
 template <typename Code>
