@@ -190,7 +190,7 @@ impl Pcre2Lines {
             if self.jit {
                 pcre2_jit_match_8(self.code.0, subject.as_ptr(), subject.len(), at, self.match_options, self.data, self.context)
             } else {
-                pcre2_match_8(self.code.0, subject.as_ptr(), subject.len(), at, 0, self.data, self.context)
+                pcre2_match_8(self.code.0, subject.as_ptr(), subject.len(), at, self.match_options, self.data, self.context)
             }
         }
     }

@@ -177,7 +177,8 @@ int Pcre2BytesMatcher::matchOnce(pcre2_code_8* code, const char* subject, size_t
 {
     const auto* units = reinterpret_cast<PCRE2_SPTR8>(subject);
     const bool jit = code == mRegex->untiedCode() ? mRegex->isUntiedJitCompiled() : mRegex->isJitCompiled();
-    return jit ? pcre2_jit_match_8(code, units, length, startOffset, options | mMatchOptions, mData, mContext)
+    options |= mMatchOptions;
+    return jit ? pcre2_jit_match_8(code, units, length, startOffset, options, mData, mContext)
                : pcre2_match_8(code, units, length, startOffset, options, mData, mContext);
 }
 

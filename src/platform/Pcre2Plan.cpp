@@ -276,18 +276,13 @@ Pcre2Plan::Pcre2Plan(const PatternTokens& tokens, Width width, uint32_t extraOpt
     }
     mMatchOptions = startMatchOptions(tokens);
     mStartsMaySplit = startsMaySplit(tokens);
-    const PatternTokens::StartSettings& settings = tokens.startSettings();
     if (width == Width::Text && !tokens.readWhole()) {
-        // Text holds no unit that is not UTF-16, which the JIT would misread: one that this reading
-        // stops short in runs in the JIT as typed, but for a setting that keeps it from the JIT.
-        if (settings.matchOptions == 0 && !settings.noJit)
+        // Text holds no unit that is not UTF-16, which the JIT would misread: a pattern that this
+        // reading stops short in runs in the JIT as typed, but for (*NO_JIT).
+        if (!tokens.startSettings().noJit)
             mJitPattern = mPattern;
         return;
     }
-    // The JIT code of a text's pattern whose settings ask for a match option would not answer as a
-    // match does when it is called on its own: the interpreter runs it.
-    if (width == Width::Text && settings.matchOptions != 0)
-        return;
     mJitPattern = jitText(tokens, width);
 }
 

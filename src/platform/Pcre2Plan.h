@@ -71,8 +71,9 @@ public:
     const QString& pattern() const { return mPattern; }
     Width width() const { return mWidth; }
     uint32_t compileOptions() const { return mCompileOptions; }
-    // What every match adds: PCRE2_NOTEMPTY, PCRE2_NOTEMPTY_ATSTART where the settings at the
-    // pattern's start ask for them. pcre2_match adds them itself; pcre2_jit_match must be given them.
+    // What every match is given, by the JIT or the interpreter: PCRE2_NOTEMPTY,
+    // PCRE2_NOTEMPTY_ATSTART where the settings at the pattern's start ask for them. pcre2_match
+    // adds them itself; pcre2_jit_match must be given them.
     uint32_t matchOptions() const { return mMatchOptions; }
     // The text the JIT compiles in the pattern's place: it means the same, and PCRE2's JIT matches
     // it right. None where the JIT is to run nothing: the interpreter, which matches right, runs

@@ -152,6 +152,7 @@ void Pcre2Matcher::setMatchLimit(uint32_t limit)
 
 int Pcre2Matcher::matchOnce(QStringView subject, qsizetype startOffset, uint32_t options)
 {
+    options |= mRegex->matchOptions();
     int rc = pcre2_match_16(mRegex->code(), units(subject), PCRE2_SIZE(subject.size()),
                             PCRE2_SIZE(startOffset), options, mData, mContext);
     if (rc == PCRE2_ERROR_JIT_STACKLIMIT && !mJitStack) {

@@ -37,9 +37,9 @@ public:
     const QString& pattern() const { return mPattern; }
     const Pcre2Plan& plan() const { return mPlan; }
     pcre2_code_16* code() const { return mCode; }
-    // Whether the pattern has JIT code that may be called on its own (pcre2_jit_match): none where
-    // its plan has the interpreter run it.
+    // Whether the pattern has JIT code, which pcre2_jit_match runs given matchOptions().
     bool isJitCompiled() const { return mJit; }
+    uint32_t matchOptions() const { return mPlan.matchOptions(); }
     // Whether a match may be cut into runs of start positions with the same result (see
     // Pcre2Plan::splitsStarts: not where the code is anchored, which a run would move).
     bool splitsStarts() const { return mPlan.splitsStarts(); }
