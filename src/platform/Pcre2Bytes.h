@@ -6,7 +6,6 @@
 #include <QString>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #define PCRE2_CODE_UNIT_WIDTH 0
 #include <pcre2.h>
@@ -16,8 +15,6 @@
 class Pcre2Bytes
 {
 public:
-    static constexpr uint32_t kBaseOptions = Pcre2Plan::kBaseOptions;
-
     // Throws RegexException with PCRE2's message and the offset of the fault. jit: run the JIT where
     // the pattern's plan lets it. asciiForm: also make the form asciiCode() gives, for a matcher
     // that is told which subjects are ASCII alone.
@@ -33,7 +30,7 @@ public:
     const Pcre2Plan& plan() const { return mPlan; }
     pcre2_code_8* code() const { return mCode; }
     bool isJitCompiled() const { return mJit; }
-    // What every call of the JIT code must be given (Pcre2Plan::matchOptions).
+    // What every match is given (Pcre2Plan::matchOptions).
     uint32_t matchOptions() const { return mPlan.matchOptions(); }
     // Whether a search may be split into runs of start positions with the same result (see
     // Pcre2Plan::splitsStarts: not where the code is anchored, which a run would move).
