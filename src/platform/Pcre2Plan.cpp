@@ -264,7 +264,7 @@ Pcre2MatchError::Pcre2MatchError(int errorCode)
 }
 
 Pcre2Plan::Pcre2Plan(const PatternTokens& tokens, Width width, uint32_t extraOptions)
-    : mPattern(tokens.pattern()), mWidth(width)
+    : mPattern(tokens.pattern())
 {
     mCompileOptions = kBaseOptions | noAutoPossess(tokens) | untiedForOneStart(tokens) |
                       noStartOptimize(tokens) | extraOptions;
@@ -283,7 +283,7 @@ Pcre2Plan::Pcre2Plan(const PatternTokens& tokens, Width width, uint32_t extraOpt
             mJitPattern = mPattern;
         return;
     }
-    mJitPattern = jitText(tokens, width);
+    mJitPattern = writtenForJit(tokens, width);
 }
 
 uint32_t Pcre2Plan::noAutoPossess(const PatternTokens& tokens)
@@ -379,7 +379,7 @@ std::vector<qsizetype> Pcre2Plan::laziesEndingAtomicGroups(const PatternTokens& 
     return lazies;
 }
 
-std::optional<QString> Pcre2Plan::jitText(const PatternTokens& tokens, Width width)
+std::optional<QString> Pcre2Plan::writtenForJit(const PatternTokens& tokens, Width width)
 {
     if (!tokens.readWhole())
         return std::nullopt;

@@ -69,7 +69,6 @@ public:
     Pcre2Plan(const PatternTokens& tokens, Width width, uint32_t extraOptions = 0);
 
     const QString& pattern() const { return mPattern; }
-    Width width() const { return mWidth; }
     uint32_t compileOptions() const { return mCompileOptions; }
     // What every match is given, by the JIT or the interpreter: PCRE2_NOTEMPTY,
     // PCRE2_NOTEMPTY_ATSTART where the settings at the pattern's start ask for them. pcre2_match
@@ -77,7 +76,7 @@ public:
     uint32_t matchOptions() const { return mMatchOptions; }
     // The text the JIT compiles in the pattern's place: it means the same, and PCRE2's JIT matches
     // it right. None where the JIT is to run nothing: the interpreter, which matches right, runs
-    // the pattern as typed. Where the JIT compile of this text fails, so does the interpreter.
+    // the pattern as typed, as it does where the JIT cannot compile this text.
     const std::optional<QString>& jitPattern() const { return mJitPattern; }
 
     // What PCRE2 tells of a compiled code's starts.
@@ -127,15 +126,18 @@ public:
     // end of a group or of the pattern it makes possessive though a call of it may go on after it:
     // (?:x(?R)?)a+ then finds "xaaa" in "xxaaa", not the whole. So a pattern with \h, \v or \R (in
     // a class too), an atomic group, a possessive repeat of a group or a call, or one whose reading
-    // cannot tell, is compiled without the shortcut (Pcre2Regex.ARepeatGivesBackACharacterItShares
-    // WithTheItemAfterIt, PatternDifferential.NoRepeatIsMadePossessiveBeforeAnAtomicGroupThatMay
-    // MatchNothing, PatternDifferential.NoRepeatThatACallGoesOnAfterIsMadePossessive).
+    // cannot tell, is compiled without the shortcut
+    // (Pcre2Regex.ARepeatGivesBackACharacterItSharesWithTheItemAfterIt,
+    // PatternDifferential.NoRepeatIsMadePossessiveBeforeAnAtomicGroupThatMayMatchNothing,
+    // PatternDifferential.NoRepeatThatACallGoesOnAfterIsMadePossessive,
+    // FileSearch.EveryWayOfTheScanGivesBackWhatARepeatSharesWithTheItemAfterIt).
     static uint32_t noAutoPossess(const PatternTokens& tokens);
     // PCRE2_NO_START_OPTIMIZE for a pattern with an atomic group and no verb that acts on where a
     // match starts (which that option would change), else 0. Started at an earlier position,
     // PCRE2 10.42's JIT backtracks into an atomic group's later branch: (?>.+|a)x matches "ax" in
     // "aax", though from that "a" it matches nothing. The settings at the pattern's start are verbs
-    // that leave the starts alone (PatternDifferential.NoMatchBacktracksIntoAnAtomicGroup).
+    // that leave the starts alone, told by their tokens
+    // (PatternDifferential.NoMatchBacktracksIntoAnAtomicGroup).
     static uint32_t noStartOptimize(const PatternTokens& tokens);
     // PCRE2_NO_DOTSTAR_ANCHOR where (*NOTEMPTY_ATSTART) holds, else 0: the start it names is the
     // one start of the match, and a leading .* tied to the line's start would be tried again from
@@ -158,9 +160,12 @@ public:
     // (PatternDifferential.ALazyRepeatThatEndsAnAtomicGroupMissesNoMatch,
     // Pcre2Regex.ALazyRepeatThatEndsAnAtomicGroupMissesNoMatchWithTheJit).
     static std::vector<qsizetype> laziesEndingAtomicGroups(const PatternTokens& tokens);
-    // The text the JIT compiles (see jitPattern()), from the rules of the .cpp; none where the
-    // reading stops short of the pattern's end, where text the rules must change may stand.
-    static std::optional<QString> jitText(const PatternTokens& tokens, Width width);
+    // The pattern written as PCRE2's JIT reads it right, by the rules of the .cpp (each a fault of
+    // the JIT and the form that steps round it); the pattern itself where no rule changes it; none
+    // where the reading stops short of the pattern's end, where text a rule must change may stand.
+    // For the width's subjects: on text only the lazy repeats, the classes under (*UCP) and
+    // (*NO_JIT), as text holds no unit that is not UTF-16.
+    static std::optional<QString> writtenForJit(const PatternTokens& tokens, Width width);
 
     // PCRE2's message for an error code.
     static QString errorText(int errorCode);
@@ -180,7 +185,6 @@ public:
 
 private:
     QString mPattern;
-    Width mWidth;
     uint32_t mCompileOptions = 0;
     uint32_t mMatchOptions = 0;
     std::optional<QString> mJitPattern;
