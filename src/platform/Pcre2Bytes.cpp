@@ -83,9 +83,11 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
 {
     const QByteArray bytes = pattern.toUtf8();
     const PatternTokens tokens(pattern, PatternTokens::runtimeVersion(), extraOptions);
-    // Runs of start positions on a long subject move PCRE2's offset limit.
-    Pcre2Plan plan(tokens, Pcre2Plan::Width::Bytes, extraOptions | PCRE2_USE_OFFSET_LIMIT);
-    const uint32_t options = plan.compileOptions();
+    Pcre2Plan plan(tokens, Pcre2Plan::Width::Bytes, extraOptions);
+    // The matcher's runs of start positions on a long subject move PCRE2's offset limit. The plan,
+    // which the library's PCRE2 mode takes too, leaves the option out: the library cuts no match
+    // into runs, and the option slows its matching.
+    const uint32_t options = plan.compileOptions() | PCRE2_USE_OFFSET_LIMIT;
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
     pcre2_code_8* code = compileBytes(bytes, options, errorCode, errorOffset);

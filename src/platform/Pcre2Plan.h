@@ -65,7 +65,7 @@ public:
     static constexpr size_t kJitStackMax = 4 * 1024 * 1024;
 
     // extraOptions: the caller's own (PCRE2_MULTILINE for a scan over many lines at once,
-    // PCRE2_USE_OFFSET_LIMIT for a matcher that cuts a long subject into runs, PCRE2_LITERAL).
+    // PCRE2_USE_OFFSET_LIMIT for a text matcher that cuts a long subject into runs, PCRE2_LITERAL).
     Pcre2Plan(const PatternTokens& tokens, Width width, uint32_t extraOptions = 0);
 
     const QString& pattern() const { return mPattern; }
@@ -104,16 +104,13 @@ public:
     const Starts& compiledStarts() const { return mStarts; }
     bool dotStarTied() const { return mDotStarTied; }
 
-    // Whether a match may be cut into runs of start positions with the same result: compiled with
-    // PCRE2_USE_OFFSET_LIMIT, the reading finds neither \G, which names the start offset, nor a
-    // verb such as (*COMMIT) that ends the whole search, and the compiled code is not anchored. An
-    // anchored code tries its start offset alone, which a run would move: PCRE2 takes some patterns
-    // for anchored that are not, (?(?!)|\A){0}x among them, and its reading holds
+    // Whether a match of the code, compiled with PCRE2_USE_OFFSET_LIMIT, may be cut into runs of
+    // start positions with the same result: the reading finds neither \G, which names the start
+    // offset, nor a verb such as (*COMMIT) that ends the whole search, and the compiled code is not
+    // anchored. An anchored code tries its start offset alone, which a run would move: PCRE2 takes
+    // some patterns for anchored that are not, (?(?!)|\A){0}x among them, and its reading holds
     // (PatternDifferential.APatternPcre2TakesForAnchoredTriesTheLinesStartAloneOnALongLine).
-    bool splitsStarts() const
-    {
-        return mStartsMaySplit && !mStarts.anchored && (mCompileOptions & PCRE2_USE_OFFSET_LIMIT) != 0;
-    }
+    bool splitsStarts() const { return mStartsMaySplit && !mStarts.anchored; }
 
     // The rules, each read from the tokens alone.
 

@@ -40,9 +40,13 @@ public:
     // Whether the pattern has JIT code, which pcre2_jit_match runs given matchOptions().
     bool isJitCompiled() const { return mJit; }
     uint32_t matchOptions() const { return mPlan.matchOptions(); }
-    // Whether a match may be cut into runs of start positions with the same result (see
-    // Pcre2Plan::splitsStarts: not where the code is anchored, which a run would move).
-    bool splitsStarts() const { return mPlan.splitsStarts(); }
+    // Whether a match may be cut into runs of start positions with the same result: compiled with
+    // PCRE2_USE_OFFSET_LIMIT, and not where the code is anchored, which a run would move (see
+    // Pcre2Plan::splitsStarts).
+    bool splitsStarts() const
+    {
+        return (mPlan.compileOptions() & PCRE2_USE_OFFSET_LIMIT) != 0 && mPlan.splitsStarts();
+    }
     int captureCount() const { return mCaptureCount; }
     // Group names in group-number order; unnamed groups have an empty name. Index 0 is the whole match.
     const QStringList& groupNames() const { return mGroupNames; }
