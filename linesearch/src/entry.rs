@@ -9,7 +9,7 @@ use std::sync::atomic::{AtomicBool, Ordering};
 use std::sync::Mutex;
 
 use crate::fault_guard::{use_host_guard, GuardMapping, MappingFaulted, UnguardMapping};
-use crate::pcre2_lines::Form as Pcre2Form;
+use crate::pcre2_lines::Plan as Pcre2Plan;
 use crate::search::{panic_text, search_lines, Each, Mapping, Outcome, Unsearched, HIT_WORDS};
 use crate::slices::read_at;
 
@@ -59,7 +59,7 @@ fn c_path<'a>(ptr: *const c_char) -> Option<&'a Path> {
 pub struct LineSearch {
     cancel: AtomicBool,
     state: Mutex<State>,
-    pcre2_form: Mutex<Option<Pcre2Form>>,
+    pcre2_plan: Mutex<Option<Pcre2Plan>>,
 }
 
 #[derive(Default)]
@@ -93,21 +93,32 @@ pub extern "C" fn linesearch_use_fault_guard(
 #[no_mangle]
 pub extern "C" fn linesearch_new() -> *mut LineSearch {
     guarded(|| {
-        Box::into_raw(Box::new(LineSearch { cancel: AtomicBool::new(false), state: Mutex::new(State::default()), pcre2_form: Mutex::new(None) }))
+        Box::into_raw(Box::new(LineSearch { cancel: AtomicBool::new(false), state: Mutex::new(State::default()), pcre2_plan: Mutex::new(None) }))
     })
     .unwrap_or(std::ptr::null_mut())
 }
 
-/// Tells the handle's runs in PCRE2's mode how the program that loaded the library compiles the
-/// pattern, from its own reading of it: `jit`, the text its JIT compiles in the pattern's place,
-/// meaning the same (null: the interpreter alone runs the pattern), `options`, compile options
-/// it adds (only those that change how, not what, a pattern matches are taken), and
-/// `match_options`, PCRE2_NOTEMPTY and PCRE2_NOTEMPTY_ATSTART where the settings at the pattern's
-/// start ask for them, which the JIT's own match must be given. 0 when taken.
+/// The plan the next plain `search` takes, where the host gave one.
+static PLAIN_PLAN: Mutex<Option<Pcre2Plan>> = Mutex::new(None);
+
+/// Tells the runs in PCRE2's mode how the program that loaded the library compiles and matches the
+/// pattern, its plan of it, taken whole (see `pcre2_lines::Plan`): `jit`, the text its JIT
+/// compiles in the pattern's place, meaning the same (null: the interpreter alone runs the
+/// pattern); `compile_options`, every option the pattern is compiled with; `match_options`, those
+/// every match of the JIT code is given; `dot_star_tied`, 1 where a leading .* ties the code's
+/// starts to the line's start; `jit_stack_first` and `jit_stack_largest`, the JIT stack's sizes.
+/// `handle`: the handle whose runs take the plan, or null for the next plain `search`. 0 when taken.
 #[no_mangle]
-pub extern "C" fn linesearch_set_pcre2_form(handle: *const LineSearch, jit: *const c_char, options: u32, match_options: u32) -> i32 {
+pub extern "C" fn linesearch_set_pcre2_plan(
+    handle: *const LineSearch,
+    jit: *const c_char,
+    compile_options: u32,
+    match_options: u32,
+    dot_star_tied: u8,
+    jit_stack_first: u64,
+    jit_stack_largest: u64,
+) -> i32 {
     guarded(|| {
-        let Some(search) = (unsafe { handle.as_ref() }) else { return 1 };
         let jit = if jit.is_null() {
             None
         } else {
@@ -116,7 +127,12 @@ pub extern "C" fn linesearch_set_pcre2_form(handle: *const LineSearch, jit: *con
                 None => return 1,
             }
         };
-        *search.pcre2_form.lock().unwrap_or_else(|p| p.into_inner()) = Some(Pcre2Form { jit, options, match_options });
+        let plan = Pcre2Plan { jit, compile_options, match_options, dot_star_tied: dot_star_tied != 0, jit_stack: (jit_stack_first as usize, jit_stack_largest as usize) };
+        let target = match unsafe { handle.as_ref() } {
+            Some(search) => &search.pcre2_plan,
+            None => &PLAIN_PLAN,
+        };
+        *target.lock().unwrap_or_else(|p| p.into_inner()) = Some(plan);
         0
     })
     .unwrap_or(1)
@@ -163,9 +179,9 @@ fn run(handle: *const LineSearch, pattern: *const c_char, path: *const c_char, u
     let Some(search) = (unsafe { handle.as_ref() }) else { return 1 };
     let mut unsearched = Unsearched::default();
     let outcome = guarded(|| {
-        let form = search.pcre2_form.lock().unwrap_or_else(|p| p.into_inner()).clone();
+        let plan = search.pcre2_plan.lock().unwrap_or_else(|p| p.into_inner()).clone();
         match (c_text(pattern), c_path(path)) {
-            (Some(pattern), Some(path)) => search_lines(pattern, form.as_ref(), path, use_pcre2 != 0, false, Mapping::OneThread, &search.cancel, each),
+            (Some(pattern), Some(path)) => search_lines(pattern, plan.as_ref(), path, use_pcre2 != 0, false, Mapping::OneThread, &search.cancel, each),
             _ => Err("the pattern is not valid UTF-8".to_string()),
         }
     });
@@ -309,33 +325,21 @@ fn results() -> std::sync::MutexGuard<'static, Option<Results>> {
 }
 
 /// Searches the file for the pattern; 0 when the hits are ready with their texts and 1-based line
-/// numbers, 1 for a bad pattern or an unreadable file (see `last_error`).
+/// numbers, 1 for a bad pattern or an unreadable file (see `last_error`). In PCRE2's mode the
+/// pattern is compiled by the plan given for it (see `linesearch_set_pcre2_plan`), which this
+/// search takes.
 #[no_mangle]
 pub extern "C" fn search(pattern: *const c_char, path: *const c_char, use_pcre2: u8) -> i64 {
-    plain_search(pattern, path, use_pcre2 != 0, Ok(None))
+    let plan = PLAIN_PLAN.lock().unwrap_or_else(|p| p.into_inner()).take();
+    plain_search(pattern, path, use_pcre2 != 0, plan)
 }
 
-/// As `search` in PCRE2's mode, the pattern compiled in the form the program that loaded the
-/// library gives (see `linesearch_set_pcre2_form`); 1 also for a `jit` that is not UTF-8.
-#[no_mangle]
-pub extern "C" fn search_with_pcre2_form(pattern: *const c_char, path: *const c_char, jit: *const c_char, options: u32, match_options: u32) -> i64 {
-    let form = if jit.is_null() {
-        Ok(Some(Pcre2Form { jit: None, options, match_options }))
-    } else {
-        c_text(jit)
-            .map(|text| Some(Pcre2Form { jit: Some(text.to_string()), options, match_options }))
-            .ok_or("the pattern's form is not valid UTF-8")
-    };
-    plain_search(pattern, path, true, form)
-}
-
-/// The plain search, with the host's form of the pattern where it gave one, as the one result set.
-fn plain_search(pattern: *const c_char, path: *const c_char, use_pcre2: bool, form: Result<Option<Pcre2Form>, &str>) -> i64 {
+/// The plain search, with the host's plan of the pattern where it gave one, as the one result set.
+fn plain_search(pattern: *const c_char, path: *const c_char, use_pcre2: bool, plan: Option<Pcre2Plan>) -> i64 {
     let never = AtomicBool::new(false);
     let mut out = Results::default();
-    let outcome = guarded(|| match (c_text(pattern), c_path(path), form) {
-        (_, _, Err(error)) => Err(error.to_string()),
-        (Some(pattern), Some(path), Ok(form)) => search_lines(pattern, form.as_ref(), path, use_pcre2, true, Mapping::OneThread, &never, None).and_then(|(found, _)| {
+    let outcome = guarded(|| match (c_text(pattern), c_path(path)) {
+        (Some(pattern), Some(path)) => search_lines(pattern, plan.as_ref(), path, use_pcre2, true, Mapping::OneThread, &never, None).and_then(|(found, _)| {
             let file = File::open(path).map_err(|e| format!("{}: {}", path.display(), e))?;
             for (pair, number) in found.hits().chunks(2).zip(found.numbers.iter()) {
                 let start = out.text.len();

@@ -9,7 +9,7 @@ use pcre2_sys::*;
 
 /// Invalid UTF-8 in a subject is matched by nothing instead of failing the match (PCRE2 10.34 and
 /// later); pcre2-sys 0.2's bindings lack it.
-const PCRE2_MATCH_INVALID_UTF: u32 = 0x0400_0000;
+pub const PCRE2_MATCH_INVALID_UTF: u32 = 0x0400_0000;
 /// The first PCRE2 that knows PCRE2_MATCH_INVALID_UTF.
 const LEAST_VERSION: (u32, u32) = (10, 34);
 
@@ -36,33 +36,35 @@ fn error_text(code: i32) -> String {
     String::from_utf8_lossy(&text[..got as usize]).into_owned()
 }
 
-/// How the program that loaded the library compiles the pattern, from its own reading of it: the
-/// text its JIT compiles, meaning the same as the pattern typed (None: the interpreter alone runs
-/// the pattern), the options it adds, and the match options that the settings at the pattern's
-/// start ask for ((*NOTEMPTY), (*NOTEMPTY_ATSTART)), which pcre2_match adds itself and the JIT's
-/// own match must be given. The library reads nothing of a pattern itself: where no
-/// form is given, the interpreter runs the pattern as typed, without making repeats possessive
-/// (PCRE2 10.42 takes `.` to share no character with `\R`, though a vertical tab is both, so that
-/// `.+\R` never matches "a\u{b}"), as the host runs a pattern it cannot read whole; the JIT, whose
-/// faults only a reading of the pattern can step round, runs none.
-#[derive(Clone, Debug, Default)]
-pub struct Form {
+/// How the program that loaded the library compiles and matches the pattern: its plan of it,
+/// taken whole. The text its JIT compiles in the pattern's place, meaning the same (None: the
+/// interpreter alone runs the pattern as typed); every option it compiles the pattern with; the
+/// match options the settings at the pattern's start ask for ((*NOTEMPTY), (*NOTEMPTY_ATSTART)),
+/// which pcre2_match adds itself and the JIT's own match must be given; whether a leading .* ties
+/// the code's starts to the line's start (see `Pcre2Lines::dot_star_tied`); and the JIT stack's
+/// first and largest size, the host's, so that a line fails on the JIT's stack where it does in process. The
+/// library reads nothing of a pattern itself: where no plan is given, the interpreter runs the
+/// pattern as typed, without making repeats possessive (PCRE2 10.42 takes `.` to share no
+/// character with `\R`, though a vertical tab is both, so that `.+\R` never matches "a\u{b}") and
+/// tried from every start, as the host runs a pattern it cannot read whole; the JIT, whose faults
+/// only a reading of the pattern can step round, runs none.
+#[derive(Clone, Debug)]
+pub struct Plan {
     pub jit: Option<String>,
-    pub options: u32,
+    pub compile_options: u32,
     pub match_options: u32,
+    pub dot_star_tied: bool,
+    pub jit_stack: (usize, usize),
 }
 
-/// The form of a pattern no host has read.
-const UNREAD: Form = Form { jit: None, options: PCRE2_NO_AUTO_POSSESS, match_options: 0 };
-
-/// The options a host may add: those that change how a pattern is compiled, not what it means
-/// (the host adds PCRE2_NO_START_OPTIMIZE only to a pattern with no verb whose meaning it changes).
-/// Untied, a pattern is tried from its one start offset alone, which (*NOTEMPTY_ATSTART) names.
-pub const HOST_OPTIONS: u32 = PCRE2_NO_AUTO_POSSESS | PCRE2_NO_START_OPTIMIZE | PCRE2_NO_DOTSTAR_ANCHOR;
-
-/// The match options a host may give: those the settings at a pattern's start stand for, which
-/// change nothing that pcre2_match would not add.
-pub const HOST_MATCH_OPTIONS: u32 = PCRE2_NOTEMPTY | PCRE2_NOTEMPTY_ATSTART;
+/// The plan of a pattern no host has read.
+const UNPLANNED: Plan = Plan {
+    jit: None,
+    compile_options: PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_NO_AUTO_POSSESS | PCRE2_NO_DOTSTAR_ANCHOR,
+    match_options: 0,
+    dot_star_tied: false,
+    jit_stack: (0, 0),
+};
 
 /// A compiled code, freed with it.
 struct Code(*mut pcre2_code_8);
@@ -100,12 +102,6 @@ impl Code {
         unsafe { pcre2_pattern_info_8(self.0, what, &mut value as *mut u32 as *mut libc::c_void) };
         value
     }
-
-    /// Where PCRE2 ties the code's starts: to the start offset, and to the subject's and lines'
-    /// starts.
-    fn starts_tied_to(&self) -> (bool, bool) {
-        (self.info(PCRE2_INFO_ALLOPTIONS) & PCRE2_ANCHORED != 0, self.info(PCRE2_INFO_FIRSTCODETYPE) == 2)
-    }
 }
 
 /// The error of a match on one line (PCRE2's match or depth limit, its JIT stack), in PCRE2's words.
@@ -118,18 +114,17 @@ impl fmt::Display for MatchError {
     }
 }
 
-/// A pattern compiled for the lines of one thread, with its own match data: UTF-8 with invalid
-/// bytes allowed, the JIT where PCRE2 has it, no UCP (as the application's scan).
+/// A pattern compiled for the lines of one thread by the host's plan, with its own match data.
 pub struct Pcre2Lines {
     code: Code,
     jit: bool,
-    // What each match of the JIT code adds (Form::match_options).
+    // What each match of the JIT code adds (Plan::match_options).
     match_options: u32,
     // PCRE2 ties a pattern that begins with .* to the line's start (the start offset, with (?s)):
     // no later start can match where that one does not, as long as . steps over every byte. It
     // steps over none that is not UTF-8, so where such a line does not match at its start, the
     // starts after those bytes are tried too.
-    tied: bool,
+    dot_star_tied: bool,
     groups: usize,
     data: *mut pcre2_match_data_8,
     context: *mut pcre2_match_context_8,
@@ -147,8 +142,8 @@ impl Drop for Pcre2Lines {
 }
 
 impl Pcre2Lines {
-    /// form: the host's reading of the pattern, when it gave one.
-    pub fn new(pattern: &str, form: Option<&Form>) -> Result<Pcre2Lines, String> {
+    /// plan: the host's plan of the pattern, when it gave one.
+    pub fn new(pattern: &str, plan: Option<&Plan>) -> Result<Pcre2Lines, String> {
         match runtime_version() {
             Some(version) if version >= LEAST_VERSION => {}
             found => {
@@ -156,30 +151,29 @@ impl Pcre2Lines {
                 return Err(format!("PCRE2 {}.{} or later is needed, the system has {}", LEAST_VERSION.0, LEAST_VERSION.1, found));
             }
         }
-        let form = form.unwrap_or(&UNREAD);
-        let options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | (form.options & HOST_OPTIONS);
+        let plan = plan.unwrap_or(&UNPLANNED);
+        let options = plan.compile_options;
         let typed = Code::compile(pattern, options)
             .map_err(|(error, offset)| format!("PCRE2: error compiling pattern at offset {}: {}", offset, error_text(error)))?;
         // Only the JIT runs a rewritten pattern; the interpreter, which matches right, runs the one
         // typed.
-        let (code, source, jit) = match form.jit.clone() {
+        let (code, jit) = match &plan.jit {
             Some(source) if source == pattern => {
                 let jit = typed.jit();
-                (typed, source, jit)
+                (typed, jit)
             }
-            Some(source) => match Code::compile(&source, options) {
-                Ok(code) if code.jit() => (code, source, true),
-                _ => (typed, pattern.to_string(), false),
+            Some(source) => match Code::compile(source, options) {
+                Ok(code) if code.jit() => (code, true),
+                _ => (typed, false),
             },
-            None => (typed, pattern.to_string(), false),
+            None => (typed, false),
         };
-        let tied = Code::compile(&source, options | PCRE2_NO_DOTSTAR_ANCHOR)
-            .map_or(false, |untied| untied.starts_tied_to() != code.starts_tied_to());
         let groups = code.info(PCRE2_INFO_CAPTURECOUNT) as usize + 1;
         let (data, context, stack) = unsafe {
             let data = pcre2_match_data_create_from_pattern_8(code.0, std::ptr::null_mut());
             let context = pcre2_match_context_create_8(std::ptr::null_mut());
-            let stack = if jit { pcre2_jit_stack_create_8(32 << 10, 4 << 20, std::ptr::null_mut()) } else { std::ptr::null_mut() };
+            let (first, largest) = plan.jit_stack;
+            let stack = if jit && largest > 0 { pcre2_jit_stack_create_8(first, largest, std::ptr::null_mut()) } else { std::ptr::null_mut() };
             if !stack.is_null() {
                 pcre2_jit_stack_assign_8(context, None, stack as *mut libc::c_void);
             }
@@ -188,8 +182,7 @@ impl Pcre2Lines {
         if data.is_null() || context.is_null() {
             return Err("PCRE2 has no memory for its match data".to_string());
         }
-        let match_options = form.match_options & HOST_MATCH_OPTIONS;
-        Ok(Pcre2Lines { code, jit, match_options, tied, groups, data, context, stack })
+        Ok(Pcre2Lines { code, jit, match_options: plan.match_options, dot_star_tied: plan.dot_star_tied, groups, data, context, stack })
     }
 
     fn match_at(&self, subject: &[u8], at: usize) -> i32 {
@@ -197,7 +190,7 @@ impl Pcre2Lines {
             if self.jit {
                 pcre2_jit_match_8(self.code.0, subject.as_ptr(), subject.len(), at, self.match_options, self.data, self.context)
             } else {
-                pcre2_match_8(self.code.0, subject.as_ptr(), subject.len(), at, 0, self.data, self.context)
+                pcre2_match_8(self.code.0, subject.as_ptr(), subject.len(), at, self.match_options, self.data, self.context)
             }
         }
     }
@@ -209,11 +202,11 @@ impl Pcre2Lines {
             return Ok(false);
         }
         let mut rc = self.match_at(subject, at);
-        // Most lines are UTF-8, where the tied start is the only one that can match. Within a line
-        // . takes every character up to a byte that is not UTF-8: where a match begins inside a run
-        // of UTF-8, one begins at its start, so the starts after such bytes are all there is to try.
+        // Most lines are UTF-8, where the tied start is the only one that can match. Within a line .
+        // takes every character up to a byte that is not UTF-8: where a match begins inside a run of
+        // UTF-8, one begins at its start, so the starts after such bytes are all there is to try.
         let mut from = at;
-        while rc == PCRE2_ERROR_NOMATCH && self.tied {
+        while rc == PCRE2_ERROR_NOMATCH && self.dot_star_tied {
             let Err(error) = std::str::from_utf8(&subject[from..]) else { break };
             from += error.valid_up_to() + error.error_len().unwrap_or(subject.len() - from - error.valid_up_to());
             rc = self.match_at(subject, from);

@@ -10,7 +10,7 @@ use grep_searcher::{BinaryDetection, Searcher, SearcherBuilder, Sink, SinkError,
 
 use crate::fault_guard::{guard_faults, GuardSlot};
 use crate::line_text::{text_of, LineMatcher, LineTextMatcher};
-use crate::pcre2_lines::{Form as Pcre2Form, Pcre2Lines};
+use crate::pcre2_lines::{Pcre2Lines, Plan as Pcre2Plan};
 use crate::slices::{line_start_in, read_slice, Buffer, SliceReader, SLICE};
 use crate::windows::map_slice;
 
@@ -352,11 +352,11 @@ pub fn find_lines_each(
     search_lines(pattern, None, path, use_pcre2, false, Mapping::OneThread, cancel, Some(each))
 }
 
-/// `map` says when the slices of the file are mapped; `form`, how the host compiles the pattern in
+/// `map` says when the slices of the file are mapped; `plan`, how the host compiles the pattern in
 /// PCRE2's mode, when it said.
 pub(crate) fn search_lines(
     pattern: &str,
-    form: Option<&Pcre2Form>,
+    plan: Option<&Pcre2Plan>,
     path: &Path,
     use_pcre2: bool,
     numbers: bool,
@@ -365,7 +365,7 @@ pub(crate) fn search_lines(
     each: Option<&Each<'_>>,
 ) -> Result<(Found, Outcome), String> {
     if use_pcre2 {
-        let build = || Pcre2Lines::new(pattern, form).map(LineTextMatcher::new);
+        let build = || Pcre2Lines::new(pattern, plan).map(LineTextMatcher::new);
         search_file_with(path, build, numbers, map, cancel, each)
     } else {
         let build = || {

@@ -257,18 +257,20 @@ fn every_line_valid_utf8_or_not_is_matched_by_one_rule() {
     }
 }
 
-/// The line offsets a handle's run in PCRE2's mode finds, the host's form given first when there is one.
+/// The line offsets a handle's run in PCRE2's mode finds, the host's plan given first when there
+/// is one: its JIT text and the options it adds to UTF with invalid UTF allowed.
 fn handle_hits(pattern: &str, path: &Path, form: Option<(Option<&str>, u32)>) -> Vec<u64> {
     handle_hits_with(pattern, path, form.map(|(jit, options)| (jit, options, 0)))
 }
 
-/// As `handle_hits`, the form's match options given too.
+/// As `handle_hits`, the plan's match options given too.
 fn handle_hits_with(pattern: &str, path: &Path, form: Option<(Option<&str>, u32, u32)>) -> Vec<u64> {
     let handle = linesearch_new();
     if let Some((jit, options, match_options)) = form {
         let jit = jit.map(|text| CString::new(text).unwrap());
         let jit = jit.as_ref().map_or(std::ptr::null(), |text| text.as_ptr());
-        assert_eq!(linesearch_set_pcre2_form(handle, jit, options, match_options), 0);
+        let options = pcre2_sys::PCRE2_UTF | crate::pcre2_lines::PCRE2_MATCH_INVALID_UTF | options;
+        assert_eq!(linesearch_set_pcre2_plan(handle, jit, options, match_options, 0, 32 << 10, 4 << 20), 0);
     }
     let pattern = CString::new(pattern).unwrap();
     let path = CString::new(path.as_os_str().as_bytes()).unwrap();
@@ -301,9 +303,9 @@ fn the_host_form_of_a_pattern_is_what_runs_and_without_one_the_interpreter_runs_
     // "naïve" then a vertical tab, which is both . and \R.
     assert_eq!(handle_hits(r".+\R", file.path(), Some((Some(r".+\R"), pcre2_sys::PCRE2_NO_AUTO_POSSESS))), vec![24]);
     assert_eq!(handle_hits(r"a\Z", file.path(), Some((Some(r"a\Z"), 0))), vec![34]);
-    // An option that would change what the pattern means is not taken.
+    // The plan is taken whole: what the host compiles the pattern with holds.
     assert_eq!(handle_hits("ERROR$", file.path(), Some((Some("ERROR$"), pcre2_sys::PCRE2_CASELESS))), vec![0, 12]);
-    assert_eq!(handle_hits("error", file.path(), Some((Some("error"), pcre2_sys::PCRE2_CASELESS))), Vec::<u64>::new());
+    assert_eq!(handle_hits("error", file.path(), Some((Some("error"), pcre2_sys::PCRE2_CASELESS))), vec![0, 12]);
 }
 
 #[test]
@@ -328,8 +330,9 @@ fn the_match_options_the_host_gives_hold_on_every_match_of_the_jit() {
         let options = pcre2_sys::PCRE2_NO_DOTSTAR_ANCHOR;
         assert_eq!(handle_hits_with(pattern, file.path(), Some((Some(pattern), options, match_options))), expected, "{pattern}");
     }
-    // Options that are not match options of a pattern's start are not taken.
-    assert_eq!(handle_hits_with("y", file.path(), Some((Some("y"), 0, pcre2_sys::PCRE2_ANCHORED))), vec![0]);
+    // The plan is taken whole: what the host gives every match of the JIT code holds.
+    assert_eq!(handle_hits_with("^ab", file.path(), Some((Some("^ab"), 0, 0))), vec![17]);
+    assert_eq!(handle_hits_with("^ab", file.path(), Some((Some("^ab"), 0, pcre2_sys::PCRE2_NOTBOL))), Vec::<u64>::new());
 }
 
 #[test]
@@ -470,7 +473,7 @@ fn every_entry_point_takes_a_panic_as_its_error_and_the_process_goes_on() {
     panic_next();
     assert_eq!(unsafe { CStr::from_ptr(linesearch_error(handle)) }.to_bytes(), b"");
     panic_next();
-    assert_eq!(linesearch_set_pcre2_form(handle, std::ptr::null(), 0, 0), 1);
+    assert_eq!(linesearch_set_pcre2_plan(handle, std::ptr::null(), 0, 0, 0, 0, 0), 1);
     panic_next();
     linesearch_cancel(handle);
     panic_next();

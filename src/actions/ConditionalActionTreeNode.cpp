@@ -34,7 +34,8 @@ struct MatcherSlot
         static const char16_t kEmpty[1] = {u'\0'};
         const auto* units = reinterpret_cast<PCRE2_SPTR16>(text.utf16() ? text.utf16() : kEmpty);
         const int rc =
-            pcre2_jit_match_16(regex.code(), units, PCRE2_SIZE(text.size()), 0, 0, jitData.get(), nullptr);
+            pcre2_jit_match_16(regex.code(), units, PCRE2_SIZE(text.size()), 0, regex.matchOptions(),
+                               jitData.get(), nullptr);
         if (rc >= 0)
             return true;
         if (rc == PCRE2_ERROR_NOMATCH)

@@ -15,11 +15,9 @@ PatternScan PatternScan::of(const QString& pattern, bool chunked, const QByteArr
     PatternScan scan;
     scan.line = Pcre2Bytes::compile(pattern, 0, true, true);
     scan.groupCount = scan.line->captureCount() + 1;
-    for (const pcre2_code_8* code : {scan.line->code(), scan.line->asciiCode()}) {
-        uint32_t least = 0;
-        if (code && pcre2_pattern_info_8(code, PCRE2_INFO_MINLENGTH, &least) == 0)
-            scan.leastMatch = std::max(scan.leastMatch, qint64(least));
-    }
+    for (const pcre2_code_8* code : {scan.line->code(), scan.line->asciiCode()})
+        if (code)
+            scan.leastMatch = std::max(scan.leastMatch, qint64(Pcre2Plan::startsOf(code).leastLength));
     if (chunked)
         scan.planChunk(pattern, tokens);
     if (const auto prefilter = RequiredLiterals::prefilter(tokens, LiteralScan::kMaxNeedles)) {
@@ -52,9 +50,7 @@ void PatternScan::planChunk(const QString& pattern, const PatternTokens& tokens)
     chunk = Pcre2Bytes::compile(pattern, PCRE2_MULTILINE);
     // A pattern PCRE2 anchors is tried at the scan's position alone: over a chunk a line that fails
     // would hide every line after it.
-    uint32_t options = 0;
-    pcre2_pattern_info_8(chunk->code(), PCRE2_INFO_ALLOPTIONS, &options);
-    if (options & PCRE2_ANCHORED)
+    if (chunk->plan().compiledStarts().anchored)
         chunk.reset();
     chunkMatchIsLineMatch = std::none_of(tokens.begin(), tokens.end(), [](const PatternTokens::Token& token) {
         return token.kind == PatternTokens::Kind::GroupOpen && PatternTokens::isLookaround(token.group);

@@ -3,9 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/MappedFile.h"
 #include "platform/NativeFileName.h"
-#include "platform/PatternTokens.h"
 #include "platform/Pcre2Bytes.h"
-#include "platform/Pcre2Regex.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,28 +44,7 @@ using GuardMappingFn = qint64 (*)(const void*, quint64);
 using MappingFaultedFn = qint32 (*)(qint64);
 using UnguardMappingFn = void (*)(qint64);
 using UseFaultGuardFn = qint32 (*)(GuardMappingFn, MappingFaultedFn, UnguardMappingFn);
-using SetPcre2FormFn = qint32 (*)(void*, const char*, quint32, quint32);
-using SearchWithFormFn = qint64 (*)(const char*, const char*, const char*, quint32, quint32);
-
-// How the library's PCRE2 mode is to compile the pattern, from this program's one reading of it:
-// the text the in-process scan's JIT compiles in its place (none: the interpreter alone), the
-// options the scan adds, and the match options the settings at the pattern's start ask for, which
-// the JIT's own match must be given as the scan gives them.
-struct Pcre2Form
-{
-    explicit Pcre2Form(const QString& pattern)
-    {
-        const PatternTokens tokens(pattern);
-        jitSource = Pcre2Bytes::jitSource(tokens);
-        options = Pcre2Regex::addedOptions(tokens) | Pcre2Regex::everyStartOptions(tokens);
-        matchOptions = tokens.startSettings().matchOptions;
-    }
-    const char* jit() const { return jitSource ? jitSource->constData() : nullptr; }
-
-    std::optional<QByteArray> jitSource;
-    quint32 options = 0;
-    quint32 matchOptions = 0;
-};
+using SetPcre2PlanFn = qint32 (*)(void*, const char*, quint32, quint32, quint8, quint64, quint64);
 
 // The library's mapped windows are guarded by the process's one fault handler.
 qint64 guardMapping(const void* start, quint64 length)
@@ -156,6 +133,36 @@ void loadLibrary(QLibrary& library, const char* firstEntry)
         useFaultGuard(&guardMapping, &mappingFaulted, &unguardMapping);
 }
 
+// A search the library refused, in its words where it gave some.
+RegexException rejected(const QString& pattern, qint64 status, const QString& message)
+{
+    return RegexException(
+        message.isEmpty() ? QStringLiteral("The line-search library rejected the pattern \"%1\" (status %2)")
+                                .arg(pattern)
+                                .arg(status)
+                          : message);
+}
+
+// Hands the library's PCRE2 mode this program's plan of the pattern, as the in-process scan
+// compiles it, for the handle's runs (null: the next plain search), where the library takes one.
+// A pattern that does not compile goes without: the library says why in its own words.
+void passPlan(QLibrary& library, void* handle, const QString& pattern)
+{
+    const auto setPlan = entryPoint<SetPcre2PlanFn>(library, "linesearch_set_pcre2_plan", false);
+    if (!setPlan)
+        return;
+    std::shared_ptr<const Pcre2Bytes> compiled;
+    try {
+        compiled = Pcre2Bytes::compile(pattern);
+    } catch (const RegexException&) {
+        return;
+    }
+    const Pcre2Plan& plan = compiled->plan();
+    const QByteArray jit = plan.jitPattern() ? plan.jitPattern()->toUtf8() : QByteArray();
+    setPlan(handle, plan.jitPattern() ? jit.constData() : nullptr, plan.compileOptions(), plan.matchOptions(),
+            plan.dotStarTied() ? 1 : 0, Pcre2Plan::kJitStackStart, Pcre2Plan::kJitStackMax);
+}
+
 } // namespace
 
 RipGrepEngine::RipGrepEngine(const QString& folder) : mFolder(folder) {}
@@ -196,30 +203,18 @@ QList<RipGrepSearchResult> RipGrepEngine::doSearch(const QString& pattern, const
     auto lastError = entryPoint<LastErrorFn>(library, "last_error", false);
     // Where the library offers it, each text comes with its length, so a NUL byte does not cut it.
     auto nextResultEx = entryPoint<NextExFn>(library, "get_next_result_ex", false);
-    // Where it offers it, its PCRE2 mode compiles the pattern as the in-process scan does.
-    auto searchWithForm = entryPoint<SearchWithFormFn>(library, "search_with_pcre2_form", false);
 
     const QByteArray patternBytes = pattern.toUtf8();
     const QByteArray pathBytes = NativeFileName::encode(filePath);
     QList<RipGrepSearchResult> results;
-    qint64 status = 0;
-    if (usePcre2 && searchWithForm) {
-        const Pcre2Form form(pattern);
-        status = searchWithForm(patternBytes.constData(), pathBytes.constData(), form.jit(), form.options,
-                                form.matchOptions);
-    } else {
-        status = search(patternBytes.constData(), pathBytes.constData(), usePcre2 ? 1 : 0);
-    }
+    if (usePcre2)
+        passPlan(library, nullptr, pattern);
+    const qint64 status = search(patternBytes.constData(), pathBytes.constData(), usePcre2 ? 1 : 0);
     if (status != 0) {
         // A rejected pattern is the search's error, not an empty result.
         const QString message = lastError && lastError() ? QString::fromUtf8(lastError()) : QString();
         freeResults();
-        throw RegexException(
-            message.isEmpty()
-                ? QStringLiteral("The line-search library rejected the pattern \"%1\" (status %2)")
-                      .arg(pattern)
-                      .arg(status)
-                : message);
+        throw rejected(pattern, status, message);
     }
     resetResults();
     const qint32 count = numberOfResults();
@@ -341,12 +336,8 @@ void RipGrepEngine::runSearch(QLibrary& library, const QString& pattern, const Q
     const QByteArray patternBytes = pattern.toUtf8();
     const QByteArray pathBytes = NativeFileName::encode(filePath);
     void* handle = create();
-    // The library's PCRE2 mode compiles the pattern as the in-process scan does.
-    if (auto setPcre2Form = entryPoint<SetPcre2FormFn>(library, "linesearch_set_pcre2_form", false);
-        usePcre2 && setPcre2Form) {
-        const Pcre2Form form(pattern);
-        setPcre2Form(handle, form.jit(), form.options, form.matchOptions);
-    }
+    if (usePcre2)
+        passPlan(library, handle, pattern);
     // The library reads its stop flag between slices of the file; this thread passes a stop on.
     std::atomic<bool> finished{false};
     std::mutex waitMutex;
@@ -400,10 +391,5 @@ void RipGrepEngine::runSearch(QLibrary& library, const QString& pattern, const Q
     release(handle);
     if (status == 2)
         throw CancelledException(QStringLiteral("The search was cancelled"));
-    throw RegexException(message.isEmpty()
-                             ? QStringLiteral("The line-search library rejected the pattern \"%1\" "
-                                              "(status %2)")
-                                   .arg(pattern)
-                                   .arg(status)
-                             : message);
+    throw rejected(pattern, status, message);
 }

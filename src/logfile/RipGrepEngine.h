@@ -14,7 +14,7 @@ class QLibrary;
 // frameworks folder. doSearch uses the library's plain entry points, which hold one result set and
 // take no handle, so those searches are serialised process-wide; findLines gives every search a
 // handle of its own, with its own stop flag. Both hand the library's PCRE2 mode this program's
-// reading of the pattern, as the in-process scan compiles it: the library reads none of its own.
+// plan of the pattern, as the in-process scan compiles it: the library reads none of its own.
 class RipGrepEngine
 {
 public:

@@ -115,7 +115,7 @@ uint32_t defaultNewline()
 
 // Settings that PCRE2 reads only at the very start of a pattern, in the order it tries them; those
 // with '=' take a number.
-enum class Setting { CompileOption, MatchOption, NoJit, Limit, Newline, Bsr };
+using Setting = PatternTokens::Setting;
 struct StartSetting
 {
     const char* name;
@@ -236,9 +236,9 @@ class PatternTokens::Reader
 {
 public:
     Reader(QStringView text, Version release, uint32_t given, std::vector<Token>& tokens,
-           StartSettings& start)
+           std::vector<ClassItem>& classItems, StartSettings& start)
         : p(text), n(text.size()), version(release), options(given & kLetterOptions), out(tokens),
-          settings(start)
+          items(classItems), settings(start)
     {
     }
 
@@ -483,7 +483,7 @@ private:
             if (!found)
                 return;
             i = end;
-            push(Kind::Verb, start);
+            push(Kind::Verb, start).setting = found->kind;
             switch (found->kind) {
             case Setting::CompileOption:
                 settings.compileOptions |= found->value;
@@ -502,6 +502,8 @@ private:
                 break;
             case Setting::Bsr:
                 settings.bsr = found->value;
+                break;
+            case Setting::None:
                 break;
             }
             settings.tokens = qsizetype(out.size());
@@ -1226,17 +1228,31 @@ private:
         const bool blanksSkipped = options & PCRE2_EXTENDED_MORE;
         qsizetype j = i + 1;
         bool negated = false;
+        const size_t firstItem = items.size();
+        // Where a class this reading cannot tell stops it, it leaves no items.
+        const auto unread = [&] {
+            items.resize(firstItem);
+            stop(start);
+        };
+        const auto item = [&](ClassItem::Kind kind, qsizetype from, char32_t code = 0) {
+            items.push_back({kind, from, j - from, code});
+        };
         for (;;) {
             const char32_t c = at(j);
-            if (c == '\\' && at(j + 1) == 'E')
+            const qsizetype from = j;
+            if (c == '\\' && at(j + 1) == 'E') {
                 j += 2;
-            else if (c == '\\' && p.mid(j + 1, 3) == u"Q\\E")
+                item(ClassItem::Kind::Quote, from);
+            } else if (c == '\\' && p.mid(j + 1, 3) == u"Q\\E") {
                 j += 4;
-            else if (blanksSkipped && (c == ' ' || c == '\t'))
+                item(ClassItem::Kind::Quote, from);
+            } else if (blanksSkipped && (c == ' ' || c == '\t')) {
                 ++j;
-            else if (!negated && c == '^') {
+                item(ClassItem::Kind::Blank, from);
+            } else if (!negated && c == '^') {
                 negated = true;
                 ++j;
+                item(ClassItem::Kind::Caret, from);
             } else
                 break;
         }
@@ -1277,93 +1293,105 @@ private:
             ascii = ascii && asciiOnly;
             return true;
         };
+        using Item = ClassItem::Kind;
         for (;;) {
             if (j >= n)
-                return stop(start);
+                return unread();
             int length = 1;
             const char32_t c = at(j, &length);
+            const qsizetype from = j;
             if (c == kBroken)
-                return stop(start);
+                return unread();
             if (quote) {
                 if (c == '\\' && at(j + 1) == 'E') {
                     quote = false;
                     j += 2;
+                    item(Item::Quote, from);
                     continue;
                 }
                 j += length;
                 if (!member(c))
-                    return stop(start);
+                    return unread();
+                item(Item::Character, from, c);
                 firstMember = false;
                 continue;
             }
             if (c == ']' && !firstMember) {
                 if (low != kNoCharacter)
-                    return stop(start);
+                    return unread();
                 ++j;
                 break;
             }
             firstMember = false;
             if (blanksSkipped && (c == ' ' || c == '\t')) {
                 if (low != kNoCharacter)
-                    return stop(start);
+                    return unread();
                 ++j;
+                item(Item::Blank, from);
                 continue;
             }
             if (c == '[' && (at(j + 1) == ':' || at(j + 1) == '.' || at(j + 1) == '=') &&
                 posixName(j + 1, end)) {
                 if (at(j + 1) != ':')
-                    return stop(start);
+                    return unread();
                 const bool posixNegated = at(j + 2) == '^';
                 const QStringView posix =
                     p.mid(j + 2 + (posixNegated ? 1 : 0), end - j - 2 - (posixNegated ? 1 : 0));
                 if (std::none_of(std::begin(kPosixNames), std::end(kPosixNames),
                                  [&](const char* known) { return equals(posix, known); }))
-                    return stop(start);
+                    return unread();
                 // Without Unicode properties the names take ASCII alone.
                 if (!typeMember(0, !posixNegated && !ucp() && !caseless))
-                    return stop(start);
+                    return unread();
                 j = end + 2;
+                item(Item::Name, from);
                 continue;
             }
             if (c == '-' && at(j + 1) != ']' && j + 1 < n) {
                 if (afterType)
-                    return stop(start);
+                    return unread();
                 if (last != kNoCharacter && low == kNoCharacter) {
                     low = last;
                     ++j;
+                    item(Item::Range, from);
                     continue;
                 }
             }
             if (c != '\\') {
                 j += length;
                 if (!member(c))
-                    return stop(start);
+                    return unread();
+                item(Item::Character, from, c);
                 continue;
             }
             int escapedLength = 1;
             const char32_t d = at(j + 1, &escapedLength);
             if (j + 1 >= n || d == kBroken)
-                return stop(start);
+                return unread();
             if (!isAsciiLetter(d) && !isDigit(d)) {
                 j += 1 + escapedLength;
                 if (!member(d))
-                    return stop(start);
+                    return unread();
+                item(Item::Character, from, d);
                 continue;
             }
             j += 2;
             switch (d) {
             case 'Q':
                 if (low != kNoCharacter)
-                    return stop(start);
+                    return unread();
                 quote = true;
+                item(Item::Quote, from);
                 continue;
             case 'E':
                 if (low != kNoCharacter)
-                    return stop(start);
+                    return unread();
+                item(Item::Quote, from);
                 continue;
             case 'b':
                 if (!member(0x08))
-                    return stop(start);
+                    return unread();
+                item(Item::Character, from, 0x08);
                 continue;
             case 'd':
             case 's':
@@ -1376,25 +1404,30 @@ private:
             case 'v':
             case 'V':
                 if (!typeMember(char(d), widestOfType(d) == 1))
-                    return stop(start);
+                    return unread();
+                item(Item::Type, from, d);
                 continue;
             case 'p':
             case 'P':
                 if (!property(j) || !typeMember(char(d), false))
-                    return stop(start);
+                    return unread();
+                item(Item::Type, from, d);
                 continue;
             default:
                 break;
             }
             const std::optional<char32_t> code = codeEscape(j, d, true);
             if (!code || !member(*code))
-                return stop(start);
+                return unread();
+            item(Item::Character, from, *code);
         }
         i = j;
         Token& token = push(Kind::Class, start);
         token.negated = negated;
         token.typesHeld = types;
         token.widest = ascii ? 1 : kWidestUtf8;
+        token.firstItem = qsizetype(firstItem);
+        token.items = qsizetype(items.size() - firstItem);
         repeatable = true;
     }
 
@@ -1403,6 +1436,7 @@ private:
     Version version;
     uint32_t options;
     std::vector<Token>& out;
+    std::vector<ClassItem>& items;
     qsizetype i = 0;
     StartSettings& settings;
     bool inQuote = false;
@@ -1420,7 +1454,7 @@ private:
 PatternTokens::PatternTokens(const QString& pattern, Version version, uint32_t options) : mPattern(pattern)
 {
     mTokens.reserve(size_t(pattern.size()) + 1);
-    Reader(mPattern, version, options, mTokens, mSettings).read();
+    Reader(mPattern, version, options, mTokens, mClassItems, mSettings).read();
 }
 
 bool PatternTokens::has(Kind kind) const

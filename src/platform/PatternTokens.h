@@ -5,6 +5,7 @@
 #include <QStringView>
 #include <compare>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #define PCRE2_CODE_UNIT_WIDTH 0
@@ -66,6 +67,8 @@ public:
     };
     static bool isLookaround(Group group);
     enum class Repeat { Greedy, Lazy, Possessive };
+    // What a setting at the pattern's start, such as (*UCP) or (*LIMIT_MATCH=10), sets.
+    enum class Setting { None, CompileOption, MatchOption, NoJit, Limit, Newline, Bsr };
 
     struct Token
     {
@@ -98,9 +101,33 @@ public:
         // OptionSetting, GroupOpen of Options: the options turned on and off.
         uint32_t set = 0;
         uint32_t unset = 0;
+        // Verb: what it sets where it is a setting at the pattern's start; None for any other verb.
+        Setting setting = Setting::None;
         // Class: whether \d, \h, \p... (the letter) is among its members.
         bool holds(char letter) const;
         uint64_t typesHeld = 0;
+        // Class: where its items begin among classItems, and how many there are.
+        qsizetype firstItem = 0;
+        qsizetype items = 0;
+    };
+
+    // A piece of a class as PCRE2 reads it, between the class's [ and its ], in order.
+    struct ClassItem
+    {
+        enum class Kind {
+            Character, // one character, escaped or quoted or not: its code point in code
+            Range,     // the - between the ends of a range
+            Type,      // \d \s \w \h \v \p{..} or a negation of one: the letter in code
+            Name,      // a POSIX name, [:alpha:] or [:^digit:]
+            Caret,     // the ^ that negates the class
+            Quote,     // \Q or \E, which stand for nothing
+            Blank,     // a space or tab that (?xx) passes over
+        };
+        Kind kind = Kind::Character;
+        // In UTF-16 units of the pattern.
+        qsizetype begin = 0;
+        qsizetype length = 0;
+        char32_t code = 0;
     };
 
     // What the settings at the pattern's very start ask for, (*UCP) (*NOTEMPTY) (*CR) and the like,
@@ -146,6 +173,15 @@ public:
     {
         return QStringView(mPattern).mid(token.begin, token.length);
     }
+    QStringView text(const ClassItem& item) const
+    {
+        return QStringView(mPattern).mid(item.begin, item.length);
+    }
+    // The items of a Class token, none of another.
+    std::span<const ClassItem> classItems(const Token& token) const
+    {
+        return std::span<const ClassItem>(mClassItems).subspan(size_t(token.firstItem), size_t(token.items));
+    }
     // Whether the reading went to the pattern's end: no Unknown token.
     bool readWhole() const { return mTokens.empty() || mTokens.back().kind != Kind::Unknown; }
     bool has(Kind kind) const;
@@ -162,5 +198,6 @@ private:
 
     QString mPattern;
     std::vector<Token> mTokens;
+    std::vector<ClassItem> mClassItems;
     StartSettings mSettings;
 };

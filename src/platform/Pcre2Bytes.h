@@ -1,12 +1,11 @@
 #pragma once
 
 #include "platform/Exceptions.h"
-#include "platform/Pcre2Regex.h"
+#include "platform/Pcre2Plan.h"
 
 #include <QString>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #define PCRE2_CODE_UNIT_WIDTH 0
 #include <pcre2.h>
@@ -16,36 +15,26 @@
 class Pcre2Bytes
 {
 public:
-    static constexpr uint32_t kBaseOptions = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
-
-    // Throws RegexException with PCRE2's message and the offset of the fault. asciiForm: also make
-    // the form asciiCode() gives, for a matcher that is told which subjects are ASCII alone.
+    // Throws RegexException with PCRE2's message and the offset of the fault. jit: run the JIT where
+    // the pattern's plan lets it. asciiForm: also make the form asciiCode() gives, for a matcher
+    // that is told which subjects are ASCII alone.
     static std::shared_ptr<const Pcre2Bytes> compile(const QString& pattern, uint32_t extraOptions = 0,
                                                      bool jit = true, bool asciiForm = false);
-
-    // The text the JIT compiles for the pattern, which means the same as the pattern and which
-    // PCRE2's JIT matches right (see the .cpp); none where only the interpreter may run it. Its
-    // JIT code called on its own must be given the match options that the settings at the
-    // pattern's start ask for (matchOptions), which pcre2_match alone adds. For another engine
-    // that compiles the pattern as this one does. bytes: for subjects of bytes; false for UTF-16
-    // text, which holds no unit that is not UTF-16, where the forms of what the JIT misreads on
-    // bytes that are not UTF-8 (or of \S alone, which the 16-bit JIT reads right) would only
-    // cost time.
-    static std::optional<QByteArray> jitSource(const PatternTokens& tokens, bool bytes = true);
 
     ~Pcre2Bytes();
     Pcre2Bytes(const Pcre2Bytes&) = delete;
     Pcre2Bytes& operator=(const Pcre2Bytes&) = delete;
 
-    const QString& pattern() const { return mPattern; }
+    const QString& pattern() const { return mPlan.pattern(); }
+    // How the pattern is compiled and matched, with the facts of the code that runs.
+    const Pcre2Plan& plan() const { return mPlan; }
     pcre2_code_8* code() const { return mCode; }
     bool isJitCompiled() const { return mJit; }
-    // PCRE2_NOTEMPTY, PCRE2_NOTEMPTY_ATSTART where the settings at the pattern's start ask for
-    // them: pcre2_match adds them itself, pcre2_jit_match must be given them.
-    uint32_t matchOptions() const { return mMatchOptions; }
-    // Whether a search may be split into runs of start positions with the same result: not with
-    // \G, which names the start offset, nor with verbs such as (*COMMIT) that end the whole search.
-    bool splitsStarts() const { return mSplitsStarts; }
+    // What every match is given (Pcre2Plan::matchOptions).
+    uint32_t matchOptions() const { return mPlan.matchOptions(); }
+    // Whether a search may be split into runs of start positions with the same result (see
+    // Pcre2Plan::splitsStarts: not where the code is anchored, which a run would move).
+    bool splitsStarts() const { return mPlan.splitsStarts(); }
     // Capturing groups of the pattern, the whole match not counted.
     int captureCount() const;
     // PCRE2 ties a pattern that begins with .* to the subject's start and its lines' (to the start
@@ -62,16 +51,14 @@ public:
     pcre2_code_8* asciiCode() const { return mAsciiCode; }
 
 private:
-    Pcre2Bytes(QString pattern, pcre2_code_8* code, bool jit, bool splitsStarts, uint32_t matchOptions);
+    Pcre2Bytes(Pcre2Plan plan, pcre2_code_8* code, bool jit);
 
-    QString mPattern;
+    Pcre2Plan mPlan;
     pcre2_code_8* mCode;
     pcre2_code_8* mAsciiCode = nullptr;
     pcre2_code_8* mUntiedCode = nullptr;
     bool mUntiedJit = false;
     bool mJit;
-    bool mSplitsStarts;
-    uint32_t mMatchOptions;
 };
 
 // One reusable match data and JIT stack for a pattern: a scan allocates nothing per subject.
@@ -110,7 +97,7 @@ public:
             return matchTiedInRuns(subject, length, startOffset);
         const int rc = pcre2_jit_match_8(mDirectCode, reinterpret_cast<PCRE2_SPTR8>(subject), length,
                                          startOffset, mMatchOptions, mData, mContext);
-        return rc >= 0 || (rc != PCRE2_ERROR_NOMATCH && matched(rc));
+        return Pcre2Plan::matched(rc);
     }
     // Byte offsets of the whole match, valid after a successful match.
     size_t matchStart() const { return mOvector[0]; }
@@ -131,7 +118,6 @@ private:
     // The tied code's match at the starts after each byte from startOffset on that is not UTF-8.
     int matchAfterInvalidBytes(pcre2_code_8* code, const char* subject, size_t length, size_t startOffset,
                                uint32_t options);
-    bool matched(int rc) const;
 
     std::shared_ptr<const Pcre2Bytes> mRegex;
     std::function<bool()> mStop;
@@ -141,6 +127,6 @@ private:
     PCRE2_SIZE* mOvector = nullptr;
     // The pattern's JIT code when a match of it is never cut into runs of starts: one call a match.
     pcre2_code_8* mDirectCode = nullptr;
-    // What every call of the JIT code adds (Pcre2Bytes::matchOptions).
+    // What every call of the JIT code adds (Pcre2Plan::matchOptions).
     uint32_t mMatchOptions = 0;
 };

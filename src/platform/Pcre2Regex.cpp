@@ -1,7 +1,6 @@
 #include "platform/Pcre2Regex.h"
 
 #include "platform/MatchRuns.h"
-#include "platform/Pcre2Bytes.h"
 
 #include <algorithm>
 #include <vector>
@@ -18,163 +17,31 @@ PCRE2_SPTR16 units(QStringView text)
 
 } // namespace
 
-QString Pcre2Regex::errorText(int errorCode)
-{
-    PCRE2_UCHAR16 buffer[256];
-    const int length = pcre2_get_error_message_16(errorCode, buffer, sizeof(buffer) / sizeof(buffer[0]));
-    if (length < 0)
-        return QStringLiteral("PCRE2 error %1").arg(errorCode);
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), length);
-}
-
-uint32_t Pcre2Regex::exactRepeatOptions(QStringView pattern)
-{
-    return exactRepeatOptions(PatternTokens(pattern.toString()));
-}
-
-uint32_t Pcre2Regex::exactRepeatOptions(const PatternTokens& tokens)
-{
-    using Kind = PatternTokens::Kind;
-    // A needless option only costs the shortcut.
-    if (!tokens.readWhole())
-        return PCRE2_NO_AUTO_POSSESS;
-    for (qsizetype i = 0; i < tokens.size(); ++i) {
-        const PatternTokens::Token& token = tokens[i];
-        if (token.kind == Kind::Type && (token.code == 'h' || token.code == 'v' || token.code == 'R'))
-            return PCRE2_NO_AUTO_POSSESS;
-        if (token.kind == Kind::Class && (token.holds('h') || token.holds('v')))
-            return PCRE2_NO_AUTO_POSSESS;
-        if (token.kind == Kind::GroupOpen && (token.group == PatternTokens::Group::Atomic ||
-                                              token.group == PatternTokens::Group::AtomicScriptRun))
-            return PCRE2_NO_AUTO_POSSESS;
-        if (token.kind == Kind::Quantifier && token.repeat == PatternTokens::Repeat::Possessive && i > 0 &&
-            tokens[i - 1].kind == Kind::GroupClose)
-            return PCRE2_NO_AUTO_POSSESS;
-        // A repeat that ends a group, or the pattern, is made possessive as though nothing came
-        // after it, which a call of that group or of the pattern gives something to do.
-        if (token.kind == Kind::Call)
-            return PCRE2_NO_AUTO_POSSESS;
-    }
-    return 0;
-}
-
-uint32_t Pcre2Regex::addedOptions(const PatternTokens& tokens)
-{
-    const bool onlyStart = tokens.startSettings().matchOptions & PCRE2_NOTEMPTY_ATSTART;
-    return exactRepeatOptions(tokens) | (onlyStart ? PCRE2_NO_DOTSTAR_ANCHOR : 0);
-}
-
-bool Pcre2Regex::jitRunsAlone(const PatternTokens& tokens)
-{
-    const PatternTokens::StartSettings& settings = tokens.startSettings();
-    return settings.matchOptions == 0 && !settings.noJit;
-}
-
-bool Pcre2Regex::startsMaySplit(const PatternTokens& tokens)
-{
-    using Kind = PatternTokens::Kind;
-    return tokens.readWhole() && !tokens.has(Kind::Verb) &&
-           std::none_of(tokens.begin(), tokens.end(), [](const PatternTokens::Token& token) {
-               return token.kind == Kind::Anchor && token.code == 'G';
-           });
-}
-
-std::vector<qsizetype> Pcre2Regex::laziesEndingAtomicGroups(const PatternTokens& tokens)
-{
-    using Kind = PatternTokens::Kind;
-    using Group = PatternTokens::Group;
-    std::vector<qsizetype> lazies;
-    if (!tokens.readWhole())
-        return lazies;
-    // The opening tokens of the groups open at each token, innermost last.
-    std::vector<qsizetype> open;
-    for (qsizetype i = 0; i < tokens.size(); ++i) {
-        const PatternTokens::Token& token = tokens[i];
-        if (token.kind == Kind::GroupOpen)
-            open.push_back(i);
-        else if (token.kind == Kind::GroupClose && !open.empty())
-            open.pop_back();
-        if (token.kind != Kind::Quantifier || token.repeat != PatternTokens::Repeat::Lazy)
-            continue;
-        // Whether nothing is matched after the repeat inside an atomic group: only the ends of the
-        // groups around it and of their branches come before that group's end. A script run checks
-        // what it took, which a longer take may pass.
-        qsizetype at = tokens.significantFrom(i + 1);
-        for (size_t depth = open.size(); at < tokens.size() && depth > 0;) {
-            const PatternTokens::Token& group = tokens[open[depth - 1]];
-            if (group.group == Group::ScriptRun || group.group == Group::AtomicScriptRun || group.partner < 0)
-                break;
-            if (tokens[at].kind == Kind::Bar) {
-                at = group.partner;
-                continue;
-            }
-            if (tokens[at].kind != Kind::GroupClose)
-                break;
-            if (group.group == Group::Atomic) {
-                lazies.push_back(i);
-                break;
-            }
-            --depth;
-            at = tokens.significantFrom(at + 1);
-        }
-    }
-    return lazies;
-}
-
-uint32_t Pcre2Regex::everyStartOptions(const PatternTokens& tokens)
-{
-    using Kind = PatternTokens::Kind;
-    bool atomic = false;
-    for (const PatternTokens::Token& token : tokens) {
-        if (token.kind == Kind::GroupOpen && (token.group == PatternTokens::Group::Atomic ||
-                                              token.group == PatternTokens::Group::AtomicScriptRun))
-            atomic = true;
-        // The settings at the start are verbs too; they leave the starts alone.
-        if (token.kind == Kind::Verb && !tokens.text(token).contains(QLatin1Char('=')) &&
-            !QStringView(u"(*UTF)(*UCP)(*CR)(*LF)(*CRLF)(*ANYCRLF)(*ANY)(*NUL)(*BSR_ANYCRLF)(*BSR_UNICODE)"
-                         u"(*NO_AUTO_POSSESS)(*NO_DOTSTAR_ANCHOR)(*NO_JIT)(*NO_START_OPT)(*NOTEMPTY)"
-                         u"(*NOTEMPTY_ATSTART)")
-                 .contains(tokens.text(token)))
-            return 0;
-    }
-    return atomic && tokens.readWhole() ? PCRE2_NO_START_OPTIMIZE : 0;
-}
-
 std::shared_ptr<const Pcre2Regex> Pcre2Regex::compile(const QString& pattern, uint32_t extraOptions, bool jit)
 {
     const PatternTokens tokens(pattern, PatternTokens::runtimeVersion(), extraOptions);
-    const uint32_t options = kBaseOptions | addedOptions(tokens) | everyStartOptions(tokens) | extraOptions;
+    Pcre2Plan plan(tokens, Pcre2Plan::Width::Text, extraOptions);
+    const uint32_t options = plan.compileOptions();
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
     pcre2_code_16* code = pcre2_compile_16(units(pattern), PCRE2_SIZE(pattern.size()), options, &errorCode,
                                            &errorOffset, nullptr);
     if (!code)
         throw Pcre2CompileError(errorText(errorCode), qsizetype(errorOffset));
-    // With the JIT, the code runs the text the JIT matches right in the pattern's place, which the
-    // interpreter reads alike: the file scan's forms of what the JIT misreads on text, without
-    // (*NO_JIT). A pattern read whole with none runs in the interpreter, as there. The JIT code of
-    // one whose start settings ask for a match option would not answer on its own as a match
-    // does (jitRunsAlone): the interpreter runs it as typed.
-    const bool optionsAlone = tokens.startSettings().matchOptions == 0;
-    const std::optional<QByteArray> source =
-        jit && optionsAlone ? Pcre2Bytes::jitSource(tokens, false) : std::nullopt;
-    jit = jit && (source || (!tokens.readWhole() && jitRunsAlone(tokens)));
-    if (source && *source != pattern.toUtf8()) {
-        const QString written = QString::fromUtf8(*source);
-        if (pcre2_code_16* rewritten = pcre2_compile_16(units(written), PCRE2_SIZE(written.size()), options,
+    // With the JIT, the code runs the plan's text for the JIT in the pattern's place, which the
+    // interpreter reads alike.
+    const std::optional<QString>& source = plan.jitPattern();
+    jit = jit && source;
+    if (jit && *source != pattern) {
+        if (pcre2_code_16* rewritten = pcre2_compile_16(units(*source), PCRE2_SIZE(source->size()), options,
                                                         &errorCode, &errorOffset, nullptr)) {
             pcre2_code_free_16(code);
             code = rewritten;
         }
     }
-    bool jitted = false;
-    if (jit && pcre2_jit_compile_16(code, PCRE2_JIT_COMPLETE) == 0) {
-        // (*NO_JIT) lets the JIT compile succeed with no code.
-        size_t size = 0;
-        pcre2_pattern_info_16(code, PCRE2_INFO_JITSIZE, &size);
-        jitted = size > 0;
-    }
-    return std::shared_ptr<const Pcre2Regex>(new Pcre2Regex(pattern, code, jitted, startsMaySplit(tokens)));
+    const bool jitted = jit && Pcre2Plan::jitCompile(code);
+    plan.setCompiled(Pcre2Plan::startsOf(code), false);
+    return std::shared_ptr<const Pcre2Regex>(new Pcre2Regex(pattern, std::move(plan), code, jitted));
 }
 
 QString Pcre2Regex::compileError(const QString& pattern, uint32_t extraOptions)
@@ -187,16 +54,9 @@ QString Pcre2Regex::compileError(const QString& pattern, uint32_t extraOptions)
     }
 }
 
-Pcre2Regex::Pcre2Regex(QString pattern, pcre2_code_16* code, bool jit, bool startsMaySplit)
-    : mPattern(std::move(pattern)), mCode(code), mJit(jit)
+Pcre2Regex::Pcre2Regex(QString pattern, Pcre2Plan plan, pcre2_code_16* code, bool jit)
+    : mPattern(std::move(pattern)), mPlan(std::move(plan)), mCode(code), mJit(jit)
 {
-    uint32_t options = 0;
-    pcre2_pattern_info_16(mCode, PCRE2_INFO_ARGOPTIONS, &options);
-    uint32_t every = 0;
-    pcre2_pattern_info_16(mCode, PCRE2_INFO_ALLOPTIONS, &every);
-    // An anchored code tries its start offset alone, which a run would move: PCRE2 takes some
-    // patterns for anchored that are not, (?(?!)|\A){0}x among them, and its reading holds.
-    mSplitsStarts = (options & PCRE2_USE_OFFSET_LIMIT) != 0 && (every & PCRE2_ANCHORED) == 0 && startsMaySplit;
     uint32_t captures = 0;
     pcre2_pattern_info_16(mCode, PCRE2_INFO_CAPTURECOUNT, &captures);
     mCaptureCount = int(captures);
@@ -256,7 +116,8 @@ QString Pcre2Regex::substitute(const QString& subject, const QString& replacemen
         }
         if (rc == PCRE2_ERROR_JIT_STACKLIMIT && !stack) {
             context.reset(pcre2_match_context_create_16(nullptr));
-            stack.reset(pcre2_jit_stack_create_16(kJitStackStart, kJitStackMax, nullptr));
+            stack.reset(
+                pcre2_jit_stack_create_16(Pcre2Plan::kJitStackStart, Pcre2Plan::kJitStackMax, nullptr));
             if (context && stack) {
                 pcre2_jit_stack_assign_16(context.get(), nullptr, stack.get());
                 continue;
@@ -291,6 +152,7 @@ void Pcre2Matcher::setMatchLimit(uint32_t limit)
 
 int Pcre2Matcher::matchOnce(QStringView subject, qsizetype startOffset, uint32_t options)
 {
+    options |= mRegex->matchOptions();
     int rc = pcre2_match_16(mRegex->code(), units(subject), PCRE2_SIZE(subject.size()),
                             PCRE2_SIZE(startOffset), options, mData, mContext);
     if (rc == PCRE2_ERROR_JIT_STACKLIMIT && !mJitStack) {
@@ -298,7 +160,7 @@ int Pcre2Matcher::matchOnce(QStringView subject, qsizetype startOffset, uint32_t
             mContext = pcre2_match_context_create_16(nullptr);
         if (mContext)
             mJitStack =
-                pcre2_jit_stack_create_16(Pcre2Regex::kJitStackStart, Pcre2Regex::kJitStackMax, nullptr);
+                pcre2_jit_stack_create_16(Pcre2Plan::kJitStackStart, Pcre2Plan::kJitStackMax, nullptr);
         if (mJitStack) {
             pcre2_jit_stack_assign_16(mContext, nullptr, mJitStack);
             rc = pcre2_match_16(mRegex->code(), units(subject), PCRE2_SIZE(subject.size()),
@@ -326,11 +188,7 @@ bool Pcre2Matcher::match(QStringView subject, qsizetype startOffset, uint32_t op
             [&](PCRE2_SIZE limit) { pcre2_set_offset_limit_16(mContext, limit); },
             [&](qint64 from) { return matchOnce(subject, from, options); });
     }
-    if (rc >= 0)
-        return true;
-    if (rc == PCRE2_ERROR_NOMATCH)
-        return false;
-    throw Pcre2MatchError(rc);
+    return Pcre2Plan::matched(rc);
 }
 
 bool Pcre2Matcher::isSet(int group) const

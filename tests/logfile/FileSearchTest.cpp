@@ -398,6 +398,45 @@ TEST(FileSearch, EveryWayOfTheScanKeepsTheSettingsAtThePatternsStart)
     }
 }
 
+// PCRE2 makes a repeat possessive where it takes the item after it to share no character with it,
+// or to have to match: wrongly for \S, . or \N before \h, \v or \R (a non-breaking space is \S
+// and \h), before an atomic group or a possessive repeat of a group that may match nothing, and at
+// a group's end that a call goes on after. Every way of the scan and the library's PCRE2 mode
+// find what the plain match, which makes no repeat possessive, finds; where a call goes on after a
+// repeat, the JIT's plain match (PCRE2's interpreter ends the call's repeat there in any case).
+TEST(FileSearch, EveryWayOfTheScanGivesBackWhatARepeatSharesWithTheItemAfterIt)
+{
+    QByteArray bytes;
+    const QByteArray lines[] = {"ab\xc2\xa0"
+                                "c",
+                                "ab\xe2\x80\xa8",
+                                "ab\xc2\x85",
+                                "ab\x0b",
+                                "rt",
+                                "rrt",
+                                "r-",
+                                "xxaaa",
+                                "ok ab c",
+                                "x"};
+    for (int i = 0; i < 3000; ++i)
+        bytes += lines[i % std::size(lines)] + (i % 4 == 0 ? "\r\n" : "\n");
+    struct Case
+    {
+        const char* pattern;
+        bool jit;
+    };
+    const Case cases[] = {
+        {"\\S+\\h", false},       {"(\\S+)\\v", false},        {"\\S+\\R", false},
+        {".+\\R", false},          {"\\S+[\\h]\\w", false},     {"^r?(?:k)?+\\b", false},
+        {"^[r]*(k)?+\\b", false},   {"^r?(?>(?:k)?)\\b", false}, {"(?:x(?R)?)a+", true},
+    };
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("repeats.log", bytes)));
+    buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    for (const Case& c : cases)
+        expectEveryWayFindsThePlainMatch(buffer, bytes, QString::fromUtf8(c.pattern), c.jit);
+}
+
 // \C takes one byte, which may be the first of a character: a line cut short past a match of it
 // ends in part of a character, which matches nothing, so the cut leaves room for the whole of it.
 // A group that ends inside a character ends after it in the line's text.

@@ -235,7 +235,7 @@ TEST(PatternDifferential, NoByteThatIsNotUtf8IsACharacterOfACaselessNegatedLette
 
 // Started at an earlier position, PCRE2 10.42's JIT backtracks into an atomic group's later branch:
 // (?>.+|a)x matched "ax" in "aax", though from that "a" it matches nothing. No path finds such a
-// match.
+// match, after the settings at the pattern's start too, which leave its starts alone.
 TEST(PatternDifferential, NoMatchBacktracksIntoAnAtomicGroup)
 {
     expectOnEveryPath(
@@ -252,7 +252,7 @@ TEST(PatternDifferential, NoMatchBacktracksIntoAnAtomicGroup)
              false},
             {"(?>a|.+)x", "ax", true},
         },
-        {"", "(*NO_START_OPT)", "(*UTF)"});
+        {"", "(*NO_START_OPT)", "(*UTF)", "(*NOTEMPTY)", "(*LIMIT_MATCH=1000000)"});
 }
 
 // Under (*UCP), PCRE2 10.42's JIT leaves out of a class the members after [:print:], [:graph:] or

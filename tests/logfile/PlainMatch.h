@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/Pcre2Regex.h"
-
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -11,10 +9,11 @@
 #define PCRE2_CODE_UNIT_WIDTH 0
 #include <pcre2.h>
 
-// The reference of the file search, made apart from the scan's own wrapper: a plain match of each
-// line alone with PCRE2's 8-bit interpreter (or its JIT, where asked), UTF with invalid UTF
-// allowed, a leading .* tying the pattern to no start, from the line's first byte. A line is its bytes up to
-// a LF, less a CR right before it (or ending the file).
+// The reference of the file search, made apart from the scan's own wrapper and its plan: a plain
+// match of each line alone with PCRE2's 8-bit interpreter (or its JIT, where asked), UTF with
+// invalid UTF allowed, a leading .* tying the pattern to no start and no repeat made possessive
+// (a shortcut of PCRE2's own that it takes wrongly now and then), from the line's first byte. A
+// line is its bytes up to a LF, less a CR right before it (or ending the file).
 class PlainMatch
 {
 public:
@@ -68,7 +67,7 @@ public:
         PCRE2_SIZE offset = 0;
         mCode = pcre2_compile_8(reinterpret_cast<PCRE2_SPTR8>(bytes.constData()), PCRE2_SIZE(bytes.size()),
                                 PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_NO_DOTSTAR_ANCHOR |
-                                    Pcre2Regex::exactRepeatOptions(pattern),
+                                    PCRE2_NO_AUTO_POSSESS,
                                 &error, &offset, nullptr);
         if (mCode && jit)
             pcre2_jit_compile_8(mCode, PCRE2_JIT_COMPLETE);

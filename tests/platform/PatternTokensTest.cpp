@@ -286,6 +286,73 @@ TEST(PatternTokens, BracesAreReadAsTheReleaseReadsThem)
     }
 }
 
+// The pieces of a class in order, as PCRE2 reads them: what stands before its members (blanks under
+// (?xx), the ^ of a negation, \E), each member, the - of a range, quotes; together they are the
+// class's text between its brackets.
+TEST(PatternTokens, TheItemsOfAClassAreThoseOfPcre2sReading)
+{
+    using Item = PatternTokens::ClassItem;
+    struct Case
+    {
+        const char* pattern;
+        const char* items;
+    };
+    const Case cases[] = {
+        {"[a-z0]", "a - z 0"},
+        {"[]a]", "] a"},
+        {"[^]a-]", "^ ] a -"},
+        {"[\\d\\x{41}\\101\\]\\b]", "\\d A A ] U+0008"},
+        {"[[:alpha:][:^digit:]\\p{Lu}\\PL]", "[:alpha:] [:^digit:] \\p \\P"},
+        {"[\\Q]-\\E^]", "Q ] - Q ^"},
+        {"[\\E^a]", "Q ^ a"},
+        {"(?xx)[ ^ a-z ]", "_ ^ _ a - z _"},
+        {"(?x)[ a]", "' ' a"},
+        {"[\u00e9\U0001F600]", "U+00e9 U+1f600"},
+    };
+    const auto word = [](const PatternTokens& tokens, const Item& item) {
+        switch (item.kind) {
+        case Item::Kind::Character:
+            if (item.code == ' ')
+                return QStringLiteral("' '");
+            return item.code > ' ' && item.code < 0x7F
+                       ? QString(QChar(char16_t(item.code)))
+                       : QStringLiteral("U+%1").arg(uint(item.code), 4, 16, QLatin1Char('0'));
+        case Item::Kind::Range:
+            return QStringLiteral("-");
+        case Item::Kind::Type:
+            return QStringLiteral("\\") + QChar(char16_t(item.code));
+        case Item::Kind::Name:
+            return tokens.text(item).toString();
+        case Item::Kind::Caret:
+            return QStringLiteral("^");
+        case Item::Kind::Quote:
+            return QStringLiteral("Q");
+        case Item::Kind::Blank:
+            return QStringLiteral("_");
+        }
+        return QString();
+    };
+    for (const Case& c : cases) {
+        const PatternTokens tokens(QString::fromUtf8(c.pattern), k1042);
+        ASSERT_TRUE(tokens.readWhole()) << c.pattern;
+        const Token& token = tokens[tokens.size() - 1];
+        ASSERT_EQ(token.kind, Kind::Class) << c.pattern;
+        QStringList words;
+        QString covered;
+        for (const Item& item : tokens.classItems(token)) {
+            words.append(word(tokens, item));
+            covered += tokens.text(item);
+        }
+        EXPECT_EQ(words.join(QLatin1Char(' ')).toStdString(), c.items) << c.pattern;
+        EXPECT_EQ(covered, tokens.text(token).mid(1, token.length - 2)) << c.pattern;
+    }
+    // A class the reading stops at leaves no items.
+    const PatternTokens unread(QStringLiteral("[a][z-a]"), k1042);
+    EXPECT_EQ(unread.classItems(unread[0]).size(), 1u);
+    EXPECT_EQ(unread[1].kind, Kind::Unknown);
+    EXPECT_TRUE(unread.classItems(unread[1]).empty());
+}
+
 TEST(PatternTokens, TheTokensCoverThePatternInOrder)
 {
     const char* patterns[] = {

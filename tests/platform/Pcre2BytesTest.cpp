@@ -133,6 +133,47 @@ TEST(Pcre2Bytes, AStopEndsAMatchThatWouldRunLong)
     EXPECT_EQ(matcher.matchStart(), 0u);
 }
 
+// PCRE2 counts its match limit for each start alone: a match cut into runs of starts, however long
+// each run, reaches it at the start the whole match does (q(\W\s*|\w)*p at "qp - - ...", 25 times
+// " -"), and finds a match before that start as the whole does, in the JIT and the interpreter.
+TEST(Pcre2Bytes, AMatchCutIntoRunsReachesTheMatchLimitAtTheStartTheWholeMatchDoes)
+{
+    const QByteArray far(70000, 'x');
+    QByteArray limited = "qp";
+    QByteArray matched = "qp";
+    for (int i = 0; i < 25; ++i)
+        limited += " -";
+    for (int i = 0; i < 12; ++i)
+        matched += " -";
+    // No match crosses a byte that is not UTF-8.
+    const QByteArray subjects[] = {far + limited, matched + "\xff" + far + limited,
+                                   far + limited + "\xff" + far + matched};
+    for (const bool jit : {true, false}) {
+        const auto regex = Pcre2Bytes::compile(QStringLiteral(R"(q(\W\s*|\w)*p)"), 0, jit);
+        ASSERT_TRUE(regex->splitsStarts());
+        for (const QByteArray& subject : subjects) {
+            const auto outcome = [&](bool cut) {
+                Pcre2BytesMatcher matcher(regex);
+                int asked = 0;
+                if (cut)
+                    matcher.setStop([&asked] { return ++asked < 0; });
+                try {
+                    const bool found = matcher.match(subject.constData(), size_t(subject.size()));
+                    EXPECT_EQ(asked > 0, cut);
+                    return found ? std::to_string(matcher.matchStart()) : std::string("none");
+                } catch (const Pcre2MatchError& e) {
+                    return "error " + std::to_string(e.errorCode());
+                }
+            };
+            const std::string whole = outcome(false);
+            EXPECT_EQ(outcome(true), whole) << " jit " << jit;
+            EXPECT_EQ(whole,
+                      subject.startsWith(matched) ? "0" : "error " + std::to_string(PCRE2_ERROR_MATCHLIMIT))
+                << " jit " << jit;
+        }
+    }
+}
+
 TEST(Pcre2Bytes, NegatedTypesMatchCharactersBeyondAsciiAsTheInterpreterDoes)
 {
     // The JIT must agree with the interpreter, inside and outside classes, quotes and comments.

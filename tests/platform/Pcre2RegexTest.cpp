@@ -176,7 +176,7 @@ TEST(Pcre2Regex, ARepeatGivesBackACharacterItSharesWithTheItemAfterIt)
         {R"(\S+[\g])", PCRE2_NO_AUTO_POSSESS},
     };
     for (const auto& [pattern, expected] : options)
-        EXPECT_EQ(Pcre2Regex::exactRepeatOptions(QString::fromUtf8(pattern)), expected) << pattern;
+        EXPECT_EQ(Pcre2Plan::noAutoPossess(PatternTokens(QString::fromUtf8(pattern))), expected) << pattern;
 }
 
 namespace {
@@ -286,8 +286,8 @@ TEST(Pcre2Regex, AStopEndsAMatchThatWouldRunLong)
     EXPECT_EQ(matcher.start(0), 0);
 }
 
-// What the settings at a pattern's start ask of each match holds with the JIT too, and a pattern
-// that says (*NO_JIT) has no JIT code to call on its own.
+// What the settings at a pattern's start ask of each match holds with the JIT too, which runs every
+// pattern read whole, (*NO_JIT) left out, and is given the match options the settings ask for.
 TEST(Pcre2Regex, TheSettingsAtThePatternsStartHoldWithTheJit)
 {
     struct Case
@@ -306,12 +306,13 @@ TEST(Pcre2Regex, TheSettingsAtThePatternsStartHoldWithTheJit)
         Pcre2Matcher matcher(regex);
         const bool matched = matcher.match(QString::fromUtf8(c.subject));
         EXPECT_EQ(matched ? matcher.start(0) : -1, c.start) << c.pattern;
+        EXPECT_TRUE(regex->isJitCompiled()) << c.pattern;
         if (regex->isJitCompiled()) {
-            // Called on its own, the JIT code answers as the match does.
+            // Called on its own, given the match options, the JIT code answers as the match does.
             pcre2_match_data_16* data = pcre2_match_data_create_16(1, nullptr);
             const QString subject = QString::fromUtf8(c.subject);
             const int rc = pcre2_jit_match_16(regex->code(), reinterpret_cast<PCRE2_SPTR16>(subject.utf16()),
-                                              PCRE2_SIZE(subject.size()), 0, 0, data, nullptr);
+                                              PCRE2_SIZE(subject.size()), 0, regex->matchOptions(), data, nullptr);
             pcre2_match_data_free_16(data);
             EXPECT_EQ(rc >= 0, matched) << c.pattern;
         }
