@@ -115,6 +115,7 @@ void FileSearch::compileAnchors(WalkNode& walk, const std::function<bool()>& sto
     };
     try {
         walk.start = PatternScan::of(start, true, sample());
+        walk.startWays = MatchWays::of(walk.start, sample());
     } catch (const RegexException& e) {
         walk.startFailure = failure(e, "start", start);
         return;
@@ -125,6 +126,7 @@ void FileSearch::compileAnchors(WalkNode& walk, const std::function<bool()>& sto
         return;
     try {
         walk.end = PatternScan::of(end, true, sample());
+        walk.endWays = MatchWays::of(walk.end, sample());
     } catch (const RegexException& e) {
         walk.endFailure = failure(e, "end", end);
         return;
@@ -191,6 +193,7 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
         }
         search->anchorsOnly = search->windowed && !lineWindows;
         search->scan = PatternScan::of(pattern, !search->windowed || search->anchorsOnly, sample());
+        search->ways = MatchWays::of(search->scan, sample());
         search->groupCount = search->scan.groupCount;
         search->own = search->makeMatchers();
     } catch (const RuntimeException& e) {

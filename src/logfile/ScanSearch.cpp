@@ -44,8 +44,8 @@ SearchMatchers ScanSearch::makeWorkerMatchers() const
     matchers.pattern = makeMatchers();
     matchers.hits = HitBlock::MatchedHits(groupCount);
     for (size_t n : anchorNodes) {
-        matchers.starts.push_back(ChunkMatcher::of(nodes[n].start, stop));
-        matchers.ends.push_back(ChunkMatcher::of(nodes[n].end, stop));
+        matchers.starts.push_back(ChunkMatcher::of(nodes[n].start, nodes[n].startWays, stop));
+        matchers.ends.push_back(ChunkMatcher::of(nodes[n].end, nodes[n].endWays, stop));
     }
     return matchers;
 }

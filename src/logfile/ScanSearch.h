@@ -24,6 +24,7 @@ public:
     QString pattern;
     QString replacement;
     PatternScan scan;
+    MatchWays ways;
     std::shared_ptr<const Pcre2Regex> textRegex; // replacements, and groups of lines of invalid UTF-8
     int groupCount = 1;
     ChunkMatcher own;           // for the window walk, which runs on the calling thread
@@ -67,7 +68,7 @@ public:
     // Whether the hits must be put in order with other records on the calling thread.
     bool ordered() const { return windowed || (replacement.isEmpty() && fixedExtra > 0); }
 
-    ChunkMatcher makeMatchers() const { return ChunkMatcher::of(scan, stop); }
+    ChunkMatcher makeMatchers() const { return ChunkMatcher::of(scan, ways, stop); }
     // A worker's match data; none for a search whose lines all go through the calling thread's walk.
     SearchMatchers makeWorkerMatchers() const;
     std::shared_ptr<HitBlock> newBlock(const std::shared_ptr<const LineIndex>& index,

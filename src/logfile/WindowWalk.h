@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logfile/FileSearchTarget.h"
+#include "logfile/MatchWays.h"
 #include "logfile/PatternScan.h"
 #include "platform/Pcre2Bytes.h"
 
@@ -42,6 +43,8 @@ struct WalkNode
     // The anchor patterns, for the workers' own matchers (no end pattern: no end.line).
     PatternScan start;
     PatternScan end;
+    MatchWays startWays;
+    MatchWays endWays;
     QString startText;
     QString endText;
     // Why a pattern did not compile: nothing is told then, but the first evaluation that needs the
