@@ -77,20 +77,6 @@ qint64 FileSearch::leadingInteger(const QString& text)
     return negative ? -value : value;
 }
 
-namespace {
-std::atomic<FileSearch::ScanWays> gScanWays{FileSearch::ScanWays::Any};
-} // namespace
-
-void FileSearch::setScanWaysForTests(ScanWays ways)
-{
-    gScanWays.store(ways);
-}
-
-FileSearch::ScanWays FileSearch::scanWaysForTests()
-{
-    return gScanWays.load(std::memory_order_relaxed);
-}
-
 bool FileSearch::chunkScanIsSafe(const QString& pattern)
 {
     return PatternScan::chunkScanIsSafe(PatternTokens(pattern));
@@ -103,8 +89,8 @@ bool FileSearch::chunkScanIsSafe(const PatternTokens& tokens)
 
 void FileSearch::compileAnchors(WalkNode& walk, const std::function<bool()>& stop)
 {
-    const QString start = walk.node->fileSearchAmount();
-    const QString end = walk.node->fileSearchInputBase();
+    const QString start = walk.node->anchorStartPattern();
+    const QString end = walk.node->anchorEndPattern();
     walk.startText = start;
     walk.endText = end;
     // Nothing is told here: the message, which names the pattern (a search may hold several, in
@@ -234,7 +220,7 @@ void FileSearch::endWhereAnAnchorFails(const ScanChunk& chunk, const std::vector
         chunk.takeEveryStart();
     for (size_t s = 0; s < mSearches.size(); ++s)
         if (!mSearches[s]->failed)
-            scanChunk(*mSearches[s], mIndex, chunk, stats, s < failing ? at : at - 1, at);
+            walkEveryLine(*mSearches[s], mIndex, chunk, stats, s < failing ? at : at - 1, at);
     throw NilObjectException(
         QStringLiteral("%1; the file search stopped at line %2").arg(message).arg(chunk.firstLine + at + 1));
 }
@@ -435,7 +421,7 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                     else if (search.anchorsOnly && !found.walkFailed)
                         walkMatchedLines(search, mIndex, work.chunk, found, stats);
                     else
-                        scanChunk(search, mIndex, work.chunk, stats);
+                        walkEveryLine(search, mIndex, work.chunk, stats);
                     continue;
                 }
                 if (search.ordered()) {

@@ -150,6 +150,9 @@ public:
     // after its search, are known to be the ones indexed, not only their lines' bounds, for the cost
     // of a sum made once while the index is built.
     static constexpr qint64 kCheckBlock = 4096;
+    // What a look at one block of bytes against its checksum found, kept where several records'
+    // checks read the same bytes so that each block is summed once.
+    enum class BlockCheck : qint8 { NotSummed, AsIndexed, Changed };
     // The blocks that hold bytes [begin, end), and at least the byte at begin: [from, to), from a
     // block's start to a block's end or the indexed end of the file. False when begin lies past it.
     bool checkedStretch(qint64 begin, qint64 end, qint64& from, qint64& to) const;

@@ -27,6 +27,15 @@ void ScanSearch::deliver(std::shared_ptr<const HitBlock> block)
     gathered->take(*block);
 }
 
+void ScanSearch::deliverChunkBlock(std::shared_ptr<HitBlock> block, const ScanChunk& chunk,
+                                   const QString& replaceError)
+{
+    block->squeeze();
+    makeRecords(*block, chunk);
+    deliver(std::move(block));
+    reportReplaceError(replaceError);
+}
+
 void ScanSearch::flush()
 {
     if (!gathered)

@@ -4,7 +4,7 @@
 #include "logfile/HitBlock.h"
 #include "logfile/PatternScan.h"
 #include "logfile/ScanChunk.h"
-#include "logfile/WindowWalk.h"
+#include "logfile/WalkNode.h"
 #include "platform/Pcre2Regex.h"
 #include "platform/UnsearchedLines.h"
 
@@ -125,8 +125,12 @@ public:
     void makeRecords(const HitBlock& block, const ScanChunk& chunk) const
     {
         if (records)
-            block.makeRecords(chunk.blocks, chunk.blocksBase, chunk.blocksSize, chunk.blockStates());
+            block.makeRecords(chunk.checkedBytes, chunk.checkedBase, chunk.checkedSize, chunk.blockChecks());
     }
+    // Hands over the block of a chunk's hits made on the calling thread: trimmed, with its records
+    // made while the chunk's bytes are at hand, and the replacement's first failure told.
+    void deliverChunkBlock(std::shared_ptr<HitBlock> block, const ScanChunk& chunk,
+                           const QString& replaceError);
     void fail(const QString& message);
     void reportUnsearched();
     void reportReplaceError(const QString& message);
