@@ -217,6 +217,11 @@ private:
     // in the file. Only lines whose kept bytes were all read are listed; returns the read failure.
     QString readHeads(qint64 first, qint64 end, QByteArray& bytes, std::vector<qint64>& starts,
                       std::vector<qint64>& positions) const;
+    // Reads lines [first, end) whole in one piece from begin, where the first of them starts: line
+    // k's bytes are [starts[k], starts[k + 1]). Only lines read whole are listed, and none where the
+    // file was written over in place since it was indexed; returns the read failure or that message.
+    QString readWholeLines(qint64 first, qint64 end, QByteArray& bytes, std::vector<qint64>& starts,
+                           qint64& begin) const;
     const Segment& segmentOf(qint64 line) const;
     qint64 textLength(qint64 begin, qint64 stop) const;
 
