@@ -98,16 +98,20 @@ inline bool lineMatches(ChunkMatcher& matchers, const ScanChunk& chunk, qint64 k
 }
 
 // Whether the chunk matcher is the cheaper way for the rest of a chunk, after the needles had the
-// line matcher run on matched of its first lines lines: where each start of the chunk matcher costs
-// PCRE2 a bounded number of steps and it tries few starts for each line match it spares (a call and
-// a look for the line's endings), its starts counted in the file's first bytes. The file's bytes
+// line matcher run on matched of its first lines lines and match hits of them: where a start of the
+// pattern reads little (a repeat that may read on to the line's end costs the chunk matcher every
+// line where the needles cut or pass over most), and it tries few starts for each line match it
+// spares (a call and a look for the line's endings), more where the line matches are hits, whose
+// starts the needles try too. The starts are counted in the file's first bytes: the file's bytes
 // alone decide, so that a chunk takes the same way on every machine.
-inline bool chunkIsCheaper(const ChunkMatcher& matchers, qint64 matched, qint64 lines)
+inline bool chunkIsCheaper(const ChunkMatcher& matchers, qint64 matched, qint64 hits, qint64 lines)
 {
     constexpr double kStartsPerLineMatch = 8;
-    return matchers.ways->shortcutBytes == MatchWays::kEveryLine &&
-           matchers.ways->chunkStartsPerLine <=
-               kStartsPerLineMatch * double(matched) / double(std::max<qint64>(lines, 1));
+    constexpr double kStartsPerHit = 100;
+    const double starts =
+        kStartsPerLineMatch + kStartsPerHit * double(hits) / double(std::max<qint64>(matched, 1));
+    return matchers.ways->startsReadLittle &&
+           matchers.ways->chunkStartsPerLine <= starts * double(matched) / double(std::max<qint64>(lines, 1));
 }
 
 // Calls take(k, start, length, groups) for the lines of the chunk where a needle stands and the
@@ -129,6 +133,7 @@ qint64 forEachNeedleLine(ChunkMatcher& matchers, const ScanChunk& chunk, Unsearc
     // The line matches after which the needles' cost is weighed, once a chunk.
     constexpr qint64 kWeighedAfter = 64;
     qint64 candidates = 0;
+    qint64 hits = 0;
     matchers.linesMatched = 0;
     bool weigh = !scan.exact && matchers.chunk;
     while (position < chunk.size) {
@@ -149,11 +154,12 @@ qint64 forEachNeedleLine(ChunkMatcher& matchers, const ScanChunk& chunk, Unsearc
             take(k, start, length, matchers.groups.data());
         } else if (lineMatches(matchers, chunk, k, start, length, unsearched)) {
             take(k, start, length, matchers.line->ovector());
+            ++hits;
         }
         ++k;
         if (weigh && matchers.linesMatched == kWeighedAfter) {
             weigh = false;
-            if (chunkIsCheaper(matchers, matchers.linesMatched, k)) {
+            if (chunkIsCheaper(matchers, matchers.linesMatched, hits, k)) {
                 chunk.takeEveryStart();
                 if (scan.scansWhole(chunk))
                     return k;

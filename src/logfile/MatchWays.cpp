@@ -85,8 +85,96 @@ CharSet typeSet(char32_t letter)
     return letter >= 'A' && letter <= 'Z' ? complement(set) : set;
 }
 
+// The character one escape of a class stands for, or -1 where it is more than a plain character.
+int escapedCharacter(char32_t letter)
+{
+    switch (letter) {
+    case 'n':
+        return '\n';
+    case 't':
+        return '\t';
+    case 'r':
+        return '\r';
+    case 'f':
+        return '\f';
+    case 'e':
+        return 0x1b;
+    case 'a':
+        return 0x07;
+    default:
+        // Punctuation escaped stands for itself; a letter or digit names something else.
+        return letter < 128 && !QChar::isLetterOrNumber(letter) ? int(letter) : -1;
+    }
+}
+
+// The characters a class of plain members matches: characters, ranges of them, \d \s \w \h \v
+// and their negations; every character for any other class (a POSIX name, a property, \x{...},
+// a quote, blanks skipped under (?xx)).
+CharSet classSet(const Token& token, QStringView text)
+{
+    if (token.options & PCRE2_EXTENDED_MORE)
+        return CharSet::all();
+    CharSet set;
+    qsizetype i = 1;
+    if (text.size() > i && text[i] == u'^')
+        ++i;
+    const qsizetype end = text.size() - 1;
+    if (end < i || text[end] != u']')
+        return CharSet::all();
+    // The character at i, moving i past it; -1 where it is no plain character.
+    const auto character = [&](qsizetype& at) -> int {
+        const char32_t c = text[at].unicode();
+        if (c == '[' || QChar::isSurrogate(c))
+            return -1;
+        if (c != '\\') {
+            ++at;
+            return int(c);
+        }
+        if (at + 1 >= end)
+            return -1;
+        const int escaped = escapedCharacter(text[at + 1].unicode());
+        at += 2;
+        return escaped;
+    };
+    for (bool first = true; i < end; first = false) {
+        const char32_t c = text[i].unicode();
+        if (c == '\\' && i + 1 < end && QStringView(u"dDsSwWhHvV").contains(text[i + 1])) {
+            const CharSet type = typeSet(text[i + 1].unicode());
+            set.ascii |= type.ascii;
+            set.beyond = set.beyond || type.beyond;
+            i += 2;
+            continue;
+        }
+        // A ] first in the class is one of its members.
+        const int low = first && c == ']' ? int(text[i++].unicode()) : character(i);
+        if (low < 0)
+            return CharSet::all();
+        int high = low;
+        if (i + 1 < end && text[i] == u'-') {
+            qsizetype at = i + 1;
+            high = character(at);
+            if (high < low)
+                return CharSet::all();
+            i = at;
+        }
+        for (int code = low; code <= std::min(high, 127); ++code)
+            set.ascii.set(size_t(code));
+        set.beyond = set.beyond || high >= 128;
+    }
+    // A letter matched in either case also matches the Kelvin sign, the long s and the like.
+    if (token.options & PCRE2_CASELESS) {
+        for (int code = 'a'; code <= 'z'; ++code)
+            if (set.ascii[size_t(code)] || set.ascii[size_t(code - 32)]) {
+                set.ascii.set(size_t(code));
+                set.ascii.set(size_t(code - 32));
+                set.beyond = true;
+            }
+    }
+    return token.negated ? complement(set) : set;
+}
+
 // The characters a single-character item may match; every one for anything else.
-CharSet setOf(const Token& token)
+CharSet setOf(const Token& token, QStringView text)
 {
     switch (token.kind) {
     case Kind::Literal: {
@@ -100,6 +188,8 @@ CharSet setOf(const Token& token)
     }
     case Kind::Type:
         return typeSet(token.code);
+    case Kind::Class:
+        return classSet(token, text);
     default:
         return CharSet::all();
     }
@@ -118,12 +208,19 @@ struct Ways
     int degree = 0;
     double factor = 1;
     bool unbounded = false;
+    // A group repeated without a bound: PCRE2 keeps a frame for each turn, on its stack or heap.
+    bool turns = false;
+    // Repeats of one character without a bound that may give back, each reading on as far as the
+    // line goes.
+    int freeRepeats = 0;
 
     void times(const Ways& other)
     {
         degree += other.degree;
         factor *= other.factor;
         unbounded = unbounded || other.unbounded;
+        turns = turns || other.turns;
+        freeRepeats += other.freeRepeats;
     }
 };
 
@@ -177,7 +274,7 @@ private:
         if (q >= 0 && at(q).least == 0)
             return {Follow::What::Anything, {}};
         if (isCharacter(token))
-            return {Follow::What::Character, setOf(token)};
+            return {Follow::What::Character, setOf(token, mTokens.text(token))};
         if (token.kind == Kind::GroupOpen && !PatternTokens::isLookaround(token.group) &&
             token.group != PatternTokens::Group::Conditional && !hasBar(i + 1, token.partner))
             return firstOf(i + 1, token.partner);
@@ -204,6 +301,8 @@ private:
             ways.degree = std::max(ways.degree, branch.degree);
             ways.factor += branch.factor;
             ways.unbounded = ways.unbounded || branch.unbounded;
+            ways.turns = ways.turns || branch.turns;
+            ways.freeRepeats = std::max(ways.freeRepeats, branch.freeRepeats);
             if (i >= to)
                 return ways;
             begin = i + 1;
@@ -224,7 +323,7 @@ private:
             const Follow following = after < to ? firstOf(after, to) : follow;
             if (isCharacter(token)) {
                 if (q >= 0)
-                    ways.times(repeat(at(q), setOf(token), following));
+                    ways.times(repeat(at(q), setOf(token, mTokens.text(token)), following));
             } else if (token.kind == Kind::GroupOpen) {
                 ways.times(group(i, q, following));
             } else if (token.kind == Kind::Anchor) {
@@ -250,9 +349,10 @@ private:
         Ways ways;
         if (givesNothingBack)
             return ways;
-        if (quantifier.most < 0)
+        if (quantifier.most < 0) {
             ways.degree = 1;
-        else
+            ways.freeRepeats = 1;
+        } else
             ways.factor = double(quantifier.most - quantifier.least + 1);
         return ways;
     }
@@ -271,10 +371,21 @@ private:
         // ways multiply; only a few turns are bounded here.
         constexpr int kMostTurns = 8;
         const Token& quantifier = at(q);
-        if (quantifier.most < 0 || quantifier.most > kMostTurns)
-            return unbounded();
+        if (quantifier.most < 0 || quantifier.most > kMostTurns) {
+            // A group with one way through it that takes a character first splits a subject into
+            // its turns one way: the count of turns gives back as a repeat of one character does.
+            if (inside.degree > 0 || inside.factor > 1 ||
+                firstOf(open + 1, token.partner).what != Follow::What::Character)
+                return unbounded();
+            Ways ways;
+            ways.degree = quantifier.repeat == PatternTokens::Repeat::Possessive ? 0 : 1;
+            ways.turns = true;
+            return ways;
+        }
         Ways ways;
         ways.degree = quantifier.most * inside.degree;
+        ways.freeRepeats = quantifier.most * inside.freeRepeats;
+        ways.turns = inside.turns;
         ways.factor = double(quantifier.most - quantifier.least + 1) *
                       std::pow(std::max(inside.factor, 1.0), quantifier.most);
         return ways;
@@ -304,11 +415,23 @@ qint64 MatchWays::limitFreeBytes(const PatternTokens& tokens, bool autoPossess, 
     const double perWay = ways.factor * double(tokens.size() + 1);
     if (perWay >= double(limit))
         return -1;
+    // PCRE2's JIT stack and heap hold the frames of a few thousand turns of a group with room to
+    // spare (a turn of two bytes takes some twenty of the stack's four megabytes).
+    constexpr qint64 kTurnsBytes = 16 * 1024;
+    const qint64 most = ways.turns ? kTurnsBytes : kEveryLine;
     if (ways.degree == 0)
-        return kEveryLine;
+        return most;
     // The most n with perWay * (n + 1)^degree below the limit.
-    const double most = std::floor(std::pow(double(limit) / perWay, 1.0 / ways.degree)) - 1;
-    return qint64(std::max(most, 0.0));
+    const double bounded = std::floor(std::pow(double(limit) / perWay, 1.0 / ways.degree)) - 1;
+    return std::min(most, qint64(std::max(bounded, 0.0)));
+}
+
+bool MatchWays::readsLittleAtEachStart(const PatternTokens& tokens, bool autoPossess)
+{
+    if (!tokens.readWhole())
+        return false;
+    const Ways ways = Reading(tokens, autoPossess).whole();
+    return !ways.unbounded && ways.freeRepeats == 0;
 }
 
 MatchWays MatchWays::of(const PatternScan& scan, const QByteArray& sample)
@@ -320,8 +443,10 @@ MatchWays MatchWays::of(const PatternScan& scan, const QByteArray& sample)
     pcre2_pattern_info_8(scan.line->code(), PCRE2_INFO_ALLOPTIONS, &options);
     uint32_t limit = 0;
     pcre2_config_8(PCRE2_CONFIG_MATCHLIMIT, &limit);
-    ways.shortcutBytes =
-        limitFreeBytes(PatternTokens(scan.line->pattern()), !(options & PCRE2_NO_AUTO_POSSESS), limit);
+    const PatternTokens tokens(scan.line->pattern());
+    const bool autoPossess = !(options & PCRE2_NO_AUTO_POSSESS);
+    ways.shortcutBytes = limitFreeBytes(tokens, autoPossess, limit);
+    ways.startsReadLittle = readsLittleAtEachStart(tokens, autoPossess);
     if (!scan.chunk)
         return ways;
     const LiteralScan::ByteCounts counts = LiteralScan::countBytes(sample);

@@ -24,6 +24,9 @@ struct MatchWays
     // unit's or start bitmap's bytes; every byte where it has neither, reading each line twice where
     // a leading .* ties it to the lines' starts): the chunk matcher's work beside the needles'.
     double chunkStartsPerLine = 0;
+    // Whether a start of the pattern reads a few bytes on before it fails or matches, as no repeat of
+    // one character without a bound may give back (readsLittleAtEachStart).
+    bool startsReadLittle = false;
 
     static MatchWays of(const PatternScan& scan, const QByteArray& sample);
     bool shortcutsKeep(qint64 lineBytes) const { return lineBytes <= shortcutBytes; }
@@ -33,7 +36,11 @@ struct MatchWays
     // repeats and alternatives, a repeat with no bound taking as many choices as the line has
     // bytes. A repeat that cannot give back (possessive, last of the pattern or, where PCRE2 makes
     // such repeats possessive itself, autoPossess, one followed by a character it cannot match) has
-    // one. -1 where nothing bounds the steps (a repeated group with no small bound, a back
+    // one, and a repeated group with one way through it as many as its turns. -1 where nothing
+    // bounds the steps (a repeated group of many ways through it with no small bound, a back
     // reference, a call, a condition, a verb), kEveryLine where no repeat is without a bound.
     static qint64 limitFreeBytes(const PatternTokens& tokens, bool autoPossess, uint32_t limit);
+    // Whether no repeat of one character without a bound may give back, by the same reading: such a
+    // repeat (.* before more) may read on to the line's end from every start it is reached at.
+    static bool readsLittleAtEachStart(const PatternTokens& tokens, bool autoPossess);
 };

@@ -40,7 +40,8 @@ TEST(MatchWays, TheShortcutsKeepToLinesOnWhichPcre2CannotReachItsMatchLimit)
         {"(?:\\w|\\W\\s?)*b", kNone, kNone},
         {"\\B([^a-z]\\s*|\\w|(?:/metrics)?WARN\\s*|\\B)*peer*", kNone, kNone},
         {"(a|aa)+c", kNone, kNone},
-        {"(?:ab){20}", kNone, kNone},
+        {"(ab+)+c", kNone, kNone},
+        {"(?:a|ab){20}", kNone, kNone},
         {"x(\\d)\\1", kNone, kNone},
         {"a(?R)?b", kNone, kNone},
         {"(a)?(?(1)b|c)", kNone, kNone},
@@ -56,12 +57,18 @@ TEST(MatchWays, TheShortcutsKeepToLinesOnWhichPcre2CannotReachItsMatchLimit)
         {"\\w+ ERROR", kEvery, kEvery},
         {"id=\\S++ x", kEvery, kEvery},
         {"ERROR.*", kEvery, kEvery},
+        {"[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+", kEvery, kEvery},
+        {"\"msg\":\"[^\"]*\"", kEvery, kEvery},
+        {"(?i)[a-f]+[0-9]", kEvery, kEvery},
         // Repeats that may split a line among them: ordinary lines keep the shortcuts.
         {"(\\d+\\.\\d+\\.\\d+\\.\\d+).*?(\\d+)ms", 512, 100000},
         {".*took=(\\d+)", 100000, 10000000},
         {"ERROR.*timeout", 100000, 10000000},
-        {"\"msg\":\"[^\"]*\"", 100000, 10000000},
         {".*.*.*x", 10, 1000},
+        // A repeated group of one way through it, up to the lines PCRE2 keeps frames of its turns for.
+        {"(\\d+\\.)+\\d+ms", 4096, 65536},
+        {"(\\w+=\\w+ )+took", 4096, 65536},
+        {"(?:ab){20}", 4096, 65536},
     };
     for (const Case& c : cases) {
         const qint64 bytes = limitFreeBytes(c.pattern);
@@ -93,11 +100,20 @@ TEST(MatchWays, NoLineOfTheBoundsLengthMakesPcre2ReachTheLimitItIsFoundFor)
         "a?a?a?a?aaaa",
         "(?=a.*b)a*?c",
         "x(?:a.*?|b)(?:c|d.*)e",
+        "(\\d+\\.)+\\d+ms",
+        "(\\w+ )+x",
+        "[0-9]+\\.[0-9]+x",
+        "[^\"]*\"x",
+        "(?i)[a-f]+g",
+        "[a\\d-]*[-b]*c",
     };
     for (const bool autoPossess : {true, false}) {
         for (const char* pattern : patterns) {
-            const qint64 bytes = std::min<qint64>(limitFreeBytes(pattern, kLimit, autoPossess), 4096);
-            ASSERT_GE(bytes, 1) << pattern;
+            const qint64 bytes = std::min<qint64>(limitFreeBytes(pattern, kLimit, autoPossess), 2048);
+            // Where PCRE2 makes no repeat possessive, a repeated group may have no bound.
+            ASSERT_TRUE(bytes >= 1 || !autoPossess) << pattern;
+            if (bytes < 1)
+                continue;
             QSet<char> characters{'a', '0', ' '};
             for (const char* c = pattern; *c; ++c)
                 if (*c != '\\')
@@ -139,5 +155,51 @@ TEST(MatchWays, NoLineOfTheBoundsLengthMakesPcre2ReachTheLimitItIsFoundFor)
             pcre2_match_data_free_8(data);
             pcre2_code_free_8(code);
         }
+    }
+}
+
+// PCRE2 keeps a frame for each turn of a repeated group: over the longest line the shortcuts take
+// for such a group, one of its turns alone, neither the JIT with the scan's stack of four megabytes
+// nor the interpreter runs out of room, giving back every turn.
+TEST(MatchWays, ARepeatedGroupsTurnsOverTheLongestLineTheShortcutsTakeFitPcre2sStack)
+{
+    struct Case
+    {
+        const char* pattern;
+        const char* turn;
+        const char* end;
+    };
+    const Case cases[] = {
+        {"(\\d+\\.)+\\d+ms", "1.", "9mx s"},
+        {"(\\w+ )+x!", "ab ", "x?!"},
+        {"(?:ab)+c", "ab", "ac"},
+    };
+    for (const Case& c : cases) {
+        const qint64 bytes = limitFreeBytes(c.pattern);
+        ASSERT_GT(bytes, 1024) << c.pattern;
+        ASSERT_LT(bytes, MatchWays::kEveryLine) << c.pattern;
+        QByteArray line;
+        while (line.size() + qsizetype(qstrlen(c.turn)) + qsizetype(qstrlen(c.end)) <= bytes)
+            line += c.turn;
+        line += c.end;
+        int error = 0;
+        PCRE2_SIZE offset = 0;
+        pcre2_code_8* code = pcre2_compile_8(reinterpret_cast<PCRE2_SPTR8>(c.pattern), PCRE2_ZERO_TERMINATED,
+                                             PCRE2_UTF | PCRE2_MATCH_INVALID_UTF, &error, &offset, nullptr);
+        ASSERT_NE(code, nullptr) << c.pattern;
+        pcre2_match_data_8* data = pcre2_match_data_create_from_pattern_8(code, nullptr);
+        pcre2_match_context_8* context = pcre2_match_context_create_8(nullptr);
+        pcre2_jit_stack_8* stack = pcre2_jit_stack_create_8(32 * 1024, 4 * 1024 * 1024, nullptr);
+        pcre2_jit_stack_assign_8(context, nullptr, stack);
+        const auto* subject = reinterpret_cast<PCRE2_SPTR8>(line.constData());
+        const int interpreted = pcre2_match_8(code, subject, size_t(line.size()), 0, 0, data, context);
+        ASSERT_EQ(pcre2_jit_compile_8(code, PCRE2_JIT_COMPLETE), 0) << c.pattern;
+        const int jitted = pcre2_jit_match_8(code, subject, size_t(line.size()), 0, 0, data, context);
+        EXPECT_EQ(interpreted, PCRE2_ERROR_NOMATCH) << c.pattern;
+        EXPECT_EQ(jitted, PCRE2_ERROR_NOMATCH) << c.pattern;
+        pcre2_jit_stack_free_8(stack);
+        pcre2_match_context_free_8(context);
+        pcre2_match_data_free_8(data);
+        pcre2_code_free_8(code);
     }
 }
