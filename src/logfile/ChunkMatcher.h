@@ -288,7 +288,8 @@ inline ChunkWay chunkWayOf(const ChunkMatcher& matchers, const ScanChunk& chunk)
     const PatternScan& scan = *matchers.scan;
     const MatchWays& ways = *matchers.ways;
     const auto shortcutsKeepEveryLine = [&] {
-        if (ways.shortcutBytes == MatchWays::kEveryLine || ways.shortcutsKeep(chunk.size))
+        // A line's text takes at most three bytes of UTF-8 for each character of the file's longest.
+        if (ways.shortcutsKeep(chunk.size) || ways.shortcutsKeep(3 * chunk.index->getMaxLineLength()))
             return true;
         chunk.takeEveryStart();
         return ways.shortcutsKeep(chunk.longestLine());

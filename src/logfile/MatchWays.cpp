@@ -444,7 +444,7 @@ MatchWays MatchWays::of(const PatternScan& scan, const QByteArray& sample)
     uint32_t limit = 0;
     pcre2_config_8(PCRE2_CONFIG_MATCHLIMIT, &limit);
     const PatternTokens tokens(scan.line->pattern());
-    const bool autoPossess = !(options & PCRE2_NO_AUTO_POSSESS);
+    const bool autoPossess = !((options | tokens.startSettings().compileOptions) & PCRE2_NO_AUTO_POSSESS);
     ways.shortcutBytes = limitFreeBytes(tokens, autoPossess, limit);
     ways.startsReadLittle = readsLittleAtEachStart(tokens, autoPossess);
     if (!scan.chunk)
