@@ -20,9 +20,9 @@ struct MatchWays
     // Lines of up to this many bytes may be passed over or cut; longer ones are matched whole. -1:
     // none (a pattern whose steps no line length bounds), kEveryLine: every line.
     qint64 shortcutBytes = -1;
-    // How many starts the chunk matcher tries per line of the file's first bytes (its first code
-    // unit's or start bitmap's bytes; every byte where it has neither, reading each line twice where
-    // a leading .* ties it to the lines' starts): the chunk matcher's work beside the needles'.
+    // How many starts the chunk matcher tries per line of the file's first bytes: those of its first
+    // code unit or start bitmap, or as many as the line has bytes where it has neither or a leading
+    // .* ties it to the lines' starts (it reads each line from there); its work beside the needles'.
     double chunkStartsPerLine = 0;
     // Whether a start of the pattern reads a few bytes on before it fails or matches, as no repeat of
     // one character without a bound may give back (readsLittleAtEachStart).
