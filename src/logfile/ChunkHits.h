@@ -32,7 +32,8 @@ struct ChunkHits
     QString replaceError;
     // For a search of anchor windows, per anchor node the lines its start and its end pattern
     // match; walkFailed when a match failed on a line, so the chunk is walked line by line instead,
-    // which meets only the failures the windows let it reach.
+    // which meets only the failures the windows let it reach, and when a cancel stopped a match,
+    // which ends the run before the chunk is handed over.
     std::vector<std::vector<qint64>> starts;
     std::vector<std::vector<qint64>> ends;
     bool walkFailed = false;

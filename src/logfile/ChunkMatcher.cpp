@@ -1,11 +1,13 @@
 #include "logfile/ChunkMatcher.h"
 
-ChunkMatcher ChunkMatcher::of(const PatternScan& scan, const std::function<bool()>& stop)
+ChunkMatcher ChunkMatcher::of(const PatternScan& scan, const MatchWays& ways,
+                              const std::function<bool()>& stop)
 {
     ChunkMatcher matchers;
     if (!scan.line)
         return matchers;
     matchers.scan = &scan;
+    matchers.ways = &ways;
     matchers.line = std::make_unique<Pcre2BytesMatcher>(scan.line);
     matchers.line->setStop(stop);
     // A chunk's match finds the next hit among many short lines and is asked very often: it is not

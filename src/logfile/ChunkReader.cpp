@@ -54,11 +54,11 @@ bool ChunkReader::read(const LineIndex& index, qint64 first, qint64 last, ScanCh
                                                      LineIndex::kCheckBlock * LineIndex::kCheckBlock)
                     : stop;
     const qint64 wanted = std::max(total, blocksEnd - alignedBase);
-    chunk.blocksBase = alignedBase;
+    chunk.checkedBase = alignedBase;
     if (mapping && mapping->readable(alignedBase) >= total) {
         chunk.data = mapping->data() + base;
-        chunk.blocks = mapping->data() + alignedBase;
-        chunk.blocksSize = std::min(mapping->readable(alignedBase), wanted);
+        chunk.checkedBytes = mapping->data() + alignedBase;
+        chunk.checkedSize = std::min(mapping->readable(alignedBase), wanted);
     } else {
         char* bytes = reserve(wanted);
         if (!bytes) {
@@ -75,8 +75,8 @@ bool ChunkReader::read(const LineIndex& index, qint64 first, qint64 last, ScanCh
             return false;
         }
         chunk.data = bytes + (base - alignedBase);
-        chunk.blocks = bytes;
-        chunk.blocksSize = got;
+        chunk.checkedBytes = bytes;
+        chunk.checkedSize = got;
     }
     chunk.size = stop - base;
     // Written over since it was indexed (a shell's ">", a rotation's copy-and-truncate), the file

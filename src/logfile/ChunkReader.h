@@ -26,7 +26,7 @@ public:
     // Reads lines first..last into chunk, or takes them where mapping maps them when it holds them
     // all; false with the error when they cannot be read or the file was written over. wholeBlocks:
     // the bytes to the end of the last line's block of the index's checksums are read too, as far
-    // as the file holds them (ScanChunk::blocks).
+    // as the file holds them (ScanChunk::checkedBytes).
     bool read(const LineIndex& index, qint64 first, qint64 last, ScanChunk& chunk, QString& error,
               const MappedFile* mapping, bool wholeBlocks);
 

@@ -19,6 +19,81 @@
 #include <algorithm>
 #include <limits>
 
+namespace {
+
+// The first pass over a chunk on a worker: the hits of a search without windows, made into a block
+// there where no other record is put in order with them.
+void findUnwindowedHits(const ScanSearch& search, const std::shared_ptr<const LineIndex>& index,
+                        SearchMatchers& matchers, const ScanChunk& chunk, ChunkHits& found)
+{
+    if (!search.ordered() && search.replacement.isEmpty()) {
+        found.block = matchedBlock(search, index, matchers, chunk, found);
+    } else {
+        findHits(search, matchers.pattern, chunk, found);
+        if (!search.ordered())
+            found.block = blockOf(search, index, chunk, found);
+    }
+    if (found.block)
+        search.makeRecords(*found.block, chunk);
+    if (search.feedsAnchors)
+        keepLines(search, chunk, found);
+}
+
+// The second pass: the lines of search s, of anchor windows alone, where its pattern and its
+// anchors match (an anchor's may be those a search of the first pass matched), and its walk where
+// nothing but the windows carries from chunk to chunk.
+void findAnchorWindowLines(const ScanSearch& search, const std::shared_ptr<const LineIndex>& index,
+                           SearchMatchers& matchers, const ScanChunk& chunk, std::vector<ChunkHits>& found,
+                           size_t s)
+{
+    findWindowLines(search, matchers, chunk, found, found[s]);
+    if (!found[s].walkFailed && search.walksAhead())
+        walkAhead(search, index, chunk, found[s]);
+}
+
+// The block of a chunk's hits found on a worker and the extra lines after them, put in order on the
+// calling thread.
+std::shared_ptr<HitBlock> orderedBlock(ScanSearch& search, const std::shared_ptr<const LineIndex>& index,
+                                       const ScanChunk& chunk, ChunkHits& found)
+{
+    auto block = search.newBlock(index, chunk);
+    for (const ChunkHits::Hit& hit : found.hits)
+        search.deliverHit(chunk, hit.k, found.groups.data() + hit.groups, search.fixedExtra, *block,
+                          found.replaceError);
+    search.emitExtrasThrough(chunk, chunk.lineCount() - 1, *block);
+    return block;
+}
+
+// Hands over a chunk's hits of a search without windows, in line order on the calling thread.
+void handOverUnwindowed(ScanSearch& search, const std::shared_ptr<const LineIndex>& index,
+                        const ScanChunk& chunk, ChunkHits& found, searchStats* stats)
+{
+    if (search.ordered()) {
+        search.deliverChunkBlock(orderedBlock(search, index, chunk, found), chunk, found.replaceError);
+    } else {
+        search.deliver(std::move(found.block));
+        search.reportReplaceError(found.replaceError);
+    }
+    search.unsearched.add(found.unsearched);
+    if (stats && stats->enabled)
+        stats->incRgxOps(chunk.lineCount());
+}
+
+// Hands over a chunk's hits of a search with windows, walking them in line order on the calling
+// thread where the workers did not.
+void handOverWindowed(ScanSearch& search, const std::shared_ptr<const LineIndex>& index,
+                      const ScanChunk& chunk, ChunkHits& found, searchStats* stats)
+{
+    if (found.walked)
+        deliverWalked(search, chunk, found, stats);
+    else if (search.anchorsOnly && !found.walkFailed)
+        walkMatchedLines(search, index, chunk, found, stats);
+    else
+        walkEveryLine(search, index, chunk, stats);
+}
+
+} // namespace
+
 FileSearch::FileSearch(std::shared_ptr<const LineIndex> index, const std::atomic<qint64>& killFlag)
     : mIndex(std::move(index)), mKill(killFlag)
 {
@@ -77,20 +152,6 @@ qint64 FileSearch::leadingInteger(const QString& text)
     return negative ? -value : value;
 }
 
-namespace {
-std::atomic<FileSearch::ScanWays> gScanWays{FileSearch::ScanWays::Any};
-} // namespace
-
-void FileSearch::setScanWaysForTests(ScanWays ways)
-{
-    gScanWays.store(ways);
-}
-
-FileSearch::ScanWays FileSearch::scanWaysForTests()
-{
-    return gScanWays.load(std::memory_order_relaxed);
-}
-
 bool FileSearch::chunkScanIsSafe(const QString& pattern)
 {
     return PatternScan::chunkScanIsSafe(PatternTokens(pattern));
@@ -103,8 +164,8 @@ bool FileSearch::chunkScanIsSafe(const PatternTokens& tokens)
 
 void FileSearch::compileAnchors(WalkNode& walk, const std::function<bool()>& stop)
 {
-    const QString start = walk.node->fileSearchAmount();
-    const QString end = walk.node->fileSearchInputBase();
+    const QString start = walk.node->anchorStartPattern();
+    const QString end = walk.node->anchorEndPattern();
     walk.startText = start;
     walk.endText = end;
     // Nothing is told here: the message, which names the pattern (a search may hold several, in
@@ -115,6 +176,7 @@ void FileSearch::compileAnchors(WalkNode& walk, const std::function<bool()>& sto
     };
     try {
         walk.start = PatternScan::of(start, true, sample());
+        walk.startWays = MatchWays::of(walk.start, sample());
     } catch (const RegexException& e) {
         walk.startFailure = failure(e, "start", start);
         return;
@@ -125,6 +187,7 @@ void FileSearch::compileAnchors(WalkNode& walk, const std::function<bool()>& sto
         return;
     try {
         walk.end = PatternScan::of(end, true, sample());
+        walk.endWays = MatchWays::of(walk.end, sample());
     } catch (const RegexException& e) {
         walk.endFailure = failure(e, "end", end);
         return;
@@ -191,6 +254,7 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
         }
         search->anchorsOnly = search->windowed && !lineWindows;
         search->scan = PatternScan::of(pattern, !search->windowed || search->anchorsOnly, sample());
+        search->ways = MatchWays::of(search->scan, sample());
         search->groupCount = search->scan.groupCount;
         search->own = search->makeMatchers();
     } catch (const RuntimeException& e) {
@@ -231,7 +295,7 @@ void FileSearch::endWhereAnAnchorFails(const ScanChunk& chunk, const std::vector
         chunk.takeEveryStart();
     for (size_t s = 0; s < mSearches.size(); ++s)
         if (!mSearches[s]->failed)
-            scanChunk(*mSearches[s], mIndex, chunk, stats, s < failing ? at : at - 1, at);
+            walkEveryLine(*mSearches[s], mIndex, chunk, stats, s < failing ? at : at - 1, at);
     throw NilObjectException(
         QStringLiteral("%1; the file search stopped at line %2").arg(message).arg(chunk.firstLine + at + 1));
 }
@@ -368,32 +432,14 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                 if (walksEveryLine)
                     work.chunk.takeEveryStart();
                 const qint64 lines = work.chunk.lineCount();
-                // The searches without windows first: an anchor may take the lines of one.
-                for (size_t turn = 0; turn < 2 * mSearches.size(); ++turn) {
-                    const size_t s = turn % mSearches.size();
-                    const ScanSearch& search = *mSearches[s];
-                    if (search.failed || (search.windowed && !search.anchorsOnly) ||
-                        search.windowed != (turn >= mSearches.size()))
-                        continue;
-                    ChunkHits& found = work.found[s];
-                    if (search.windowed) {
-                        findWindowLines(search, own[s], work.chunk, work.found, found);
-                        if (!found.walkFailed && search.walksAhead())
-                            walkAhead(search, mIndex, work.chunk, found);
-                        continue;
-                    }
-                    if (!search.ordered() && search.replacement.isEmpty()) {
-                        found.block = matchedBlock(search, mIndex, own[s], work.chunk, found);
-                    } else {
-                        findHits(search, own[s].pattern, work.chunk, found);
-                        if (!search.ordered())
-                            found.block = blockOf(search, mIndex, work.chunk, found);
-                    }
-                    if (found.block)
-                        search.makeRecords(*found.block, work.chunk);
-                    if (search.feedsAnchors)
-                        keepLines(search, work.chunk, found);
-                }
+                // The searches without windows first: an anchor may take the lines one of them
+                // matched. A search with a line window is walked on the calling thread alone.
+                for (size_t s = 0; s < mSearches.size(); ++s)
+                    if (!mSearches[s]->failed && !mSearches[s]->windowed)
+                        findUnwindowedHits(*mSearches[s], mIndex, own[s], work.chunk, work.found[s]);
+                for (size_t s = 0; s < mSearches.size(); ++s)
+                    if (!mSearches[s]->failed && mSearches[s]->anchorsOnly)
+                        findAnchorWindowLines(*mSearches[s], mIndex, own[s], work.chunk, work.found, s);
                 if (work.chunk.writtenOver()) {
                     work.read = false;
                     work.readError = LineIndex::kWrittenOverMessage;
@@ -425,31 +471,10 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                 if (search.failed)
                     continue;
                 anyActive = true;
-                ChunkHits& found = work.found[s];
-                if (search.windowed) {
-                    if (found.walked)
-                        deliverWalked(search, work.chunk, found, stats);
-                    else if (search.anchorsOnly && !found.walkFailed)
-                        walkMatchedLines(search, mIndex, work.chunk, found, stats);
-                    else
-                        scanChunk(search, mIndex, work.chunk, stats);
-                    continue;
-                }
-                if (search.ordered()) {
-                    auto block = search.newBlock(mIndex, work.chunk);
-                    for (const ChunkHits::Hit& hit : found.hits)
-                        search.deliverHit(work.chunk, hit.k, found.groups.data() + hit.groups,
-                                          search.fixedExtra, *block, found.replaceError);
-                    search.emitExtrasThrough(work.chunk, work.chunk.lineCount() - 1, *block);
-                    block->squeeze();
-                    search.makeRecords(*block, work.chunk);
-                    found.block = std::move(block);
-                }
-                search.deliver(std::move(found.block));
-                search.reportReplaceError(found.replaceError);
-                search.unsearched.add(found.unsearched);
-                if (stats && stats->enabled)
-                    stats->incRgxOps(work.chunk.lineCount());
+                if (search.windowed)
+                    handOverWindowed(search, mIndex, work.chunk, work.found[s], stats);
+                else
+                    handOverUnwindowed(search, mIndex, work.chunk, work.found[s], stats);
             }
             if (cutShort(work)) {
                 failAll(work.chunk.firstLine, LineIndex::kShorterMessage);

@@ -2,6 +2,7 @@
 
 #include "logfile/FileSearchTarget.h"
 #include "logfile/LineIndex.h"
+#include "logfile/ScanWays.h"
 #include "logfile/searchStats.h"
 #include "platform/PatternTokens.h"
 #include "platform/UnsearchedLines.h"
@@ -65,11 +66,10 @@ public:
     // Whole number at the start of an argument text ("12x" is 12, "x" is 0).
     static qint64 leadingInteger(const QString& text);
 
-    // For tests, which show that every way of the scan gives the same hits: the ways the patterns
-    // compiled from now on may take (needles, a whole chunk at once, every line on its own).
-    enum class ScanWays { Any, NeedlesOrLines, ChunkOrLines, LineByLine };
-    static void setScanWaysForTests(ScanWays ways);
-    static ScanWays scanWaysForTests();
+    // For tests (see ScanWays).
+    using ScanWays = ::ScanWays;
+    static void setScanWaysForTests(ScanWays ways) { ::setScanWaysForTests(ways); }
+    static ScanWays scanWaysForTests() { return ::scanWaysForTests(); }
 
 private:
     bool stopped() const;

@@ -17,6 +17,9 @@ public:
     virtual QString fileSearchNodeType() const = 0;
     virtual QString fileSearchAmount() const = 0;
     virtual QString fileSearchInputBase() const = 0;
+    // The two texts of an anchor window.
+    QString anchorStartPattern() const { return fileSearchAmount(); }
+    QString anchorEndPattern() const { return fileSearchInputBase(); }
     // The open state of an anchor window, kept on the node from line to line.
     virtual bool fileSearchInAnchorWindow() const { return false; }
     virtual void setFileSearchInAnchorWindow(bool open) { Q_UNUSED(open); }

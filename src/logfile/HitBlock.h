@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logfile/LineIndex.h"
 #include "logfile/SearchDescriptor.h"
 #include "platform/Prefault.h"
 
@@ -9,7 +10,6 @@
 #include <mutex>
 #include <vector>
 
-class LineIndex;
 class Pcre2Bytes;
 
 // The hits of one chunk of a file search, in one block: per hit its line number, byte offset and
@@ -121,10 +121,9 @@ public:
     // Makes every hit's record now, from bytes (the file's bytes [base, base + size), a chunk of the
     // scan still in memory) where they hold the hit's line, else from the file; either way checked
     // against the index's checksums. base starts a block of them (LineIndex::kCheckBlock), and
-    // blockStates, one per block of the bytes and 0 at first, keeps what was found of each (1 as
-    // indexed, -1 not), so that the records of several blocks made from the same bytes sum each
-    // block once.
-    void makeRecords(const char* bytes, qint64 base, qint64 size, qint8* blockStates) const;
+    // blockChecks, one per block of the bytes and NotSummed at first, keeps what was found of each,
+    // so that the records of several blocks made from the same bytes sum each block once.
+    void makeRecords(const char* bytes, qint64 base, qint64 size, LineIndex::BlockCheck* blockChecks) const;
     // Whether the records of the block's file hits have been made.
     bool recordsMade() const;
     // Makes room for perLine more spans on the lines of hits first..end-1, for a recording about to
@@ -296,14 +295,14 @@ private:
     // The file's bytes [base, base + size) at data: a run may be made from them when they are at
     // hand. read tells one read of the file on this thread from the others (0: none of them), so
     // that the blocks of a read found as indexed are checked once while its bytes are served;
-    // states, where the caller keeps them, what was found of each of its blocks (makeRecords).
+    // checks, where the caller keeps them, what was found of each of its blocks (makeRecords).
     struct Bytes
     {
         const char* data = nullptr;
         qint64 base = 0;
         qint64 size = 0;
         quint64 read = 0;
-        qint8* states = nullptr;
+        LineIndex::BlockCheck* checks = nullptr;
     };
     Run* makeRun(size_t r, const Bytes& given) const;
     Run* makeDerivedRun(size_t r) const;

@@ -116,15 +116,18 @@ HitBlock::LineState HitBlock::checkState(const Record& record, const char* data,
     qint64 to = 0;
     if (!mSource->checkedStretch(position, position + qint64(record.length), from, to))
         return LineState::Changed;
-    if (read.states && read.data && from >= read.base && to <= read.base + read.size) {
-        // Each block of bytes the caller keeps the states of is summed once.
+    if (read.checks && read.data && from >= read.base && to <= read.base + read.size) {
+        // Each block of bytes the caller keeps the checks of is summed once.
+        using BlockCheck = LineIndex::BlockCheck;
         for (qint64 at = from; at < to; at += LineIndex::kCheckBlock) {
-            qint8& state = read.states[(at - read.base) / LineIndex::kCheckBlock];
-            if (state == 0) {
+            BlockCheck& check = read.checks[(at - read.base) / LineIndex::kCheckBlock];
+            if (check == BlockCheck::NotSummed) {
                 const qint64 blockEnd = std::min(at + LineIndex::kCheckBlock, to);
-                state = mSource->holdsIndexedBytes(at, blockEnd, read.data + (at - read.base)) ? 1 : -1;
+                check = mSource->holdsIndexedBytes(at, blockEnd, read.data + (at - read.base))
+                            ? BlockCheck::AsIndexed
+                            : BlockCheck::Changed;
             }
-            if (state < 0)
+            if (check == BlockCheck::Changed)
                 return LineState::Changed;
         }
         return LineState::Same;
@@ -198,12 +201,13 @@ HitBlock::Run* HitBlock::runOf(qsizetype k) const
     return mParent ? makeDerivedRun(r) : makeRun(r, Bytes());
 }
 
-void HitBlock::makeRecords(const char* bytes, qint64 base, qint64 size, qint8* blockStates) const
+void HitBlock::makeRecords(const char* bytes, qint64 base, qint64 size,
+                           LineIndex::BlockCheck* blockChecks) const
 {
     if (mExplicit || mParent || isEmpty())
         return;
     RunTable* runs = table();
-    const Bytes given{bytes, base, size, 0, blockStates};
+    const Bytes given{bytes, base, size, 0, blockChecks};
     for (size_t r = 0; r < runs->runs.size(); ++r)
         if (!runs->runs[r].load(std::memory_order_acquire))
             makeRun(r, given);

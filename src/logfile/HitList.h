@@ -1,7 +1,7 @@
 #pragma once
 
-#include "logfile/SearchDescriptor.h"
-
+#include <QString>
+#include <QtGlobal>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -9,6 +9,8 @@
 
 class HitBlock;
 class LineIndex;
+class LineMetaData;
+class SearchDescriptor;
 
 // A hit's text where the file holds it, when the results show the file's line as it is (see
 // HitBlock::sourceBytes): data points at the line's first byte, and readable bytes from there on

@@ -719,29 +719,11 @@ LineIndex::ReadResult LineIndex::readLines(qint64& first, qint64& end) const
                 decodeLine(bytes.constData() + starts[k], qsizetype(starts[k + 1] - starts[k]))));
         return result;
     }
-    const qint64 begin = lineStart(first);
-    const qint64 stop = lineStop(end - 1);
     QByteArray bytes;
-    QString error;
-    readBytes(begin, stop - begin, bytes, &error);
-    const qint64 available = bytes.size();
     std::vector<qint64> starts;
-    starts.reserve(size_t(end - first + 1));
-    forEachLine(first, end, [&](qint64, qint64 start, qint64 stopAt) {
-        if (stopAt - begin <= available)
-            starts.push_back(start - begin);
-    });
-    qint64 complete = qint64(starts.size());
-    // Written over in place since it was indexed (a shell's ">", a rotation's copy-and-truncate),
-    // the file holds other lines at the old offsets: pieces of them are not shown as lines.
-    if (!startsAfterLineFeeds(bytes.constData(), bytes.size(), starts, complete)) {
-        noteChange(Change::WrittenOver);
-        starts.clear();
-        complete = 0;
-        error = kWrittenOverReadMessage;
-    }
-    if (complete > 0)
-        starts.push_back(lineStop(first + complete - 1) - begin);
+    qint64 begin = 0;
+    const QString error = readWholeLines(first, end, bytes, starts, begin);
+    const qint64 complete = starts.empty() ? 0 : qint64(starts.size()) - 1;
     std::vector<std::shared_ptr<LineDescriptor>> made(static_cast<size_t>(complete));
     // Decoding is the bulk of a large read; it runs on several threads.
     const int workers = complete >= 8192 ? scanWorkers() : 1;
@@ -775,29 +757,36 @@ QString LineIndex::populateBufferForLines(qint64& first, qint64& end, PageBuffer
         return error;
     }
     // One read; the page makes each line's record when it is first asked for.
-    const qint64 begin = lineStart(first);
-    const qint64 stop = end > first ? lineStop(end - 1) : begin;
     QByteArray bytes;
+    std::vector<qint64> starts;
+    qint64 begin = 0;
+    const QString error = readWholeLines(first, end, bytes, starts, begin);
+    page.setLines(first, begin, std::move(bytes), std::move(starts));
+    return error;
+}
+
+QString LineIndex::readWholeLines(qint64 first, qint64 end, QByteArray& bytes, std::vector<qint64>& starts,
+                                  qint64& begin) const
+{
+    begin = lineStart(first);
+    const qint64 stop = end > first ? lineStop(end - 1) : begin;
     QString error;
     readBytes(begin, stop - begin, bytes, &error);
-    std::vector<qint64> starts;
     starts.reserve(size_t(end - first + 1));
-    qint64 complete = 0;
     forEachLine(first, end, [&](qint64, qint64 start, qint64 stopAt) {
-        if (stopAt - begin <= bytes.size()) {
+        if (stopAt - begin <= bytes.size())
             starts.push_back(start - begin);
-            ++complete;
-        }
     });
+    // Written over in place since it was indexed (a shell's ">", a rotation's copy-and-truncate),
+    // the file holds other lines at the old offsets: pieces of them are not shown as lines.
+    const qint64 complete = qint64(starts.size());
     if (!startsAfterLineFeeds(bytes.constData(), bytes.size(), starts, complete)) {
         noteChange(Change::WrittenOver);
         starts.clear();
-        complete = 0;
-        error = kWrittenOverReadMessage;
+        return kWrittenOverReadMessage;
     }
     if (complete > 0)
         starts.push_back(lineStop(first + complete - 1) - begin);
-    page.setLines(first, begin, std::move(bytes), std::move(starts));
     return error;
 }
 

@@ -150,6 +150,9 @@ public:
     // after its search, are known to be the ones indexed, not only their lines' bounds, for the cost
     // of a sum made once while the index is built.
     static constexpr qint64 kCheckBlock = 4096;
+    // What a look at one block of bytes against its checksum found, kept where several records'
+    // checks read the same bytes so that each block is summed once.
+    enum class BlockCheck : qint8 { NotSummed, AsIndexed, Changed };
     // The blocks that hold bytes [begin, end), and at least the byte at begin: [from, to), from a
     // block's start to a block's end or the indexed end of the file. False when begin lies past it.
     bool checkedStretch(qint64 begin, qint64 end, qint64& from, qint64& to) const;
@@ -214,6 +217,11 @@ private:
     // in the file. Only lines whose kept bytes were all read are listed; returns the read failure.
     QString readHeads(qint64 first, qint64 end, QByteArray& bytes, std::vector<qint64>& starts,
                       std::vector<qint64>& positions) const;
+    // Reads lines [first, end) whole in one piece from begin, where the first of them starts: line
+    // k's bytes are [starts[k], starts[k + 1]). Only lines read whole are listed, and none where the
+    // file was written over in place since it was indexed; returns the read failure or that message.
+    QString readWholeLines(qint64 first, qint64 end, QByteArray& bytes, std::vector<qint64>& starts,
+                           qint64& begin) const;
     const Segment& segmentOf(qint64 line) const;
     qint64 textLength(qint64 begin, qint64 stop) const;
 

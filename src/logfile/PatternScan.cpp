@@ -1,6 +1,6 @@
 #include "logfile/PatternScan.h"
 
-#include "logfile/FileSearch.h"
+#include "logfile/ScanWays.h"
 #include "platform/LiteralScan.h"
 #include "platform/PatternTokens.h"
 #include "platform/Pcre2Bytes.h"
@@ -59,10 +59,10 @@ void PatternScan::planChunk(const QString& pattern, const PatternTokens& tokens)
 
 void PatternScan::keepWaysForTests()
 {
-    const FileSearch::ScanWays ways = FileSearch::scanWaysForTests();
-    if (ways == FileSearch::ScanWays::NeedlesOrLines || ways == FileSearch::ScanWays::LineByLine)
+    const ScanWays ways = scanWaysForTests();
+    if (ways == ScanWays::NeedlesOrLines || ways == ScanWays::LineByLine)
         chunk.reset();
-    if (ways == FileSearch::ScanWays::ChunkOrLines || ways == FileSearch::ScanWays::LineByLine) {
+    if (ways == ScanWays::ChunkOrLines || ways == ScanWays::LineByLine) {
         needles.reset();
         exact = false;
     }

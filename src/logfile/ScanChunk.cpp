@@ -4,20 +4,20 @@ void ScanChunk::clear()
 {
     starts.clear();
     longest = 0;
-    held = Held();
+    lastFound = FoundLine();
     cursor.reset();
-    wrong = false;
+    misplacedLine = false;
     count = 0;
-    blocks = nullptr;
-    blocksBase = 0;
-    blocksSize = 0;
-    states.clear();
+    checkedBytes = nullptr;
+    checkedBase = 0;
+    checkedSize = 0;
+    checks.clear();
 }
 
 bool ScanChunk::takeEveryStart() const
 {
     if (!starts.empty())
-        return !wrong;
+        return !misplacedLine;
     // Written in place: every line of a chunk is walked here, often for a pattern that matches most.
     starts.resize(size_t(count) + 1);
     qint64* out = starts.data();
@@ -33,6 +33,6 @@ bool ScanChunk::takeEveryStart() const
     starts.resize(size_t(out - starts.data()));
     starts.push_back(size);
     longest = longestBytes;
-    wrong |= !afterLineFeeds;
-    return !wrong;
+    misplacedLine |= !afterLineFeeds;
+    return !misplacedLine;
 }

@@ -23,14 +23,15 @@ public:
     // checksums (LineIndex::kCheckBlock) to the end of its last line's where they were read: the
     // records made from them are checked against those checksums (HitBlock::makeRecords), and what
     // was found of each block is kept with the chunk for every search's records.
-    const char* blocks = nullptr;
-    qint64 blocksBase = 0;
-    qint64 blocksSize = 0;
-    qint8* blockStates() const
+    const char* checkedBytes = nullptr;
+    qint64 checkedBase = 0;
+    qint64 checkedSize = 0;
+    LineIndex::BlockCheck* blockChecks() const
     {
-        if (states.empty())
-            states.assign(size_t((blocksSize + LineIndex::kCheckBlock - 1) / LineIndex::kCheckBlock), 0);
-        return states.data();
+        if (checks.empty())
+            checks.assign(size_t((checkedSize + LineIndex::kCheckBlock - 1) / LineIndex::kCheckBlock),
+                          LineIndex::BlockCheck::NotSummed);
+        return checks.data();
     }
 
     qint64 lineCount() const { return count; }
@@ -39,10 +40,10 @@ public:
     {
         if (!starts.empty())
             return starts[size_t(k)];
-        if (k == held.k)
-            return held.start;
-        if (k == held.k + 1)
-            return held.stop;
+        if (k == lastFound.k)
+            return lastFound.start;
+        if (k == lastFound.k + 1)
+            return lastFound.stop;
         return k >= count ? size : index->lineStart(firstLine + k) - baseOffset;
     }
     const char* lineData(qint64 k) const { return data + lineStart(k); }
@@ -62,22 +63,23 @@ public:
     bool takeEveryStart() const;
     // Whether a line looked at no longer starts or ends at a line feed: the file was written
     // over in place since it was indexed.
-    bool writtenOver() const { return wrong; }
+    bool writtenOver() const { return misplacedLine; }
     void clear();
 
 private:
     mutable std::vector<qint64> starts; // every line's start and the end, once taken
     mutable qint64 longest = 0;
-    struct Held
+    struct FoundLine
     {
         qint64 k = -2;
         qint64 start = 0;
         qint64 stop = 0;
     };
-    mutable Held held; // the line lineHolding found last
+    mutable FoundLine lastFound; // the line lineHolding found last
     mutable std::optional<LineIndex::Cursor> cursor;
-    mutable bool wrong = false;
-    mutable std::vector<qint8> states; // per block of blocks: 0 not summed yet, 1 as indexed, -1 not
+    // A line looked at does not start or end after a line feed (writtenOver).
+    mutable bool misplacedLine = false;
+    mutable std::vector<LineIndex::BlockCheck> checks; // one per block of checkedBytes
 };
 
 // Per hit of a scan: inlined where the hits are taken.
@@ -91,11 +93,11 @@ inline qint64 ScanChunk::lineHolding(qint64 k, qint64 at) const
         const qint64 line = cursor->lineAtOffset(baseOffset + at, start);
         if (line < 0 || line - firstLine >= count)
             return count;
-        held = {line - firstLine, start - baseOffset, cursor->stop() - baseOffset};
-        if ((held.start > 0 && data[held.start - 1] != '\n') ||
-            (held.stop < size && data[held.stop - 1] != '\n'))
-            wrong = true;
-        return held.k;
+        lastFound = {line - firstLine, start - baseOffset, cursor->stop() - baseOffset};
+        if ((lastFound.start > 0 && data[lastFound.start - 1] != '\n') ||
+            (lastFound.stop < size && data[lastFound.stop - 1] != '\n'))
+            misplacedLine = true;
+        return lastFound.k;
     }
     const size_t lines = size_t(count);
     // Dense hits lie a line or a few on: a few steps line by line find them with no search.

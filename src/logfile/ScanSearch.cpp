@@ -27,6 +27,15 @@ void ScanSearch::deliver(std::shared_ptr<const HitBlock> block)
     gathered->take(*block);
 }
 
+void ScanSearch::deliverChunkBlock(std::shared_ptr<HitBlock> block, const ScanChunk& chunk,
+                                   const QString& replaceError)
+{
+    block->squeeze();
+    makeRecords(*block, chunk);
+    deliver(std::move(block));
+    reportReplaceError(replaceError);
+}
+
 void ScanSearch::flush()
 {
     if (!gathered)
@@ -44,8 +53,8 @@ SearchMatchers ScanSearch::makeWorkerMatchers() const
     matchers.pattern = makeMatchers();
     matchers.hits = HitBlock::MatchedHits(groupCount);
     for (size_t n : anchorNodes) {
-        matchers.starts.push_back(ChunkMatcher::of(nodes[n].start, stop));
-        matchers.ends.push_back(ChunkMatcher::of(nodes[n].end, stop));
+        matchers.starts.push_back(ChunkMatcher::of(nodes[n].start, nodes[n].startWays, stop));
+        matchers.ends.push_back(ChunkMatcher::of(nodes[n].end, nodes[n].endWays, stop));
     }
     return matchers;
 }

@@ -4,7 +4,7 @@
 #include "logfile/HitBlock.h"
 #include "logfile/PatternScan.h"
 #include "logfile/ScanChunk.h"
-#include "logfile/WindowWalk.h"
+#include "logfile/WalkNode.h"
 #include "platform/Pcre2Regex.h"
 #include "platform/UnsearchedLines.h"
 
@@ -24,6 +24,7 @@ public:
     QString pattern;
     QString replacement;
     PatternScan scan;
+    MatchWays ways;
     std::shared_ptr<const Pcre2Regex> textRegex; // replacements, and groups of lines of invalid UTF-8
     int groupCount = 1;
     ChunkMatcher own;           // for the window walk, which runs on the calling thread
@@ -67,7 +68,7 @@ public:
     // Whether the hits must be put in order with other records on the calling thread.
     bool ordered() const { return windowed || (replacement.isEmpty() && fixedExtra > 0); }
 
-    ChunkMatcher makeMatchers() const { return ChunkMatcher::of(scan, stop); }
+    ChunkMatcher makeMatchers() const { return ChunkMatcher::of(scan, ways, stop); }
     // A worker's match data; none for a search whose lines all go through the calling thread's walk.
     SearchMatchers makeWorkerMatchers() const;
     std::shared_ptr<HitBlock> newBlock(const std::shared_ptr<const LineIndex>& index,
@@ -124,8 +125,12 @@ public:
     void makeRecords(const HitBlock& block, const ScanChunk& chunk) const
     {
         if (records)
-            block.makeRecords(chunk.blocks, chunk.blocksBase, chunk.blocksSize, chunk.blockStates());
+            block.makeRecords(chunk.checkedBytes, chunk.checkedBase, chunk.checkedSize, chunk.blockChecks());
     }
+    // Hands over the block of a chunk's hits made on the calling thread: trimmed, with its records
+    // made while the chunk's bytes are at hand, and the replacement's first failure told.
+    void deliverChunkBlock(std::shared_ptr<HitBlock> block, const ScanChunk& chunk,
+                           const QString& replaceError);
     void fail(const QString& message);
     void reportUnsearched();
     void reportReplaceError(const QString& message);

@@ -159,8 +159,8 @@ void walkAhead(const ScanSearch& search, const std::shared_ptr<const LineIndex>&
     found.walked = true;
 }
 
-void scanChunk(ScanSearch& search, const std::shared_ptr<const LineIndex>& index, const ScanChunk& chunk,
-               searchStats* stats, qint64 scanThrough, qint64 extrasThrough)
+void walkEveryLine(ScanSearch& search, const std::shared_ptr<const LineIndex>& index, const ScanChunk& chunk,
+                   searchStats* stats, qint64 scanThrough, qint64 extrasThrough)
 {
     const bool counting = stats && stats->enabled;
     const qint64 count = scanThrough < chunk.lineCount() ? scanThrough + 1 : chunk.lineCount();
@@ -207,10 +207,7 @@ void scanChunk(ScanSearch& search, const std::shared_ptr<const LineIndex>& index
         search.deliver(std::move(block));
         return;
     }
-    block->squeeze();
-    search.makeRecords(*block, chunk);
-    search.deliver(std::move(block));
-    search.reportReplaceError(replaceError);
+    search.deliverChunkBlock(std::move(block), chunk, replaceError);
 }
 
 void walkMatchedLines(ScanSearch& search, const std::shared_ptr<const LineIndex>& index,
@@ -263,10 +260,7 @@ void walkMatchedLines(ScanSearch& search, const std::shared_ptr<const LineIndex>
     if (inside)
         tried += count - 1 - last;
     search.emitExtrasThrough(chunk, count - 1, *block);
-    block->squeeze();
-    search.makeRecords(*block, chunk);
-    search.deliver(std::move(block));
-    search.reportReplaceError(replaceError);
+    search.deliverChunkBlock(std::move(block), chunk, replaceError);
     if (stats && stats->enabled && tried)
         stats->incRgxOps(tried);
 }

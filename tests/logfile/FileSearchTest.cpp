@@ -746,8 +746,15 @@ TEST(FileSearch, ALineAMatchFailsOnCountsAsNotMatchedAndTheSearchGoesOn)
         {"line by line", FileSearchTarget::PCRE2, anchored, {}, {0, 2, 5, 8}, all},
         {"a chunk at a time", FileSearchTarget::PCRE2, chunked, {}, {0, 2, 5, 8}, all},
         {"needles first", FileSearchTarget::PCRE2, needles, {}, {0, 2, 5, 8}, all},
-        // A line without any of the pattern's needles cannot match and is not matched.
-        {"no needle", FileSearchTarget::PCRE2, QStringLiteral("(a|aa)+x|ok"), {}, {0, 2, 5, 8}, QString()},
+        // A line without any of the pattern's needles cannot match, but its own match from its
+        // start reaches the limit before it fails: the line could not be searched.
+        {"no needle", FileSearchTarget::PCRE2, QStringLiteral("(a|aa)+x|ok"), {}, {0, 2, 5, 8}, all},
+        {"no needle, the library's PCRE2",
+         FileSearchTarget::RP_PCRE2,
+         QStringLiteral("(a|aa)+x|ok"),
+         {},
+         {0, 2, 5, 8},
+         all},
         {"the library's PCRE2", FileSearchTarget::RP_PCRE2, anchored, {}, {0, 2, 5, 8}, all},
         {"extra lines", FileSearchTarget::PCRE2, chunked, {{"linep", "1"}}, {0, 1, 2, 3, 5, 6, 8}, all},
         // Only the lines a window lets the match reach count.

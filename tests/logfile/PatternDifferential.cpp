@@ -392,6 +392,15 @@ qint64 unsearched(const QStringList& errors)
 
 } // namespace
 
+QString unsearchedNotice(const Found& found)
+{
+    QStringList notices;
+    for (const QString& error : found.errors)
+        if (error.contains(QStringLiteral("could not be searched")))
+            notices.append(error);
+    return notices.join(QLatin1Char('\n'));
+}
+
 Difference difference(const Expected& expected, const Found& found)
 {
     if (!expected.compiled) {
@@ -475,13 +484,16 @@ Plan plan(const Log& whole, const Log& withoutLongLines, const PatternGenerator:
 }
 
 std::vector<Disagreement> check(Log& log, const std::vector<PatternGenerator::Pattern>& batch,
-                                const std::vector<Expected>& expected, const std::vector<Path>& paths)
+                                const std::vector<Expected>& expected, const std::vector<Path>& paths,
+                                std::vector<QString>* notices)
 {
     std::vector<Disagreement> found;
+    QStringList texts;
+    for (const PatternGenerator::Pattern& pattern : batch)
+        texts.append(pattern.text);
+    // Per pattern, the lines the first path could not search: every other path must say the same.
+    std::vector<QString> firstNotices;
     for (const Path& path : paths) {
-        QStringList texts;
-        for (const PatternGenerator::Pattern& pattern : batch)
-            texts.append(pattern.text);
         QElapsedTimer timer;
         timer.start();
         const std::vector<Found> results = run(log.buffer(), path, texts);
@@ -489,11 +501,19 @@ std::vector<Disagreement> check(Log& log, const std::vector<PatternGenerator::Pa
             std::fprintf(stderr, "  %s: %lld ms\n", qPrintable(path.name()),
                          static_cast<long long>(timer.elapsed()));
         for (size_t i = 0; i < batch.size(); ++i) {
-            const Difference differs = difference(expected[i], results[i]);
+            Difference differs = difference(expected[i], results[i]);
+            const QString notice = unsearchedNotice(results[i]);
+            if (firstNotices.size() < batch.size())
+                firstNotices.push_back(notice);
+            else if (differs.none() && notice != firstNotices[i])
+                differs = {QStringLiteral("could not search \"%1\" where %2 could not search \"%3\"")
+                               .arg(notice, paths.front().name(), firstNotices[i])};
             if (!differs.none())
                 found.push_back({i, path, differs});
         }
     }
+    if (notices)
+        *notices = firstNotices;
     return found;
 }
 

@@ -139,6 +139,9 @@ struct Difference
     bool none() const { return text.isEmpty(); }
 };
 Difference difference(const Expected& expected, const Found& found);
+// The path's notice of the lines it could not search ("3 lines could not be searched: ..."); empty
+// where it searched every line.
+QString unsearchedNotice(const Found& found);
 
 // A log searched by many patterns: its file, its buffer and its lines.
 class Log
@@ -178,8 +181,11 @@ struct Disagreement
     Difference difference;
 };
 // Checks a batch of patterns on every path given over the log, against what the plain match
-// expects of each.
+// expects of each; and that every path could not search the same lines as the first, since each
+// line is told by its own match from its start, whatever way, engine or count of processors.
+// notices: where given, gets each pattern's notice of those lines (unsearchedNotice).
 std::vector<Disagreement> check(Log& log, const std::vector<PatternGenerator::Pattern>& batch,
-                                const std::vector<Expected>& expected, const std::vector<Path>& paths);
+                                const std::vector<Expected>& expected, const std::vector<Path>& paths,
+                                std::vector<QString>* notices = nullptr);
 
 } // namespace PatternDifferential

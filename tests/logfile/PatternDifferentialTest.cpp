@@ -343,20 +343,24 @@ TEST(PatternDifferential, ALineEndOfThePatternsNewlineSettingIsReadAsTheJitReads
         {
             {"(*NUL).*\\Z", QByteArray("\xff\0", 2), true},
             {"(*NUL).*\\Z", QByteArray("ab\xff\0c", 5), true},
-            {"(*CR).*\\Z", "ab\xff"
-                           "c\r",
+            {"(*CR).*\\Z",
+             "ab\xff"
+             "c\r",
              true},
-            {"(*CR).*\\Z", "ab\xff"
-                           "c\rd",
+            {"(*CR).*\\Z",
+             "ab\xff"
+             "c\rd",
              true},
-            {"(*CR)(a).*\\Z", "a\xff"
-                              "a\r",
+            {"(*CR)(a).*\\Z",
+             "a\xff"
+             "a\r",
              true},
             {"(*ANY)\\S+?$", "d\xe2\x80\xa8", true},
             {"(*ANY)(\\S+?)$", "x d\xe2\x80\xa8", true},
             {"(*ANY)\\N*+$", "\xed", true},
-            {"(*ANYCRLF).*\\Z", "ab\xfe"
-                                "cd\r",
+            {"(*ANYCRLF).*\\Z",
+             "ab\xfe"
+             "cd\r",
              true},
         },
         {"", "(*NO_START_OPT)"});
@@ -405,7 +409,50 @@ TEST(PatternDifferential, ALineIsMatchedWithTheBytesAfterEachStartThatPcre2Asks)
             {"(:\\d\\d|\\1?):\\d", ":0", false},
             {"(:\\d\\d|\\1?):\\d", "ab :01", false},
             {"(:\\d\\d|\\1?):\\d", "ab :0 cd", true},
-            {"(a|\\1?" "?):\\d", "x:1", false},
+            {"(a|\\1?"
+             "?):\\d",
+             "x:1", false},
         },
         {""});
+}
+
+// Where a line's own match from its start reaches PCRE2's match limit, every path could not search
+// it, though the literal text every match holds would decide it otherwise: by cutting the line after
+// the text's last place ("p" alone matches), or by passing over a line without it (no "pee"). The
+// lines stand in the first chunk and the third, so that on one processor the chunks are matched in
+// more ways than one.
+TEST(PatternDifferential, EveryPathCouldNotSearchTheLinesWhoseOwnMatchReachesTheMatchLimit)
+{
+    const QByteArray dashes = QByteArray(" -").repeated(25);
+    struct Case
+    {
+        const char* pattern;
+        QByteArray line;
+    };
+    const Case cases[] = {
+        {"(\\W\\s*|\\w)*p", "p" + dashes},
+        {"(.*?[ -])*ERROR", "ERROR" + dashes},
+        {"(?:\\w|\\W\\s?)*b", "b" + dashes},
+        {"\\B([^a-z]\\s*|\\w|(?:/metrics)?WARN\\s*|\\B)*peer*", "x" + dashes + " e"},
+        {"(a|aa)+x|ok", QByteArray(40, 'a') + "bc"},
+    };
+    std::vector<PatternGenerator::Pattern> patterns;
+    std::vector<Expected> wanted;
+    TestFiles files;
+    for (const Case& c : cases) {
+        QByteArray bytes;
+        for (int i = 0; i < 11000; ++i)
+            bytes += (i == 100 || i == 10600 ? c.line : QByteArray("ok b $ pa e")) + '\n';
+        Log log(files.path(QStringLiteral("limit.log")), bytes);
+        const QString pattern = QString::fromLatin1(c.pattern);
+        const Expected plain = expected(log.lines(), pattern, pattern);
+        ASSERT_EQ(plain.failed, (std::vector<qint64>{100, 10600})) << c.pattern;
+        std::vector<QString> notices;
+        const std::vector<Disagreement> found =
+            check(log, {{pattern, pattern, 0, {}}}, {plain}, everyPath(), &notices);
+        EXPECT_TRUE(found.empty()) << described(found, {{pattern, pattern, 0, {}}});
+        EXPECT_EQ(notices.front(),
+                  QStringLiteral("2 lines could not be searched: match limit exceeded (first at line 101)"))
+            << c.pattern;
+    }
 }

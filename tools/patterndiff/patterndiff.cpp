@@ -3,11 +3,13 @@
 // small as it goes (the line alone where that still shows it, then the pattern and the line cut
 // down step by step) and printed with its path.
 // Usage: skelvane_patterndiff [--seeds=1,2,...] [--patterns=N] [--lines=N] [--batch=N] [--first=N]
-//        [--no-long-lines] [--no-shrink] [--list]
+//        [--no-long-lines] [--no-shrink] [--list] [--log=FILE]
 //        skelvane_patterndiff --pattern=TEXT [--subject=BYTES]
 // --patterns: per seed; --first: skips that many patterns of each seed first; --list prints every
-// pattern with its hit count. --pattern checks one typed pattern on every path over the bytes given
-// (C escapes such as \n, \r, \xff read), or over the first seed's log.
+// pattern with its hit count. --log: over that file instead of the seeded log (and, for a pattern
+// that costs too much over its lines of 64 KiB or more, over the file without them). --pattern checks one
+// typed pattern on every path over the bytes given (C escapes such as \n, \r, \xff read), or over the first
+// seed's log.
 #include "PatternDifferential.h"
 #include "PatternGenerator.h"
 #include "logfile/DynamicBuffer.h"
@@ -17,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -36,6 +39,7 @@ struct Settings
     bool list = false;
     QString pattern;
     QByteArray subject;
+    QString logFile;
 };
 
 // Bytes as C would write them: printable ASCII as it is, the rest escaped.
@@ -93,6 +97,27 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
     return path;
+}
+
+QByteArray readLog(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        std::exit(2);
+    }
+    return file.readAll();
+}
+
+// The lines of bytes shorter than 64 KiB.
+QByteArray withoutLongLines(const QByteArray& bytes)
+{
+    constexpr qsizetype kLong = 64 * 1024;
+    QByteArray kept;
+    for (const Line& line : lines(bytes))
+        if (line.size < kLong)
+            kept += QByteArray(line.data, line.size) + '\n';
+    return kept;
 }
 
 // Whether the path still differs from the plain match on bytes, in the same way (a pattern refused
@@ -224,10 +249,13 @@ Settings parse(const QStringList& arguments)
             settings.pattern = value;
         } else if (argument.startsWith(QStringLiteral("--subject="))) {
             settings.subject = unescaped(value);
+        } else if (argument.startsWith(QStringLiteral("--log="))) {
+            settings.logFile = value;
         } else {
             std::fprintf(stderr,
                          "usage: %s [--seeds=1,2,...] [--patterns=N] [--lines=N] [--batch=N] [--first=N] "
-                         "[--no-long-lines] [--no-shrink] [--list]\n       %s --pattern=TEXT [--subject=BYTES]\n",
+                         "[--no-long-lines] [--no-shrink] [--list] [--log=FILE]\n       %s --pattern=TEXT "
+                         "[--subject=BYTES]\n",
                          qPrintable(arguments.value(0)), qPrintable(arguments.value(0)));
             std::exit(2);
         }
@@ -238,11 +266,13 @@ Settings parse(const QStringList& arguments)
 // One typed pattern on every path: what each finds beside the plain match.
 int checkOne(const QTemporaryDir& dir, const Settings& settings, const std::vector<Path>& paths)
 {
-    const QByteArray bytes =
-        settings.subject.isNull() ? log(settings.seeds.front(), settings.lines, settings.longLines) : settings.subject;
+    const QByteArray bytes = settings.subject.isNull()
+                                 ? log(settings.seeds.front(), settings.lines, settings.longLines)
+                                 : settings.subject;
     const Expected want = expected(lines(bytes), settings.pattern, settings.pattern);
     std::printf("plain match: %s, %zu hits\n",
-                want.compiled ? "compiled" : qPrintable(QStringLiteral("refused: ") + want.error), want.hits.size());
+                want.compiled ? "compiled" : qPrintable(QStringLiteral("refused: ") + want.error),
+                want.hits.size());
     DynamicBuffer buffer(QFileInfo(writeFile(dir, QStringLiteral("one.log"), bytes)));
     buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
     int differing = 0;
@@ -250,7 +280,9 @@ int checkOne(const QTemporaryDir& dir, const Settings& settings, const std::vect
         const std::vector<Found> found = run(buffer, path, {settings.pattern});
         const Difference difference = PatternDifferential::difference(want, found.front());
         differing += difference.none() ? 0 : 1;
-        std::printf("%s: %zu hits%s%s\n", qPrintable(path.name()), found.front().hits.size(),
+        const QString notice = unsearchedNotice(found.front());
+        std::printf("%s: %zu hits%s%s%s\n", qPrintable(path.name()), found.front().hits.size(),
+                    notice.isEmpty() ? "" : qPrintable(QStringLiteral(" (%1)").arg(notice)),
                     difference.none() ? ", agrees" : "; ", qPrintable(difference.text));
     }
     return differing == 0 ? 0 : 1;
@@ -277,11 +309,15 @@ int main(int argc, char** argv)
     qint64 unchecked = 0;
     qint64 linesSearched = 0;
     qint64 disagreements = 0;
+    qint64 unsearchable = 0;
     std::map<QString, int> byPath;
     std::map<QString, int> byCause;
     for (const uint64_t seed : settings.seeds) {
-        Log full(dir.filePath(QStringLiteral("full.log")), log(seed, settings.lines, settings.longLines));
-        Log plain(dir.filePath(QStringLiteral("short.log")), log(seed, settings.lines, false));
+        const QByteArray given = settings.logFile.isEmpty() ? QByteArray() : readLog(settings.logFile);
+        Log full(dir.filePath(QStringLiteral("full.log")),
+                 given.isNull() ? log(seed, settings.lines, settings.longLines) : given);
+        Log plain(dir.filePath(QStringLiteral("short.log")),
+                  given.isNull() ? log(seed, settings.lines, false) : withoutLongLines(given));
         PatternGenerator generator(seed);
         for (int i = 0; i < settings.first; ++i)
             generator.next();
@@ -329,8 +365,11 @@ int main(int argc, char** argv)
                 Log& on = which == 0 ? full : plain;
                 // Each pattern once, with every path it differs on; made small on the first.
                 std::map<size_t, std::vector<Disagreement>> byPattern;
-                for (const Disagreement& found : check(on, batches[which], wanted[which], paths))
+                std::vector<QString> notices;
+                for (const Disagreement& found : check(on, batches[which], wanted[which], paths, &notices))
                     byPattern[found.pattern].push_back(found);
+                unsearchable += std::count_if(notices.begin(), notices.end(),
+                                              [](const QString& notice) { return !notice.isEmpty(); });
                 for (const auto& [index, found] : byPattern) {
                     const PatternGenerator::Pattern& pattern = batches[which][index];
                     const QString why = cause(pattern);
@@ -366,11 +405,12 @@ int main(int argc, char** argv)
     }
     std::printf("\n%lld patterns (%lld refused by PCRE2, %lld with a hit, %lld hitting most lines, %lld too "
                 "costly over the long lines and checked without them, %lld too costly anywhere and not "
-                "checked), %lld pattern-lines on each of %zu paths, seeds",
+                "checked, %lld with lines that could not be searched, each the same on every path), %lld "
+                "pattern-lines on each of %zu paths, seeds",
                 static_cast<long long>(patterns), static_cast<long long>(refused),
                 static_cast<long long>(hitAny), static_cast<long long>(hitMost),
                 static_cast<long long>(costly), static_cast<long long>(unchecked),
-                static_cast<long long>(linesSearched), paths.size());
+                static_cast<long long>(unsearchable), static_cast<long long>(linesSearched), paths.size());
     for (const uint64_t seed : settings.seeds)
         std::printf(" %llu", static_cast<unsigned long long>(seed));
     std::printf(", %.1f s; %lld disagreements\n", double(total.elapsed()) / 1000,
