@@ -379,6 +379,28 @@ std::vector<qsizetype> Pcre2Plan::laziesEndingAtomicGroups(const PatternTokens& 
     return lazies;
 }
 
+std::vector<qsizetype> Pcre2Plan::possessiveStarsOfGroups(const PatternTokens& tokens)
+{
+    std::vector<qsizetype> stars;
+    if (!tokens.readWhole())
+        return stars;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const Token& token = tokens[i];
+        if (token.kind != Kind::Quantifier || token.repeat != PatternTokens::Repeat::Possessive ||
+            token.least != 0 || token.most != -1)
+            continue;
+        // Under (?x) blanks may stand between the group and its repeat.
+        qsizetype close = i - 1;
+        while (close >= 0 && tokens[close].kind == Kind::Comment)
+            --close;
+        if (close < 0 || tokens[close].kind != Kind::GroupClose || tokens[close].partner < 0)
+            continue;
+        if (tokens[tokens[close].partner].number > 0)
+            stars.push_back(i);
+    }
+    return stars;
+}
+
 std::optional<QString> Pcre2Plan::writtenForJit(const PatternTokens& tokens, Width width)
 {
     if (!tokens.readWhole())
@@ -388,6 +410,15 @@ std::optional<QString> Pcre2Plan::writtenForJit(const PatternTokens& tokens, Wid
     QString out;
     qsizetype copied = 0;
     const std::vector<qsizetype> lazies = laziesEndingAtomicGroups(tokens);
+    const std::vector<qsizetype> stars = possessiveStarsOfGroups(tokens);
+    std::vector<qsizetype> starredGroups;
+    for (const qsizetype star : stars) {
+        qsizetype close = star - 1;
+        while (tokens[close].kind == Kind::Comment)
+            --close;
+        starredGroups.push_back(tokens[close].partner);
+    }
+    std::sort(starredGroups.begin(), starredGroups.end());
     const bool ucp = (tokens.startSettings().compileOptions & PCRE2_UCP) != 0;
     // What a token other than a class is written as, where a rule changes it.
     const auto writtenAs = [&](qsizetype i) -> std::optional<QString> {
@@ -400,6 +431,10 @@ std::optional<QString> Pcre2Plan::writtenForJit(const PatternTokens& tokens, Wid
         }
         if (std::binary_search(lazies.begin(), lazies.end(), i))
             return QStringLiteral("{%1}").arg(token.least);
+        if (std::binary_search(stars.begin(), stars.end(), i))
+            return QStringLiteral(")") + tokens.text(token).toString();
+        if (std::binary_search(starredGroups.begin(), starredGroups.end(), i))
+            return QStringLiteral("(?:") + tokens.text(token).toString();
         return noJitLeftOut(token);
     };
     for (qsizetype i = 0; i < tokens.size(); ++i) {

@@ -157,6 +157,15 @@ public:
     // (PatternDifferential.ALazyRepeatThatEndsAnAtomicGroupMissesNoMatch,
     // Pcre2Regex.ALazyRepeatThatEndsAnAtomicGroupMissesNoMatchWithTheJit).
     static std::vector<qsizetype> laziesEndingAtomicGroups(const PatternTokens& tokens);
+    // PCRE2 10.42's JIT keeps what a capturing group took at an earlier start where the group,
+    // repeated by a possessive * ({0,}+), matches nothing at the match's own: (\d)*+s reports the
+    // group set at "8" for the match "s" in "8 s", and (d)*+x\1 finds "xd" in "d xd", where there is
+    // no match. The same repeat of a group that holds the capturing group alone means the same, and
+    // the JIT matches it right, its stack as small: the tokens of those repeats, whose groups the
+    // JIT's text writes so
+    // (PatternDifferential.APossessiveStarOfAGroupKeepsNoCaptureOfAnEarlierStart,
+    // Pcre2Regex.APossessiveStarOfAGroupKeepsNoCaptureOfAnEarlierStartWithTheJit).
+    static std::vector<qsizetype> possessiveStarsOfGroups(const PatternTokens& tokens);
     // The pattern written as PCRE2's JIT reads it right, by the rules of the .cpp (each a fault of
     // the JIT and the form that steps round it); the pattern itself where no rule changes it; none
     // where the reading stops short of the pattern's end, where text a rule must change may stand.

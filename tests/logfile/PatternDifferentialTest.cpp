@@ -210,6 +210,28 @@ TEST(PatternDifferential, ALazyRepeatThatEndsAnAtomicGroupMissesNoMatch)
         {"", "(*NO_START_OPT)"});
 }
 
+// PCRE2 10.42's JIT keeps what a capturing group under a possessive * took at an earlier start where
+// the group then matches nothing: it reported the group set for a match after it, and a reference
+// to the group matched that old text. Every path finds the groups and hits of its interpreter.
+TEST(PatternDifferential, APossessiveStarOfAGroupKeepsNoCaptureOfAnEarlierStart)
+{
+    expectOnEveryPath(
+        {
+            {"(\\d)*+s", "8 s", true, "(?:(\\d))*+s"},
+            {"(d\\d )*+s", "d8 xs", true, "(?:(d\\d ))*+s"},
+            {"(?<n1>d\\d[0-9] )*+ser=\\x{212a}", "id=0x6ad88 took user=\xe2\x84\xaa", true,
+             "(?:(?<n1>d\\d[0-9] ))*+ser=\\x{212a}"},
+            {"(d)*+x\\1", "d xd", false, "(?:(d))*+x\\1"},
+            {"(d)*+x(?(1)d|e)", "d xd", false, "(?:(d))*+x(?(1)d|e)"},
+            {"(d\\d|e){0,}+s", "d8 xs", true, "(?:(d\\d|e)){0,}+s"},
+            {"a(d\\d )*+s", "ad8 xas", true, "a(?:(d\\d ))*+s"},
+            {"(?x)(d) *+ x \\1", "d xd", false, "(?x)(?:(d) )*+ x \\1"},
+            {"((d)*+e)*+s", "dd es", true, "(?:((?:(d))*+e))*+s"},
+            {"(d)*+s", "dds", true, "(?:(d))*+s"},
+        },
+        {"", "(*NO_START_OPT)", "(*NOTEMPTY)"});
+}
+
 // PCRE2 10.42's JIT takes a byte that is not UTF-8 for a character that a caseless negated class of
 // one letter matches, where the letter has more than two cases (k, K and the Kelvin sign), and
 // matches it with the bytes after it, past the line's end; no path does.

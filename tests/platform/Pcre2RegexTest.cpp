@@ -1,6 +1,8 @@
 #include "platform/Pcre2Regex.h"
 
+#include "platform/PatternTokens.h"
 #include "platform/Pcre2Bytes.h"
+#include "platform/Pcre2Plan.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +58,40 @@ TEST(Pcre2Regex, ALazyRepeatThatEndsAnAtomicGroupMissesNoMatchWithTheJit)
             EXPECT_EQ(found ? matcher.start(0) : -1, c.start) << c.pattern << " jit " << jit;
         }
     }
+}
+
+TEST(Pcre2Regex, APossessiveStarOfAGroupKeepsNoCaptureOfAnEarlierStartWithTheJit)
+{
+    struct Case
+    {
+        const char* pattern;
+        const char* subject;
+        qsizetype start;
+        qsizetype group;
+    };
+    const Case cases[] = {
+        {"(\\d)*+s", "8 s", 2, -1},   {"(d\\d )*+s", "d8 xs", 4, -1}, {"(d)*+x\\1", "d xd", -1, -1},
+        {"(d)*+s", "dds", 0, 1},      {"(?x) (d) *+ s", "d s", 2, -1},
+    };
+    for (const Case& c : cases) {
+        for (const bool jit : {false, true}) {
+            Pcre2Matcher matcher(Pcre2Regex::compile(QString::fromUtf8(c.pattern), 0, jit));
+            const bool found = matcher.match(QString::fromUtf8(c.subject));
+            EXPECT_EQ(found ? matcher.start(0) : -1, c.start) << c.pattern << " jit " << jit;
+            EXPECT_EQ(found ? matcher.start(1) : -1, c.group) << c.pattern << " jit " << jit;
+        }
+    }
+    // The JIT's text: the repeat of a group that holds the capturing group alone.
+    const std::pair<const char*, const char*> written[] = {
+        {"(\\d)*+s", "(?:(\\d))*+s"},
+        {"(?x)(d) *+ \\1", "(?x)(?:(d) )*+ \\1"},
+        {"((d)*+e){0,}+", "(?:((?:(d))*+e)){0,}+"},
+        {"(?:d)*+(d)++(d)?+(d){0,2}+", "(?:d)*+(d)++(d)?+(d){0,2}+"},
+    };
+    for (const auto& [pattern, jitText] : written)
+        EXPECT_EQ(Pcre2Plan::writtenForJit(PatternTokens(QString::fromUtf8(pattern)), Pcre2Plan::Width::Text),
+                  QString::fromUtf8(jitText))
+            << pattern;
 }
 
 TEST(Pcre2Regex, SubstituteReportsMissingGroup)
