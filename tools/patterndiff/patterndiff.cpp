@@ -4,12 +4,12 @@
 // down step by step) and printed with its path.
 // Usage: skelvane_patterndiff [--seeds=1,2,...] [--patterns=N] [--lines=N] [--batch=N] [--first=N]
 //        [--no-long-lines] [--no-shrink] [--list] [--log=FILE]
-//        skelvane_patterndiff --pattern=TEXT [--subject=BYTES]
+//        skelvane_patterndiff --pattern=TEXT [--subject=BYTES | --log=FILE]
 // --patterns: per seed; --first: skips that many patterns of each seed first; --list prints every
 // pattern with its hit count. --log: over that file instead of the seeded log (and, for a pattern
 // that costs too much over its lines of 64 KiB or more, over the file without them). --pattern checks one
-// typed pattern on every path over the bytes given (C escapes such as \n, \r, \xff read), or over the first
-// seed's log.
+// typed pattern on every path over the bytes given (C escapes such as \n, \r, \xff read), over the file
+// given, or over the first seed's log.
 #include "PatternDifferential.h"
 #include "PatternGenerator.h"
 #include "logfile/DynamicBuffer.h"
@@ -266,9 +266,9 @@ Settings parse(const QStringList& arguments)
 // One typed pattern on every path: what each finds beside the plain match.
 int checkOne(const QTemporaryDir& dir, const Settings& settings, const std::vector<Path>& paths)
 {
-    const QByteArray bytes = settings.subject.isNull()
-                                 ? log(settings.seeds.front(), settings.lines, settings.longLines)
-                                 : settings.subject;
+    const QByteArray bytes = !settings.subject.isNull()   ? settings.subject
+                             : !settings.logFile.isEmpty() ? readLog(settings.logFile)
+                                                           : log(settings.seeds.front(), settings.lines, settings.longLines);
     const Expected want = expected(lines(bytes), settings.pattern, settings.pattern);
     std::printf("plain match: %s, %zu hits\n",
                 want.compiled ? "compiled" : qPrintable(QStringLiteral("refused: ") + want.error),
