@@ -259,6 +259,19 @@ bool ungreedyInside(const QString& open, bool before)
     return before;
 }
 
+// Whether the node is a possessive * of a capturing group.
+bool possessiveStarOfCapture(const Node& node)
+{
+    if (!node.open.isEmpty() || node.children.size() != 1 || node.close != QStringLiteral("*+"))
+        return false;
+    const Node& group = node.children.front();
+    const QString& open = group.open;
+    const bool named = (open.startsWith(QStringLiteral("(?<")) && !open.startsWith(QStringLiteral("(?<=")) &&
+                        !open.startsWith(QStringLiteral("(?<!"))) ||
+                       open.startsWith(QStringLiteral("(?'")) || open.startsWith(QStringLiteral("(?P<"));
+    return group.close == QStringLiteral(")") && (open == QStringLiteral("(") || named);
+}
+
 // The plain match's form of a node. PCRE2 10.42's JIT misses matches of a lazy repeat that ends
 // an atomic group, within other groups too ((?>x+?)y finds no "xy" in "xxy"); there the repeat
 // takes its fewest, which its count written out says to the JIT. ungreedy: whether (?U) holds
@@ -273,6 +286,12 @@ QString rendered(const Node& node, bool reference, bool endsAtomic, bool& ungree
         else if (node.open.contains(QLatin1Char('U')))
             ungreedy = !node.open.contains(QStringLiteral("-U"));
     }
+    // PCRE2 10.42's JIT keeps what a capturing group under a possessive * took at an earlier start
+    // where the group then matches nothing ((\d)*+s reports the group at "8" for the match "s" in
+    // "8 s"); the same repeat of a group that holds the capturing group alone it matches right.
+    if (reference && possessiveStarOfCapture(node))
+        return QStringLiteral("(?:") + rendered(node.children.front(), reference, false, ungreedy) +
+               QStringLiteral(")") + node.close;
     if (reference && endsAtomic) {
         const int fewest = lazyFewest(node, ungreedy);
         if (fewest >= 0) {
