@@ -231,7 +231,9 @@ qint64 forEachChunkLine(ChunkMatcher& matchers, const ScanChunk& chunk, qint64 f
             // Most often the match lies on the line the search went on from.
             const qint64 at = qint64(ovector[0]);
             const qint64 hit = at >= starts[k + 1] ? chunk.lineHolding(k, at) : k;
-            forEachInvalidLine(matchers, chunk, k, hit, invalidAt, unsearched, take);
+            // Checked here, as most chunks hold no such byte and most matches come a line apart.
+            if (invalidAt >= 0 && invalidAt < starts[hit])
+                forEachInvalidLine(matchers, chunk, k, hit, invalidAt, unsearched, take);
             k = hit;
             if (k >= count)
                 return count;
