@@ -30,8 +30,6 @@ struct ChunkMatcher
     // The groups of a hit, in bytes of its line, where they come from elsewhere than the line
     // matcher.
     std::vector<size_t> groups;
-    // The lines of the chunk at hand the line matcher was run on.
-    qint64 linesMatched = 0;
 
     static ChunkMatcher of(const PatternScan& scan, const MatchWays& ways, const std::function<bool()>& stop);
 };
@@ -86,7 +84,6 @@ inline bool lineMatches(ChunkMatcher& matchers, const ScanChunk& chunk, qint64 k
         }
         length = std::min(length, bound + matchers.scan->leastMatch);
     }
-    ++matchers.linesMatched;
     try {
         // Reading the line for bytes beyond ASCII costs less than the ASCII form's match gains.
         const bool ascii = !whole && matchers.scan->asciiLines && TextBuffers::isAscii(data, length);
@@ -97,16 +94,17 @@ inline bool lineMatches(ChunkMatcher& matchers, const ScanChunk& chunk, qint64 k
     }
 }
 
-// Whether the chunk matcher is the cheaper way for the rest of a chunk, after the needles had the
-// line matcher run on matched of its first lines lines and match hits of them: where a start of the
-// pattern reads little (a repeat that may read on to the line's end costs the chunk matcher every
-// line where the needles cut or pass over most), and it tries few starts for each line match it
-// spares (a call and a look for the line's endings), more where the line matches are hits, whose
-// starts the needles try too. The starts are counted in the file's first bytes: the file's bytes
-// alone decide, so that a chunk takes the same way on every machine.
+// Whether the chunk matcher is the cheaper way for the rest of a chunk, after the needles stood on
+// matched of its first lines lines (each a line match, or a look at the line that cut or passed
+// over it) and hits of them matched: where a start of the pattern reads little (a repeat that may
+// read on to the line's end costs the chunk matcher every line where the needles cut or pass over
+// most), and it tries few starts for each line it spares the needles (a search for the needle, the
+// line's endings and a match or a look at the line, some thirty starts' work), more where the
+// lines are hits, whose starts the needles try too. The starts are counted in the file's first
+// bytes: the file's bytes alone decide, so that a chunk takes the same way on every machine.
 inline bool chunkIsCheaper(const ChunkMatcher& matchers, qint64 matched, qint64 hits, qint64 lines)
 {
-    constexpr double kStartsPerLineMatch = 8;
+    constexpr double kStartsPerLineMatch = 32;
     constexpr double kStartsPerHit = 100;
     const double starts =
         kStartsPerLineMatch + kStartsPerHit * double(hits) / double(std::max<qint64>(matched, 1));
@@ -130,11 +128,10 @@ qint64 forEachNeedleLine(ChunkMatcher& matchers, const ScanChunk& chunk, Unsearc
     // finding each candidate's line in the index (measured: a hit on one line in five or six is
     // still found faster alone).
     constexpr qint64 kDense = 3;
-    // The line matches after which the needles' cost is weighed, once a chunk.
+    // The lines the needles stand on after which their cost is weighed, once a chunk.
     constexpr qint64 kWeighedAfter = 64;
     qint64 candidates = 0;
     qint64 hits = 0;
-    matchers.linesMatched = 0;
     bool weigh = !scan.exact && matchers.chunk;
     while (position < chunk.size) {
         int which = 0;
@@ -157,9 +154,9 @@ qint64 forEachNeedleLine(ChunkMatcher& matchers, const ScanChunk& chunk, Unsearc
             ++hits;
         }
         ++k;
-        if (weigh && matchers.linesMatched == kWeighedAfter) {
+        if (weigh && candidates == kWeighedAfter) {
             weigh = false;
-            if (chunkIsCheaper(matchers, matchers.linesMatched, hits, k)) {
+            if (chunkIsCheaper(matchers, candidates, hits, k)) {
                 chunk.takeEveryStart();
                 if (scan.scansWhole(chunk))
                     return k;

@@ -455,10 +455,12 @@ MatchWays MatchWays::of(const PatternScan& scan, const QByteArray& sample)
     pcre2_pattern_info_8(scan.chunk->code(), PCRE2_INFO_FIRSTCODETYPE, &type);
     const uint8_t* bitmap = nullptr;
     pcre2_pattern_info_8(scan.chunk->code(), PCRE2_INFO_FIRSTBITMAP, &bitmap);
-    // A code tied to the lines' starts (a leading .*) reads each line from its start: as many
-    // steps as every start would cost.
+    // A code tied to the lines' starts by a leading .* reads each line from its start: as many
+    // steps as every start would cost. Tied by a ^, it tries each line's start alone.
     double starts = double(sample.size());
-    if (type == 1) {
+    if (type == 2 && !scan.chunk->plan().dotStarTied()) {
+        starts = lines;
+    } else if (type == 1) {
         uint32_t unit = 0;
         pcre2_pattern_info_8(scan.chunk->code(), PCRE2_INFO_FIRSTCODEUNIT, &unit);
         starts = double(counts[unit & 0xff]);

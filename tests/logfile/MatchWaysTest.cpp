@@ -1,4 +1,5 @@
 #include "logfile/MatchWays.h"
+#include "logfile/PatternScan.h"
 #include "platform/PatternTokens.h"
 
 #include <QByteArray>
@@ -201,5 +202,29 @@ TEST(MatchWays, ARepeatedGroupsTurnsOverTheLongestLineTheShortcutsTakeFitPcre2sS
         pcre2_match_context_free_8(context);
         pcre2_match_data_free_8(data);
         pcre2_code_free_8(code);
+    }
+}
+
+// The starts the chunk matcher tries per line, counted in the file's bytes: at the bytes a match
+// may begin with, at each line's start for a code a ^ ties to them, at every byte for one that a
+// leading .* ties there, as it reads each line from its start.
+TEST(MatchWays, TheChunkMatchersStartsPerLineAreCountedFromTheFilesBytes)
+{
+    const QByteArray sample = QByteArray(R"({"ts":1,"trace":"e409","msg":"ok"})" "\n").repeated(50);
+    const double bytesPerLine = double(sample.size()) / 50;
+    struct Case
+    {
+        const char* pattern;
+        double startsPerLine;
+    };
+    const Case cases[] = {
+        {R"("trace":"[0-9a-f]{4}0000)", 10},
+        {R"(^\{"ts")", 1},
+        {R"(.*trace)", bytesPerLine},
+    };
+    for (const Case& c : cases) {
+        const PatternScan scan = PatternScan::of(QString::fromUtf8(c.pattern), true, sample);
+        ASSERT_TRUE(scan.chunk) << c.pattern;
+        EXPECT_NEAR(MatchWays::of(scan, sample).chunkStartsPerLine, c.startsPerLine, 0.01) << c.pattern;
     }
 }
