@@ -4,7 +4,7 @@
 
 namespace {
 
-template <class Map> QString inPieces(QStringView text, Map map)
+template <class Map> QString inPieces(QStringView text, const std::function<void(qsizetype)>& afterPiece, Map map)
 {
     constexpr qsizetype kPiece = 1024;
     if (text.size() <= kPiece)
@@ -17,6 +17,8 @@ template <class Map> QString inPieces(QStringView text, Map map)
         if (end < text.size() && text[end - 1].isHighSurrogate())
             --end;
         out += map(text.mid(at, end - at).toString());
+        if (afterPiece)
+            afterPiece(end - at);
         at = end;
     }
     return out;
@@ -26,10 +28,20 @@ template <class Map> QString inPieces(QStringView text, Map map)
 
 QString TextCase::upper(QStringView text)
 {
-    return inPieces(text, [](const QString& piece) { return piece.toUpper(); });
+    return upper(text, {});
 }
 
 QString TextCase::lower(QStringView text)
 {
-    return inPieces(text, [](const QString& piece) { return piece.toLower(); });
+    return lower(text, {});
+}
+
+QString TextCase::upper(QStringView text, const std::function<void(qsizetype)>& afterPiece)
+{
+    return inPieces(text, afterPiece, [](const QString& piece) { return piece.toUpper(); });
+}
+
+QString TextCase::lower(QStringView text, const std::function<void(qsizetype)>& afterPiece)
+{
+    return inPieces(text, afterPiece, [](const QString& piece) { return piece.toLower(); });
 }

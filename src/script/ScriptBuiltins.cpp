@@ -293,35 +293,23 @@ V fCountFields(ScriptRun& run, V* a, int)
     ScriptCancelCheck check(run);
     return V::ofInt(fieldCount(a[0].s, a[1].s, check));
 }
-// A whole text in its other case, a piece at a time with a check between: Qt maps a text of
-// millions of characters in one call. A surrogate pair stays in one piece.
-template <class Map> QString inPieces(const QString& text, ScriptCancelCheck& check, Map map)
+// A whole text in its other case, with a check between its pieces: Qt maps a text of millions of
+// characters in one call.
+QString inOtherCase(const QString& text, ScriptCancelCheck& check,
+                    QString (*otherCase)(QStringView, const std::function<void(qsizetype)>&))
 {
-    constexpr qsizetype kPiece = ScriptCancelCheck::kStride;
-    if (text.size() <= kPiece)
-        return map(text);
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype at = 0; at < text.size();) {
-        qsizetype end = std::min(text.size(), at + kPiece);
-        if (end < text.size() && text[end - 1].isHighSurrogate())
-            --end;
-        out += map(QStringView(text).mid(at, end - at));
-        check.step(end - at);
-        at = end;
-    }
-    return out;
+    return otherCase(text, [&check](qsizetype characters) { check.step(characters); });
 }
 // A letter's other case can take more characters ("ß" is "SS"): the limit is checked after.
 V fUpper(ScriptRun& run, V* a, int)
 {
     ScriptCancelCheck check(run);
-    return str(inPieces(a[0].s, check, TextCase::upper));
+    return str(inOtherCase(a[0].s, check, TextCase::upper));
 }
 V fLower(ScriptRun& run, V* a, int)
 {
     ScriptCancelCheck check(run);
-    return str(inPieces(a[0].s, check, TextCase::lower));
+    return str(inOtherCase(a[0].s, check, TextCase::lower));
 }
 V fTitle(ScriptRun& run, V* a, int)
 {
@@ -806,7 +794,7 @@ void ScriptBuiltins::checkStringLength(qsizetype length)
 
 QString ScriptBuiltins::titlecase(const QString& text, ScriptCancelCheck& check)
 {
-    QString out = inPieces(text, check, TextCase::lower);
+    QString out = inOtherCase(text, check, TextCase::lower);
     bool start = true;
     QChar* chars = out.data();
     for (qsizetype k = 0; k < out.size(); ++k) {
