@@ -950,3 +950,13 @@ TEST_F(MappingEditorTest, AColourCancelledInItsPickerIsAddedAtItsPreset)
     EXPECT_EQ(group->Node(0)->TextColor(), Color(0xFF, 0xFF, 0x00));
     EXPECT_TRUE(pending());
 }
+
+TEST_F(MappingEditorTest, EveryRowOfTheMappingTreeIs18PixelsHigh)
+{
+    addSearch(rootFile(), QStringLiteral("s"), QStringLiteral("(a)"));
+    choose(mappings(), QStringLiteral("$1 - (a)"));
+    choose(mappings()->Node(0), QStringLiteral("Dec2Hex"));
+    QCoreApplication::processEvents();
+    for (TreeViewNode* node : mapping()->allNodes())
+        EXPECT_EQ(mapping()->visualItemRect(node).height(), 18) << node->Text().toStdString();
+}

@@ -1056,3 +1056,14 @@ TEST_F(MacroEditorTest, WithNoMacroSelectedTheCommandsAndDropsChangeTheViewOnly)
 }
 
 } // namespace
+
+TEST_F(MacroEditorTest, EveryRowOfTheMacroTreeIs18PixelsHigh)
+{
+    addMacro(QStringLiteral("m"));
+    choose(root(), QStringLiteral("Dec2Hex"));
+    choose(root(), QStringLiteral("Lowercase"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tree()->allNodes().size(), 3);
+    for (TreeViewNode* node : tree()->allNodes())
+        EXPECT_EQ(tree()->visualItemRect(node).height(), 18) << node->Text().toStdString();
+}

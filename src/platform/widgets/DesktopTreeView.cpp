@@ -6,7 +6,30 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <algorithm>
+
+namespace {
+
+// Gives every row the tree's node height, when it has one.
+class NodeHeightDelegate : public QStyledItemDelegate
+{
+public:
+    explicit NodeHeightDelegate(DesktopTreeView* tree) : QStyledItemDelegate(tree), mTree(tree) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (mTree->NodeHeight() > 0)
+            size.setHeight(mTree->NodeHeight());
+        return size;
+    }
+
+private:
+    DesktopTreeView* mTree;
+};
+
+} // namespace
 
 DesktopTreeView::DesktopTreeView(QWidget* parent) : QTreeWidget(parent)
 {
@@ -19,6 +42,7 @@ DesktopTreeView::DesktopTreeView(QWidget* parent) : QTreeWidget(parent)
     // Drag and drop is the business of the trees that want it; they install their own handlers.
     setDragDropMode(QAbstractItemView::NoDragDrop);
     header()->setStretchLastSection(true);
+    setItemDelegate(new NodeHeightDelegate(this));
     guardedConnect(this, &QTreeWidget::itemSelectionChanged, this,
                    QStringLiteral("DesktopTreeView::SelectionChanged"),
                    [this] { selectionMayHaveChanged(); });
@@ -101,6 +125,12 @@ void DesktopTreeView::ExpandAncestorsOf(TreeViewNode* node, bool expand)
         return;
     for (QTreeWidgetItem* above = node->parent(); above; above = above->parent())
         above->setExpanded(expand);
+}
+
+void DesktopTreeView::setNodeHeight(int height)
+{
+    mNodeHeight = std::max(height, 0);
+    scheduleDelayedItemsLayout();
 }
 
 int DesktopTreeView::VerticalScrollbarMax() const

@@ -36,6 +36,10 @@ public:
     // Expands (or collapses) every node above node, so it can be seen.
     void ExpandAncestorsOf(TreeViewNode* node, bool expand = true);
 
+    // The height of every row in pixels; 0, the style's own height for the font.
+    int NodeHeight() const { return mNodeHeight; }
+    void setNodeHeight(int height);
+
     int VerticalScrollbarMax() const;
     int VerticalScrollbarValue() const;
     void setVerticalScrollbarValue(int value);
@@ -67,6 +71,7 @@ private:
     void selectionMayHaveChanged();
     void itemMayHaveChanged(QTreeWidgetItem* item);
 
+    int mNodeHeight = 0;
     bool mDispatchingSelection = false;
     bool mSelectionPending = false;
     int mHold = 0;
