@@ -960,3 +960,25 @@ TEST_F(MappingEditorTest, EveryRowOfTheMappingTreeIs18PixelsHigh)
     for (TreeViewNode* node : mapping()->allNodes())
         EXPECT_EQ(mapping()->visualItemRect(node).height(), 18) << node->Text().toStdString();
 }
+
+TEST_F(MappingEditorTest, DeleteSelectsNoOtherNode)
+{
+    addSearch(rootFile(), QStringLiteral("s"), QStringLiteral("(a)(b)"));
+    choose(mappings(), QStringLiteral("$1 - (a)"));
+    choose(mappings(), QStringLiteral("$2 - (b)"));
+    TreeViewNode* first = mappings()->Node(0);
+    choose(first, QStringLiteral("Dec2Hex"));
+    choose(first, QStringLiteral("Lowercase"));
+    choose(first, QStringLiteral("Uppercase"));
+
+    // A node with a sibling after it, the last child (its parent above it), a group with children.
+    choose(first->Node(1), QStringLiteral("Delete"));
+    EXPECT_EQ(mapping()->SelectedNode(), nullptr);
+    EXPECT_TRUE(mapping()->selectedItems().isEmpty());
+    choose(first->Node(1), QStringLiteral("Delete"));
+    EXPECT_EQ(mapping()->SelectedNode(), nullptr);
+    choose(first, QStringLiteral("Delete"));
+    EXPECT_EQ(mapping()->SelectedNode(), nullptr);
+    EXPECT_EQ(shownMapping(), (QStringList{"Mappings", ".$2 - (b)"}));
+    EXPECT_TRUE(pending());
+}

@@ -1067,3 +1067,18 @@ TEST_F(MacroEditorTest, EveryRowOfTheMacroTreeIs18PixelsHigh)
     for (TreeViewNode* node : tree()->allNodes())
         EXPECT_EQ(tree()->visualItemRect(node).height(), 18) << node->Text().toStdString();
 }
+
+TEST_F(MacroEditorTest, DeleteSelectsNoOtherNode)
+{
+    addMacro(QStringLiteral("m"));
+    for (const char* caption : {"Dec2Hex", "Lowercase", "Uppercase"})
+        choose(root(), QString::fromUtf8(caption));
+    // A node with a sibling after it, then the last child, whose parent stands above it.
+    choose(root()->Node(0), QStringLiteral("Delete"));
+    EXPECT_EQ(tree()->SelectedNode(), nullptr);
+    EXPECT_TRUE(tree()->selectedItems().isEmpty());
+    choose(root()->Node(1), QStringLiteral("Delete"));
+    EXPECT_EQ(tree()->SelectedNode(), nullptr);
+    EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".low"}));
+    EXPECT_EQ(stored(QStringLiteral("m")).size(), 2);
+}

@@ -29,6 +29,14 @@ private:
     DesktopTreeView* mTree;
 };
 
+bool within(const QTreeWidgetItem* item, const QTreeWidgetItem* top)
+{
+    for (; item; item = item->parent())
+        if (item == top)
+            return true;
+    return false;
+}
+
 } // namespace
 
 DesktopTreeView::DesktopTreeView(QWidget* parent) : QTreeWidget(parent)
@@ -88,7 +96,12 @@ void DesktopTreeView::RemoveNode(TreeViewNode* node)
 {
     if (!node || node->treeWidget() != this)
         return;
-    delete node;
+    withSignalsHeld([&] {
+        // Qt would move the current row, and with it the selection, to a neighbour.
+        if (within(currentItem(), node))
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        delete node;
+    });
 }
 
 TreeViewNode* DesktopTreeView::SelectedNode() const

@@ -25,7 +25,8 @@ public:
     void InsertNode(qsizetype index, TreeViewNode* node);
     // Deletes every node; the selection ends up empty, reported once.
     void RemoveAllNodes();
-    // Deletes a node with its subtree wherever it stands in this tree.
+    // Deletes a node with its subtree wherever it stands in this tree. No other node is selected in
+    // its place: a selection inside the subtree goes with it, reported once.
     void RemoveNode(TreeViewNode* node);
 
     TreeViewNode* SelectedNode() const;
