@@ -10,7 +10,8 @@ class QMenu;
 // A one-column tree of TreeViewNodes: the node API every tree of the system builds on. Its
 // signals come out once per change and never nest: a selection changed from inside a
 // SelectionChanged handler is reported again after that handler has returned, not within it.
-// The contextual menu is filled by the owner each time it is asked for.
+// The contextual menu is filled by the owner each time it is asked for, for the selected node: a
+// right-click selects nothing, so the node under the pointer plays no part.
 class DesktopTreeView : public QTreeWidget
 {
     Q_OBJECT
@@ -67,6 +68,10 @@ signals:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The right button selects nothing and starts nothing; only its contextual menu follows.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void selectionMayHaveChanged();

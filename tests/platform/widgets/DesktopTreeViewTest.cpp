@@ -177,6 +177,35 @@ TEST(DesktopTreeViewTest, ExpandingAndTheContextualMenu)
     EXPECT_EQ(chosen, menu.actions().first());
 }
 
+TEST(DesktopTreeViewTest, TheRightButtonSelectsNothingAndTheMenuIsTheSelectedNodes)
+{
+    Fixture f;
+    f.tree.resize(200, 200);
+    f.tree.ExpandAll(true);
+    f.tree.show();
+    f.tree.SelectNode(f.a);
+    int selections = 0;
+    QObject::connect(&f.tree, &DesktopTreeView::SelectionChanged, [&] { ++selections; });
+    QObject::connect(&f.tree, &DesktopTreeView::ConstructContextualMenu, [&](QMenu* menu, const QPoint&) {
+        menu->addAction(f.tree.SelectedNode() ? f.tree.SelectedNode()->Text() : QStringLiteral("none"));
+    });
+    const QPoint onB = f.tree.visualItemRect(f.b).center();
+    QTest::mousePress(f.tree.viewport(), Qt::RightButton, {}, onB);
+    QTest::mouseRelease(f.tree.viewport(), Qt::RightButton, {}, onB);
+    QTest::mouseDClick(f.tree.viewport(), Qt::RightButton, {}, onB);
+    EXPECT_EQ(f.tree.SelectedNode(), f.a);
+    EXPECT_EQ(selections, 0);
+    QMenu menu;
+    f.tree.buildContextualMenu(menu, onB);
+    ASSERT_EQ(menu.actions().size(), 1);
+    EXPECT_EQ(menu.actions().first()->text(), QStringLiteral("a"));
+
+    // The left button still selects.
+    QTest::mouseClick(f.tree.viewport(), Qt::LeftButton, {}, onB);
+    EXPECT_EQ(f.tree.SelectedNode(), f.b);
+    EXPECT_EQ(selections, 1);
+}
+
 TEST(DesktopTreeViewTest, RemovingANodeSelectsNoOtherNode)
 {
     struct Case
