@@ -982,3 +982,30 @@ TEST_F(MappingEditorTest, DeleteSelectsNoOtherNode)
     EXPECT_EQ(shownMapping(), (QStringList{"Mappings", ".$2 - (b)"}));
     EXPECT_TRUE(pending());
 }
+
+TEST_F(MappingEditorTest, EditOnTheResetNodeChangesNothing)
+{
+    addSearch(rootFile(), QStringLiteral("s"), QStringLiteral("(a)"));
+    choose(mappings(), QStringLiteral("$1 - (a)"));
+    choose(mappings()->Node(0), QStringLiteral("Reset to Match"));
+    TreeViewNode* reset = mappings()->Node(0)->Node(0);
+    ASSERT_EQ(reset->Text(), QStringLiteral("rst"));
+    EXPECT_EQ(menuOf(reset), (QStringList{"Edit", "Delete"}));
+    for (const bool applied : {true, false}) {
+        SCOPED_TRACE(applied ? "applied" : "pending");
+        if (applied)
+            top()->ApplyButton_Pressed();
+        ASSERT_EQ(pending(), !applied);
+        const QStringList shown = shownMapping();
+        const qsizetype snapshots = window->actionTreeHistory.size();
+        const qsizetype dialogs = modal->modalWindows.size();
+        choose(reset, QStringLiteral("Edit"));
+        EXPECT_EQ(modal->modalWindows.size(), dialogs) << "no dialog";
+        EXPECT_EQ(window->actionTreeHistory.size(), snapshots) << "no snapshot";
+        EXPECT_EQ(pending(), !applied) << "the Apply state as it was";
+        EXPECT_EQ(shownMapping(), shown);
+        EXPECT_EQ(mapping()->SelectedNode(), reset);
+        // Pending for the second round.
+        choose(mappings()->Node(0), QStringLiteral("Dec2Hex"));
+    }
+}
