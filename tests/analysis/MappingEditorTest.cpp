@@ -1009,3 +1009,19 @@ TEST_F(MappingEditorTest, EditOnTheResetNodeChangesNothing)
         choose(mappings()->Node(0), QStringLiteral("Dec2Hex"));
     }
 }
+
+TEST_F(MappingEditorTest, ASummaryOfAnyLengthIsShownAndAppliedWhole)
+{
+    const QString longSummary = QString(40000, u's') + QStringLiteral("end");
+    TreeViewNode* search = addSearch(rootFile(), longSummary, QStringLiteral("a"));
+    EXPECT_EQ(tree()->nodeOf(search)->getSearchDescriptor()->getSummary(), longSummary);
+    addSearch(rootFile(), QStringLiteral("other"), QStringLiteral("b"));
+    tree()->SelectNode(search);
+    EXPECT_EQ(summaryField()->text(), longSummary);
+    EXPECT_FALSE(pending());
+    // Typed on at its end, the summary grows past any limit and Apply keeps all of it.
+    type(summaryField(), "!");
+    EXPECT_TRUE(pending());
+    top()->ApplyButton_Pressed();
+    EXPECT_EQ(tree()->nodeOf(search)->getSearchDescriptor()->getSummary(), longSummary + u'!');
+}
