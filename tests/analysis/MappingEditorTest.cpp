@@ -24,6 +24,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -1024,4 +1025,34 @@ TEST_F(MappingEditorTest, ASummaryOfAnyLengthIsShownAndAppliedWhole)
     EXPECT_TRUE(pending());
     top()->ApplyButton_Pressed();
     EXPECT_EQ(tree()->nodeOf(search)->getSearchDescriptor()->getSummary(), longSummary + u'!');
+}
+
+TEST(SearchReplaceInputPaneTest, TheControlsStandInTheirDesignedFramesWithTheSearchTypesOnTop)
+{
+    RAWSearchReplaceInputContainer pane;
+    pane.resize(RAWSearchReplaceInputContainer::kDesignSize);
+    pane.show();
+    QCoreApplication::processEvents();
+    const struct
+    {
+        QWidget* control;
+        QRect frame;
+    } cases[] = {
+        {pane.regexSearchReplacementTextArea(), QRect(0, 107, 384, 78)},
+        {pane.regexSearchDetailsTextArea(), QRect(0, 20, 384, 67)},
+        {pane.Label1(), QRect(8, 88, 332, 19)},
+        // The caption's frame runs under the search types, which are made after it.
+        {pane.Label2(), QRect(8, 0, 380, 17)},
+        {pane.serachTypeRadioButtons(), QRect(136, 0, 248, 17)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.control->geometry(), c.frame) << c.control->objectName().toStdString();
+    RadioGroup* types = pane.serachTypeRadioButtons();
+    for (int i = 0; i < types->itemCount(); ++i) {
+        QRadioButton* button = types->item(i);
+        const QPoint centre = button->mapTo(&pane, button->rect().center());
+        EXPECT_EQ(pane.childAt(centre), button) << i;
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(types->selectedIndex(), i);
+    }
 }
