@@ -29,6 +29,7 @@ RAWSearchMappingContainer::RAWSearchMappingContainer(QWidget* parent)
     QFont font(kTreeFontName);
     font.setStyleHint(QFont::Monospace);
     mTree->setFont(font);
+    mTree->setNodeHeight(kNodeHeight);
     mTree->setItemDataCopier(MappingNodeData::copyItemData);
     auto* layout = new AnchorLayout(this, kDesignSize);
     layout->place(mTree, 0, 0, 386, 244, AnchorLayout::kAllEdges);

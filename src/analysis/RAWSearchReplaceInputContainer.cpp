@@ -58,8 +58,8 @@ RAWSearchReplaceInputContainer::RAWSearchReplaceInputContainer(QWidget* parent)
     layout->place(mReplacement, 0, 107, 384, 78, leftTopRight);
     layout->place(mPattern, 0, 20, 384, 67, leftTopRight);
     layout->place(mReplacementLabel, 8, 88, 332, 19, AnchorLayout::kLeftTop);
-    // The caption stops where the search types begin, so the two do not overlap.
-    layout->place(mPatternLabel, 8, 0, 128, 17, AnchorLayout::kLeftTop);
+    // The caption's frame runs under the search types, which are made after it and so lie on top.
+    layout->place(mPatternLabel, 8, 0, 380, 17, AnchorLayout::kLeftTop);
     layout->place(mSearchType, 136, 0, 248, 17, AnchorLayout::kLeftTop);
     // The replacement area comes first in the tab order although it stands below the pattern.
     setTabOrder(mReplacement, mPattern);

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <limits>
 
 regexSearchReplaceWestBottomContainer::regexSearchReplaceWestBottomContainer(QWidget* parent)
     : QWidget(parent), mSummaryLabel(new QLabel(QStringLiteral("Summary"), this)),
@@ -22,6 +23,8 @@ regexSearchReplaceWestBottomContainer::regexSearchReplaceWestBottomContainer(QWi
     mSummaryLabel->setPalette(caption);
     mSummary->setObjectName(QStringLiteral("RegexSearchSummaryTextField"));
     mSummary->setToolTip(kSummaryTooltip);
+    // The summary has no length limit; Qt's default would cut a longer one short.
+    mSummary->setMaxLength(std::numeric_limits<int>::max());
     QPalette field = mSummary->palette();
     field.setColor(QPalette::Base, Qt::white);
     field.setColor(QPalette::Text, Qt::black);

@@ -35,6 +35,7 @@ MacroTreeContainer::MacroTreeContainer(QWidget* parent)
     QFont font(kTreeFontName);
     font.setStyleHint(QFont::Monospace);
     mTree->setFont(font);
+    mTree->setNodeHeight(kNodeHeight);
     mTree->setItemDataCopier(MappingNodeData::copyItemData);
     auto* layout = new AnchorLayout(this, kDesignSize);
     layout->place(mTree, 0, 0, kDesignSize.width(), kDesignSize.height(), AnchorLayout::kAllEdges);

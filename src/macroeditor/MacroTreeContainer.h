@@ -26,6 +26,7 @@ public:
     static constexpr QSize kDesignSize{388, 309};
     static inline const QString kTreeTooltip = QStringLiteral("Right click for contextual menus");
     static inline const QString kTreeFontName = QStringLiteral("Consolas");
+    static constexpr int kNodeHeight = 18;
 
     explicit MacroTreeContainer(QWidget* parent = nullptr);
     ~MacroTreeContainer() override;

@@ -24,6 +24,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -949,4 +950,109 @@ TEST_F(MappingEditorTest, AColourCancelledInItsPickerIsAddedAtItsPreset)
     EXPECT_EQ(group->Node(0)->Text(), QStringLiteral("B-Color"));
     EXPECT_EQ(group->Node(0)->TextColor(), Color(0xFF, 0xFF, 0x00));
     EXPECT_TRUE(pending());
+}
+
+TEST_F(MappingEditorTest, EveryRowOfTheMappingTreeIs18PixelsHigh)
+{
+    addSearch(rootFile(), QStringLiteral("s"), QStringLiteral("(a)"));
+    choose(mappings(), QStringLiteral("$1 - (a)"));
+    choose(mappings()->Node(0), QStringLiteral("Dec2Hex"));
+    QCoreApplication::processEvents();
+    for (TreeViewNode* node : mapping()->allNodes())
+        EXPECT_EQ(mapping()->visualItemRect(node).height(), 18) << node->Text().toStdString();
+}
+
+TEST_F(MappingEditorTest, DeleteSelectsNoOtherNode)
+{
+    addSearch(rootFile(), QStringLiteral("s"), QStringLiteral("(a)(b)"));
+    choose(mappings(), QStringLiteral("$1 - (a)"));
+    choose(mappings(), QStringLiteral("$2 - (b)"));
+    TreeViewNode* first = mappings()->Node(0);
+    choose(first, QStringLiteral("Dec2Hex"));
+    choose(first, QStringLiteral("Lowercase"));
+    choose(first, QStringLiteral("Uppercase"));
+
+    // A node with a sibling after it, the last child (its parent above it), a group with children.
+    choose(first->Node(1), QStringLiteral("Delete"));
+    EXPECT_EQ(mapping()->SelectedNode(), nullptr);
+    EXPECT_TRUE(mapping()->selectedItems().isEmpty());
+    choose(first->Node(1), QStringLiteral("Delete"));
+    EXPECT_EQ(mapping()->SelectedNode(), nullptr);
+    choose(first, QStringLiteral("Delete"));
+    EXPECT_EQ(mapping()->SelectedNode(), nullptr);
+    EXPECT_EQ(shownMapping(), (QStringList{"Mappings", ".$2 - (b)"}));
+    EXPECT_TRUE(pending());
+}
+
+TEST_F(MappingEditorTest, EditOnTheResetNodeChangesNothing)
+{
+    addSearch(rootFile(), QStringLiteral("s"), QStringLiteral("(a)"));
+    choose(mappings(), QStringLiteral("$1 - (a)"));
+    choose(mappings()->Node(0), QStringLiteral("Reset to Match"));
+    TreeViewNode* reset = mappings()->Node(0)->Node(0);
+    ASSERT_EQ(reset->Text(), QStringLiteral("rst"));
+    EXPECT_EQ(menuOf(reset), (QStringList{"Edit", "Delete"}));
+    for (const bool applied : {true, false}) {
+        SCOPED_TRACE(applied ? "applied" : "pending");
+        if (applied)
+            top()->ApplyButton_Pressed();
+        ASSERT_EQ(pending(), !applied);
+        const QStringList shown = shownMapping();
+        const qsizetype snapshots = window->actionTreeHistory.size();
+        const qsizetype dialogs = modal->modalWindows.size();
+        choose(reset, QStringLiteral("Edit"));
+        EXPECT_EQ(modal->modalWindows.size(), dialogs) << "no dialog";
+        EXPECT_EQ(window->actionTreeHistory.size(), snapshots) << "no snapshot";
+        EXPECT_EQ(pending(), !applied) << "the Apply state as it was";
+        EXPECT_EQ(shownMapping(), shown);
+        EXPECT_EQ(mapping()->SelectedNode(), reset);
+        // Pending for the second round.
+        choose(mappings()->Node(0), QStringLiteral("Dec2Hex"));
+    }
+}
+
+TEST_F(MappingEditorTest, ASummaryOfAnyLengthIsShownAndAppliedWhole)
+{
+    const QString longSummary = QString(40000, u's') + QStringLiteral("end");
+    TreeViewNode* search = addSearch(rootFile(), longSummary, QStringLiteral("a"));
+    EXPECT_EQ(tree()->nodeOf(search)->getSearchDescriptor()->getSummary(), longSummary);
+    addSearch(rootFile(), QStringLiteral("other"), QStringLiteral("b"));
+    tree()->SelectNode(search);
+    EXPECT_EQ(summaryField()->text(), longSummary);
+    EXPECT_FALSE(pending());
+    // Typed on at its end, the summary grows past any limit and Apply keeps all of it.
+    type(summaryField(), "!");
+    EXPECT_TRUE(pending());
+    top()->ApplyButton_Pressed();
+    EXPECT_EQ(tree()->nodeOf(search)->getSearchDescriptor()->getSummary(), longSummary + u'!');
+}
+
+TEST(SearchReplaceInputPaneTest, TheControlsStandInTheirDesignedFramesWithTheSearchTypesOnTop)
+{
+    RAWSearchReplaceInputContainer pane;
+    pane.resize(RAWSearchReplaceInputContainer::kDesignSize);
+    pane.show();
+    QCoreApplication::processEvents();
+    const struct
+    {
+        QWidget* control;
+        QRect frame;
+    } cases[] = {
+        {pane.regexSearchReplacementTextArea(), QRect(0, 107, 384, 78)},
+        {pane.regexSearchDetailsTextArea(), QRect(0, 20, 384, 67)},
+        {pane.Label1(), QRect(8, 88, 332, 19)},
+        // The caption's frame runs under the search types, which are made after it.
+        {pane.Label2(), QRect(8, 0, 380, 17)},
+        {pane.serachTypeRadioButtons(), QRect(136, 0, 248, 17)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.control->geometry(), c.frame) << c.control->objectName().toStdString();
+    RadioGroup* types = pane.serachTypeRadioButtons();
+    for (int i = 0; i < types->itemCount(); ++i) {
+        QRadioButton* button = types->item(i);
+        const QPoint centre = button->mapTo(&pane, button->rect().center());
+        EXPECT_EQ(pane.childAt(centre), button) << i;
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(types->selectedIndex(), i);
+    }
 }

@@ -95,7 +95,7 @@ TEST_F(MacroEditorTest, AnActionNodeOffersTheItemsOfItsKind)
         {"d2hx", {}},
         {"low", {"Delete"}},
         {"uppercase", {"Delete"}},
-        {"rst", {"Delete"}},
+        {"rst", {"Edit", "Delete"}},
         {"lsft(1,d,d,-1)", {"Edit", "Delete"}},
         {"OR(1,d,d,-1)", {"Edit", "Delete"}},
         {"matheq(x,d,d,-1)", {"Edit", "Delete"}},
@@ -1056,3 +1056,50 @@ TEST_F(MacroEditorTest, WithNoMacroSelectedTheCommandsAndDropsChangeTheViewOnly)
 }
 
 } // namespace
+
+TEST_F(MacroEditorTest, EveryRowOfTheMacroTreeIs18PixelsHigh)
+{
+    addMacro(QStringLiteral("m"));
+    choose(root(), QStringLiteral("Dec2Hex"));
+    choose(root(), QStringLiteral("Lowercase"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tree()->allNodes().size(), 3);
+    for (TreeViewNode* node : tree()->allNodes())
+        EXPECT_EQ(tree()->visualItemRect(node).height(), 18) << node->Text().toStdString();
+}
+
+TEST_F(MacroEditorTest, DeleteSelectsNoOtherNode)
+{
+    addMacro(QStringLiteral("m"));
+    for (const char* caption : {"Dec2Hex", "Lowercase", "Uppercase"})
+        choose(root(), QString::fromUtf8(caption));
+    // A node with a sibling after it, then the last child, whose parent stands above it.
+    choose(root()->Node(0), QStringLiteral("Delete"));
+    EXPECT_EQ(tree()->SelectedNode(), nullptr);
+    EXPECT_TRUE(tree()->selectedItems().isEmpty());
+    choose(root()->Node(1), QStringLiteral("Delete"));
+    EXPECT_EQ(tree()->SelectedNode(), nullptr);
+    EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".low"}));
+    EXPECT_EQ(stored(QStringLiteral("m")).size(), 2);
+}
+
+TEST_F(MacroEditorTest, EditOnTheResetNodeOpensNothingAndWritesTheTreeBack)
+{
+    addMacro(QStringLiteral("m"));
+    choose(root(), QStringLiteral("Reset to Match"));
+    choose(root(), QStringLiteral("Lowercase"));
+    TreeViewNode* reset = root()->Node(0);
+    ASSERT_EQ(reset->Text(), QStringLiteral("rst"));
+    // A drop changes the tree only; the macro takes it at the next choice, this Edit too.
+    drag(root()->Node(1), reset);
+    ASSERT_EQ(shownTree(), (QStringList{"Mappings", ".rst", ".low", ".low"}));
+    ASSERT_EQ(stored(QStringLiteral("m")).size(), 3);
+    const qsizetype dialogs = modal->modalWindows.size();
+    choose(reset, QStringLiteral("Edit"));
+    EXPECT_EQ(modal->modalWindows.size(), dialogs);
+    EXPECT_EQ(shownTree(), (QStringList{"Mappings", ".rst", ".low", ".low"}));
+    EXPECT_EQ(reset->ItemData(), QVariant());
+    EXPECT_EQ(stored(QStringLiteral("m")),
+              (QStringList{"Mappings | MappingActionTreeNode | ", ".rst | rst | ", ".low | low | ,,,-1",
+                           ".low | low | ,,,-1"}));
+}

@@ -57,6 +57,14 @@ bool sameText(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// The reset node offers "Edit" too, although it has nothing to edit: choosing it changes nothing.
+const QLatin1String kResetKeyword("rst");
+
+bool offersEdit(const ArgumentDialogKind& kind)
+{
+    return kind.editable || QLatin1String(kind.keyword) == kResetKeyword;
+}
+
 } // namespace
 
 std::span<const MappingMenuEntry> MappingMenuBuilder::groupMenuEntries()
@@ -99,7 +107,7 @@ void MappingMenuBuilder::appendActionNodeItems(QMenu& menu, const QString& nodeT
     const ArgumentDialogKind* kind = actionKindForNodeText(nodeText);
     if (!kind || (offered && !offered(*kind)))
         return;
-    if (kind->editable)
+    if (offersEdit(*kind))
         menu.addAction(kEditItem);
     menu.addAction(kDeleteItem);
 }

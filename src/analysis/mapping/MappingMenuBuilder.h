@@ -53,8 +53,9 @@ public:
     // The menu of a node that holds actions (a capture group, a condition).
     static std::span<const MappingMenuEntry> groupMenuEntries();
     static void appendEntries(QMenu& menu, std::span<const MappingMenuEntry> entries, bool withIcons);
-    // An action or colour node's items: "Edit" when its kind takes an edit, then "Delete", both
-    // without icons; nothing for a text of no kind (or of a kind the filter leaves out).
+    // An action or colour node's items: "Edit" when its kind takes an edit, and on the reset node,
+    // then "Delete", both without icons; nothing for a text of no kind (or of a kind the filter
+    // leaves out).
     static void appendActionNodeItems(QMenu& menu, const QString& nodeText, const KindFilter& offered = {});
     // The root's menu; false (and an empty menu) when none is to be shown.
     static bool appendRootMenu(QMenu& menu, const RootMenuState& state);

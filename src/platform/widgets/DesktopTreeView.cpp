@@ -5,8 +5,40 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <algorithm>
+
+namespace {
+
+// Gives every row the tree's node height, when it has one.
+class NodeHeightDelegate : public QStyledItemDelegate
+{
+public:
+    explicit NodeHeightDelegate(DesktopTreeView* tree) : QStyledItemDelegate(tree), mTree(tree) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (mTree->NodeHeight() > 0)
+            size.setHeight(mTree->NodeHeight());
+        return size;
+    }
+
+private:
+    DesktopTreeView* mTree;
+};
+
+bool within(const QTreeWidgetItem* item, const QTreeWidgetItem* top)
+{
+    for (; item; item = item->parent())
+        if (item == top)
+            return true;
+    return false;
+}
+
+} // namespace
 
 DesktopTreeView::DesktopTreeView(QWidget* parent) : QTreeWidget(parent)
 {
@@ -19,6 +51,7 @@ DesktopTreeView::DesktopTreeView(QWidget* parent) : QTreeWidget(parent)
     // Drag and drop is the business of the trees that want it; they install their own handlers.
     setDragDropMode(QAbstractItemView::NoDragDrop);
     header()->setStretchLastSection(true);
+    setItemDelegate(new NodeHeightDelegate(this));
     guardedConnect(this, &QTreeWidget::itemSelectionChanged, this,
                    QStringLiteral("DesktopTreeView::SelectionChanged"),
                    [this] { selectionMayHaveChanged(); });
@@ -64,7 +97,12 @@ void DesktopTreeView::RemoveNode(TreeViewNode* node)
 {
     if (!node || node->treeWidget() != this)
         return;
-    delete node;
+    withSignalsHeld([&] {
+        // Qt would move the current row, and with it the selection, to a neighbour.
+        if (within(currentItem(), node))
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        delete node;
+    });
 }
 
 TreeViewNode* DesktopTreeView::SelectedNode() const
@@ -101,6 +139,12 @@ void DesktopTreeView::ExpandAncestorsOf(TreeViewNode* node, bool expand)
         return;
     for (QTreeWidgetItem* above = node->parent(); above; above = above->parent())
         above->setExpanded(expand);
+}
+
+void DesktopTreeView::setNodeHeight(int height)
+{
+    mNodeHeight = std::max(height, 0);
+    scheduleDelayedItemsLayout();
 }
 
 int DesktopTreeView::VerticalScrollbarMax() const
@@ -172,6 +216,33 @@ void DesktopTreeView::contextMenuEvent(QContextMenuEvent* event)
         if (QAction* chosen = menu.exec(event->globalPos()))
             chooseContextualMenuItem(chosen);
     });
+}
+
+void DesktopTreeView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
+void DesktopTreeView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mouseReleaseEvent(event);
+}
+
+void DesktopTreeView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mouseDoubleClickEvent(event);
 }
 
 void DesktopTreeView::selectionMayHaveChanged()

@@ -10,7 +10,8 @@ class QMenu;
 // A one-column tree of TreeViewNodes: the node API every tree of the system builds on. Its
 // signals come out once per change and never nest: a selection changed from inside a
 // SelectionChanged handler is reported again after that handler has returned, not within it.
-// The contextual menu is filled by the owner each time it is asked for.
+// The contextual menu is filled by the owner each time it is asked for, for the selected node: a
+// right-click selects nothing, so the node under the pointer plays no part.
 class DesktopTreeView : public QTreeWidget
 {
     Q_OBJECT
@@ -25,7 +26,8 @@ public:
     void InsertNode(qsizetype index, TreeViewNode* node);
     // Deletes every node; the selection ends up empty, reported once.
     void RemoveAllNodes();
-    // Deletes a node with its subtree wherever it stands in this tree.
+    // Deletes a node with its subtree wherever it stands in this tree. No other node is selected in
+    // its place: a selection inside the subtree goes with it, reported once.
     void RemoveNode(TreeViewNode* node);
 
     TreeViewNode* SelectedNode() const;
@@ -35,6 +37,10 @@ public:
     void ExpandAll(bool expand = true);
     // Expands (or collapses) every node above node, so it can be seen.
     void ExpandAncestorsOf(TreeViewNode* node, bool expand = true);
+
+    // The height of every row in pixels; 0, the style's own height for the font.
+    int NodeHeight() const { return mNodeHeight; }
+    void setNodeHeight(int height);
 
     int VerticalScrollbarMax() const;
     int VerticalScrollbarValue() const;
@@ -62,11 +68,16 @@ signals:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The right button selects nothing and starts nothing; only its contextual menu follows.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void selectionMayHaveChanged();
     void itemMayHaveChanged(QTreeWidgetItem* item);
 
+    int mNodeHeight = 0;
     bool mDispatchingSelection = false;
     bool mSelectionPending = false;
     int mHold = 0;

@@ -141,13 +141,8 @@ void TreeViewViewDropTracking::insertCopy(TreeViewNode* parent, qsizetype index,
         parent->InsertNode(index, copy);
     else
         InsertNode(index, copy);
-    QList<QTreeWidgetItem*> open{copy};
-    while (!open.isEmpty()) {
-        QTreeWidgetItem* item = open.takeLast();
-        item->setExpanded(true);
-        for (int i = 0; i < item->childCount(); ++i)
-            open.append(item->child(i));
-    }
+    // The nodes below stay closed, as every new node is.
+    copy->setExpanded(true);
 }
 
 void TreeViewViewDropTracking::beginDragNode(TreeViewNode* node)

@@ -42,13 +42,14 @@ public:
 
     // A copy of node with its whole subtree, or as much of it as depth says: texts, text colours
     // and data values (through the copier), in the same order. Every node of it is new and belongs
-    // to no tree; insert it with insertCopy to see it expanded. Throws NilObjectException for no node.
+    // to no tree; insert it with insertCopy to see it opened. Throws NilObjectException for no node.
     virtual TreeViewNode* cloneNode(const TreeViewNode* node, CloneDepth depth) const;
     TreeViewNode* cloneNode(const TreeViewNode* node) const
     {
         return cloneNode(node, CloneDepth::WholeSubtree);
     }
-    // Inserts a clone as the index-th child of parent and expands it with everything below it.
+    // Inserts a clone as the index-th child of parent and expands it; the nodes below it are left
+    // collapsed, as new nodes are.
     void insertCopy(TreeViewNode* parent, qsizetype index, TreeViewNode* copy);
 
     void setItemDataCopier(ItemDataCopier copier) { mCopier = std::move(copier); }

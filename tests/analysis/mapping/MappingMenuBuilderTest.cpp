@@ -112,7 +112,7 @@ TEST(MappingMenuBuilderTest, EachNodeKindGetsItsMenu)
         {"low", kDeleteOnly},
         {"upp", kDeleteOnly},
         {"var(,$v,,-1)", kEditDelete},
-        {"rst", kDeleteOnly},
+        {"rst", kEditDelete},
         {"table(t,a,b,-1)", kEditDelete},
         {"report(r,byLines::no_auto,no,-1)", kEditDelete},
         {"ignore(errors,,,-1)", kDeleteOnly},

@@ -503,6 +503,7 @@ TEST_F(MappingTreeTest, AGroupDraggedWithGrandchildrenIsCopiedWholeWithRecordsOf
     prefixRecord->inputBase = QStringLiteral(">");
     TreeViewNode* prefix = add(condition, QStringLiteral("prfx(,>,,-1)"), prefixRecord);
     TreeViewNode* second = add(root, QStringLiteral("$2"));
+    tree.ExpandAll(true);
 
     tree.setInflightNode(group);
     EXPECT_TRUE(commands.drop(second));
@@ -522,6 +523,10 @@ TEST_F(MappingTreeTest, AGroupDraggedWithGrandchildrenIsCopiedWholeWithRecordsOf
     MappingNodeData::recordOf(*copiedPrefix)->inputBase = QStringLiteral("changed");
     EXPECT_EQ(prefixRecord->inputBase, QStringLiteral(">"));
     EXPECT_EQ(prefix->ParentNode(), condition);
+    // The copy opens; the condition below it stays closed, as a new node is.
+    EXPECT_TRUE(copy->isExpanded());
+    EXPECT_FALSE(copy->Node(0)->isExpanded());
+    EXPECT_TRUE(condition->isExpanded());
 }
 
 TEST_F(MappingTreeTest, DropsFollowTheRulesAndARefusedDropChangesNothing)

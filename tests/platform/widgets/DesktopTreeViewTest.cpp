@@ -1,6 +1,7 @@
 #include "platform/widgets/DesktopTreeView.h"
 
 #include <QMenu>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -174,4 +175,74 @@ TEST(DesktopTreeViewTest, ExpandingAndTheContextualMenu)
     ASSERT_EQ(menu.actions().size(), 1);
     f.tree.chooseContextualMenuItem(menu.actions().first());
     EXPECT_EQ(chosen, menu.actions().first());
+}
+
+TEST(DesktopTreeViewTest, TheRightButtonSelectsNothingAndTheMenuIsTheSelectedNodes)
+{
+    Fixture f;
+    f.tree.resize(200, 200);
+    f.tree.ExpandAll(true);
+    f.tree.show();
+    f.tree.SelectNode(f.a);
+    int selections = 0;
+    QObject::connect(&f.tree, &DesktopTreeView::SelectionChanged, [&] { ++selections; });
+    QObject::connect(&f.tree, &DesktopTreeView::ConstructContextualMenu, [&](QMenu* menu, const QPoint&) {
+        menu->addAction(f.tree.SelectedNode() ? f.tree.SelectedNode()->Text() : QStringLiteral("none"));
+    });
+    const QPoint onB = f.tree.visualItemRect(f.b).center();
+    QTest::mousePress(f.tree.viewport(), Qt::RightButton, {}, onB);
+    QTest::mouseRelease(f.tree.viewport(), Qt::RightButton, {}, onB);
+    QTest::mouseDClick(f.tree.viewport(), Qt::RightButton, {}, onB);
+    EXPECT_EQ(f.tree.SelectedNode(), f.a);
+    EXPECT_EQ(selections, 0);
+    QMenu menu;
+    f.tree.buildContextualMenu(menu, onB);
+    ASSERT_EQ(menu.actions().size(), 1);
+    EXPECT_EQ(menu.actions().first()->text(), QStringLiteral("a"));
+
+    // The left button still selects.
+    QTest::mouseClick(f.tree.viewport(), Qt::LeftButton, {}, onB);
+    EXPECT_EQ(f.tree.SelectedNode(), f.b);
+    EXPECT_EQ(selections, 1);
+}
+
+TEST(DesktopTreeViewTest, RemovingANodeSelectsNoOtherNode)
+{
+    struct Case
+    {
+        const char* selected;
+        const char* removed;
+        const char* selectedAfter;
+        int selectionReports; // -1: not counted
+    } cases[] = {
+        {"a", "a", nullptr, 1},         // a sibling follows it
+        {"b", "b", nullptr, 1},         // the last child: its parent is above it
+        {"a1", "a1", nullptr, 1},       // an only child
+        {"a1", "root", nullptr, 1},     // selected below the removed node
+        {"other", "other", nullptr, 1}, // a top-level node
+        {"b", "a", "b", -1},            // another node's selection stays as it was
+        {nullptr, "a", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.tree.ExpandAll(true);
+        auto byText = [&](const char* text) -> TreeViewNode* {
+            if (!text)
+                return nullptr;
+            for (TreeViewNode* node : f.tree.allNodes())
+                if (node->Text() == QLatin1String(text))
+                    return node;
+            return nullptr;
+        };
+        f.tree.SelectNode(byText(c.selected));
+        int selections = 0;
+        QObject::connect(&f.tree, &DesktopTreeView::SelectionChanged, [&] { ++selections; });
+        f.tree.RemoveNode(byText(c.removed));
+        EXPECT_EQ(byText(c.removed), nullptr) << c.removed;
+        EXPECT_EQ(f.tree.SelectedNode(), byText(c.selectedAfter)) << c.selected << " " << c.removed;
+        EXPECT_EQ(f.tree.selectedItems().size(), c.selectedAfter ? 1 : 0) << c.selected << " " << c.removed;
+        if (c.selectionReports >= 0) {
+            EXPECT_EQ(selections, c.selectionReports) << c.selected << " " << c.removed;
+        }
+    }
 }

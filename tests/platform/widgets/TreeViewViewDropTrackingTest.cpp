@@ -101,12 +101,15 @@ TEST(TreeViewViewDropTrackingTest, ACloneCopiesTheWholeSubtreeWithDataOfItsOwn)
     EXPECT_EQ(recordOf(f.a11)->value, QStringLiteral("a11"));
     EXPECT_EQ(texts(f.tree), (QStringList{"root", ".group", "..a", "...a1", "....a11", "..b"}));
 
-    // Inserted, the copy shows with everything below it open.
+    // Inserted, the copy is open and the nodes below it are closed, as new nodes are, although the
+    // nodes they copy are open.
+    f.tree.ExpandAll(true);
     f.tree.insertCopy(f.root, 0, copy.release());
     TreeViewNode* inserted = f.root->Node(0);
     EXPECT_TRUE(inserted->isExpanded());
-    EXPECT_TRUE(inserted->Node(0)->isExpanded());
-    EXPECT_TRUE(inserted->Node(0)->Node(0)->isExpanded());
+    EXPECT_FALSE(inserted->Node(0)->isExpanded());
+    EXPECT_FALSE(inserted->Node(0)->Node(0)->isExpanded());
+    EXPECT_TRUE(f.a->isExpanded());
 
     EXPECT_THROW(f.tree.cloneNode(nullptr), NilObjectException);
 }
