@@ -304,9 +304,12 @@ TEST(MappingTreeConverter, UnknownItemsAndRecords)
     record.type = "";
     const auto plain = MappingTreeConverter::fromSaved(record, kinds);
     EXPECT_EQ(plain->getType(), "");
-    // A plain node named like a colour is not taken for one.
-    const auto plainItem = MappingTreeConverter::toView(*plain, kinds);
-    EXPECT_FALSE(plainItem->itemData.isValid());
+    // A plain node named like a colour has no colour to show: its item is not made.
+    EXPECT_THROW(MappingTreeConverter::toView(*plain, kinds), IllegalCastException);
+    record.name = "b-color";
+    record.type = "GrpTreeViewNode";
+    EXPECT_THROW(MappingTreeConverter::toView(*MappingTreeConverter::fromSaved(record, kinds), kinds),
+                 IllegalCastException);
 }
 
 // A record of a kind this version does not know (a newer version's keyword or node class) stays in
