@@ -6,6 +6,8 @@
 #include "model/ViewNode.h"
 #include "platform/Exceptions.h"
 
+#include <typeinfo>
+
 void ArgumentActionTreeNode::doMetaAction(SearchDescriptor& hit, qint64 startIdx, qint64 endIdx)
 {
     ActionTreeNode::doMetaAction(hit, startIdx, endIdx);
@@ -68,14 +70,14 @@ bool ArgumentActionTreeNode::handlePopulateMappingTreeFromTreeView(const ViewNod
 bool ArgumentActionTreeNode::handlePopulateMappingTreeViewTree(const ActionTreeNode& node,
                                                                ViewNode& item) const
 {
-    if (!isOwnKeyword(node.getType()))
+    // The node is told by the leading characters of its name, as its item is told by its text.
+    if (!isOwnKeyword(QStringView(node.getName()).left(type.size())))
         return false;
-    const auto* own = dynamic_cast<const ArgumentActionTreeNode*>(&node);
-    if (!own)
-        throw IllegalCastException(
-            QStringLiteral("Action node \"%1\" of type %2 is not an action with arguments")
-                .arg(node.getName(), node.getType()));
-    item.itemData = own->descriptor ? QVariant::fromValue(own->descriptor) : QVariant();
+    if (typeid(node) != typeid(*this))
+        throw IllegalCastException(QStringLiteral("Action node \"%1\" of type %2 is not a %3 action")
+                                       .arg(node.getName(), node.getType(), type));
+    const auto& own = static_cast<const ArgumentActionTreeNode&>(node);
+    item.itemData = own.descriptor ? QVariant::fromValue(own.descriptor) : QVariant();
     return true;
 }
 

@@ -35,7 +35,8 @@ public:
     void setValueFromString(const QString& text) override;
 
     bool handlePopulateMappingTreeFromTreeView(const ViewNode& item, Ptr& action) const override;
-    // Claims a node by its type keyword, not by its name, and shares the node's record with the item.
+    // Claims a node whose name begins with the keyword and shares the node's record with the item;
+    // IllegalCastException, the item untouched, when such a node is of another class.
     bool handlePopulateMappingTreeViewTree(const ActionTreeNode& node, ViewNode& item) const override;
 
     // The command's record: NilObjectException for a command without one, IllegalCastException for

@@ -38,5 +38,5 @@ bool ResetActionTreeNode::handlePopulateMappingTreeFromTreeView(const ViewNode& 
 
 bool ResetActionTreeNode::handlePopulateMappingTreeViewTree(const ActionTreeNode& node, ViewNode&) const
 {
-    return isOwnKeyword(node.getType());
+    return isOwnKeyword(QStringView(node.getName()).left(type.size()));
 }

@@ -22,7 +22,7 @@ public:
                    VariableTable* variables, const QString& matchedText) const override;
     // An item whose text begins with the keyword; no item data is read.
     bool handlePopulateMappingTreeFromTreeView(const ViewNode& item, Ptr& action) const override;
-    // Claims a node by its type and leaves the item alone.
+    // Claims a node whose name begins with the keyword and leaves the item alone.
     bool handlePopulateMappingTreeViewTree(const ActionTreeNode& node, ViewNode& item) const override;
 
 protected:

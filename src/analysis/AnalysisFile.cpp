@@ -81,13 +81,9 @@ LoadedAnalysis AnalysisFile::build(const RegexWindowState& state, const ActionTr
                         .arg(macro->name));
             UnknownRecords found;
             found.addElements(macro->unreadElements);
-            try {
-                loaded.macros.append(MacroTable::makeMacro(
-                    macro->name, MappingTreeConverter::fromSaved(*macro->node, prototypes, &found)));
-            } catch (RuntimeException& e) {
-                e.prependContext(QStringLiteral("The macro \"%1\": ").arg(macro->name));
-                throw;
-            }
+            // A failure while a node is rebuilt reaches the load as it was raised.
+            loaded.macros.append(MacroTable::makeMacro(
+                macro->name, MappingTreeConverter::fromSaved(*macro->node, prototypes, &found)));
             UnknownRecords placed;
             placed.append(found, QStringLiteral("The macro \"%1\": ").arg(macro->name));
             loaded.unknownRecords.append(placed.found);

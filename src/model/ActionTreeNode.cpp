@@ -5,6 +5,7 @@
 #include "platform/Exceptions.h"
 #include "platform/TextBuffersPrivate.h"
 
+#include <QSet>
 #include <algorithm>
 
 QString ActionTreeNode::fileSearchAmount() const
@@ -30,18 +31,33 @@ int ActionTreeNode::variableUse() const
     return reads ? ReadsVariables : NoVariables;
 }
 
+bool ActionTreeNode::reaches(const ActionTreeNode* target) const
+{
+    // A node may stand in several lists, so the parents do not tell every way down: walk the lists.
+    QSet<const ActionTreeNode*> seen;
+    QList<const ActionTreeNode*> open{this};
+    while (!open.isEmpty()) {
+        const ActionTreeNode* node = open.takeLast();
+        if (node == target)
+            return true;
+        for (const Ptr& child : node->subNodes)
+            if (child && !seen.contains(child.get())) {
+                seen.insert(child.get());
+                open.append(child.get());
+            }
+    }
+    return false;
+}
+
 void ActionTreeNode::addSubNode(const Ptr& child)
 {
     if (!child)
         return;
-    for (const ActionTreeNode* node = this; node; node = node->parent.lock().get()) {
-        if (node == child.get())
-            throw InvalidArgumentException(
-                QStringLiteral("Cannot add the action node %1 under itself or one of its own sub-nodes")
-                    .arg(child->getName()));
-    }
-    if (Ptr oldParent = child->parent.lock())
-        oldParent->subNodes.removeIf([&](const Ptr& node) { return node == child; });
+    // Every walk of a tree that holds a cycle would never end.
+    if (child->reaches(this))
+        throw InvalidArgumentException(
+            QStringLiteral("Cannot add the action node %1 under itself or one of its own sub-nodes")
+                .arg(child->getName()));
     child->setParent(shared_from_this());
     subNodes.append(child);
 }

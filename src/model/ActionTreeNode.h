@@ -35,8 +35,9 @@ public:
     ActionTreeNode(const ActionTreeNode&) = delete;
     ActionTreeNode& operator=(const ActionTreeNode&) = delete;
 
-    // Appends the child and makes this node its parent, first taking it out of its old parent.
-    // Throws InvalidArgumentException for this node itself or one of its ancestors, which would
+    // Appends the child and makes this node its parent. A node already listed here or under another
+    // parent stays listed there too, its parent then being this node. Throws
+    // InvalidArgumentException for this node itself or a node it can be reached from, which would
     // make the tree a cycle. A missing child is ignored.
     void addSubNode(const Ptr& child);
 
@@ -216,6 +217,8 @@ protected:
     QString type;
 
 private:
+    // Whether target is this node or stands somewhere below it.
+    bool reaches(const ActionTreeNode* target) const;
     // The usual case of outputRoom, told without a call: output's own buffer has room for `size`
     // characters from its start and holds neither source. It is given that length and its
     // characters are returned; otherwise nothing is changed and the answer is none.

@@ -132,8 +132,15 @@ std::shared_ptr<ViewNode> MappingTreeConverter::itemFromNode(const ActionTreeNod
         return item;
     }
     // Colour nodes are told by their class, so a colour node with another name still keeps its colour;
-    // in the view a colour item is told by its text, so it shows its kind's text there.
-    if (const auto* colour = dynamic_cast<const ColorizeActionTreeNode*>(&node)) {
+    // in the view a colour item is told by its text, so it shows its kind's text there. Any other node
+    // named as a colour item has no colour to give its item.
+    const auto* colour = dynamic_cast<const ColorizeActionTreeNode*>(&node);
+    if (!colour && (sameText(item->text, ColorizeActionTreeNode::kForegroundText) ||
+                    sameText(item->text, ColorizeActionTreeNode::kBackgroundText)))
+        throw IllegalCastException(
+            QStringLiteral("The action node \"%1\" of type \"%2\" is named as a colour but is none")
+                .arg(node.getName(), node.getType()));
+    if (colour) {
         const bool foreground = dynamic_cast<const ColorizeForegroundActionTreeNode*>(colour) != nullptr;
         const bool background = dynamic_cast<const ColorizeBackgroundActionTreeNode*>(colour) != nullptr;
         const QString& kindText =

@@ -3,6 +3,7 @@
 #include "actions/D2BActionTreeNode.h"
 #include "actions/H2DActionTreeNode.h"
 #include "actions/PrefixActionTreeNode.h"
+#include "actions/PstfixActionTreeNode.h"
 #include "actions/ToLowerActionTreeNode.h"
 #include "actions/ValueActions.h"
 #include "logfile/SearchDescriptor.h"
@@ -166,28 +167,43 @@ TEST(ValueFrame, ACommandsRecordIsItsOwnOrAFailureOfItsKind)
     }
 }
 
-TEST(ValueFrame, TreeItemFillerGoesByTypeNotByName)
+TEST(ValueFrame, TreeItemFillerGoesByTheNodesName)
 {
     const PrefixActionTreeNode prfx;
-    // A node loaded under a name that does not begin with its keyword still gets its record.
-    SimpleActionNode saved;
-    saved.name = "my prefix";
-    saved.type = "PRFX";
-    saved.value = ",abc,,-1";
-    ActionTreeNode::Ptr node;
-    ASSERT_TRUE(prfx.handlePopulateActionFromSimpleActions(saved, node));
-    EXPECT_EQ(node->getName(), "my prefix");
-    ViewNode filled(node->getName());
-    EXPECT_TRUE(prfx.handlePopulateMappingTreeViewTree(*node, filled));
+    const auto loaded = [&](const QString& name) {
+        SimpleActionNode saved;
+        saved.name = name;
+        saved.type = "PRFX";
+        saved.value = ",abc,,-1";
+        ActionTreeNode::Ptr node;
+        EXPECT_TRUE(prfx.handlePopulateActionFromSimpleActions(saved, node));
+        return node;
+    };
+    // A node loaded under a name that begins with its keyword fills its item with its record.
+    const auto named = loaded("PRFX(,abc,,-1)");
+    ViewNode filled(named->getName());
+    EXPECT_TRUE(prfx.handlePopulateMappingTreeViewTree(*named, filled));
     EXPECT_EQ(filled.itemData.value<std::shared_ptr<OperationDescriptor>>()->inputBase, "abc");
-    EXPECT_EQ(node->getValueAsString(), ",abc,,-1");
 
-    // A plain node named like a prefix is not a prefix.
+    // Under any other name its own prototype refuses it: the item gets no data.
+    const auto renamed = loaded("my prefix");
+    EXPECT_EQ(renamed->getName(), "my prefix");
+    EXPECT_EQ(renamed->getValueAsString(), ",abc,,-1");
+    ViewNode bare(renamed->getName());
+    EXPECT_FALSE(prfx.handlePopulateMappingTreeViewTree(*renamed, bare));
+    EXPECT_FALSE(bare.itemData.isValid());
+
+    // A node of another class named like a prefix is a failed cast, the item left without data.
     ActionTreeNode plain("prfx(,x,,-1)");
-    ViewNode untouched("prfx(,x,,-1)");
-    EXPECT_FALSE(prfx.handlePopulateMappingTreeViewTree(plain, untouched));
-    EXPECT_FALSE(untouched.itemData.isValid());
+    const PstfixActionTreeNode otherKind("prfx(,x,,-1)");
+    for (const ActionTreeNode* node :
+         {static_cast<const ActionTreeNode*>(&plain), static_cast<const ActionTreeNode*>(&otherKind)}) {
+        ViewNode untouched(node->getName());
+        EXPECT_THROW(prfx.handlePopulateMappingTreeViewTree(*node, untouched), IllegalCastException);
+        EXPECT_FALSE(untouched.itemData.isValid());
+    }
 
+    SimpleActionNode saved;
     saved.type = "prfx";
     saved.value = "abc";
     ActionTreeNode::Ptr kept = std::make_shared<ActionTreeNode>("kept");
@@ -196,8 +212,10 @@ TEST(ValueFrame, TreeItemFillerGoesByTypeNotByName)
 
     saved.type = "h2d";
     const H2DActionTreeNode h2d;
+    ActionTreeNode::Ptr node;
     ASSERT_TRUE(h2d.handlePopulateActionFromSimpleActions(saved, node));
     EXPECT_EQ(node->getValueAsString(), "");
+    ViewNode untouched(node->getName());
     EXPECT_FALSE(h2d.handlePopulateMappingTreeViewTree(*node, untouched));
 }
 
@@ -286,9 +304,12 @@ TEST(MappingTreeConverter, UnknownItemsAndRecords)
     record.type = "";
     const auto plain = MappingTreeConverter::fromSaved(record, kinds);
     EXPECT_EQ(plain->getType(), "");
-    // A plain node named like a colour is not taken for one.
-    const auto plainItem = MappingTreeConverter::toView(*plain, kinds);
-    EXPECT_FALSE(plainItem->itemData.isValid());
+    // A plain node named like a colour has no colour to show: its item is not made.
+    EXPECT_THROW(MappingTreeConverter::toView(*plain, kinds), IllegalCastException);
+    record.name = "b-color";
+    record.type = "GrpTreeViewNode";
+    EXPECT_THROW(MappingTreeConverter::toView(*MappingTreeConverter::fromSaved(record, kinds), kinds),
+                 IllegalCastException);
 }
 
 // A record of a kind this version does not know (a newer version's keyword or node class) stays in

@@ -83,4 +83,21 @@ TEST(ResetActionTreeNode, CommandsAndFactories)
     saved.value = "anything at all";
     ASSERT_TRUE(prototype.handlePopulateActionFromSimpleActions(saved, node));
     EXPECT_EQ(node->getValueAsString(), "");
+
+    // Filling a tree item goes by the node's name and never gives the item data.
+    const struct
+    {
+        ActionTreeNode::Ptr node;
+        bool taken;
+    } fillers[] = {
+        {std::make_shared<ResetActionTreeNode>("RST"), true},
+        {std::make_shared<ResetActionTreeNode>("reset to match"), false},
+        {std::make_shared<ActionTreeNode>("rstx"), true},
+    };
+    for (const auto& f : fillers) {
+        ViewNode filled(f.node->getName());
+        EXPECT_EQ(prototype.handlePopulateMappingTreeViewTree(*f.node, filled), f.taken)
+            << f.node->getName().toStdString();
+        EXPECT_FALSE(filled.itemData.isValid());
+    }
 }

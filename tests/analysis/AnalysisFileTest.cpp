@@ -382,6 +382,37 @@ TEST(AnalysisFile, AMalformedFileIsRefusedWithItsReason)
     }
 }
 
+TEST(AnalysisFile, AMacroNodeThatDoesNotRebuildFailsTheLoadWithTheNodesOwnMessage)
+{
+    const QByteArray macroTree = "<node><name>Mappings</name><subNodes><Value><name>p</name><type>prfx</type>"
+                                 "<value>no separator</value></Value></subNodes>"
+                                 "<type>MappingActionTreeNode</type></node>";
+    const QByteArray text = replaced(validFile(), "<macros/>",
+                                     "<macros><Value><name>m1</name>" + macroTree + "</Value></macros>");
+    // The oracle: what rebuilding the same saved tree alone raises.
+    SimpleActionNode saved;
+    saved.name = QStringLiteral("Mappings");
+    auto child = std::make_shared<SimpleActionNode>();
+    child->name = QStringLiteral("p");
+    child->type = QStringLiteral("prfx");
+    child->value = QStringLiteral("no separator");
+    saved.subNodes.append(child);
+    QString rebuildMessage;
+    try {
+        MappingTreeConverter::fromSaved(saved, prototypes());
+        ADD_FAILURE() << "rebuilt";
+    } catch (const RuntimeException& e) {
+        rebuildMessage = e.message();
+    }
+    ASSERT_FALSE(rebuildMessage.isEmpty());
+    try {
+        load(text);
+        ADD_FAILURE() << "loaded";
+    } catch (const RuntimeException& e) {
+        EXPECT_EQ(e.message(), rebuildMessage);
+    }
+}
+
 TEST(AnalysisFile, ATextXmlCannotHoldIsRefusedAndAnOldFileStaysWhole)
 {
     QTemporaryDir folder;

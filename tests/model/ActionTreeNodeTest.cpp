@@ -69,7 +69,7 @@ TEST(ActionTreeNode, SubNodesAndPreOrderList)
     EXPECT_EQ(names(list), QStringList({"earlier", "root", "A", "A1", "A2", "B"}));
 }
 
-TEST(ActionTreeNode, AddSubNodeRefusesCyclesAndMovesNodes)
+TEST(ActionTreeNode, AddSubNodeRefusesOnlyCycles)
 {
     auto root = node("root");
     auto a = node("A");
@@ -82,15 +82,25 @@ TEST(ActionTreeNode, AddSubNodeRefusesCyclesAndMovesNodes)
     EXPECT_EQ(names(a->getSubNodes()), QStringList({"A1"}));
     EXPECT_EQ(a->getParent(), root);
 
-    // Moving a node takes it out of its old parent's list.
+    // A node added to a second parent stays in the first one's list; its parent is the second.
     root->addSubNode(a1);
-    EXPECT_TRUE(a->getSubNodes().isEmpty());
+    EXPECT_EQ(names(a->getSubNodes()), QStringList({"A1"}));
     EXPECT_EQ(names(root->getSubNodes()), QStringList({"A", "A1"}));
     EXPECT_EQ(a1->getParent(), root);
 
-    // Adding a node again under the same parent moves it to the end, never twice in the list.
+    // Added again under the same parent, it is listed twice, and a walk meets it twice.
     root->addSubNode(a);
-    EXPECT_EQ(names(root->getSubNodes()), QStringList({"A1", "A"}));
+    EXPECT_EQ(names(root->getSubNodes()), QStringList({"A", "A1", "A"}));
+    ActionTreeNode::List list;
+    root->getAsList(root, list);
+    EXPECT_EQ(names(list), QStringList({"root", "A", "A1", "A1", "A", "A1"}));
+
+    // A cycle through a list whose node names another parent is refused as well.
+    auto other = node("other");
+    other->addSubNode(a1);
+    EXPECT_EQ(a1->getParent(), other);
+    EXPECT_THROW(a1->addSubNode(a), InvalidArgumentException);
+    EXPECT_TRUE(a1->getSubNodes().isEmpty());
 }
 
 TEST(ActionRegistry, SlotsKeepTheirOrderWhateverTheRegistrationOrder)

@@ -23,9 +23,6 @@
 namespace {
 
 const QSize kDesignSize(600, 400);
-// Narrower, the Close button (kept to the right edge) would slide over Delete; lower, the list
-// would vanish behind the buttons.
-const QSize kMinimumSize(400, 160);
 // Scope, Name, Value, Type, in shares of the list's width.
 constexpr int kColumnShares[] = {40, 20, 30, 10};
 
@@ -102,7 +99,6 @@ DataTableWindow::DataTableWindow(DataTableWindowOwner* parentRegexWin, QWidget* 
                                     Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
                                     Qt::WindowMaximizeButtonHint,
                                 kDesignSize);
-    setMinimumSize(kMinimumSize);
     auto* layout = new AnchorLayout(this, kDesignSize);
 
     mList = new QTableWidget(0, 4, this);

@@ -106,7 +106,7 @@ TEST_F(DataTableFixture, WindowAndControlsAsLaidOut)
 {
     EXPECT_EQ(window->windowTitle(), "Data Table");
     EXPECT_EQ(window->size(), QSize(600, 400));
-    EXPECT_EQ(window->minimumSize(), QSize(400, 160)) << "no narrower than the buttons need";
+    EXPECT_EQ(window->minimumSize(), QSize(64, 64));
     EXPECT_EQ(window->maximumSize(), QSize(32000, 32000));
     EXPECT_FALSE(window->isModal());
     struct Case
@@ -146,6 +146,14 @@ TEST_F(DataTableFixture, WindowAndControlsAsLaidOut)
     EXPECT_EQ(window->AddButton()->geometry(), QRect(20, 466, 80, 22));
     EXPECT_EQ(window->errorLabel()->geometry(), QRect(0, 434, 800, 20));
     EXPECT_NEAR(list->columnWidth(2), list->viewport()->width() * 30 / 100, 1);
+
+    // Down to the smallest window: the controls keep their locked edges and nothing breaks.
+    window->resize(64, 64);
+    EXPECT_EQ(window->size(), QSize(64, 64));
+    EXPECT_EQ(window->CloseButton()->geometry().topLeft(), QPoint(64 - 100, 64 - 34));
+    window->resize(600, 400);
+    EXPECT_EQ(list->geometry(), QRect(0, 0, 600, 333));
+    EXPECT_EQ(window->CloseButton()->geometry(), QRect(500, 366, 80, 22));
 }
 
 TEST_F(DataTableFixture, ListsEveryVariableAndLetsOnlyUserRowsBeEdited)
