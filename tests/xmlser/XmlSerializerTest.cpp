@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -293,6 +297,69 @@ TEST_F(XmlSerializerTest, ScalarTextsAreReadAsTheWriterMeansThem)
         XmlSerializer serializer;
         serializer.DeSerialize(&tree, QStringLiteral("Tree"), parse(c.xml).get());
         EXPECT_TRUE(c.check(tree)) << c.xml;
+    }
+}
+
+// A number is read as Val (Int32, Single, Double, enumerations) or CLong (Int64) reads it: the
+// number at the start of the text, 0 where there is none, and a number beyond the range of its
+// property stops at the range's end. Nothing of it fails the read.
+TEST_F(XmlSerializerTest, NumbersAreReadAsValAndCLongReadThem)
+{
+    constexpr qint64 int64Max = std::numeric_limits<qint64>::max();
+    constexpr qint64 int64Min = std::numeric_limits<qint64>::min();
+    constexpr qint32 int32Max = std::numeric_limits<qint32>::max();
+    constexpr qint32 int32Min = std::numeric_limits<qint32>::min();
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* xml;
+        std::function<bool(const Tree&)> check;
+    };
+    const Case cases[] = {
+        {"<Tree><big/></Tree>", [](const Tree& t) { return t.big == 0; }},
+        {"<Tree><big>12abc</big></Tree>", [](const Tree& t) { return t.big == 12; }},
+        {"<Tree><big>1,5</big></Tree>", [](const Tree& t) { return t.big == 1; }},
+        {"<Tree><big>abc</big></Tree>", [](const Tree& t) { return t.big == 0; }},
+        {"<Tree><big>12.9</big></Tree>", [](const Tree& t) { return t.big == 12; }},
+        {"<Tree><big>-9223372036854775808</big></Tree>", [=](const Tree& t) { return t.big == int64Min; }},
+        {"<Tree><big>99999999999999999999</big></Tree>", [=](const Tree& t) { return t.big == int64Max; }},
+        {"<Tree><big>-99999999999999999999</big></Tree>", [=](const Tree& t) { return t.big == int64Min; }},
+        {"<Tree><small/></Tree>", [](const Tree& t) { return t.small == 0; }},
+        {"<Tree><small>12abc</small></Tree>", [](const Tree& t) { return t.small == 12; }},
+        {"<Tree><small>1,5</small></Tree>", [](const Tree& t) { return t.small == 1; }},
+        {"<Tree><small>abc</small></Tree>", [](const Tree& t) { return t.small == 0; }},
+        {"<Tree><small>7.9e1x</small></Tree>", [](const Tree& t) { return t.small == 79; }},
+        {"<Tree><small>99999999999</small></Tree>", [=](const Tree& t) { return t.small == int32Max; }},
+        {"<Tree><small>-1e300</small></Tree>", [=](const Tree& t) { return t.small == int32Min; }},
+        {"<Tree><ratio/></Tree>", [](const Tree& t) { return t.ratio == 0; }},
+        {"<Tree><ratio>1,5</ratio></Tree>", [](const Tree& t) { return t.ratio == 1; }},
+        {"<Tree><ratio>-12.5abc</ratio></Tree>", [](const Tree& t) { return t.ratio == -12.5; }},
+        {"<Tree><ratio> +2.5</ratio></Tree>", [](const Tree& t) { return t.ratio == 2.5; }},
+        {"<Tree><ratio>abc</ratio></Tree>", [](const Tree& t) { return t.ratio == 0; }},
+        {"<Tree><ratio>1e400</ratio></Tree>", [=](const Tree& t) { return t.ratio == infinity; }},
+        {"<Tree><ratio>-1e400</ratio></Tree>", [=](const Tree& t) { return t.ratio == -infinity; }},
+        {"<Tree><ratio>1e-400</ratio></Tree>", [](const Tree& t) { return t.ratio == 0; }},
+        {"<Tree><scale>1e300</scale></Tree>",
+         [](const Tree& t) { return std::isinf(t.scale) && t.scale > 0; }},
+        {"<Tree><scale>1,5</scale></Tree>", [](const Tree& t) { return t.scale == 1.0f; }},
+        {"<Tree><shape>3abc</shape></Tree>", [](const Tree& t) { return t.shape == Shape::Square; }},
+        {"<Tree><shape>abc</shape></Tree>", [](const Tree& t) { return t.shape == Shape::Circle; }},
+        {"<Tree><numbers><Value>x</Value><Value>12abc</Value><Value/></numbers></Tree>",
+         [](const Tree& t) {
+             return t.numbers == std::vector<qint64>{0, 12, 0};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        Tree tree;
+        tree.big = 7;
+        tree.small = 7;
+        tree.ratio = 7;
+        tree.scale = 7;
+        tree.shape = Shape::Star;
+        XmlSerializer serializer;
+        ASSERT_NO_THROW(serializer.DeSerialize(&tree, QStringLiteral("Tree"), parse(c.xml).get()));
+        EXPECT_TRUE(c.check(tree));
     }
 }
 
@@ -626,13 +693,6 @@ TEST_F(XmlSerializerTest, BadInputGivesAClearSerializationError)
         {"item of unknown type", "<Tree><leaves><Leaf Type=\"Leaf \"/></leaves></Tree>", 1016, "Leaf "},
         {"item that does not fit", "<Tree><leaves><Leaf Type=\"Tree\"/></leaves></Tree>", 1106,
          "does not fit"},
-        {"Int64 not a number", "<Tree><big>12abc</big></Tree>", 1105,
-         "Property big: Not a number: \"12abc\""},
-        {"empty number", "<Tree><big/></Tree>", 1105, "Not a number"},
-        {"Int32 out of range", "<Tree><small>99999999999</small></Tree>", 1105, "out of range"},
-        {"Double not a number", "<Tree><ratio>1,5</ratio></Tree>", 1105, "ratio"},
-        {"Single out of range", "<Tree><scale>1e300</scale></Tree>", 1105, "scale"},
-        {"array item not a number", "<Tree><numbers><Value>x</Value></numbers></Tree>", 1105, "numbers"},
         {"colour not hex", "<Tree><colour>GGHHIIJJ</colour></Tree>", 1105, "colour"},
         {"date without T", "<Tree><created>2024-03-05 07:08:09+01:00</created></Tree>", 1107, "created"},
         {"date of month 13", "<Tree><created>2024-13-05T07:08:09+01:00</created></Tree>", 1107, "Not a date"},
