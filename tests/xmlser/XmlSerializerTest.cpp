@@ -726,6 +726,12 @@ TEST_F(XmlSerializerTest, OnlyARegularFileIsReadAndItsNameKeepsItsBytes)
     const QByteArray pipe = folder + "/pipe.xml";
     ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
     const QByteArray latin1 = folder + "/caf\xe9.xml";
+    // Qt cannot remove a name that is not UTF-8, so the folder would stay behind: it goes by its bytes.
+    struct RemovedByItsBytes
+    {
+        const QByteArray& name;
+        ~RemovedByItsBytes() { ::unlink(name.constData()); }
+    } removed{latin1};
     {
         const int fd = ::open(latin1.constData(), O_CREAT | O_WRONLY, 0600);
         ASSERT_GE(fd, 0);
