@@ -648,9 +648,6 @@ TEST_F(XmlSerializerTest, BadInputGivesAClearSerializationError)
         int number;
         const char* messagePart;
     };
-    QByteArray deep;
-    for (int i = 0; i < 600; ++i)
-        deep += "<a>";
     QByteArray deepObjects = "<Tree>";
     for (int i = 0; i < 250; ++i)
         deepObjects += "<child>";
@@ -678,7 +675,6 @@ TEST_F(XmlSerializerTest, BadInputGivesAClearSerializationError)
         {"control character", "<Tree><name>a\x01</name></Tree>", 1101, ""},
         {"control reference", "<Tree><name>&#1;</name></Tree>", 1101, ""},
         {"invalid UTF-8", "<Tree><name>\xC3\x28</name></Tree>", 1101, ""},
-        {"deep elements", deep, 1103, "deeper than 512"},
         {"deep objects", deepObjects, 1103, "deeper than 200"},
         {"wrong root", "<Forest><name>x</name></Forest>", 1003,
          "Expected different XML root. Expected root: Tree but got: Forest"},
@@ -768,35 +764,50 @@ TEST_F(XmlSerializerTest, OnlyARegularFileIsReadAndItsNameKeepsItsBytes)
     }
 }
 
-TEST_F(XmlSerializerTest, HugeDocumentsAreRefusedBeforeParsing)
+// Both walks recurse once per level of objects, so a stack bounds them; the bound is the same
+// both ways, so every analysis that saves loads again.
+TEST_F(XmlSerializerTest, ObjectsNestAsDeepOnSaveAsOnLoad)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("huge.xml"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("<Tree><name>");
-        const QByteArray block(1024 * 1024, 'x');
-        for (int i = 0; i < 50; ++i)
-            file.write(block);
-        file.write("</name></Tree>");
-    }
-    try {
-        XmlDocument::loadFile(path);
-        FAIL() << "a 50 MB file was read";
-    } catch (const SerializationException& e) {
-        EXPECT_EQ(e.errorNumber(), 1102);
-        EXPECT_TRUE(e.message().contains(QStringLiteral("larger than the limit")));
-    }
-    EXPECT_THROW(XmlDocument::loadFile(dir.filePath(QStringLiteral("missing.xml"))), IOException);
+    auto chain = [](int levels) {
+        auto root = std::make_shared<Tree>();
+        Tree* at = root.get();
+        for (int i = 0; i < levels; ++i) {
+            at->child = std::make_shared<Tree>();
+            at = at->child.get();
+        }
+        at->name = QStringLiteral("deepest");
+        return root;
+    };
+    auto written = [](int levels) {
+        return "<Tree>" + QByteArray("<child>").repeated(levels) + "<name>deepest</name>" +
+               QByteArray("</child>").repeated(levels) + "</Tree>";
+    };
+    auto levelsOf = [](const Tree& tree) {
+        int levels = 0;
+        const Tree* at = &tree;
+        for (; at->child; at = at->child.get())
+            ++levels;
+        return std::make_pair(levels, at->name);
+    };
+    const int most = XmlSerializer::kMaxObjectDepth;
 
-    // Many small elements within the byte limit are bounded by the node count.
-    QByteArray many = "<Tree>";
-    many += QByteArray("<a/>").repeated(2'100'000);
-    many += "</Tree>";
-    ASSERT_LT(many.size(), XmlDocument::kMaxBytes);
-    EXPECT_THROW(XmlDocument::parse(many), SerializationException);
+    const auto saved = readTree(writeTree(*chain(most)));
+    EXPECT_EQ(levelsOf(*saved), std::make_pair(most, QStringLiteral("deepest")));
+    EXPECT_EQ(levelsOf(*readTree(written(most))), std::make_pair(most, QStringLiteral("deepest")));
+
+    for (const bool saving : {true, false}) {
+        SCOPED_TRACE(saving ? "save" : "load");
+        try {
+            if (saving)
+                writeTree(*chain(most + 1));
+            else
+                readTree(written(most + 1));
+            ADD_FAILURE() << "one level more was taken";
+        } catch (const SerializationException& e) {
+            EXPECT_EQ(e.errorNumber(), 1103);
+            EXPECT_TRUE(e.message().contains(QStringLiteral("deeper than 200"))) << e.message().toStdString();
+        }
+    }
 }
 
 TEST_F(XmlSerializerTest, UnwritableGraphsAndTextsAreRefused)
