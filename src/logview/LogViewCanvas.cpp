@@ -55,7 +55,7 @@ const QStringList& LogViewCanvas::contextualMenuCaptions()
 void LogViewCanvas::Event_Opening()
 {
     if (!gotoLineWindow)
-        gotoLineWindow = new GotoLineWindow(nullptr);
+        gotoLineWindow = new GotoLineWindow(mOwner);
     LogViewPreferences::addListener(this, [this]() { processChange(); });
     setFont(LogViewPreferences::fontName(), LogViewPreferences::fontSize());
 }
@@ -357,7 +357,7 @@ bool LogViewCanvas::Event_ConstructContextualMenu(QMenu* base, qint64 x, qint64 
 GotoLineWindow* LogViewCanvas::showGotoLineWindow()
 {
     if (!gotoLineWindow)
-        gotoLineWindow = new GotoLineWindow(nullptr);
+        gotoLineWindow = new GotoLineWindow(mOwner);
     gotoLineWindow->show();
     gotoLineWindow->raise();
     gotoLineWindow->activateWindow();

@@ -13,6 +13,7 @@
 #include "platform/widgets/MenuTestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QTest>
 #include <QThread>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -675,6 +677,24 @@ TEST_F(MainWindowTest, GotoLineDialogPassesOverWhatIsNoLineWithoutAWord)
     }
     EXPECT_TRUE(modal->messages.isEmpty());
     EXPECT_EQ(dialog->lineMarkCombo()->count(), 0);
+}
+
+// A floating window: it stays above the main window, whose parent it is, and leaves it usable.
+TEST_F(MainWindowTest, TheGotoLineDialogStaysAboveTheMainWindowWithoutHoldingIt)
+{
+    open(QStringLiteral("/logs/a.log"), makeLines(100));
+    LogViewCanvas* view = window->LogViewCanvas1();
+    for (int shown = 0; shown < 2; ++shown) {
+        QPointer<GotoLineWindow> dialog = view->showGotoLineWindow();
+        EXPECT_TRUE(dialog->isWindow()) << shown;
+        EXPECT_EQ(dialog->parentWidget(), window.get()) << shown;
+        EXPECT_EQ(dialog->windowModality(), Qt::NonModal) << shown;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << shown;
+        // Closed, the next choice of the menu item brings up a new one the same way.
+        dialog->cancelButton_Pressed();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(dialog) << shown;
+    }
 }
 
 TEST_F(MainWindowTest, OverlayScrollsOnClickAndAimsTheZoomView)
