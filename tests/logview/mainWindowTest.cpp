@@ -116,6 +116,59 @@ TEST_F(MainWindowTest, OpensWithItsStartingLayout)
     EXPECT_EQ(window->LogViewCanvas1()->tabSpaces, QStringLiteral("    "));
 }
 
+// The window opens with the focus on the vertical scroll bar. Tab goes round the log view, its
+// horizontal scroll bar, the four boxes and the pattern field; the step buttons take the focus
+// from a click only, and the search buttons not at all.
+TEST_F(MainWindowTest, FocusStartsOnTheVerticalScrollBarAndTabPassesTheButtonsBy)
+{
+    EXPECT_EQ(window->focusWidget(), window->VScrollBar());
+    window->searchCheckBox()->setChecked(true);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->LogViewCanvas1()->setFocus();
+    QStringList chain;
+    for (int i = 0; i < 8; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        chain << focused->objectName();
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    EXPECT_EQ(chain,
+              (QStringList{"LogViewCanvas1", "HScrollBar", "wrapCheckBox", "lineNumberCheckBox",
+                           "lineOverviewCheckBox", "searchCheckBox", "logSearchField", "LogViewCanvas1"}));
+    for (QToolButton* button : {window->stepUp(), window->stepDownButton()}) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(button->hasFocus()) << button->objectName().toStdString();
+    }
+}
+
+// White with black text, in the light and the dark appearance alike.
+TEST_F(MainWindowTest, TheSearchFieldIsWhiteWithBlackTextInEitherAppearance)
+{
+    const QPalette before = QApplication::palette();
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::WindowText, QColor(0xE0, 0xE0, 0xE0));
+    dark.setColor(QPalette::Base, QColor(0x30, 0x30, 0x30));
+    dark.setColor(QPalette::Text, QColor(0xE0, 0xE0, 0xE0));
+    auto expectWhiteAndBlack = [](const QLineEdit* field, const char* when) {
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            EXPECT_EQ(field->palette().color(group, QPalette::Base), QColor(Qt::white)) << when << group;
+            EXPECT_EQ(field->palette().color(group, QPalette::Text), QColor(Qt::black)) << when << group;
+        }
+    };
+    expectWhiteAndBlack(window->logSearchField(), "light");
+    QApplication::setPalette(dark);
+    QCoreApplication::sendPostedEvents();
+    expectWhiteAndBlack(window->logSearchField(), "turned dark");
+    {
+        mainWindow openedDark;
+        expectWhiteAndBlack(openedDark.logSearchField(), "opened dark");
+    }
+    QApplication::setPalette(before);
+    QCoreApplication::sendPostedEvents();
+}
+
 TEST_F(MainWindowTest, OverviewAndSearchGiveTheirBandsBackExactly)
 {
     window->lineOverviewCheckBox()->setChecked(true);
