@@ -245,15 +245,9 @@ void LogViewCanvas::relayout()
             bar->setLastLine(mFrame.vScrollMaximum);
     possibleDisplayLineWidth = mFrame.possibleDisplayLineWidth;
     lineNumberWidth = mFrame.lineNumberWidth;
-    // The steps follow the top line as drawn now: a wider view, another font or Wrap off may
-    // leave it fewer rows than it had, and steps counted on the old rows would move nothing.
-    if (mFrame.topLineWrapped) {
+    // Only a top line of two rows or more sets the count; otherwise it keeps the last one.
+    if (mFrame.topLineWrapped)
         currentMidStep = mFrame.midStep;
-        microStart = std::min(microStart, currentMidStep);
-    } else if (!lineDescList.isEmpty()) {
-        currentMidStep = 0;
-        microStart = 0;
-    }
     displayedLineBounds = mFrame.bounds;
 }
 
@@ -307,8 +301,13 @@ void LogViewCanvas::keyPressEvent(QKeyEvent* event)
 bool LogViewCanvas::Event_MouseWheel(qint64, qint64, qint64, qint64 deltaY)
 {
     if (deltaY > 0) {
-        // A turn down is a press of the step-down button, which knows where the file ends.
-        mOwner->stepDownButton_Pressed();
+        if (getMicroStart() < currentMidStep) {
+            incrementMicroStart();
+            Refresh();
+        } else {
+            resetMicroStart();
+            mOwner->scrollDownOne();
+        }
     } else if (deltaY < 0) {
         if (getMicroStart() > 0) {
             decrementMicroStart();

@@ -866,17 +866,13 @@ void mainWindow::scrollUpOne()
 
 void mainWindow::stepDownButton_Pressed()
 {
-    const qint64 step = mLogView->getMicroStart();
-    // The file's last line as the top line ends at its last row: one step more would show nothing.
-    const bool lastLineOnTop = fileSource && mVScroll->line() >= fileSource->lineCount() - 1;
-    if (step < mLogView->currentMidStep && !(lastLineOnTop && step + 1 >= mLogView->currentMidStep)) {
+    if (mLogView->getMicroStart() < mLogView->currentMidStep) {
         mLogView->incrementMicroStart();
         mLogView->Refresh();
-    } else if (mVScroll->line() < mVScroll->lastLine()) {
+    } else {
         mLogView->resetMicroStart();
         scrollDownOne();
     }
-    // Otherwise the view is at its end: going back to the top line's first row would move it up.
 }
 
 void mainWindow::stepUp_Pressed()
@@ -937,10 +933,6 @@ void mainWindow::HScrollBar_ValueChanged()
 
 void mainWindow::wrapCheckBox_ValueChanged()
 {
-    // The top line's rows are cut afresh: steps taken down the old ones would be spent on rows
-    // that no longer exist before the view moved again.
-    mLogView->currentMidStep = 0;
-    mLogView->resetMicroStart();
     mLogView->Refresh();
 }
 

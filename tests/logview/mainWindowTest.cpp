@@ -1145,10 +1145,11 @@ TEST_F(MainWindowTest, GoingToTheTopLineShowsItFromItsStartAfterSteppingIntoIt)
     }
 }
 
-TEST_F(MainWindowTest, AfterWrapIsSwitchedOffEveryWheelTurnAndStepScrolls)
+TEST_F(MainWindowTest, SwitchingWrapKeepsTheStepsTakenIntoTheTopLine)
 {
-    // Stepped down into a long wrapped top line, then Wrap off: the line is one row now, so the
-    // sub-line steps left over must not swallow the next turns of the wheel or presses of a step.
+    // Stepped down into a long wrapped top line, then Wrap off: the line is drawn from its start,
+    // one row, while the step offset and the count of rows stay until the view next moves, so a
+    // turn of the wheel or a step goes on counting them before it scrolls.
     LogViewCanvas* view = window->LogViewCanvas1();
     const qint64 perRow = charactersPerRow();
     ASSERT_GT(perRow, 4);
@@ -1169,20 +1170,27 @@ TEST_F(MainWindowTest, AfterWrapIsSwitchedOffEveryWheelTurnAndStepScrolls)
         view->relayout();
         stepDown(5);
         ASSERT_EQ(view->getMicroStart(), 5) << c.name;
+        const qint64 rows = view->currentMidStep;
+        ASSERT_GT(rows, 6) << c.name;
         window->wrapCheckBox()->setChecked(false);
         view->relayout();
+        EXPECT_EQ(view->getMicroStart(), 5) << c.name;
+        EXPECT_EQ(view->currentMidStep, rows) << c.name;
+        ASSERT_FALSE(view->frame().rows.isEmpty()) << c.name;
+        EXPECT_EQ(view->frame().rows.first().number, QStringLiteral("1")) << c.name;
         c.down();
         view->relayout();
-        EXPECT_EQ(top(), 1) << c.name;
-        ASSERT_FALSE(view->frame().rows.isEmpty()) << c.name;
-        EXPECT_EQ(view->frame().rows.first().number, QStringLiteral("2")) << c.name;
+        EXPECT_EQ(top(), 0) << c.name;
+        EXPECT_EQ(view->getMicroStart(), 6) << c.name;
+        EXPECT_EQ(view->frame().rows.first().number, QStringLiteral("1")) << c.name;
     }
 }
 
-TEST_F(MainWindowTest, StepsFollowTheTopLineAsAWiderWindowDrawsIt)
+TEST_F(MainWindowTest, AWiderWindowKeepsTheCountOfTheTopLinesRowsUntilTheViewMoves)
 {
-    // With Wrap on, a top line of two rows fits one row once the window is wider: the wheel and
-    // the step buttons must move the view at once, not first spend the rows the line had.
+    // With Wrap on, a top line of two rows fits one row once the window is wider: the count of
+    // its rows stays 2 until the view moves, so the wheel and the step buttons step through that
+    // count before they scroll.
     LogViewCanvas* view = window->LogViewCanvas1();
     const qint64 perRow = charactersPerRow();
     ASSERT_GT(perRow, 4);
@@ -1193,12 +1201,13 @@ TEST_F(MainWindowTest, StepsFollowTheTopLineAsAWiderWindowDrawsIt)
         int stepsInto;
         std::function<void()> move;
         qint64 top;
+        qint64 microStart;
     };
     const Case cases[] = {
-        {"wheel down", 0, [&] { view->Event_MouseWheel(0, 0, 0, 1); }, 2},
-        {"step down", 0, [&] { window->stepDownButton_Pressed(); }, 2},
-        {"step up after stepping in", 1, [&] { window->stepUp_Pressed(); }, 0},
-        {"wheel up after stepping in", 1, [&] { view->Event_MouseWheel(0, 0, 0, -1); }, 0},
+        {"wheel down", 0, [&] { view->Event_MouseWheel(0, 0, 0, 1); }, 1, 1},
+        {"step down", 0, [&] { window->stepDownButton_Pressed(); }, 1, 1},
+        {"step up after stepping in", 1, [&] { window->stepUp_Pressed(); }, 1, 0},
+        {"wheel up after stepping in", 1, [&] { view->Event_MouseWheel(0, 0, 0, -1); }, 1, 0},
     };
     for (const Case& c : cases) {
         QStringList lines = makeLines(100);
@@ -1218,6 +1227,8 @@ TEST_F(MainWindowTest, StepsFollowTheTopLineAsAWiderWindowDrawsIt)
         c.move();
         view->relayout();
         EXPECT_EQ(top(), c.top) << c.name;
+        EXPECT_EQ(view->getMicroStart(), c.microStart) << c.name;
+        EXPECT_EQ(view->currentMidStep, 2) << c.name;
         window->wrapCheckBox()->setChecked(false);
     }
 }
@@ -1244,11 +1255,11 @@ TEST_F(MainWindowTest, TheSearchFieldEndsBeforeItsButtonsAfterTheOverviewChanged
     }
 }
 
-TEST_F(MainWindowTest, SteppingDownALongLastLineStopsAtItsLastRow)
+TEST_F(MainWindowTest, AStepPastTheRowsOfTheLastLineGoesBackToItsFirstRow)
 {
-    // With Wrap on, a last line too long for the view is stepped through row by row: past its last
-    // row there is nothing more below, so a further step must neither blank the view nor jump back
-    // to the line's first row.
+    // With Wrap on, a last line too long for the view is stepped through row by row; one step
+    // past its last row shows none of it, and the next, with no line to scroll to, shows it from
+    // its first row again.
     LogViewCanvas* view = window->LogViewCanvas1();
     const qint64 perRow = charactersPerRow();
     ASSERT_GT(perRow, 4);
@@ -1265,6 +1276,7 @@ TEST_F(MainWindowTest, SteppingDownALongLastLineStopsAtItsLastRow)
     };
     for (const Case& c : cases) {
         for (const qint64 before : {qint64(0), qint64(3)}) {
+            SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(before));
             QStringList lines = makeLines(int(before));
             lines.append(QString(perRow * (rows + 4), u'x'));
             open(QStringLiteral("/logs/long-last.log"), lines);
@@ -1272,17 +1284,21 @@ TEST_F(MainWindowTest, SteppingDownALongLastLineStopsAtItsLastRow)
             view->relayout();
             window->gotoLine(before);
             view->relayout();
-            ASSERT_EQ(top(), before) << c.name;
-            const qint64 lastRow = rows + 3;
-            for (qint64 step = 0; step < lastRow + 3; ++step) {
+            ASSERT_EQ(top(), before);
+            const qint64 pieces = rows + 4;
+            for (qint64 step = 0; step < pieces; ++step) {
                 c.down();
                 view->relayout();
             }
-            EXPECT_EQ(top(), before) << c.name << " " << before;
-            EXPECT_EQ(view->getMicroStart(), lastRow) << c.name << " " << before;
-            ASSERT_FALSE(view->frame().rows.isEmpty()) << c.name << " " << before;
-            EXPECT_FALSE(view->frame().rows.first().text.isEmpty()) << c.name << " " << before;
-            EXPECT_EQ(view->frame().rows.first().number, QString::number(before + 1)) << c.name;
+            EXPECT_EQ(top(), before);
+            EXPECT_EQ(view->getMicroStart(), pieces);
+            EXPECT_TRUE(view->frame().rows.isEmpty());
+            c.down();
+            view->relayout();
+            EXPECT_EQ(top(), before);
+            EXPECT_EQ(view->getMicroStart(), 0);
+            ASSERT_FALSE(view->frame().rows.isEmpty());
+            EXPECT_EQ(view->frame().rows.first().number, QString::number(before + 1));
             window->wrapCheckBox()->setChecked(false);
         }
     }
