@@ -529,8 +529,11 @@ ObjectPtr XmlSerializer::createFor(Reflectable& owner, const QString& errorClass
                                          QStringLiteral("Custom class factory gave no object: ") +
                                              descriptor.CustomFactoryName);
     } else {
+        // The constructor without arguments is looked up in the class's list: without one, its
+        // position lies outside it.
         if (!item->Type || !item->Type->hasDefaultConstructor())
-            throw SerializationException(item->Name, ErrorNumber::NotSerializable, kNotSerializable);
+            throw OutOfBoundsException(QStringLiteral("Class ") + item->Name +
+                                       QStringLiteral(" has no constructor without arguments"));
         object = item->Type->create();
     }
     if (!property.accepts(*object)) {

@@ -555,10 +555,12 @@ TEST_F(XmlSerializerTest, ClassWithoutDefaultConstructorIsRefusedEveryTime)
     StubbornHolder holder;
     holder.inner = std::make_shared<Stubborn>(1);
     EXPECT_THROW(serializer.Serialize(&holder, QStringLiteral("H")), SerializationException);
+    // Reading one into a property finds no constructor to make it with: the read ends with an
+    // out-of-range error before anything goes into the property.
     StubbornHolder reading;
     EXPECT_THROW(serializer.DeSerialize(&reading, QStringLiteral("H"),
                                         parse("<H><inner><value>1</value></inner></H>").get()),
-                 SerializationException);
+                 OutOfBoundsException);
     EXPECT_FALSE(reading.inner);
 }
 
