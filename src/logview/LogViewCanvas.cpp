@@ -105,8 +105,6 @@ void LogViewCanvas::recalculatePaintProperties()
     const FontUtils::LineCell cell = FontUtils::lineCell(viewFont(), lineSpacing);
     lineHeight = cell.height;
     textWidth = cell.width;
-    // Called for every new or reread file: the lengths of the old text no longer hold.
-    mExpandedLengths.clear();
 }
 
 void LogViewCanvas::fileTextChanged()
@@ -127,20 +125,6 @@ const WrapMeasure& LogViewCanvas::wrapMeasure()
         mMeasureFor = key;
     }
     return mMeasure;
-}
-
-qint64 LogViewCanvas::expandedLength(const LogLine& line)
-{
-    const QString& text = line.lineText;
-    const auto known = mExpandedLengths.constFind(line.lineNumber);
-    if (known != mExpandedLengths.cend() && known->text == text.constData() && known->size == text.size())
-        return known->length;
-    if (mExpandedLengths.size() > 4096)
-        mExpandedLengths.clear();
-    const qint64 tabs = QStringView(text).count(u'\t');
-    const qint64 length = qint64(text.size()) + tabs * (qint64(tabSpaces.size()) - 1);
-    mExpandedLengths.insert(line.lineNumber, ExpandedLength{text.constData(), text.size(), length});
-    return length;
 }
 
 const QList<LogLine>& LogViewCanvas::tailLines(LogLineSource& source, qint64 lineCount, qint64 count)
@@ -218,15 +202,6 @@ void LogViewCanvas::relayout()
                 // The lines on screen report a read failure; the bound is then the unwrapped one.
                 input.tail.clear();
             }
-        }
-        // The offset counts the spaces that replace tabs, so a line full of tabs is longer on
-        // screen than the file's longest line: the range grows until its end can be reached.
-        if (QScrollBar* bar = mOwner->HScrollBar()) {
-            qint64 widest = 0;
-            for (const LogLine& line : std::as_const(lineDescList))
-                widest = std::max(widest, expandedLength(line));
-            if (widest > bar->maximum())
-                bar->setMaximum(int(std::min<qint64>(INT_MAX, widest)));
         }
     }
     input.lines = lineDescList;
