@@ -214,6 +214,8 @@ void mainWindow::createControls()
     setCentralWidget(mContent);
     mContent->resize(600, 400);
     resize(600, 400 + menuBar()->sizeHint().height());
+    // The content area grows to 32000 by 32000 at most.
+    setMaximumSize(32000, 32000 + menuBar()->sizeHint().height());
 
     auto* windowLayout = new AnchorLayout(mContent, QSize(600, 400));
     struct Layouts

@@ -169,6 +169,12 @@ TEST_F(MainWindowTest, TheSearchFieldIsWhiteWithBlackTextInEitherAppearance)
     QCoreApplication::sendPostedEvents();
 }
 
+TEST_F(MainWindowTest, TheContentAreaGrowsTo32000By32000AtMost)
+{
+    window->resize(40000, 40000);
+    EXPECT_EQ(window->contentArea()->size(), QSize(32000, 32000));
+}
+
 TEST_F(MainWindowTest, OverviewAndSearchGiveTheirBandsBackExactly)
 {
     window->lineOverviewCheckBox()->setChecked(true);
