@@ -6,7 +6,8 @@ class QComboBox;
 class QPushButton;
 
 // The floating "Goto Line/Mark" dialog: a line number typed from 1; OK moves the main window's
-// log view there and stays open, Cancel closes the dialog.
+// log view there and stays open, Cancel closes the dialog. Made with the main window as its
+// parent, it stays above that window without holding its input.
 class GotoLineWindow : public QWidget
 {
     Q_OBJECT

@@ -55,7 +55,7 @@ const QStringList& LogViewCanvas::contextualMenuCaptions()
 void LogViewCanvas::Event_Opening()
 {
     if (!gotoLineWindow)
-        gotoLineWindow = new GotoLineWindow(nullptr);
+        gotoLineWindow = new GotoLineWindow(mOwner);
     LogViewPreferences::addListener(this, [this]() { processChange(); });
     setFont(LogViewPreferences::fontName(), LogViewPreferences::fontSize());
 }
@@ -105,8 +105,6 @@ void LogViewCanvas::recalculatePaintProperties()
     const FontUtils::LineCell cell = FontUtils::lineCell(viewFont(), lineSpacing);
     lineHeight = cell.height;
     textWidth = cell.width;
-    // Called for every new or reread file: the lengths of the old text no longer hold.
-    mExpandedLengths.clear();
 }
 
 void LogViewCanvas::fileTextChanged()
@@ -127,20 +125,6 @@ const WrapMeasure& LogViewCanvas::wrapMeasure()
         mMeasureFor = key;
     }
     return mMeasure;
-}
-
-qint64 LogViewCanvas::expandedLength(const LogLine& line)
-{
-    const QString& text = line.lineText;
-    const auto known = mExpandedLengths.constFind(line.lineNumber);
-    if (known != mExpandedLengths.cend() && known->text == text.constData() && known->size == text.size())
-        return known->length;
-    if (mExpandedLengths.size() > 4096)
-        mExpandedLengths.clear();
-    const qint64 tabs = QStringView(text).count(u'\t');
-    const qint64 length = qint64(text.size()) + tabs * (qint64(tabSpaces.size()) - 1);
-    mExpandedLengths.insert(line.lineNumber, ExpandedLength{text.constData(), text.size(), length});
-    return length;
 }
 
 const QList<LogLine>& LogViewCanvas::tailLines(LogLineSource& source, qint64 lineCount, qint64 count)
@@ -219,15 +203,6 @@ void LogViewCanvas::relayout()
                 input.tail.clear();
             }
         }
-        // The offset counts the spaces that replace tabs, so a line full of tabs is longer on
-        // screen than the file's longest line: the range grows until its end can be reached.
-        if (QScrollBar* bar = mOwner->HScrollBar()) {
-            qint64 widest = 0;
-            for (const LogLine& line : std::as_const(lineDescList))
-                widest = std::max(widest, expandedLength(line));
-            if (widest > bar->maximum())
-                bar->setMaximum(int(std::min<qint64>(INT_MAX, widest)));
-        }
     }
     input.lines = lineDescList;
     input.hasHits = !mOwner->searchResultList.empty();
@@ -245,15 +220,9 @@ void LogViewCanvas::relayout()
             bar->setLastLine(mFrame.vScrollMaximum);
     possibleDisplayLineWidth = mFrame.possibleDisplayLineWidth;
     lineNumberWidth = mFrame.lineNumberWidth;
-    // The steps follow the top line as drawn now: a wider view, another font or Wrap off may
-    // leave it fewer rows than it had, and steps counted on the old rows would move nothing.
-    if (mFrame.topLineWrapped) {
+    // Only a top line of two rows or more sets the count; otherwise it keeps the last one.
+    if (mFrame.topLineWrapped)
         currentMidStep = mFrame.midStep;
-        microStart = std::min(microStart, currentMidStep);
-    } else if (!lineDescList.isEmpty()) {
-        currentMidStep = 0;
-        microStart = 0;
-    }
     displayedLineBounds = mFrame.bounds;
 }
 
@@ -307,8 +276,13 @@ void LogViewCanvas::keyPressEvent(QKeyEvent* event)
 bool LogViewCanvas::Event_MouseWheel(qint64, qint64, qint64, qint64 deltaY)
 {
     if (deltaY > 0) {
-        // A turn down is a press of the step-down button, which knows where the file ends.
-        mOwner->stepDownButton_Pressed();
+        if (getMicroStart() < currentMidStep) {
+            incrementMicroStart();
+            Refresh();
+        } else {
+            resetMicroStart();
+            mOwner->scrollDownOne();
+        }
     } else if (deltaY < 0) {
         if (getMicroStart() > 0) {
             decrementMicroStart();
@@ -357,7 +331,7 @@ bool LogViewCanvas::Event_ConstructContextualMenu(QMenu* base, qint64 x, qint64 
 GotoLineWindow* LogViewCanvas::showGotoLineWindow()
 {
     if (!gotoLineWindow)
-        gotoLineWindow = new GotoLineWindow(nullptr);
+        gotoLineWindow = new GotoLineWindow(mOwner);
     gotoLineWindow->show();
     gotoLineWindow->raise();
     gotoLineWindow->activateWindow();

@@ -5,7 +5,6 @@
 #include "logview/LogViewLayout.h"
 #include "platform/Color.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -104,16 +103,6 @@ private:
     qint64 microStart = 0;
     LogViewFrame mFrame;
     DeferredRelayout mRelayout;
-    // Characters a line takes once its tabs are spaces, remembered per line: a huge line is
-    // counted once, not at every frame.
-    qint64 expandedLength(const LogLine& line);
-    struct ExpandedLength
-    {
-        const QChar* text = nullptr;
-        qsizetype size = 0;
-        qint64 length = 0;
-    };
-    QHash<qint64, ExpandedLength> mExpandedLengths;
     // The drawn advances of the view's font, kept while the font and the tab text stay.
     const WrapMeasure& wrapMeasure();
     WrapMeasure mMeasure;

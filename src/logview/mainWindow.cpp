@@ -52,6 +52,9 @@ namespace {
 
 mainWindow* gInstance = nullptr;
 
+const QColor kSearchFieldBackground(0xFF, 0xFF, 0xFF);
+const QColor kSearchFieldText(0x00, 0x00, 0x00);
+
 constexpr int kStripWidth = 62;
 constexpr int kSearchBand = 26;
 
@@ -211,6 +214,8 @@ void mainWindow::createControls()
     setCentralWidget(mContent);
     mContent->resize(600, 400);
     resize(600, 400 + menuBar()->sizeHint().height());
+    // The content area grows to 32000 by 32000 at most.
+    setMaximumSize(32000, 32000 + menuBar()->sizeHint().height());
 
     auto* windowLayout = new AnchorLayout(mContent, QSize(600, 400));
     struct Layouts
@@ -247,6 +252,11 @@ void mainWindow::createControls()
 
     mSearchField = new QLineEdit(QStringLiteral("Enter Search Here"), mContent);
     mSearchField->setObjectName(QStringLiteral("logSearchField"));
+    // White with black text in the light and the dark appearance alike.
+    QPalette fieldColours = mSearchField->palette();
+    fieldColours.setColor(QPalette::Base, kSearchFieldBackground);
+    fieldColours.setColor(QPalette::Text, kSearchFieldText);
+    mSearchField->setPalette(fieldColours);
     place(anchors.window, mSearchField, QRect(0, 373, 403, 27), E::LockLeft | E::LockRight | E::LockBottom);
     mSearchNext = makeButton(mContent, QStringLiteral("searchNxtButton"), QStringLiteral("find_next_set"),
                              QStringLiteral("Goto to next search match"));
@@ -276,6 +286,7 @@ void mainWindow::createControls()
     mHScroll->setRange(0, 100);
     mHScroll->setSingleStep(1);
     mHScroll->setPageStep(20);
+    mHScroll->setFocusPolicy(Qt::StrongFocus);
     mZoom = new ZoomCanvas(this, mLogView);
     place(anchors.inLogView, mZoom, QRect(11, 72 - 20, 487, 239), E::LockRight | E::LockBottom);
     mZoom->hide();
@@ -295,6 +306,16 @@ void mainWindow::createControls()
     mStepUp = makeButton(mContent, QStringLiteral("stepUp"), QStringLiteral("up_set"),
                          QStringLiteral("Wrapped subline step up"));
     place(anchors.window, mStepUp, QRect(576, 18, 24, 24), E::LockTop | E::LockRight);
+    // A click gives the step buttons the focus; Tab passes them by.
+    for (QToolButton* button : {mStepDown, mStepUp})
+        button->setFocusPolicy(Qt::ClickFocus);
+    // Tab goes round the log view, its horizontal scroll bar, the four boxes and the pattern field.
+    setTabOrder(mLogView, mHScroll);
+    setTabOrder(mHScroll, mWrap);
+    setTabOrder(mWrap, mLineNums);
+    setTabOrder(mLineNums, mOverview);
+    setTabOrder(mOverview, mSearch);
+    setTabOrder(mSearch, mSearchField);
 
     // Progress of an index build or a search, with its Cancel, in the free left of the top row.
     mProgress = new QProgressBar(mContent);
@@ -343,7 +364,8 @@ void mainWindow::createControls()
     mOverlay->setEnabled(false);
     growLogView(mLogView, 0, kSearchBand);
     mLogView->Event_Opening();
-    mLogView->setFocus();
+    // The vertical scroll bar's opening gives it the focus, though neither a click nor Tab does.
+    mVScroll->setFocus();
 }
 
 void mainWindow::layoutControls()
@@ -846,17 +868,13 @@ void mainWindow::scrollUpOne()
 
 void mainWindow::stepDownButton_Pressed()
 {
-    const qint64 step = mLogView->getMicroStart();
-    // The file's last line as the top line ends at its last row: one step more would show nothing.
-    const bool lastLineOnTop = fileSource && mVScroll->line() >= fileSource->lineCount() - 1;
-    if (step < mLogView->currentMidStep && !(lastLineOnTop && step + 1 >= mLogView->currentMidStep)) {
+    if (mLogView->getMicroStart() < mLogView->currentMidStep) {
         mLogView->incrementMicroStart();
         mLogView->Refresh();
-    } else if (mVScroll->line() < mVScroll->lastLine()) {
+    } else {
         mLogView->resetMicroStart();
         scrollDownOne();
     }
-    // Otherwise the view is at its end: going back to the top line's first row would move it up.
 }
 
 void mainWindow::stepUp_Pressed()
@@ -917,10 +935,6 @@ void mainWindow::HScrollBar_ValueChanged()
 
 void mainWindow::wrapCheckBox_ValueChanged()
 {
-    // The top line's rows are cut afresh: steps taken down the old ones would be spent on rows
-    // that no longer exist before the view moved again.
-    mLogView->currentMidStep = 0;
-    mLogView->resetMicroStart();
     mLogView->Refresh();
 }
 

@@ -1,5 +1,6 @@
 #include "xmlser/XmlDocument.h"
 
+#include "platform/MemoryLimit.h"
 #include "platform/NativeFileName.h"
 #include "platform/WholeFile.h"
 #include "xmlser/SerializationException.h"
@@ -20,6 +21,20 @@
 namespace XmlSerialization {
 
 namespace {
+
+std::function<qint64()>& memorySource()
+{
+    static std::function<qint64()> source;
+    return source;
+}
+
+qint64 freeMemory()
+{
+    return memorySource() ? memorySource()() : MemoryLimit::availableBytes();
+}
+
+// The document's nodes are checked against the memory still free this often.
+constexpr qint64 kNodesBetweenMemoryChecks = 1 << 16;
 
 [[noreturn]] void fail(int number, const QString& message)
 {
@@ -137,14 +152,13 @@ XmlNode* XmlDocument::AppendChild(std::unique_ptr<XmlNode> root)
     return mRoot.get();
 }
 
+void XmlDocument::setMemorySource(std::function<qint64()> source)
+{
+    memorySource() = std::move(source);
+}
+
 std::unique_ptr<XmlDocument> XmlDocument::parse(const QByteArray& text)
 {
-    if (text.size() > kMaxBytes)
-        fail(ErrorNumber::DocumentTooLarge,
-             QStringLiteral("XML document of %1 bytes is larger than the limit of %2 bytes")
-                 .arg(text.size())
-                 .arg(kMaxBytes));
-
     refuseCrowdedTags(text);
 
     auto document = std::make_unique<XmlDocument>();
@@ -152,13 +166,21 @@ std::unique_ptr<XmlDocument> XmlDocument::parse(const QByteArray& text)
     reader.setNamespaceProcessing(false);
     std::vector<XmlNode*> open;
     qint64 nodes = 0;
+    const qint64 stopBelow = MemoryLimit::stopBelow(freeMemory());
     auto where = [&reader] {
         return QStringLiteral("line %1, column %2").arg(reader.lineNumber()).arg(reader.columnNumber());
     };
+    // The kernel kills a program that runs out of memory without a word: a document too large for
+    // what is left is given up while it can still be said.
     auto countNode = [&] {
-        if (++nodes > kMaxNodes)
+        if (++nodes % kNodesBetweenMemoryChecks != 0)
+            return;
+        const qint64 free = freeMemory();
+        if (free >= 0 && free < stopBelow)
             fail(ErrorNumber::DocumentTooLarge,
-                 QStringLiteral("XML document has more than %1 nodes").arg(kMaxNodes));
+                 QStringLiteral("Not enough memory to read the XML document (%1 MB left at %2)")
+                     .arg(free >> 20)
+                     .arg(where()));
     };
 
     while (!reader.atEnd()) {
@@ -170,11 +192,6 @@ std::unique_ptr<XmlDocument> XmlDocument::parse(const QByteArray& text)
             fail(ErrorNumber::MalformedXml,
                  QStringLiteral("Unknown XML entity '%1' at %2").arg(reader.name().toString(), where()));
         case QXmlStreamReader::StartElement: {
-            if (static_cast<int>(open.size()) >= kMaxDepth)
-                fail(ErrorNumber::NestingTooDeep,
-                     QStringLiteral("XML elements are nested deeper than %1 levels (%2)")
-                         .arg(kMaxDepth)
-                         .arg(where()));
             countNode();
             auto element = XmlNode::makeElement(reader.qualifiedName().toString());
             for (const auto& attribute : reader.attributes())
@@ -243,13 +260,14 @@ std::unique_ptr<XmlDocument> XmlDocument::loadFile(const QString& path)
         ::close(fd);
         throw IOException(QStringLiteral("Cannot open ") + path + QStringLiteral(": ") + file.errorString());
     }
-    // A huge file is refused before it is read into memory.
-    if (file.size() > kMaxBytes)
-        fail(ErrorNumber::DocumentTooLarge,
-             QStringLiteral("XML file of %1 bytes is larger than the limit of %2 bytes")
-                 .arg(file.size())
-                 .arg(kMaxBytes));
-    const QByteArray text = file.read(kMaxBytes + 1);
+    // A file too large for the memory left is refused before it is read into it.
+    const qint64 free = freeMemory();
+    if (free >= 0 && file.size() > free - MemoryLimit::stopBelow(free))
+        throw IOException(QStringLiteral("Cannot read ") + path +
+                          QStringLiteral(": the file of %1 MB does not fit in the %2 MB of memory left")
+                              .arg(file.size() >> 20)
+                              .arg(free >> 20));
+    const QByteArray text = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw IOException(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString());
     return parse(text);
@@ -274,14 +292,6 @@ QByteArray XmlDocument::toXml() const
 void XmlDocument::saveFile(const QString& path) const
 {
     const QByteArray text = toXml();
-    // A file the loader refuses would be saved work lost at the next load.
-    if (text.size() > kMaxBytes)
-        fail(ErrorNumber::DocumentTooLarge,
-             QStringLiteral("Cannot write %1: the XML document of %2 bytes is larger than the limit of %3 "
-                            "bytes that can be loaded again")
-                 .arg(path)
-                 .arg(text.size())
-                 .arg(kMaxBytes));
     try {
         WholeFile file(path);
         file.open();

@@ -5,31 +5,35 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace XmlSerialization {
 
 // An XML document held in memory. Parsing keeps every text node, whitespace-only ones included,
-// refuses document type declarations, and bounds size, nesting, node count and the attributes of
-// one element, so damaged or hostile files end in a SerializationException in time linear in
-// their size and never exhaust the program.
+// and refuses document type declarations, so damaged or hostile files end in a
+// SerializationException in time linear in their size. A document of any size or depth is read,
+// as far as the memory still free takes it.
 class XmlDocument
 {
 public:
-    static constexpr qint64 kMaxBytes = 16 * 1024 * 1024;
-    static constexpr int kMaxDepth = 512;
-    static constexpr qint64 kMaxNodes = 2'000'000;
-    // Saved records use one or two; Qt's reader compares each attribute with every earlier one.
+    // Saved records use one or two; Qt's reader compares each attribute with every earlier one,
+    // so a tag with very many takes hours.
     static constexpr qsizetype kMaxAttributes = 1024;
 
     XmlDocument() = default;
 
-    // Throws XmlSerialization::SerializationException (MalformedXml, DocumentTooLarge,
-    // NestingTooDeep) for a text that is not a well-formed, bounded document.
-    // A text split into many pieces (CDATA sections, references) is joined in linear time.
+    // Throws XmlSerialization::SerializationException (MalformedXml; DocumentTooLarge for a tag
+    // with more than kMaxAttributes attributes, or when memory runs low) for a text that is not a
+    // well-formed document. A text split into many pieces (CDATA sections, references) is joined
+    // in linear time.
     static std::unique_ptr<XmlDocument> parse(const QByteArray& text);
-    // Reads and parses a file; an unreadable file, or a pipe or device, raises IOException.
+    // Reads and parses a file; an unreadable file, a pipe or device, or a file larger than the
+    // memory still free raises IOException.
     static std::unique_ptr<XmlDocument> loadFile(const QString& path);
+    // Where parse and loadFile read the bytes of memory still free (MemoryLimit::availableBytes
+    // unless a test sets it; an empty function restores it).
+    static void setMemorySource(std::function<qint64()> source);
 
     // The root element, or null for an empty document.
     XmlNode* DocumentElement() const { return mRoot.get(); }
@@ -41,8 +45,7 @@ public:
 
     // UTF-8 text with an XML declaration, indented by four spaces.
     QByteArray toXml() const;
-    // Writes the whole file or nothing; a failure raises IOException, and a text larger than
-    // parse accepts raises DocumentTooLarge before the file is touched.
+    // Writes the whole file or nothing; a failure raises IOException.
     void saveFile(const QString& path) const;
 
 private:

@@ -9,6 +9,18 @@ XmlNode::XmlNode(NodeType type, QString name, QString value)
 {
 }
 
+XmlNode::~XmlNode()
+{
+    std::vector<std::unique_ptr<XmlNode>> pending = std::move(mChildren);
+    while (!pending.empty()) {
+        std::unique_ptr<XmlNode> node = std::move(pending.back());
+        pending.pop_back();
+        for (std::unique_ptr<XmlNode>& child : node->mChildren)
+            pending.push_back(std::move(child));
+        node->mChildren.clear();
+    }
+}
+
 std::unique_ptr<XmlNode> XmlNode::makeElement(const QString& name)
 {
     return std::unique_ptr<XmlNode>(new XmlNode(NodeType::Element, name, {}));

@@ -21,6 +21,10 @@ public:
     static std::unique_ptr<XmlNode> makeElement(const QString& name);
     static std::unique_ptr<XmlNode> makeText(const QString& text);
     static std::unique_ptr<XmlNode> makeComment(const QString& text);
+    // Releases the nodes below from a list of its own: no depth of nesting exhausts the stack.
+    ~XmlNode();
+    XmlNode(const XmlNode&) = delete;
+    XmlNode& operator=(const XmlNode&) = delete;
 
     NodeType nodeType() const { return mType; }
     bool isElement() const { return mType == NodeType::Element; }

@@ -32,7 +32,9 @@ namespace XmlSerialization {
 class XmlSerializer
 {
 public:
-    // Objects nested deeper than this are refused in both directions.
+    // Objects nested deeper than this are refused on save and on load alike: both walks, and the
+    // program's over the records they make, take one call per level, so a deeper tree could
+    // exhaust a thread's stack.
     static constexpr int kMaxObjectDepth = 200;
 
     XmlSerializer() = default;

@@ -365,7 +365,6 @@ TEST(AnalysisFile, AMalformedFileIsRefusedWithItsReason)
                   ""),
          "The search \"s\""},
         {"an action whose arguments do not read", validFile("no separator"), "The search \"s\""},
-        {"a search type that is no number", validFile("x,,,-1", "two"), ""},
         {"a macro without its tree",
          replaced(validFile(), "<macros/>", "<macros><Value><name>m1</name></Value></macros>"),
          "The macro \"m1\""},
@@ -411,6 +410,12 @@ TEST(AnalysisFile, AMacroNodeThatDoesNotRebuildFailsTheLoadWithTheNodesOwnMessag
     } catch (const RuntimeException& e) {
         EXPECT_EQ(e.message(), rebuildMessage);
     }
+}
+
+// A number is read as CLong reads it: a search type that is no number is 0, the first kind.
+TEST(AnalysisFile, ASearchTypeThatIsNoNumberIsRead)
+{
+    EXPECT_NO_THROW(load(validFile("x,,,-1", "two")));
 }
 
 TEST(AnalysisFile, ATextXmlCannotHoldIsRefusedAndAnOldFileStaysWhole)

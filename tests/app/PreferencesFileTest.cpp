@@ -250,18 +250,10 @@ TEST_F(PreferencesFileTest, DamagedFileIsReportedAndChangesNothing)
         {"empty", "", "XML parse error"},
         {"wrong root", "<RegexWindowState><mBufferSize>40000</mBufferSize></RegexWindowState>",
          "Expected different XML root. Expected root: SkelvanePreferences but got: RegexWindowState"},
-        {"bad number after a good one",
-         "<SkelvanePreferences><linuxTreeFontMult>3</linuxTreeFontMult>"
-         "<mBufferSize>lots</mBufferSize></SkelvanePreferences>",
-         "mBufferSize"},
         {"bad colour",
          "<SkelvanePreferences><regexTreeErrorColor>ZZZZZZZZ</regexTreeErrorColor></SkelvanePreferences>",
          "regexTreeErrorColor"},
         {"binary", QByteArray("\x00\xFF\xFE garbage", 12), "XML"},
-        {"huge",
-         "<SkelvanePreferences><logViewFontName>" + QByteArray(17 * 1024 * 1024, 'x') +
-             "</logViewFontName></SkelvanePreferences>",
-         "larger than the limit"},
     };
     for (const Case& c : cases) {
         writePrefs(c.text);
@@ -276,6 +268,23 @@ TEST_F(PreferencesFileTest, DamagedFileIsReportedAndChangesNothing)
         EXPECT_TRUE(shown.startsWith(QStringLiteral("Error while loading preferences: "))) << c.what;
         EXPECT_TRUE(shown.contains(QLatin1String(c.messagePart))) << c.what << ": " << shown.toStdString();
     }
+}
+
+// A number is read as CLong reads it, and a file of any size is read: neither is damage.
+TEST_F(PreferencesFileTest, ANumberThatIsNoNumberAndAHugeFileAreRead)
+{
+    const QString longName(17 * 1024 * 1024, u'x');
+    writePrefs("<SkelvanePreferences><linuxTreeFontMult>3</linuxTreeFontMult><mBufferSize>lots</mBufferSize>"
+               "<mEndThreshold>12abc</mEndThreshold><logViewFontName>" +
+               longName.toLatin1() + "</logViewFontName></SkelvanePreferences>");
+    MainWindowPreferencesState prefs;
+    prefs.setBufferSize(1234);
+    prefs.loadPrefs();
+    EXPECT_TRUE(mModal->messages.isEmpty());
+    EXPECT_EQ(prefs.getLinuxTreeFontMult(), 3);
+    EXPECT_EQ(prefs.getBufferSize(), 0);
+    EXPECT_EQ(prefs.getEndThreshold(), 12);
+    EXPECT_EQ(prefs.logViewFontName.size(), longName.size());
 }
 
 TEST_F(PreferencesFileTest, SavingNotifiesListenersAndLoadingDoesNot)

@@ -13,6 +13,7 @@
 #include "platform/widgets/MenuTestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QTest>
 #include <QThread>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -112,6 +114,65 @@ TEST_F(MainWindowTest, OpensWithItsStartingLayout)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Skelvane"));
     EXPECT_EQ(window->currentSearchIdx, -1);
     EXPECT_EQ(window->LogViewCanvas1()->tabSpaces, QStringLiteral("    "));
+}
+
+// The window opens with the focus on the vertical scroll bar. Tab goes round the log view, its
+// horizontal scroll bar, the four boxes and the pattern field; the step buttons take the focus
+// from a click only, and the search buttons not at all.
+TEST_F(MainWindowTest, FocusStartsOnTheVerticalScrollBarAndTabPassesTheButtonsBy)
+{
+    EXPECT_EQ(window->focusWidget(), window->VScrollBar());
+    window->searchCheckBox()->setChecked(true);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->LogViewCanvas1()->setFocus();
+    QStringList chain;
+    for (int i = 0; i < 8; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        chain << focused->objectName();
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    EXPECT_EQ(chain,
+              (QStringList{"LogViewCanvas1", "HScrollBar", "wrapCheckBox", "lineNumberCheckBox",
+                           "lineOverviewCheckBox", "searchCheckBox", "logSearchField", "LogViewCanvas1"}));
+    for (QToolButton* button : {window->stepUp(), window->stepDownButton()}) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(button->hasFocus()) << button->objectName().toStdString();
+    }
+}
+
+// White with black text, in the light and the dark appearance alike.
+TEST_F(MainWindowTest, TheSearchFieldIsWhiteWithBlackTextInEitherAppearance)
+{
+    const QPalette before = QApplication::palette();
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::WindowText, QColor(0xE0, 0xE0, 0xE0));
+    dark.setColor(QPalette::Base, QColor(0x30, 0x30, 0x30));
+    dark.setColor(QPalette::Text, QColor(0xE0, 0xE0, 0xE0));
+    auto expectWhiteAndBlack = [](const QLineEdit* field, const char* when) {
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            EXPECT_EQ(field->palette().color(group, QPalette::Base), QColor(Qt::white)) << when << group;
+            EXPECT_EQ(field->palette().color(group, QPalette::Text), QColor(Qt::black)) << when << group;
+        }
+    };
+    expectWhiteAndBlack(window->logSearchField(), "light");
+    QApplication::setPalette(dark);
+    QCoreApplication::sendPostedEvents();
+    expectWhiteAndBlack(window->logSearchField(), "turned dark");
+    {
+        mainWindow openedDark;
+        expectWhiteAndBlack(openedDark.logSearchField(), "opened dark");
+    }
+    QApplication::setPalette(before);
+    QCoreApplication::sendPostedEvents();
+}
+
+TEST_F(MainWindowTest, TheContentAreaGrowsTo32000By32000AtMost)
+{
+    window->resize(40000, 40000);
+    EXPECT_EQ(window->contentArea()->size(), QSize(32000, 32000));
 }
 
 TEST_F(MainWindowTest, OverviewAndSearchGiveTheirBandsBackExactly)
@@ -264,19 +325,21 @@ TEST_F(MainWindowTest, EveryWrappedCharacterIsDrawnInsideTheViewInItsOwnFont)
     }
 }
 
-TEST_F(MainWindowTest, TheEndOfALineOfTabsCanBeScrolledTo)
+TEST_F(MainWindowTest, TheHorizontalRangeIsTheLongestLinesLengthInCharacters)
 {
+    // The offset counts the spaces that stand for tabs, the range the file's characters: a line
+    // of tabs is not scrolled to its end.
     QStringList lines = makeLines(30);
     lines[2] = QString(100, u'\t') + QStringLiteral("END");
     open(QStringLiteral("/logs/a.log"), lines);
     LogViewCanvas* view = window->LogViewCanvas1();
     QScrollBar* bar = window->HScrollBar();
-    EXPECT_GE(bar->maximum(), 403);
+    EXPECT_EQ(bar->maximum(), 103);
     bar->setValue(400);
     view->relayout();
+    EXPECT_EQ(bar->value(), 103);
     ASSERT_GE(view->frame().rows.size(), 3);
-    EXPECT_EQ(view->frame().rows[2].text, QStringLiteral("END"));
-    // A line without tabs keeps the range the file gives it.
+    EXPECT_FALSE(view->frame().rows[2].text.contains(QStringLiteral("END")));
     open(QStringLiteral("/logs/b.log"), makeLines(30));
     EXPECT_EQ(bar->maximum(), QStringLiteral("line 29").size());
 }
@@ -677,6 +740,24 @@ TEST_F(MainWindowTest, GotoLineDialogPassesOverWhatIsNoLineWithoutAWord)
     EXPECT_EQ(dialog->lineMarkCombo()->count(), 0);
 }
 
+// A floating window: it stays above the main window, whose parent it is, and leaves it usable.
+TEST_F(MainWindowTest, TheGotoLineDialogStaysAboveTheMainWindowWithoutHoldingIt)
+{
+    open(QStringLiteral("/logs/a.log"), makeLines(100));
+    LogViewCanvas* view = window->LogViewCanvas1();
+    for (int shown = 0; shown < 2; ++shown) {
+        QPointer<GotoLineWindow> dialog = view->showGotoLineWindow();
+        EXPECT_TRUE(dialog->isWindow()) << shown;
+        EXPECT_EQ(dialog->parentWidget(), window.get()) << shown;
+        EXPECT_EQ(dialog->windowModality(), Qt::NonModal) << shown;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << shown;
+        // Closed, the next choice of the menu item brings up a new one the same way.
+        dialog->cancelButton_Pressed();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(dialog) << shown;
+    }
+}
+
 TEST_F(MainWindowTest, OverlayScrollsOnClickAndAimsTheZoomView)
 {
     open(QStringLiteral("/logs/a.log"), makeLines(1000));
@@ -1072,10 +1153,11 @@ TEST_F(MainWindowTest, GoingToTheTopLineShowsItFromItsStartAfterSteppingIntoIt)
     }
 }
 
-TEST_F(MainWindowTest, AfterWrapIsSwitchedOffEveryWheelTurnAndStepScrolls)
+TEST_F(MainWindowTest, SwitchingWrapKeepsTheStepsTakenIntoTheTopLine)
 {
-    // Stepped down into a long wrapped top line, then Wrap off: the line is one row now, so the
-    // sub-line steps left over must not swallow the next turns of the wheel or presses of a step.
+    // Stepped down into a long wrapped top line, then Wrap off: the line is drawn from its start,
+    // one row, while the step offset and the count of rows stay until the view next moves, so a
+    // turn of the wheel or a step goes on counting them before it scrolls.
     LogViewCanvas* view = window->LogViewCanvas1();
     const qint64 perRow = charactersPerRow();
     ASSERT_GT(perRow, 4);
@@ -1096,20 +1178,27 @@ TEST_F(MainWindowTest, AfterWrapIsSwitchedOffEveryWheelTurnAndStepScrolls)
         view->relayout();
         stepDown(5);
         ASSERT_EQ(view->getMicroStart(), 5) << c.name;
+        const qint64 rows = view->currentMidStep;
+        ASSERT_GT(rows, 6) << c.name;
         window->wrapCheckBox()->setChecked(false);
         view->relayout();
+        EXPECT_EQ(view->getMicroStart(), 5) << c.name;
+        EXPECT_EQ(view->currentMidStep, rows) << c.name;
+        ASSERT_FALSE(view->frame().rows.isEmpty()) << c.name;
+        EXPECT_EQ(view->frame().rows.first().number, QStringLiteral("1")) << c.name;
         c.down();
         view->relayout();
-        EXPECT_EQ(top(), 1) << c.name;
-        ASSERT_FALSE(view->frame().rows.isEmpty()) << c.name;
-        EXPECT_EQ(view->frame().rows.first().number, QStringLiteral("2")) << c.name;
+        EXPECT_EQ(top(), 0) << c.name;
+        EXPECT_EQ(view->getMicroStart(), 6) << c.name;
+        EXPECT_EQ(view->frame().rows.first().number, QStringLiteral("1")) << c.name;
     }
 }
 
-TEST_F(MainWindowTest, StepsFollowTheTopLineAsAWiderWindowDrawsIt)
+TEST_F(MainWindowTest, AWiderWindowKeepsTheCountOfTheTopLinesRowsUntilTheViewMoves)
 {
-    // With Wrap on, a top line of two rows fits one row once the window is wider: the wheel and
-    // the step buttons must move the view at once, not first spend the rows the line had.
+    // With Wrap on, a top line of two rows fits one row once the window is wider: the count of
+    // its rows stays 2 until the view moves, so the wheel and the step buttons step through that
+    // count before they scroll.
     LogViewCanvas* view = window->LogViewCanvas1();
     const qint64 perRow = charactersPerRow();
     ASSERT_GT(perRow, 4);
@@ -1120,12 +1209,13 @@ TEST_F(MainWindowTest, StepsFollowTheTopLineAsAWiderWindowDrawsIt)
         int stepsInto;
         std::function<void()> move;
         qint64 top;
+        qint64 microStart;
     };
     const Case cases[] = {
-        {"wheel down", 0, [&] { view->Event_MouseWheel(0, 0, 0, 1); }, 2},
-        {"step down", 0, [&] { window->stepDownButton_Pressed(); }, 2},
-        {"step up after stepping in", 1, [&] { window->stepUp_Pressed(); }, 0},
-        {"wheel up after stepping in", 1, [&] { view->Event_MouseWheel(0, 0, 0, -1); }, 0},
+        {"wheel down", 0, [&] { view->Event_MouseWheel(0, 0, 0, 1); }, 1, 1},
+        {"step down", 0, [&] { window->stepDownButton_Pressed(); }, 1, 1},
+        {"step up after stepping in", 1, [&] { window->stepUp_Pressed(); }, 1, 0},
+        {"wheel up after stepping in", 1, [&] { view->Event_MouseWheel(0, 0, 0, -1); }, 1, 0},
     };
     for (const Case& c : cases) {
         QStringList lines = makeLines(100);
@@ -1145,6 +1235,8 @@ TEST_F(MainWindowTest, StepsFollowTheTopLineAsAWiderWindowDrawsIt)
         c.move();
         view->relayout();
         EXPECT_EQ(top(), c.top) << c.name;
+        EXPECT_EQ(view->getMicroStart(), c.microStart) << c.name;
+        EXPECT_EQ(view->currentMidStep, 2) << c.name;
         window->wrapCheckBox()->setChecked(false);
     }
 }
@@ -1171,11 +1263,11 @@ TEST_F(MainWindowTest, TheSearchFieldEndsBeforeItsButtonsAfterTheOverviewChanged
     }
 }
 
-TEST_F(MainWindowTest, SteppingDownALongLastLineStopsAtItsLastRow)
+TEST_F(MainWindowTest, AStepPastTheRowsOfTheLastLineGoesBackToItsFirstRow)
 {
-    // With Wrap on, a last line too long for the view is stepped through row by row: past its last
-    // row there is nothing more below, so a further step must neither blank the view nor jump back
-    // to the line's first row.
+    // With Wrap on, a last line too long for the view is stepped through row by row; one step
+    // past its last row shows none of it, and the next, with no line to scroll to, shows it from
+    // its first row again.
     LogViewCanvas* view = window->LogViewCanvas1();
     const qint64 perRow = charactersPerRow();
     ASSERT_GT(perRow, 4);
@@ -1192,6 +1284,7 @@ TEST_F(MainWindowTest, SteppingDownALongLastLineStopsAtItsLastRow)
     };
     for (const Case& c : cases) {
         for (const qint64 before : {qint64(0), qint64(3)}) {
+            SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(before));
             QStringList lines = makeLines(int(before));
             lines.append(QString(perRow * (rows + 4), u'x'));
             open(QStringLiteral("/logs/long-last.log"), lines);
@@ -1199,17 +1292,21 @@ TEST_F(MainWindowTest, SteppingDownALongLastLineStopsAtItsLastRow)
             view->relayout();
             window->gotoLine(before);
             view->relayout();
-            ASSERT_EQ(top(), before) << c.name;
-            const qint64 lastRow = rows + 3;
-            for (qint64 step = 0; step < lastRow + 3; ++step) {
+            ASSERT_EQ(top(), before);
+            const qint64 pieces = rows + 4;
+            for (qint64 step = 0; step < pieces; ++step) {
                 c.down();
                 view->relayout();
             }
-            EXPECT_EQ(top(), before) << c.name << " " << before;
-            EXPECT_EQ(view->getMicroStart(), lastRow) << c.name << " " << before;
-            ASSERT_FALSE(view->frame().rows.isEmpty()) << c.name << " " << before;
-            EXPECT_FALSE(view->frame().rows.first().text.isEmpty()) << c.name << " " << before;
-            EXPECT_EQ(view->frame().rows.first().number, QString::number(before + 1)) << c.name;
+            EXPECT_EQ(top(), before);
+            EXPECT_EQ(view->getMicroStart(), pieces);
+            EXPECT_TRUE(view->frame().rows.isEmpty());
+            c.down();
+            view->relayout();
+            EXPECT_EQ(top(), before);
+            EXPECT_EQ(view->getMicroStart(), 0);
+            ASSERT_FALSE(view->frame().rows.isEmpty());
+            EXPECT_EQ(view->frame().rows.first().number, QString::number(before + 1));
             window->wrapCheckBox()->setChecked(false);
         }
     }

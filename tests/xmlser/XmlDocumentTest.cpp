@@ -116,35 +116,69 @@ TEST(XmlDocument, ASaveThatMeetsAFullDiskSaysSoAndKeepsTheSavedFile)
     EXPECT_EQ(fileBytes(path), saved);
 }
 
-TEST(XmlDocument, ASaveTheLoaderWouldRefuseFailsAndKeepsTheSavedFile)
+// An analysis is saved and loaded back whatever its size: nothing but the memory left bounds it.
+TEST(XmlDocument, ADocumentOfAnySizeIsSavedAndLoadedBackWhole)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("analysis.xml");
-    const QByteArray saved = "<r a=\"1\"/>\n";
-    writeFile(path, saved);
-    auto documentWithText = [](qsizetype length) {
-        auto document = std::make_unique<XmlDocument>();
-        document->AppendChild(XmlDocument::CreateElement(QStringLiteral("r")))
-            ->AppendChild(XmlDocument::CreateTextNode(QString(length, u'x')));
-        return document;
-    };
-    const qsizetype markup = documentWithText(0)->toXml().size();
-    const qsizetype largest = XmlDocument::kMaxBytes - markup;
-
-    // The largest document the loader reads is saved and comes back whole.
-    documentWithText(largest)->saveFile(path);
+    auto document = std::make_unique<XmlDocument>();
+    XmlNode* root = document->AppendChild(XmlDocument::CreateElement(QStringLiteral("r")));
+    const qsizetype length = 17 * 1024 * 1024;
+    root->AppendChild(XmlDocument::CreateTextNode(QString(length, u'x')));
+    document->saveFile(path);
     const auto loaded = XmlDocument::loadFile(path);
-    EXPECT_EQ(loaded->DocumentElement()->FirstChild()->Value().size(), largest);
+    EXPECT_EQ(loaded->DocumentElement()->FirstChild()->Value().size(), length);
+}
 
-    writeFile(path, saved);
+// The kernel kills a program that runs out of memory without a word: a file too large for what
+// is left is refused before it is read, and a document whose nodes take the rest is given up.
+TEST(XmlDocument, WhatTheMemoryLeftCannotHoldIsRefusedWithAMessage)
+{
+    struct Restore
+    {
+        ~Restore() { XmlDocument::setMemorySource({}); }
+    } restore;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("analysis.xml");
+    writeFile(path, "<r>" + QByteArray(2 * 1024 * 1024, 'x') + "</r>");
+    XmlDocument::setMemorySource([] { return qint64(2) * 1024 * 1024; });
     try {
-        documentWithText(largest + 1)->saveFile(path);
-        FAIL() << "saved a file the loader refuses";
+        XmlDocument::loadFile(path);
+        FAIL() << "a file larger than the memory left was read";
+    } catch (const IOException& e) {
+        EXPECT_TRUE(e.message().startsWith("Cannot read " + path + ": ")) << e.message().toStdString();
+    }
+
+    QByteArray many = "<r>";
+    many += QByteArray("<a/>").repeated(200'000);
+    many += "</r>";
+    qint64 calls = 0;
+    XmlDocument::setMemorySource([&calls] { return ++calls == 1 ? qint64(8) << 30 : qint64(64) << 20; });
+    try {
+        XmlDocument::parse(many);
+        FAIL() << "a document was read on with the memory running out";
     } catch (const SerializationException& e) {
         EXPECT_EQ(e.errorNumber(), ErrorNumber::DocumentTooLarge);
-        EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Not enough memory"))) << e.message().toStdString();
     }
-    EXPECT_EQ(fileBytes(path), saved);
+}
+
+// Elements nested far deeper than any record are read, and the document is let go, without
+// exhausting the thread's stack.
+TEST(XmlDocument, ElementsNestedAtAnyDepthAreReadAndReleased)
+{
+    const int depth = 300'000;
+    QByteArray deep = QByteArray("<a>").repeated(depth) + "x" + QByteArray("</a>").repeated(depth);
+    auto document = XmlDocument::parse(deep);
+    const XmlNode* node = document->DocumentElement();
+    int levels = 1;
+    while (node->FirstChild() && node->FirstChild()->isElement()) {
+        node = node->FirstChild();
+        ++levels;
+    }
+    EXPECT_EQ(levels, depth);
+    EXPECT_EQ(node->FirstChild()->Value(), QStringLiteral("x"));
+    document.reset();
 }
 
 // Opening a pipe to read waits for a writer, which never comes.

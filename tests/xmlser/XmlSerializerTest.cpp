@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -296,6 +300,69 @@ TEST_F(XmlSerializerTest, ScalarTextsAreReadAsTheWriterMeansThem)
     }
 }
 
+// A number is read as Val (Int32, Single, Double, enumerations) or CLong (Int64) reads it: the
+// number at the start of the text, 0 where there is none, and a number beyond the range of its
+// property stops at the range's end. Nothing of it fails the read.
+TEST_F(XmlSerializerTest, NumbersAreReadAsValAndCLongReadThem)
+{
+    constexpr qint64 int64Max = std::numeric_limits<qint64>::max();
+    constexpr qint64 int64Min = std::numeric_limits<qint64>::min();
+    constexpr qint32 int32Max = std::numeric_limits<qint32>::max();
+    constexpr qint32 int32Min = std::numeric_limits<qint32>::min();
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* xml;
+        std::function<bool(const Tree&)> check;
+    };
+    const Case cases[] = {
+        {"<Tree><big/></Tree>", [](const Tree& t) { return t.big == 0; }},
+        {"<Tree><big>12abc</big></Tree>", [](const Tree& t) { return t.big == 12; }},
+        {"<Tree><big>1,5</big></Tree>", [](const Tree& t) { return t.big == 1; }},
+        {"<Tree><big>abc</big></Tree>", [](const Tree& t) { return t.big == 0; }},
+        {"<Tree><big>12.9</big></Tree>", [](const Tree& t) { return t.big == 12; }},
+        {"<Tree><big>-9223372036854775808</big></Tree>", [=](const Tree& t) { return t.big == int64Min; }},
+        {"<Tree><big>99999999999999999999</big></Tree>", [=](const Tree& t) { return t.big == int64Max; }},
+        {"<Tree><big>-99999999999999999999</big></Tree>", [=](const Tree& t) { return t.big == int64Min; }},
+        {"<Tree><small/></Tree>", [](const Tree& t) { return t.small == 0; }},
+        {"<Tree><small>12abc</small></Tree>", [](const Tree& t) { return t.small == 12; }},
+        {"<Tree><small>1,5</small></Tree>", [](const Tree& t) { return t.small == 1; }},
+        {"<Tree><small>abc</small></Tree>", [](const Tree& t) { return t.small == 0; }},
+        {"<Tree><small>7.9e1x</small></Tree>", [](const Tree& t) { return t.small == 79; }},
+        {"<Tree><small>99999999999</small></Tree>", [=](const Tree& t) { return t.small == int32Max; }},
+        {"<Tree><small>-1e300</small></Tree>", [=](const Tree& t) { return t.small == int32Min; }},
+        {"<Tree><ratio/></Tree>", [](const Tree& t) { return t.ratio == 0; }},
+        {"<Tree><ratio>1,5</ratio></Tree>", [](const Tree& t) { return t.ratio == 1; }},
+        {"<Tree><ratio>-12.5abc</ratio></Tree>", [](const Tree& t) { return t.ratio == -12.5; }},
+        {"<Tree><ratio> +2.5</ratio></Tree>", [](const Tree& t) { return t.ratio == 2.5; }},
+        {"<Tree><ratio>abc</ratio></Tree>", [](const Tree& t) { return t.ratio == 0; }},
+        {"<Tree><ratio>1e400</ratio></Tree>", [=](const Tree& t) { return t.ratio == infinity; }},
+        {"<Tree><ratio>-1e400</ratio></Tree>", [=](const Tree& t) { return t.ratio == -infinity; }},
+        {"<Tree><ratio>1e-400</ratio></Tree>", [](const Tree& t) { return t.ratio == 0; }},
+        {"<Tree><scale>1e300</scale></Tree>",
+         [](const Tree& t) { return std::isinf(t.scale) && t.scale > 0; }},
+        {"<Tree><scale>1,5</scale></Tree>", [](const Tree& t) { return t.scale == 1.0f; }},
+        {"<Tree><shape>3abc</shape></Tree>", [](const Tree& t) { return t.shape == Shape::Square; }},
+        {"<Tree><shape>abc</shape></Tree>", [](const Tree& t) { return t.shape == Shape::Circle; }},
+        {"<Tree><numbers><Value>x</Value><Value>12abc</Value><Value/></numbers></Tree>",
+         [](const Tree& t) {
+             return t.numbers == std::vector<qint64>{0, 12, 0};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        Tree tree;
+        tree.big = 7;
+        tree.small = 7;
+        tree.ratio = 7;
+        tree.scale = 7;
+        tree.shape = Shape::Star;
+        XmlSerializer serializer;
+        ASSERT_NO_THROW(serializer.DeSerialize(&tree, QStringLiteral("Tree"), parse(c.xml).get()));
+        EXPECT_TRUE(c.check(tree));
+    }
+}
+
 TEST_F(XmlSerializerTest, ArrayItemsAreAppendedAndOtherNamesSkipped)
 {
     Tree tree;
@@ -488,10 +555,12 @@ TEST_F(XmlSerializerTest, ClassWithoutDefaultConstructorIsRefusedEveryTime)
     StubbornHolder holder;
     holder.inner = std::make_shared<Stubborn>(1);
     EXPECT_THROW(serializer.Serialize(&holder, QStringLiteral("H")), SerializationException);
+    // Reading one into a property finds no constructor to make it with: the read ends with an
+    // out-of-range error before anything goes into the property.
     StubbornHolder reading;
     EXPECT_THROW(serializer.DeSerialize(&reading, QStringLiteral("H"),
                                         parse("<H><inner><value>1</value></inner></H>").get()),
-                 SerializationException);
+                 OutOfBoundsException);
     EXPECT_FALSE(reading.inner);
 }
 
@@ -581,9 +650,6 @@ TEST_F(XmlSerializerTest, BadInputGivesAClearSerializationError)
         int number;
         const char* messagePart;
     };
-    QByteArray deep;
-    for (int i = 0; i < 600; ++i)
-        deep += "<a>";
     QByteArray deepObjects = "<Tree>";
     for (int i = 0; i < 250; ++i)
         deepObjects += "<child>";
@@ -611,7 +677,6 @@ TEST_F(XmlSerializerTest, BadInputGivesAClearSerializationError)
         {"control character", "<Tree><name>a\x01</name></Tree>", 1101, ""},
         {"control reference", "<Tree><name>&#1;</name></Tree>", 1101, ""},
         {"invalid UTF-8", "<Tree><name>\xC3\x28</name></Tree>", 1101, ""},
-        {"deep elements", deep, 1103, "deeper than 512"},
         {"deep objects", deepObjects, 1103, "deeper than 200"},
         {"wrong root", "<Forest><name>x</name></Forest>", 1003,
          "Expected different XML root. Expected root: Tree but got: Forest"},
@@ -626,13 +691,6 @@ TEST_F(XmlSerializerTest, BadInputGivesAClearSerializationError)
         {"item of unknown type", "<Tree><leaves><Leaf Type=\"Leaf \"/></leaves></Tree>", 1016, "Leaf "},
         {"item that does not fit", "<Tree><leaves><Leaf Type=\"Tree\"/></leaves></Tree>", 1106,
          "does not fit"},
-        {"Int64 not a number", "<Tree><big>12abc</big></Tree>", 1105,
-         "Property big: Not a number: \"12abc\""},
-        {"empty number", "<Tree><big/></Tree>", 1105, "Not a number"},
-        {"Int32 out of range", "<Tree><small>99999999999</small></Tree>", 1105, "out of range"},
-        {"Double not a number", "<Tree><ratio>1,5</ratio></Tree>", 1105, "ratio"},
-        {"Single out of range", "<Tree><scale>1e300</scale></Tree>", 1105, "scale"},
-        {"array item not a number", "<Tree><numbers><Value>x</Value></numbers></Tree>", 1105, "numbers"},
         {"colour not hex", "<Tree><colour>GGHHIIJJ</colour></Tree>", 1105, "colour"},
         {"date without T", "<Tree><created>2024-03-05 07:08:09+01:00</created></Tree>", 1107, "created"},
         {"date of month 13", "<Tree><created>2024-13-05T07:08:09+01:00</created></Tree>", 1107, "Not a date"},
@@ -666,6 +724,12 @@ TEST_F(XmlSerializerTest, OnlyARegularFileIsReadAndItsNameKeepsItsBytes)
     const QByteArray pipe = folder + "/pipe.xml";
     ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
     const QByteArray latin1 = folder + "/caf\xe9.xml";
+    // Qt cannot remove a name that is not UTF-8, so the folder would stay behind: it goes by its bytes.
+    struct RemovedByItsBytes
+    {
+        const QByteArray& name;
+        ~RemovedByItsBytes() { ::unlink(name.constData()); }
+    } removed{latin1};
     {
         const int fd = ::open(latin1.constData(), O_CREAT | O_WRONLY, 0600);
         ASSERT_GE(fd, 0);
@@ -702,35 +766,50 @@ TEST_F(XmlSerializerTest, OnlyARegularFileIsReadAndItsNameKeepsItsBytes)
     }
 }
 
-TEST_F(XmlSerializerTest, HugeDocumentsAreRefusedBeforeParsing)
+// Both walks recurse once per level of objects, so a stack bounds them; the bound is the same
+// both ways, so every analysis that saves loads again.
+TEST_F(XmlSerializerTest, ObjectsNestAsDeepOnSaveAsOnLoad)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("huge.xml"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("<Tree><name>");
-        const QByteArray block(1024 * 1024, 'x');
-        for (int i = 0; i < 50; ++i)
-            file.write(block);
-        file.write("</name></Tree>");
-    }
-    try {
-        XmlDocument::loadFile(path);
-        FAIL() << "a 50 MB file was read";
-    } catch (const SerializationException& e) {
-        EXPECT_EQ(e.errorNumber(), 1102);
-        EXPECT_TRUE(e.message().contains(QStringLiteral("larger than the limit")));
-    }
-    EXPECT_THROW(XmlDocument::loadFile(dir.filePath(QStringLiteral("missing.xml"))), IOException);
+    auto chain = [](int levels) {
+        auto root = std::make_shared<Tree>();
+        Tree* at = root.get();
+        for (int i = 0; i < levels; ++i) {
+            at->child = std::make_shared<Tree>();
+            at = at->child.get();
+        }
+        at->name = QStringLiteral("deepest");
+        return root;
+    };
+    auto written = [](int levels) {
+        return "<Tree>" + QByteArray("<child>").repeated(levels) + "<name>deepest</name>" +
+               QByteArray("</child>").repeated(levels) + "</Tree>";
+    };
+    auto levelsOf = [](const Tree& tree) {
+        int levels = 0;
+        const Tree* at = &tree;
+        for (; at->child; at = at->child.get())
+            ++levels;
+        return std::make_pair(levels, at->name);
+    };
+    const int most = XmlSerializer::kMaxObjectDepth;
 
-    // Many small elements within the byte limit are bounded by the node count.
-    QByteArray many = "<Tree>";
-    many += QByteArray("<a/>").repeated(2'100'000);
-    many += "</Tree>";
-    ASSERT_LT(many.size(), XmlDocument::kMaxBytes);
-    EXPECT_THROW(XmlDocument::parse(many), SerializationException);
+    const auto saved = readTree(writeTree(*chain(most)));
+    EXPECT_EQ(levelsOf(*saved), std::make_pair(most, QStringLiteral("deepest")));
+    EXPECT_EQ(levelsOf(*readTree(written(most))), std::make_pair(most, QStringLiteral("deepest")));
+
+    for (const bool saving : {true, false}) {
+        SCOPED_TRACE(saving ? "save" : "load");
+        try {
+            if (saving)
+                writeTree(*chain(most + 1));
+            else
+                readTree(written(most + 1));
+            ADD_FAILURE() << "one level more was taken";
+        } catch (const SerializationException& e) {
+            EXPECT_EQ(e.errorNumber(), 1103);
+            EXPECT_TRUE(e.message().contains(QStringLiteral("deeper than 200"))) << e.message().toStdString();
+        }
+    }
 }
 
 TEST_F(XmlSerializerTest, UnwritableGraphsAndTextsAreRefused)
