@@ -11,8 +11,7 @@
 #include <QSignalBlocker>
 
 namespace {
-// Small enough that the longest caption, "Foreground", ends before the swatch beside it.
-constexpr int kHeadingPixelSize = 13;
+constexpr int kHeadingPointSize = 15;
 
 // Where the colour panel is asked to open: 230 wide and 415 high.
 constexpr int kPanelLeft = 0;
@@ -50,7 +49,7 @@ QLabel* makeHeading(QWidget* parent, const QString& name, const QString& text)
     label->setObjectName(name);
     QFont font = label->font();
     font.setBold(true);
-    font.setPixelSize(kHeadingPixelSize);
+    font.setPointSize(kHeadingPointSize);
     label->setFont(font);
     // Black on a dark window could not be read; there the label keeps the window's text colour.
     if (!DarkAppearance::isDarkMode()) {

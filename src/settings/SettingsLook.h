@@ -22,7 +22,7 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint | 
 
 // A combo box whose text can be typed but is never completed or added as a row.
 QComboBox* makeComboBox(QWidget* parent, const QString& name);
-// A bold caption, black where the window is light.
+// A caption bold at 15 points, black where the window is light.
 QLabel* makeHeading(QWidget* parent, const QString& name, const QString& text);
 // A label in the window's standard font with a fixed text colour.
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QColor textColor);

@@ -115,6 +115,7 @@ TEST_F(FontWindowTest, ControlsStandWhereTheLayoutPutsThem)
         ASSERT_NE(caption, nullptr) << label;
         EXPECT_GE(caption->height(), caption->fontMetrics().height()) << label;
         EXPECT_TRUE(caption->font().bold()) << label;
+        EXPECT_EQ(caption->font().pointSize(), 15) << label;
     }
     EXPECT_THROW(ControlLookup::find<QLabel>(&dialog, QStringLiteral("backColorLabel")), NilObjectException);
     EXPECT_THROW(ControlLookup::find<QLabel>(&dialog, QStringLiteral("okButton")), IllegalCastException);

@@ -158,6 +158,36 @@ TEST_F(PreferencesWindowTest, OnlyThePagesOwnControlsShowAndButtonsKeepToTheCorn
     EXPECT_THROW(window.control<QLabel>(QStringLiteral("backColorLabel1")), NilObjectException);
 }
 
+TEST_F(PreferencesWindowTest, TheFontPagesHeadingsAreBoldAtFifteenPointsInTheirAppearancesTextColour)
+{
+    const char* const headings[] = {"fontLabel",       "sizeLabel",       "foreColorLabel",
+                                    "backColorLabel",  "foreColorLabel1", "foreColorLabel2",
+                                    "backColorLable1", "foreColorLabel3"};
+    for (const bool dark : {false, true}) {
+        DarkAppearance::setOverride(dark);
+        PreferencesWindow window;
+        for (const char* name : headings) {
+            SCOPED_TRACE(std::string(name) + (dark ? " dark" : " light"));
+            const QLabel* label = window.control<QLabel>(QString::fromLatin1(name));
+            EXPECT_TRUE(label->font().bold());
+            EXPECT_EQ(label->font().pointSize(), 15);
+            EXPECT_GE(label->height(), label->fontMetrics().height()) << "never cut below its text";
+            // Black on a light window; a dark window's own text colour, which stays readable there.
+            const QColor text = label->palette().color(QPalette::Active, QPalette::WindowText);
+            if (dark)
+                EXPECT_EQ(text, window.palette().color(QPalette::Active, QPalette::WindowText));
+            else
+                EXPECT_EQ(text, QColor(Qt::black));
+        }
+        // The Linux workaround labels keep the standard size, not bold.
+        for (const char* name : {"Label1", "Label2", "Label3"}) {
+            const QLabel* label = window.control<QLabel>(QString::fromLatin1(name));
+            EXPECT_FALSE(label->font().bold()) << name;
+            EXPECT_EQ(label->font().pointSize(), window.font().pointSize()) << name;
+        }
+    }
+}
+
 TEST_F(PreferencesWindowTest, OkStoresEveryWholeNumberAsTypedAndRefusesOnlyOtherText)
 {
     struct Case
