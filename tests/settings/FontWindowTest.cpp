@@ -178,6 +178,54 @@ TEST_F(FontWindowTest, FontSizeAndSampleFollowTheChosenRows)
     }
 }
 
+TEST_F(FontWindowTest, TextTypedIntoEitherBoxIsNeitherConvertedNorApplied)
+{
+    // A typed text that names a row, ended the two ways Qt's box would take it as that row.
+    const QStringList installed = FontUtils::installedFamilies();
+    ASSERT_FALSE(installed.isEmpty());
+    enum class End { Return, FocusLeaves };
+    struct Case
+    {
+        const char* box;
+        QString typed;
+        End end;
+    };
+    const Case cases[] = {
+        {"sizeMenu", QStringLiteral("17"), End::Return},
+        {"sizeMenu", QStringLiteral("17"), End::FocusLeaves},
+        {"fontMenu", installed.last(), End::Return},
+        {"fontMenu", installed.last(), End::FocusLeaves},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed.toStdString() +
+                     (c.end == End::Return ? " Return" : " focus leaves"));
+        setLogView(QStringLiteral("No Such Font 9"), 11);
+        auto record = std::make_shared<FormatDesc>();
+        FontWindow dialog(record);
+        dialog.show();
+        auto* box = ControlLookup::find<QComboBox>(&dialog, QLatin1String(c.box));
+        box->lineEdit()->clear();
+        QTest::keyClicks(box, c.typed);
+        EXPECT_EQ(box->currentText(), c.typed);
+        if (c.end == End::Return) {
+            // Return goes on to the default button, which hands back the sample as it was.
+            QTest::keyClick(box, Qt::Key_Return);
+            EXPECT_TRUE(dialog.accepted());
+        } else {
+            QFocusEvent leaving(QEvent::FocusOut, Qt::TabFocusReason);
+            QCoreApplication::sendEvent(box, &leaving);
+            dialog.okButton_Pressed();
+        }
+        EXPECT_EQ(dialog.exampleText()->FontName(), QStringLiteral("No Such Font 9"));
+        EXPECT_EQ(dialog.exampleText()->FontSize(), 11.0f);
+        EXPECT_EQ(record->fontName, QStringLiteral("No Such Font 9"));
+        EXPECT_EQ(record->fontSize, 11);
+        // A row chosen from the list afterwards is applied as ever.
+        choose(dialog.sizeMenu(), QStringLiteral("17"));
+        EXPECT_EQ(dialog.exampleText()->FontSize(), 17.0f);
+    }
+}
+
 TEST_F(FontWindowTest, ASelectionChangeWithoutARowChangesNothing)
 {
     setLogView(QStringLiteral("Mono"), 10);

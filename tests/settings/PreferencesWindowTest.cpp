@@ -546,6 +546,29 @@ TEST_F(PreferencesWindowTest, TheFontPageShowsDefaultButNeverStoresIt)
     EXPECT_FALSE(prefs().logViewFontName.trimmed().isEmpty()) << "a blank font is saved as the fixed font";
 }
 
+TEST_F(PreferencesWindowTest, TextTypedIntoTheFontPagesBoxesIsNeverStored)
+{
+    const QStringList installed = FontUtils::installedFamilies();
+    ASSERT_FALSE(installed.isEmpty());
+    prefs().logViewFontName = QStringLiteral("No Such Font 9");
+    prefs().logViewFontSize = 11;
+    PreferencesWindow window;
+    window.show();
+    window.PreferencesTabPanel()->setCurrentIndex(2);
+    // A size typed and left by Tab, then a font typed and ended with Return, which presses OK.
+    window.sizeMenu()->lineEdit()->clear();
+    QTest::keyClicks(window.sizeMenu(), QStringLiteral("17"));
+    QFocusEvent leaving(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(window.sizeMenu(), &leaving);
+    window.fontMenu()->lineEdit()->clear();
+    QTest::keyClicks(window.fontMenu(), installed.last());
+    EXPECT_EQ(window.exampleText()->FontSize(), 11.0f);
+    QTest::keyClick(window.fontMenu(), Qt::Key_Return);
+    EXPECT_TRUE(window.saved());
+    EXPECT_EQ(prefs().logViewFontName, QStringLiteral("No Such Font 9"));
+    EXPECT_EQ(prefs().logViewFontSize, 11);
+}
+
 TEST_F(PreferencesWindowTest, EditPreferencesOpensItAndTheOpenViewsFollowOk)
 {
     PreferencesWindow::installInMainWindow();
