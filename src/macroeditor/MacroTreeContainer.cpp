@@ -172,7 +172,9 @@ void MacroTreeContainer::forgetVariablesOf(TreeViewNode& node)
     macroEditorWindow* window = editor();
     if (!window || !window->parent)
         return;
-    const QStringList names = MappingNodeData::assignedVariables(node);
-    if (!names.isEmpty())
-        window->parent->deleteMappingVariables(names);
+    // Only the deleted node's own variable: an assignment below it leaves the tree with it and
+    // keeps its variable.
+    const QString name = MappingNodeData::assignedVariable(node);
+    if (!name.isEmpty())
+        window->parent->deleteMappingVariables({name});
 }

@@ -131,6 +131,9 @@ void macroEditorWindow::createControls()
     QPalette palette = mHelp->palette();
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::Text, Qt::black);
+    // A selection shows only while the area has the focus.
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::transparent);
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     mHelp->setPalette(palette);
     mHelp->setPlainText(kHelpText);
 

@@ -8,11 +8,12 @@
 #include <functional>
 #include <memory>
 
-// A non-visual colour picker: Show opens the application's colour panel on a start colour and
-// every colour the user chooses there arrives through Event_ColorSelected. The panel is the
-// modal service's colour picker; the picker knows its window weakly, so a window that has gone
-// is never reached. Pickers are held through shared_ptr: one that is showing its panel stays alive
-// until Show returns, even when its window is destroyed meanwhile.
+// A non-visual colour picker: Show opens the application's one colour panel on a start colour and
+// returns at once; from then on every colour the user chooses there arrives through
+// Event_ColorSelected, until another picker is shown or the panel closes. The panel is the modal
+// service's; the picker knows its window weakly, so a window that has gone is never reached.
+// Pickers are held through shared_ptr, and the panel holds its picker weakly: a picker that has
+// gone takes no more colours.
 class DesktopColorPicker : public std::enable_shared_from_this<DesktopColorPicker>
 {
 public:
@@ -29,12 +30,13 @@ public:
     // The window set, or nullptr when none was set or it no longer exists.
     QWidget* Window() const { return mParentWindow.data(); }
 
-    // Opens the panel on initial; left, top, width and height are the placement the windows ask
-    // for (the panel places itself). A NilObjectException from the handler of a chosen colour is
-    // dropped; any other failure goes to the caller.
+    // Opens the panel on initial, width by height and centred on the main screen (left and top
+    // are not used), and makes this picker the one it reports to. A NilObjectException from the
+    // handler of a chosen colour is dropped; any other failure goes to the event guard.
     virtual void Show(const Color& initial, const QString& title, int left, int top, int width, int height);
 
-    // Closes the panel that is showing, whichever picker opened it; nothing when none is.
+    // Closes the panel that is showing, whichever picker opened it, which then reports nothing
+    // more; nothing when none is.
     static void Close();
 
     // The handler of chosen colours that a window attaches: the picker and the colour.

@@ -6,13 +6,14 @@
 #include "settings/SampleTextField.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
 namespace {
-// Small enough that the longest caption, "Foreground", ends before the swatch beside it.
-constexpr int kHeadingPixelSize = 13;
+constexpr int kHeadingPointSize = 15;
 
 // Where the colour panel is asked to open: 230 wide and 415 high.
 constexpr int kPanelLeft = 0;
@@ -29,6 +30,33 @@ void setFixedColour(QPalette& palette, QPalette::ColorRole role, const QColor& c
                      QColor((colour.red() + 2 * behind.red()) / 3, (colour.green() + 2 * behind.green()) / 3,
                             (colour.blue() + 2 * behind.blue()) / 3));
 }
+// The field of a font or size box. Qt's editable box takes a typed text that matches a row as a
+// choice of that row when Return is pressed or the focus leaves; here only a row chosen from the
+// list is a choice, so the field tells the box nothing on those two occasions. Return still goes
+// on to the dialog's default button.
+class ChosenRowsOnlyField : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+            QLineEdit::keyPressEvent(event);
+            return;
+        }
+        const QSignalBlocker quiet(this);
+        QLineEdit::keyPressEvent(event);
+    }
+
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        const QSignalBlocker quiet(this);
+        QLineEdit::focusOutEvent(event);
+    }
+};
+
 } // namespace
 
 namespace SettingsLook {
@@ -37,7 +65,7 @@ QComboBox* makeComboBox(QWidget* parent, const QString& name)
 {
     auto* box = new QComboBox(parent);
     box->setObjectName(name);
-    box->setEditable(true);
+    box->setLineEdit(new ChosenRowsOnlyField(box));
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setCompleter(nullptr);
     box->setMaxVisibleItems(20);
@@ -50,7 +78,7 @@ QLabel* makeHeading(QWidget* parent, const QString& name, const QString& text)
     label->setObjectName(name);
     QFont font = label->font();
     font.setBold(true);
-    font.setPixelSize(kHeadingPixelSize);
+    font.setPointSize(kHeadingPointSize);
     label->setFont(font);
     // Black on a dark window could not be read; there the label keeps the window's text colour.
     if (!DarkAppearance::isDarkMode()) {

@@ -20,9 +20,10 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint | 
                                          Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                                          Qt::WindowCloseButtonHint;
 
-// A combo box whose text can be typed but is never completed or added as a row.
+// A combo box whose text can be typed but is never completed, added as a row or taken as a choice:
+// only a row chosen from its list raises activated.
 QComboBox* makeComboBox(QWidget* parent, const QString& name);
-// A bold caption, black where the window is light.
+// A caption bold at 15 points, black where the window is light.
 QLabel* makeHeading(QWidget* parent, const QString& name, const QString& text);
 // A label in the window's standard font with a fixed text colour.
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QColor textColor);

@@ -414,7 +414,8 @@ TEST_F(MacroEditorTest, DeleteOnTheRootRemovesItAndTheMacroHoldsTheEmptyTree)
     choose(root(), QStringLiteral("Delete"));
     EXPECT_EQ(tree()->RootNodeCount(), 0);
     EXPECT_EQ(stored(QStringLiteral("m")), QStringList{"Empty | MappingActionTreeNode | "});
-    EXPECT_FALSE(analysis->varTable->hasVar(QStringLiteral("$total"))) << "the subtree's variable goes too";
+    EXPECT_TRUE(analysis->varTable->hasVar(QStringLiteral("$total")))
+        << "only the deleted node's own variable goes; an assignment below it keeps its variable";
 
     // Nothing is left to choose or to drop on, and nothing fails trying.
     EXPECT_TRUE(menuOf(nullptr).isEmpty());

@@ -105,6 +105,36 @@ TEST_F(MacroEditorTest, TheListGrowsInHeightTheHelpMovesDownAndWidensTheTreeStay
     EXPECT_EQ(editor->macroTreeContainerInst()->geometry(), QRect(205, 20, 388, 309));
 }
 
+TEST_F(MacroEditorTest, TheHelpTextShowsItsSelectionOnlyWhileItHasTheFocus)
+{
+    QTextEdit* help = editor->helpTextArea();
+    const auto focus = [help](QEvent::Type type) {
+        QFocusEvent event(type, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(help, &event);
+    };
+    const auto select = [help](bool all) {
+        QTextCursor cursor = help->textCursor();
+        if (all)
+            cursor.select(QTextCursor::Document);
+        else
+            cursor.clearSelection();
+        help->setTextCursor(cursor);
+    };
+    const auto drawn = [help] { return help->viewport()->grab().toImage(); };
+
+    focus(QEvent::FocusIn);
+    select(false);
+    const QImage focusedPlain = drawn();
+    select(true);
+    EXPECT_NE(drawn(), focusedPlain) << "the selection shows while the area has the focus";
+
+    focus(QEvent::FocusOut);
+    const QImage unfocusedSelected = drawn();
+    EXPECT_TRUE(help->textCursor().hasSelection()) << "the selection is kept, only not drawn";
+    select(false);
+    EXPECT_EQ(unfocusedSelected, drawn());
+}
+
 TEST_F(MacroEditorTest, TheListMenuOffersAddEditDeleteWhateverIsSelected)
 {
     for (bool withRow : {false, true}) {

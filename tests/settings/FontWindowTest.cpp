@@ -115,6 +115,7 @@ TEST_F(FontWindowTest, ControlsStandWhereTheLayoutPutsThem)
         ASSERT_NE(caption, nullptr) << label;
         EXPECT_GE(caption->height(), caption->fontMetrics().height()) << label;
         EXPECT_TRUE(caption->font().bold()) << label;
+        EXPECT_EQ(caption->font().pointSize(), 15) << label;
     }
     EXPECT_THROW(ControlLookup::find<QLabel>(&dialog, QStringLiteral("backColorLabel")), NilObjectException);
     EXPECT_THROW(ControlLookup::find<QLabel>(&dialog, QStringLiteral("okButton")), IllegalCastException);
@@ -177,6 +178,54 @@ TEST_F(FontWindowTest, FontSizeAndSampleFollowTheChosenRows)
     }
 }
 
+TEST_F(FontWindowTest, TextTypedIntoEitherBoxIsNeitherConvertedNorApplied)
+{
+    // A typed text that names a row, ended the two ways Qt's box would take it as that row.
+    const QStringList installed = FontUtils::installedFamilies();
+    ASSERT_FALSE(installed.isEmpty());
+    enum class End { Return, FocusLeaves };
+    struct Case
+    {
+        const char* box;
+        QString typed;
+        End end;
+    };
+    const Case cases[] = {
+        {"sizeMenu", QStringLiteral("17"), End::Return},
+        {"sizeMenu", QStringLiteral("17"), End::FocusLeaves},
+        {"fontMenu", installed.last(), End::Return},
+        {"fontMenu", installed.last(), End::FocusLeaves},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed.toStdString() +
+                     (c.end == End::Return ? " Return" : " focus leaves"));
+        setLogView(QStringLiteral("No Such Font 9"), 11);
+        auto record = std::make_shared<FormatDesc>();
+        FontWindow dialog(record);
+        dialog.show();
+        auto* box = ControlLookup::find<QComboBox>(&dialog, QLatin1String(c.box));
+        box->lineEdit()->clear();
+        QTest::keyClicks(box, c.typed);
+        EXPECT_EQ(box->currentText(), c.typed);
+        if (c.end == End::Return) {
+            // Return goes on to the default button, which hands back the sample as it was.
+            QTest::keyClick(box, Qt::Key_Return);
+            EXPECT_TRUE(dialog.accepted());
+        } else {
+            QFocusEvent leaving(QEvent::FocusOut, Qt::TabFocusReason);
+            QCoreApplication::sendEvent(box, &leaving);
+            dialog.okButton_Pressed();
+        }
+        EXPECT_EQ(dialog.exampleText()->FontName(), QStringLiteral("No Such Font 9"));
+        EXPECT_EQ(dialog.exampleText()->FontSize(), 11.0f);
+        EXPECT_EQ(record->fontName, QStringLiteral("No Such Font 9"));
+        EXPECT_EQ(record->fontSize, 11);
+        // A row chosen from the list afterwards is applied as ever.
+        choose(dialog.sizeMenu(), QStringLiteral("17"));
+        EXPECT_EQ(dialog.exampleText()->FontSize(), 17.0f);
+    }
+}
+
 TEST_F(FontWindowTest, ASelectionChangeWithoutARowChangesNothing)
 {
     setLogView(QStringLiteral("Mono"), 10);
@@ -190,36 +239,51 @@ TEST_F(FontWindowTest, ASelectionChangeWithoutARowChangesNothing)
     EXPECT_EQ(dialog.exampleText()->FontSize(), 10.0f);
 }
 
-TEST_F(FontWindowTest, PickedColoursFillOnlyTheirSwatchAndEveryPressStartsFromTheView)
+TEST_F(FontWindowTest, TheColourPanelReportsEveryChangeToTheSwatchOfThePickerShownLast)
 {
     setLogView(QStringLiteral("Mono"), 10);
     auto record = std::make_shared<FormatDesc>();
     FontWindow dialog(record);
-    dialog.ensureOpened();
+    dialog.show();
     const Color seeThrough(0x40, 0x80, 0xC0, 0x7F);
-    modal->colorAnswers = {Color(1, 2, 3), seeThrough, std::nullopt, Color(7, 8, 9)};
 
+    // Show returns at once with the panel open; every change there reaches the swatch.
     dialog.foreColorButton()->click();
-    dialog.foreColorButton()->click();
-    dialog.foreColorButton()->click(); // a cancelled panel keeps the swatch
+    ASSERT_TRUE(modal->colorPanelOpen());
+    EXPECT_EQ(modal->colorPanelOwners.last(), &dialog);
+    EXPECT_EQ(modal->colorPanelRequests.last().size, QSize(230, 415));
+    EXPECT_TRUE(modal->colorPanelRequests.last().withAlpha) << "the pickers offer opacity";
+    EXPECT_TRUE(modal->chooseInColorPanel(Color(1, 2, 3)));
+    EXPECT_EQ(FontWindow::swatchColor(dialog.foreColorRect()), Color(1, 2, 3));
+    EXPECT_TRUE(modal->chooseInColorPanel(seeThrough));
     EXPECT_EQ(FontWindow::swatchColor(dialog.foreColorRect()), seeThrough) << "transparency kept";
     EXPECT_EQ(FontWindow::swatchColor(dialog.backColorRect()), kLightBack);
     EXPECT_EQ(record->fCol, Color()) << "nothing reaches the record before OK";
 
+    // A second press starts from the view's colour again; the swatch keeps its colour meanwhile.
+    dialog.foreColorButton()->click();
+    EXPECT_EQ(FontWindow::swatchColor(dialog.foreColorRect()), seeThrough);
+
+    // The background's picker, shown while the panel is open, takes every later change.
     dialog.backColorButton()->click();
-    EXPECT_EQ(FontWindow::swatchColor(dialog.backColorRect()), Color(7, 8, 9));
+    EXPECT_TRUE(modal->chooseInColorPanel(Color(7, 8, 9)));
+    EXPECT_TRUE(modal->chooseInColorPanel(Color(7, 8, 10)));
+    EXPECT_EQ(FontWindow::swatchColor(dialog.backColorRect()), Color(7, 8, 10));
     EXPECT_EQ(FontWindow::swatchColor(dialog.foreColorRect()), seeThrough);
     EXPECT_EQ(dialog.foreColorRect()->BorderColor, QColor(Qt::black));
-    EXPECT_EQ(modal->startColors, (QList<Color>{kLightFore, kLightFore, kLightFore, kLightBack}));
-    EXPECT_EQ(modal->colorPrompts, (QStringList{FontWindow::kForeTitle, FontWindow::kForeTitle,
-                                                FontWindow::kForeTitle, FontWindow::kBackTitle}));
-    EXPECT_EQ(modal->colorAlphaOffered, (QList<bool>{true, true, true, true})) << "the pickers offer opacity";
+    EXPECT_EQ(modal->startColors, (QList<Color>{kLightFore, kLightFore, kLightBack}));
+    EXPECT_EQ(modal->panelTitles,
+              (QStringList{FontWindow::kForeTitle, FontWindow::kForeTitle, FontWindow::kBackTitle}));
     EXPECT_EQ(dialog.exampleText()->text(), QStringLiteral("Hello there"));
 
+    // OK takes the swatches and leaves the panel to the user.
+    const int closes = modal->colorPanelCloses;
     dialog.okButton()->click();
     EXPECT_TRUE(guardReports.isEmpty()) << guardReports.join('\n').toStdString();
     EXPECT_EQ(record->fCol, seeThrough);
-    EXPECT_EQ(record->bCol, Color(7, 8, 9));
+    EXPECT_EQ(record->bCol, Color(7, 8, 10));
+    EXPECT_EQ(modal->colorPanelCloses, closes);
+    EXPECT_TRUE(modal->colorPanelOpen());
 }
 
 TEST_F(FontWindowTest, CancelEscapeAndTheCloseBoxLeaveTheRecordAsItWas)
@@ -236,8 +300,8 @@ TEST_F(FontWindowTest, CancelEscapeAndTheCloseBoxLeaveTheRecordAsItWas)
         dialog.show();
         choose(dialog.sizeMenu(), QStringLiteral("22"));
         choose(dialog.fontMenu(), dialog.fontMenu()->itemText(0));
-        modal->colorAnswers = {Color(5, 5, 5)};
         dialog.foreColorButton()->click();
+        modal->chooseInColorPanel(Color(5, 5, 5));
         end(dialog);
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_FALSE(dialog.accepted());
@@ -298,18 +362,15 @@ TEST_F(FontWindowTest, APickerNeverReachesADialogThatHasGone)
     {
         auto dialog = std::make_unique<FontWindow>(std::make_shared<FormatDesc>());
         // Before the dialog opens the picker knows no dialog: a colour is dropped quietly.
-        modal->colorAnswers = {Color(1, 1, 1)};
         EXPECT_NO_THROW(dialog->foreColorButton_Pressed());
+        EXPECT_TRUE(modal->chooseInColorPanel(Color(1, 1, 1)));
         EXPECT_EQ(FontWindow::swatchColor(dialog->foreColorRect()), Color(0xFF, 0xFF, 0xFF));
 
+        // The dialog goes while its colour panel is open; the panel's later colours go nowhere.
         dialog->ensureOpened();
-        // The dialog goes while its colour panel is open.
-        FontWindow* raw = dialog.get();
-        modal->whilePicking = [&dialog] { dialog.reset(); };
-        modal->colorAnswers = {Color(2, 2, 2)};
-        EXPECT_NO_THROW(raw->foreColorButton_Pressed());
-        EXPECT_EQ(dialog, nullptr);
-        modal->whilePicking = nullptr;
+        dialog->foreColorButton_Pressed();
+        dialog.reset();
+        EXPECT_TRUE(modal->chooseInColorPanel(Color(2, 2, 2)));
     }
     {
         FontWindow dialog(std::make_shared<FormatDesc>());
@@ -318,8 +379,8 @@ TEST_F(FontWindowTest, APickerNeverReachesADialogThatHasGone)
         EXPECT_EQ(kept->Window(), &dialog);
     }
     EXPECT_EQ(kept->Window(), nullptr);
-    modal->colorAnswers = {Color(3, 3, 3)};
     EXPECT_NO_THROW(kept->Show(Color(), QStringLiteral("late"), 0, 0, 230, 415));
+    EXPECT_TRUE(modal->chooseInColorPanel(Color(3, 3, 3)));
     EXPECT_TRUE(guardReports.isEmpty()) << guardReports.join('\n').toStdString();
 }
 
@@ -345,12 +406,13 @@ TEST_F(FontWindowTest, TheAnalysisWindowsFontCommandAppliesOnlyWhatOkChose)
     EXPECT_EQ(viewer->getFontSize(), sizeBefore);
     EXPECT_EQ(viewer->getForeColor(), foreBefore);
 
-    modal->colorAnswers = {Color(0x20, 0x40, 0x60), Color(0xF8, 0xF0, 0xE0)};
-    modal->modalAnswers.push_back([](QWidget* shown) {
+    modal->modalAnswers.push_back([this](QWidget* shown) {
         auto* dialog = static_cast<FontWindow*>(shown);
         choose(dialog->sizeMenu(), QStringLiteral("21"));
         dialog->foreColorButton()->click();
+        modal->chooseInColorPanel(Color(0x20, 0x40, 0x60));
         dialog->backColorButton()->click();
+        modal->chooseInColorPanel(Color(0xF8, 0xF0, 0xE0));
         dialog->okButton()->click();
     });
     EXPECT_TRUE(analysis._FontMenuItem_Action());

@@ -47,10 +47,11 @@ protected:
         window.LinuxTreeLinesEnableCheckBox()->setChecked(!prefs().getLinuxTreeLinesEnable());
         choose(window.sizeMenu(), QStringLiteral("23"));
         choose(window.fontMenu(), window.fontMenu()->itemText(0));
-        for (int i = 0; i < 10; ++i)
-            modal->colorAnswers.push_back(Color(std::uint8_t(i), 0x40, 0x80));
-        for (QToolButton* swatch : swatches(window))
+        std::uint8_t shade = 0;
+        for (QToolButton* swatch : swatches(window)) {
             swatch->click();
+            modal->chooseInColorPanel(Color(shade++, 0x40, 0x80));
+        }
     }
 
     static QList<QToolButton*> swatches(const PreferencesWindow& window)
@@ -156,6 +157,36 @@ TEST_F(PreferencesWindowTest, OnlyThePagesOwnControlsShowAndButtonsKeepToTheCorn
     EXPECT_EQ(window.control<QLabel>(QStringLiteral("backColorLable1"))->text(),
               QStringLiteral("Background"));
     EXPECT_THROW(window.control<QLabel>(QStringLiteral("backColorLabel1")), NilObjectException);
+}
+
+TEST_F(PreferencesWindowTest, TheFontPagesHeadingsAreBoldAtFifteenPointsInTheirAppearancesTextColour)
+{
+    const char* const headings[] = {"fontLabel",       "sizeLabel",       "foreColorLabel",
+                                    "backColorLabel",  "foreColorLabel1", "foreColorLabel2",
+                                    "backColorLable1", "foreColorLabel3"};
+    for (const bool dark : {false, true}) {
+        DarkAppearance::setOverride(dark);
+        PreferencesWindow window;
+        for (const char* name : headings) {
+            SCOPED_TRACE(std::string(name) + (dark ? " dark" : " light"));
+            const QLabel* label = window.control<QLabel>(QString::fromLatin1(name));
+            EXPECT_TRUE(label->font().bold());
+            EXPECT_EQ(label->font().pointSize(), 15);
+            EXPECT_GE(label->height(), label->fontMetrics().height()) << "never cut below its text";
+            // Black on a light window; a dark window's own text colour, which stays readable there.
+            const QColor text = label->palette().color(QPalette::Active, QPalette::WindowText);
+            if (dark)
+                EXPECT_EQ(text, window.palette().color(QPalette::Active, QPalette::WindowText));
+            else
+                EXPECT_EQ(text, QColor(Qt::black));
+        }
+        // The Linux workaround labels keep the standard size, not bold.
+        for (const char* name : {"Label1", "Label2", "Label3"}) {
+            const QLabel* label = window.control<QLabel>(QString::fromLatin1(name));
+            EXPECT_FALSE(label->font().bold()) << name;
+            EXPECT_EQ(label->font().pointSize(), window.font().pointSize()) << name;
+        }
+    }
 }
 
 TEST_F(PreferencesWindowTest, OkStoresEveryWholeNumberAsTypedAndRefusesOnlyOtherText)
@@ -444,10 +475,11 @@ TEST_F(PreferencesWindowTest, EachPressMakesAPickerThatStartsOnThePendingColour)
 {
     PreferencesWindow window;
     window.show();
-    modal->colorAnswers = {Color(1, 2, 3), std::nullopt, Color(4, 5, 6)};
     window.dmForeColorButton()->click();
+    modal->chooseInColorPanel(Color(1, 2, 3));
     window.dmForeColorButton()->click();
     window.lightModeGoodResultButton()->click();
+    modal->chooseInColorPanel(Color(4, 5, 6));
     ASSERT_EQ(window.colorPickers.size(), 3u);
     EXPECT_EQ(window.colorPickers[0]->colorType, QStringLiteral("LogVDMFore"));
     EXPECT_EQ(window.colorPickers[1]->colorType, QStringLiteral("LogVDMFore"));
@@ -456,17 +488,53 @@ TEST_F(PreferencesWindowTest, EachPressMakesAPickerThatStartsOnThePendingColour)
     EXPECT_EQ(window.colorPickers[2]->parent, &window);
     EXPECT_EQ(modal->startColors,
               (QList<Color>{prefs().logViewFontDMFColor, Color(1, 2, 3), Color(0x0E, 0x45, 0x1C)}));
-    EXPECT_EQ(modal->colorPrompts,
+    EXPECT_EQ(modal->panelTitles,
               (QStringList{"Select dark mode foreground text color", "Select dark mode foreground text color",
                            "Choose Regex Tree Light Mode Good Results Color"}));
+    for (const ColorPanelRequest& request : modal->colorPanelRequests)
+        EXPECT_EQ(request.size, QSize(230, 415));
     EXPECT_EQ(window.pendingColor(QStringLiteral("LogVDMFore")), Color(1, 2, 3))
-        << "a cancelled panel keeps it";
+        << "a picker shown again keeps the colour until a new one is chosen";
     EXPECT_EQ(window.pendingColor(QStringLiteral("LMGoodRes")), Color(4, 5, 6));
-
-    const int closes = modal->colorPanelCloses;
-    window.PreferencesTabPanel()->setCurrentIndex(2);
-    EXPECT_EQ(modal->colorPanelCloses - closes, 3);
     EXPECT_EQ(window.colorPickers.size(), 3u) << "no picker leaves the list";
+}
+
+TEST_F(PreferencesWindowTest, TheOpenColourPanelReportsToThePickerShownLastUntilAPageChangeOrClosingEndsIt)
+{
+    const std::function<void(PreferencesWindow&)> endings[] = {
+        [](PreferencesWindow& window) { window.PreferencesTabPanel()->setCurrentIndex(2); },
+        [](PreferencesWindow& window) { window.cancelButton()->click(); },
+        [](PreferencesWindow& window) { window.close(); },
+        [](PreferencesWindow& window) { window.okButton()->click(); },
+    };
+    for (const auto& end : endings) {
+        const Color goodBefore = prefs().regexTreeGoodResultColor;
+        const Color errorBefore = prefs().regexTreeErrorColor;
+        PreferencesWindow window;
+        window.show();
+        window.PreferencesTabPanel()->setCurrentIndex(1);
+        // The dialog stays usable while the panel is open: each change reaches its swatch at once.
+        window.lightModeGoodResultButton()->click();
+        ASSERT_TRUE(modal->colorPanelOpen());
+        EXPECT_EQ(modal->colorPanelOwners.last(), &window);
+        modal->chooseInColorPanel(Color(0x11, 0, 0));
+        modal->chooseInColorPanel(Color(0x22, 0, 0));
+        EXPECT_EQ(prefs().regexTreeGoodResultColor, Color(0x22, 0, 0));
+        EXPECT_EQ(swatchColour(window.lightModeGoodResultButton()), Color(0x22, 0, 0));
+        // A second swatch's picker takes every later change; the first receives nothing more.
+        window.lightModeErrorResultButton()->click();
+        modal->chooseInColorPanel(Color(0x33, 0, 0));
+        EXPECT_EQ(prefs().regexTreeGoodResultColor, Color(0x22, 0, 0));
+        EXPECT_EQ(prefs().regexTreeErrorColor, Color(0x33, 0, 0));
+
+        end(window);
+        EXPECT_FALSE(modal->colorPanelOpen());
+        EXPECT_FALSE(modal->chooseInColorPanel(Color(0x44, 0, 0)));
+        EXPECT_EQ(prefs().regexTreeErrorColor, Color(0x33, 0, 0));
+        prefs().regexTreeGoodResultColor = goodBefore;
+        prefs().regexTreeErrorColor = errorBefore;
+    }
+    EXPECT_TRUE(guardReports.isEmpty()) << guardReports.join('\n').toStdString();
 }
 
 TEST_F(PreferencesWindowTest, APickerNeverReachesAWindowThatHasGone)
@@ -475,13 +543,12 @@ TEST_F(PreferencesWindowTest, APickerNeverReachesAWindowThatHasGone)
     {
         auto window = std::make_unique<PreferencesWindow>();
         window->show();
-        // The window goes while its colour panel is open.
-        PreferencesWindow* raw = window.get();
-        modal->whilePicking = [&window] { window.reset(); };
-        modal->colorAnswers = {Color(2, 2, 2)};
-        EXPECT_NO_THROW(raw->swatch_Pressed(QStringLiteral("LMNoRes")));
-        EXPECT_EQ(window, nullptr);
-        modal->whilePicking = nullptr;
+        // The window goes while its colour panel is open; the panel's later colours go nowhere.
+        window->swatch_Pressed(QStringLiteral("LMNoRes"));
+        const Color before = prefs().regexTreeNoResultColor;
+        window.reset();
+        modal->chooseInColorPanel(Color(2, 2, 2));
+        EXPECT_EQ(prefs().regexTreeNoResultColor, before);
     }
     {
         PreferencesWindow window;
@@ -489,8 +556,10 @@ TEST_F(PreferencesWindowTest, APickerNeverReachesAWindowThatHasGone)
         kept = window.createColorPicker(QStringLiteral("DMErrorRes"));
     }
     EXPECT_EQ(kept->parent, nullptr);
-    modal->colorAnswers = {Color(3, 3, 3)};
+    const Color before = prefs().regexTreeErrorColorDark;
     EXPECT_NO_THROW(kept->Show(Color(), QStringLiteral("late"), 0, 0, 230, 415));
+    EXPECT_TRUE(modal->chooseInColorPanel(Color(3, 3, 3)));
+    EXPECT_EQ(prefs().regexTreeErrorColorDark, before);
     EXPECT_TRUE(guardReports.isEmpty()) << guardReports.join('\n').toStdString();
 }
 
@@ -516,6 +585,29 @@ TEST_F(PreferencesWindowTest, TheFontPageShowsDefaultButNeverStoresIt)
     EXPECT_FALSE(prefs().logViewFontName.trimmed().isEmpty()) << "a blank font is saved as the fixed font";
 }
 
+TEST_F(PreferencesWindowTest, TextTypedIntoTheFontPagesBoxesIsNeverStored)
+{
+    const QStringList installed = FontUtils::installedFamilies();
+    ASSERT_FALSE(installed.isEmpty());
+    prefs().logViewFontName = QStringLiteral("No Such Font 9");
+    prefs().logViewFontSize = 11;
+    PreferencesWindow window;
+    window.show();
+    window.PreferencesTabPanel()->setCurrentIndex(2);
+    // A size typed and left by Tab, then a font typed and ended with Return, which presses OK.
+    window.sizeMenu()->lineEdit()->clear();
+    QTest::keyClicks(window.sizeMenu(), QStringLiteral("17"));
+    QFocusEvent leaving(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(window.sizeMenu(), &leaving);
+    window.fontMenu()->lineEdit()->clear();
+    QTest::keyClicks(window.fontMenu(), installed.last());
+    EXPECT_EQ(window.exampleText()->FontSize(), 11.0f);
+    QTest::keyClick(window.fontMenu(), Qt::Key_Return);
+    EXPECT_TRUE(window.saved());
+    EXPECT_EQ(prefs().logViewFontName, QStringLiteral("No Such Font 9"));
+    EXPECT_EQ(prefs().logViewFontSize, 11);
+}
+
 TEST_F(PreferencesWindowTest, EditPreferencesOpensItAndTheOpenViewsFollowOk)
 {
     PreferencesWindow::installInMainWindow();
@@ -531,9 +623,10 @@ TEST_F(PreferencesWindowTest, EditPreferencesOpensItAndTheOpenViewsFollowOk)
         ASSERT_NE(preferences, nullptr);
         choose(preferences->fontMenu(), font);
         choose(preferences->sizeMenu(), QStringLiteral("17"));
-        modal->colorAnswers = {Color(0x10, 0x20, 0x30), Color(0xF0, 0xE0, 0xD0)};
         preferences->lmForeColorButton()->click();
+        modal->chooseInColorPanel(Color(0x10, 0x20, 0x30));
         preferences->lmBackColorButton()->click();
+        modal->chooseInColorPanel(Color(0xF0, 0xE0, 0xD0));
         preferences->okButton()->click();
     });
     EXPECT_TRUE(window._PreferencesEditMenuItem_Action());
@@ -595,9 +688,10 @@ TEST_F(PreferencesWindowTest, ATreeColourPickedAndCancelledColoursTheNextRunsNod
     PreferencesWindow window;
     window.show();
     const Color picked(0x12, 0x34, 0x56);
-    modal->colorAnswers = {picked, Color(0x65, 0x43, 0x21)};
     window.lightModeGoodResultButton()->click();
+    modal->chooseInColorPanel(picked);
     window.lmForeColorButton()->click();
+    modal->chooseInColorPanel(Color(0x65, 0x43, 0x21));
     EXPECT_EQ(swatchColour(window.lightModeGoodResultButton()), picked);
     window.cancelButton()->click();
     EXPECT_EQ(prefs().regexTreeGoodResultColor, picked);

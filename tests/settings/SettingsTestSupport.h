@@ -17,21 +17,21 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// A modal service that also records the colour each picker starts from, and may act while the
-// "panel" is open.
+// A modal service that also lists the colour each showing of the colour panel starts from and
+// the title it was shown with.
 class RecordingModalService : public TestModalService
 {
 public:
-    bool selectColor(QWidget* parent, Color& color, const QString& prompt, bool withAlpha = false) override
+    void showColorPanel(QWidget* owner, const ColorPanelRequest& request,
+                        std::function<void(const Color&)> onColor) override
     {
-        startColors.append(color);
-        if (whilePicking)
-            whilePicking();
-        return TestModalService::selectColor(parent, color, prompt, withAlpha);
+        startColors.append(request.start);
+        panelTitles.append(request.title);
+        TestModalService::showColorPanel(owner, request, std::move(onColor));
     }
 
     QList<Color> startColors;
-    std::function<void()> whilePicking;
+    QStringList panelTitles;
 };
 
 struct CountingListener : preferenceChangeListener

@@ -1,7 +1,9 @@
 #include "platform/widgets/ModalService.h"
 
 #include "platform/UIThread.h"
+#include "platform/widgets/ColorPanel.h"
 #include "platform/widgets/GuardedConnect.h"
+#include "platform/widgets/WindowPlacement.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,6 +14,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 
 namespace {
 
@@ -25,6 +28,13 @@ QPointer<QColorDialog>& openColorDialog()
 {
     static QPointer<QColorDialog> dialog;
     return dialog;
+}
+
+// The one colour panel while it is open; a closed panel deletes itself and is made anew.
+QPointer<ColorPanel>& openColorPanel()
+{
+    static QPointer<ColorPanel> panel;
+    return panel;
 }
 
 // Ends a nested loop once the watched window is hidden or destroyed.
@@ -177,6 +187,42 @@ bool QtModalService::selectColor(QWidget* parent, Color& color, const QString& p
     return accepted;
 }
 
+void QtModalService::showColorPanel(QWidget* owner, const ColorPanelRequest& request,
+                                    std::function<void(const Color&)> onColor)
+{
+    UIThread::check(QStringLiteral("The colour panel"));
+    QPointer<ColorPanel>& panel = openColorPanel();
+    const bool opening = !panel || !panel->isVisible();
+    if (opening) {
+        panel = new ColorPanel();
+        panel->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint);
+        panel->setAttribute(Qt::WA_DeleteOnClose);
+        // A panel left open never keeps the program running.
+        panel->setAttribute(Qt::WA_QuitOnClose, false);
+    }
+    panel->colorChosen = [onColor = std::move(onColor)](const QColor& chosen) {
+        if (onColor)
+            onColor(Color::fromQColor(chosen));
+    };
+    panel->setWindowTitle(request.title);
+    panel->setAlphaShown(request.withAlpha);
+    panel->setColor(request.start.toQColor());
+    panel->setFixedSize(request.size);
+    // A window is not blocked by the modal window it stands for, so the panel stays usable beside
+    // the modal window that opened it, and above it.
+    panel->winId();
+    if (QWidget* host = owner ? owner->window() : nullptr) {
+        host->winId();
+        panel->windowHandle()->setTransientParent(host->windowHandle());
+    }
+    if (opening)
+        WindowPlacement::centerOnMainScreen(panel);
+    panel->show();
+    panel->raise();
+    panel->activateWindow();
+}
+
 void QtModalService::showModal(QWidget* window)
 {
     UIThread::check(QStringLiteral("A modal window"));
@@ -213,6 +259,10 @@ void QtModalService::closeColorPanel()
 {
     if (openColorDialog())
         openColorDialog()->reject();
+    if (QPointer<ColorPanel>& panel = openColorPanel()) {
+        panel->colorChosen = nullptr;
+        panel->close();
+    }
 }
 
 QString QtModalService::clipboardText()

@@ -2,6 +2,7 @@
 
 #include "platform/Color.h"
 
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -24,6 +25,16 @@ struct MessageDialogRequest
 };
 
 enum class MessageDialogButton { Action, Cancel, Alternate };
+
+// What the colour panel opens on.
+struct ColorPanelRequest
+{
+    Color start;
+    QString title;
+    // Whether the panel offers a control for the colour's opacity.
+    bool withAlpha = false;
+    QSize size{230, 415};
+};
 
 struct FileDialogRequest
 {
@@ -51,17 +62,23 @@ public:
     // Empty text when the user cancelled.
     virtual QString getOpenFileName(QWidget* parent, const FileDialogRequest& request) = 0;
     virtual QString getSaveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
-    // Returns false when the user cancelled; color holds the starting colour and receives the choice.
-    // withAlpha offers a control for the colour's opacity.
+    // A modal colour choice. Returns false when the user cancelled; color holds the starting colour
+    // and receives the choice. withAlpha offers a control for the colour's opacity.
     virtual bool selectColor(QWidget* parent, Color& color, const QString& prompt,
                              bool withAlpha = false) = 0;
+    // Opens the application's one colour panel on the request and returns at once. The panel is
+    // not modal and stays usable beside the modal window owner: from now on every colour the
+    // user chooses there goes to onColor, until the panel is shown again (then to the new
+    // onColor) or closed. It has no cancel: closing it keeps the last colour chosen.
+    virtual void showColorPanel(QWidget* owner, const ColorPanelRequest& request,
+                                std::function<void(const Color&)> onColor) = 0;
     // Shows the window application-modal and returns when it has closed (or been hidden).
     virtual void showModal(QWidget* window) = 0;
     // Shows the window application-modal and returns at once; onClosed runs once, when the window
     // has closed, been hidden or been destroyed. The caller keeps the window alive until then.
     // A service without a non-blocking form runs showModal and then onClosed.
     virtual void openModal(QWidget* window, std::function<void()> onClosed);
-    // Closes a colour panel that is still open; nothing when none is.
+    // Closes the colour panel that is open, which then reports no more colours; nothing when none is.
     virtual void closeColorPanel() {}
 
     virtual QString clipboardText() = 0;
@@ -79,6 +96,8 @@ public:
     QString getOpenFileName(QWidget* parent, const FileDialogRequest& request) override;
     QString getSaveFileName(QWidget* parent, const FileDialogRequest& request) override;
     bool selectColor(QWidget* parent, Color& color, const QString& prompt, bool withAlpha = false) override;
+    void showColorPanel(QWidget* owner, const ColorPanelRequest& request,
+                        std::function<void(const Color&)> onColor) override;
     void showModal(QWidget* window) override;
     void openModal(QWidget* window, std::function<void()> onClosed) override;
     void closeColorPanel() override;

@@ -1,6 +1,7 @@
 #include "platform/widgets/TestModalService.h"
 
 #include "platform/UIThread.h"
+#include "platform/widgets/EventGuard.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -56,6 +57,32 @@ bool TestModalService::selectColor(QWidget*, Color& color, const QString& prompt
     if (!answer)
         return false;
     color = *answer;
+    return true;
+}
+
+void TestModalService::showColorPanel(QWidget* owner, const ColorPanelRequest& request,
+                                      std::function<void(const Color&)> onColor)
+{
+    UIThread::check(QStringLiteral("The colour panel"));
+    colorPanelRequests.append(request);
+    colorPanelOwners.append(QPointer<QWidget>(owner));
+    mColorPanelReceiver = onColor ? std::move(onColor) : [](const Color&) {};
+}
+
+void TestModalService::closeColorPanel()
+{
+    ++colorPanelCloses;
+    mColorPanelReceiver = nullptr;
+}
+
+bool TestModalService::chooseInColorPanel(const Color& color)
+{
+    if (!mColorPanelReceiver)
+        return false;
+    // A copy: the receiver may show or close the panel. As the real panel does, a failure goes to
+    // the event guard.
+    const std::function<void(const Color&)> receiver = mColorPanelReceiver;
+    EventGuard::run(QStringLiteral("ColorPanel::colorChosen"), [&] { receiver(color); });
     return true;
 }
 

@@ -26,10 +26,16 @@ public:
     QString getOpenFileName(QWidget* parent, const FileDialogRequest& request) override;
     QString getSaveFileName(QWidget* parent, const FileDialogRequest& request) override;
     bool selectColor(QWidget* parent, Color& color, const QString& prompt, bool withAlpha = false) override;
+    // Records the request and makes onColor the open panel's receiver; returns at once.
+    void showColorPanel(QWidget* owner, const ColorPanelRequest& request,
+                        std::function<void(const Color&)> onColor) override;
     void showModal(QWidget* window) override;
     // Answers like showModal, then runs onClosed: the caller sees the window close at once.
     void openModal(QWidget* window, std::function<void()> onClosed) override;
-    void closeColorPanel() override { ++colorPanelCloses; }
+    void closeColorPanel() override;
+    // The user choosing a colour in the open colour panel; false when no panel is open.
+    bool chooseInColorPanel(const Color& color);
+    bool colorPanelOpen() const { return bool(mColorPanelReceiver); }
     QString clipboardText() override { return clipboard; }
     void setClipboardText(const QString& text) override { clipboard = text; }
 
@@ -51,12 +57,20 @@ public:
     QList<MessageDialogRequest> messages;
     QList<FileDialogRequest> openFileRequests;
     QList<FileDialogRequest> saveFileRequests;
+    // The modal colour requests.
     QStringList colorPrompts;
-    // Whether each colour request offered an opacity control.
+    // Whether each modal colour request offered an opacity control.
     QList<bool> colorAlphaOffered;
+    // Each showing of the colour panel, with the window it was shown for.
+    QList<ColorPanelRequest> colorPanelRequests;
+    QList<QPointer<QWidget>> colorPanelOwners;
     QList<ShownWindow> modalWindows;
     QString clipboard;
+    // Every call of closeColorPanel, with a panel open or not.
     int colorPanelCloses = 0;
+
+private:
+    std::function<void(const Color&)> mColorPanelReceiver;
 };
 
 // Installs a service for the scope of a test and restores the previous one.
