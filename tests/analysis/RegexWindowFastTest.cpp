@@ -2148,6 +2148,28 @@ TEST_F(RegexWindowFastTest, WithoutResultsTheArrowKeysMoveNothing)
     EXPECT_FALSE(east->Event_KeyDown(Qt::Key_PageDown));
 }
 
+TEST_F(RegexWindowFastTest, TabGoesFromTheWrapBoxThroughTheViewerAndBothScrollBarsIntoTheFindBar)
+{
+    RAWEastContainerFast* east = window->EastContainerInst();
+    // The tab stops in the order Tab walks them, from the Wrap box on.
+    QList<QWidget*> stops;
+    QWidget* widget = east->wrapCheckBox();
+    do {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(window.get()) &&
+            widget->isEnabled())
+            stops << widget;
+        widget = widget->nextInFocusChain();
+    } while (stops.size() < 5 && widget != east->wrapCheckBox());
+    ASSERT_EQ(stops.size(), 5);
+    EXPECT_EQ(stops.mid(0, 4), (QList<QWidget*>{east->wrapCheckBox(), east->dynamicResultsViewerInst(),
+                                                east->vertScrollBar(), east->horzScrollBar()}));
+    EXPECT_TRUE(east->ResultsSummarySearchContainerInst()->isAncestorOf(stops.at(4)));
+    EXPECT_EQ(east->searchResultsSplitter()->focusPolicy() & Qt::TabFocus, 0);
+    for (QLabel* label : {east->ResultsLabel(), east->totalRegexOpsLabel(), east->totalActionsOpsLabel(),
+                          east->deltaTimeLabel()})
+        EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
+}
+
 TEST_F(RegexWindowFastTest, TheFontDialogAppliesOnlyWhatOkChose)
 {
     DynamicResultsViewer* viewer = window->getSearchResultsListBox();

@@ -30,6 +30,8 @@ QScrollBar* makeScrollBar(Qt::Orientation orientation, const QString& name, QWid
     bar->setPageStep(kScrollPageStep);
     // A dragged thumb reports its value when it is let go.
     bar->setTracking(false);
+    // Each bar takes the focus and is a tab stop, between the viewer and the find bar.
+    bar->setFocusPolicy(Qt::StrongFocus);
     return bar;
 }
 
