@@ -2137,15 +2137,36 @@ TEST_F(RegexWindowFastTest, ApplyOnAReportKeepsTheLinesItHoldsAndASearchStartsAf
     EXPECT_TRUE(window->getSearchResultsListBox()->getLineList().isEmpty());
 }
 
-TEST_F(RegexWindowFastTest, WithoutResultsTheArrowKeysMoveNothing)
+TEST_F(RegexWindowFastTest, ThePanesArrowKeysStepTheBarsWithinTheirRangesAlsoBeforeTheFirstRun)
 {
     RAWEastContainerFast* east = window->EastContainerInst();
-    const int horizontal = east->horzScrollBar()->value();
-    for (int key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up})
-        EXPECT_TRUE(east->Event_KeyDown(key));
-    EXPECT_EQ(east->horzScrollBar()->value(), horizontal);
-    EXPECT_EQ(east->vertScrollBar()->value(), 0);
-    EXPECT_FALSE(east->Event_KeyDown(Qt::Key_PageDown));
+    ASSERT_EQ(east->resultsView()->resultCount(), 0);
+    QScrollBar* horizontal = east->horzScrollBar();
+    QScrollBar* vertical = east->vertScrollBar();
+    horizontal->setRange(0, 2);
+    vertical->setRange(0, 1);
+    struct Step
+    {
+        int key;
+        int horizontal;
+        int vertical;
+    };
+    const Step steps[] = {
+        {Qt::Key_Left, 0, 0},  {Qt::Key_Right, 1, 0}, {Qt::Key_Right, 2, 0},
+        {Qt::Key_Right, 2, 0}, {Qt::Key_Left, 1, 0},  {Qt::Key_Up, 1, 0},
+        {Qt::Key_Down, 1, 1},  {Qt::Key_Down, 1, 1},  {Qt::Key_Up, 1, 0},
+    };
+    for (const Step& step : steps) {
+        EXPECT_TRUE(east->Event_KeyDown(step.key)) << step.key;
+        EXPECT_EQ(horizontal->value(), step.horizontal) << step.key;
+        EXPECT_EQ(vertical->value(), step.vertical) << step.key;
+    }
+    // The bars' values reach the viewer as any scroll does.
+    EXPECT_EQ(window->getSearchResultsListBox()->currentHScrollValue, 1);
+    for (int key : {Qt::Key_PageDown, Qt::Key_Home, Qt::Key_Return, Qt::Key_A})
+        EXPECT_FALSE(east->Event_KeyDown(key)) << key;
+    EXPECT_EQ(horizontal->value(), 1);
+    EXPECT_EQ(vertical->value(), 0);
 }
 
 TEST_F(RegexWindowFastTest, TabGoesFromTheWrapBoxThroughTheViewerAndBothScrollBarsIntoTheFindBar)
