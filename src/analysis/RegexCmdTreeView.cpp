@@ -9,6 +9,25 @@
 #include <QApplication>
 #include <QIcon>
 #include <QStyle>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Every row of the tree is the tree's node height high.
+class NodeHeightDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(RegexCmdTreeView::kNodeHeight);
+        return size;
+    }
+};
+
+} // namespace
 
 RegexCmdTreeView::RegexCmdTreeView(QWidget* parent) : DesktopTreeView(parent)
 {
@@ -23,6 +42,7 @@ RegexCmdTreeView::RegexCmdTreeView(QWidget* parent) : DesktopTreeView(parent)
         colours.setColor(QPalette::Base, QColor(0xDF, 0xDE, 0xF5));
     }
     setPalette(colours);
+    setItemDelegate(new NodeHeightDelegate(this));
     guardedConnect(this, &DesktopTreeView::NodeCheckChanged, this,
                    QStringLiteral("RegexCmdTreeView::NodeCheckChanged"), [this](TreeViewNode* item) {
                        if (auto node = nodeOf(item))

@@ -24,6 +24,7 @@ public:
     // The start of the hover text of a node marked for holding unknown records; a line each follows.
     static inline const QString kUnknownRecordsTip =
         QStringLiteral("This version does not know what follows; it does nothing in a run:");
+    static constexpr int kNodeHeight = 18;
 
     explicit RegexCmdTreeView(QWidget* parent = nullptr);
 

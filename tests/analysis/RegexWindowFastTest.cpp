@@ -510,6 +510,27 @@ TEST_F(RegexWindowFastTest, TheContextualMenuAddsAndDeletes)
     EXPECT_EQ(shownTree(), (QStringList{"Root File", "Reports"}));
 }
 
+TEST_F(RegexWindowFastTest, TheCommandTreeAndItsApplyAndMaximiseButtonsUseConsolasAndTheRowsAre18High)
+{
+    RAWWestTopContainer* pane = top();
+    for (QWidget* control : std::initializer_list<QWidget*>{pane->RegexCmdTree(), pane->ApplyButton(),
+                                                            pane->regexSearchTreeMaxButton()}) {
+        EXPECT_EQ(control->font().family(), QStringLiteral("Consolas"))
+            << control->objectName().toStdString();
+        // Where it is not installed, a monospaced font stands in.
+        EXPECT_EQ(control->font().styleHint(), QFont::Monospace) << control->objectName().toStdString();
+    }
+    EXPECT_NE(pane->regexDesignerButton()->font().family(), QStringLiteral("Consolas"));
+
+    TreeViewNode* search = addAndApply(rootFile(), QStringLiteral("search"), QStringLiteral("a+"));
+    addAndApply(search, QStringLiteral("below"), QStringLiteral("b+"));
+    QApplication::processEvents();
+    const QList<TreeViewNode*> rows = tree()->allNodes();
+    ASSERT_EQ(rows.size(), 4);
+    for (TreeViewNode* row : rows)
+        EXPECT_EQ(tree()->visualItemRect(row).height(), 18) << row->Text().toStdString();
+}
+
 TEST_F(RegexWindowFastTest, APatternThatDoesNotCompileIsStoredAndReported)
 {
     addAndApply(rootFile(), QStringLiteral("bad"), QStringLiteral("(unclosed"));
