@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
 
@@ -169,4 +170,31 @@ void RegexCmdTreeView::show(TreeViewNode& item, const MyTreeViewNode& node)
                             ? QIcon()
                             : QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
     }
+}
+
+void RegexCmdTreeView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    DesktopTreeView::mousePressEvent(event);
+}
+
+void RegexCmdTreeView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    DesktopTreeView::mouseReleaseEvent(event);
+}
+
+void RegexCmdTreeView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    DesktopTreeView::mouseDoubleClickEvent(event);
 }

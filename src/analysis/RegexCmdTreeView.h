@@ -51,6 +51,13 @@ public:
     // The outcome colours of the saved preferences go onto every node that has run.
     void processChange() override;
 
+protected:
+    // A right-click selects nothing: its menu is the selected node's, and a selection would load
+    // the panes anew over what was typed there and not applied.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
 private:
     TreeViewNode* makeItems(const std::shared_ptr<MyTreeViewNode>& node);
     void forget(TreeViewNode* item);

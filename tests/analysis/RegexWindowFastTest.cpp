@@ -510,6 +510,52 @@ TEST_F(RegexWindowFastTest, TheContextualMenuAddsAndDeletes)
     EXPECT_EQ(shownTree(), (QStringList{"Root File", "Reports"}));
 }
 
+TEST_F(RegexWindowFastTest, ARightClickSelectsNothingAndTheMenuIsTheSelectedNodes)
+{
+    TreeViewNode* first = addAndApply(rootFile(), QStringLiteral("first"), QStringLiteral("a+"));
+    TreeViewNode* second = addAndApply(rootFile(), QStringLiteral("second"), QStringLiteral("b+"));
+    QApplication::processEvents();
+    const QStringList withDelete{"Run", "-", "Add", "-", "Delete"};
+    const QStringList withoutDelete{"Run", "-", "Add", "-"};
+    struct Case
+    {
+        TreeViewNode* selected;
+        TreeViewNode* under;
+        QStringList menu;
+    };
+    const Case cases[] = {
+        {first, second, withDelete},
+        {first, rootFile(), withDelete},
+        {rootFile(), second, withoutDelete},
+        {reports(), first, withoutDelete},
+    };
+    for (const Case& c : cases) {
+        tree()->SelectNode(c.selected);
+        window->setRegexSearchDetailsText(QStringLiteral("typed, not applied"));
+        int selectionChanges = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(tree(), &DesktopTreeView::SelectionChanged, [&] { ++selectionChanges; });
+        const QPoint at = tree()->visualItemRect(c.under).center();
+        QTest::mousePress(tree()->viewport(), Qt::RightButton, {}, at);
+        QTest::mouseRelease(tree()->viewport(), Qt::RightButton, {}, at);
+        QObject::disconnect(counting);
+        const QString shown = c.selected->Text() + QStringLiteral(" under ") + c.under->Text();
+        EXPECT_EQ(tree()->SelectedNode(), c.selected) << shown.toStdString();
+        EXPECT_EQ(selectionChanges, 0) << shown.toStdString();
+        EXPECT_EQ(window->getRegexSearchDetailsText(), QStringLiteral("typed, not applied"))
+            << shown.toStdString();
+        QMenu menu;
+        tree()->buildContextualMenu(menu, at);
+        QStringList captions;
+        for (QAction* item : menu.actions())
+            captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
+        EXPECT_EQ(captions, c.menu) << shown.toStdString();
+    }
+    // The left button still selects.
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(second).center());
+    EXPECT_EQ(tree()->SelectedNode(), second);
+}
+
 TEST_F(RegexWindowFastTest, TheCommandTreeAndItsApplyAndMaximiseButtonsUseConsolasAndTheRowsAre18High)
 {
     RAWWestTopContainer* pane = top();
