@@ -1039,8 +1039,6 @@ void RegexWindowFast::Event_Closing()
     openVarTableWindow = nullptr;
     openMacroEditorWindow = nullptr;
     openReportEditorWindow = nullptr;
-    if (mainFileWindow)
-        mainFileWindow->openRegexWindowList.removeAll(QPointer<QWidget>(this));
 }
 
 void RegexWindowFast::closeEvent(QCloseEvent* event)

@@ -1477,7 +1477,7 @@ TEST_F(RegexWindowFastTest, TheMenuBarHasItsFiveMenus)
     }
 }
 
-TEST_F(RegexWindowFastTest, TheMainWindowOpensAnalysesAndForgetsThemWhenTheyClose)
+TEST_F(RegexWindowFastTest, TheMainWindowOpensAnalysesAndKeepsThemListedWhenTheyClose)
 {
     addAndApply(rootFile(), QStringLiteral("from the file"), QStringLiteral("f+"));
     QTemporaryDir folder;
@@ -1497,10 +1497,13 @@ TEST_F(RegexWindowFastTest, TheMainWindowOpensAnalysesAndForgetsThemWhenTheyClos
     EXPECT_EQ(opened->getRegexCmdTree()->RootNode(0)->Node(0)->Text(), QStringLiteral("from the file"));
     EXPECT_GT(MainWindowPreferencesState::getInstance()->listenerCount(), listeners);
 
+    // A closed analysis stays on the list the log's window keeps of what it opened.
     opened->_FileQuit_Action();
+    ASSERT_EQ(owner.openRegexWindowList.size(), 1);
+    EXPECT_EQ(owner.openRegexWindowList.first(), opened.data());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(opened);
-    EXPECT_TRUE(owner.openRegexWindowList.isEmpty());
+    EXPECT_EQ(owner.openRegexWindowList.size(), 1);
     EXPECT_EQ(MainWindowPreferencesState::getInstance()->listenerCount(), listeners);
 }
 
@@ -1518,7 +1521,7 @@ TEST_F(RegexWindowFastTest, ClosingTheLogsWindowClosesEveryAnalysisItOpened)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (int i = 0; i < count; ++i)
             EXPECT_FALSE(opened[i]) << "window " << i + 1 << " of " << count;
-        EXPECT_TRUE(owner.openRegexWindowList.isEmpty()) << count;
+        EXPECT_EQ(owner.openRegexWindowList.size(), count);
     }
 }
 
