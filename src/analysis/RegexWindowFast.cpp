@@ -366,8 +366,6 @@ void RegexWindowFast::applySearchToHierarchyTreeView()
                 AnalysisTreeConverter::isReportsText(selected->ParentNode()->Text()))
                 search->setResults(former->getResults());
             node->setSearchDescriptor(search, tree);
-            // The pane shows what the node now holds, not the hits Apply let go.
-            populateResultsListBox(ResultLines::fromHits(search->getResults()));
             if (search->hasCompileError())
                 UserErrorMessageDialog(search->getCompileError());
         }

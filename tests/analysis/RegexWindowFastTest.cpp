@@ -2202,9 +2202,9 @@ TEST_F(RegexWindowFastTest, ApplyOnAReportKeepsTheLinesItHoldsAndASearchStartsAf
     ASSERT_EQ(window->EastContainerInst()->ResultsLabel()->text(), QStringLiteral("Results: 2"));
     window->applySearchToHierarchyTreeView();
     EXPECT_TRUE(tree()->nodeOf(errors)->getSearchDescriptor()->getResults().isEmpty());
-    // The pane no longer shows the hits that went.
-    EXPECT_EQ(window->EastContainerInst()->ResultsLabel()->text(), QStringLiteral("Results: 0"));
-    EXPECT_TRUE(window->getSearchResultsListBox()->getLineList().isEmpty());
+    // The results pane goes on showing the last run's hits.
+    EXPECT_EQ(window->EastContainerInst()->ResultsLabel()->text(), QStringLiteral("Results: 2"));
+    EXPECT_EQ(window->EastContainerInst()->resultsView()->resultCount(), 2);
 }
 
 TEST_F(RegexWindowFastTest, ThePanesArrowKeysStepTheBarsWithinTheirRangesAlsoBeforeTheFirstRun)
