@@ -77,6 +77,12 @@ RAWWestTopContainer::RAWWestTopContainer(QWidget* parent)
     QPalette text = mLabel->palette();
     text.setColor(QPalette::WindowText, Qt::black);
     mLabel->setPalette(text);
+    // The buttons' captions are black in either appearance.
+    for (DesktopBevelButton* button : {mApply, mMaximize, mDesigner}) {
+        QPalette caption = button->palette();
+        caption.setColor(QPalette::ButtonText, Qt::black);
+        button->setPalette(caption);
+    }
 
     auto* layout = new AnchorLayout(this, kDesignSize);
     const auto leftRightBottom =

@@ -34,15 +34,7 @@ RegexCmdTreeView::RegexCmdTreeView(QWidget* parent) : DesktopTreeView(parent)
 {
     setObjectName(QStringLiteral("RegexCmdTree"));
     setToolTip(QStringLiteral("Right click to add, del and run hierarchical regex searches."));
-    // The tree's own background: lavender, or dark grey with white text in the dark appearance.
-    QPalette colours = palette();
-    if (DarkAppearance::isDarkMode()) {
-        colours.setColor(QPalette::Base, QColor(0x2D, 0x2D, 0x2D));
-        colours.setColor(QPalette::Text, Qt::white);
-    } else {
-        colours.setColor(QPalette::Base, QColor(0xDF, 0xDE, 0xF5));
-    }
-    setPalette(colours);
+    followAppearance();
     setItemDelegate(new NodeHeightDelegate(this));
     guardedConnect(this, &DesktopTreeView::NodeCheckChanged, this,
                    QStringLiteral("RegexCmdTreeView::NodeCheckChanged"), [this](TreeViewNode* item) {
@@ -51,6 +43,35 @@ RegexCmdTreeView::RegexCmdTreeView(QWidget* parent) : DesktopTreeView(parent)
                    });
     // The tree leaves the list by itself when it is destroyed.
     MainWindowPreferencesState::getInstance()->addListener(this);
+}
+
+void RegexCmdTreeView::followAppearance()
+{
+    // The tree's own background: lavender, or dark grey with white text in the dark appearance.
+    QPalette colours = palette();
+    if (DarkAppearance::isDarkMode()) {
+        colours.setColor(QPalette::Base, QColor(0x2D, 0x2D, 0x2D));
+        colours.setColor(QPalette::Text, Qt::white);
+    } else {
+        colours.setColor(QPalette::Base, QColor(0xDF, 0xDE, 0xF5));
+        colours.setColor(QPalette::Text, QGuiApplication::palette().color(QPalette::Text));
+    }
+    setPalette(colours);
+}
+
+bool RegexCmdTreeView::event(QEvent* event)
+{
+    const bool handled = DesktopTreeView::event(event);
+    // The application's palette reaches a tree with colours of its own as a change of its palette,
+    // as do the colours set here.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::ApplicationPaletteChange || type == QEvent::PaletteChange) &&
+        !mFollowingAppearance) {
+        mFollowingAppearance = true;
+        guardedEvent("RegexCmdTreeView::followAppearance", [this] { followAppearance(); });
+        mFollowingAppearance = false;
+    }
+    return handled;
 }
 
 void RegexCmdTreeView::setAnalysisTree(const AnalysisTree& tree, bool selectRootFile)

@@ -52,6 +52,8 @@ public:
     void processChange() override;
 
 protected:
+    // The colours follow the appearance when it changes.
+    bool event(QEvent* event) override;
     // A right-click selects nothing: its menu is the selected node's, and a selection would load
     // the panes anew over what was typed there and not applied.
     void mousePressEvent(QMouseEvent* event) override;
@@ -59,11 +61,13 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    void followAppearance();
     TreeViewNode* makeItems(const std::shared_ptr<MyTreeViewNode>& node);
     void forget(TreeViewNode* item);
     static void show(TreeViewNode& item, const MyTreeViewNode& node);
 
     QHash<const MyTreeViewNode*, TreeViewNode*> mItems;
+    bool mFollowingAppearance = false;
 };
 
 Q_DECLARE_METATYPE(std::shared_ptr<MyTreeViewNode>)

@@ -577,6 +577,37 @@ TEST_F(RegexWindowFastTest, TheCommandTreeAndItsApplyAndMaximiseButtonsUseConsol
         EXPECT_EQ(tree()->visualItemRect(row).height(), 18) << row->Text().toStdString();
 }
 
+TEST_F(RegexWindowFastTest, TheCommandTreeFollowsTheAppearanceAndTheButtonCaptionsStayBlack)
+{
+    const QPalette light = QApplication::palette();
+    auto restore = qScopeGuard([&light] {
+        QApplication::setPalette(light);
+        QCoreApplication::sendPostedEvents();
+    });
+    QPalette dark;
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        dark.setColor(role, QColor(0x20, 0x20, 0x20));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(role, QColor(0xE0, 0xE0, 0xE0));
+    RAWWestTopContainer* pane = top();
+    auto expectColours = [&](QColor background, QColor text, const char* appearance) {
+        EXPECT_EQ(tree()->palette().color(QPalette::Base), background) << appearance;
+        EXPECT_EQ(tree()->palette().color(QPalette::Text), text) << appearance;
+        for (QWidget* button : std::initializer_list<QWidget*>{
+                 pane->ApplyButton(), pane->regexSearchTreeMaxButton(), pane->regexDesignerButton()})
+            EXPECT_EQ(button->palette().color(QPalette::ButtonText), QColor(Qt::black))
+                << button->objectName().toStdString() << " " << appearance;
+        EXPECT_EQ(pane->Label1()->palette().color(QPalette::WindowText), QColor(Qt::black)) << appearance;
+    };
+    expectColours(QColor(0xDF, 0xDE, 0xF5), light.color(QPalette::Text), "light");
+    QApplication::setPalette(dark);
+    QCoreApplication::sendPostedEvents();
+    expectColours(QColor(0x2D, 0x2D, 0x2D), QColor(Qt::white), "dark");
+    QApplication::setPalette(light);
+    QCoreApplication::sendPostedEvents();
+    expectColours(QColor(0xDF, 0xDE, 0xF5), light.color(QPalette::Text), "light again");
+}
+
 TEST_F(RegexWindowFastTest, APatternThatDoesNotCompileIsStoredAndReported)
 {
     addAndApply(rootFile(), QStringLiteral("bad"), QStringLiteral("(unclosed"));
