@@ -34,6 +34,7 @@ RegexCmdTreeView::RegexCmdTreeView(QWidget* parent) : DesktopTreeView(parent)
 {
     setObjectName(QStringLiteral("RegexCmdTree"));
     setToolTip(QStringLiteral("Right click to add, del and run hierarchical regex searches."));
+    setFrameShape(QFrame::NoFrame);
     followAppearance();
     setItemDelegate(new NodeHeightDelegate(this));
     guardedConnect(this, &DesktopTreeView::NodeCheckChanged, this,

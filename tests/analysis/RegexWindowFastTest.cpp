@@ -556,9 +556,10 @@ TEST_F(RegexWindowFastTest, ARightClickSelectsNothingAndTheMenuIsTheSelectedNode
     EXPECT_EQ(tree()->SelectedNode(), second);
 }
 
-TEST_F(RegexWindowFastTest, TheCommandTreeAndItsApplyAndMaximiseButtonsUseConsolasAndTheRowsAre18High)
+TEST_F(RegexWindowFastTest, TheCommandTreeHasNoBorderAndItAndItsTwoButtonsUseConsolasWithRowsOf18Pixels)
 {
     RAWWestTopContainer* pane = top();
+    EXPECT_EQ(tree()->frameShape(), QFrame::NoFrame);
     for (QWidget* control : std::initializer_list<QWidget*>{pane->RegexCmdTree(), pane->ApplyButton(),
                                                             pane->regexSearchTreeMaxButton()}) {
         EXPECT_EQ(control->font().family(), QStringLiteral("Consolas"))
