@@ -2287,6 +2287,27 @@ TEST_F(RegexWindowFastTest, TabGoesFromTheWrapBoxThroughTheViewerAndBothScrollBa
     EXPECT_EQ(stops.mid(0, 4), (QList<QWidget*>{east->wrapCheckBox(), east->dynamicResultsViewerInst(),
                                                 east->vertScrollBar(), east->horzScrollBar()}));
     EXPECT_TRUE(east->ResultsSummarySearchContainerInst()->isAncestorOf(stops.at(4)));
+    // A bar that has the focus steps with its own arrow keys, the way the results go.
+    struct Step
+    {
+        QScrollBar* bar;
+        Qt::Key key;
+        int value;
+    };
+    QScrollBar* vertical = east->vertScrollBar();
+    QScrollBar* horizontal = east->horzScrollBar();
+    vertical->setRange(0, 5);
+    horizontal->setRange(0, 5);
+    const Step steps[] = {
+        {horizontal, Qt::Key_Right, 1}, {horizontal, Qt::Key_Right, 2}, {horizontal, Qt::Key_Left, 1},
+        {vertical, Qt::Key_Down, 1},    {vertical, Qt::Key_Up, 0},
+    };
+    for (const Step& step : steps) {
+        step.bar->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(step.bar, step.key);
+        EXPECT_EQ(step.bar->value(), step.value) << step.bar->objectName().toStdString() << " " << step.key;
+    }
+    EXPECT_EQ(window->getSearchResultsListBox()->currentHScrollValue, 1);
     EXPECT_EQ(east->searchResultsSplitter()->focusPolicy() & Qt::TabFocus, 0);
     for (QLabel* label : {east->ResultsLabel(), east->totalRegexOpsLabel(), east->totalActionsOpsLabel(),
                           east->deltaTimeLabel()})
