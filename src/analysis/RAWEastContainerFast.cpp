@@ -103,8 +103,6 @@ bool RAWEastContainerFast::Event_KeyDown(int key)
 {
     if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up && key != Qt::Key_Down)
         return false;
-    if (mView->resultCount() == 0)
-        return true;
     auto step = [](QScrollBar* bar, int delta) {
         const int next = bar->value() + delta;
         if (next >= bar->minimum() && next <= bar->maximum())

@@ -46,7 +46,6 @@ public:
     // Shows the three statistics labels when the preferences ask for the run statistics.
     void processChange() override;
     // The arrow keys step the scroll bars by one within their ranges; true for the four arrows.
-    // Without results there is nothing to scroll and nothing moves.
     bool Event_KeyDown(int key);
     void wrapCheckBox_ValueChanged();
     void doResize();

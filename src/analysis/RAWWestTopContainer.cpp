@@ -34,6 +34,14 @@ QIcon buttonIcon(const QWidget& button, const QPixmap& picture)
     return QIcon(icon);
 }
 
+// Where the font is not installed, the system's monospaced font stands in for it.
+QFont paneFont()
+{
+    QFont font(RAWWestTopContainer::kFontName);
+    font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
 bool sameText(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -47,12 +55,15 @@ RAWWestTopContainer::RAWWestTopContainer(QWidget* parent)
       mScrollBar(new QScrollBar(Qt::Vertical, this)), mDesigner(new DesktopBevelButton(this))
 {
     setObjectName(QStringLiteral("RAWWestTopContainer"));
+    mTree->setFont(paneFont());
     mLabel->setObjectName(QStringLiteral("Label1"));
     mApply->setObjectName(QStringLiteral("ApplyButton"));
     mApply->setFocusPolicy(Qt::ClickFocus);
+    mApply->setFont(paneFont());
     mMaximize->setObjectName(QStringLiteral("regexSearchTreeMaxButton"));
     mMaximize->setToolTip(kMaximizeTooltip);
     mMaximize->setAutoRaise(true);
+    mMaximize->setFont(paneFont());
     mMaximize->setIcon(QIcon(down_set()));
     mMaximize->setIconSize(QSize(32, 32));
     mScrollBar->setObjectName(QStringLiteral("regexHierVScrollbar"));
@@ -66,6 +77,12 @@ RAWWestTopContainer::RAWWestTopContainer(QWidget* parent)
     QPalette text = mLabel->palette();
     text.setColor(QPalette::WindowText, Qt::black);
     mLabel->setPalette(text);
+    // The buttons' captions are black in either appearance.
+    for (DesktopBevelButton* button : {mApply, mMaximize, mDesigner}) {
+        QPalette caption = button->palette();
+        caption.setColor(QPalette::ButtonText, Qt::black);
+        button->setPalette(caption);
+    }
 
     auto* layout = new AnchorLayout(this, kDesignSize);
     const auto leftRightBottom =

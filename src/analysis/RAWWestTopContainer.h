@@ -20,6 +20,8 @@ class RAWWestTopContainer : public QWidget
 public:
     static constexpr QSize kDesignSize{386, 200};
     static inline const QString kCaption = QStringLiteral("Regex Hierarchy");
+    // The font of the tree and of the Apply and maximise buttons.
+    static inline const QString kFontName = QStringLiteral("Consolas");
     static inline const QString kMaximizeTooltip = QStringLiteral("Maximize the regex hierarchy pane.");
     static inline const QString kDesignerTooltip = QStringLiteral("Regex Designer");
     static inline const QString kApplyCaption = QStringLiteral("Apply");

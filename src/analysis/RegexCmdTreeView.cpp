@@ -8,21 +8,35 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QMouseEvent>
 #include <QStyle>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Every row of the tree is the tree's node height high.
+class NodeHeightDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(RegexCmdTreeView::kNodeHeight);
+        return size;
+    }
+};
+
+} // namespace
 
 RegexCmdTreeView::RegexCmdTreeView(QWidget* parent) : DesktopTreeView(parent)
 {
     setObjectName(QStringLiteral("RegexCmdTree"));
     setToolTip(QStringLiteral("Right click to add, del and run hierarchical regex searches."));
-    // The tree's own background: lavender, or dark grey with white text in the dark appearance.
-    QPalette colours = palette();
-    if (DarkAppearance::isDarkMode()) {
-        colours.setColor(QPalette::Base, QColor(0x2D, 0x2D, 0x2D));
-        colours.setColor(QPalette::Text, Qt::white);
-    } else {
-        colours.setColor(QPalette::Base, QColor(0xDF, 0xDE, 0xF5));
-    }
-    setPalette(colours);
+    setFrameShape(QFrame::NoFrame);
+    followAppearance();
+    setItemDelegate(new NodeHeightDelegate(this));
     guardedConnect(this, &DesktopTreeView::NodeCheckChanged, this,
                    QStringLiteral("RegexCmdTreeView::NodeCheckChanged"), [this](TreeViewNode* item) {
                        if (auto node = nodeOf(item))
@@ -30,6 +44,35 @@ RegexCmdTreeView::RegexCmdTreeView(QWidget* parent) : DesktopTreeView(parent)
                    });
     // The tree leaves the list by itself when it is destroyed.
     MainWindowPreferencesState::getInstance()->addListener(this);
+}
+
+void RegexCmdTreeView::followAppearance()
+{
+    // The tree's own background: lavender, or dark grey with white text in the dark appearance.
+    QPalette colours = palette();
+    if (DarkAppearance::isDarkMode()) {
+        colours.setColor(QPalette::Base, QColor(0x2D, 0x2D, 0x2D));
+        colours.setColor(QPalette::Text, Qt::white);
+    } else {
+        colours.setColor(QPalette::Base, QColor(0xDF, 0xDE, 0xF5));
+        colours.setColor(QPalette::Text, QGuiApplication::palette().color(QPalette::Text));
+    }
+    setPalette(colours);
+}
+
+bool RegexCmdTreeView::event(QEvent* event)
+{
+    const bool handled = DesktopTreeView::event(event);
+    // The application's palette reaches a tree with colours of its own as a change of its palette,
+    // as do the colours set here.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::ApplicationPaletteChange || type == QEvent::PaletteChange) &&
+        !mFollowingAppearance) {
+        mFollowingAppearance = true;
+        guardedEvent("RegexCmdTreeView::followAppearance", [this] { followAppearance(); });
+        mFollowingAppearance = false;
+    }
+    return handled;
 }
 
 void RegexCmdTreeView::setAnalysisTree(const AnalysisTree& tree, bool selectRootFile)
@@ -149,4 +192,31 @@ void RegexCmdTreeView::show(TreeViewNode& item, const MyTreeViewNode& node)
                             ? QIcon()
                             : QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
     }
+}
+
+void RegexCmdTreeView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    DesktopTreeView::mousePressEvent(event);
+}
+
+void RegexCmdTreeView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    DesktopTreeView::mouseReleaseEvent(event);
+}
+
+void RegexCmdTreeView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    DesktopTreeView::mouseDoubleClickEvent(event);
 }

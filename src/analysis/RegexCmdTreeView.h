@@ -24,6 +24,7 @@ public:
     // The start of the hover text of a node marked for holding unknown records; a line each follows.
     static inline const QString kUnknownRecordsTip =
         QStringLiteral("This version does not know what follows; it does nothing in a run:");
+    static constexpr int kNodeHeight = 18;
 
     explicit RegexCmdTreeView(QWidget* parent = nullptr);
 
@@ -50,12 +51,23 @@ public:
     // The outcome colours of the saved preferences go onto every node that has run.
     void processChange() override;
 
+protected:
+    // The colours follow the appearance when it changes.
+    bool event(QEvent* event) override;
+    // A right-click selects nothing: its menu is the selected node's, and a selection would load
+    // the panes anew over what was typed there and not applied.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
 private:
+    void followAppearance();
     TreeViewNode* makeItems(const std::shared_ptr<MyTreeViewNode>& node);
     void forget(TreeViewNode* item);
     static void show(TreeViewNode& item, const MyTreeViewNode& node);
 
     QHash<const MyTreeViewNode*, TreeViewNode*> mItems;
+    bool mFollowingAppearance = false;
 };
 
 Q_DECLARE_METATYPE(std::shared_ptr<MyTreeViewNode>)

@@ -366,8 +366,6 @@ void RegexWindowFast::applySearchToHierarchyTreeView()
                 AnalysisTreeConverter::isReportsText(selected->ParentNode()->Text()))
                 search->setResults(former->getResults());
             node->setSearchDescriptor(search, tree);
-            // The pane shows what the node now holds, not the hits Apply let go.
-            populateResultsListBox(ResultLines::fromHits(search->getResults()));
             if (search->hasCompileError())
                 UserErrorMessageDialog(search->getCompileError());
         }
@@ -1039,8 +1037,6 @@ void RegexWindowFast::Event_Closing()
     openVarTableWindow = nullptr;
     openMacroEditorWindow = nullptr;
     openReportEditorWindow = nullptr;
-    if (mainFileWindow)
-        mainFileWindow->openRegexWindowList.removeAll(QPointer<QWidget>(this));
 }
 
 void RegexWindowFast::closeEvent(QCloseEvent* event)

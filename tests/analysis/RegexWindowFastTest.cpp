@@ -510,6 +510,105 @@ TEST_F(RegexWindowFastTest, TheContextualMenuAddsAndDeletes)
     EXPECT_EQ(shownTree(), (QStringList{"Root File", "Reports"}));
 }
 
+TEST_F(RegexWindowFastTest, ARightClickSelectsNothingAndTheMenuIsTheSelectedNodes)
+{
+    TreeViewNode* first = addAndApply(rootFile(), QStringLiteral("first"), QStringLiteral("a+"));
+    TreeViewNode* second = addAndApply(rootFile(), QStringLiteral("second"), QStringLiteral("b+"));
+    QApplication::processEvents();
+    const QStringList withDelete{"Run", "-", "Add", "-", "Delete"};
+    const QStringList withoutDelete{"Run", "-", "Add", "-"};
+    struct Case
+    {
+        TreeViewNode* selected;
+        TreeViewNode* under;
+        QStringList menu;
+    };
+    const Case cases[] = {
+        {first, second, withDelete},
+        {first, rootFile(), withDelete},
+        {rootFile(), second, withoutDelete},
+        {reports(), first, withoutDelete},
+    };
+    for (const Case& c : cases) {
+        tree()->SelectNode(c.selected);
+        window->setRegexSearchDetailsText(QStringLiteral("typed, not applied"));
+        int selectionChanges = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(tree(), &DesktopTreeView::SelectionChanged, [&] { ++selectionChanges; });
+        const QPoint at = tree()->visualItemRect(c.under).center();
+        QTest::mousePress(tree()->viewport(), Qt::RightButton, {}, at);
+        QTest::mouseRelease(tree()->viewport(), Qt::RightButton, {}, at);
+        QObject::disconnect(counting);
+        const QString shown = c.selected->Text() + QStringLiteral(" under ") + c.under->Text();
+        EXPECT_EQ(tree()->SelectedNode(), c.selected) << shown.toStdString();
+        EXPECT_EQ(selectionChanges, 0) << shown.toStdString();
+        EXPECT_EQ(window->getRegexSearchDetailsText(), QStringLiteral("typed, not applied"))
+            << shown.toStdString();
+        QMenu menu;
+        tree()->buildContextualMenu(menu, at);
+        QStringList captions;
+        for (QAction* item : menu.actions())
+            captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
+        EXPECT_EQ(captions, c.menu) << shown.toStdString();
+    }
+    // The left button still selects.
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(second).center());
+    EXPECT_EQ(tree()->SelectedNode(), second);
+}
+
+TEST_F(RegexWindowFastTest, TheCommandTreeHasNoBorderAndItAndItsTwoButtonsUseConsolasWithRowsOf18Pixels)
+{
+    RAWWestTopContainer* pane = top();
+    EXPECT_EQ(tree()->frameShape(), QFrame::NoFrame);
+    for (QWidget* control : std::initializer_list<QWidget*>{pane->RegexCmdTree(), pane->ApplyButton(),
+                                                            pane->regexSearchTreeMaxButton()}) {
+        EXPECT_EQ(control->font().family(), QStringLiteral("Consolas"))
+            << control->objectName().toStdString();
+        // Where it is not installed, a monospaced font stands in.
+        EXPECT_EQ(control->font().styleHint(), QFont::Monospace) << control->objectName().toStdString();
+    }
+    EXPECT_NE(pane->regexDesignerButton()->font().family(), QStringLiteral("Consolas"));
+
+    TreeViewNode* search = addAndApply(rootFile(), QStringLiteral("search"), QStringLiteral("a+"));
+    addAndApply(search, QStringLiteral("below"), QStringLiteral("b+"));
+    QApplication::processEvents();
+    const QList<TreeViewNode*> rows = tree()->allNodes();
+    ASSERT_EQ(rows.size(), 4);
+    for (TreeViewNode* row : rows)
+        EXPECT_EQ(tree()->visualItemRect(row).height(), 18) << row->Text().toStdString();
+}
+
+TEST_F(RegexWindowFastTest, TheCommandTreeFollowsTheAppearanceAndTheButtonCaptionsStayBlack)
+{
+    const QPalette light = QApplication::palette();
+    auto restore = qScopeGuard([&light] {
+        QApplication::setPalette(light);
+        QCoreApplication::sendPostedEvents();
+    });
+    QPalette dark;
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        dark.setColor(role, QColor(0x20, 0x20, 0x20));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(role, QColor(0xE0, 0xE0, 0xE0));
+    RAWWestTopContainer* pane = top();
+    auto expectColours = [&](QColor background, QColor text, const char* appearance) {
+        EXPECT_EQ(tree()->palette().color(QPalette::Base), background) << appearance;
+        EXPECT_EQ(tree()->palette().color(QPalette::Text), text) << appearance;
+        for (QWidget* button : std::initializer_list<QWidget*>{
+                 pane->ApplyButton(), pane->regexSearchTreeMaxButton(), pane->regexDesignerButton()})
+            EXPECT_EQ(button->palette().color(QPalette::ButtonText), QColor(Qt::black))
+                << button->objectName().toStdString() << " " << appearance;
+        EXPECT_EQ(pane->Label1()->palette().color(QPalette::WindowText), QColor(Qt::black)) << appearance;
+    };
+    expectColours(QColor(0xDF, 0xDE, 0xF5), light.color(QPalette::Text), "light");
+    QApplication::setPalette(dark);
+    QCoreApplication::sendPostedEvents();
+    expectColours(QColor(0x2D, 0x2D, 0x2D), QColor(Qt::white), "dark");
+    QApplication::setPalette(light);
+    QCoreApplication::sendPostedEvents();
+    expectColours(QColor(0xDF, 0xDE, 0xF5), light.color(QPalette::Text), "light again");
+}
+
 TEST_F(RegexWindowFastTest, APatternThatDoesNotCompileIsStoredAndReported)
 {
     addAndApply(rootFile(), QStringLiteral("bad"), QStringLiteral("(unclosed"));
@@ -1410,7 +1509,7 @@ TEST_F(RegexWindowFastTest, TheMenuBarHasItsFiveMenus)
     }
 }
 
-TEST_F(RegexWindowFastTest, TheMainWindowOpensAnalysesAndForgetsThemWhenTheyClose)
+TEST_F(RegexWindowFastTest, TheMainWindowOpensAnalysesAndKeepsThemListedWhenTheyClose)
 {
     addAndApply(rootFile(), QStringLiteral("from the file"), QStringLiteral("f+"));
     QTemporaryDir folder;
@@ -1430,10 +1529,13 @@ TEST_F(RegexWindowFastTest, TheMainWindowOpensAnalysesAndForgetsThemWhenTheyClos
     EXPECT_EQ(opened->getRegexCmdTree()->RootNode(0)->Node(0)->Text(), QStringLiteral("from the file"));
     EXPECT_GT(MainWindowPreferencesState::getInstance()->listenerCount(), listeners);
 
+    // A closed analysis stays on the list the log's window keeps of what it opened.
     opened->_FileQuit_Action();
+    ASSERT_EQ(owner.openRegexWindowList.size(), 1);
+    EXPECT_EQ(owner.openRegexWindowList.first(), opened.data());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(opened);
-    EXPECT_TRUE(owner.openRegexWindowList.isEmpty());
+    EXPECT_EQ(owner.openRegexWindowList.size(), 1);
     EXPECT_EQ(MainWindowPreferencesState::getInstance()->listenerCount(), listeners);
 }
 
@@ -1451,7 +1553,7 @@ TEST_F(RegexWindowFastTest, ClosingTheLogsWindowClosesEveryAnalysisItOpened)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (int i = 0; i < count; ++i)
             EXPECT_FALSE(opened[i]) << "window " << i + 1 << " of " << count;
-        EXPECT_TRUE(owner.openRegexWindowList.isEmpty()) << count;
+        EXPECT_EQ(owner.openRegexWindowList.size(), count);
     }
 }
 
@@ -2132,20 +2234,84 @@ TEST_F(RegexWindowFastTest, ApplyOnAReportKeepsTheLinesItHoldsAndASearchStartsAf
     ASSERT_EQ(window->EastContainerInst()->ResultsLabel()->text(), QStringLiteral("Results: 2"));
     window->applySearchToHierarchyTreeView();
     EXPECT_TRUE(tree()->nodeOf(errors)->getSearchDescriptor()->getResults().isEmpty());
-    // The pane no longer shows the hits that went.
-    EXPECT_EQ(window->EastContainerInst()->ResultsLabel()->text(), QStringLiteral("Results: 0"));
-    EXPECT_TRUE(window->getSearchResultsListBox()->getLineList().isEmpty());
+    // The results pane goes on showing the last run's hits.
+    EXPECT_EQ(window->EastContainerInst()->ResultsLabel()->text(), QStringLiteral("Results: 2"));
+    EXPECT_EQ(window->EastContainerInst()->resultsView()->resultCount(), 2);
 }
 
-TEST_F(RegexWindowFastTest, WithoutResultsTheArrowKeysMoveNothing)
+TEST_F(RegexWindowFastTest, ThePanesArrowKeysStepTheBarsWithinTheirRangesAlsoBeforeTheFirstRun)
 {
     RAWEastContainerFast* east = window->EastContainerInst();
-    const int horizontal = east->horzScrollBar()->value();
-    for (int key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up})
-        EXPECT_TRUE(east->Event_KeyDown(key));
-    EXPECT_EQ(east->horzScrollBar()->value(), horizontal);
-    EXPECT_EQ(east->vertScrollBar()->value(), 0);
-    EXPECT_FALSE(east->Event_KeyDown(Qt::Key_PageDown));
+    ASSERT_EQ(east->resultsView()->resultCount(), 0);
+    QScrollBar* horizontal = east->horzScrollBar();
+    QScrollBar* vertical = east->vertScrollBar();
+    horizontal->setRange(0, 2);
+    vertical->setRange(0, 1);
+    struct Step
+    {
+        int key;
+        int horizontal;
+        int vertical;
+    };
+    const Step steps[] = {
+        {Qt::Key_Left, 0, 0},  {Qt::Key_Right, 1, 0}, {Qt::Key_Right, 2, 0},
+        {Qt::Key_Right, 2, 0}, {Qt::Key_Left, 1, 0},  {Qt::Key_Up, 1, 0},
+        {Qt::Key_Down, 1, 1},  {Qt::Key_Down, 1, 1},  {Qt::Key_Up, 1, 0},
+    };
+    for (const Step& step : steps) {
+        EXPECT_TRUE(east->Event_KeyDown(step.key)) << step.key;
+        EXPECT_EQ(horizontal->value(), step.horizontal) << step.key;
+        EXPECT_EQ(vertical->value(), step.vertical) << step.key;
+    }
+    // The bars' values reach the viewer as any scroll does.
+    EXPECT_EQ(window->getSearchResultsListBox()->currentHScrollValue, 1);
+    for (int key : {Qt::Key_PageDown, Qt::Key_Home, Qt::Key_Return, Qt::Key_A})
+        EXPECT_FALSE(east->Event_KeyDown(key)) << key;
+    EXPECT_EQ(horizontal->value(), 1);
+    EXPECT_EQ(vertical->value(), 0);
+}
+
+TEST_F(RegexWindowFastTest, TabGoesFromTheWrapBoxThroughTheViewerAndBothScrollBarsIntoTheFindBar)
+{
+    RAWEastContainerFast* east = window->EastContainerInst();
+    // The tab stops in the order Tab walks them, from the Wrap box on.
+    QList<QWidget*> stops;
+    QWidget* widget = east->wrapCheckBox();
+    do {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(window.get()) &&
+            widget->isEnabled())
+            stops << widget;
+        widget = widget->nextInFocusChain();
+    } while (stops.size() < 5 && widget != east->wrapCheckBox());
+    ASSERT_EQ(stops.size(), 5);
+    EXPECT_EQ(stops.mid(0, 4), (QList<QWidget*>{east->wrapCheckBox(), east->dynamicResultsViewerInst(),
+                                                east->vertScrollBar(), east->horzScrollBar()}));
+    EXPECT_TRUE(east->ResultsSummarySearchContainerInst()->isAncestorOf(stops.at(4)));
+    // A bar that has the focus steps with its own arrow keys, the way the results go.
+    struct Step
+    {
+        QScrollBar* bar;
+        Qt::Key key;
+        int value;
+    };
+    QScrollBar* vertical = east->vertScrollBar();
+    QScrollBar* horizontal = east->horzScrollBar();
+    vertical->setRange(0, 5);
+    horizontal->setRange(0, 5);
+    const Step steps[] = {
+        {horizontal, Qt::Key_Right, 1}, {horizontal, Qt::Key_Right, 2}, {horizontal, Qt::Key_Left, 1},
+        {vertical, Qt::Key_Down, 1},    {vertical, Qt::Key_Up, 0},
+    };
+    for (const Step& step : steps) {
+        step.bar->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(step.bar, step.key);
+        EXPECT_EQ(step.bar->value(), step.value) << step.bar->objectName().toStdString() << " " << step.key;
+    }
+    EXPECT_EQ(window->getSearchResultsListBox()->currentHScrollValue, 1);
+    EXPECT_EQ(east->searchResultsSplitter()->focusPolicy() & Qt::TabFocus, 0);
+    for (QLabel* label : {east->ResultsLabel(), east->totalRegexOpsLabel(), east->totalActionsOpsLabel(),
+                          east->deltaTimeLabel()})
+        EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
 }
 
 TEST_F(RegexWindowFastTest, TheFontDialogAppliesOnlyWhatOkChose)

@@ -5,6 +5,7 @@
 #include "platform/widgets/GuardedConnect.h"
 #include "results/widgets/ResultsSummarySearchContainer.h"
 
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <cmath>
@@ -20,6 +21,28 @@ int toScrollValue(qint64 value)
     return int(std::clamp<qint64>(value, 0, INT_MAX));
 }
 
+// Qt's scroll bar steps a horizontal bar that has the focus backwards on Left and Right; these
+// step it the way the results go, as the viewer's own arrow keys do.
+class HorizontalArrowSteps : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Left && key != Qt::Key_Right)
+            return false;
+        static_cast<QScrollBar*>(watched)->triggerAction(key == Qt::Key_Left
+                                                             ? QAbstractSlider::SliderSingleStepSub
+                                                             : QAbstractSlider::SliderSingleStepAdd);
+        return true;
+    }
+};
+
 QScrollBar* makeScrollBar(Qt::Orientation orientation, const QString& name, QWidget* parent)
 {
     auto* bar = new QScrollBar(orientation, parent);
@@ -30,6 +53,10 @@ QScrollBar* makeScrollBar(Qt::Orientation orientation, const QString& name, QWid
     bar->setPageStep(kScrollPageStep);
     // A dragged thumb reports its value when it is let go.
     bar->setTracking(false);
+    // Each bar takes the focus and is a tab stop, between the viewer and the find bar.
+    bar->setFocusPolicy(Qt::StrongFocus);
+    if (orientation == Qt::Horizontal)
+        bar->installEventFilter(new HorizontalArrowSteps(bar));
     return bar;
 }
 
