@@ -8,27 +8,7 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QMouseEvent>
 #include <QStyle>
-#include <QStyledItemDelegate>
-
-namespace {
-
-// Every row of the tree is the tree's node height high.
-class NodeHeightDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(RegexCmdTreeView::kNodeHeight);
-        return size;
-    }
-};
-
-} // namespace
 
 RegexCmdTreeView::RegexCmdTreeView(QWidget* parent) : DesktopTreeView(parent)
 {
@@ -36,7 +16,7 @@ RegexCmdTreeView::RegexCmdTreeView(QWidget* parent) : DesktopTreeView(parent)
     setToolTip(QStringLiteral("Right click to add, del and run hierarchical regex searches."));
     setFrameShape(QFrame::NoFrame);
     followAppearance();
-    setItemDelegate(new NodeHeightDelegate(this));
+    setNodeHeight(kNodeHeight);
     guardedConnect(this, &DesktopTreeView::NodeCheckChanged, this,
                    QStringLiteral("RegexCmdTreeView::NodeCheckChanged"), [this](TreeViewNode* item) {
                        if (auto node = nodeOf(item))
@@ -192,31 +172,4 @@ void RegexCmdTreeView::show(TreeViewNode& item, const MyTreeViewNode& node)
                             ? QIcon()
                             : QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
     }
-}
-
-void RegexCmdTreeView::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::RightButton) {
-        event->accept();
-        return;
-    }
-    DesktopTreeView::mousePressEvent(event);
-}
-
-void RegexCmdTreeView::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::RightButton) {
-        event->accept();
-        return;
-    }
-    DesktopTreeView::mouseReleaseEvent(event);
-}
-
-void RegexCmdTreeView::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::RightButton) {
-        event->accept();
-        return;
-    }
-    DesktopTreeView::mouseDoubleClickEvent(event);
 }

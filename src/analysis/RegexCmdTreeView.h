@@ -54,11 +54,6 @@ public:
 protected:
     // The colours follow the appearance when it changes.
     bool event(QEvent* event) override;
-    // A right-click selects nothing: its menu is the selected node's, and a selection would load
-    // the panes anew over what was typed there and not applied.
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void followAppearance();

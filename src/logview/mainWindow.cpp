@@ -481,7 +481,8 @@ void mainWindow::cleanUp()
     // The emptied buffer serves no more lines; the canvases see no file from now on.
     fileSource.reset();
     mSummary->setDynamicBuffer(nullptr);
-    // Each analysis window leaves the list while it closes, so the walk goes over a copy.
+    // Closing runs the window's own handlers, so the walk goes over a copy; a window closed before
+    // stays on the list as an empty pointer.
     const QList<QPointer<QWidget>> analyses = openRegexWindowList;
     for (const QPointer<QWidget>& window : analyses) {
         if (window)

@@ -67,6 +67,7 @@ public:
     QString filePath;
     // The hit lines of the last search, ascending: a line number per hit.
     std::vector<qint64> searchResultList;
+    // Every analysis window opened from here; one that has closed stays on it, empty.
     QList<QPointer<QWidget>> openRegexWindowList;
 
     bool isSearchHit(qint64 line) const;
