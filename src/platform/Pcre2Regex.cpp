@@ -93,7 +93,9 @@ int Pcre2Regex::groupNumber(const QString& name) const
 
 QString Pcre2Regex::substitute(const QString& subject, const QString& replacement, bool global) const
 {
-    uint32_t options = PCRE2_SUBSTITUTE_OVERFLOW_LENGTH | PCRE2_SUBSTITUTE_UNSET_EMPTY;
+    // Only the length asked for when the output does not fit: a group that took no part in the
+    // match is PCRE2's "requested value is not set", as with no substitution options.
+    uint32_t options = PCRE2_SUBSTITUTE_OVERFLOW_LENGTH;
     if (global)
         options |= PCRE2_SUBSTITUTE_GLOBAL;
     std::vector<PCRE2_UCHAR16> output(size_t(subject.size() + replacement.size()) + 64);

@@ -94,12 +94,46 @@ TEST(Pcre2Regex, APossessiveStarOfAGroupKeepsNoCaptureOfAnEarlierStartWithTheJit
             << pattern;
 }
 
-TEST(Pcre2Regex, SubstituteReportsMissingGroup)
+// A replacement names groups by PCRE2's syntax with no substitution options: a group the pattern
+// does not have, or one that took no part in the match, fails with PCRE2's message. An output longer
+// than the room first given is made whole.
+TEST(Pcre2Regex, SubstituteReportsAMissingOrUnsetGroup)
 {
-    auto regex = Pcre2Regex::compile(QStringLiteral("(\\d+)"));
-    EXPECT_EQ(regex->substitute(QStringLiteral("a12b34"), QStringLiteral("<$1>"), true),
-              QStringLiteral("a<12>b<34>"));
-    EXPECT_THROW(regex->substitute(QStringLiteral("a12"), QStringLiteral("$7")), RegexException);
+    struct Case
+    {
+        const char* pattern;
+        const char* subject;
+        const char* replacement;
+        bool global;
+        QString result; // empty: fails
+        const char* message;
+    };
+    const Case cases[] = {
+        {"(\\d+)", "a12b34", "<$1>", true, QStringLiteral("a<12>b<34>"), ""},
+        {"(\\d+)", "a12b34", "<$1>", false, QStringLiteral("a<12>b34"), ""},
+        {"(disk)|(net)", "disk", "[$1]", false, QStringLiteral("[disk]"), ""},
+        {"(\\d+)", "a12b34", "<${1}$$>", false, QStringLiteral("a<12$>b34"), ""},
+        {"(\\d+)", "a12b34", "<$7>", false, {}, "unknown substring"},
+        {"(disk)|(net)", "net", "[$1]", false, {}, "requested value is not set"},
+        {"(disk)|(?<n>net)", "disk", "[$2${n}]", false, {}, "requested value is not set"},
+        {"(a)?(\\d+)", "12", "$1$2", false, {}, "requested value is not set"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pattern << " on " << c.subject << " with " << c.replacement);
+        const auto regex = Pcre2Regex::compile(QString::fromUtf8(c.pattern), 0, true);
+        try {
+            EXPECT_EQ(regex->substitute(QString::fromUtf8(c.subject), QString::fromUtf8(c.replacement), c.global),
+                      c.result);
+            EXPECT_FALSE(c.result.isEmpty()) << "no error";
+        } catch (const RegexException& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+        }
+    }
+    // Three times the group is longer than the subject and the replacement with room to spare.
+    const QString number(300, QLatin1Char('7'));
+    const auto digits = Pcre2Regex::compile(QStringLiteral("(\\d+)"));
+    EXPECT_EQ(digits->substitute(QStringLiteral("a") + number, QStringLiteral("$1$1$1")),
+              QStringLiteral("a") + number.repeated(3));
 }
 
 TEST(Pcre2Regex, CompileErrorKeepsPcreMessageAndOffsetApart)
