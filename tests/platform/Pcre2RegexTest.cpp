@@ -94,6 +94,70 @@ TEST(Pcre2Regex, APossessiveStarOfAGroupKeepsNoCaptureOfAnEarlierStartWithTheJit
             << pattern;
 }
 
+namespace {
+
+size_t compiledSize(const pcre2_code_16* code)
+{
+    size_t size = 0;
+    pcre2_pattern_info_16(code, PCRE2_INFO_SIZE, &size);
+    return size;
+}
+
+size_t compiledSize(const pcre2_code_8* code)
+{
+    size_t size = 0;
+    pcre2_pattern_info_8(code, PCRE2_INFO_SIZE, &size);
+    return size;
+}
+
+} // namespace
+
+// Only the JIT runs the text the plan writes for it. Where the JIT has no code of that text, as
+// where the text nests one group too deep for PCRE2 or the JIT has no room for the groups, the
+// interpreter runs the pattern as typed, on both widths: not the JIT the typed pattern, which it
+// misreads, nor the interpreter the text written for the JIT.
+TEST(Pcre2Regex, OnlyTheJitRunsThePatternWrittenForIt)
+{
+    struct Case
+    {
+        const char* name;
+        QString pattern;
+        const char* subject;
+        qsizetype start; // -1: no match
+        bool jitted;
+    };
+    const QString starred = QStringLiteral("(d)*+x\\1");
+    const Case cases[] = {
+        {"the JIT's text", starred, "d xd", -1, true},
+        {"nested as deep as PCRE2 allows",
+         QStringLiteral("(?:").repeated(249) + starred + QStringLiteral(")").repeated(249), "d xd", -1, false},
+        {"more groups than the JIT has room for",
+         QStringLiteral("(\\d)*+s") + QStringLiteral("(a)?").repeated(5000), "8 s", 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto text = Pcre2Regex::compile(c.pattern, 0, true);
+        EXPECT_EQ(text->isJitCompiled(), c.jitted);
+        Pcre2Matcher matcher(text);
+        const bool found = matcher.match(QString::fromLatin1(c.subject));
+        EXPECT_EQ(found ? matcher.start(0) : -1, c.start);
+        EXPECT_FALSE(found && matcher.isSet(1)) << "no group of an earlier start";
+
+        const auto bytes = Pcre2Bytes::compile(c.pattern, 0, true);
+        EXPECT_EQ(bytes->isJitCompiled(), c.jitted);
+        Pcre2BytesMatcher scan(bytes);
+        const QByteArray subject(c.subject);
+        const bool scanned = scan.match(subject.constData(), size_t(subject.size()));
+        EXPECT_EQ(scanned ? qsizetype(scan.matchStart()) : -1, c.start);
+        if (c.jitted)
+            continue;
+        EXPECT_EQ(compiledSize(text->code()), compiledSize(Pcre2Regex::compile(c.pattern, 0, false)->code()))
+            << "the interpreter runs the pattern as typed";
+        EXPECT_EQ(compiledSize(bytes->code()), compiledSize(Pcre2Bytes::compile(c.pattern, 0, false)->code()))
+            << "the interpreter runs the pattern as typed";
+    }
+}
+
 // A replacement names groups by PCRE2's syntax with no substitution options: a group the pattern
 // does not have, or one that took no part in the match, fails with PCRE2's message. An output longer
 // than the room first given is made whole.
