@@ -50,6 +50,9 @@ TEST(Pcre2Regex, ALazyRepeatThatEndsAnAtomicGroupMissesNoMatchWithTheJit)
         // Started earlier, the JIT backtracked into the group's later branch.
         {"(?>.+|a)x", "aax", -1},
         {"(?>\\w++|a)x", "1ax", -1},      {"(?>x+?)y", "xx", -1},     {"(?>x+?\\Q\\E)y", "xxy", 1},
+        // A verb turns PCRE2's start optimisation back on, where the JIT misses the match.
+        {"(?>x+?)y(*MARK:m)", "xxy", 1},  {"(?>(x+?))y(*MARK:m)", "xxy", 1},
+        {"(?>x+?)y|(*FAIL)", "xxy", 1},   {"(?>x+?)y(*ACCEPT)", "xxy", 1},
     };
     for (const Case& c : cases) {
         for (const bool jit : {false, true}) {
