@@ -44,15 +44,23 @@ TEST(Pcre2Regex, ALazyRepeatThatEndsAnAtomicGroupMissesNoMatchWithTheJit)
         qsizetype start;
     };
     const Case cases[] = {
-        {"(?>x+?)y", "xxy", 1},        {"(?>\\w+?):", "00:21", 1}, {"(?>x+?|z)y", "axxy", 2},
-        {"(?>(x{2,}?))y", "xxxxy", 2}, {"(?>(x+?))y", "xxy", 1},   {"(?>(?:x+?|q))y", "axxy", 2},
+        {"(?>x+?)y", "xxy", 1},
+        {"(?>\\w+?):", "00:21", 1},
+        {"(?>x+?|z)y", "axxy", 2},
+        {"(?>(x{2,}?))y", "xxxxy", 2},
+        {"(?>(x+?))y", "xxy", 1},
+        {"(?>(?:x+?|q))y", "axxy", 2},
         {"(*sr:x+?)y", "xxy", 0},
         // Started earlier, the JIT backtracked into the group's later branch.
         {"(?>.+|a)x", "aax", -1},
-        {"(?>\\w++|a)x", "1ax", -1},      {"(?>x+?)y", "xx", -1},     {"(?>x+?\\Q\\E)y", "xxy", 1},
+        {"(?>\\w++|a)x", "1ax", -1},
+        {"(?>x+?)y", "xx", -1},
+        {"(?>x+?\\Q\\E)y", "xxy", 1},
         // A verb turns PCRE2's start optimisation back on, where the JIT misses the match.
-        {"(?>x+?)y(*MARK:m)", "xxy", 1},  {"(?>(x+?))y(*MARK:m)", "xxy", 1},
-        {"(?>x+?)y|(*FAIL)", "xxy", 1},   {"(?>x+?)y(*ACCEPT)", "xxy", 1},
+        {"(?>x+?)y(*MARK:m)", "xxy", 1},
+        {"(?>(x+?))y(*MARK:m)", "xxy", 1},
+        {"(?>x+?)y|(*FAIL)", "xxy", 1},
+        {"(?>x+?)y(*ACCEPT)", "xxy", 1},
     };
     for (const Case& c : cases) {
         for (const bool jit : {false, true}) {
@@ -133,7 +141,8 @@ TEST(Pcre2Regex, OnlyTheJitRunsThePatternWrittenForIt)
     const Case cases[] = {
         {"the JIT's text", starred, "d xd", -1, true},
         {"nested as deep as PCRE2 allows",
-         QStringLiteral("(?:").repeated(249) + starred + QStringLiteral(")").repeated(249), "d xd", -1, false},
+         QStringLiteral("(?:").repeated(249) + starred + QStringLiteral(")").repeated(249), "d xd", -1,
+         false},
         {"more groups than the JIT has room for",
          QStringLiteral("(\\d)*+s") + QStringLiteral("(a)?").repeated(5000), "8 s", 2, false},
     };
@@ -189,8 +198,9 @@ TEST(Pcre2Regex, SubstituteReportsAMissingOrUnsetGroup)
         SCOPED_TRACE(testing::Message() << c.pattern << " on " << c.subject << " with " << c.replacement);
         const auto regex = Pcre2Regex::compile(QString::fromUtf8(c.pattern), 0, true);
         try {
-            EXPECT_EQ(regex->substitute(QString::fromUtf8(c.subject), QString::fromUtf8(c.replacement), c.global),
-                      c.result);
+            EXPECT_EQ(
+                regex->substitute(QString::fromUtf8(c.subject), QString::fromUtf8(c.replacement), c.global),
+                c.result);
             EXPECT_FALSE(c.result.isEmpty()) << "no error";
         } catch (const RegexException& e) {
             EXPECT_EQ(e.message(), QString::fromUtf8(c.message));

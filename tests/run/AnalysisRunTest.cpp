@@ -228,8 +228,9 @@ TEST_F(RunFixture, AReplacementNamingAGroupThatTookNoPartInTheMatchFails)
     EXPECT_EQ(hitsOf(after), QStringList({"2026-03-01 ERROR disk=sda #12", "2026-03-01 ERROR disk=sdb #7",
                                           "2026-03-01 ERROR net=eth0 #3"}))
         << "the run goes on";
-    EXPECT_EQ(hitsOf(top), QStringList({"2026-03-01 ERROR [disk]=sda code=12", "2026-03-01 ERROR [disk]=sdb code=7",
-                                        "2026-03-01 ERROR net=eth0 code=3"}));
+    EXPECT_EQ(hitsOf(top),
+              QStringList({"2026-03-01 ERROR [disk]=sda code=12", "2026-03-01 ERROR [disk]=sdb code=7",
+                           "2026-03-01 ERROR net=eth0 code=3"}));
     EXPECT_EQ(lines, QStringList({"requested value is not set",
                                   "Replacement \"[$1]\" failed: requested value is not set"}));
 }

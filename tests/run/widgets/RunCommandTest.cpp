@@ -196,7 +196,8 @@ TEST_F(RunCommandTest, ACloseOfTheProgressWindowFromElsewhereIsRefusedAndTheRunG
         }
         return value + "!";
     }));
-    auto held = addChild(root, searchNode("\\w+ \\S+", withActions(nullptr, "$0", {handler("hold", nullptr)})));
+    auto held =
+        addChild(root, searchNode("\\w+ \\S+", withActions(nullptr, "$0", {handler("hold", nullptr)})));
     root->children.move(root->children.indexOf(held), 0);
     host.selected = root;
     const ResultsProgress::ScopedPollPeriods untimed({3600000, 3600000});
