@@ -28,18 +28,24 @@ std::shared_ptr<const Pcre2Regex> Pcre2Regex::compile(const QString& pattern, ui
                                            &errorOffset, nullptr);
     if (!code)
         throw Pcre2CompileError(errorText(errorCode), qsizetype(errorOffset));
-    // With the JIT, the code runs the plan's text for the JIT in the pattern's place, which the
-    // interpreter reads alike.
+    // Only the JIT runs the plan's text for it; without JIT code of that text the interpreter, which
+    // matches right, runs the pattern as typed.
+    bool jitted = false;
     const std::optional<QString>& source = plan.jitPattern();
-    jit = jit && source;
-    if (jit && *source != pattern) {
+    if (jit && source && *source == pattern) {
+        jitted = Pcre2Plan::jitCompile(code);
+    } else if (jit && source) {
         if (pcre2_code_16* rewritten = pcre2_compile_16(units(*source), PCRE2_SIZE(source->size()), options,
                                                         &errorCode, &errorOffset, nullptr)) {
-            pcre2_code_free_16(code);
-            code = rewritten;
+            if (Pcre2Plan::jitCompile(rewritten)) {
+                pcre2_code_free_16(code);
+                code = rewritten;
+                jitted = true;
+            } else {
+                pcre2_code_free_16(rewritten);
+            }
         }
     }
-    const bool jitted = jit && Pcre2Plan::jitCompile(code);
     plan.setCompiled(Pcre2Plan::startsOf(code), false);
     return std::shared_ptr<const Pcre2Regex>(new Pcre2Regex(pattern, std::move(plan), code, jitted));
 }
@@ -93,7 +99,9 @@ int Pcre2Regex::groupNumber(const QString& name) const
 
 QString Pcre2Regex::substitute(const QString& subject, const QString& replacement, bool global) const
 {
-    uint32_t options = PCRE2_SUBSTITUTE_OVERFLOW_LENGTH | PCRE2_SUBSTITUTE_UNSET_EMPTY;
+    // Only the length asked for when the output does not fit: a group that took no part in the
+    // match is PCRE2's "requested value is not set", as with no substitution options.
+    uint32_t options = PCRE2_SUBSTITUTE_OVERFLOW_LENGTH;
     if (global)
         options |= PCRE2_SUBSTITUTE_GLOBAL;
     std::vector<PCRE2_UCHAR16> output(size_t(subject.size() + replacement.size()) + 64);

@@ -52,7 +52,8 @@ public:
     const QStringList& groupNames() const { return mGroupNames; }
     int groupNumber(const QString& name) const;
 
-    // Replaces the first (or every) match; throws RegexException on an error such as a missing group.
+    // Replaces the first (or every) match; throws RegexException on an error such as a missing group
+    // or one that took no part in the match.
     QString substitute(const QString& subject, const QString& replacement, bool global = false) const;
 
 private:

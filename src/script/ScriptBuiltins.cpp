@@ -155,11 +155,6 @@ private:
     quint64 mTopPower = 1;
 };
 
-qsizetype findText(const QString& s, const QString& find, qsizetype from, ScriptCancelCheck& check)
-{
-    return TextFinder(s, find, check).indexFrom(from);
-}
-
 // The fields of s at a separator that is not empty, counted or picked without making them all: a
 // text of millions of separators would otherwise take a string for each before any limit is seen.
 qsizetype fieldCount(const QString& s, const QString& sep, ScriptCancelCheck& check)
@@ -228,7 +223,7 @@ qint64 positionOf(ScriptRun& run, const QString& s, const QString& find, qint64 
     if (find.isEmpty() || from >= s.size())
         return -1;
     ScriptCancelCheck check(run);
-    return findText(s, find, qsizetype(from), check);
+    return ScriptBuiltins::findText(s, find, qsizetype(from), check);
 }
 V fInStr2(ScriptRun& run, V* a, int)
 {
@@ -250,7 +245,7 @@ V fIndexOf3(ScriptRun& run, V* a, int)
 V fReplace(ScriptRun& run, V* a, int)
 {
     ScriptCancelCheck check(run);
-    const qsizetype at = a[1].s.isEmpty() ? -1 : findText(a[0].s, a[1].s, 0, check);
+    const qsizetype at = a[1].s.isEmpty() ? -1 : ScriptBuiltins::findText(a[0].s, a[1].s, 0, check);
     if (at < 0)
         return a[0];
     QString s = a[0].s;
@@ -568,7 +563,7 @@ V fIsNumeric(ScriptRun&, V* a, int)
 V fContains(ScriptRun& run, V* a, int)
 {
     ScriptCancelCheck check(run);
-    return V::ofBool(a[1].s.isEmpty() || findText(a[0].s, a[1].s, 0, check) >= 0);
+    return V::ofBool(a[1].s.isEmpty() || ScriptBuiltins::findText(a[0].s, a[1].s, 0, check) >= 0);
 }
 V fBeginsWith(ScriptRun&, V* a, int)
 {
@@ -790,6 +785,12 @@ void ScriptBuiltins::checkStringLength(qsizetype length)
         throw OutOfBoundsException(QStringLiteral("A string may hold at most %1 characters, not %2")
                                        .arg(ScriptLimits::kMaxStringLength)
                                        .arg(length));
+}
+
+qsizetype ScriptBuiltins::findText(const QString& s, const QString& find, qsizetype from,
+                                   ScriptCancelCheck& check)
+{
+    return TextFinder(s, find, check).indexFrom(from);
 }
 
 QString ScriptBuiltins::titlecase(const QString& text, ScriptCancelCheck& check)

@@ -54,5 +54,8 @@ QString format(double value, const QString& pattern, ScriptCancelCheck& check);
 // Val: the longest leading number of a text ("&h", "&b" and "&o" prefixes included), 0 when none.
 double val(const QString& text, ScriptCancelCheck& check);
 QString titlecase(const QString& text, ScriptCancelCheck& check);
+// The search of InStr and IndexOf: the 0-based place of find (not empty) at or after from, letter
+// case ignored, or -1.
+qsizetype findText(const QString& s, const QString& find, qsizetype from, ScriptCancelCheck& check);
 void checkStringLength(qsizetype length);
 } // namespace ScriptBuiltins

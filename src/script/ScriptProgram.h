@@ -104,6 +104,7 @@ public:
         mSteps += steps;
         if (mSteps >= kStride) {
             mSteps = 0;
+            ++mChecks;
             mRun.poll();
         }
     }
@@ -115,9 +116,13 @@ public:
             step(kBlock);
     }
 
+    // How many times it has asked.
+    qint64 checks() const { return mChecks; }
+
 private:
     const ScriptRun& mRun;
     qsizetype mSteps = 0;
+    qint64 mChecks = 0;
 };
 
 struct ScriptFrame

@@ -206,6 +206,11 @@ TEST(PatternDifferential, ALazyRepeatThatEndsAnAtomicGroupMissesNoMatch)
             {"(?U:(?>x+))y", "xxy", true, "(?U:(?>x{1}))y"},
             {"(?>(?U:\\R+?))7", "\r\r7", true},
             {"(?U)(?>x+?)y", "xxy", true},
+            // A verb turns PCRE2's start optimisation back on, where the JIT misses the match.
+            {"(?>x+?)y(*MARK:m)", "xxy", true, "(?>x{1})y(*MARK:m)"},
+            {"(?>(x+?))y(*MARK:m)", "xxy", true, "(?>(x{1}))y(*MARK:m)"},
+            {"(?>x+?)y|(*FAIL)", "xxy", true, "(?>x{1})y|(*FAIL)"},
+            {"(?>x+?)y(*ACCEPT)", "xxy", true, "(?>x{1})y(*ACCEPT)"},
         },
         {"", "(*NO_START_OPT)"});
 }

@@ -206,11 +206,13 @@ TEST(RipGrepEngine, APcre2MatchThatEndsBeforeItStartsIsAHitOnEveryPath)
 // PCRE2's JIT and interpreter read a byte that is not UTF-8 at a line's end differently: the
 // interpreter lets a\Z and \w$ match before it, the JIT does not. The library reads nothing of a
 // pattern: this program's reading of it, as the in-process scan compiles it, goes with every search
-// of the library's PCRE2 mode, so that both of its ways in find what the scan finds.
+// of the library's PCRE2 mode, so that both of its ways in find what the scan finds; its JIT stack
+// too, which a repeated group over a long line outgrows at PCRE2's own size.
 TEST(RipGrepEngine, BothWaysIntoTheLibrarysPcre2ModeCompileThePatternAsTheScanDoes)
 {
     TestFiles files;
-    const QByteArray bytes = "ba\na\xff\nx caf\xc3\xa9 y\nnai\xcc\x88ve\x0b\nplain\xff\r\n\xff ERROR\n";
+    const QByteArray bytes = "ba\na\xff\nx caf\xc3\xa9 y\nnai\xcc\x88ve\x0b\nplain\xff\r\n\xff ERROR\n" +
+                             QByteArray(" ") + QByteArray("a-").repeated(3000) + "y.\n";
     const QString path = files.write("ends.log", bytes);
     DynamicBuffer buffer{QFileInfo(path)};
     buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
@@ -220,8 +222,8 @@ TEST(RipGrepEngine, BothWaysIntoTheLibrarysPcre2ModeCompileThePatternAsTheScanDo
         const char* pattern;
         QList<qint64> lines;
     };
-    const Case cases[] = {
-        {"a\\Z", {0}}, {"\\w$", {0, 2, 5}}, {"caf\\S+", {2}}, {".+\\R", {3}}, {"^\\S", {0, 1, 2, 3, 4}}};
+    const Case cases[] = {{"a\\Z", {0}},  {"\\w$", {0, 2, 5}},       {"caf\\S+", {2}},
+                          {".+\\R", {3}}, {"^\\S", {0, 1, 2, 3, 4}}, {"(a|-)*y", {2, 6}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
         const QString pattern = QString::fromUtf8(c.pattern);

@@ -44,12 +44,23 @@ TEST(Pcre2Regex, ALazyRepeatThatEndsAnAtomicGroupMissesNoMatchWithTheJit)
         qsizetype start;
     };
     const Case cases[] = {
-        {"(?>x+?)y", "xxy", 1},        {"(?>\\w+?):", "00:21", 1}, {"(?>x+?|z)y", "axxy", 2},
-        {"(?>(x{2,}?))y", "xxxxy", 2}, {"(?>(x+?))y", "xxy", 1},   {"(?>(?:x+?|q))y", "axxy", 2},
+        {"(?>x+?)y", "xxy", 1},
+        {"(?>\\w+?):", "00:21", 1},
+        {"(?>x+?|z)y", "axxy", 2},
+        {"(?>(x{2,}?))y", "xxxxy", 2},
+        {"(?>(x+?))y", "xxy", 1},
+        {"(?>(?:x+?|q))y", "axxy", 2},
         {"(*sr:x+?)y", "xxy", 0},
         // Started earlier, the JIT backtracked into the group's later branch.
         {"(?>.+|a)x", "aax", -1},
-        {"(?>\\w++|a)x", "1ax", -1},      {"(?>x+?)y", "xx", -1},     {"(?>x+?\\Q\\E)y", "xxy", 1},
+        {"(?>\\w++|a)x", "1ax", -1},
+        {"(?>x+?)y", "xx", -1},
+        {"(?>x+?\\Q\\E)y", "xxy", 1},
+        // A verb turns PCRE2's start optimisation back on, where the JIT misses the match.
+        {"(?>x+?)y(*MARK:m)", "xxy", 1},
+        {"(?>(x+?))y(*MARK:m)", "xxy", 1},
+        {"(?>x+?)y|(*FAIL)", "xxy", 1},
+        {"(?>x+?)y(*ACCEPT)", "xxy", 1},
     };
     for (const Case& c : cases) {
         for (const bool jit : {false, true}) {
@@ -94,12 +105,112 @@ TEST(Pcre2Regex, APossessiveStarOfAGroupKeepsNoCaptureOfAnEarlierStartWithTheJit
             << pattern;
 }
 
-TEST(Pcre2Regex, SubstituteReportsMissingGroup)
+namespace {
+
+size_t compiledSize(const pcre2_code_16* code)
 {
-    auto regex = Pcre2Regex::compile(QStringLiteral("(\\d+)"));
-    EXPECT_EQ(regex->substitute(QStringLiteral("a12b34"), QStringLiteral("<$1>"), true),
-              QStringLiteral("a<12>b<34>"));
-    EXPECT_THROW(regex->substitute(QStringLiteral("a12"), QStringLiteral("$7")), RegexException);
+    size_t size = 0;
+    pcre2_pattern_info_16(code, PCRE2_INFO_SIZE, &size);
+    return size;
+}
+
+size_t compiledSize(const pcre2_code_8* code)
+{
+    size_t size = 0;
+    pcre2_pattern_info_8(code, PCRE2_INFO_SIZE, &size);
+    return size;
+}
+
+} // namespace
+
+// Only the JIT runs the text the plan writes for it. Where the JIT has no code of that text, as
+// where the text nests one group too deep for PCRE2 or the JIT has no room for the groups, the
+// interpreter runs the pattern as typed, on both widths: not the JIT the typed pattern, which it
+// misreads, nor the interpreter the text written for the JIT.
+TEST(Pcre2Regex, OnlyTheJitRunsThePatternWrittenForIt)
+{
+    struct Case
+    {
+        const char* name;
+        QString pattern;
+        const char* subject;
+        qsizetype start; // -1: no match
+        bool jitted;
+    };
+    const QString starred = QStringLiteral("(d)*+x\\1");
+    const Case cases[] = {
+        {"the JIT's text", starred, "d xd", -1, true},
+        {"nested as deep as PCRE2 allows",
+         QStringLiteral("(?:").repeated(249) + starred + QStringLiteral(")").repeated(249), "d xd", -1,
+         false},
+        {"more groups than the JIT has room for",
+         QStringLiteral("(\\d)*+s") + QStringLiteral("(a)?").repeated(5000), "8 s", 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto text = Pcre2Regex::compile(c.pattern, 0, true);
+        EXPECT_EQ(text->isJitCompiled(), c.jitted);
+        Pcre2Matcher matcher(text);
+        const bool found = matcher.match(QString::fromLatin1(c.subject));
+        EXPECT_EQ(found ? matcher.start(0) : -1, c.start);
+        EXPECT_FALSE(found && matcher.isSet(1)) << "no group of an earlier start";
+
+        const auto bytes = Pcre2Bytes::compile(c.pattern, 0, true);
+        EXPECT_EQ(bytes->isJitCompiled(), c.jitted);
+        Pcre2BytesMatcher scan(bytes);
+        const QByteArray subject(c.subject);
+        const bool scanned = scan.match(subject.constData(), size_t(subject.size()));
+        EXPECT_EQ(scanned ? qsizetype(scan.matchStart()) : -1, c.start);
+        if (c.jitted)
+            continue;
+        EXPECT_EQ(compiledSize(text->code()), compiledSize(Pcre2Regex::compile(c.pattern, 0, false)->code()))
+            << "the interpreter runs the pattern as typed";
+        EXPECT_EQ(compiledSize(bytes->code()), compiledSize(Pcre2Bytes::compile(c.pattern, 0, false)->code()))
+            << "the interpreter runs the pattern as typed";
+    }
+}
+
+// A replacement names groups by PCRE2's syntax with no substitution options: a group the pattern
+// does not have, or one that took no part in the match, fails with PCRE2's message. An output longer
+// than the room first given is made whole.
+TEST(Pcre2Regex, SubstituteReportsAMissingOrUnsetGroup)
+{
+    struct Case
+    {
+        const char* pattern;
+        const char* subject;
+        const char* replacement;
+        bool global;
+        QString result; // empty: fails
+        const char* message;
+    };
+    const Case cases[] = {
+        {"(\\d+)", "a12b34", "<$1>", true, QStringLiteral("a<12>b<34>"), ""},
+        {"(\\d+)", "a12b34", "<$1>", false, QStringLiteral("a<12>b34"), ""},
+        {"(disk)|(net)", "disk", "[$1]", false, QStringLiteral("[disk]"), ""},
+        {"(\\d+)", "a12b34", "<${1}$$>", false, QStringLiteral("a<12$>b34"), ""},
+        {"(\\d+)", "a12b34", "<$7>", false, {}, "unknown substring"},
+        {"(disk)|(net)", "net", "[$1]", false, {}, "requested value is not set"},
+        {"(disk)|(?<n>net)", "disk", "[$2${n}]", false, {}, "requested value is not set"},
+        {"(a)?(\\d+)", "12", "$1$2", false, {}, "requested value is not set"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pattern << " on " << c.subject << " with " << c.replacement);
+        const auto regex = Pcre2Regex::compile(QString::fromUtf8(c.pattern), 0, true);
+        try {
+            EXPECT_EQ(
+                regex->substitute(QString::fromUtf8(c.subject), QString::fromUtf8(c.replacement), c.global),
+                c.result);
+            EXPECT_FALSE(c.result.isEmpty()) << "no error";
+        } catch (const RegexException& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+        }
+    }
+    // Three times the group is longer than the subject and the replacement with room to spare.
+    const QString number(300, QLatin1Char('7'));
+    const auto digits = Pcre2Regex::compile(QStringLiteral("(\\d+)"));
+    EXPECT_EQ(digits->substitute(QStringLiteral("a") + number, QStringLiteral("$1$1$1")),
+              QStringLiteral("a") + number.repeated(3));
 }
 
 TEST(Pcre2Regex, CompileErrorKeepsPcreMessageAndOffsetApart)

@@ -211,6 +211,30 @@ TEST_F(RunFixture, AChildRunOnItsOwnSearchesItsParentsHits)
     EXPECT_FALSE(node->getSearchDescriptor()->getResults()[0]->rxMatch);
 }
 
+// A replacement that names a group the match left unset fails with PCRE2's message, as with no
+// substitution options. A search over a parent's hits ends at that line, keeping the hits before
+// it; the file search tells the failure once and keeps the line's own text in its hit.
+TEST_F(RunFixture, AReplacementNamingAGroupThatTookNoPartInTheMatchFails)
+{
+    auto root = treeNode("Root File");
+    auto errors = addChild(root, searchNode("ERROR"));
+    auto below = addChild(errors, searchNode("(disk)|(net)", nullptr, "[$1]"));
+    auto after = addChild(errors, searchNode("code=(\\d+)", nullptr, "#$1"));
+    auto top = addChild(root, searchNode("(disk)|(net)", nullptr, "[$1]"));
+    const QStringList lines = run(root);
+    EXPECT_EQ(hitsOf(below),
+              QStringList({"2026-03-01 ERROR [disk]=sda code=12", "2026-03-01 ERROR [disk]=sdb code=7"}));
+    EXPECT_EQ(below->textColor, kErrorColour);
+    EXPECT_EQ(hitsOf(after), QStringList({"2026-03-01 ERROR disk=sda #12", "2026-03-01 ERROR disk=sdb #7",
+                                          "2026-03-01 ERROR net=eth0 #3"}))
+        << "the run goes on";
+    EXPECT_EQ(hitsOf(top),
+              QStringList({"2026-03-01 ERROR [disk]=sda code=12", "2026-03-01 ERROR [disk]=sdb code=7",
+                           "2026-03-01 ERROR net=eth0 code=3"}));
+    EXPECT_EQ(lines, QStringList({"requested value is not set",
+                                  "Replacement \"[$1]\" failed: requested value is not set"}));
+}
+
 TEST_F(RunFixture, ACheckedStartNodeRunsNothing)
 {
     const Tree t = buildTree(kinds);

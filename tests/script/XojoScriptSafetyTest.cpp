@@ -1,4 +1,5 @@
 #include "ScriptHarness.h"
+#include "script/ScriptBuiltins.h"
 #include "script/ScriptProgramCache.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +170,37 @@ TEST(XojoScriptSafety, ABuiltInOverALongTextOrListStopsOnCancel)
                   "CancelledException: The script was cancelled (script line " + std::to_string(line) + ")")
             << call;
         EXPECT_EQ(h.printed, QStringList{QStringLiteral("before")}) << call;
+    }
+}
+
+// The search of InStr asks for a Cancel once for about every kStride characters it reads, whether
+// it reads a window of the text at a time or the places of a long text to find one by one, so a
+// Cancel reaches a search of millions of characters soon.
+TEST(XojoScriptSafety, ASearchOfALongTextAsksForItsCancelAsItReads)
+{
+    const qsizetype length = 4000000;
+    const QString text = QString(length - 1, QLatin1Char('a')) + QLatin1Char('z');
+    struct Case
+    {
+        const char* name;
+        QString find;
+        qsizetype from;
+        qsizetype found;
+        qsizetype read;
+    };
+    const QString longFind = QString(40, QLatin1Char('a')) + QLatin1Char('b');
+    const Case cases[] = {
+        {"a text that is not there", QStringLiteral("b"), 0, -1, length},
+        {"a text at the end", QStringLiteral("Z"), 0, length - 1, length},
+        {"from the middle on", QStringLiteral("b"), length / 2, -1, length / 2},
+        {"a long text that is not there", longFind, 0, -1, length},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptRun run;
+        ScriptCancelCheck check(run);
+        EXPECT_EQ(ScriptBuiltins::findText(text, c.find, c.from, check), c.found);
+        EXPECT_GE(check.checks(), c.read / ScriptCancelCheck::kStride - 1);
     }
 }
 

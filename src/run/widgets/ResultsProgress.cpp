@@ -195,14 +195,9 @@ void ResultsProgress::closeEvent(QCloseEvent* event)
             event->accept();
             return;
         }
-        // Only the finished run closes the window. A close from elsewhere (the program closing)
-        // ends the whole run, and the window closes once the worker has ended.
+        // Only the tick that finds "Done" closes the window: a close from elsewhere (the window
+        // manager's, Alt+F4) is refused and the run goes on. Cancel is how a user stops.
         event->ignore();
-        if (owner)
-            owner->stopRun();
-        if (msgDesc && msgDesc->isDone())
-            guardedQueuedCall(this, QStringLiteral("ResultsProgress::Timer1_Action"),
-                              [this] { Timer1_Action(); });
     });
 }
 

@@ -18,8 +18,8 @@ class RunHost;
 // finds "Done" stops the run's clock, gives the final statistics to the analysis window, shows the
 // error lines, if any, in the error dialog and closes the window. Cancel stops only the work
 // running at that moment (AnalysisRun::setKillSearch); the run goes on to "Done". The window has
-// no close button; closing it any other way (the program closing) ends the whole run, and the
-// window closes once it has.
+// no close button, and a close from elsewhere is refused: only the tick that finds "Done" closes it
+// (at once where the whole run was stopped: its analysis window closing, memory running low).
 class ResultsProgress : public QWidget
 {
 public:
@@ -72,8 +72,8 @@ public:
     // One tick: the next tick a poll period later; the progress text while the run goes on; on
     // "Done", the finish and the close.
     void Timer1_Action();
-    // The worker thread has ended. A run that was stopped whole (its window or the program closing,
-    // memory running low) finishes at once; any other at the tick that finds "Done".
+    // The worker thread has ended. A run that was stopped whole (its analysis window closing, memory
+    // running low) finishes at once; any other at the tick that finds "Done".
     void workerFinished();
     bool isFinished() const { return mFinished; }
 

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -143,14 +144,35 @@ TEST_F(ResultsProgressTest, CancelAndEscapeStopTheRunAndLeaveTheWindowOpen)
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_EQ(run->killSearch(), 1);
     EXPECT_FALSE(run->runStopped()) << "Cancel stops only the search running";
-    // Closing it from elsewhere before the run is done (the program closing) stops the whole run;
-    // the window stays until the worker has ended.
-    run->setKillSearch(0);
-    window.close();
+}
+
+// Only the tick that finds "Done" closes the window: a close from elsewhere, before "Done" or after
+// it, is refused and touches neither the run nor the window.
+TEST_F(ResultsProgressTest, ACloseFromElsewhereIsRefusedAndOnlyTheTickThatFindsDoneClosesTheWindow)
+{
+    const ResultsProgress::ScopedPollPeriods untimed({3600000, 3600000});
+    ResultsProgress window(record, run.get(), &host);
+    window.show();
+    ASSERT_TRUE(window.windowHandle());
+    EXPECT_FALSE(window.windowHandle()->close());
+    EXPECT_FALSE(window.close());
+    QCoreApplication::processEvents();
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(run->killSearch(), 1);
-    EXPECT_TRUE(run->runStopped());
+    EXPECT_EQ(run->killSearch(), 0);
+    EXPECT_EQ(host.log.buffer->getKillSearch(), 0);
+    EXPECT_FALSE(run->runStopped());
+    EXPECT_TRUE(window.cancelButton()->isEnabled());
+    EXPECT_TRUE(window.Timer1()->isActive());
+
+    record->publishDone(stats, {});
+    window.workerFinished();
+    EXPECT_FALSE(window.windowHandle()->close());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.isVisible()) << "no tick has found \"Done\" yet";
     EXPECT_FALSE(window.isFinished());
+    window.Timer1_Action();
+    EXPECT_TRUE(window.isFinished());
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(ResultsProgressTest, AStoppedRunClosesTheWindowAsSoonAsTheWorkerHasEnded)
@@ -158,8 +180,8 @@ TEST_F(ResultsProgressTest, AStoppedRunClosesTheWindowAsSoonAsTheWorkerHasEnded)
     const ResultsProgress::ScopedPollPeriods untimed({3600000, 3600000});
     ResultsProgress window(record, run.get(), &host);
     window.show();
-    window.close();
-    ASSERT_TRUE(run->runStopped());
+    // As when its analysis window closes.
+    run->stopRun();
     record->publishDone(stats, {});
     window.workerFinished();
     EXPECT_TRUE(window.isFinished());

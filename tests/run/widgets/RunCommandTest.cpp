@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QThread>
+#include <QWindow>
 
 namespace {
 
@@ -178,29 +179,65 @@ TEST_F(RunCommandTest, CancelStopsTheWorkRunningAndTheRestOfTheRunGoesOn)
     EXPECT_EQ(host.calls.last(), "refreshVarTable");
 }
 
-// The program closing closes the progress window from outside: that ends the whole run, however
-// long the rest would take, and the window closes once the worker has ended.
-TEST_F(RunCommandTest, ClosingTheProgressWindowFromElsewhereEndsTheWholeRun)
+// A close of the progress window from elsewhere, as the window manager sends it (Alt+F4), is
+// refused: the run goes on to "Done" as though nobody had touched it, every line mapped and every
+// node after it run, and the window closes only at the tick that finds "Done".
+TEST_F(RunCommandTest, ACloseOfTheProgressWindowFromElsewhereIsRefusedAndTheRunGoesOnToDone)
 {
-    std::atomic<bool> waiting{false};
-    host.handlers.append(waitUntilCancelled(waiting));
-    auto slow = addChild(root, searchNode("INFO", withActions(nullptr, "$0", {handler("wait", nullptr)})));
-    root->children.move(root->children.indexOf(slow), 0);
+    std::atomic<bool> holding{false};
+    std::atomic<bool> released{false};
+    host.handlers.append(handler("hold", [&](const QString& value, const QString&) {
+        // The first line waits until the close has been sent.
+        if (!holding.exchange(true)) {
+            QElapsedTimer waited;
+            waited.start();
+            while (!released.load() && waited.elapsed() < 30000)
+                QThread::msleep(1);
+        }
+        return value + "!";
+    }));
+    auto held =
+        addChild(root, searchNode("\\w+ \\S+", withActions(nullptr, "$0", {handler("hold", nullptr)})));
+    root->children.move(root->children.indexOf(held), 0);
     host.selected = root;
     const ResultsProgress::ScopedPollPeriods untimed({3600000, 3600000});
-    bool closed = false;
+    bool refused = false;
+    bool untouched = false;
+    bool openAtDone = false;
+    bool closedByTheTick = false;
     modal->onShowModal = [&](QWidget* window) {
         auto* progress = dynamic_cast<ResultsProgress*>(window);
         if (!progress)
             return;
-        ASSERT_TRUE(QTest::qWaitFor([&waiting] { return waiting.load(); }, 60000));
-        progress->close();
-        closed = QTest::qWaitFor([progress] { return !progress->isVisible(); }, 60000);
+        ASSERT_TRUE(QTest::qWaitFor([&holding] { return holding.load(); }, 60000));
+        ASSERT_TRUE(progress->windowHandle());
+        refused = !progress->windowHandle()->close();
+        QCoreApplication::processEvents();
+        untouched = progress->isVisible() && progress->cancelButton()->isEnabled() &&
+                    !progress->owner->runStopped() && progress->owner->killSearch() == 0 &&
+                    host.log.buffer->getKillSearch() == 0;
+        released = true;
+        ASSERT_TRUE(QTest::qWaitFor([progress] { return progress->msgDesc->isDone(); }, 60000));
+        // The worker's thread ends meanwhile; no tick comes.
+        QTest::qWait(100);
+        openAtDone = progress->isVisible();
+        progress->Timer1_Action();
+        closedByTheTick = !progress->isVisible();
     };
     RunCommand::runCmdForSelectedNode(host);
-    EXPECT_TRUE(closed);
-    EXPECT_FALSE(child->textColor.has_value()) << "nothing after the step that was running";
-    EXPECT_TRUE(child->getSearchDescriptor()->getResults().isEmpty());
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(untouched);
+    EXPECT_TRUE(openAtDone);
+    EXPECT_TRUE(closedByTheTick);
+    EXPECT_EQ(textsOf(held->getSearchDescriptor()->getResults()),
+              QStringList({"INFO start id=17!", "ERROR disk=sda code=12!", "WARN slow took=900!",
+                           "ERROR disk=sdb code=7!"}));
+    EXPECT_EQ(textsOf(errors->getSearchDescriptor()->getResults()),
+              QStringList({"ERROR DISK=sda code=12", "ERROR DISK=sdb code=7"}));
+    EXPECT_EQ(textsOf(child->getSearchDescriptor()->getResults()), QStringList({"ERROR DISK=sdb code=7"}));
+    EXPECT_EQ(child->textColor, RunCommand::preferenceColour(RunNode::Outcome::Results));
+    EXPECT_EQ(bad->textColor, RunCommand::preferenceColour(RunNode::Outcome::Error));
+    EXPECT_EQ(host.calls.last(), "refreshVarTable");
 }
 
 // The kernel would kill the program without a word; the run stops first, and the window keeps what
