@@ -9,7 +9,6 @@
 #include "platform/Exceptions.h"
 #include "platform/FileSizeLimit.h"
 
-#include <QColor>
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
@@ -287,8 +286,12 @@ TEST(ActionTableModel, FindsCellsRowByRowAndMarksThemUntilASort)
     model.setMarkedCells(cells);
     EXPECT_TRUE(model.isMarked(0, 2));
     EXPECT_FALSE(model.isMarked(0, 1));
-    EXPECT_EQ(model.data(model.index(1, 0), Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 0));
-    EXPECT_FALSE(model.data(model.index(1, 1), Qt::BackgroundRole).isValid());
+    EXPECT_TRUE(model.data(model.index(1, 0), ActionTableModel::kMarkedRole).toBool());
+    EXPECT_FALSE(model.data(model.index(1, 1), ActionTableModel::kMarkedRole).toBool());
+    // New rows keep the marks where they were; a sort drops them.
+    fillWords(model, {"d e f", "g h i"});
+    EXPECT_TRUE(model.isMarked(0, 2));
+    EXPECT_TRUE(model.isMarked(1, 0));
     model.sort(0);
     EXPECT_EQ(model.markedCount(), 0);
 }
@@ -465,11 +468,12 @@ TEST(TableExport, TheHtmlPageFollowsTheFormat)
               "style=\"width:50%\">A</th><th style=\"width:50%\">B</th></tr><tr><td>x</td><td>y</td></tr>"
               "</table></body></html>");
 
-    model.setTable({"<a & \"b\">", "B"}, rows);
-    const QString page = TableExport::generateHtmlString(model, "T & <u>", "*,*", 0);
+    model.setTable({"<a & \"b\">", "B"},
+                   TableGeneration::collectRows(hits({"x y", "z w"}, "^(\\S+) (\\S+)$"), {1, 2}));
+    const QString page = TableExport::generateHtmlString(model, "T & <u>", "*,*", -1, 1);
     EXPECT_TRUE(page.contains("<h2>T &amp; &lt;u&gt;</h2>"));
     EXPECT_TRUE(page.contains(">&lt;a &amp; &quot;b&quot;&gt;</th>"));
-    EXPECT_TRUE(page.contains("Showing the first 0 of 1 rows")) << "a limited page says so";
+    EXPECT_TRUE(page.contains("Showing the first 1 of 2 rows")) << "a page cut at its text budget says so";
 }
 
 TEST(TableExport, ColumnSharesFollowTheWidthEntries)
