@@ -128,7 +128,6 @@ int main(int argc, char** argv)
         // "By lines": a report of n hits takes the same n lines again, each copy going behind its equal.
         ReportCommand byLines;
         byLines.name = QStringLiteral("bench");
-        QStringList messages;
         for (qsizetype n : {qsizetype(250000), qsizetype(500000), qsizetype(1000000)}) {
             if (n > hits.size())
                 break;
@@ -138,7 +137,7 @@ int main(int argc, char** argv)
                 given.append(hits.at(i));
             }
             timer.restart();
-            ReportGeneration::fillReport(report, byLines, given, messages);
+            ReportGeneration::fillReport(report, byLines, given);
             std::printf("byLines: %lld lines into a report of %lld in %lld ms (%.0f ns a line)\n",
                         (long long)n, (long long)n, (long long)timer.elapsed(),
                         double(timer.nsecsElapsed()) / double(n));

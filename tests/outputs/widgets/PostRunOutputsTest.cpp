@@ -4,6 +4,7 @@
 #include "app/widgets/ErrorMsgDialog.h"
 #include "model/MappingActionTreeNode.h"
 #include "outputs/PostRunCommand.h"
+#include "outputs/ReportGeneration.h"
 #include "outputs/TableCommand.h"
 #include "outputs/SystemCommandGeneration.h"
 #include "outputs/TableGeneration.h"
@@ -239,4 +240,48 @@ TEST_F(PostRunTest, TheReportEditorListsTheActionsAndExecuteRegeneratesThem)
     editor->close();
     EXPECT_EQ(host.reportEditorCloses, 1);
     delete editor;
+}
+
+TEST_F(PostRunTest, TheReportEditorIsLaidOutAsItsLayoutSays)
+{
+    auto first = addChild(host.rootFile, node("first"));
+    auto root = std::make_shared<MappingActionTreeNode>(QStringLiteral("Mappings"));
+    root->addSubNode(std::make_shared<ReportActionTreeNode>(actionText("report", "Alpha", "byLines", "no")));
+    first->getSearchDescriptor()->setActionDetails(root);
+    ReportEditorWindow editor(&host);
+    ASSERT_EQ(editor.size(), QSize(600, 400));
+    EXPECT_EQ(editor.availableReportListBox()->geometry(), QRect(20, 20, 270, 328));
+    EXPECT_EQ(editor.executeReportListBox()->geometry(), QRect(310, 20, 270, 328));
+    EXPECT_EQ(editor.execReportButton()->geometry(), QRect(310, 360, 270, 20));
+    ASSERT_EQ(editor.availableReportListBox()->rowCount(), 1);
+    EXPECT_TRUE(editor.availableReportListBox()->item(0, 0)->toolTip().isEmpty()) << "no tooltip";
+    editor.close();
+}
+
+// Execute ends at a row whose report cannot be made, with its failure shown: the rows after it are
+// not regenerated.
+TEST_F(PostRunTest, ExecuteEndsAtARowThatFails)
+{
+    auto alpha = addChild(host.reports, node("Alpha"));
+    addChild(host.reports, node("Fresh", false));
+    auto first = addChild(host.rootFile, node("first"));
+    auto root = std::make_shared<MappingActionTreeNode>(QStringLiteral("Mappings"));
+    for (const QString& text : {actionText("report", "Alpha", "byLines", "no"),
+                                actionText("report", "Fresh", "byLines", "no"),
+                                actionText("report", "Alpha", "byCmdsAppend", "no")}) {
+        auto action = std::make_shared<ReportActionTreeNode>(text);
+        action->setValueFromString(PostRunCommand::readReport(text).getAsString());
+        root->addSubNode(action);
+    }
+    first->getSearchDescriptor()->setActionDetails(root);
+    first->getSearchDescriptor()->getResults() = lines({4});
+    ReportEditorWindow editor(&host);
+    ASSERT_EQ(editor.availableReportListBox()->rowCount(), 3);
+    editor.execReportButton()->click();
+    ASSERT_EQ(modal->messages.size(), 1);
+    EXPECT_TRUE(modal->messages[0].message.contains(ReportGeneration::kNoSearchPrefix + "Fresh"))
+        << modal->messages[0].message.toStdString();
+    EXPECT_EQ(numbersOf(alpha->getSearchDescriptor()->getResults()), QList<qint64>({4}))
+        << "the first row's lines, and none of the third's";
+    editor.close();
 }
