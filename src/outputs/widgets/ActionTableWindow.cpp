@@ -414,10 +414,9 @@ void ActionTableWindow::nextSearch()
         clearSearch();
         return;
     }
-    // The cell is opened for editing without selecting its row, so the marks of the other found
-    // cells around it stay in sight.
+    // The cell is opened for editing, and the rows selected stay as they are.
     const QModelIndex index = mModel->index(cell.row, cell.column);
-    mResultsListBox->selectionModel()->setCurrentIndex(index, QItemSelectionModel::Clear);
+    mResultsListBox->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     mResultsListBox->scrollTo(index, QAbstractItemView::PositionAtCenter);
     // A line edit shapes its whole text at every repaint (its cursor blinks): over a cell of
     // millions of characters the window would never be idle again.

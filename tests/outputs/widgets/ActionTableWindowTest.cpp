@@ -141,6 +141,20 @@ TEST_F(TableWindowTest, ReturnSearchesThenStepsThroughTheHitsAndWraps)
 
 // The search opens a found cell in a line edit, and stepping on writes the edit back: a text longer
 // than a line edit's default limit comes back whole.
+// A step opens the found cell and nothing else: the row the user selected stays selected.
+TEST_F(TableWindowTest, AStepLeavesTheSelectedRowSelected)
+{
+    fill({"a b c", "x y hit", "d e f"});
+    QTableView* list = window->resultsListBox();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(window->tableModel()->index(2, 0)).center());
+    ASSERT_TRUE(list->selectionModel()->isRowSelected(2, {}));
+    search("hit");
+    EXPECT_EQ(current(), window->tableModel()->index(1, 2));
+    EXPECT_TRUE(list->selectionModel()->isRowSelected(2, {}));
+    EXPECT_FALSE(list->selectionModel()->isRowSelected(1, {}));
+}
+
 TEST_F(TableWindowTest, SteppingPastAFoundLongCellKeepsItsWholeText)
 {
     const QString longText(40000, QLatin1Char('x'));
