@@ -7,6 +7,7 @@
 #include "logfile/DynamicBuffer.h"
 #include "outputs/ReportCommand.h"
 #include "outputs/ReportGeneration.h"
+#include "outputs/SystemCommandGeneration.h"
 #include "outputs/TableCommand.h"
 #include "outputs/TableExport.h"
 #include "outputs/TableGeneration.h"
@@ -76,6 +77,12 @@ int main(int argc, char** argv)
                     "[target <= 1000 ms]\n",
                     (long long)rowCount, (long long)openMs, (long long)rowsMs,
                     double(residentKiB() - rssBefore) * 1024.0 / double(std::max<qint64>(rowCount, 1)));
+
+        // A post-run system command reads every result's match first, as the table's rows do.
+        timer.restart();
+        const bool lacking = SystemCommandGeneration::anyWithoutMatch(hits);
+        std::printf("system command's look at the %lld results' matches: %lld ms (%s)\n",
+                    (long long)hits.size(), (long long)timer.elapsed(), lacking ? "one lacks" : "all have one");
 
         ActionTableModel& model = *window.tableModel();
         {
