@@ -82,7 +82,8 @@ int main(int argc, char** argv)
         timer.restart();
         const bool lacking = SystemCommandGeneration::anyWithoutMatch(hits);
         std::printf("system command's look at the %lld results' matches: %lld ms (%s)\n",
-                    (long long)hits.size(), (long long)timer.elapsed(), lacking ? "one lacks" : "all have one");
+                    (long long)hits.size(), (long long)timer.elapsed(),
+                    lacking ? "one lacks" : "all have one");
 
         ActionTableModel& model = *window.tableModel();
         {

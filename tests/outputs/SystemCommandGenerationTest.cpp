@@ -201,7 +201,8 @@ TEST(SystemCommandGeneration, AResultWithoutMatchDataStopsTheCommandAndTheNextOn
         generate({sysc("touch " + ran + "; echo $1"), "$1", sysc("touch " + ran)}, mixed);
     ASSERT_EQ(messages.size(), 2) << messages.join("\n").toStdString();
     for (const QString& message : messages)
-        EXPECT_EQ(message, SystemCommandGeneration::kFormingPrefix + SystemCommandGeneration::kNoMatchMessage);
+        EXPECT_EQ(message,
+                  SystemCommandGeneration::kFormingPrefix + SystemCommandGeneration::kNoMatchMessage);
     EXPECT_EQ(recordsOf(mixed), before);
     EXPECT_FALSE(QFile::exists(ran));
 

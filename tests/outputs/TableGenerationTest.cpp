@@ -41,7 +41,9 @@ QStringList generate(const QStringList& texts, const SearchResults& results, QLi
     QStringList reported;
     TableGeneration::generateTables(
         texts, results,
-        [&made](const TableCommand& c, auto rows, bool complete) { made.append({c, std::move(rows), complete}); },
+        [&made](const TableCommand& c, auto rows, bool complete) {
+            made.append({c, std::move(rows), complete});
+        },
         [&reported](const QString& message) { reported.append(message); });
     return reported;
 }
@@ -159,9 +161,9 @@ TEST(TableGeneration, AFailureEndsItsTableWhereItHappensAndTheOthersGoOn)
     results.append(line(9));
     results.append(hit(3, "3 e f", kPattern));
     QList<Made> made;
-    const QStringList messages =
-        generate({"table(unreadable)", table("T", "h", "$1"), table("U", "h;i", "$2;$x"), table("V", "h", "$9")},
-                 results, made);
+    const QStringList messages = generate(
+        {"table(unreadable)", table("T", "h", "$1"), table("U", "h;i", "$2;$x"), table("V", "h", "$9")},
+        results, made);
     ASSERT_EQ(messages.size(), 4) << messages.join("\n").toStdString();
     EXPECT_TRUE(messages[0].startsWith(TableGeneration::kProblemPrefix + TableGeneration::kUnreadablePrefix));
     EXPECT_TRUE(messages[0].contains("table(unreadable)"));
@@ -323,7 +325,8 @@ TEST(ActionTableModel, ACellTheEngineCannotFinishStopsTheSearchAndIsNamed)
             model.findCells(Pcre2Regex::compile("(a+)+$"));
             ADD_FAILURE() << rows << " rows: the search went past a cell it could not finish";
         } catch (const RegexException& e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("The search stopped at row %1, column 3: ").arg(rows - 2)))
+            EXPECT_TRUE(e.message().startsWith(
+                QStringLiteral("The search stopped at row %1, column 3: ").arg(rows - 2)))
                 << e.message().toStdString();
         }
     }

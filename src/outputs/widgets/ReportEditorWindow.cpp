@@ -89,7 +89,8 @@ void ReportEditorWindow::Event_Opening()
     }
 }
 
-void ReportEditorWindow::forcedReportGeneration(const ActionTreeNode& action, const SearchResults& given) const
+void ReportEditorWindow::forcedReportGeneration(const ActionTreeNode& action,
+                                                const SearchResults& given) const
 {
     const std::shared_ptr<MyTreeViewNode> reports = parentRegexWin ? parentRegexWin->reportsNode() : nullptr;
     ReportGeneration::forcedReportGeneration(action, given, reports.get());
@@ -101,7 +102,8 @@ void ReportEditorWindow::execReportButton_Pressed()
     // shown by the guard of the button.
     for (const ReportGeneration::ReportActionPair& pair : mPairs) {
         if (!pair.first || !pair.second)
-            throw NilObjectException(QStringLiteral("A row of the report editor has no report action or search"));
+            throw NilObjectException(
+                QStringLiteral("A row of the report editor has no report action or search"));
         forcedReportGeneration(*pair.first, pair.second->getResults());
     }
 }

@@ -5,8 +5,8 @@
 #include "model/MappingActionTreeNode.h"
 #include "outputs/PostRunCommand.h"
 #include "outputs/ReportGeneration.h"
-#include "outputs/TableCommand.h"
 #include "outputs/SystemCommandGeneration.h"
+#include "outputs/TableCommand.h"
 #include "outputs/TableGeneration.h"
 #include "outputs/widgets/ActionTableWindow.h"
 #include "outputs/widgets/PostRunOutputs.h"
@@ -266,9 +266,9 @@ TEST_F(PostRunTest, ExecuteEndsAtARowThatFails)
     addChild(host.reports, node("Fresh", false));
     auto first = addChild(host.rootFile, node("first"));
     auto root = std::make_shared<MappingActionTreeNode>(QStringLiteral("Mappings"));
-    for (const QString& text : {actionText("report", "Alpha", "byLines", "no"),
-                                actionText("report", "Fresh", "byLines", "no"),
-                                actionText("report", "Alpha", "byCmdsAppend", "no")}) {
+    for (const QString& text :
+         {actionText("report", "Alpha", "byLines", "no"), actionText("report", "Fresh", "byLines", "no"),
+          actionText("report", "Alpha", "byCmdsAppend", "no")}) {
         auto action = std::make_shared<ReportActionTreeNode>(text);
         action->setValueFromString(PostRunCommand::readReport(text).getAsString());
         root->addSubNode(action);
