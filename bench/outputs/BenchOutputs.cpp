@@ -7,6 +7,7 @@
 #include "logfile/DynamicBuffer.h"
 #include "outputs/ReportCommand.h"
 #include "outputs/ReportGeneration.h"
+#include "outputs/SystemCommandGeneration.h"
 #include "outputs/TableCommand.h"
 #include "outputs/TableExport.h"
 #include "outputs/TableGeneration.h"
@@ -77,6 +78,13 @@ int main(int argc, char** argv)
                     (long long)rowCount, (long long)openMs, (long long)rowsMs,
                     double(residentKiB() - rssBefore) * 1024.0 / double(std::max<qint64>(rowCount, 1)));
 
+        // A post-run system command reads every result's match first, as the table's rows do.
+        timer.restart();
+        const bool lacking = SystemCommandGeneration::anyWithoutMatch(hits);
+        std::printf("system command's look at the %lld results' matches: %lld ms (%s)\n",
+                    (long long)hits.size(), (long long)timer.elapsed(),
+                    lacking ? "one lacks" : "all have one");
+
         ActionTableModel& model = *window.tableModel();
         {
             timer.restart();
@@ -128,7 +136,6 @@ int main(int argc, char** argv)
         // "By lines": a report of n hits takes the same n lines again, each copy going behind its equal.
         ReportCommand byLines;
         byLines.name = QStringLiteral("bench");
-        QStringList messages;
         for (qsizetype n : {qsizetype(250000), qsizetype(500000), qsizetype(1000000)}) {
             if (n > hits.size())
                 break;
@@ -138,7 +145,7 @@ int main(int argc, char** argv)
                 given.append(hits.at(i));
             }
             timer.restart();
-            ReportGeneration::fillReport(report, byLines, given, messages);
+            ReportGeneration::fillReport(report, byLines, given);
             std::printf("byLines: %lld lines into a report of %lld in %lld ms (%.0f ns a line)\n",
                         (long long)n, (long long)n, (long long)timer.elapsed(),
                         double(timer.nsecsElapsed()) / double(n));

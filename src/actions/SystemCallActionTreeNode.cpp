@@ -448,13 +448,6 @@ public:
         : mFilePath(filePath), mInputs(inputs), mResults(inputs.groups.isEmpty() ? inputs.results : nullptr),
           mResultCount(mResults ? mResults->size() : inputs.groups.size())
     {
-        if (inputs.variables)
-            mVariables = inputs.variables->snapshot();
-        mVariables.removeIf(
-            [](const VarDescriptor& d) { return d.name.size() < 2 || !d.name.startsWith('$'); });
-        std::stable_sort(
-            mVariables.begin(), mVariables.end(),
-            [](const VarDescriptor& a, const VarDescriptor& b) { return a.name.size() > b.name.size(); });
     }
 
     // escaped marks the "$" characters of command whose backslash the first reading of backquotes
@@ -493,15 +486,6 @@ private:
             at += 5;
             return true;
         }
-        for (const VarDescriptor& d : mVariables) {
-            if (rest.left(d.name.size()).compare(d.name, Qt::CaseInsensitive) != 0)
-                continue;
-            if (rest.size() > d.name.size() && isNameChar(d.name.back()) && isNameChar(rest[d.name.size()]))
-                continue;
-            out += context.word(d.value);
-            at += d.name.size();
-            return true;
-        }
         qsizetype digits = 1;
         while (digits < rest.size() && isAsciiDigit(rest[digits]) && digits < 10)
             ++digits;
@@ -527,12 +511,9 @@ private:
             if (group == 0)
                 break;
         }
-        if (best < 0) {
-            // No result is left to fill it: it stays as written, a text the shell takes as it is.
-            out += context.word(rest.left(digits).toString());
-            at += digits;
-            return true;
-        }
+        // No result is left to fill it: it stays as written, and the shell reads it as its own.
+        if (best < 0)
+            return false;
         out += context.word(groupOf(bestResult, best));
         mUsedOfGroup[best] = bestResult + 1;
         at += bestDigits;
@@ -609,7 +590,6 @@ private:
     const SystemCallActionTreeNode::Inputs& mInputs;
     const SearchResults* mResults;
     const qsizetype mResultCount;
-    QList<VarDescriptor> mVariables;
     QHash<qint64, qsizetype> mUsedOfGroup;
     bool mFileDone = false;
 };
@@ -657,7 +637,8 @@ SystemCallActionTreeNode::CallOutcome SystemCallActionTreeNode::runSystemCall(co
         // The shell leads a process group of its own, so Cancel stops what it started too.
         process.setChildProcessModifier([] { ::setpgid(0, 0); });
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.setInputChannelMode(QProcess::ManagedInputChannel);
+        // Nothing is ever written to the command: one that reads its input finds it empty and goes on.
+        process.setStandardInputFile(QProcess::nullDevice());
         process.start(kShell, {QStringLiteral("-c"), formed}, QIODevice::ReadOnly);
         if (!process.waitForStarted()) {
             fail(QStringLiteral("The system command could not be started (%1)").arg(process.errorString()));

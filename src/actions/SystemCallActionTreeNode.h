@@ -9,11 +9,11 @@
 #include <functional>
 
 // Runs a shell command (amount) and turns each line it prints into a result line. Running the
-// user's command is the job, so it goes to /bin/sh -c; every value put into it ("$FILE", a capture
-// group, a variable) goes in as one single-quoted shell word, in one pass over the command as
+// user's command is the job, so it goes to /bin/sh -c; every value put into it ("$FILE" and capture
+// groups, nothing else) goes in as one single-quoted shell word, in one pass over the command as
 // written, so no text of the log can become part of the command. Inside quotes, a backquoted
 // command or a comment the user wrote, the word is fitted to that place; a "$" the user escaped
-// with a backslash is no placeholder.
+// with a backslash is no placeholder. The command reads an empty standard input.
 class SystemCallActionTreeNode : public ArgumentActionKind<SystemCallActionTreeNode>
 {
 public:
@@ -25,14 +25,15 @@ public:
     // What may be put into a command besides the log file's path.
     struct Inputs
     {
-        // "$" + a variable's name stands for its value.
+        // Only its kill flag is read (when killFlag is unset): a "$" and a variable's name stays in
+        // the command as written.
         const VariableTable* variables = nullptr;
         // The groups of the results a command is formed for: the k-th "$n" of the command takes
         // group n of the k-th result that has one (the first "$1" the first result's group 1, the
         // second "$1" the second result's). Results fill in order, each its groups from 0 up, so
         // "$1" is tried before "$10": "$10" takes group 1 with the digit 0 after it unless a "$1"
-        // before it took that result's group 1. A "$" and digits with no value left stays as written, as
-        // text: the shell never reads it as one of its own parameters.
+        // before it took that result's group 1. A "$" and digits with no value left stays in the
+        // command as written, for the shell to read as it reads it.
         QList<QStringList> groups;
         // Read like groups when groups is empty: the captured texts of each result's match (a
         // result without one has none). Lets a command take groups of many results without a

@@ -3,19 +3,11 @@
 #include "platform/ParallelFor.h"
 #include "platform/Pcre2Regex.h"
 
-#include <QColor>
 #include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <numeric>
 #include <optional>
-
-namespace {
-
-// The mark of a found cell.
-const QColor kMarkColour(255, 255, 0);
-
-} // namespace
 
 ActionTableModel::ActionTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -24,7 +16,6 @@ void ActionTableModel::setTable(const QStringList& headers, TableRows rows)
     beginResetModel();
     mHeaders = headers;
     mContents = Contents{std::make_shared<const TableRows>(std::move(rows)), int(headers.size()), {}, {}};
-    mMarked.clear();
     ++mGeneration;
     endResetModel();
 }
@@ -150,7 +141,7 @@ void ActionTableModel::setMarkedCells(const std::vector<Cell>& cells)
         mMarked.push_back(keyOf(cell.row, cell.column));
     std::sort(mMarked.begin(), mMarked.end());
     if (RowCount() > 0 && ColumnCount() > 0)
-        emit dataChanged(index(0, 0), index(RowCount() - 1, ColumnCount() - 1), {Qt::BackgroundRole});
+        emit dataChanged(index(0, 0), index(RowCount() - 1, ColumnCount() - 1), {kMarkedRole});
 }
 
 bool ActionTableModel::isMarked(int row, int column) const
@@ -183,8 +174,8 @@ QVariant ActionTableModel::data(const QModelIndex& index, int role) const
     }
     case Qt::EditRole:
         return cellView(index.row(), index.column()).toString();
-    case Qt::BackgroundRole:
-        return isMarked(index.row(), index.column()) ? QVariant(kMarkColour) : QVariant();
+    case kMarkedRole:
+        return isMarked(index.row(), index.column());
     default:
         return {};
     }

@@ -28,11 +28,13 @@ public:
     // A list is shown at most this much of a cell, and an ellipsis: it paints a cell's whole text to
     // find where to cut it, so a cell of millions of characters stalled every repaint.
     static constexpr qsizetype kShownCharacters = 8192;
+    // Whether a cell is marked as found (a bool); its view paints the mark.
+    static constexpr int kMarkedRole = Qt::UserRole + 1;
 
     explicit ActionTableModel(QObject* parent = nullptr);
 
-    // One column per header over the rows (a row with fewer cells shows the rest empty); edits,
-    // order and marks go with the old rows.
+    // One column per header over the rows (a row with fewer cells shows the rest empty); edits and
+    // order go with the old rows, the marks stay where they are.
     void setTable(const QStringList& headers, TableRows rows);
     void removeAllRows() { setTable(mHeaders, TableRows(int(mHeaders.size()))); }
 
@@ -69,7 +71,7 @@ public:
     SearchTask searchTask(const std::shared_ptr<const Pcre2Regex>& pattern) const;
     // Changes whenever the cells or their order do: a search's cells belong to the contents it read.
     quint64 generation() const { return mGeneration; }
-    // The cells shown marked; none after setRows or a sort.
+    // The cells shown marked (kMarkedRole); none after a sort.
     void setMarkedCells(const std::vector<Cell>& cells);
     bool isMarked(int row, int column) const;
     qsizetype markedCount() const { return qsizetype(mMarked.size()); }

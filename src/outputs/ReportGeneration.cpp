@@ -1,6 +1,5 @@
 #include "outputs/ReportGeneration.h"
 
-#include "logfile/HitBlock.h"
 #include "model/MyTreeViewNode.h"
 #include "model/OperationDescriptor.h"
 #include "model/RegexDescriptor.h"
@@ -8,6 +7,7 @@
 #include "platform/Exceptions.h"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -16,9 +16,12 @@ namespace {
 
 const QString kReportType = QStringLiteral("report");
 
-bool hasLine(const std::shared_ptr<SearchDescriptor>& entry)
+// A missing result cannot be copied into a report either.
+const SearchDescriptor& recordOf(const std::shared_ptr<SearchDescriptor>& result)
 {
-    return entry && entry->lineDesc;
+    if (!result)
+        throw NilObjectException(QStringLiteral("A missing result cannot be copied into a report"));
+    return *result;
 }
 
 void appendBlock(SearchResults& report, const ReportCommand& command, const SearchResults& given,
@@ -26,28 +29,44 @@ void appendBlock(SearchResults& report, const ReportCommand& command, const Sear
 {
     SearchResults block;
     block.reserve(given.size() + 1);
-    // Each result is read without keeping a record of it: the report holds copies.
-    for (qsizetype i = 0; i < given.size(); ++i) {
-        const std::shared_ptr<SearchDescriptor> result = given.look(i);
-        if (!hasLine(result))
-            continue;
-        if (block.isEmpty() && !command.heading.isEmpty())
-            block.append(ReportGeneration::headingEntry(*result, command.heading));
-        block.append(ReportGeneration::copiedEntry(*result));
+    const auto place = [&] {
+        if (prepend) {
+            SearchResults joined = std::move(block);
+            joined.append(report);
+            report = std::move(joined);
+        } else {
+            report.append(block);
+        }
+    };
+    // Each result is read without keeping a record of it: the report holds copies. The copies made
+    // before a result that cannot be copied stay in the report.
+    try {
+        for (qsizetype i = 0; i < given.size(); ++i) {
+            const std::shared_ptr<SearchDescriptor> result = given.look(i);
+            if (block.isEmpty() && !command.heading.isEmpty())
+                block.append(ReportGeneration::headingEntry(recordOf(result), command.heading));
+            block.append(ReportGeneration::copiedEntry(recordOf(result)));
+        }
+    } catch (...) {
+        place();
+        throw;
     }
-    if (prepend) {
-        SearchResults joined = std::move(block);
-        joined.append(report);
-        report = std::move(joined);
-    } else {
-        report.append(block);
-    }
+    place();
 }
 
-QString linelessMessage(qsizetype count, const QString& name)
+// Whether filling a report of the command from given would change it: emptying it, or a line made.
+bool wouldChange(const ReportCommand& command, const SearchResults& given)
 {
-    return QString::number(count) + ReportGeneration::kLinelessSuffix + QStringLiteral(" of the report \"") +
-           name + QStringLiteral("\"");
+    switch (command.modeKind()) {
+    case ReportCommand::Mode::ByCmdsAppend:
+    case ReportCommand::Mode::ByCmdsPrepend:
+        return command.clearsFirst() || !given.isEmpty();
+    case ReportCommand::Mode::ByLines:
+        return true;
+    case ReportCommand::Mode::None:
+        return command.clearsFirst();
+    }
+    return true;
 }
 
 } // namespace
@@ -95,16 +114,21 @@ void ReportGeneration::mergeByLines(SearchResults& report, const SearchResults& 
     std::vector<Placed> placed;
     placed.reserve(size_t(given.size()));
     bool ordered = true;
-    for (qsizetype i = 0; i < given.size(); ++i) {
-        const std::shared_ptr<SearchDescriptor> result = given.look(i);
-        if (!hasLine(result))
-            continue;
-        const qint64 number = result->lineDesc->lineNumber;
-        const qsizetype gap =
-            std::upper_bound(runningMax.begin(), runningMax.end(), number) - runningMax.begin();
-        if (!placed.empty() && number < placed.back().number)
-            ordered = false;
-        placed.push_back({gap, number, copiedEntry(*result)});
+    // The copies made before a result that cannot be copied are placed all the same.
+    std::exception_ptr failure;
+    try {
+        for (qsizetype i = 0; i < given.size(); ++i) {
+            const std::shared_ptr<SearchDescriptor> result = given.look(i);
+            std::shared_ptr<SearchDescriptor> copy = copiedEntry(recordOf(result));
+            const qint64 number = copy->lineDesc->lineNumber;
+            const qsizetype gap =
+                std::upper_bound(runningMax.begin(), runningMax.end(), number) - runningMax.begin();
+            if (!placed.empty() && number < placed.back().number)
+                ordered = false;
+            placed.push_back({gap, number, std::move(copy)});
+        }
+    } catch (...) {
+        failure = std::current_exception();
     }
     // Hits come in line order, so the sort is almost never needed; the gaps follow the numbers.
     if (!ordered)
@@ -122,21 +146,15 @@ void ReportGeneration::mergeByLines(SearchResults& report, const SearchResults& 
             merged.append(report.at(i));
     }
     report = std::move(merged);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void ReportGeneration::fillReport(SearchResults& report, const ReportCommand& command,
-                                  const SearchResults& given, QStringList& messages)
+                                  const SearchResults& given)
 {
     if (command.clearsFirst())
         report.clear();
-    qsizetype lineless = 0;
-    for (qsizetype b = 0; b < given.blockCount(); ++b) {
-        // Only records made elsewhere can lack a line.
-        const HitBlock& block = given.block(b);
-        if (block.holdsRecords())
-            for (qsizetype k = 0; k < block.size(); ++k)
-                lineless += block.record(k) && block.record(k)->lineDesc ? 0 : 1;
-    }
     switch (command.modeKind()) {
     case ReportCommand::Mode::ByCmdsAppend:
         appendBlock(report, command, given, false);
@@ -149,21 +167,18 @@ void ReportGeneration::fillReport(SearchResults& report, const ReportCommand& co
             // An empty report takes the results themselves, in their own order.
             report.reserve(given.size());
             for (qsizetype i = 0; i < given.size(); ++i)
-                if (std::shared_ptr<SearchDescriptor> result = given.look(i); hasLine(result))
-                    report.append(std::move(result));
+                report.append(given.look(i));
         } else {
             mergeByLines(report, given);
         }
         break;
     case ReportCommand::Mode::None:
-        return;
+        break;
     }
-    if (lineless > 0)
-        messages.append(linelessMessage(lineless, command.name));
 }
 
 void ReportGeneration::fillReports(const MyTreeViewNode* reports, const ReportCommand& command,
-                                   const SearchResults& given, QStringList& messages)
+                                   const SearchResults& given, QStringList* messages)
 {
     if (!reports)
         return;
@@ -173,10 +188,13 @@ void ReportGeneration::fillReports(const MyTreeViewNode* reports, const ReportCo
             continue;
         const std::shared_ptr<RegexDescriptor> search = node->getSearchDescriptor();
         if (!search) {
-            messages.append(kNoSearchPrefix + node->text + kNoSearchSuffix);
+            if (messages)
+                messages->append(kNoSearchPrefix + node->text + kNoSearchSuffix);
+            else if (wouldChange(command, given))
+                throw NilObjectException(kNoSearchPrefix + node->text + kNoSearchSuffix);
             continue;
         }
-        fillReport(search->getResults(), command, given, messages);
+        fillReport(search->getResults(), command, given);
     }
 }
 
@@ -202,28 +220,22 @@ QStringList ReportGeneration::generateReports(const QStringList& mappingTexts, c
             messages.append(kNoNameMessage + text);
             continue;
         }
-        fillReports(reports, command, given, messages);
+        fillReports(reports, command, given, &messages);
     }
     return messages;
 }
 
-QStringList ReportGeneration::forcedReportGeneration(const ActionTreeNode& action, const SearchResults& given,
-                                                     const MyTreeViewNode* reports)
+void ReportGeneration::forcedReportGeneration(const ActionTreeNode& action, const SearchResults& given,
+                                              const MyTreeViewNode* reports)
 {
-    QStringList messages;
     const std::shared_ptr<OperationDescriptor> arguments = action.getArguments();
-    if (!arguments) {
-        messages.append(kNoArgumentsPrefix + action.getName());
-        return messages;
-    }
+    if (!arguments)
+        throw NilObjectException(kNoArgumentsPrefix + action.getName());
     const ReportCommand command = ReportCommand::fromArguments(*arguments);
-    if (command.name.isEmpty()) {
-        messages.append(kNoNameMessage + action.getName());
-        return messages;
-    }
+    if (command.name.isEmpty())
+        throw InvalidArgumentException(kNoNameMessage + action.getName());
     const SearchResults snapshot = given;
-    fillReports(reports, command, snapshot, messages);
-    return messages;
+    fillReports(reports, command, snapshot, nullptr);
 }
 
 QList<ReportGeneration::ReportActionPair> ReportGeneration::findReportActions(const MyTreeViewNode& node)

@@ -14,9 +14,9 @@ class RegexDescriptor;
 
 // Reports: the children of the analysis tree's "Reports" node, whose searches hold the report's
 // lines. After a run, and on demand from the report editor, the report actions copy a search's
-// results into the reports they name. Nothing here shows anything: each pass returns the messages
-// of what it had to leave out (a command without a name, a report never applied, results without
-// a line) and goes on with the rest.
+// results into the reports they name. Nothing here shows anything. After a run, a command without
+// a name and a report never applied are left out with a message and the rest go on; on demand,
+// either fails the generation before that report changes.
 class ReportGeneration
 {
 public:
@@ -27,7 +27,6 @@ public:
     static inline const QString kNoSearchSuffix =
         QStringLiteral("\" cannot hold lines until it has been applied in the analysis tree");
     static inline const QString kNoArgumentsPrefix = QStringLiteral("The report action has no arguments: ");
-    static inline const QString kLinelessSuffix = QStringLiteral(" result(s) without a line were left out");
 
     // A report action and the search whose mapping tree holds it.
     using ReportActionPair = std::pair<ActionTreeNode::Ptr, std::shared_ptr<RegexDescriptor>>;
@@ -36,19 +35,25 @@ public:
     // root nodes of the mapping tree shown, in order) fills the children of reports it names, from
     // results. onlyAuto takes only the actions whose auto flag is "auto". results is read from a
     // snapshot taken first, so a report whose list is results itself never feeds on its own lines.
-    // A failure while a command is read (kUnreadablePrefix, its text) or a report is filled ends
-    // the generation there and is thrown on: the reports filled before keep their new lines.
+    // A failure while a command is read (kUnreadablePrefix, its text) or a report is filled (a result
+    // without a line) ends the generation there and is thrown on: the reports filled before keep
+    // their new lines.
     static QStringList generateReports(const QStringList& mappingTexts, const MyTreeViewNode* reports,
                                        const SearchResults& results, bool onlyAuto);
-    // On demand: the report action's report from given, whatever its auto flag.
-    static QStringList forcedReportGeneration(const ActionTreeNode& action, const SearchResults& given,
-                                              const MyTreeViewNode* reports);
-    // Every child of reports whose text is the command's name (letter case ignored) is filled.
+    // On demand: the report action's report from given, whatever its auto flag. Throws, before
+    // any report changes, for an action without arguments or a report name, and for a report of
+    // the name never applied where its command would change it; the reports filled before keep
+    // their new lines.
+    static void forcedReportGeneration(const ActionTreeNode& action, const SearchResults& given,
+                                       const MyTreeViewNode* reports);
+    // Every child of reports whose text is the command's name (letter case ignored) is filled. A
+    // report never applied is told in messages; without messages it fails as forcedReportGeneration
+    // says.
     static void fillReports(const MyTreeViewNode* reports, const ReportCommand& command,
-                            const SearchResults& given, QStringList& messages);
-    // One report's list: emptied first when the command says so, then filled by its mode.
-    static void fillReport(SearchResults& report, const ReportCommand& command, const SearchResults& given,
-                           QStringList& messages);
+                            const SearchResults& given, QStringList* messages);
+    // One report's list: emptied first when the command says so, then filled by its mode. A result
+    // without a line that a copy or a heading is made of throws NilObjectException.
+    static void fillReport(SearchResults& report, const ReportCommand& command, const SearchResults& given);
 
     // Every report action below node (its own search's first, then each child's subtree in turn),
     // each with its search: the root of an action tree and its direct sub-nodes, no deeper.

@@ -15,12 +15,11 @@ public:
     static inline const QString kNameCommaMessage =
         QStringLiteral("A table name can not have commas; the table was not made: ");
     static inline const QString kBadArgumentPrefix = QStringLiteral("The column argument \"");
-    static inline const QString kBadArgumentSuffix =
-        QStringLiteral("\" is not a group number such as $1; the table was not made: ");
+    static inline const QString kBadArgumentSuffix = QStringLiteral("\" is not a group number such as $1");
 
     // Throws InvalidArgumentException for a name with a comma (as the lists, a name is held to
-    // ";") and for a column argument that is not a group number once its leading "$" characters
-    // are gone.
+    // ";"). A column argument that is no number once its leading "$" characters are gone is kept in
+    // badArgument: it fails the rows, not the command.
     static TableCommand fromArguments(const OperationDescriptor& arguments);
 
     // "Table: " and the name: the window's title and the key it is registered under.
@@ -30,8 +29,11 @@ public:
     // One column per header; empty entries count.
     QStringList headers;
     // The group each column shows; an argument list shorter than the headers leaves the last
-    // columns without one (-1), a longer one has its extra entries dropped.
+    // columns without one (-1), a longer one has its extra entries dropped. A negative number
+    // names no group.
     QList<int> columnGroups;
+    // Why the first argument that is no number cannot be read; empty when every one can.
+    QString badArgument;
     // The arguments as written, one per entry of the list.
     QStringList arguments;
 };

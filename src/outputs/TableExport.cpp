@@ -202,12 +202,12 @@ QStringList TableExport::widthTexts(const QString& widthsText, int columnCount)
 }
 
 void TableExport::writeHtml(const ActionTableModel& model, const QString& title, const QString& widthsText,
-                            qsizetype rowLimit, const std::function<void(QString&)>& flush,
-                            qsizetype cellLimit, qsizetype textLimit)
+                            const std::function<void(QString&)>& flush, qsizetype cellLimit,
+                            qsizetype textLimit)
 {
     const int columns = model.ColumnCount();
     const int rows = model.RowCount();
-    int shownRows = rowLimit >= 0 && rowLimit < rows ? int(rowLimit) : rows;
+    int shownRows = rows;
     const QStringList widths = widthTexts(widthsText, columns);
 
     QString page;
@@ -258,12 +258,11 @@ void TableExport::writeHtml(const ActionTableModel& model, const QString& title,
 }
 
 QString TableExport::generateHtmlString(const ActionTableModel& model, const QString& title,
-                                        const QString& widthsText, qsizetype rowLimit, qsizetype cellLimit,
-                                        qsizetype textLimit)
+                                        const QString& widthsText, qsizetype cellLimit, qsizetype textLimit)
 {
     QString whole;
     writeHtml(
-        model, title, widthsText, rowLimit,
+        model, title, widthsText,
         [&whole](QString& part) {
             whole += part;
             part.resize(0);
@@ -277,7 +276,7 @@ void TableExport::saveHtml(const ActionTableModel& model, const QString& title, 
 {
     WholeFile file(path);
     file.open();
-    writeHtml(model, title, widthsText, -1, [&file](QString& part) { writeOut(file, part); });
+    writeHtml(model, title, widthsText, [&file](QString& part) { writeOut(file, part); });
     QString end(QLatin1Char('\n'));
     writeOut(file, end);
     file.commit();

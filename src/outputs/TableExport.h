@@ -25,12 +25,12 @@ public:
     // The table as one HTML page with no line breaks: a style block, the title as a heading and a
     // table whose columns take the shares of widthsText ("," separated; a lone "*" or an empty
     // entry weighs 1, "n*" and "n" weigh n; a column without an entry weighs 1). Texts are escaped.
-    // rowLimit >= 0 writes only that many rows, followed by a note of how many there are; so does a
-    // textLimit >= 0 once the rows written hold that many characters of cell text. cellLimit > 0 writes
-    // a longer cell's first cellLimit characters and a note of how many were left out.
+    // textLimit >= 0 stops the rows once those written hold that many characters of cell text, with
+    // a note of how many rows there are. cellLimit > 0 writes a longer cell's first cellLimit
+    // characters and a note of how many were left out.
     static QString generateHtmlString(const ActionTableModel& model, const QString& title,
-                                      const QString& widthsText, qsizetype rowLimit = -1,
-                                      qsizetype cellLimit = -1, qsizetype textLimit = -1);
+                                      const QString& widthsText, qsizetype cellLimit = -1,
+                                      qsizetype textLimit = -1);
     // Writes the same page into the file through QSaveFile, followed by a line feed, a block at a
     // time. Throws IOException with the reason.
     static void saveHtml(const ActionTableModel& model, const QString& title, const QString& widthsText,
@@ -38,8 +38,8 @@ public:
     // The page in blocks: flush is given the text so far whenever it has grown large, and at the
     // end, and empties it.
     static void writeHtml(const ActionTableModel& model, const QString& title, const QString& widthsText,
-                          qsizetype rowLimit, const std::function<void(QString&)>& flush,
-                          qsizetype cellLimit = -1, qsizetype textLimit = -1);
+                          const std::function<void(QString&)>& flush, qsizetype cellLimit = -1,
+                          qsizetype textLimit = -1);
     // The width text of each of columnCount columns ("50%").
     static QStringList widthTexts(const QString& widthsText, int columnCount);
 };

@@ -4,22 +4,43 @@
 #include "platform/Exceptions.h"
 #include "platform/ParallelFor.h"
 
-TableRows TableGeneration::collectRows(const SearchResults& results, const QList<int>& columnGroups)
+#include <atomic>
+#include <limits>
+
+TableRows TableGeneration::collectRows(const SearchResults& results, const TableCommand& command,
+                                       QString* failure)
+{
+    if (!command.badArgument.isEmpty() && !results.isEmpty()) {
+        // Every row reads the arguments first: the first result fails.
+        if (failure)
+            *failure = command.badArgument;
+        return TableRows(int(command.columnGroups.size()));
+    }
+    return collectRows(results, command.columnGroups, failure);
+}
+
+TableRows TableGeneration::collectRows(const SearchResults& results, const QList<int>& columnGroups,
+                                       QString* failure)
 {
     const int columns = int(columnGroups.size());
-    // Making a hit's record reads its line from the file, so the hits are shared out among threads
-    // in contiguous parts, and the parts' rows joined in order.
     const qsizetype count = results.size();
+    // Making a hit's record reads its line from the file, so the hits are shared out among threads
+    // in contiguous parts, and the parts' rows joined in order up to the first result that fails.
     const int workers = count >= 8192 ? scanWorkers() : 1;
     std::vector<TableRows> parts(static_cast<size_t>(workers), TableRows(columns));
+    std::atomic<qint64> firstFailed{std::numeric_limits<qint64>::max()};
     parallelFor(count, workers, [&](qint64 begin, qint64 end, int worker) {
         TableRows& rows = parts[size_t(worker)];
         std::vector<QStringView> cells(size_t(std::max(columns, 1)));
-        for (qint64 i = begin; i < end; ++i) {
+        for (qint64 i = begin; i < end && i < firstFailed.load(std::memory_order_relaxed); ++i) {
             const std::shared_ptr<SearchDescriptor> result = results.look(i);
             const SearchMatch* match = result ? result->rxMatch.get() : nullptr;
-            if (!match)
-                continue;
+            if (!match) {
+                qint64 seen = firstFailed.load(std::memory_order_relaxed);
+                while (i < seen && !firstFailed.compare_exchange_weak(seen, i, std::memory_order_relaxed)) {
+                }
+                break;
+            }
             const int groups = match->groupCount();
             bool resolved = false;
             for (int column = 0; column < columns; ++column) {
@@ -36,16 +57,27 @@ TableRows TableGeneration::collectRows(const SearchResults& results, const QList
                 rows.appendRow(cells.data());
         }
     });
+    // A part after the one that failed may have made rows of results past the failure: they go.
+    const qint64 failedAt = firstFailed.load();
+    const qint64 share = workers > 1 ? (count + workers - 1) / workers : count;
     TableRows rows(columns);
-    for (TableRows& part : parts)
-        rows.append(std::move(part));
+    for (int worker = 0; worker < workers; ++worker) {
+        if (qint64(worker) * share > failedAt)
+            break;
+        rows.append(std::move(parts[size_t(worker)]));
+    }
+    if (failure && failedAt < count)
+        *failure = kNoMatchMessage;
     return rows;
 }
 
-QStringList TableGeneration::generateTables(const QStringList& mappingTexts, const SearchResults& results,
-                                            const TableSink& sink)
+void TableGeneration::generateTables(const QStringList& mappingTexts, const SearchResults& results,
+                                     const TableSink& sink, const Report& report)
 {
-    QStringList messages;
+    const auto tell = [&report](const QString& message) {
+        if (report)
+            report(kProblemPrefix + message);
+    };
     for (const QString& text : mappingTexts) {
         if (!PostRunCommand::isCommand(text, PostRunCommand::kTablePrefix))
             continue;
@@ -53,22 +85,20 @@ QStringList TableGeneration::generateTables(const QStringList& mappingTexts, con
         try {
             command = TableCommand::fromArguments(PostRunCommand::readTable(text));
         } catch (const RuntimeException& e) {
-            messages.append(kProblemPrefix + kUnreadablePrefix + e.message() + QStringLiteral("): ") + text);
+            tell(kUnreadablePrefix + e.message() + QStringLiteral("): ") + text);
             continue;
         }
         QString failure;
         try {
-            TableRows rows = collectRows(results, command.columnGroups);
+            TableRows rows = collectRows(results, command, &failure);
             if (sink)
-                sink(command, std::move(rows));
+                sink(command, std::move(rows), failure.isEmpty());
         } catch (const RuntimeException& e) {
             failure = e.message();
         } catch (const std::exception& e) {
             failure = QString::fromLocal8Bit(e.what());
         }
         if (!failure.isEmpty())
-            messages.append(kProblemPrefix + failure + QStringLiteral(" (table \"") + command.name +
-                            QStringLiteral("\")"));
+            tell(failure);
     }
-    return messages;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -32,13 +33,10 @@ std::shared_ptr<SystemCallActionTreeNode> nodeRunning(const QString& command)
     return node;
 }
 
-// Runs command with text as the log's path, as capture group 1 and as the variable $captured.
+// Runs command with text as the log's path and as capture group 1.
 SearchResults runWithEverywhere(const QString& command, const QString& text)
 {
-    VariableTable vars;
-    vars.setMappingValue("$captured", text);
     SystemCallActionTreeNode::Inputs inputs;
-    inputs.variables = &vars;
     inputs.groups = {{"line", text}};
     return SystemCallActionTreeNode().doSystemCall(text, command, inputs);
 }
@@ -96,6 +94,7 @@ TEST(SystemCallActionTreeNode, FailuresEndInOneErrorEntryWithALineRecord)
 
 TEST(SystemCallActionTreeNode, ValuesGoInAsOneQuotedWordInOnePass)
 {
+    // The variables are no values of the command: "$" and a name stays as written.
     VariableTable vars;
     vars.setUserVariable("$who", "it's $me");
     vars.setUserVariable("$whom", "long");
@@ -108,11 +107,11 @@ TEST(SystemCallActionTreeNode, ValuesGoInAsOneQuotedWordInOnePass)
         const char* formed;
     } cases[] = {
         {"cat $FILE $file", "cat '/p a/l'\\''s.log' $file"},
-        {"echo $1 $1 $1 $2", "echo 'g1 first' 'g1 second' '$1' 'x'"},
-        {"echo $0$who", "echo 'whole one''it'\\''s $me'"},
-        {"echo $whom $whox $", "echo 'long' $whox $"},
+        {"echo $1 $1 $1 $2", "echo 'g1 first' 'g1 second' $1 'x'"},
+        {"echo $0$who", "echo 'whole one'$who"},
+        {"echo $whom $whox $", "echo $whom $whox $"},
         {"echo $10", "echo 'g1 first'0"},
-        {"echo $1 $10 \"$10\"", "echo 'g1 first' 'g1 second'0 \"\\$10\""},
+        {"echo $1 $10 \"$10\"", "echo 'g1 first' 'g1 second'0 \"$10\""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SystemCallActionTreeNode::formCommand(c.command, "/p a/l's.log", inputs), c.formed)
@@ -136,13 +135,14 @@ TEST(SystemCallActionTreeNode, CapturedTextNeverRunsAsACommand)
     };
     const auto prototypes = allPrototypes();
     for (const QString& text : hostile) {
-        // As a capture group, as a variable and as the log file's path.
-        const SearchResults results = runWithEverywhere("printf '%s|%s|%s' $1 $captured $FILE", text);
-        const QString expected = text + "|" + text + "|" + text;
+        // As a capture group and as the log file's path.
+        const SearchResults results = runWithEverywhere("printf '%s|%s' $1 $FILE", text);
+        const QString expected = text + "|" + text;
         EXPECT_EQ(textsOf(results).join("\n"), expected) << text.toStdString();
         EXPECT_FALSE(QFile::exists(owned)) << text.toStdString();
     }
-    // The same through a run: the recorded hit's group and a "var" variable.
+    // A "var" variable a run recorded from such a hit is not put into a command: $g stays for the
+    // shell, which has no such variable.
     QTemporaryDir dir;
     const QString logPath = dir.filePath("x.log");
     VariableTable vars;
@@ -154,8 +154,45 @@ TEST(SystemCallActionTreeNode, CapturedTextNeverRunsAsACommand)
     SystemCallActionTreeNode::Inputs inputs;
     inputs.variables = &vars;
     const SearchResults results = SystemCallActionTreeNode().doSystemCall(logPath, "echo $g", inputs);
-    EXPECT_EQ(textsOf(results), QStringList({"$(touch /tmp/owned)`touch /tmp/owned`; touch /tmp/owned", ""}));
+    EXPECT_EQ(textsOf(results), QStringList({"", ""}));
     EXPECT_FALSE(QFile::exists(owned));
+}
+
+// Nothing is ever written to a command: one that reads its standard input finds it empty and ends.
+TEST(SystemCallActionTreeNode, ACommandThatReadsItsInputFindsItEmpty)
+{
+    struct Case
+    {
+        const char* command;
+        QStringList texts;
+    } cases[] = {
+        {"cat; echo done", {"done", ""}},
+        {"wc -l", {"0", ""}},
+        {"read x || echo nothing to read", {"nothing to read", ""}},
+        {"sort; echo sorted", {"sorted", ""}},
+    };
+    for (const Case& c : cases) {
+        // Should the command wait for its input after all, it is stopped, so the test ends and fails.
+        std::atomic<qint64> kill{0};
+        std::mutex lock;
+        std::condition_variable done;
+        bool finished = false;
+        std::thread watchdog([&] {
+            std::unique_lock held(lock);
+            if (!done.wait_for(held, std::chrono::seconds(60), [&] { return finished; }))
+                kill = 1;
+        });
+        SystemCallActionTreeNode::Inputs inputs;
+        inputs.killFlag = &kill;
+        const SearchResults results = SystemCallActionTreeNode().doSystemCall("/log", c.command, inputs);
+        {
+            const std::lock_guard held(lock);
+            finished = true;
+        }
+        done.notify_one();
+        watchdog.join();
+        EXPECT_EQ(textsOf(results), c.texts) << c.command;
+    }
 }
 
 TEST(SystemCallActionTreeNode, CancelStopsARunningCommand)
@@ -208,7 +245,7 @@ TEST(SystemCallActionTreeNode, ValuesStayTextInsideWhatTheUserQuoted)
         {"# it's\nprintf '%s' P", "", ""},
         {"printf '%s' P # P", "", ""},
     };
-    for (const QString& placeholder : {QString("$1"), QString("$captured"), QString("$FILE")}) {
+    for (const QString& placeholder : {QString("$1"), QString("$FILE")}) {
         for (const Case& c : cases) {
             for (const QString& text : hostile) {
                 const QString command = QString(c.command).replace("P", placeholder);

@@ -298,14 +298,21 @@ TEST_F(ReportsTest, AReportFedFromItsOwnListNeverLoops)
     EXPECT_EQ(own.size(), 8) << "emptied, then given its old lines back";
 }
 
-TEST_F(ReportsTest, ResultsWithoutALineAreLeftOutWithAMessage)
+// A result without a line cannot be copied: the generation ends there, and the lines made before it
+// stay in the report.
+TEST_F(ReportsTest, AResultWithoutALineEndsTheGenerationThere)
 {
-    SearchResults run = lines({2});
-    run.append(std::make_shared<SearchDescriptor>());
-    const QStringList messages = generate({report("Alpha", "byCmdsAppend")}, run);
-    EXPECT_EQ(numbersOf(linesOf(alpha)), QList<qint64>({2}));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith("1" + ReportGeneration::kLinelessSuffix));
+    for (const QString& mode : {QString("byCmdsAppend"), QString("byLines")}) {
+        linesOf(alpha) = lines({1});
+        linesOf(beta) = lines({1});
+        SearchResults run = lines({2});
+        run.append(std::make_shared<SearchDescriptor>());
+        run.append(line(3));
+        EXPECT_THROW(generate({report("Alpha", mode), report("Beta", mode)}, run), NilObjectException)
+            << mode.toStdString();
+        EXPECT_EQ(numbersOf(linesOf(alpha)), QList<qint64>({1, 2})) << mode.toStdString();
+        EXPECT_EQ(numbersOf(linesOf(beta)), QList<qint64>({1})) << mode.toStdString();
+    }
 }
 
 TEST_F(ReportsTest, ForcedGenerationUsesTheActionsOwnRecordWhateverItsAutoFlag)
@@ -314,14 +321,61 @@ TEST_F(ReportsTest, ForcedGenerationUsesTheActionsOwnRecordWhateverItsAutoFlag)
     action.setValueFromString(PostRunCommand::readReport(action.getName()).getAsString());
     linesOf(alpha) = lines({1});
     const SearchResults given = lines({5, 6});
-    EXPECT_TRUE(ReportGeneration::forcedReportGeneration(action, given, reports.get()).isEmpty());
+    ReportGeneration::forcedReportGeneration(action, given, reports.get());
     EXPECT_EQ(textsOf(linesOf(alpha)), QStringList({"H", "L5", "L6"}));
     EXPECT_EQ(given.size(), 2) << "the given list is only read";
 
+    // An action without a command, or without a report name, fails before any report changes.
     ReportActionTreeNode bare("report()");
-    const QStringList messages = ReportGeneration::forcedReportGeneration(bare, given, reports.get());
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith(ReportGeneration::kNoArgumentsPrefix));
+    EXPECT_THROW(ReportGeneration::forcedReportGeneration(bare, given, reports.get()), NilObjectException);
+    ReportActionTreeNode nameless(report("", "byLines", "yes"));
+    nameless.setValueFromString(PostRunCommand::readReport(nameless.getName()).getAsString());
+    EXPECT_THROW(ReportGeneration::forcedReportGeneration(nameless, given, reports.get()),
+                 InvalidArgumentException);
+    EXPECT_EQ(textsOf(linesOf(alpha)), QStringList({"H", "L5", "L6"}));
+}
+
+// On demand, a report of the name that was never applied fails the generation where its command
+// would change it; the reports of the name before it keep what they were given.
+TEST_F(ReportsTest, ForcedGenerationFailsAtAReportNeverApplied)
+{
+    auto fresh = addChild(reports, node("ALPHA", false));
+    auto after = addChild(reports, node("alpha"));
+    struct Case
+    {
+        QString inputBase;
+        QString clear;
+        bool givenEmpty;
+        bool fails;
+    } cases[] = {
+        {"byLines", "no", true, true},       {"byCmdsAppend", "no", false, true},
+        {"byCmdsAppend", "no", true, false}, {"byCmdsPrepend", "yes", true, true},
+        {"sideways", "yes", false, true},    {"sideways", "no", false, false},
+    };
+    for (const Case& c : cases) {
+        ReportActionTreeNode action(report("Alpha", c.inputBase, c.clear));
+        action.setValueFromString(PostRunCommand::readReport(action.getName()).getAsString());
+        linesOf(alpha) = lines({1});
+        linesOf(after) = lines({1});
+        const SearchResults given = c.givenEmpty ? SearchResults() : lines({5});
+        const std::string label = (c.inputBase + " " + c.clear).toStdString();
+        if (c.fails) {
+            try {
+                ReportGeneration::forcedReportGeneration(action, given, reports.get());
+                ADD_FAILURE() << label;
+            } catch (const NilObjectException& e) {
+                EXPECT_EQ(e.message(),
+                          ReportGeneration::kNoSearchPrefix + "ALPHA" + ReportGeneration::kNoSearchSuffix);
+            }
+            EXPECT_EQ(numbersOf(linesOf(after)), QList<qint64>({1})) << label << ": not reached";
+        } else {
+            ReportGeneration::forcedReportGeneration(action, given, reports.get());
+        }
+        if (c.inputBase == "byLines" || c.inputBase == "byCmdsAppend") {
+            EXPECT_EQ(numbersOf(linesOf(alpha)).size(), c.givenEmpty ? 1 : 2) << label << ": filled first";
+        }
+    }
+    EXPECT_EQ(fresh->getSearchDescriptor(), nullptr);
 }
 
 TEST(ReportActionDiscovery, ReportActionsComeDepthFirstFromTheRootAndItsDirectSubNodes)

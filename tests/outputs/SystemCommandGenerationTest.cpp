@@ -2,7 +2,6 @@
 
 #include "outputs/SystemCommandGeneration.h"
 #include "platform/Exceptions.h"
-#include "vars/VariableTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,11 +17,14 @@ QString sysc(const QString& command)
     return actionText("sysc", command, "", "");
 }
 
-QStringList generate(const QStringList& texts, SearchResults& results, const QString& path = "/var/log/x.log",
-                     const VariableTable* variables = nullptr)
+// The problems reported, in order.
+QStringList generate(const QStringList& texts, SearchResults& results, const QString& path = "/var/log/x.log")
 {
-    return SystemCommandGeneration::generateSystemCmds(
-        texts, results, [path] { return path; }, variables, SystemCommandGeneration::runHere);
+    QStringList reported;
+    SystemCommandGeneration::generateSystemCmds(
+        texts, results, [path] { return path; }, SystemCommandGeneration::runHere,
+        [&reported](const QString& message) { reported.append(message); });
+    return reported;
 }
 
 // The output lines without the empty one after the last line end.
@@ -79,8 +81,10 @@ TEST(SystemCommandGeneration, EachPlaceholderTakesTheNextResultsGroup)
     } cases[] = {
         {"echo $1 $1 $1", {"a b c"}},
         {"echo $1", {"a"}},
-        // A placeholder left over stays as written, as text the shell does not expand.
-        {"echo $1 $1 $1 $1", {"a b c $1"}},
+        // A placeholder left over stays in the command as written: the shell reads it as its own.
+        {"echo $1 $1 $1 $1", {"a b c"}},
+        {"printf '<%s>' \"$1$1$1$1\"", {"<abc>"}},
+        {"set -- own; echo $1 $1 $1 $1", {"a b c own"}},
         {"echo $0 $2", {"id=a x=1 1"}},
         {"echo \\$9", {"$9"}},
     };
@@ -97,8 +101,8 @@ TEST(SystemCommandGeneration, EachPlaceholderTakesTheNextResultsGroup)
 }
 
 // Results fill in order, each its captures from 0 up, each capture the first placeholder still open
-// that reads "$" and its number: "$1" is tried before "$10". Whatever that leaves, no "$" and digits
-// reach the shell as one of its own parameters.
+// that reads "$" and its number: "$1" is tried before "$10". What that leaves reaches the shell as
+// written.
 TEST(SystemCommandGeneration, CaptureNumbersAreTriedFromTheSmallest)
 {
     const QString ten = QString("(\\w)").repeated(10);
@@ -113,8 +117,8 @@ TEST(SystemCommandGeneration, CaptureNumbersAreTriedFromTheSmallest)
         {"printf '<%s>' $1 $10", ten, {"<a><j>"}},
         {"printf '<%s>' $10 $10", ten, {"<a0><j>"}},
         {"printf '<%s>' $12 $05 $00", two, {"<a2><id=a x=15><id=b x=20>"}},
-        {"printf '<%s>' $3 \"$4\" '$5' $0", two, {"<$3><$4><$5><id=a x=1>"}},
-        {"printf '<%s>' $1 $1 $1 $1 $10", two, {"<a><b><c><$1><$10>"}},
+        {"printf '<%s>' $3 \"$4\" '$5' $0", two, {"<><$5><id=a x=1>"}},
+        {"set -- p q; printf '<%s>' $1 $1 $1 $1 $10", two, {"<a><b><c><p><p0>"}},
     };
     for (const Case& c : cases) {
         SearchResults results = c.pattern == ten ? hits({"abcdefghij", "ABCDEFGHIJ"}, ten)
@@ -126,17 +130,8 @@ TEST(SystemCommandGeneration, CaptureNumbersAreTriedFromTheSmallest)
     }
     // With no results every placeholder stays as written.
     SearchResults none;
-    generate({sysc("printf '<%s>' $1 $0 \"$10\"")}, none);
-    EXPECT_EQ(outputOf(none), QStringList({"<$1><$0><$10>"}));
-}
-
-TEST(SystemCommandGeneration, VariablesGoInAsOneWordToo)
-{
-    VariableTable variables;
-    variables.setUserVariable("$who", "x; touch /tmp/never-made-by-a-test");
-    SearchResults results;
-    generate({sysc("printf '%s\\n' $who")}, results, "/log", &variables);
-    EXPECT_EQ(outputOf(results), QStringList({"x; touch /tmp/never-made-by-a-test"}));
+    generate({sysc("set -- p; printf '<%s>' $1 \"$10\" '$2'")}, none);
+    EXPECT_EQ(outputOf(none), QStringList({"<p><p0><$2>"}));
 }
 
 TEST(SystemCommandGeneration, ActionsRunInOrderOnWhatTheOneBeforeLeft)
@@ -157,13 +152,13 @@ TEST(SystemCommandGeneration, ActionsRunInOrderOnWhatTheOneBeforeLeft)
     EXPECT_EQ(untouched.first(), first) << "the same record, untouched";
 }
 
-TEST(SystemCommandGeneration, AFailedCommandIsReportedAndItsErrorLineHasALine)
+// A failure the command's run tells in its error line replaces the results like any output; that
+// line is its report.
+TEST(SystemCommandGeneration, AFailedCommandIsToldInItsErrorLineAlone)
 {
     SearchResults results = hits({"id=7"}, "id=(\\d)");
     const QStringList messages = generate({sysc("echo partial; exit 4")}, results);
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], "The system command \"echo partial; exit 4\" did not succeed: "
-                           "The system command ended with exit status 4");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
     ASSERT_EQ(results.size(), 3);
     EXPECT_EQ(results[0]->lineDesc->lineText, "partial");
     ASSERT_NE(results[2]->lineDesc, nullptr);
@@ -183,31 +178,44 @@ TEST(SystemCommandGeneration, ACommandThatCannotBeFormedLeavesTheResultsAndTheNe
 
     // Without a file the command is not run either; the next action still is.
     SearchResults plain;
-    const QStringList noFile = SystemCommandGeneration::generateSystemCmds(
+    QStringList noFile;
+    SystemCommandGeneration::generateSystemCmds(
         {sysc("echo a"), sysc("echo b")}, plain,
-        []() -> QString { throw NilObjectException("The analysis has no open log file"); }, nullptr,
-        SystemCommandGeneration::runHere);
+        []() -> QString { throw NilObjectException("The analysis has no open log file"); },
+        SystemCommandGeneration::runHere, [&noFile](const QString& message) { noFile.append(message); });
     ASSERT_EQ(noFile.size(), 2);
     EXPECT_EQ(noFile[0], SystemCommandGeneration::kFormingPrefix + "The analysis has no open log file");
     EXPECT_TRUE(plain.isEmpty());
 }
 
-TEST(SystemCommandGeneration, LinesWithoutAMatchGiveNoGroups)
+// A line a line window added, or one a replacement made, has no match data: the groups of the
+// results cannot be read, so the command is not run, whatever it names, and the results stay.
+TEST(SystemCommandGeneration, AResultWithoutMatchDataStopsTheCommandAndTheNextOneIsTried)
 {
-    // A line a line window added has no match: the next result's group is taken instead.
-    SearchResults results = hits({"id=7"}, "id=(\\d)");
-    SearchResults mixed;
+    QTemporaryDir dir;
+    const QString ran = dir.filePath("ran");
+    SearchResults mixed = hits({"id=7"}, "id=(\\d)");
     mixed.append(line(1));
-    mixed.append(results.first());
-    EXPECT_TRUE(generate({sysc("echo $1")}, mixed).isEmpty());
-    EXPECT_EQ(outputOf(mixed), QStringList({"7"}));
+    const auto before = recordsOf(mixed);
+    const QStringList messages =
+        generate({sysc("touch " + ran + "; echo $1"), "$1", sysc("touch " + ran)}, mixed);
+    ASSERT_EQ(messages.size(), 2) << messages.join("\n").toStdString();
+    for (const QString& message : messages)
+        EXPECT_EQ(message,
+                  SystemCommandGeneration::kFormingPrefix + SystemCommandGeneration::kNoMatchMessage);
+    EXPECT_EQ(recordsOf(mixed), before);
+    EXPECT_FALSE(QFile::exists(ran));
+
+    // The output lines of a command carry match data that holds no group: the next command runs.
+    SearchResults outputs;
+    EXPECT_TRUE(generate({sysc("echo one"), sysc("echo [$1]")}, outputs).isEmpty());
+    EXPECT_EQ(outputOf(outputs), QStringList({"[]"}));
 }
 
 TEST(SystemCommandGeneration, AnEmptyCommandFailsInItsOwnErrorLine)
 {
     SearchResults results = hits({"id=7"}, "id=(\\d)");
-    const QStringList messages = generate({sysc("")}, results);
-    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(generate({sysc("")}, results).isEmpty());
     ASSERT_EQ(results.size(), 1);
     EXPECT_TRUE(results[0]->lineDesc->lineText.endsWith(SystemCallActionTreeNode::kFailureSuffix));
 }

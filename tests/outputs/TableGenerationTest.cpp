@@ -9,7 +9,6 @@
 #include "platform/Exceptions.h"
 #include "platform/FileSizeLimit.h"
 
-#include <QColor>
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
@@ -33,14 +32,20 @@ struct Made
 {
     TableCommand command;
     TableRows rows;
+    bool complete = false;
 };
 
-// Generates and keeps what each table was given.
+// Generates and keeps what each table was given; returns the problems reported, in order.
 QStringList generate(const QStringList& texts, const SearchResults& results, QList<Made>& made)
 {
-    return TableGeneration::generateTables(texts, results, [&made](const TableCommand& c, auto rows) {
-        made.append({c, std::move(rows)});
-    });
+    QStringList reported;
+    TableGeneration::generateTables(
+        texts, results,
+        [&made](const TableCommand& c, auto rows, bool complete) {
+            made.append({c, std::move(rows), complete});
+        },
+        [&reported](const QString& message) { reported.append(message); });
+    return reported;
 }
 
 void fill(ActionTableModel& model, const Made& made)
@@ -113,26 +118,20 @@ TEST(TableCommand, NameHeadersAndGroupsComeFromTheRecord)
     EXPECT_EQ(command.headers, QStringList({"time", "item type", "item value", "extra"}));
     EXPECT_EQ(command.columnGroups, QList<int>({1, 3, 2, -1})) << "fewer arguments than headers";
 
-    struct Refused
-    {
-        QString text;
-        QString startsWith;
-    } refused[] = {
-        {table("a,b", "h", "$1"), TableCommand::kNameCommaMessage},
-        {table("T", "h;i", "$1;$x"), TableCommand::kBadArgumentPrefix + "$x"},
-        {table("T", "h", "-1"), TableCommand::kBadArgumentPrefix + "-1"},
-    };
-    for (const Refused& r : refused) {
-        try {
-            TableCommand::fromArguments(PostRunCommand::readTable(r.text));
-            ADD_FAILURE() << r.text.toStdString();
-        } catch (const InvalidArgumentException& e) {
-            EXPECT_TRUE(e.message().startsWith(r.startsWith)) << e.message().toStdString();
-        }
+    try {
+        TableCommand::fromArguments(PostRunCommand::readTable(table("a,b", "h", "$1")));
+        ADD_FAILURE() << "a name with a comma";
+    } catch (const InvalidArgumentException& e) {
+        EXPECT_TRUE(e.message().startsWith(TableCommand::kNameCommaMessage)) << e.message().toStdString();
     }
-    EXPECT_EQ(
-        TableCommand::fromArguments(PostRunCommand::readTable(table("T", "a;b;c", "0;;$2"))).columnGroups,
-        QList<int>({0, -1, 2}));
+    // A negative number names no group; an argument that is no number is the rows' failure.
+    const TableCommand read =
+        TableCommand::fromArguments(PostRunCommand::readTable(table("T", "a;b;c;d;e", "0;;$2;-1;$x")));
+    EXPECT_EQ(read.columnGroups, QList<int>({0, -1, 2, -1, -1}));
+    EXPECT_EQ(read.badArgument, TableCommand::kBadArgumentPrefix + "$x" + TableCommand::kBadArgumentSuffix);
+    EXPECT_TRUE(TableCommand::fromArguments(PostRunCommand::readTable(table("T", "a", "$1;7;$y")))
+                    .badArgument.contains("$y"))
+        << "an argument past the headers is read too";
 }
 
 TEST(TableGeneration, ARowPerResultWithAGroupOfAColumn)
@@ -153,33 +152,75 @@ TEST(TableGeneration, ARowPerResultWithAGroupOfAColumn)
     EXPECT_EQ(model.ColumnCount(), 1);
 }
 
-TEST(TableGeneration, AFailureIsReportedForItsTableAndTheOthersGoOn)
+// A failure while the rows are written ends that table there: its rows so far stay, it is reported
+// at once, and the next table command is still made.
+TEST(TableGeneration, AFailureEndsItsTableWhereItHappensAndTheOthersGoOn)
 {
     SearchResults results = hits({"1 a b", "2 c d"}, kPattern);
-    // A line a line window added has no match and gives no row.
+    // A line a line window added has no match data.
     results.append(line(9));
+    results.append(hit(3, "3 e f", kPattern));
     QList<Made> made;
     const QStringList messages = generate(
-        {table("bad,name", "h", "$1"), "table(unreadable)", table("T", "h", "$1"), table("U", "h", "$2")},
+        {"table(unreadable)", table("T", "h", "$1"), table("U", "h;i", "$2;$x"), table("V", "h", "$9")},
         results, made);
-    ASSERT_EQ(messages.size(), 2) << messages.join("\n").toStdString();
-    for (const QString& m : messages)
-        EXPECT_TRUE(m.startsWith(TableGeneration::kProblemPrefix)) << m.toStdString();
-    EXPECT_TRUE(messages[0].contains("bad,name"));
-    EXPECT_TRUE(messages[1].contains("table(unreadable)"));
-    ASSERT_EQ(made.size(), 2) << "both other tables still made";
-    EXPECT_EQ(made[0].rows.rowCount(), 2);
-    EXPECT_EQ(made[1].command.name, "U");
+    ASSERT_EQ(messages.size(), 4) << messages.join("\n").toStdString();
+    EXPECT_TRUE(messages[0].startsWith(TableGeneration::kProblemPrefix + TableGeneration::kUnreadablePrefix));
+    EXPECT_TRUE(messages[0].contains("table(unreadable)"));
+    EXPECT_EQ(messages[1], TableGeneration::kProblemPrefix + TableGeneration::kNoMatchMessage);
+    EXPECT_EQ(messages[2], TableGeneration::kProblemPrefix + TableCommand::kBadArgumentPrefix + "$x" +
+                               TableCommand::kBadArgumentSuffix);
+    EXPECT_EQ(messages[3], messages[1]);
+    ASSERT_EQ(made.size(), 3);
+    EXPECT_EQ(made[0].command.name, "T");
+    EXPECT_EQ(made[0].rows.rowCount(), 2) << "the rows before the failure";
+    EXPECT_FALSE(made[0].complete);
+    EXPECT_EQ(made[1].command.headers, QStringList({"h", "i"}));
+    EXPECT_EQ(made[1].rows.rowCount(), 0);
+    EXPECT_FALSE(made[1].complete);
+
+    // Without a failure the table is complete; with no results no argument is read.
+    made.clear();
+    EXPECT_EQ(generate({table("T", "h", "$1"), table("U", "h", "$x")}, hits({"1 a b"}, kPattern), made),
+              QStringList({messages[2]}));
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_TRUE(made[0].complete);
+    made.clear();
+    EXPECT_TRUE(generate({table("U", "h", "$x")}, SearchResults(), made).isEmpty());
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_TRUE(made[0].complete);
 
     // A failure of the window that shows it is that table's too.
-    const QStringList shown =
-        TableGeneration::generateTables({table("T", "h", "$1"), table("U", "h", "$1")},
-                                        hits({"1 a b"}, kPattern), [](const TableCommand& c, auto) {
-                                            if (c.name == "T")
-                                                throw IOException("no window");
-                                        });
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains("no window"));
+    QStringList shown;
+    TableGeneration::generateTables(
+        {table("T", "h", "$1"), table("U", "h", "$1")}, hits({"1 a b"}, kPattern),
+        [](const TableCommand& c, auto, bool) {
+            if (c.name == "T")
+                throw IOException("no window");
+        },
+        [&shown](const QString& message) { shown.append(message); });
+    EXPECT_EQ(shown, QStringList({TableGeneration::kProblemPrefix + "no window"}));
+}
+
+// Many results are read on several threads: the rows still stop at the first result that fails,
+// whichever thread read it.
+TEST(TableGeneration, ManyResultsStopAtTheFirstThatFails)
+{
+    QStringList texts;
+    for (int i = 0; i < 9000; ++i)
+        texts.append(QString::number(i) + " a b");
+    for (const qsizetype failAt : {qsizetype(0), qsizetype(4501), qsizetype(8999)}) {
+        SearchResults results = hits(texts.mid(0, failAt), kPattern);
+        results.append(line(failAt));
+        results.append(hits(texts.mid(failAt + 1), kPattern, failAt + 1));
+        QString failure;
+        const TableRows rows = TableGeneration::collectRows(results, QList<int>({1}), &failure);
+        EXPECT_EQ(rows.rowCount(), failAt);
+        EXPECT_EQ(failure, TableGeneration::kNoMatchMessage);
+        if (failAt > 0) {
+            EXPECT_EQ(rows.cell(failAt - 1, 0).toString(), QString::number(failAt - 1));
+        }
+    }
 }
 
 TEST(TableGeneration, RowsLeaveNoRecordsOfTheHitsBehind)
@@ -247,8 +288,12 @@ TEST(ActionTableModel, FindsCellsRowByRowAndMarksThemUntilASort)
     model.setMarkedCells(cells);
     EXPECT_TRUE(model.isMarked(0, 2));
     EXPECT_FALSE(model.isMarked(0, 1));
-    EXPECT_EQ(model.data(model.index(1, 0), Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 0));
-    EXPECT_FALSE(model.data(model.index(1, 1), Qt::BackgroundRole).isValid());
+    EXPECT_TRUE(model.data(model.index(1, 0), ActionTableModel::kMarkedRole).toBool());
+    EXPECT_FALSE(model.data(model.index(1, 1), ActionTableModel::kMarkedRole).toBool());
+    // New rows keep the marks where they were; a sort drops them.
+    fillWords(model, {"d e f", "g h i"});
+    EXPECT_TRUE(model.isMarked(0, 2));
+    EXPECT_TRUE(model.isMarked(1, 0));
     model.sort(0);
     EXPECT_EQ(model.markedCount(), 0);
 }
@@ -280,7 +325,8 @@ TEST(ActionTableModel, ACellTheEngineCannotFinishStopsTheSearchAndIsNamed)
             model.findCells(Pcre2Regex::compile("(a+)+$"));
             ADD_FAILURE() << rows << " rows: the search went past a cell it could not finish";
         } catch (const RegexException& e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("The search stopped at row %1, column 3: ").arg(rows - 2)))
+            EXPECT_TRUE(e.message().startsWith(
+                QStringLiteral("The search stopped at row %1, column 3: ").arg(rows - 2)))
                 << e.message().toStdString();
         }
     }
@@ -425,11 +471,12 @@ TEST(TableExport, TheHtmlPageFollowsTheFormat)
               "style=\"width:50%\">A</th><th style=\"width:50%\">B</th></tr><tr><td>x</td><td>y</td></tr>"
               "</table></body></html>");
 
-    model.setTable({"<a & \"b\">", "B"}, rows);
-    const QString page = TableExport::generateHtmlString(model, "T & <u>", "*,*", 0);
+    model.setTable({"<a & \"b\">", "B"},
+                   TableGeneration::collectRows(hits({"x y", "z w"}, "^(\\S+) (\\S+)$"), {1, 2}));
+    const QString page = TableExport::generateHtmlString(model, "T & <u>", "*,*", -1, 1);
     EXPECT_TRUE(page.contains("<h2>T &amp; &lt;u&gt;</h2>"));
     EXPECT_TRUE(page.contains(">&lt;a &amp; &quot;b&quot;&gt;</th>"));
-    EXPECT_TRUE(page.contains("Showing the first 0 of 1 rows")) << "a limited page says so";
+    EXPECT_TRUE(page.contains("Showing the first 1 of 2 rows")) << "a page cut at its text budget says so";
 }
 
 TEST(TableExport, ColumnSharesFollowTheWidthEntries)

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStyle>
@@ -61,12 +62,26 @@ double weightOf(QString entry)
     return entry.isEmpty() || (ok && weight >= 0) ? weight : 1.0;
 }
 
+// The mark of a found cell.
+const QColor kMarkColour(255, 255, 0);
+
 // A line edit keeps 32767 characters unless told otherwise: opened on a longer cell, it would cut it,
 // and stepping on would write the cut text back.
 class CellDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    // A found cell's mark leaves its last column and row of pixels, so marks side by side keep a
+    // line between them.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.data(ActionTableModel::kMarkedRole).toBool()) {
+            const QRect cell = option.rect;
+            painter->fillRect(QRect(cell.x(), cell.y(), cell.width() - 1, cell.height() - 1), kMarkColour);
+        }
+        QStyledItemDelegate::paint(painter, option, index);
+    }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override
@@ -146,12 +161,14 @@ void ActionTableWindow::createControls()
 
     mOverviewTextView = new QTextEdit(content);
     mOverviewTextView->setObjectName(QStringLiteral("overviewTextView"));
-    mOverviewTextView->setAcceptRichText(false);
     mOverviewTextView->setTabChangesFocus(true);
     mOverviewTextView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette textPalette = mOverviewTextView->palette();
     textPalette.setColor(QPalette::Base, Qt::white);
     textPalette.setColor(QPalette::Text, Qt::black);
+    // The selection is drawn in the inactive colours while the view has no focus: there it is hidden.
+    textPalette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
+    textPalette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     mOverviewTextView->setPalette(textPalette);
     layout->place(mOverviewTextView, 20, 279, 560, 100, kLeftRightBottom);
 
@@ -182,7 +199,7 @@ void ActionTableWindow::createControls()
     mFindNextButton = new QPushButton(kNextCaption, content);
     mFindNextButton->setObjectName(QStringLiteral("findNextButton"));
     mFindNextButton->setAutoDefault(false);
-    layout->place(mFindNextButton, 520, 11, 60, 22, kTopRight);
+    layout->place(mFindNextButton, 520, 13, 60, 20, kTopRight);
 
     setTabOrder(mResultsListBox, mOverviewTextView);
     setTabOrder(mOverviewTextView, mSearchField);
@@ -234,7 +251,6 @@ void ActionTableWindow::setTable(const TableCommand& command, TableRows rows)
     columns->setSortIndicatorShown(false);
     mResultsListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mSortColumn = -1;
-    clearSearch();
     mModel->setTable(command.headers, std::move(rows));
     QStringList shares;
     for (qsizetype i = 0; i < command.headers.size(); ++i)
@@ -398,10 +414,9 @@ void ActionTableWindow::nextSearch()
         clearSearch();
         return;
     }
-    // The cell is opened for editing without selecting its row, so the marks of the other found
-    // cells around it stay in sight.
+    // The cell is opened for editing, and the rows selected stay as they are.
     const QModelIndex index = mModel->index(cell.row, cell.column);
-    mResultsListBox->selectionModel()->setCurrentIndex(index, QItemSelectionModel::Clear);
+    mResultsListBox->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     mResultsListBox->scrollTo(index, QAbstractItemView::PositionAtCenter);
     // A line edit shapes its whole text at every repaint (its cursor blinks): over a cell of
     // millions of characters the window would never be idle again.
@@ -438,11 +453,9 @@ void ActionTableWindow::fillRecentMenu()
                    });
 }
 
-QString ActionTableWindow::generateHtmlString(qsizetype rowLimit, qsizetype cellLimit,
-                                              qsizetype textLimit) const
+QString ActionTableWindow::generateHtmlString(qsizetype cellLimit, qsizetype textLimit) const
 {
-    return TableExport::generateHtmlString(*mModel, windowTitle(), mColumnWidths, rowLimit, cellLimit,
-                                           textLimit);
+    return TableExport::generateHtmlString(*mModel, windowTitle(), mColumnWidths, cellLimit, textLimit);
 }
 
 bool ActionTableWindow::_GenerateHtmlMenuItem_Action()
@@ -451,7 +464,7 @@ bool ActionTableWindow::_GenerateHtmlMenuItem_Action()
     window->setWindowTitle(windowTitle());
     window->show();
     // The viewer sizes a table by its attributes, not its style; the page saved keeps its form.
-    QString page = generateHtmlString(kHtmlViewRowLimit, kHtmlViewCellLimit, kHtmlViewCharLimit);
+    QString page = generateHtmlString(kHtmlViewCellLimit, kHtmlViewCharLimit);
     page.replace(kTableStart, kTableStart.chopped(1) + QStringLiteral(" width=\"100%\">"));
     window->HTMLViewer1()->LoadPage(page, QString());
     return true;

@@ -35,19 +35,17 @@ public:
     static inline const QString kProgressObjectName = QStringLiteral("tableSearchProgress");
     static constexpr QSize kDesignSize{600, 400};
     static constexpr int kRecentSearchCount = 5;
-    // The HTML view shows at most this many rows (a text view of a million rows would take
-    // minutes); Save HTML writes every row.
-    static constexpr qsizetype kHtmlViewRowLimit = 2000;
-    // Nor a longer cell whole, nor rows past this much cell text: a text view lays out a long cell in
-    // a time that grows with the square of its length, and a page with all it holds.
+    // The HTML view shows neither a longer cell whole nor rows past this much cell text: a text view
+    // lays out a long cell in a time that grows with the square of its length, and a page with all
+    // it holds. Save HTML writes every cell whole.
     static constexpr qsizetype kHtmlViewCellLimit = 8192;
     static constexpr qsizetype kHtmlViewCharLimit = qsizetype(1) << 20;
 
     explicit ActionTableWindow(OutputsHost* owner, QWidget* parent = nullptr);
     ~ActionTableWindow() override;
 
-    // Table generation: the command's columns (headers, one "*" width each) and the rows; the
-    // search state is dropped, since its positions belong to the old rows.
+    // Table generation: the command's columns (headers, one "*" width each) and the rows. The found
+    // cells stay, marked where they were: a found cell is a place, not a text.
     void setTable(const TableCommand& command, TableRows rows);
     // The widths as the list reports them: the entries set ("*" for an equal share) until the user
     // resizes a column, then every column's width in pixels.
@@ -80,8 +78,7 @@ public:
     // and shows its text below, wrapping after the last.
     void nextSearch();
 
-    QString generateHtmlString(qsizetype rowLimit = -1, qsizetype cellLimit = -1,
-                               qsizetype textLimit = -1) const;
+    QString generateHtmlString(qsizetype cellLimit = -1, qsizetype textLimit = -1) const;
     bool _GenerateHtmlMenuItem_Action();
     bool _GenerateCSVMenuItem1_Action();
     bool _FileSaveHTML_Action();

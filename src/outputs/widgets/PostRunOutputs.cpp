@@ -15,21 +15,24 @@
 
 namespace {
 
+// One problem of an output, told at once in the "Uh-oh!" box.
+void tellNow(const char* pass, const QString& message)
+{
+    MsgReport::note(QStringLiteral("PostRunOutputs"), QString::fromLatin1(pass), message);
+    UserErrorMessageDialog box(message);
+}
+
 // A failure outside what the passes catch (memory, a window that cannot be made) still never
 // leaves the Run command.
 template <typename Body> void guarded(const char* pass, Body&& body)
 {
-    QStringList messages;
     try {
-        messages = body();
+        body();
     } catch (const RuntimeException& e) {
-        messages.append(e.message());
+        tellNow(pass, e.message());
     } catch (const std::exception& e) {
-        messages.append(QString::fromLocal8Bit(e.what()));
+        tellNow(pass, QString::fromLocal8Bit(e.what()));
     }
-    for (const QString& message : messages)
-        MsgReport::note(QStringLiteral("PostRunOutputs"), QString::fromLatin1(pass), message);
-    PostRunOutputs::showMessages(messages);
 }
 
 } // namespace
@@ -38,9 +41,10 @@ void PostRunOutputs::generateSystemCmds(OutputsHost& host, SearchResults& result
 {
     UIThread::check(QStringLiteral("PostRunOutputs::generateSystemCmds"));
     guarded("generateSystemCmds", [&] {
-        return SystemCommandGeneration::generateSystemCmds(
+        SystemCommandGeneration::generateSystemCmds(
             host.mappingCommandTexts(), results, [&host] { return host.logFilePath(); },
-            host.outputVariables(), SystemCommandProgress::runCommand);
+            SystemCommandProgress::runCommand,
+            [](const QString& message) { tellNow("generateSystemCmds", message); });
     });
 }
 
@@ -60,13 +64,18 @@ void PostRunOutputs::generateTables(OutputsHost& host, const SearchResults& resu
 {
     UIThread::check(QStringLiteral("PostRunOutputs::generateTables"));
     guarded("generateTables", [&] {
-        return TableGeneration::generateTables(host.mappingCommandTexts(), results,
-                                               [&host](const TableCommand& command, auto rows) {
-                                                   ActionTableWindow* window = tableWindowFor(host, command);
-                                                   window->setTable(command, std::move(rows));
-                                                   window->show();
-                                                   window->raise();
-                                               });
+        TableGeneration::generateTables(
+            host.mappingCommandTexts(), results,
+            [&host](const TableCommand& command, auto rows, bool complete) {
+                ActionTableWindow* window = tableWindowFor(host, command);
+                window->setTable(command, std::move(rows));
+                // A table whose rows stopped at a failure keeps its window where it is.
+                if (complete) {
+                    window->show();
+                    window->raise();
+                }
+            },
+            [](const QString& message) { tellNow("generateTables", message); });
     });
 }
 

@@ -10,9 +10,10 @@ class TableCommand;
 
 // What an analysis window makes of a run once its progress window has closed, in this order:
 // the system commands, the table windows and the reports, each from the mapping tree shown and
-// the run's results. Whatever one action cannot do is told once the pass is over, in one dialog,
-// and the other actions still run; nothing of it leaves these calls, but for a report action that
-// cannot be read or a report that cannot be filled: that ends the reports there and is thrown on.
+// the run's results. What a system command or a table cannot do is told in the "Uh-oh!" box as it
+// happens, and the pass goes on once the box is dismissed; what the reports could not do is told
+// once they are done. Nothing of it leaves these calls, but for a report action that cannot be
+// read or a report that cannot be filled: that ends the reports there and is thrown on.
 class PostRunOutputs
 {
 public:

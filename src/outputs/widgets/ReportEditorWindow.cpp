@@ -3,7 +3,7 @@
 #include "model/MyTreeViewNode.h"
 #include "model/RegexDescriptor.h"
 #include "outputs/widgets/OutputsHost.h"
-#include "outputs/widgets/PostRunOutputs.h"
+#include "platform/Exceptions.h"
 #include "platform/UIThread.h"
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/EventGuard.h"
@@ -42,7 +42,7 @@ ReportEditorWindow::ReportEditorWindow(OutputsHost* owner, QWidget* parent)
     mExecReportButton = new QPushButton(kExecuteCaption, this);
     mExecReportButton->setObjectName(QStringLiteral("execReportButton"));
     mExecReportButton->setDefault(true);
-    layout->place(mExecReportButton, 310, 356, 270, 24, kRightBottom);
+    layout->place(mExecReportButton, 310, 360, 270, 20, kRightBottom);
     setTabOrder(mAvailable, mExecute);
     setTabOrder(mExecute, mExecReportButton);
     guardedConnect(mExecReportButton, &QPushButton::clicked, this,
@@ -85,28 +85,27 @@ void ReportEditorWindow::Event_Opening()
     mPairs = findReportActions(*rootFile);
     mAvailable->setRowCount(int(mPairs.size()));
     for (qsizetype row = 0; row < mPairs.size(); ++row) {
-        auto* item = new QTableWidgetItem(mPairs[row].first->getName());
-        item->setToolTip(item->text());
-        mAvailable->setItem(int(row), 0, item);
+        mAvailable->setItem(int(row), 0, new QTableWidgetItem(mPairs[row].first->getName()));
     }
 }
 
-QStringList ReportEditorWindow::forcedReportGeneration(const ActionTreeNode& action,
-                                                       const SearchResults& given) const
+void ReportEditorWindow::forcedReportGeneration(const ActionTreeNode& action,
+                                                const SearchResults& given) const
 {
     const std::shared_ptr<MyTreeViewNode> reports = parentRegexWin ? parentRegexWin->reportsNode() : nullptr;
-    return ReportGeneration::forcedReportGeneration(action, given, reports.get());
+    ReportGeneration::forcedReportGeneration(action, given, reports.get());
 }
 
 void ReportEditorWindow::execReportButton_Pressed()
 {
-    QStringList messages;
+    // A row that fails ends Execute there: the rows before keep their reports, and the failure is
+    // shown by the guard of the button.
     for (const ReportGeneration::ReportActionPair& pair : mPairs) {
         if (!pair.first || !pair.second)
-            continue;
-        messages += forcedReportGeneration(*pair.first, pair.second->getResults());
+            throw NilObjectException(
+                QStringLiteral("A row of the report editor has no report action or search"));
+        forcedReportGeneration(*pair.first, pair.second->getResults());
     }
-    PostRunOutputs::showMessages(messages);
 }
 
 void ReportEditorWindow::Event_Closing()

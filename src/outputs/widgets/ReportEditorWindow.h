@@ -37,7 +37,7 @@ public:
     {
         return ReportGeneration::findReportActions(node);
     }
-    QStringList forcedReportGeneration(const ActionTreeNode& action, const SearchResults& given) const;
+    void forcedReportGeneration(const ActionTreeNode& action, const SearchResults& given) const;
 
     OutputsHost* parentRegexWin;
 

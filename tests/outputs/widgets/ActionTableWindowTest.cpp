@@ -141,6 +141,20 @@ TEST_F(TableWindowTest, ReturnSearchesThenStepsThroughTheHitsAndWraps)
 
 // The search opens a found cell in a line edit, and stepping on writes the edit back: a text longer
 // than a line edit's default limit comes back whole.
+// A step opens the found cell and nothing else: the row the user selected stays selected.
+TEST_F(TableWindowTest, AStepLeavesTheSelectedRowSelected)
+{
+    fill({"a b c", "x y hit", "d e f"});
+    QTableView* list = window->resultsListBox();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(window->tableModel()->index(2, 0)).center());
+    ASSERT_TRUE(list->selectionModel()->isRowSelected(2, {}));
+    search("hit");
+    EXPECT_EQ(current(), window->tableModel()->index(1, 2));
+    EXPECT_TRUE(list->selectionModel()->isRowSelected(2, {}));
+    EXPECT_FALSE(list->selectionModel()->isRowSelected(1, {}));
+}
+
 TEST_F(TableWindowTest, SteppingPastAFoundLongCellKeepsItsWholeText)
 {
     const QString longText(40000, QLatin1Char('x'));
@@ -251,14 +265,52 @@ TEST_F(TableWindowTest, TheEmptyPatternVisitsEveryCell)
     EXPECT_EQ(current(), window->tableModel()->index(0, 0)) << "seven steps over six cells";
 }
 
-TEST_F(TableWindowTest, RefillingDropsTheSearchOfTheOldRows)
+// A found cell is a place: a later run's rows keep its mark there, and the next step opens that
+// place, whatever it now holds, without a new search.
+TEST_F(TableWindowTest, RefillingKeepsTheFoundCellsWhereTheyWere)
 {
     fill({"a b c", "hit e f"});
     search("hit");
-    fill({"x y z"});
-    EXPECT_TRUE(window->searchResults().empty());
+    ASSERT_EQ(window->searchResults().size(), 1u);
+    fill({"x y z", "p q r", "s t u"});
+    ASSERT_EQ(window->searchResults().size(), 1u);
+    EXPECT_EQ(window->currentSearchIdx, 0);
+    EXPECT_TRUE(window->tableModel()->isMarked(1, 0));
     window->findNextButton()->click();
-    EXPECT_EQ(window->tableModel()->RowCount(), 1);
+    EXPECT_EQ(current(), window->tableModel()->index(1, 0));
+    EXPECT_EQ(window->overviewTextView()->toPlainText(), "p");
+
+    // A found place the new rows no longer have is never opened; the next request searches again.
+    fill({"x y z"});
+    window->overviewTextView()->setPlainText("kept");
+    window->findNextButton()->click();
+    EXPECT_EQ(window->overviewTextView()->toPlainText(), "kept");
+    EXPECT_TRUE(window->searchResults().empty());
+    fill({"x y z", "hit e f"});
+    window->findNextButton()->click();
+    EXPECT_EQ(current(), window->tableModel()->index(1, 0));
+}
+
+// A found cell's mark fills all of the cell but its last column and row of pixels.
+TEST_F(TableWindowTest, AFoundCellsMarkLeavesALineOnTheRightAndBelow)
+{
+    fill({"hit hit c", "hit e f", "g h i"});
+    search("hit");
+    ASSERT_EQ(window->searchResults().size(), 3u);
+    QTableView* list = window->resultsListBox();
+    QApplication::processEvents();
+    const QImage shown = list->viewport()->grab().toImage();
+    const auto yellow = [&shown](int x, int y) { return QColor(shown.pixel(x, y)) == QColor(255, 255, 0); };
+    // The first found cell is open for editing: the one below it is looked at.
+    const QRect cell = list->visualRect(window->tableModel()->index(1, 0));
+    ASSERT_GT(cell.width(), 4);
+    ASSERT_GT(cell.height(), 4);
+    EXPECT_TRUE(yellow(cell.left(), cell.top()));
+    EXPECT_TRUE(yellow(cell.right() - 1, cell.bottom() - 1));
+    EXPECT_FALSE(yellow(cell.right(), cell.center().y()));
+    EXPECT_FALSE(yellow(cell.center().x(), cell.bottom()));
+    const QRect plain = list->visualRect(window->tableModel()->index(1, 1));
+    EXPECT_FALSE(yellow(plain.center().x(), plain.top() + 1));
 }
 
 TEST_F(TableWindowTest, SaveCsvAndSaveHtmlWriteWhatTheDialogNames)
@@ -324,6 +376,25 @@ TEST_F(TableWindowTest, GenerateHtmlOpensAPageOfTheTable)
     delete page;
 }
 
+// Generate HTML shows every row of a table of short cells.
+TEST_F(TableWindowTest, GenerateHtmlShowsEveryRow)
+{
+    QStringList lines;
+    for (int i = 0; i < 2500; ++i)
+        lines.append("r" + QString::number(i) + " b c");
+    fill(lines);
+    ASSERT_TRUE(window->_GenerateHtmlMenuItem_Action());
+    HtmlExperiment* page = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<HtmlExperiment*>(w); found && found->isVisible())
+            page = found;
+    ASSERT_NE(page, nullptr);
+    const QString shown = page->HTMLViewer1()->toPlainText();
+    delete page;
+    EXPECT_TRUE(shown.contains("r2499"));
+    EXPECT_FALSE(shown.contains("Showing the first"));
+}
+
 // A text view lays out a long cell in a time that grows with the square of its length, and a page in
 // one that grows with all it holds: the page shown cuts long cells and stops before it grows too
 // large; Save HTML still writes every cell whole.
@@ -387,6 +458,48 @@ TEST_F(TableWindowTest, ClosingLeavesTheRegisterOnce)
     EXPECT_EQ(host.closedTables, QStringList({"Table: T1"}));
     EXPECT_FALSE(host.tables.contains("Table: T1"));
     EXPECT_TRUE(host.tables.contains("Table: T2"));
+}
+
+TEST_F(TableWindowTest, TheControlsStandWhereTheLayoutPutsThem)
+{
+    QWidget* content = window->centralWidget();
+    ASSERT_EQ(content->size(), QSize(600, 400));
+    struct Placed
+    {
+        QWidget* control;
+        QRect geometry;
+    } placed[] = {
+        {window->resultsListBox(), {20, 35, 560, 232}}, {window->overviewTextView(), {20, 279, 560, 100}},
+        {window->SearchField1(), {112, 11, 396, 22}},   {window->searchLabel(), {20, 11, 80, 20}},
+        {window->findNextButton(), {520, 13, 60, 20}},
+    };
+    for (const Placed& p : placed)
+        EXPECT_EQ(p.control->geometry(), p.geometry) << p.control->objectName().toStdString();
+    EXPECT_TRUE(window->overviewTextView()->acceptRichText()) << "styled text allowed";
+}
+
+// The text view's selection shows only while the view has the focus.
+TEST_F(TableWindowTest, TheTextViewHidesItsSelectionWithoutTheFocus)
+{
+    QTextEdit* view = window->overviewTextView();
+    view->setPlainText(QString(40, QLatin1Char('m')));
+    view->selectAll();
+    ASSERT_FALSE(view->hasFocus());
+    QApplication::processEvents();
+    const QImage shown = view->viewport()->grab().toImage();
+    const QColor highlight = view->palette().color(QPalette::Active, QPalette::Highlight);
+    qsizetype coloured = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c(shown.pixel(x, y));
+            // Text is black on white; a selection is the highlight's colour, or any other tint.
+            coloured += c == highlight || std::max({c.red(), c.green(), c.blue()}) -
+                                                  std::min({c.red(), c.green(), c.blue()}) >
+                                              24
+                            ? 1
+                            : 0;
+        }
+    EXPECT_EQ(coloured, 0);
 }
 
 TEST_F(TableWindowTest, TheLayoutKeepsItsEdgesWhenResized)

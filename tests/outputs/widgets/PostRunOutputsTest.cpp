@@ -4,7 +4,9 @@
 #include "app/widgets/ErrorMsgDialog.h"
 #include "model/MappingActionTreeNode.h"
 #include "outputs/PostRunCommand.h"
+#include "outputs/ReportGeneration.h"
 #include "outputs/SystemCommandGeneration.h"
+#include "outputs/TableCommand.h"
 #include "outputs/TableGeneration.h"
 #include "outputs/widgets/ActionTableWindow.h"
 #include "outputs/widgets/PostRunOutputs.h"
@@ -77,29 +79,39 @@ TEST_F(PostRunTest, TablesOpenOncePerNameAndARunRefillsTheOpenWindow)
     EXPECT_TRUE(modal->messages.isEmpty());
 }
 
-TEST_F(PostRunTest, ProblemsAreShownOnceAfterTheOtherTablesAreMade)
+// Each problem is told in its own box as it happens, and the next table is made once it is dismissed.
+TEST_F(PostRunTest, EachTableProblemIsShownAtOnceAndTheNextTableIsMadeAfterIt)
 {
-    host.texts = {table("bad,name", "h", "$1"), table("T", "h", "$1"), table("U", "h", "$x")};
-    QStringList details;
-    modal->onShowModal = [&details](QWidget* w) {
-        if (auto* dialog = qobject_cast<ErrorMsgDialog*>(w))
-            details = dialog->details();
+    host.texts = {table("T", "h", "$1"), table("U", "h", "$x"), table("W", "h", "$1")};
+    QList<QStringList> openAtEachBox;
+    modal->onShowMessage = [this, &openAtEachBox](const MessageDialogRequest&) {
+        openAtEachBox.append(host.tables.keys());
+        std::sort(openAtEachBox.last().begin(), openAtEachBox.last().end());
     };
     PostRunOutputs::generateTables(host, hits({"1 a"}, "^(\\d) (\\w)"));
-    ASSERT_NE(tableOf(host, "Table: T"), nullptr);
-    EXPECT_EQ(host.tables.size(), 1);
-    ASSERT_EQ(details.size(), 2);
-    EXPECT_TRUE(details[0].startsWith(TableGeneration::kProblemPrefix));
-    EXPECT_TRUE(modal->messages.isEmpty()) << "several problems, one dialog";
-
-    // One problem alone is told in the message box.
-    host.texts = {table("V", "h", "$1"), "table(unreadable)"};
-    SearchResults noMatch = {line(4)};
-    PostRunOutputs::generateTables(host, noMatch);
     ASSERT_EQ(modal->messages.size(), 1);
-    EXPECT_TRUE(modal->messages[0].message.startsWith(TableGeneration::kProblemPrefix));
-    ASSERT_NE(tableOf(host, "Table: V"), nullptr) << "a table of lines without groups: shown, without rows";
-    EXPECT_EQ(tableOf(host, "Table: V")->tableModel()->RowCount(), 0);
+    EXPECT_EQ(modal->messages[0].message, TableGeneration::kProblemPrefix + TableCommand::kBadArgumentPrefix +
+                                              "$x" + TableCommand::kBadArgumentSuffix)
+        << "the message alone, no table name after it";
+    EXPECT_EQ(openAtEachBox, QList<QStringList>({{"Table: T", "Table: U"}}));
+    EXPECT_EQ(host.tables.size(), 3);
+    EXPECT_TRUE(modal->modalWindows.isEmpty()) << "no gathering dialog";
+
+    // A table whose rows stop at a result without match data keeps the rows before it, and its
+    // window is not brought forward.
+    ActionTableWindow* w = tableOf(host, "Table: W");
+    ASSERT_NE(w, nullptr);
+    w->hide();
+    host.texts = {table("W", "h", "$1")};
+    SearchResults stops = hits({"1 a", "2 b"}, "^(\\d) (\\w)");
+    stops.append(line(4));
+    PostRunOutputs::generateTables(host, stops);
+    ASSERT_EQ(modal->messages.size(), 2);
+    EXPECT_EQ(modal->messages[1].message, TableGeneration::kProblemPrefix + TableGeneration::kNoMatchMessage);
+    EXPECT_EQ(w->tableModel()->RowCount(), 2);
+    EXPECT_FALSE(w->isVisible());
+    PostRunOutputs::generateTables(host, hits({"1 a"}, "^(\\d) (\\w)"));
+    EXPECT_TRUE(w->isVisible()) << "a complete table is shown";
 }
 
 TEST_F(PostRunTest, AQuickSystemCommandShowsNoWindowAndReplacesTheResults)
@@ -127,11 +139,37 @@ TEST_F(PostRunTest, AHangingSystemCommandIsCancelledFromItsWindow)
     SearchResults results = hits({"id=42"}, "id=(\\d+)");
     PostRunOutputs::generateSystemCmds(host, results);
     EXPECT_TRUE(shown);
-    // The second command ran on what the cancelled one left.
+    // The second command ran on what the cancelled one left; the cancelled one's error line told it.
     EXPECT_EQ(textsOf(results), QStringList({"next", ""}));
-    ASSERT_EQ(modal->messages.size(), 1);
-    EXPECT_EQ(modal->messages[0].message, SystemCommandGeneration::kFailedMessage.arg(
-                                              "echo started; sleep 60", "The system command was cancelled"));
+    EXPECT_TRUE(modal->messages.isEmpty());
+}
+
+// Only "$FILE" and the groups go into a command: the analysis's variables do not, so a name of one
+// is the shell's own.
+TEST_F(PostRunTest, AnAnalysisVariableIsNotPutIntoACommand)
+{
+    host.variables.setUserVariable("$who", "analysis");
+    host.texts = {sysc("who=shell; printf '<%s>' $who $1")};
+    SearchResults results = hits({"id=42"}, "id=(\\d+)");
+    PostRunOutputs::generateSystemCmds(host, results);
+    EXPECT_EQ(textsOf(results), QStringList({"<shell><42>"}));
+    EXPECT_TRUE(modal->messages.isEmpty());
+}
+
+// A command that cannot be formed is told in its box at once; the next command runs after it.
+TEST_F(PostRunTest, ACommandThatCannotBeFormedIsShownAtOnce)
+{
+    host.texts = {sysc("echo first"), sysc("echo second")};
+    SearchResults results;
+    results.append(line(3));
+    QList<qsizetype> resultsAtEachBox;
+    modal->onShowMessage = [&](const MessageDialogRequest&) { resultsAtEachBox.append(results.size()); };
+    PostRunOutputs::generateSystemCmds(host, results);
+    ASSERT_EQ(modal->messages.size(), 2);
+    EXPECT_EQ(modal->messages[0].message,
+              SystemCommandGeneration::kFormingPrefix + SystemCommandGeneration::kNoMatchMessage);
+    EXPECT_EQ(resultsAtEachBox, QList<qsizetype>({1, 1}));
+    EXPECT_EQ(textsOf(results), QStringList({"L3"}));
 }
 
 TEST_F(PostRunTest, TheProgressWindowClosesWhenTheCommandEnds)
@@ -202,4 +240,48 @@ TEST_F(PostRunTest, TheReportEditorListsTheActionsAndExecuteRegeneratesThem)
     editor->close();
     EXPECT_EQ(host.reportEditorCloses, 1);
     delete editor;
+}
+
+TEST_F(PostRunTest, TheReportEditorIsLaidOutAsItsLayoutSays)
+{
+    auto first = addChild(host.rootFile, node("first"));
+    auto root = std::make_shared<MappingActionTreeNode>(QStringLiteral("Mappings"));
+    root->addSubNode(std::make_shared<ReportActionTreeNode>(actionText("report", "Alpha", "byLines", "no")));
+    first->getSearchDescriptor()->setActionDetails(root);
+    ReportEditorWindow editor(&host);
+    ASSERT_EQ(editor.size(), QSize(600, 400));
+    EXPECT_EQ(editor.availableReportListBox()->geometry(), QRect(20, 20, 270, 328));
+    EXPECT_EQ(editor.executeReportListBox()->geometry(), QRect(310, 20, 270, 328));
+    EXPECT_EQ(editor.execReportButton()->geometry(), QRect(310, 360, 270, 20));
+    ASSERT_EQ(editor.availableReportListBox()->rowCount(), 1);
+    EXPECT_TRUE(editor.availableReportListBox()->item(0, 0)->toolTip().isEmpty()) << "no tooltip";
+    editor.close();
+}
+
+// Execute ends at a row whose report cannot be made, with its failure shown: the rows after it are
+// not regenerated.
+TEST_F(PostRunTest, ExecuteEndsAtARowThatFails)
+{
+    auto alpha = addChild(host.reports, node("Alpha"));
+    addChild(host.reports, node("Fresh", false));
+    auto first = addChild(host.rootFile, node("first"));
+    auto root = std::make_shared<MappingActionTreeNode>(QStringLiteral("Mappings"));
+    for (const QString& text :
+         {actionText("report", "Alpha", "byLines", "no"), actionText("report", "Fresh", "byLines", "no"),
+          actionText("report", "Alpha", "byCmdsAppend", "no")}) {
+        auto action = std::make_shared<ReportActionTreeNode>(text);
+        action->setValueFromString(PostRunCommand::readReport(text).getAsString());
+        root->addSubNode(action);
+    }
+    first->getSearchDescriptor()->setActionDetails(root);
+    first->getSearchDescriptor()->getResults() = lines({4});
+    ReportEditorWindow editor(&host);
+    ASSERT_EQ(editor.availableReportListBox()->rowCount(), 3);
+    editor.execReportButton()->click();
+    ASSERT_EQ(modal->messages.size(), 1);
+    EXPECT_TRUE(modal->messages[0].message.contains(ReportGeneration::kNoSearchPrefix + "Fresh"))
+        << modal->messages[0].message.toStdString();
+    EXPECT_EQ(numbersOf(alpha->getSearchDescriptor()->getResults()), QList<qint64>({4}))
+        << "the first row's lines, and none of the third's";
+    editor.close();
 }
