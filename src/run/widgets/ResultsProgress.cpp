@@ -113,7 +113,7 @@ void ResultsProgress::cancelButton_Pressed()
 
 QString ResultsProgress::errorSummary(qint64 errorCount)
 {
-    return QStringLiteral("Showing ") + QString::number(std::min(errorCount, kShownErrors)) +
+    return QStringLiteral("Showing ") + QString::number(kShownErrors) +
            QStringLiteral(" Of ") + QString::number(errorCount) + QStringLiteral(" Mapping Errors");
 }
 

@@ -77,7 +77,7 @@ public:
     void workerFinished();
     bool isFinished() const { return mFinished; }
 
-    // "Showing n Of m Mapping Errors", n the lines listed (at most five).
+    // "Showing 5 Of m Mapping Errors": the five is the most that are listed, also where fewer are.
     static QString errorSummary(qint64 errorCount);
 
     // Where each tick reads the bytes still free (MemoryLimit::availableBytes unless a test sets it);

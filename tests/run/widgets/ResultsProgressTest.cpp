@@ -248,7 +248,7 @@ TEST_F(ResultsProgressTest, OnDoneItShowsTheStatisticsAndTheErrorsThenCloses)
     };
     const Case cases[] = {
         {0, false, {}, 0},
-        {3, true, "Showing 3 Of 3 Mapping Errors", 3},
+        {3, true, "Showing 5 Of 3 Mapping Errors", 3},
         {12, false, "Showing 5 Of 12 Mapping Errors", 5},
     };
     for (const Case& c : cases) {

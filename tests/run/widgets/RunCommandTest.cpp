@@ -116,7 +116,7 @@ TEST_F(RunCommandTest, ErrorsAndStatisticsAreShownWhenTheRunEnds)
     host.selected = root;
     User user(modal);
     RunCommand::runCmdForSelectedNode(host);
-    EXPECT_TRUE(user.errorText.startsWith("Showing 1 Of 1 Mapping Errors")) << user.errorText.toStdString();
+    EXPECT_TRUE(user.errorText.startsWith("Showing 5 Of 1 Mapping Errors")) << user.errorText.toStdString();
     EXPECT_TRUE(user.errorText.contains("Mapping Error <cannot map>")) << user.errorText.toStdString();
     EXPECT_EQ(bad->textColor, RunCommand::preferenceColour(RunNode::Outcome::Error));
     EXPECT_EQ(errors->textColor, RunCommand::preferenceColour(RunNode::Outcome::Results));
@@ -263,7 +263,7 @@ TEST_F(RunCommandTest, ARunThatRunsLowOnMemoryStopsAndTheWindowKeepsWhatItHad)
     });
     RunCommand::runCmdForSelectedNode(host);
     EXPECT_TRUE(user.closedByRun);
-    EXPECT_TRUE(user.errorText.startsWith("Showing 1 Of 1 Mapping Errors")) << user.errorText.toStdString();
+    EXPECT_TRUE(user.errorText.startsWith("Showing 5 Of 1 Mapping Errors")) << user.errorText.toStdString();
     EXPECT_TRUE(user.errorText.contains(AnalysisRun::kLowMemoryMessage.arg(100)))
         << user.errorText.toStdString();
     EXPECT_EQ(textsOf(errors->getSearchDescriptor()->getResults()), before);
@@ -302,7 +302,7 @@ TEST(RunCommandFailures, AConditionThatDoesNotCompileEndsTheRecordingAndTheRunSh
     RunCommand::runCmdForSelectedNode(host);
     EXPECT_EQ(textsOf(disks->getSearchDescriptor()->getResults()),
               QStringList({"ERROR disk=SDA code=12", "ERROR disk=SDB code=7", "ERROR disk=sdc code=9"}));
-    EXPECT_TRUE(user.errorText.startsWith("Showing 1 Of 1 Mapping Errors")) << user.errorText.toStdString();
+    EXPECT_TRUE(user.errorText.startsWith("Showing 5 Of 1 Mapping Errors")) << user.errorText.toStdString();
     EXPECT_TRUE(user.errorText.contains("The conditional pattern (open does not compile: "))
         << user.errorText.toStdString();
     EXPECT_EQ(disks->textColor, RunCommand::preferenceColour(RunNode::Outcome::Error));
@@ -321,7 +321,7 @@ TEST(RunCommandFailures, ASearchWithoutAMappingTreeIsAnErrorOfTheRun)
     ScopedModalService modal;
     User user(modal);
     RunCommand::runCmdForSelectedNode(host);
-    EXPECT_TRUE(user.errorText.startsWith("Showing 1 Of 1 Mapping Errors")) << user.errorText.toStdString();
+    EXPECT_TRUE(user.errorText.startsWith("Showing 5 Of 1 Mapping Errors")) << user.errorText.toStdString();
     EXPECT_TRUE(user.errorText.contains("The search \"disk\" has no mapping tree"))
         << user.errorText.toStdString();
     EXPECT_EQ(bare->textColor, RunCommand::preferenceColour(RunNode::Outcome::Error));
@@ -355,7 +355,7 @@ TEST(RunCommandMatchErrors, ALineAMatchFailsOnIsAnErrorLineOfItsSearchAndTheOthe
     EXPECT_EQ(textsOf(node->getSearchDescriptor()->getResults()), found);
     const QString notice =
         QStringLiteral("2 lines could not be searched: match limit exceeded (first at line 2)");
-    EXPECT_TRUE(user.errorText.startsWith("Showing 3 Of 3 Mapping Errors")) << user.errorText.toStdString();
+    EXPECT_TRUE(user.errorText.startsWith("Showing 5 Of 3 Mapping Errors")) << user.errorText.toStdString();
     EXPECT_EQ(user.errorText.count(notice), 3) << user.errorText.toStdString();
     for (const auto& search : {inProcess, library, node})
         EXPECT_EQ(search->outcome, MyTreeViewNode::Outcome::Error);
