@@ -38,11 +38,6 @@ QString AnalysisOutputsHost::logFilePath() const
     return mWindow.fileBuffer->getFileName().absoluteFilePath();
 }
 
-const VariableTable* AnalysisOutputsHost::outputVariables() const
-{
-    return mWindow.varTable.get();
-}
-
 QHash<QString, QPointer<QWidget>>& AnalysisOutputsHost::tableWindowRegister()
 {
     return mWindow.openActionTableWindows;

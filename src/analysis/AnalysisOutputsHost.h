@@ -14,7 +14,6 @@ public:
     std::shared_ptr<MyTreeViewNode> rootFileNode() const override;
     std::shared_ptr<MyTreeViewNode> reportsNode() const override;
     QString logFilePath() const override;
-    const VariableTable* outputVariables() const override;
     QHash<QString, QPointer<QWidget>>& tableWindowRegister() override;
     void closeActionTableWin(const QString& title) override;
     void closeReportEditorWindow() override;

@@ -8,7 +8,6 @@
 
 class MyTreeViewNode;
 class QWidget;
-class VariableTable;
 
 // What the outputs of a run and their windows need of the analysis window they belong to. All of
 // it is called on the UI thread.
@@ -25,8 +24,6 @@ public:
     virtual std::shared_ptr<MyTreeViewNode> reportsNode() const = 0;
     // The open log file's path; throws NilObjectException when the window has no file.
     virtual QString logFilePath() const = 0;
-    // The variables a system command may name; none when there are none.
-    virtual const VariableTable* outputVariables() const = 0;
 
     // The open table windows by their titles ("Table: " + the table's name).
     virtual QHash<QString, QPointer<QWidget>>& tableWindowRegister() = 0;

@@ -4,7 +4,6 @@
 
 #include "outputs/widgets/OutputsHost.h"
 #include "platform/Exceptions.h"
-#include "vars/VariableTable.h"
 
 #include <QWidget>
 
@@ -35,7 +34,6 @@ public:
             throw NilObjectException(QStringLiteral("no log file"));
         return path;
     }
-    const VariableTable* outputVariables() const override { return &variables; }
     QHash<QString, QPointer<QWidget>>& tableWindowRegister() override { return tables; }
     void closeActionTableWin(const QString& title) override
     {
@@ -48,7 +46,6 @@ public:
     std::shared_ptr<MyTreeViewNode> rootFile;
     std::shared_ptr<MyTreeViewNode> reports;
     QString path = QStringLiteral("/var/log/test.log");
-    VariableTable variables;
     QHash<QString, QPointer<QWidget>> tables;
     QStringList closedTables;
     int reportEditorCloses = 0;

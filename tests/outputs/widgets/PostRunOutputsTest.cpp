@@ -144,11 +144,9 @@ TEST_F(PostRunTest, AHangingSystemCommandIsCancelledFromItsWindow)
     EXPECT_TRUE(modal->messages.isEmpty());
 }
 
-// Only "$FILE" and the groups go into a command: the analysis's variables do not, so a name of one
-// is the shell's own.
+// Only "$FILE" and the groups go into a command: any other "$" name is the shell's own.
 TEST_F(PostRunTest, AnAnalysisVariableIsNotPutIntoACommand)
 {
-    host.variables.setUserVariable("$who", "analysis");
     host.texts = {sysc("who=shell; printf '<%s>' $who $1")};
     SearchResults results = hits({"id=42"}, "id=(\\d+)");
     PostRunOutputs::generateSystemCmds(host, results);
