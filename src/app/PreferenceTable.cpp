@@ -129,19 +129,6 @@ std::vector<Field> makeFields()
 
 } // namespace
 
-bool PreferenceField::accepts(const QVariant& value) const
-{
-    switch (type) {
-    case Type::Text:
-        return !value.toString().trimmed().isEmpty();
-    case Type::Integer:
-    case Type::Boolean:
-    case Type::Color:
-        return true;
-    }
-    return true;
-}
-
 namespace PreferenceTable {
 
 const std::vector<PreferenceField>& fields()
@@ -191,19 +178,6 @@ void applyDefaults(MainWindowPreferencesState& prefs)
 {
     for (const PreferenceField& f : fields())
         f.write(prefs, f.defaultValue());
-}
-
-bool clampToDefaults(Values& values)
-{
-    const auto& table = fields();
-    bool changed = false;
-    for (size_t i = 0; i < table.size() && qsizetype(i) < values.size(); ++i) {
-        if (!table[i].accepts(values[qsizetype(i)])) {
-            values[qsizetype(i)] = table[i].defaultValue();
-            changed = true;
-        }
-    }
-    return changed;
 }
 
 std::optional<qint64> parseWholeNumber(const QString& text)

@@ -22,17 +22,13 @@ struct PreferenceField
     // The value of a new object: qint64, bool, Color or QString as the type says.
     std::function<QVariant()> defaultValue;
     std::function<QVariant(const MainWindowPreferencesState&)> read;
-    // Stores the value and tells no listener.
+    // Stores the value and tells no listener. Every value is stored as it comes: each user of a
+    // preference keeps its own bounds.
     std::function<void(MainWindowPreferencesState&, const QVariant&)> write;
-
-    // Whether the value may stand: a text that is not blank; whole numbers, booleans and colours
-    // always. A whole number is stored as it comes, and each user of it keeps its own bounds.
-    bool accepts(const QVariant& value) const;
 };
 
 // The one table of the saved preferences, in file order. It drives the saved record, the defaults
-// of a new object, the clamping of stored values, the copy of all values and the preferences
-// window.
+// of a new object, the copy of all values and the preferences window.
 namespace PreferenceTable {
 
 using Values = QList<QVariant>;
@@ -47,8 +43,6 @@ Values valuesOf(const MainWindowPreferencesState& prefs);
 // Stores every value (a list of another length raises OutOfBoundsException); tells no listener.
 void apply(const Values& values, MainWindowPreferencesState& prefs);
 void applyDefaults(MainWindowPreferencesState& prefs);
-// Puts each value that may not stand back to its default; true when any changed.
-bool clampToDefaults(Values& values);
 
 // Reads typed text as a whole number: optional blanks around, an optional sign and decimal
 // digits, within 64 bits. Anything else gives no value.

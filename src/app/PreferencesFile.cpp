@@ -7,13 +7,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <optional>
 
 namespace {
 
 using PreferenceTable::Values;
 
 // The saved form of the preferences: one property per row of the preference table, in its order.
-// Reading goes into a copy of the current values, so a file that fails to read changes nothing.
+// Reading starts from the current values, and what the reader set before a failure is kept.
 class PreferencesRecord : public Reflection::Reflectable
 {
 public:
@@ -92,19 +93,21 @@ void MainWindowPreferencesState::loadPrefs()
         !QFileInfo::exists(location.file))
         return;
     registerPreferencesRecord();
+    PreferencesRecord record;
+    record.values = PreferenceTable::valuesOf(*this);
+    std::optional<QString> failure;
     try {
         const auto document = XmlSerialization::XmlDocument::loadFile(location.file);
-        PreferencesRecord record;
-        record.values = PreferenceTable::valuesOf(*this);
         XmlSerialization::XmlSerializer serializer;
         serializer.DeSerialize(&record, kRootElementName, document.get());
-        PreferenceTable::clampToDefaults(record.values);
-        PreferenceTable::apply(record.values, *this);
     } catch (const RuntimeException& e) {
-        reportLoadError(kLoadErrorPrefix + e.message());
+        failure = e.message();
     } catch (const std::exception& e) {
-        reportLoadError(kLoadErrorPrefix + QString::fromUtf8(e.what()));
+        failure = QString::fromUtf8(e.what());
     }
+    PreferenceTable::apply(record.values, *this);
+    if (failure)
+        reportLoadError(kLoadErrorPrefix + *failure);
 }
 
 void MainWindowPreferencesState::savePrefs()
@@ -119,9 +122,6 @@ void MainWindowPreferencesState::writePrefs()
     registerPreferencesRecord();
     PreferencesRecord record;
     record.values = PreferenceTable::valuesOf(*this);
-    // What is written is what the program then runs with.
-    if (PreferenceTable::clampToDefaults(record.values))
-        PreferenceTable::apply(record.values, *this);
     if (!QDir().mkpath(location.productFolder))
         throw IOException(QStringLiteral("Cannot create the preferences folder ") + location.productFolder);
     XmlSerialization::XmlSerializer serializer;

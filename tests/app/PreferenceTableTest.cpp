@@ -35,7 +35,6 @@ TEST(PreferenceTable, ANewObjectHoldsEveryDefaultOfTheTable)
     ASSERT_EQ(values.size(), qsizetype(table.size()));
     for (size_t i = 0; i < table.size(); ++i) {
         EXPECT_EQ(values[qsizetype(i)], table[i].defaultValue()) << table[i].name.toStdString();
-        EXPECT_TRUE(table[i].accepts(table[i].defaultValue())) << table[i].name.toStdString();
     }
     EXPECT_EQ(prefs.getBufferSize(), 20000);
     EXPECT_EQ(prefs.getEndThreshold(), 3000);
@@ -72,46 +71,11 @@ TEST(PreferenceTable, CopyingValuesCarriesEveryFieldAndNotifiesNoOne)
     EXPECT_THROW(PreferenceTable::apply(shortList, target), OutOfBoundsException);
 }
 
-TEST(PreferenceTable, ClampingPutsOnlyABlankFontNameBackToItsDefault)
+TEST(PreferenceTable, ARowIsFoundByItsExactName)
 {
-    struct Case
-    {
-        const char* name;
-        QVariant value;
-        bool kept;
-    };
-    const Case cases[] = {
-        // Whole numbers stand as they come: their users keep their own bounds.
-        {"mBufferSize", QVariant::fromValue(qint64(500)), true},
-        {"mBufferSize", QVariant::fromValue(qint64(0)), true},
-        {"mBufferSize", QVariant::fromValue(qint64(-1)), true},
-        {"mBufferSize", QVariant::fromValue(std::numeric_limits<qint64>::max()), true},
-        {"mEndThreshold", QVariant::fromValue(qint64(-1)), true},
-        {"linuxTreeFontMult", QVariant::fromValue(qint64(0)), true},
-        {"logViewFontSize", QVariant::fromValue(qint64(401)), true},
-        {"logViewFontSize", QVariant::fromValue(std::numeric_limits<qint64>::min()), true},
-        {"mLogViewEllipsis", QVariant::fromValue(qint64(0)), true},
-        {"logViewFontName", QVariant::fromValue(QStringLiteral("  \t")), false},
-        {"logViewFontName", QVariant::fromValue(QStringLiteral("No Such Font")), true},
-        {"regexStatsEnabled", QVariant::fromValue(true), true},
-        {"regexTreeErrorColor", QVariant::fromValue(Color(1, 2, 3, 255)), true},
-    };
-    MainWindowPreferencesState prefs;
-    for (const Case& c : cases) {
-        PreferenceTable::Values values = PreferenceTable::valuesOf(prefs);
-        const qsizetype index = PreferenceTable::indexOf(QLatin1String(c.name));
-        ASSERT_GE(index, 0) << c.name;
-        values[index] = c.value;
-        const PreferenceTable::Values before = values;
-        EXPECT_EQ(PreferenceTable::clampToDefaults(values), !c.kept) << c.name;
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            if (i != index) {
-                EXPECT_EQ(values[i], before[i]) << c.name;
-            }
-        }
-        const PreferenceField& field = PreferenceTable::field(QLatin1String(c.name));
-        EXPECT_EQ(values[index], c.kept ? c.value : field.defaultValue()) << c.name;
-    }
+    EXPECT_EQ(PreferenceTable::indexOf(QStringLiteral("linuxTreeFontMult")), 0);
+    EXPECT_EQ(PreferenceTable::field(QStringLiteral("mBufferSize")).name, QStringLiteral("mBufferSize"));
+    EXPECT_EQ(PreferenceTable::indexOf(QStringLiteral("mbuffersize")), -1);
     EXPECT_THROW(PreferenceTable::field(QStringLiteral("mbuffersize")), NilObjectException);
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -207,7 +208,7 @@ TEST_F(PreferencesFileTest, PartialFileChangesOnlyItsElements)
     EXPECT_TRUE(mModal->messages.isEmpty());
 }
 
-TEST_F(PreferencesFileTest, WholeNumbersAreReadAndSavedAsTheyStandAndABlankFontNameIsNot)
+TEST_F(PreferencesFileTest, WholeNumbersAndABlankFontNameAreReadAndSavedAsTheyStand)
 {
     writePrefs("<SkelvanePreferences><mBufferSize>-5</mBufferSize><linuxTreeFontMult>0</linuxTreeFontMult>"
                "<mRegexEllipsis>123</mRegexEllipsis><logViewFontSize>100000</logViewFontSize>"
@@ -222,7 +223,7 @@ TEST_F(PreferencesFileTest, WholeNumbersAreReadAndSavedAsTheyStandAndABlankFontN
     EXPECT_EQ(prefs.getRegexEllipsis(), 123);
     EXPECT_EQ(prefs.logViewFontSize, 100000);
     EXPECT_EQ(prefs.getEndThreshold(), std::numeric_limits<qint64>::max());
-    EXPECT_FALSE(prefs.logViewFontName.isEmpty());
+    EXPECT_TRUE(prefs.logViewFontName.isEmpty());
 
     // What the program stores is what is written, and read back.
     prefs.setBufferSize(0);
@@ -234,35 +235,89 @@ TEST_F(PreferencesFileTest, WholeNumbersAreReadAndSavedAsTheyStandAndABlankFontN
     reread.loadPrefs();
     EXPECT_EQ(reread.getBufferSize(), 0);
     EXPECT_EQ(reread.getLogViewEllipsis(), std::numeric_limits<qint64>::min());
+    EXPECT_TRUE(prefs.logViewFontName.isEmpty());
+    EXPECT_TRUE(reread.logViewFontName.isEmpty());
     EXPECT_EQ(snapshot(reread), snapshot(prefs));
 }
 
-TEST_F(PreferencesFileTest, DamagedFileIsReportedAndChangesNothing)
+TEST_F(PreferencesFileTest, EveryValueIsSavedAndReadBackAsItStands)
+{
+    struct Case
+    {
+        const char* name;
+        QVariant value;
+    };
+    const Case cases[] = {
+        // Whole numbers stand as they come: their users keep their own bounds.
+        {"mBufferSize", QVariant::fromValue(qint64(500))},
+        {"mBufferSize", QVariant::fromValue(qint64(0))},
+        {"mBufferSize", QVariant::fromValue(qint64(-1))},
+        {"mBufferSize", QVariant::fromValue(std::numeric_limits<qint64>::max())},
+        {"mEndThreshold", QVariant::fromValue(qint64(-1))},
+        {"linuxTreeFontMult", QVariant::fromValue(qint64(0))},
+        {"logViewFontSize", QVariant::fromValue(qint64(401))},
+        {"logViewFontSize", QVariant::fromValue(std::numeric_limits<qint64>::min())},
+        {"mLogViewEllipsis", QVariant::fromValue(qint64(0))},
+        {"logViewFontName", QVariant::fromValue(QString())},
+        {"logViewFontName", QVariant::fromValue(QStringLiteral("  \t"))},
+        {"logViewFontName", QVariant::fromValue(QStringLiteral("No Such Font"))},
+        {"regexStatsEnabled", QVariant::fromValue(true)},
+        {"regexTreeErrorColor", QVariant::fromValue(Color(1, 2, 3, 255))},
+    };
+    for (const Case& c : cases) {
+        const PreferenceField& field = PreferenceTable::field(QLatin1String(c.name));
+        MainWindowPreferencesState prefs;
+        field.write(prefs, c.value);
+        const QStringList saved = snapshot(prefs);
+        prefs.savePrefs();
+        EXPECT_EQ(snapshot(prefs), saved) << c.name << ": saving changes nothing";
+
+        MainWindowPreferencesState nextStart;
+        nextStart.logViewFontName = QStringLiteral("Other");
+        nextStart.setBufferSize(77);
+        nextStart.loadPrefs();
+        EXPECT_EQ(snapshot(nextStart), saved) << c.name;
+        EXPECT_EQ(field.read(nextStart).toString(), c.value.toString()) << c.name;
+    }
+    EXPECT_TRUE(mModal->messages.isEmpty());
+}
+
+TEST_F(PreferencesFileTest, DamagedFileIsReportedAndKeepsWhatWasReadBeforeTheFailure)
 {
     struct Case
     {
         const char* what;
         QByteArray text;
         const char* messagePart;
+        // The properties the reader set before it failed, with their new values.
+        QList<std::pair<const char*, QString>> changed;
     };
     const Case cases[] = {
-        {"malformed", "<SkelvanePreferences><mBufferSize>40000</SkelvanePreferences>", "XML parse error"},
-        {"empty", "", "XML parse error"},
-        {"wrong root", "<RegexWindowState><mBufferSize>40000</mBufferSize></RegexWindowState>",
-         "Expected different XML root. Expected root: SkelvanePreferences but got: RegexWindowState"},
+        {"malformed", "<SkelvanePreferences><mBufferSize>40000</SkelvanePreferences>", "XML parse error", {}},
+        {"empty", "", "XML parse error", {}},
+        {"wrong root",
+         "<RegexWindowState><mBufferSize>40000</mBufferSize></RegexWindowState>",
+         "Expected different XML root. Expected root: SkelvanePreferences but got: RegexWindowState",
+         {}},
+        // The properties are read in their own order, not in the file's.
         {"bad colour",
-         "<SkelvanePreferences><regexTreeErrorColor>ZZZZZZZZ</regexTreeErrorColor></SkelvanePreferences>",
-         "regexTreeErrorColor"},
-        {"binary", QByteArray("\x00\xFF\xFE garbage", 12), "XML"},
+         "<SkelvanePreferences><regexTreeNoResultColor>AABBCC00</regexTreeNoResultColor>"
+         "<mBufferSize>777</mBufferSize><regexTreeErrorColor>ZZZZZZZZ</regexTreeErrorColor>"
+         "<logViewFontName></logViewFontName></SkelvanePreferences>",
+         "regexTreeErrorColor",
+         {{"mBufferSize", QStringLiteral("777")}, {"logViewFontName", QString()}}},
+        {"binary", QByteArray("\x00\xFF\xFE garbage", 12), "XML", {}},
     };
     for (const Case& c : cases) {
         writePrefs(c.text);
         mModal->messages.clear();
         MainWindowPreferencesState prefs;
         prefs.setEndThreshold(42);
-        const QStringList before = snapshot(prefs);
+        QStringList expected = snapshot(prefs);
+        for (const auto& [name, value] : c.changed)
+            expected[PreferenceTable::indexOf(QLatin1String(name))] = value;
         prefs.loadPrefs();
-        EXPECT_EQ(snapshot(prefs), before) << c.what;
+        EXPECT_EQ(snapshot(prefs), expected) << c.what;
         ASSERT_EQ(mModal->messages.size(), 1) << c.what;
         const QString shown = mModal->messages.first().message;
         EXPECT_TRUE(shown.startsWith(QStringLiteral("Error while loading preferences: "))) << c.what;

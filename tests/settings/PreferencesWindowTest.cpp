@@ -565,8 +565,19 @@ TEST_F(PreferencesWindowTest, APickerNeverReachesAWindowThatHasGone)
 
 TEST_F(PreferencesWindowTest, TheFontPageShowsDefaultButNeverStoresIt)
 {
-    prefs().logViewFontName = QString();
-    prefs().logViewFontSize = 0;
+    // An empty font name comes from the file.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(prefsFile()).path()));
+    {
+        QFile file(prefsFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<SkelvanePreferences><logViewFontName></logViewFontName>"
+                   "<logViewFontSize>0</logViewFontSize></SkelvanePreferences>");
+    }
+    prefs().logViewFontName = QStringLiteral("Courier New");
+    prefs().logViewFontSize = 12;
+    prefs().loadPrefs();
+    ASSERT_TRUE(modal->messages.isEmpty());
+    ASSERT_TRUE(prefs().logViewFontName.isEmpty());
     PreferencesWindow window;
     window.show();
     EXPECT_EQ(window.fontMenu()->currentText(), QStringLiteral("default"));
@@ -581,8 +592,10 @@ TEST_F(PreferencesWindowTest, TheFontPageShowsDefaultButNeverStoresIt)
     window.okButton()->click();
     EXPECT_TRUE(window.saved());
     EXPECT_EQ(prefs().logViewFontSize, 0);
-    EXPECT_NE(prefs().logViewFontName, QStringLiteral("default"));
-    EXPECT_FALSE(prefs().logViewFontName.trimmed().isEmpty()) << "a blank font is saved as the fixed font";
+    EXPECT_TRUE(prefs().logViewFontName.isEmpty()) << "the empty name stays empty, never \"default\"";
+    MainWindowPreferencesState restarted;
+    restarted.loadPrefs();
+    EXPECT_TRUE(restarted.logViewFontName.isEmpty());
 }
 
 TEST_F(PreferencesWindowTest, TextTypedIntoTheFontPagesBoxesIsNeverStored)
