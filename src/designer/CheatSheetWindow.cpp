@@ -10,7 +10,6 @@
 #include "platform/widgets/WindowPlacement.h"
 
 #include <QCloseEvent>
-#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -55,28 +54,8 @@ CheatSheetWindow::CheatSheetWindow(RegexDesignerWindow* designer) : QWidget(null
     }
 
     parentWindow = designer;
-    placeBeside(designer);
-    show();
-}
-
-void CheatSheetWindow::placeBeside(QWidget* designer)
-{
-    // Read while typing: beside the designer, on the side with more room, the designer making way
-    // where the screen has room for both; without a visible designer where every window goes.
     WindowPlacement::centerOnMainScreen(this);
-    const QScreen* screen = designer ? designer->screen() : nullptr;
-    if (!screen || !designer->isVisible())
-        return;
-    constexpr int kGap = 8;
-    // This window has no frame until it is shown; it will get one like the designer's.
-    const QRect designerFrame = designer->frameGeometry();
-    const QSize frame = size() + (designerFrame.size() - designer->size());
-    const bool designerMayMove = !designer->isMaximized() && !designer->isFullScreen();
-    const WindowPlacement::SideBySide placed = WindowPlacement::besideEachOther(
-        screen->availableGeometry(), designerFrame, frame, kGap, designerMayMove);
-    if (placed.first != designerFrame.topLeft())
-        designer->move(placed.first);
-    move(placed.second);
+    show();
 }
 
 void CheatSheetWindow::loadPage(DesktopHTMLViewer* viewer, int page)

@@ -50,7 +50,6 @@ protected:
 
 private:
     void loadPage(DesktopHTMLViewer* viewer, int page);
-    void placeBeside(QWidget* designer);
 
     QTabWidget* mSheetTabPanel;
     DesktopHTMLViewer* mViewers[4];

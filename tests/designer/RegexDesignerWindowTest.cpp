@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -383,37 +384,23 @@ TEST_F(RegexDesignerWindowTest, TheCheatSheetOpensOnceAndIsForgottenWhenItCloses
     EXPECT_NE(designer->cheatSheetWindow(), sheet.data());
 }
 
-TEST_F(RegexDesignerWindowTest, TheCheatSheetOpensBesideTheDesignerOrAsCloseAsTheScreenAllows)
+// The cheat sheet is placed as every window is, centred on the main screen, and the designer
+// stays where it stands, also where the two overlap.
+TEST_F(RegexDesignerWindowTest, TheCheatSheetOpensWhereEveryWindowOpensAndTheDesignerStays)
 {
     RegexDesignerWindow* designer = RegexDesignerWindow::instance();
-    const QRect area = designer->screen()->availableGeometry();
-    const int frames = designer->frameGeometry().width() - designer->width();
-    const int sheetWidth = CheatSheetWindow::kWidth + frames;
-    // A designer that leaves room for the sheet beside it, but not on either side as it stands
-    // centred; then one so wide that the two cannot stand side by side.
-    const int roomy = area.width() - sheetWidth - frames - 40;
-    const int crowded = area.width() - sheetWidth - frames + 100;
-    for (const int width : {roomy, crowded}) {
-        designer->resize(width, RegexDesignerWindow::kHeight);
-        WindowPlacement::centerOnMainScreen(designer);
-        ASSERT_LT(designer->frameGeometry().left() - area.left(), sheetWidth);
-        ASSERT_LT(area.right() - designer->frameGeometry().right(), sheetWidth);
+    QWidget placedAsEveryWindow(nullptr, WindowPlacement::kWindowFlags);
+    placedAsEveryWindow.resize(CheatSheetWindow::kWidth, CheatSheetWindow::kHeight);
+    WindowPlacement::centerOnMainScreen(&placedAsEveryWindow);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QPoint& at : {designer->pos(), area.topLeft() + QPoint(30, 40)}) {
+        designer->move(at);
+        const QRect before = designer->frameGeometry();
         designer->cheatSheetButton()->click();
         CheatSheetWindow* sheet = designer->cheatSheetWindow();
         ASSERT_TRUE(sheet);
-        const QRect left = designer->frameGeometry();
-        const QRect right = sheet->frameGeometry();
-        EXPECT_TRUE(area.contains(left)) << width;
-        EXPECT_TRUE(area.contains(right)) << width;
-        EXPECT_EQ(right.top(), left.top()) << width;
-        EXPECT_GT(right.left(), left.left()) << width;
-        if (width == roomy) {
-            EXPECT_FALSE(left.intersects(right));
-            EXPECT_LE(right.left() - left.right(), 20) << "beside, not merely apart";
-        } else {
-            EXPECT_EQ(left.left(), area.left());
-            EXPECT_EQ(right.right(), area.right());
-        }
+        EXPECT_EQ(designer->frameGeometry(), before);
+        EXPECT_EQ(sheet->pos(), placedAsEveryWindow.pos());
         sheet->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
