@@ -2,6 +2,7 @@
 
 #include "designer/RegexDesignerWindow.h"
 #include "platform/Exceptions.h"
+#include "platform/SpecialFolder.h"
 #include "platform/UIThread.h"
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/DesktopHTMLViewer.h"
@@ -10,6 +11,7 @@
 #include "platform/widgets/WindowPlacement.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -62,7 +64,7 @@ void CheatSheetWindow::loadPage(DesktopHTMLViewer* viewer, int page)
 {
     if (!viewer)
         throw NilObjectException(QStringLiteral("CheatSheetWindow: no viewer for ") + kPages.at(page));
-    viewer->LoadPage(kPages.at(page));
+    viewer->LoadPage(QDir(SpecialFolder::Resources()).filePath(kPages.at(page)));
 }
 
 void CheatSheetWindow::HTMLViewer1_Opening(DesktopHTMLViewer* viewer)
