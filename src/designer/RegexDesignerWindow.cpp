@@ -15,6 +15,7 @@
 #include "platform/widgets/WindowPlacement.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -327,6 +328,18 @@ void RegexDesignerWindow::Event_Resizing()
         throw NilObjectException(QStringLiteral("RegexDesignerWindow::Event_Resizing: no result canvas"));
     canvas->recalcWidth(double(width()));
     canvas->update();
+}
+
+void RegexDesignerWindow::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = event->modifiers() == Qt::NoModifier ||
+                       (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain) {
+        event->accept();
+        mCheatSheetButton->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void RegexDesignerWindow::closeEvent(QCloseEvent* event)

@@ -67,6 +67,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // "Cheat Sheet" is the default button: Return where the focused control takes none presses it.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     RegexDesignerWindow();

@@ -358,6 +358,41 @@ TEST_F(RegexDesignerWindowTest, TabMovesFromThePatternToTheExample)
     EXPECT_TRUE(designer->inputTextArea()->toPlainText().isEmpty());
 }
 
+// "Cheat Sheet" is the window's default button: Return presses it wherever the focused control
+// does not take Return itself, as the text areas do.
+TEST_F(RegexDesignerWindowTest, ReturnPressesCheatSheetWhereTheFocusedControlTakesNone)
+{
+    RegexDesignerWindow* designer = RegexDesignerWindow::instance();
+    designer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(designer));
+    const struct
+    {
+        QWidget* focused;
+        bool opens;
+    } cases[] = {
+        {designer->inputTextArea(), false},
+        {designer->exampleTextArea(), false},
+        {designer->RegexResultCanvasScrollbar(), true},
+        {designer->cheatSheetButton(), true},
+    };
+    for (const auto& c : cases) {
+        const QString name = c.focused->objectName();
+        c.focused->setFocus();
+        ASSERT_TRUE(c.focused->hasFocus()) << qPrintable(name);
+        QTest::keyClick(c.focused, Qt::Key_Return);
+        EXPECT_EQ(designer->cheatSheetWindow() != nullptr, c.opens) << qPrintable(name);
+        if (auto* area = qobject_cast<QPlainTextEdit*>(c.focused)) {
+            EXPECT_EQ(area->toPlainText(), QStringLiteral("\n")) << qPrintable(name) << " takes the Return";
+        }
+        if (CheatSheetWindow* sheet = designer->cheatSheetWindow()) {
+            sheet->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        designer->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(designer));
+    }
+}
+
 TEST_F(RegexDesignerWindowTest, TheCheatSheetOpensOnceAndIsForgottenWhenItCloses)
 {
     RegexDesignerWindow* designer = RegexDesignerWindow::instance();
