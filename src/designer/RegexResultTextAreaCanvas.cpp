@@ -94,8 +94,6 @@ void RegexResultTextAreaCanvas::regexTextChanged(const QString& pattern, const Q
         update();
         return;
     }
-    for (const auto& span : result.captureSpans)
-        captureMarkers->addMarker(span);
     relayout();
     doRegexMarkup();
     update();
@@ -163,9 +161,8 @@ void RegexResultTextAreaCanvas::applyColouredSpans()
 void RegexResultTextAreaCanvas::relayout()
 {
     if (marks.isEmpty()) {
-        // Nothing is drawn, so no group of the pattern is shown in colour; the scroll range stays.
+        // Only the outline is drawn; the groups drawn last and the scroll range stay.
         mLayout.build({}, 0.0, borderWidth, FontTextMeasurer(font()));
-        drawnMarkers.clear();
         return;
     }
     maxWidth = width() - 2.0 * borderWidth;

@@ -36,7 +36,7 @@ public:
     static QColor readableTextColor(Color groupColor, bool darkBackground);
     ~RegexResultTextAreaCanvas() override;
 
-    // The designer's pattern area, whose capture groups are coloured, and the scroll bar whose
+    // The designer's pattern area, whose text colour each evaluation sets, and the scroll bar whose
     // range follows the content. Either may be missing; the canvas then leaves it alone.
     void setPatternArea(QPlainTextEdit* area);
     void setScrollBar(QScrollBar* scrollBar);

@@ -195,7 +195,7 @@ TEST_F(RegexDesignerWindowTest, WithoutAMatchTheLastSegmentsStayDrawnAndNoErrorI
     EXPECT_TRUE(canvas->marks.isEmpty());
     type(designer->inputTextArea(), QStringLiteral("(\\d+)x"));
     EXPECT_TRUE(canvas->marks.isEmpty());
-    EXPECT_TRUE(canvas->drawnMarkers.isEmpty());
+    EXPECT_EQ(canvas->drawnMarkers.size(), drawn) << "the groups drawn last stay";
     EXPECT_TRUE(designer->compErrorLabel()->text().isEmpty());
 }
 
@@ -241,7 +241,9 @@ TEST_F(RegexDesignerWindowTest, AHugeLineIsShownUnwrappedInBothAreas)
     }
 }
 
-TEST_F(RegexDesignerWindowTest, TypingColoursTheGroupsWithoutAnUndoStepOrASecondEvaluation)
+// The pattern keeps one colour: nothing marks its groups, while the match view draws them in
+// their colours. Typing makes one evaluation per keystroke and no undo step of its own.
+TEST_F(RegexDesignerWindowTest, TypingLeavesThePatternOneColourWithoutAnUndoStepOrASecondEvaluation)
 {
     RegexDesignerWindow* designer = RegexDesignerWindow::instance();
     RegexResultTextAreaCanvas* canvas = designer->RegexResultTextAreaCanvas1();
@@ -252,32 +254,61 @@ TEST_F(RegexDesignerWindowTest, TypingColoursTheGroupsWithoutAnUndoStepOrASecond
     pattern->setFocus();
     QTest::keyClicks(pattern, QStringLiteral("(a)(b)"));
     EXPECT_EQ(canvas->evaluationCount(), before + 6) << "one evaluation per keystroke";
-    ASSERT_EQ(canvas->colouredSpans().size(), 2);
-    EXPECT_EQ(canvas->colouredSpans()[0].start, 0);
-    EXPECT_EQ(canvas->colouredSpans()[0].length, 3);
-    EXPECT_EQ(canvas->colouredSpans()[0].color, Color(0xFF, 0x00, 0x00));
-    EXPECT_EQ(canvas->colouredSpans()[1].start, 3);
-    EXPECT_EQ(canvas->colouredSpans()[1].color, Color(0x00, 0x00, 0xFF));
-    EXPECT_EQ(pattern->extraSelections().size(), 2);
+    EXPECT_TRUE(canvas->captureMarkers->markers.isEmpty());
+    EXPECT_TRUE(canvas->colouredSpans().isEmpty());
+    EXPECT_TRUE(pattern->extraSelections().isEmpty());
+    ASSERT_EQ(canvas->drawnMarkers.size(), 2);
+    EXPECT_EQ(canvas->drawnMarkers[0]->matchGroupColor(), Color(0xFF, 0x00, 0x00));
+    EXPECT_EQ(canvas->drawnMarkers[1]->matchGroupColor(), Color(0x00, 0x00, 0xFF));
 
-    // The colours are no edit: one undo takes the typing back, and nothing is left to undo.
+    // One undo takes the typing back, and nothing is left to undo.
     const qint64 afterTyping = canvas->evaluationCount();
     pattern->undo();
     EXPECT_TRUE(pattern->toPlainText().isEmpty());
     EXPECT_FALSE(pattern->document()->isUndoAvailable());
     EXPECT_EQ(canvas->evaluationCount(), afterTyping + 1);
-    EXPECT_TRUE(canvas->colouredSpans().isEmpty());
 }
 
-TEST_F(RegexDesignerWindowTest, GroupsThatDidNotTakePartStayPlainInThePattern)
+TEST_F(RegexDesignerWindowTest, AGroupThatDidNotTakePartIsNotDrawnAndThePatternStaysPlain)
 {
     RegexDesignerWindow* designer = RegexDesignerWindow::instance();
+    RegexResultTextAreaCanvas* canvas = designer->RegexResultTextAreaCanvas1();
     type(designer->exampleTextArea(), QStringLiteral("b"));
     type(designer->inputTextArea(), QStringLiteral("(a)|(b)"));
-    const auto& spans = designer->RegexResultTextAreaCanvas1()->colouredSpans();
-    ASSERT_EQ(spans.size(), 1);
-    EXPECT_EQ(spans[0].start, 4);
-    EXPECT_EQ(spans[0].color, Color(0x00, 0x00, 0xFF));
+    EXPECT_TRUE(canvas->colouredSpans().isEmpty());
+    ASSERT_EQ(canvas->drawnMarkers.size(), 1);
+    EXPECT_EQ(canvas->drawnMarkers[0]->matchGroupNum(), 2);
+    EXPECT_EQ(canvas->drawnMarkers[0]->matchGroupColor(), Color(0x00, 0x00, 0xFF));
+}
+
+// What the colouring of a capture marker would do, were one listed: its span takes the colour of
+// the drawn segment of its group, and a group drawn nowhere colours nothing.
+TEST_F(RegexDesignerWindowTest, ACaptureMarkerTakesTheColourOfItsDrawnGroup)
+{
+    RegexDesignerWindow* designer = RegexDesignerWindow::instance();
+    RegexResultTextAreaCanvas* canvas = designer->RegexResultTextAreaCanvas1();
+    type(designer->exampleTextArea(), QStringLiteral("ab"));
+    type(designer->inputTextArea(), QStringLiteral("(a)(b)x?"));
+    ASSERT_EQ(canvas->drawnMarkers.size(), 2);
+    const auto marker = [](qint64 group, qint64 start, qint64 end) {
+        auto capture = std::make_shared<RegexCaptureMarker>();
+        capture->matchGroupNum = group;
+        capture->matchPatternStartPos = start;
+        capture->matchPatternEndPos = end;
+        return capture;
+    };
+    canvas->captureMarkers->addMarker(marker(2, 3, 7));
+    canvas->captureMarkers->addMarker(marker(5, 0, 2));
+    canvas->doRegexMarkup();
+    ASSERT_EQ(canvas->colouredSpans().size(), 1);
+    EXPECT_EQ(canvas->colouredSpans()[0].start, 3);
+    EXPECT_EQ(canvas->colouredSpans()[0].length, 4);
+    EXPECT_EQ(canvas->colouredSpans()[0].color, Color(0x00, 0x00, 0xFF));
+
+    // The next evaluation starts with an empty list and the pattern in one colour again.
+    type(designer->exampleTextArea(), QStringLiteral("ab"));
+    EXPECT_TRUE(canvas->captureMarkers->markers.isEmpty());
+    EXPECT_TRUE(canvas->colouredSpans().isEmpty());
 }
 
 TEST_F(RegexDesignerWindowTest, TheScrollBarFollowsTheContentAndMovesTheDrawing)
