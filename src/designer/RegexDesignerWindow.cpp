@@ -8,6 +8,7 @@
 #include "platform/UIThread.h"
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/DarkAppearance.h"
+#include "platform/widgets/DesktopTextArea.h"
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/LongLineUnwrap.h"
@@ -52,11 +53,12 @@ void setAreaColours(QPlainTextEdit* area, QColor background, QColor text)
     area->setPalette(palette);
 }
 
-// Both areas: plain text (a pattern or a log line is never rich text), wrapped at the area's
-// width since neither has a horizontal scroll bar; Tab moves the focus on.
-void setUpTextArea(QPlainTextEdit* area, const QString& name)
+// Both areas take styled text, wrapped at the area's width since neither has a horizontal scroll
+// bar; Tab moves the focus on.
+void setUpTextArea(DesktopTextArea* area, const QString& name)
 {
     area->setObjectName(name);
+    area->setAllowStyledText(true);
     setAreaColours(area, Qt::white, Qt::black);
     area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -133,7 +135,7 @@ void RegexDesignerWindow::createControls()
 {
     auto* layout = new AnchorLayout(this, QSize(kWidth, kHeight));
 
-    mInputTextArea = new QPlainTextEdit(this);
+    mInputTextArea = new DesktopTextArea(this);
     setUpTextArea(mInputTextArea, QStringLiteral("inputTextArea"));
     layout->place(mInputTextArea, 20, 385, 560, 98, AnchorLayout::kAllEdges);
     guardedConnect(mInputTextArea, &QPlainTextEdit::textChanged, this,
@@ -259,7 +261,7 @@ void RegexDesignerWindow::exampleTextArea_TextChanged()
     evaluate();
 }
 
-void RegexDesignerWindow::inputTextArea_Opening(QPlainTextEdit* area)
+void RegexDesignerWindow::inputTextArea_Opening(DesktopTextArea* area)
 {
     if (!area)
         throw NilObjectException(QStringLiteral("RegexDesignerWindow::inputTextArea_Opening: no area"));

@@ -8,10 +8,14 @@
 #include "platform/widgets/GuardedConnect.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -103,6 +107,50 @@ void RegexResultTextAreaCanvas::clearRegexMarkup()
 {
     mColouredSpans.clear();
     applyColouredSpans();
+    if (!mPatternArea)
+        return;
+    // Every run of the pattern takes the system's text colour of the moment: the area's own text
+    // colour becomes it, and a run that brought a colour of its own (pasted) loses that colour
+    // and keeps every other attribute.
+    const QColor systemText = QGuiApplication::palette().color(QPalette::Text);
+    QPalette palette = mPatternArea->palette();
+    if (palette.color(QPalette::Active, QPalette::Text) != systemText ||
+        palette.color(QPalette::Inactive, QPalette::Text) != systemText) {
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            palette.setColor(group, QPalette::Text, systemText);
+        mPatternArea->setPalette(palette);
+    }
+    struct Run
+    {
+        int start;
+        int length;
+        QTextCharFormat format;
+    };
+    QList<Run> coloured;
+    QTextDocument* document = mPatternArea->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.isValid() && fragment.charFormat().hasProperty(QTextFormat::ForegroundBrush))
+                coloured.append({fragment.position(), fragment.length(), fragment.charFormat()});
+        }
+    if (coloured.isEmpty())
+        return;
+    // A change of colour is no change of text: the area tells nobody, and the change joins the
+    // edit that brought the colours in, so one undo takes both back.
+    const QSignalBlocker quiet(mPatternArea);
+    QTextCursor cursor(document);
+    if (document->isUndoAvailable())
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
+    for (Run& run : coloured) {
+        run.format.clearForeground();
+        cursor.setPosition(run.start);
+        cursor.setPosition(run.start + run.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(run.format);
+    }
+    cursor.endEditBlock();
 }
 
 void RegexResultTextAreaCanvas::doRegexMarkup()

@@ -49,7 +49,7 @@ public:
 
     void addMark(RegexMatchMarkerPtr marker) { marks.append(std::move(marker)); }
     void clearMarks() { marks.clear(); }
-    // Removes the group colours from the pattern text.
+    // Gives every run of the pattern text the system's text colour, keeping its other attributes.
     void clearRegexMarkup();
     // Colours the span of each capture group in the pattern text with the colour its drawn segment has.
     void doRegexMarkup();

@@ -9,11 +9,13 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <gtest/gtest.h>
 
 namespace {
@@ -231,8 +233,8 @@ TEST_F(RegexDesignerWindowTest, AHugeLineIsShownUnwrappedInBothAreas)
     RegexDesignerWindow* designer = RegexDesignerWindow::instance();
     designer->show();
     QApplication::clipboard()->setText(QString(1 << 20, u'a'));
-    for (QPlainTextEdit* area :
-         {static_cast<QPlainTextEdit*>(designer->exampleTextArea()), designer->inputTextArea()}) {
+    for (QPlainTextEdit* area : {static_cast<QPlainTextEdit*>(designer->exampleTextArea()),
+                                 static_cast<QPlainTextEdit*>(designer->inputTextArea())}) {
         area->clear();
         area->paste();
         EXPECT_EQ(area->lineWrapMode(), QPlainTextEdit::NoWrap) << area->objectName().toStdString();
@@ -267,6 +269,62 @@ TEST_F(RegexDesignerWindowTest, TypingLeavesThePatternOneColourWithoutAnUndoStep
     EXPECT_TRUE(pattern->toPlainText().isEmpty());
     EXPECT_FALSE(pattern->document()->isUndoAvailable());
     EXPECT_EQ(canvas->evaluationCount(), afterTyping + 1);
+}
+
+// Both areas take styled text: a paste keeps its font, size, bold, italic and underline. The
+// pattern's runs then show in the system's text colour, the example's keep their own.
+TEST_F(RegexDesignerWindowTest, PastedTextKeepsItsStyleAndThePatternTakesTheSystemTextColour)
+{
+    RegexDesignerWindow* designer = RegexDesignerWindow::instance();
+    auto* mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<span style=\"font-family:'DejaVu Serif'; font-size:20pt; font-weight:700; "
+                                 "color:#00ff00\">(a)</span><i>(b)</i><u>c</u>"));
+    mime->setText(QStringLiteral("(a)(b)c"));
+    QApplication::clipboard()->setMimeData(mime);
+
+    struct Run
+    {
+        QString text;
+        QTextCharFormat format;
+    };
+    const auto runs = [](QPlainTextEdit* area) {
+        QList<Run> found;
+        for (QTextBlock block = area->document()->begin(); block.isValid(); block = block.next())
+            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+                found.append({it.fragment().text(), it.fragment().charFormat()});
+        return found;
+    };
+    const QColor systemText = QGuiApplication::palette().color(QPalette::Text);
+    for (QPlainTextEdit* area : {static_cast<QPlainTextEdit*>(designer->exampleTextArea()),
+                                 static_cast<QPlainTextEdit*>(designer->inputTextArea())}) {
+        const bool pattern = area == designer->inputTextArea();
+        const QString name = area->objectName();
+        area->setFocus();
+        area->paste();
+        EXPECT_EQ(area->toPlainText(), QStringLiteral("(a)(b)c")) << qPrintable(name);
+        const QList<Run> found = runs(area);
+        ASSERT_EQ(found.size(), 3) << qPrintable(name);
+        EXPECT_EQ(found[0].text, QStringLiteral("(a)")) << qPrintable(name);
+        EXPECT_TRUE(found[0].format.fontFamilies().toStringList().contains(QStringLiteral("DejaVu Serif")))
+            << qPrintable(name);
+        EXPECT_EQ(found[0].format.fontPointSize(), 20.0) << qPrintable(name);
+        EXPECT_EQ(found[0].format.fontWeight(), QFont::Bold) << qPrintable(name);
+        EXPECT_TRUE(found[1].format.fontItalic()) << qPrintable(name);
+        EXPECT_TRUE(found[2].format.fontUnderline()) << qPrintable(name);
+        if (pattern) {
+            for (const Run& run : found)
+                EXPECT_FALSE(run.format.hasProperty(QTextFormat::ForegroundBrush)) << qPrintable(run.text);
+            EXPECT_EQ(area->palette().color(QPalette::Text), systemText);
+        } else {
+            EXPECT_EQ(found[0].format.foreground().color(), QColor(0x00, 0xFF, 0x00));
+        }
+    }
+    EXPECT_TRUE(designer->compErrorLabel()->text().isEmpty());
+
+    // The colour taken from the pasted runs goes back with the paste, in one undo.
+    designer->inputTextArea()->undo();
+    EXPECT_TRUE(designer->inputTextArea()->toPlainText().isEmpty());
+    EXPECT_FALSE(designer->inputTextArea()->document()->isUndoAvailable());
 }
 
 TEST_F(RegexDesignerWindowTest, AGroupThatDidNotTakePartIsNotDrawnAndThePatternStaysPlain)
@@ -363,8 +421,8 @@ TEST_F(RegexDesignerWindowTest, AreasTakeTheirColoursFromTheAppearanceAtOpening)
         closeAll();
         DarkAppearance::setOverride(dark);
         RegexDesignerWindow* designer = RegexDesignerWindow::instance();
-        for (QPlainTextEdit* area :
-             {designer->inputTextArea(), static_cast<QPlainTextEdit*>(designer->exampleTextArea())}) {
+        for (QPlainTextEdit* area : {static_cast<QPlainTextEdit*>(designer->inputTextArea()),
+                                     static_cast<QPlainTextEdit*>(designer->exampleTextArea())}) {
             EXPECT_EQ(area->palette().color(QPalette::Base), dark ? QColor(Qt::black) : QColor(Qt::white));
             EXPECT_EQ(area->palette().color(QPalette::Text), dark ? QColor(Qt::white) : QColor(Qt::black));
         }
