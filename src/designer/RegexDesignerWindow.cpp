@@ -54,11 +54,12 @@ void setAreaColours(QPlainTextEdit* area, QColor background, QColor text)
 }
 
 // Both areas take styled text, wrapped at the area's width since neither has a horizontal scroll
-// bar; Tab moves the focus on.
+// bar, and hide their selection while the focus is elsewhere; Tab moves the focus on.
 void setUpTextArea(DesktopTextArea* area, const QString& name)
 {
     area->setObjectName(name);
     area->setAllowStyledText(true);
+    area->setHideSelection(true);
     setAreaColours(area, Qt::white, Qt::black);
     area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

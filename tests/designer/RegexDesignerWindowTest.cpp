@@ -436,6 +436,47 @@ TEST_F(RegexDesignerWindowTest, AreasTakeTheirColoursFromTheAppearanceAtOpening)
     }
 }
 
+// An area draws its selection only while it has the focus; the selection is there again when
+// the focus comes back.
+TEST_F(RegexDesignerWindowTest, AnAreaHidesItsSelectionWhileTheFocusIsElsewhere)
+{
+    RegexDesignerWindow* designer = RegexDesignerWindow::instance();
+    designer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(designer));
+    const auto pixelsOf = [](QWidget* area, QPalette::ColorGroup group) {
+        const QRgb highlight = area->palette().color(group, QPalette::Highlight).rgb();
+        const QImage image = area->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixel(x, y) == highlight ? 1 : 0;
+        return count;
+    };
+    QPlainTextEdit* pattern = designer->inputTextArea();
+    QPlainTextEdit* example = designer->exampleTextArea();
+    const struct
+    {
+        QPlainTextEdit* area;
+        QPlainTextEdit* other;
+    } cases[] = {{pattern, example}, {example, pattern}};
+    for (const auto& c : cases) {
+        const QString name = c.area->objectName();
+        c.area->setPlainText(QStringLiteral("some selected words"));
+        c.area->setFocus();
+        c.area->selectAll();
+        EXPECT_GT(pixelsOf(c.area, QPalette::Active), 0) << qPrintable(name);
+
+        c.other->setFocus();
+        EXPECT_EQ(pixelsOf(c.area, QPalette::Inactive), 0) << qPrintable(name);
+        EXPECT_EQ(pixelsOf(c.area, QPalette::Active), 0) << qPrintable(name);
+
+        c.area->setFocus();
+        EXPECT_EQ(c.area->textCursor().selectedText(), QStringLiteral("some selected words"))
+            << qPrintable(name);
+        EXPECT_GT(pixelsOf(c.area, QPalette::Active), 0) << qPrintable(name);
+    }
+}
+
 TEST_F(RegexDesignerWindowTest, TabMovesFromThePatternToTheExample)
 {
     RegexDesignerWindow* designer = RegexDesignerWindow::instance();
