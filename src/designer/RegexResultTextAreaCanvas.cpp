@@ -7,7 +7,6 @@
 #include "platform/widgets/DarkAppearance.h"
 #include "platform/widgets/GuardedConnect.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -16,7 +15,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QWheelEvent>
 #include <cmath>
 
 namespace {
@@ -25,27 +23,7 @@ constexpr double kBoxArc = 5.0; // arcs 10 wide and high
 constexpr Color kOutlineLight{0x00, 0x00, 0x00};
 constexpr Color kOutlineDark{0xFF, 0xFF, 0xFF};
 
-// Relative luminance of a colour, 0 for black to 1 for white.
-double luminance(const QColor& color)
-{
-    const auto linear = [](double channel) {
-        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
-}
-
 } // namespace
-
-QColor RegexResultTextAreaCanvas::readableTextColor(Color groupColor, bool darkBackground)
-{
-    const QColor color = groupColor.toQColor();
-    const double light = luminance(color);
-    if (!darkBackground && light > 0.5)
-        return color.darker(170);
-    if (darkBackground && light < 0.1 && color.hslHue() >= 0)
-        return QColor::fromHsl(color.hslHue(), color.hslSaturation(), 160);
-    return color;
-}
 
 RegexResultTextAreaCanvas::RegexResultTextAreaCanvas(QWidget* parent) : QWidget(parent)
 {
@@ -189,7 +167,6 @@ void RegexResultTextAreaCanvas::applyColouredSpans()
     // Extra selections colour the view, not the document: no undo step, no text-changed signal,
     // so colouring can never start another evaluation.
     QList<QTextEdit::ExtraSelection> selections;
-    const bool dark = mPatternArea->palette().color(QPalette::Base).lightness() < 128;
     const int documentEnd = mPatternArea->document()->characterCount() - 1;
     for (const ColouredSpan& span : mColouredSpans) {
         const int start = int(std::min<qsizetype>(span.start, documentEnd));
@@ -200,7 +177,7 @@ void RegexResultTextAreaCanvas::applyColouredSpans()
         selection.cursor = QTextCursor(mPatternArea->document());
         selection.cursor.setPosition(start);
         selection.cursor.setPosition(end, QTextCursor::KeepAnchor);
-        selection.format.setForeground(readableTextColor(span.color, dark));
+        selection.format.setForeground(span.color.toQColor());
         selections.append(selection);
     }
     mPatternArea->setExtraSelections(selections);
@@ -239,17 +216,6 @@ void RegexResultTextAreaCanvas::changeEvent(QEvent* event)
     });
 }
 
-void RegexResultTextAreaCanvas::wheelEvent(QWheelEvent* event)
-{
-    guardedEvent("RegexResultTextAreaCanvas::wheelEvent", [&] {
-        // The bar lies over the canvas's edge; the wheel anywhere on the drawing scrolls it too.
-        if (mScrollBar)
-            QCoreApplication::sendEvent(mScrollBar, event);
-        else
-            QWidget::wheelEvent(event);
-    });
-}
-
 void RegexResultTextAreaCanvas::paintEvent(QPaintEvent*)
 {
     guardedPaint(this, "RegexResultTextAreaCanvas::paintEvent", [&] {
@@ -283,15 +249,13 @@ void RegexResultTextAreaCanvas::paintContent(QPainter& painter)
         if (item.baseline < top || item.baseline - textHeight > bottom)
             continue;
         const RegexMatchMarkerPtr& marker = item.marker;
-        const QColor text = readableTextColor(marker->matchGroupColor(), dark);
-        painter.setPen(text);
+        // Text, box and label of a segment are all drawn in its colour.
+        painter.setPen(marker->matchGroupColor().toQColor());
         painter.drawText(QPointF(item.x, item.baseline - offset), marker->matchText());
         if (!marker->isGroup())
             continue;
         const QRectF box = item.box.translated(0.0, -offset);
-        painter.setPen(marker->matchGroupColor().toQColor());
         painter.drawRoundedRect(box, kBoxArc, kBoxArc);
-        painter.setPen(text);
         painter.drawText(item.labelSpot - QPointF(0.0, offset), item.label);
         marker->setTextAreaTopLeftX(box.left());
         marker->setTextAreaTopLeftY(box.top());

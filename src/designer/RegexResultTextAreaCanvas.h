@@ -30,10 +30,6 @@ public:
 
     explicit RegexResultTextAreaCanvas(QWidget* parent = nullptr);
 
-    // The colour text of a group is written in: the group's colour, shaded where it would be too
-    // faint to read on the background (cyan, green and yellow on white; blue and purple on black).
-    // Boxes keep the group's own colour.
-    static QColor readableTextColor(Color groupColor, bool darkBackground);
     ~RegexResultTextAreaCanvas() override;
 
     // The designer's pattern area, whose text colour each evaluation sets, and the scroll bar whose
@@ -84,7 +80,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
 
 private:
     // Lays marks out for the current width, records the drawn group segments and fits the scroll

@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QWheelEvent>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -403,6 +405,52 @@ TEST_F(RegexDesignerWindowTest, TheScrollBarFollowsTheContentAndMovesTheDrawing)
     designer->resize(400, 529);
     EXPECT_GT(bar->maximum(), wideMaximum);
     EXPECT_EQ(canvas->currentScrollValue(), 20);
+}
+
+// A group's text, box and label are all drawn in the group's colour, cyan on white too; the
+// canvas takes no wheel: only its scroll bar scrolls the drawing.
+TEST_F(RegexDesignerWindowTest, AGroupIsDrawnInItsColourAndTheWheelOverTheCanvasScrollsNothing)
+{
+    RegexDesignerWindow* designer = RegexDesignerWindow::instance();
+    RegexResultTextAreaCanvas* canvas = designer->RegexResultTextAreaCanvas1();
+    QFont big = canvas->font();
+    big.setPixelSize(40);
+    big.setBold(true);
+    canvas->setFont(big);
+    type(designer->exampleTextArea(), QStringLiteral("a-b-lllll"));
+    type(designer->inputTextArea(), QStringLiteral("(a)-(b)-(l+)"));
+    const auto third =
+        std::find_if(canvas->matchLayout().items().begin(), canvas->matchLayout().items().end(),
+                     [](const MatchLayout::Item& item) { return item.marker->matchGroupNum() == 3; });
+    ASSERT_NE(third, canvas->matchLayout().items().end());
+    const QColor cyan(0x00, 0xFF, 0xFF);
+    const QImage image = canvas->grab().toImage();
+    const auto cyanIn = [&](const QRectF& area) {
+        int count = 0;
+        const QRect inside = area.toAlignedRect() & image.rect();
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                count += QColor(image.pixel(x, y)) == cyan ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(cyanIn(third->box.adjusted(3, 3, -3, -3)), 0) << "the text";
+    const QRectF label(third->labelSpot.x(), third->box.bottom() + 3, 60,
+                       third->labelSpot.y() - third->box.bottom());
+    EXPECT_GT(cyanIn(label), 0) << "the label";
+
+    QString words;
+    for (int i = 0; i < 200; ++i)
+        words += QStringLiteral("word%1 ").arg(i);
+    type(designer->exampleTextArea(), words);
+    type(designer->inputTextArea(), QStringLiteral("(.+)"));
+    QScrollBar* bar = designer->RegexResultCanvasScrollbar();
+    ASSERT_GT(bar->maximum(), 0);
+    const QPointF middle(canvas->width() / 2.0, canvas->height() / 2.0);
+    QWheelEvent wheel(middle, canvas->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(canvas, &wheel);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(canvas->currentScrollValue(), 0);
 }
 
 TEST_F(RegexDesignerWindowTest, ANarrowWindowStillLaysTheMatchOut)
