@@ -157,15 +157,16 @@ void RegexDesignerWindow::createControls()
     mLabel3 = makeCaption(this, QStringLiteral("Label3"), kRegexCaption);
     layout->place(mLabel3, 20, 366, 100, 20, AnchorLayout::kLeftTop);
 
-    // Kept to its design height: locked to the bottom as well, it would grow over the pattern
-    // area in a tall window. A longer error wraps and shows whole in the tooltip.
+    // Locked to every edge, its box reaches over the pattern area in a window more than 31 points
+    // taller than designed; clicks there pass through it, and its text stays at its top.
     mCompErrorLabel = makeCaption(this, QStringLiteral("compErrorLabel"), QString());
     mCompErrorLabel->setWordWrap(true);
     mCompErrorLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    mCompErrorLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     QPalette errorPalette = mCompErrorLabel->palette();
     errorPalette.setColor(QPalette::WindowText, QColor(kErrorText));
     mCompErrorLabel->setPalette(errorPalette);
-    layout->place(mCompErrorLabel, 20, 322, 560, 32, kLeftTopRight);
+    layout->place(mCompErrorLabel, 20, 322, 560, 32, AnchorLayout::kAllEdges);
 
     mCanvas = new RegexResultTextAreaCanvas(this);
     mCanvas->setObjectName(QStringLiteral("RegexResultTextAreaCanvas1"));
@@ -249,7 +250,6 @@ void RegexDesignerWindow::evaluate()
     QString errorText;
     canvas->regexTextChanged(pattern, example, errorText);
     compErrorLabel()->setText(errorText);
-    compErrorLabel()->setToolTip(errorText);
 }
 
 void RegexDesignerWindow::inputTextArea_TextChanged()
