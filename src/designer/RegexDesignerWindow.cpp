@@ -97,8 +97,12 @@ RegexDesignerWindow* RegexDesignerWindow::existingInstance()
 void RegexDesignerWindow::installInAnalysisWindows()
 {
     RAWWestTopContainer::regexDesignerHook = [] {
+        // Shown again as it was: a minimised designer comes back in the state it had before, a
+        // maximised one stays maximised.
         RegexDesignerWindow* designer = instance();
-        designer->showNormal();
+        if (designer->isMinimized())
+            designer->setWindowState(designer->windowState() & ~Qt::WindowMinimized);
+        designer->show();
         designer->raise();
         designer->activateWindow();
     };
