@@ -1,7 +1,8 @@
 // The regex designer on a 200-character pattern over a 10 000-character example: one evaluation
 // (compile, match under the designer's limit, segments), the layout of the match into wrapped
 // lines, and the whole edit as the window runs it (evaluation, layout, pattern colouring, paint),
-// each next to a bare PCRE2 compile and match of the same pattern on the same text.
+// each next to a bare PCRE2 compile and match of the same pattern on the same text; then the
+// layout and the whole edit of a match of a megabyte, one group holding every line.
 // Usage: bench_designer [RUNS]   (runs offscreen unless QT_QPA_PLATFORM says otherwise)
 #include "designer/ExampleTextArea.h"
 #include "designer/MatchLayout.h"
@@ -113,12 +114,32 @@ int main(int argc, char** argv)
         runaway = RegexEvaluation::evaluate(QStringLiteral("(a+)+$"), runawayText, options);
     });
 
+    QString megabyte;
+    while (megabyte.size() < (1 << 20))
+        megabyte += example.left(200) + QLatin1Char('\n');
+    megabyte.truncate(1 << 20);
+    const QString whole = QStringLiteral("(?s)(.*)");
+    const RegexEvaluation::Result big = RegexEvaluation::evaluate(whole, megabyte, options);
+    MatchLayout bigLayout;
+    const int bigRuns = std::max(1, runs / 20);
+    const double bigLayoutTime =
+        timeIt(bigRuns, [&] { bigLayout.build(big.marks, 540.0, 10.0, FontTextMeasurer(QFont())); });
+    designer->exampleTextArea()->setPlainText(megabyte);
+    const double bigEdit = timeIt(bigRuns, [&] {
+        QString errorText;
+        canvas->regexTextChanged(whole, megabyte, errorText);
+        canvas->repaint();
+    });
+
     std::printf("bare PCRE2 compile + match (reference)   %8.3f ms\n", bare);
     std::printf("evaluation: compile, match, %lld segments %8.3f ms\n",
                 static_cast<long long>(result.marks.size()), evaluation);
     std::printf("layout of the match into %lld lines       %8.3f ms\n",
                 static_cast<long long>(layout.lines().size()), layoutTime);
     std::printf("whole edit: evaluation, layout, colouring, paint %8.3f ms (target 16 ms)\n", edit);
+    std::printf("layout of a 1 MB match into %lld lines %8.3f ms\n",
+                static_cast<long long>(bigLayout.lines().size()), bigLayoutTime);
+    std::printf("whole edit with a 1 MB match             %8.3f ms\n", bigEdit);
     std::printf("(a+)+$ over 40 a and a b: \"%s\" after %8.3f ms\n", qPrintable(runaway.errorText),
                 runawayTime);
     return 0;

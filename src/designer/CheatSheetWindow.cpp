@@ -2,6 +2,7 @@
 
 #include "designer/RegexDesignerWindow.h"
 #include "platform/Exceptions.h"
+#include "platform/SpecialFolder.h"
 #include "platform/UIThread.h"
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/DesktopHTMLViewer.h"
@@ -10,7 +11,7 @@
 #include "platform/widgets/WindowPlacement.h"
 
 #include <QCloseEvent>
-#include <QScreen>
+#include <QDir>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -55,35 +56,15 @@ CheatSheetWindow::CheatSheetWindow(RegexDesignerWindow* designer) : QWidget(null
     }
 
     parentWindow = designer;
-    placeBeside(designer);
-    show();
-}
-
-void CheatSheetWindow::placeBeside(QWidget* designer)
-{
-    // Read while typing: beside the designer, on the side with more room, the designer making way
-    // where the screen has room for both; without a visible designer where every window goes.
     WindowPlacement::centerOnMainScreen(this);
-    const QScreen* screen = designer ? designer->screen() : nullptr;
-    if (!screen || !designer->isVisible())
-        return;
-    constexpr int kGap = 8;
-    // This window has no frame until it is shown; it will get one like the designer's.
-    const QRect designerFrame = designer->frameGeometry();
-    const QSize frame = size() + (designerFrame.size() - designer->size());
-    const bool designerMayMove = !designer->isMaximized() && !designer->isFullScreen();
-    const WindowPlacement::SideBySide placed = WindowPlacement::besideEachOther(
-        screen->availableGeometry(), designerFrame, frame, kGap, designerMayMove);
-    if (placed.first != designerFrame.topLeft())
-        designer->move(placed.first);
-    move(placed.second);
+    show();
 }
 
 void CheatSheetWindow::loadPage(DesktopHTMLViewer* viewer, int page)
 {
     if (!viewer)
         throw NilObjectException(QStringLiteral("CheatSheetWindow: no viewer for ") + kPages.at(page));
-    viewer->LoadPage(kPages.at(page));
+    viewer->LoadPage(QDir(SpecialFolder::Resources()).filePath(kPages.at(page)));
 }
 
 void CheatSheetWindow::HTMLViewer1_Opening(DesktopHTMLViewer* viewer)

@@ -17,10 +17,11 @@ public:
     static inline const QStringList kTabCaptions = {QStringLiteral("Basics"), QStringLiteral("Examples"),
                                                     QStringLiteral("Back Ref"),
                                                     QStringLiteral("Conditional")};
-    // The pages, from the application's resources.
+    // The pages: files of these names in the application's resources folder, read as each
+    // window opens.
     static inline const QStringList kPages = {
-        QStringLiteral(":/html/regexSyntax.html"), QStringLiteral(":/html/exampleRegex.html"),
-        QStringLiteral(":/html/exampleBackRefRegex.html"), QStringLiteral(":/html/exampleCondRegex.html")};
+        QStringLiteral("regexSyntax.html"), QStringLiteral("exampleRegex.html"),
+        QStringLiteral("exampleBackRefRegex.html"), QStringLiteral("exampleCondRegex.html")};
     static constexpr int kWidth = 600;
     static constexpr int kHeight = 400;
 
@@ -50,7 +51,6 @@ protected:
 
 private:
     void loadPage(DesktopHTMLViewer* viewer, int page);
-    void placeBeside(QWidget* designer);
 
     QTabWidget* mSheetTabPanel;
     DesktopHTMLViewer* mViewers[4];

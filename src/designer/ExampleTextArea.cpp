@@ -17,7 +17,7 @@ const QList<ExampleTextArea::NamedPattern>& ExampleTextArea::selectionPatterns()
     return kPatterns;
 }
 
-ExampleTextArea::ExampleTextArea(QWidget* parent) : QPlainTextEdit(parent) {}
+ExampleTextArea::ExampleTextArea(QWidget* parent) : DesktopTextArea(parent) {}
 
 QStringList ExampleTextArea::doSelectionHeuristics(const QString& text)
 {

@@ -1,17 +1,17 @@
 #pragma once
 
 #include "designer/regexSuggestionsPopup.h"
+#include "platform/widgets/DesktopTextArea.h"
 
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QStringList>
 
 // The popup's class under a second name: the area's field of the same name would otherwise hide it.
 using SuggestionsPopupWindow = regexSuggestionsPopup;
 
-// The designer's example text: a plain multi-line text area with a place for a suggestions popup
-// and a classifier that tells which of seven built-in patterns a piece of text satisfies.
-class ExampleTextArea : public QPlainTextEdit
+// The designer's example text: a multi-line text area with a place for a suggestions popup and a
+// classifier that tells which of seven built-in patterns a piece of text satisfies.
+class ExampleTextArea : public DesktopTextArea
 {
     Q_OBJECT
 public:

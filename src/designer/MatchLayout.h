@@ -20,11 +20,6 @@ public:
     static constexpr double kFirstBaseline = 15.0;
     static constexpr double kLineStep = 2.5;
     static constexpr double kPlainGap = 5.0;
-    // A match longer than this many lines (some 80 000 characters) is shown up to here, with an
-    // ellipsis after its last line: the rest would cost every keystroke the layout of text
-    // nobody scrolls through.
-    static constexpr int kMaxLines = 1000;
-    static inline const QString kEllipsis = QStringLiteral("\u2026");
 
     struct Item
     {
@@ -46,12 +41,13 @@ public:
     QList<RegexMatchMarkerPtr> drawnMarkers() const;
     // The lines' height: lines times 2.5 text heights.
     double contentHeight() const { return mContentHeight; }
-    bool truncated() const { return mTruncated; }
     bool isEmpty() const { return mItems.isEmpty(); }
 
 private:
+    // Lays one segment out from the last line on, opening lines as it needs them.
+    void place(const RegexMatchMarkerPtr& mark, qint64 width, const TextMeasurer& measurer);
+
     QList<ListOfMarkers> mLines;
     QList<Item> mItems;
     double mContentHeight = 0.0;
-    bool mTruncated = false;
 };

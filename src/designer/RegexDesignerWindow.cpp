@@ -8,6 +8,7 @@
 #include "platform/UIThread.h"
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/DarkAppearance.h"
+#include "platform/widgets/DesktopTextArea.h"
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/LongLineUnwrap.h"
@@ -15,6 +16,7 @@
 #include "platform/widgets/WindowPlacement.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -51,11 +53,13 @@ void setAreaColours(QPlainTextEdit* area, QColor background, QColor text)
     area->setPalette(palette);
 }
 
-// Both areas: plain text (a pattern or a log line is never rich text), wrapped at the area's
-// width since neither has a horizontal scroll bar; Tab moves the focus on.
-void setUpTextArea(QPlainTextEdit* area, const QString& name)
+// Both areas take styled text, wrapped at the area's width since neither has a horizontal scroll
+// bar, and hide their selection while the focus is elsewhere; Tab moves the focus on.
+void setUpTextArea(DesktopTextArea* area, const QString& name)
 {
     area->setObjectName(name);
+    area->setAllowStyledText(true);
+    area->setHideSelection(true);
     setAreaColours(area, Qt::white, Qt::black);
     area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -93,8 +97,12 @@ RegexDesignerWindow* RegexDesignerWindow::existingInstance()
 void RegexDesignerWindow::installInAnalysisWindows()
 {
     RAWWestTopContainer::regexDesignerHook = [] {
+        // Shown again as it was: a minimised designer comes back in the state it had before, a
+        // maximised one stays maximised.
         RegexDesignerWindow* designer = instance();
-        designer->showNormal();
+        if (designer->isMinimized())
+            designer->setWindowState(designer->windowState() & ~Qt::WindowMinimized);
+        designer->show();
         designer->raise();
         designer->activateWindow();
     };
@@ -132,7 +140,7 @@ void RegexDesignerWindow::createControls()
 {
     auto* layout = new AnchorLayout(this, QSize(kWidth, kHeight));
 
-    mInputTextArea = new QPlainTextEdit(this);
+    mInputTextArea = new DesktopTextArea(this);
     setUpTextArea(mInputTextArea, QStringLiteral("inputTextArea"));
     layout->place(mInputTextArea, 20, 385, 560, 98, AnchorLayout::kAllEdges);
     guardedConnect(mInputTextArea, &QPlainTextEdit::textChanged, this,
@@ -153,15 +161,16 @@ void RegexDesignerWindow::createControls()
     mLabel3 = makeCaption(this, QStringLiteral("Label3"), kRegexCaption);
     layout->place(mLabel3, 20, 366, 100, 20, AnchorLayout::kLeftTop);
 
-    // Kept to its design height: locked to the bottom as well, it would grow over the pattern
-    // area in a tall window. A longer error wraps and shows whole in the tooltip.
+    // Locked to every edge, its box reaches over the pattern area in a window more than 31 points
+    // taller than designed; clicks there pass through it, and its text stays at its top.
     mCompErrorLabel = makeCaption(this, QStringLiteral("compErrorLabel"), QString());
     mCompErrorLabel->setWordWrap(true);
     mCompErrorLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    mCompErrorLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     QPalette errorPalette = mCompErrorLabel->palette();
     errorPalette.setColor(QPalette::WindowText, QColor(kErrorText));
     mCompErrorLabel->setPalette(errorPalette);
-    layout->place(mCompErrorLabel, 20, 322, 560, 32, kLeftTopRight);
+    layout->place(mCompErrorLabel, 20, 322, 560, 32, AnchorLayout::kAllEdges);
 
     mCanvas = new RegexResultTextAreaCanvas(this);
     mCanvas->setObjectName(QStringLiteral("RegexResultTextAreaCanvas1"));
@@ -245,7 +254,6 @@ void RegexDesignerWindow::evaluate()
     QString errorText;
     canvas->regexTextChanged(pattern, example, errorText);
     compErrorLabel()->setText(errorText);
-    compErrorLabel()->setToolTip(errorText);
 }
 
 void RegexDesignerWindow::inputTextArea_TextChanged()
@@ -258,7 +266,7 @@ void RegexDesignerWindow::exampleTextArea_TextChanged()
     evaluate();
 }
 
-void RegexDesignerWindow::inputTextArea_Opening(QPlainTextEdit* area)
+void RegexDesignerWindow::inputTextArea_Opening(DesktopTextArea* area)
 {
     if (!area)
         throw NilObjectException(QStringLiteral("RegexDesignerWindow::inputTextArea_Opening: no area"));
@@ -327,6 +335,18 @@ void RegexDesignerWindow::Event_Resizing()
         throw NilObjectException(QStringLiteral("RegexDesignerWindow::Event_Resizing: no result canvas"));
     canvas->recalcWidth(double(width()));
     canvas->update();
+}
+
+void RegexDesignerWindow::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = event->modifiers() == Qt::NoModifier ||
+                       (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain) {
+        event->accept();
+        mCheatSheetButton->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void RegexDesignerWindow::closeEvent(QCloseEvent* event)

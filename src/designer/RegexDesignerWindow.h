@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/widgets/DesktopTextArea.h"
+
 #include <QPointer>
 #include <QWidget>
 
 class CheatSheetWindow;
 class ExampleTextArea;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
 class RAWWestTopContainer;
@@ -37,7 +38,7 @@ public:
     // A cheat sheet never outlives its designer.
     ~RegexDesignerWindow() override;
 
-    QPlainTextEdit* inputTextArea() const { return mInputTextArea; }
+    DesktopTextArea* inputTextArea() const { return mInputTextArea; }
     ExampleTextArea* exampleTextArea() const { return mExampleTextArea; }
     QLabel* Label1() const { return mLabel1; }
     QLabel* Label2() const { return mLabel2; }
@@ -52,7 +53,7 @@ public:
 
     void inputTextArea_TextChanged();
     void exampleTextArea_TextChanged();
-    void inputTextArea_Opening(QPlainTextEdit* area);
+    void inputTextArea_Opening(DesktopTextArea* area);
     void exampleTextArea_Opening(ExampleTextArea* area);
     void RegexResultCanvasScrollbar_ValueChanged(QScrollBar* scrollBar);
     // Brings back the open cheat sheet, or opens one for this designer.
@@ -67,6 +68,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // "Cheat Sheet" is the default button: Return where the focused control takes none presses it.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     RegexDesignerWindow();
@@ -75,7 +78,7 @@ private:
     void evaluate();
     void applyCaptionColours();
 
-    QPlainTextEdit* mInputTextArea = nullptr;
+    DesktopTextArea* mInputTextArea = nullptr;
     ExampleTextArea* mExampleTextArea = nullptr;
     QLabel* mLabel1 = nullptr;
     QLabel* mLabel2 = nullptr;

@@ -1,6 +1,5 @@
 #include "designer/RegexEvaluation.h"
 
-#include "platform/PatternTokens.h"
 #include "platform/Pcre2Regex.h"
 
 #include <algorithm>
@@ -62,15 +61,6 @@ RegexEvaluation::Result RegexEvaluation::evaluate(const QString& pattern, const 
         // compiled leaves at 0.
         result.errorText = QString::number(kCompiledOffset) + kErrorSeparator + e.message();
         return result;
-    }
-
-    for (const PatternTokens::GroupSpan& span : PatternTokens(pattern).captureGroups(regex.captureCount())) {
-        auto marker = std::make_shared<RegexCaptureMarker>();
-        marker->matchGroupNum = span.number;
-        marker->matchGroupColor = groupColor(options.groupColors, span.number);
-        marker->matchPatternStartPos = span.begin;
-        marker->matchPatternEndPos = span.end;
-        result.captureSpans.append(marker);
     }
 
     if (!result.matched)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "designer/RegexCaptureMarker.h"
 #include "designer/RegexMatchMarker.h"
 #include "platform/Color.h"
 
@@ -32,8 +31,6 @@ public:
         std::shared_ptr<const Pcre2Regex> regex; // nullptr when the pattern did not compile
         // The segments of the first match in text order; empty without a match.
         QList<RegexMatchMarkerPtr> marks;
-        // The capture groups' spans in the pattern text, when they could be read.
-        QList<std::shared_ptr<RegexCaptureMarker>> captureSpans;
         // Empty, or "<offset> --  <PCRE2 message>" for a pattern that does not compile and for a
         // match that failed with an error (offset 0: the pattern compiled); then nothing is drawn.
         QString errorText;

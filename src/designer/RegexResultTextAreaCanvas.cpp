@@ -7,12 +7,14 @@
 #include "platform/widgets/DarkAppearance.h"
 #include "platform/widgets/GuardedConnect.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTextCursor>
-#include <QWheelEvent>
+#include <QTextDocument>
 #include <cmath>
 
 namespace {
@@ -21,27 +23,7 @@ constexpr double kBoxArc = 5.0; // arcs 10 wide and high
 constexpr Color kOutlineLight{0x00, 0x00, 0x00};
 constexpr Color kOutlineDark{0xFF, 0xFF, 0xFF};
 
-// Relative luminance of a colour, 0 for black to 1 for white.
-double luminance(const QColor& color)
-{
-    const auto linear = [](double channel) {
-        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
-}
-
 } // namespace
-
-QColor RegexResultTextAreaCanvas::readableTextColor(Color groupColor, bool darkBackground)
-{
-    const QColor color = groupColor.toQColor();
-    const double light = luminance(color);
-    if (!darkBackground && light > 0.5)
-        return color.darker(170);
-    if (darkBackground && light < 0.1 && color.hslHue() >= 0)
-        return QColor::fromHsl(color.hslHue(), color.hslSaturation(), 160);
-    return color;
-}
 
 RegexResultTextAreaCanvas::RegexResultTextAreaCanvas(QWidget* parent) : QWidget(parent)
 {
@@ -94,8 +76,6 @@ void RegexResultTextAreaCanvas::regexTextChanged(const QString& pattern, const Q
         update();
         return;
     }
-    for (const auto& span : result.captureSpans)
-        captureMarkers->addMarker(span);
     relayout();
     doRegexMarkup();
     update();
@@ -105,6 +85,50 @@ void RegexResultTextAreaCanvas::clearRegexMarkup()
 {
     mColouredSpans.clear();
     applyColouredSpans();
+    if (!mPatternArea)
+        return;
+    // Every run of the pattern takes the system's text colour of the moment: the area's own text
+    // colour becomes it, and a run that brought a colour of its own (pasted) loses that colour
+    // and keeps every other attribute.
+    const QColor systemText = QGuiApplication::palette().color(QPalette::Text);
+    QPalette palette = mPatternArea->palette();
+    if (palette.color(QPalette::Active, QPalette::Text) != systemText ||
+        palette.color(QPalette::Inactive, QPalette::Text) != systemText) {
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            palette.setColor(group, QPalette::Text, systemText);
+        mPatternArea->setPalette(palette);
+    }
+    struct Run
+    {
+        int start;
+        int length;
+        QTextCharFormat format;
+    };
+    QList<Run> coloured;
+    QTextDocument* document = mPatternArea->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.isValid() && fragment.charFormat().hasProperty(QTextFormat::ForegroundBrush))
+                coloured.append({fragment.position(), fragment.length(), fragment.charFormat()});
+        }
+    if (coloured.isEmpty())
+        return;
+    // A change of colour is no change of text: the area tells nobody, and the change joins the
+    // edit that brought the colours in, so one undo takes both back.
+    const QSignalBlocker quiet(mPatternArea);
+    QTextCursor cursor(document);
+    if (document->isUndoAvailable())
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
+    for (Run& run : coloured) {
+        run.format.clearForeground();
+        cursor.setPosition(run.start);
+        cursor.setPosition(run.start + run.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(run.format);
+    }
+    cursor.endEditBlock();
 }
 
 void RegexResultTextAreaCanvas::doRegexMarkup()
@@ -143,7 +167,6 @@ void RegexResultTextAreaCanvas::applyColouredSpans()
     // Extra selections colour the view, not the document: no undo step, no text-changed signal,
     // so colouring can never start another evaluation.
     QList<QTextEdit::ExtraSelection> selections;
-    const bool dark = mPatternArea->palette().color(QPalette::Base).lightness() < 128;
     const int documentEnd = mPatternArea->document()->characterCount() - 1;
     for (const ColouredSpan& span : mColouredSpans) {
         const int start = int(std::min<qsizetype>(span.start, documentEnd));
@@ -154,7 +177,7 @@ void RegexResultTextAreaCanvas::applyColouredSpans()
         selection.cursor = QTextCursor(mPatternArea->document());
         selection.cursor.setPosition(start);
         selection.cursor.setPosition(end, QTextCursor::KeepAnchor);
-        selection.format.setForeground(readableTextColor(span.color, dark));
+        selection.format.setForeground(span.color.toQColor());
         selections.append(selection);
     }
     mPatternArea->setExtraSelections(selections);
@@ -163,9 +186,8 @@ void RegexResultTextAreaCanvas::applyColouredSpans()
 void RegexResultTextAreaCanvas::relayout()
 {
     if (marks.isEmpty()) {
-        // Nothing is drawn, so no group of the pattern is shown in colour; the scroll range stays.
+        // Only the outline is drawn; the groups drawn last and the scroll range stay.
         mLayout.build({}, 0.0, borderWidth, FontTextMeasurer(font()));
-        drawnMarkers.clear();
         return;
     }
     maxWidth = width() - 2.0 * borderWidth;
@@ -191,17 +213,6 @@ void RegexResultTextAreaCanvas::changeEvent(QEvent* event)
         QWidget::changeEvent(event);
         if (event->type() == QEvent::FontChange)
             relayout();
-    });
-}
-
-void RegexResultTextAreaCanvas::wheelEvent(QWheelEvent* event)
-{
-    guardedEvent("RegexResultTextAreaCanvas::wheelEvent", [&] {
-        // The bar lies over the canvas's edge; the wheel anywhere on the drawing scrolls it too.
-        if (mScrollBar)
-            QCoreApplication::sendEvent(mScrollBar, event);
-        else
-            QWidget::wheelEvent(event);
     });
 }
 
@@ -238,15 +249,13 @@ void RegexResultTextAreaCanvas::paintContent(QPainter& painter)
         if (item.baseline < top || item.baseline - textHeight > bottom)
             continue;
         const RegexMatchMarkerPtr& marker = item.marker;
-        const QColor text = readableTextColor(marker->matchGroupColor(), dark);
-        painter.setPen(text);
+        // Text, box and label of a segment are all drawn in its colour.
+        painter.setPen(marker->matchGroupColor().toQColor());
         painter.drawText(QPointF(item.x, item.baseline - offset), marker->matchText());
         if (!marker->isGroup())
             continue;
         const QRectF box = item.box.translated(0.0, -offset);
-        painter.setPen(marker->matchGroupColor().toQColor());
         painter.drawRoundedRect(box, kBoxArc, kBoxArc);
-        painter.setPen(text);
         painter.drawText(item.labelSpot - QPointF(0.0, offset), item.label);
         marker->setTextAreaTopLeftX(box.left());
         marker->setTextAreaTopLeftY(box.top());

@@ -30,13 +30,9 @@ public:
 
     explicit RegexResultTextAreaCanvas(QWidget* parent = nullptr);
 
-    // The colour text of a group is written in: the group's colour, shaded where it would be too
-    // faint to read on the background (cyan, green and yellow on white; blue and purple on black).
-    // Boxes keep the group's own colour.
-    static QColor readableTextColor(Color groupColor, bool darkBackground);
     ~RegexResultTextAreaCanvas() override;
 
-    // The designer's pattern area, whose capture groups are coloured, and the scroll bar whose
+    // The designer's pattern area, whose text colour each evaluation sets, and the scroll bar whose
     // range follows the content. Either may be missing; the canvas then leaves it alone.
     void setPatternArea(QPlainTextEdit* area);
     void setScrollBar(QScrollBar* scrollBar);
@@ -49,7 +45,7 @@ public:
 
     void addMark(RegexMatchMarkerPtr marker) { marks.append(std::move(marker)); }
     void clearMarks() { marks.clear(); }
-    // Removes the group colours from the pattern text.
+    // Gives every run of the pattern text the system's text colour, keeping its other attributes.
     void clearRegexMarkup();
     // Colours the span of each capture group in the pattern text with the colour its drawn segment has.
     void doRegexMarkup();
@@ -84,7 +80,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
 
 private:
     // Lays marks out for the current width, records the drawn group segments and fits the scroll

@@ -49,6 +49,16 @@ TEST(AnalysisWindowDesigner, EveryHierarchyPaneShowsTheOneDesignerAndClosingAPan
     EXPECT_EQ(RegexDesignerWindow::existingInstance(), designer.data());
     EXPECT_EQ(designer->inputTextArea()->toPlainText(), QStringLiteral("(a)"));
 
+    // An open designer is shown again as it was: maximised stays maximised, minimised comes back.
+    designer->showMaximized();
+    designerButton(*first)->click();
+    EXPECT_TRUE(designer->isMaximized());
+    designer->showMinimized();
+    designerButton(*second)->click();
+    EXPECT_FALSE(designer->isMinimized());
+    EXPECT_TRUE(designer->isMaximized());
+    designer->showNormal();
+
     first->close();
     first.reset();
     settle();

@@ -1,15 +1,18 @@
 #include "designer/CheatSheetWindow.h"
 #include "designer/RegexDesignerWindow.h"
 #include "platform/Pcre2Regex.h"
+#include "platform/SpecialFolder.h"
 #include "platform/widgets/DesktopHTMLViewer.h"
 #include "platform/widgets/MenuHandlers.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -17,6 +20,7 @@
 #include <QTextTable>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -31,9 +35,14 @@ QString unescape(QString text)
     return text;
 }
 
-QString readPage(const QString& path)
+QString pagePath(const QString& name)
 {
-    QFile page(path);
+    return QDir(SpecialFolder::Resources()).filePath(name);
+}
+
+QString readPage(const QString& name)
+{
+    QFile page(pagePath(name));
     if (!page.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(page.readAll());
@@ -58,7 +67,7 @@ TEST(CheatSheetWindow, ShowsFourPagesOnTheirTabsAndFollowsTheWindowsSize)
     DesktopHTMLViewer* viewers[] = {sheet.HTMLViewer1(), sheet.HTMLViewer2(), sheet.HTMLViewer3(),
                                     sheet.HTMLViewer4()};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(viewers[i]->source().toString(), QStringLiteral("qrc") + CheatSheetWindow::kPages.at(i));
+        EXPECT_EQ(viewers[i]->source(), QUrl::fromLocalFile(pagePath(CheatSheetWindow::kPages.at(i))));
         EXPECT_FALSE(viewers[i]->toPlainText().trimmed().isEmpty()) << i;
         EXPECT_TRUE(MenuHandlers::has(viewers[i], QStringLiteral("EditCopy")));
         EXPECT_TRUE(MenuHandlers::has(viewers[i], QStringLiteral("EditSelectAll")));
@@ -106,6 +115,40 @@ TEST(CheatSheetWindow, EveryPageFitsTheViewersWidthWithoutBreakingAWord)
             }
         }
     }
+}
+
+// The pages are files in the resources folder, read as each sheet opens: a page changed since
+// shows its new text in the next sheet, and a missing one says which and where.
+TEST(CheatSheetWindow, ReadsItsPagesFromTheResourcesFolderAsItOpens)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto write = [&](const QString& name, const QByteArray& html) {
+        QFile page(folder.filePath(name));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write(html);
+    };
+    for (int i = 0; i < 3; ++i)
+        write(CheatSheetWindow::kPages.at(i), "<p>page " + QByteArray::number(i + 1) + "</p>");
+    struct Restore
+    {
+        ~Restore() { SpecialFolder::setResources(QStringLiteral(SKELVANE_RESOURCES_DIR)); }
+    } restore;
+    SpecialFolder::setResources(folder.path());
+
+    auto first = std::make_unique<CheatSheetWindow>(nullptr);
+    EXPECT_EQ(first->HTMLViewer1()->toPlainText(), QStringLiteral("page 1"));
+    EXPECT_EQ(first->HTMLViewer3()->toPlainText(), QStringLiteral("page 3"));
+    const QString missing = first->HTMLViewer4()->toPlainText();
+    EXPECT_TRUE(missing.contains(CheatSheetWindow::kPages.at(3))) << qPrintable(missing);
+    EXPECT_TRUE(missing.contains(QDir::toNativeSeparators(folder.path()))) << qPrintable(missing);
+
+    write(CheatSheetWindow::kPages.at(0), "<p>page 1, changed</p>");
+    EXPECT_EQ(first->HTMLViewer1()->toPlainText(), QStringLiteral("page 1"))
+        << "an open sheet reads nothing again";
+    first.reset();
+    CheatSheetWindow second(nullptr);
+    EXPECT_EQ(second.HTMLViewer1()->toPlainText(), QStringLiteral("page 1, changed"));
 }
 
 TEST(CheatSheetWindow, ASheetWhoseDesignerIsGoneClosesQuietly)

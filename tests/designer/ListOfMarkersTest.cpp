@@ -202,22 +202,54 @@ TEST(MatchLayout, WrapsOverLinesAndChainsThePieces)
     EXPECT_EQ(layout.drawnMarkers().size(), 3);
 }
 
-TEST(MatchLayout, EndsForAnyWidthAndStopsAtItsLineLimit)
+// A long text runs over as many lines as it needs, at any width; a line too narrow for one
+// character still takes one.
+TEST(MatchLayout, EndsForAnyWidthAndRunsOverAsManyLinesAsItNeeds)
 {
     const QString text(300, QLatin1Char('x'));
     for (double width : {-100.0, 0.0, 4.0, 15.0}) {
         MatchLayout layout;
         layout.build({plain(text)}, width, 10.0, kMeasure);
         EXPECT_EQ(layout.lines().size(), 300) << width;
-        EXPECT_FALSE(layout.truncated());
     }
-    MatchLayout huge;
-    huge.build({plain(QString(MatchLayout::kMaxLines + 10, QLatin1Char('x')))}, 4.0, 10.0, kMeasure);
-    EXPECT_EQ(huge.lines().size(), MatchLayout::kMaxLines);
-    EXPECT_TRUE(huge.truncated());
-    // An ellipsis line says there is more.
-    EXPECT_EQ(huge.items().last().marker->matchText(), MatchLayout::kEllipsis);
-    EXPECT_EQ(huge.contentHeight(), (MatchLayout::kMaxLines + 1) * 40.0);
+    MatchLayout long_;
+    long_.build({group(QString(5000, QLatin1Char('x')))}, 4.0, 10.0, kMeasure);
+    EXPECT_EQ(long_.lines().size(), 5000);
+    EXPECT_EQ(long_.contentHeight(), 5000 * 40.0);
+    EXPECT_EQ(long_.drawnMarkers().size(), 5000);
+}
+
+// The lines of a long segment are those that offering each rest to a new line gives, however
+// wide a line is (one wider than a thousand characters too) and wherever a break falls.
+TEST(MatchLayout, ALongSegmentWrapsAsItsRestsOfferedLineByLineWould)
+{
+    QString text;
+    for (int i = 0; text.size() < 6000; ++i)
+        text += (i % 5 == 0) ? QStringLiteral("word, ") : QStringLiteral("\U0001F600ab/cd ");
+    text += QString(3000, QLatin1Char('y'));
+    const auto lineTexts = [](const QList<ListOfMarkers>& lines) {
+        QList<QStringList> result;
+        for (const ListOfMarkers& line : lines)
+            result.append(texts(line));
+        return result;
+    };
+    for (qint64 width : {56, 541, 9000, 40000}) {
+        const QList<RegexMatchMarkerPtr> marks{plain(QStringLiteral("before")), group(text),
+                                               plain(QStringLiteral("after"))};
+        QList<ListOfMarkers> offered{ListOfMarkers()};
+        for (const RegexMatchMarkerPtr& mark : marks)
+            for (RegexMatchMarkerPtr rest = offered.last().addMarker(mark, width, &kMeasure); rest;
+                 rest = offered.last().addMarker(rest, width, &kMeasure))
+                offered.append(ListOfMarkers());
+
+        MatchLayout layout;
+        layout.build(marks, double(width), 10.0, kMeasure);
+        EXPECT_EQ(lineTexts(layout.lines()), lineTexts(offered)) << width;
+        ASSERT_EQ(layout.lines().size(), offered.size()) << width;
+        for (qsizetype k = 0; k < offered.size(); ++k)
+            EXPECT_EQ(layout.lines()[k].totalWidth, offered[k].totalWidth) << width << " line " << k;
+        EXPECT_EQ(marks[1]->matchText(), text) << "the segment keeps its text";
+    }
 }
 
 TEST(MatchLayout, NoSegmentsLayOutNothing)

@@ -7,12 +7,17 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QWheelEvent>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -88,7 +93,9 @@ TEST_F(RegexDesignerWindowTest, OpensWithItsControlsInPlaceAndNothingEvaluated)
     EXPECT_TRUE(designer->compErrorLabel()->text().isEmpty());
 }
 
-TEST_F(RegexDesignerWindowTest, ResizingStretchesTheAreasAndKeepsTheErrorLineOffThePattern)
+// The error line is locked to every edge: in a tall window its box reaches over the pattern
+// area, whose clicks still reach the area.
+TEST_F(RegexDesignerWindowTest, ResizingStretchesTheAreasAndTheErrorLineGrowsWithoutTakingThePatternsClicks)
 {
     RegexDesignerWindow* designer = RegexDesignerWindow::instance();
     designer->resize(800, 729);
@@ -98,9 +105,12 @@ TEST_F(RegexDesignerWindowTest, ResizingStretchesTheAreasAndKeepsTheErrorLineOff
     EXPECT_EQ(designer->inputTextArea()->geometry(), QRect(20, 385, 760, 298));
     EXPECT_EQ(designer->cheatSheetButton()->geometry(), QRect(690, 695, 90, 20));
     const QRect error = designer->compErrorLabel()->geometry();
-    EXPECT_EQ(error, QRect(20, 322, 760, 32));
-    EXPECT_FALSE(error.intersects(designer->inputTextArea()->geometry()));
-    EXPECT_FALSE(error.intersects(designer->Label3()->geometry()));
+    EXPECT_EQ(error, QRect(20, 322, 760, 232));
+    const QPoint overBoth(100, 450);
+    ASSERT_TRUE(error.contains(overBoth));
+    ASSERT_TRUE(designer->inputTextArea()->geometry().contains(overBoth));
+    QWidget* clicked = designer->childAt(overBoth);
+    EXPECT_TRUE(clicked == designer->inputTextArea() || designer->inputTextArea()->isAncestorOf(clicked));
 }
 
 TEST_F(RegexDesignerWindowTest, EveryEditEvaluatesOnceAndShowsTheErrorOrClearsIt)
@@ -194,7 +204,7 @@ TEST_F(RegexDesignerWindowTest, WithoutAMatchTheLastSegmentsStayDrawnAndNoErrorI
     EXPECT_TRUE(canvas->marks.isEmpty());
     type(designer->inputTextArea(), QStringLiteral("(\\d+)x"));
     EXPECT_TRUE(canvas->marks.isEmpty());
-    EXPECT_TRUE(canvas->drawnMarkers.isEmpty());
+    EXPECT_EQ(canvas->drawnMarkers.size(), drawn) << "the groups drawn last stay";
     EXPECT_TRUE(designer->compErrorLabel()->text().isEmpty());
 }
 
@@ -230,8 +240,8 @@ TEST_F(RegexDesignerWindowTest, AHugeLineIsShownUnwrappedInBothAreas)
     RegexDesignerWindow* designer = RegexDesignerWindow::instance();
     designer->show();
     QApplication::clipboard()->setText(QString(1 << 20, u'a'));
-    for (QPlainTextEdit* area :
-         {static_cast<QPlainTextEdit*>(designer->exampleTextArea()), designer->inputTextArea()}) {
+    for (QPlainTextEdit* area : {static_cast<QPlainTextEdit*>(designer->exampleTextArea()),
+                                 static_cast<QPlainTextEdit*>(designer->inputTextArea())}) {
         area->clear();
         area->paste();
         EXPECT_EQ(area->lineWrapMode(), QPlainTextEdit::NoWrap) << area->objectName().toStdString();
@@ -240,7 +250,9 @@ TEST_F(RegexDesignerWindowTest, AHugeLineIsShownUnwrappedInBothAreas)
     }
 }
 
-TEST_F(RegexDesignerWindowTest, TypingColoursTheGroupsWithoutAnUndoStepOrASecondEvaluation)
+// The pattern keeps one colour: nothing marks its groups, while the match view draws them in
+// their colours. Typing makes one evaluation per keystroke and no undo step of its own.
+TEST_F(RegexDesignerWindowTest, TypingLeavesThePatternOneColourWithoutAnUndoStepOrASecondEvaluation)
 {
     RegexDesignerWindow* designer = RegexDesignerWindow::instance();
     RegexResultTextAreaCanvas* canvas = designer->RegexResultTextAreaCanvas1();
@@ -251,32 +263,117 @@ TEST_F(RegexDesignerWindowTest, TypingColoursTheGroupsWithoutAnUndoStepOrASecond
     pattern->setFocus();
     QTest::keyClicks(pattern, QStringLiteral("(a)(b)"));
     EXPECT_EQ(canvas->evaluationCount(), before + 6) << "one evaluation per keystroke";
-    ASSERT_EQ(canvas->colouredSpans().size(), 2);
-    EXPECT_EQ(canvas->colouredSpans()[0].start, 0);
-    EXPECT_EQ(canvas->colouredSpans()[0].length, 3);
-    EXPECT_EQ(canvas->colouredSpans()[0].color, Color(0xFF, 0x00, 0x00));
-    EXPECT_EQ(canvas->colouredSpans()[1].start, 3);
-    EXPECT_EQ(canvas->colouredSpans()[1].color, Color(0x00, 0x00, 0xFF));
-    EXPECT_EQ(pattern->extraSelections().size(), 2);
+    EXPECT_TRUE(canvas->captureMarkers->markers.isEmpty());
+    EXPECT_TRUE(canvas->colouredSpans().isEmpty());
+    EXPECT_TRUE(pattern->extraSelections().isEmpty());
+    ASSERT_EQ(canvas->drawnMarkers.size(), 2);
+    EXPECT_EQ(canvas->drawnMarkers[0]->matchGroupColor(), Color(0xFF, 0x00, 0x00));
+    EXPECT_EQ(canvas->drawnMarkers[1]->matchGroupColor(), Color(0x00, 0x00, 0xFF));
 
-    // The colours are no edit: one undo takes the typing back, and nothing is left to undo.
+    // One undo takes the typing back, and nothing is left to undo.
     const qint64 afterTyping = canvas->evaluationCount();
     pattern->undo();
     EXPECT_TRUE(pattern->toPlainText().isEmpty());
     EXPECT_FALSE(pattern->document()->isUndoAvailable());
     EXPECT_EQ(canvas->evaluationCount(), afterTyping + 1);
-    EXPECT_TRUE(canvas->colouredSpans().isEmpty());
 }
 
-TEST_F(RegexDesignerWindowTest, GroupsThatDidNotTakePartStayPlainInThePattern)
+// Both areas take styled text: a paste keeps its font, size, bold, italic and underline. The
+// pattern's runs then show in the system's text colour, the example's keep their own.
+TEST_F(RegexDesignerWindowTest, PastedTextKeepsItsStyleAndThePatternTakesTheSystemTextColour)
 {
     RegexDesignerWindow* designer = RegexDesignerWindow::instance();
+    auto* mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<span style=\"font-family:'DejaVu Serif'; font-size:20pt; font-weight:700; "
+                                 "color:#00ff00\">(a)</span><i>(b)</i><u>c</u>"));
+    mime->setText(QStringLiteral("(a)(b)c"));
+    QApplication::clipboard()->setMimeData(mime);
+
+    struct Run
+    {
+        QString text;
+        QTextCharFormat format;
+    };
+    const auto runs = [](QPlainTextEdit* area) {
+        QList<Run> found;
+        for (QTextBlock block = area->document()->begin(); block.isValid(); block = block.next())
+            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+                found.append({it.fragment().text(), it.fragment().charFormat()});
+        return found;
+    };
+    const QColor systemText = QGuiApplication::palette().color(QPalette::Text);
+    for (QPlainTextEdit* area : {static_cast<QPlainTextEdit*>(designer->exampleTextArea()),
+                                 static_cast<QPlainTextEdit*>(designer->inputTextArea())}) {
+        const bool pattern = area == designer->inputTextArea();
+        const QString name = area->objectName();
+        area->setFocus();
+        area->paste();
+        EXPECT_EQ(area->toPlainText(), QStringLiteral("(a)(b)c")) << qPrintable(name);
+        const QList<Run> found = runs(area);
+        ASSERT_EQ(found.size(), 3) << qPrintable(name);
+        EXPECT_EQ(found[0].text, QStringLiteral("(a)")) << qPrintable(name);
+        EXPECT_TRUE(found[0].format.fontFamilies().toStringList().contains(QStringLiteral("DejaVu Serif")))
+            << qPrintable(name);
+        EXPECT_EQ(found[0].format.fontPointSize(), 20.0) << qPrintable(name);
+        EXPECT_EQ(found[0].format.fontWeight(), QFont::Bold) << qPrintable(name);
+        EXPECT_TRUE(found[1].format.fontItalic()) << qPrintable(name);
+        EXPECT_TRUE(found[2].format.fontUnderline()) << qPrintable(name);
+        if (pattern) {
+            for (const Run& run : found)
+                EXPECT_FALSE(run.format.hasProperty(QTextFormat::ForegroundBrush)) << qPrintable(run.text);
+            EXPECT_EQ(area->palette().color(QPalette::Text), systemText);
+        } else {
+            EXPECT_EQ(found[0].format.foreground().color(), QColor(0x00, 0xFF, 0x00));
+        }
+    }
+    EXPECT_TRUE(designer->compErrorLabel()->text().isEmpty());
+
+    // The colour taken from the pasted runs goes back with the paste, in one undo.
+    designer->inputTextArea()->undo();
+    EXPECT_TRUE(designer->inputTextArea()->toPlainText().isEmpty());
+    EXPECT_FALSE(designer->inputTextArea()->document()->isUndoAvailable());
+}
+
+TEST_F(RegexDesignerWindowTest, AGroupThatDidNotTakePartIsNotDrawnAndThePatternStaysPlain)
+{
+    RegexDesignerWindow* designer = RegexDesignerWindow::instance();
+    RegexResultTextAreaCanvas* canvas = designer->RegexResultTextAreaCanvas1();
     type(designer->exampleTextArea(), QStringLiteral("b"));
     type(designer->inputTextArea(), QStringLiteral("(a)|(b)"));
-    const auto& spans = designer->RegexResultTextAreaCanvas1()->colouredSpans();
-    ASSERT_EQ(spans.size(), 1);
-    EXPECT_EQ(spans[0].start, 4);
-    EXPECT_EQ(spans[0].color, Color(0x00, 0x00, 0xFF));
+    EXPECT_TRUE(canvas->colouredSpans().isEmpty());
+    ASSERT_EQ(canvas->drawnMarkers.size(), 1);
+    EXPECT_EQ(canvas->drawnMarkers[0]->matchGroupNum(), 2);
+    EXPECT_EQ(canvas->drawnMarkers[0]->matchGroupColor(), Color(0x00, 0x00, 0xFF));
+}
+
+// What the colouring of a capture marker would do, were one listed: its span takes the colour of
+// the drawn segment of its group, and a group drawn nowhere colours nothing.
+TEST_F(RegexDesignerWindowTest, ACaptureMarkerTakesTheColourOfItsDrawnGroup)
+{
+    RegexDesignerWindow* designer = RegexDesignerWindow::instance();
+    RegexResultTextAreaCanvas* canvas = designer->RegexResultTextAreaCanvas1();
+    type(designer->exampleTextArea(), QStringLiteral("ab"));
+    type(designer->inputTextArea(), QStringLiteral("(a)(b)x?"));
+    ASSERT_EQ(canvas->drawnMarkers.size(), 2);
+    const auto marker = [](qint64 group, qint64 start, qint64 end) {
+        auto capture = std::make_shared<RegexCaptureMarker>();
+        capture->matchGroupNum = group;
+        capture->matchPatternStartPos = start;
+        capture->matchPatternEndPos = end;
+        return capture;
+    };
+    canvas->captureMarkers->addMarker(marker(2, 3, 7));
+    canvas->captureMarkers->addMarker(marker(5, 0, 2));
+    canvas->doRegexMarkup();
+    ASSERT_EQ(canvas->colouredSpans().size(), 1);
+    EXPECT_EQ(canvas->colouredSpans()[0].start, 3);
+    EXPECT_EQ(canvas->colouredSpans()[0].length, 4);
+    EXPECT_EQ(canvas->colouredSpans()[0].color, Color(0x00, 0x00, 0xFF));
+
+    // The next evaluation starts with an empty list and the pattern in one colour again.
+    type(designer->exampleTextArea(), QStringLiteral("ab"));
+    EXPECT_TRUE(canvas->captureMarkers->markers.isEmpty());
+    EXPECT_TRUE(canvas->colouredSpans().isEmpty());
 }
 
 TEST_F(RegexDesignerWindowTest, TheScrollBarFollowsTheContentAndMovesTheDrawing)
@@ -315,6 +412,52 @@ TEST_F(RegexDesignerWindowTest, TheScrollBarFollowsTheContentAndMovesTheDrawing)
     EXPECT_EQ(canvas->currentScrollValue(), 20);
 }
 
+// A group's text, box and label are all drawn in the group's colour, cyan on white too; the
+// canvas takes no wheel: only its scroll bar scrolls the drawing.
+TEST_F(RegexDesignerWindowTest, AGroupIsDrawnInItsColourAndTheWheelOverTheCanvasScrollsNothing)
+{
+    RegexDesignerWindow* designer = RegexDesignerWindow::instance();
+    RegexResultTextAreaCanvas* canvas = designer->RegexResultTextAreaCanvas1();
+    QFont big = canvas->font();
+    big.setPixelSize(40);
+    big.setBold(true);
+    canvas->setFont(big);
+    type(designer->exampleTextArea(), QStringLiteral("a-b-lllll"));
+    type(designer->inputTextArea(), QStringLiteral("(a)-(b)-(l+)"));
+    const auto third =
+        std::find_if(canvas->matchLayout().items().begin(), canvas->matchLayout().items().end(),
+                     [](const MatchLayout::Item& item) { return item.marker->matchGroupNum() == 3; });
+    ASSERT_NE(third, canvas->matchLayout().items().end());
+    const QColor cyan(0x00, 0xFF, 0xFF);
+    const QImage image = canvas->grab().toImage();
+    const auto cyanIn = [&](const QRectF& area) {
+        int count = 0;
+        const QRect inside = area.toAlignedRect() & image.rect();
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                count += QColor(image.pixel(x, y)) == cyan ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(cyanIn(third->box.adjusted(3, 3, -3, -3)), 0) << "the text";
+    const QRectF label(third->labelSpot.x(), third->box.bottom() + 3, 60,
+                       third->labelSpot.y() - third->box.bottom());
+    EXPECT_GT(cyanIn(label), 0) << "the label";
+
+    QString words;
+    for (int i = 0; i < 200; ++i)
+        words += QStringLiteral("word%1 ").arg(i);
+    type(designer->exampleTextArea(), words);
+    type(designer->inputTextArea(), QStringLiteral("(.+)"));
+    QScrollBar* bar = designer->RegexResultCanvasScrollbar();
+    ASSERT_GT(bar->maximum(), 0);
+    const QPointF middle(canvas->width() / 2.0, canvas->height() / 2.0);
+    QWheelEvent wheel(middle, canvas->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(canvas, &wheel);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(canvas->currentScrollValue(), 0);
+}
+
 TEST_F(RegexDesignerWindowTest, ANarrowWindowStillLaysTheMatchOut)
 {
     RegexDesignerWindow* designer = RegexDesignerWindow::instance();
@@ -331,8 +474,8 @@ TEST_F(RegexDesignerWindowTest, AreasTakeTheirColoursFromTheAppearanceAtOpening)
         closeAll();
         DarkAppearance::setOverride(dark);
         RegexDesignerWindow* designer = RegexDesignerWindow::instance();
-        for (QPlainTextEdit* area :
-             {designer->inputTextArea(), static_cast<QPlainTextEdit*>(designer->exampleTextArea())}) {
+        for (QPlainTextEdit* area : {static_cast<QPlainTextEdit*>(designer->inputTextArea()),
+                                     static_cast<QPlainTextEdit*>(designer->exampleTextArea())}) {
             EXPECT_EQ(area->palette().color(QPalette::Base), dark ? QColor(Qt::black) : QColor(Qt::white));
             EXPECT_EQ(area->palette().color(QPalette::Text), dark ? QColor(Qt::white) : QColor(Qt::black));
         }
@@ -346,6 +489,47 @@ TEST_F(RegexDesignerWindowTest, AreasTakeTheirColoursFromTheAppearanceAtOpening)
     }
 }
 
+// An area draws its selection only while it has the focus; the selection is there again when
+// the focus comes back.
+TEST_F(RegexDesignerWindowTest, AnAreaHidesItsSelectionWhileTheFocusIsElsewhere)
+{
+    RegexDesignerWindow* designer = RegexDesignerWindow::instance();
+    designer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(designer));
+    const auto pixelsOf = [](QWidget* area, QPalette::ColorGroup group) {
+        const QRgb highlight = area->palette().color(group, QPalette::Highlight).rgb();
+        const QImage image = area->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixel(x, y) == highlight ? 1 : 0;
+        return count;
+    };
+    QPlainTextEdit* pattern = designer->inputTextArea();
+    QPlainTextEdit* example = designer->exampleTextArea();
+    const struct
+    {
+        QPlainTextEdit* area;
+        QPlainTextEdit* other;
+    } cases[] = {{pattern, example}, {example, pattern}};
+    for (const auto& c : cases) {
+        const QString name = c.area->objectName();
+        c.area->setPlainText(QStringLiteral("some selected words"));
+        c.area->setFocus();
+        c.area->selectAll();
+        EXPECT_GT(pixelsOf(c.area, QPalette::Active), 0) << qPrintable(name);
+
+        c.other->setFocus();
+        EXPECT_EQ(pixelsOf(c.area, QPalette::Inactive), 0) << qPrintable(name);
+        EXPECT_EQ(pixelsOf(c.area, QPalette::Active), 0) << qPrintable(name);
+
+        c.area->setFocus();
+        EXPECT_EQ(c.area->textCursor().selectedText(), QStringLiteral("some selected words"))
+            << qPrintable(name);
+        EXPECT_GT(pixelsOf(c.area, QPalette::Active), 0) << qPrintable(name);
+    }
+}
+
 TEST_F(RegexDesignerWindowTest, TabMovesFromThePatternToTheExample)
 {
     RegexDesignerWindow* designer = RegexDesignerWindow::instance();
@@ -355,6 +539,41 @@ TEST_F(RegexDesignerWindowTest, TabMovesFromThePatternToTheExample)
     QTest::keyClick(designer->inputTextArea(), Qt::Key_Tab);
     EXPECT_TRUE(designer->exampleTextArea()->hasFocus());
     EXPECT_TRUE(designer->inputTextArea()->toPlainText().isEmpty());
+}
+
+// "Cheat Sheet" is the window's default button: Return presses it wherever the focused control
+// does not take Return itself, as the text areas do.
+TEST_F(RegexDesignerWindowTest, ReturnPressesCheatSheetWhereTheFocusedControlTakesNone)
+{
+    RegexDesignerWindow* designer = RegexDesignerWindow::instance();
+    designer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(designer));
+    const struct
+    {
+        QWidget* focused;
+        bool opens;
+    } cases[] = {
+        {designer->inputTextArea(), false},
+        {designer->exampleTextArea(), false},
+        {designer->RegexResultCanvasScrollbar(), true},
+        {designer->cheatSheetButton(), true},
+    };
+    for (const auto& c : cases) {
+        const QString name = c.focused->objectName();
+        c.focused->setFocus();
+        ASSERT_TRUE(c.focused->hasFocus()) << qPrintable(name);
+        QTest::keyClick(c.focused, Qt::Key_Return);
+        EXPECT_EQ(designer->cheatSheetWindow() != nullptr, c.opens) << qPrintable(name);
+        if (auto* area = qobject_cast<QPlainTextEdit*>(c.focused)) {
+            EXPECT_EQ(area->toPlainText(), QStringLiteral("\n")) << qPrintable(name) << " takes the Return";
+        }
+        if (CheatSheetWindow* sheet = designer->cheatSheetWindow()) {
+            sheet->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        designer->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(designer));
+    }
 }
 
 TEST_F(RegexDesignerWindowTest, TheCheatSheetOpensOnceAndIsForgottenWhenItCloses)
@@ -383,37 +602,23 @@ TEST_F(RegexDesignerWindowTest, TheCheatSheetOpensOnceAndIsForgottenWhenItCloses
     EXPECT_NE(designer->cheatSheetWindow(), sheet.data());
 }
 
-TEST_F(RegexDesignerWindowTest, TheCheatSheetOpensBesideTheDesignerOrAsCloseAsTheScreenAllows)
+// The cheat sheet is placed as every window is, centred on the main screen, and the designer
+// stays where it stands, also where the two overlap.
+TEST_F(RegexDesignerWindowTest, TheCheatSheetOpensWhereEveryWindowOpensAndTheDesignerStays)
 {
     RegexDesignerWindow* designer = RegexDesignerWindow::instance();
-    const QRect area = designer->screen()->availableGeometry();
-    const int frames = designer->frameGeometry().width() - designer->width();
-    const int sheetWidth = CheatSheetWindow::kWidth + frames;
-    // A designer that leaves room for the sheet beside it, but not on either side as it stands
-    // centred; then one so wide that the two cannot stand side by side.
-    const int roomy = area.width() - sheetWidth - frames - 40;
-    const int crowded = area.width() - sheetWidth - frames + 100;
-    for (const int width : {roomy, crowded}) {
-        designer->resize(width, RegexDesignerWindow::kHeight);
-        WindowPlacement::centerOnMainScreen(designer);
-        ASSERT_LT(designer->frameGeometry().left() - area.left(), sheetWidth);
-        ASSERT_LT(area.right() - designer->frameGeometry().right(), sheetWidth);
+    QWidget placedAsEveryWindow(nullptr, WindowPlacement::kWindowFlags);
+    placedAsEveryWindow.resize(CheatSheetWindow::kWidth, CheatSheetWindow::kHeight);
+    WindowPlacement::centerOnMainScreen(&placedAsEveryWindow);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QPoint& at : {designer->pos(), area.topLeft() + QPoint(30, 40)}) {
+        designer->move(at);
+        const QRect before = designer->frameGeometry();
         designer->cheatSheetButton()->click();
         CheatSheetWindow* sheet = designer->cheatSheetWindow();
         ASSERT_TRUE(sheet);
-        const QRect left = designer->frameGeometry();
-        const QRect right = sheet->frameGeometry();
-        EXPECT_TRUE(area.contains(left)) << width;
-        EXPECT_TRUE(area.contains(right)) << width;
-        EXPECT_EQ(right.top(), left.top()) << width;
-        EXPECT_GT(right.left(), left.left()) << width;
-        if (width == roomy) {
-            EXPECT_FALSE(left.intersects(right));
-            EXPECT_LE(right.left() - left.right(), 20) << "beside, not merely apart";
-        } else {
-            EXPECT_EQ(left.left(), area.left());
-            EXPECT_EQ(right.right(), area.right());
-        }
+        EXPECT_EQ(designer->frameGeometry(), before);
+        EXPECT_EQ(sheet->pos(), placedAsEveryWindow.pos());
         sheet->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

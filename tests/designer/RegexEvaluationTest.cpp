@@ -221,35 +221,3 @@ TEST(RegexEvaluation, GroupsTakeTheTenColoursInTurnAndPlainTextFollowsTheAppeara
     EXPECT_EQ(result.marks[1]->matchGroupColor(), Color(0xFF, 0xFF, 0xFF));
     EXPECT_EQ(result.marks[0]->matchGroupColor(), Color(0xFF, 0x00, 0x00));
 }
-
-// Each group's span in the pattern with its number as PCRE2 gives it, around calls, callouts and
-// comments that end where the pattern's newline setting says; none for a pattern the reading
-// cannot follow to its end.
-TEST(RegexEvaluation, FindsTheGroupsSpansInThePattern)
-{
-    struct Case
-    {
-        const char* pattern;
-        const char* example;
-        const char* spans;
-    };
-    const Case cases[] = {
-        {"(a)-(?<x>b)", "a-b", "1:0-3 2:4-11"},
-        {"(a)(?-1)(b)", "aab", "1:0-3 2:8-11"},
-        {"(?C\"x)\")(a)", "a", "1:8-11"},
-        {"(*CR)(?x)#c\r(a)", "a", "1:12-15"},
-        {"(?|(a)|(b))(c)", "bc", "1:3-6 1:7-10 2:11-14"},
-        {"(a)(*UTF)", "a", ""},
-    };
-    for (const Case& c : cases) {
-        const RegexEvaluation::Result result = RegexEvaluation::evaluate(
-            QString::fromUtf8(c.pattern), QString::fromUtf8(c.example), lightOptions());
-        QStringList spans;
-        for (const auto& span : result.captureSpans)
-            spans.append(QStringLiteral("%1:%2-%3")
-                             .arg(span->matchGroupNum)
-                             .arg(span->matchPatternStartPos)
-                             .arg(span->matchPatternEndPos));
-        EXPECT_EQ(spans.join(QLatin1Char(' ')).toStdString(), c.spans) << c.pattern;
-    }
-}

@@ -7,7 +7,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFI
 if(NOT installed EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${installed}")
 endif()
-foreach(file bin/skelvane Frameworks/libskelvane_linesearch.so)
+foreach(file bin/skelvane Frameworks/libskelvane_linesearch.so Resources/regexSyntax.html Resources/exampleRegex.html
+        Resources/exampleBackRefRegex.html Resources/exampleCondRegex.html)
     if(NOT EXISTS ${PREFIX}/${file})
         message(FATAL_ERROR "not installed: ${file}")
     endif()

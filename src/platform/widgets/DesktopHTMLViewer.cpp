@@ -2,10 +2,15 @@
 
 #include "platform/widgets/ModalService.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QUrl>
+
+namespace {
+const QString kUnreadablePage = QStringLiteral("<p>The page %1 could not be read from the folder %2.</p>");
+} // namespace
 
 DesktopHTMLViewer::DesktopHTMLViewer(QWidget* parent) : QTextBrowser(parent)
 {
@@ -25,6 +30,13 @@ void DesktopHTMLViewer::LoadPage(const QString& html, const QString& baseFile)
 
 void DesktopHTMLViewer::LoadPage(const QString& fileOrResource)
 {
+    const QFileInfo page(fileOrResource);
+    if (!page.isFile() || !page.isReadable()) {
+        // Said in the viewer itself: the page is missing, and the rest of its window stays usable.
+        setHtml(kUnreadablePage.arg(page.fileName().toHtmlEscaped(),
+                                    QDir::toNativeSeparators(page.absolutePath()).toHtmlEscaped()));
+        return;
+    }
     if (fileOrResource.startsWith(QLatin1Char(':')))
         setSource(QUrl(QStringLiteral("qrc") + fileOrResource));
     else

@@ -12,7 +12,8 @@ public:
     explicit DesktopHTMLViewer(QWidget* parent = nullptr);
 
     void LoadPage(const QString& html, const QString& baseFile);
-    // A local file path or a resource path (":/html/...").
+    // A local file path or a resource path (":/html/..."), read now; a page that cannot be read
+    // shows a line that names it and its folder.
     void LoadPage(const QString& fileOrResource);
 
     // The edit actions of the Edit menu; each answers whether it was handled.
