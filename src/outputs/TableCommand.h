@@ -12,15 +12,12 @@ class TableCommand
 {
 public:
     static inline const QString kTitlePrefix = QStringLiteral("Table: ");
-    static inline const QString kNameCommaMessage =
-        QStringLiteral("A table name can not have commas; the table was not made: ");
     static inline const QString kBadArgumentPrefix = QStringLiteral("The column argument \"");
     static inline const QString kBadArgumentSuffix =
         QStringLiteral("\" is not a group number such as $1; the table was not made: ");
 
-    // Throws InvalidArgumentException for a name with a comma (as the lists, a name is held to
-    // ";") and for a column argument that is not a group number once its leading "$" characters
-    // are gone.
+    // The name is taken whole, commas included. Throws InvalidArgumentException for a column
+    // argument that is not a group number once its leading "$" characters are gone.
     static TableCommand fromArguments(const OperationDescriptor& arguments);
 
     // "Table: " and the name: the window's title and the key it is registered under.

@@ -113,12 +113,21 @@ TEST(TableCommand, NameHeadersAndGroupsComeFromTheRecord)
     EXPECT_EQ(command.headers, QStringList({"time", "item type", "item value", "extra"}));
     EXPECT_EQ(command.columnGroups, QList<int>({1, 3, 2, -1})) << "fewer arguments than headers";
 
+    // A name holding commas, and backslashes beside them, comes back whole from the node's text.
+    for (const QString& name : {QStringLiteral("a,b"), QStringLiteral(","), QStringLiteral("x\\,y\\")}) {
+        const TableCommand named =
+            TableCommand::fromArguments(PostRunCommand::readTable(table(name, "h;i", "$2;$1")));
+        EXPECT_EQ(named.name, name);
+        EXPECT_EQ(named.title(), "Table: " + name);
+        EXPECT_EQ(named.headers, QStringList({"h", "i"})) << name.toStdString();
+        EXPECT_EQ(named.columnGroups, QList<int>({2, 1})) << name.toStdString();
+    }
+
     struct Refused
     {
         QString text;
         QString startsWith;
     } refused[] = {
-        {table("a,b", "h", "$1"), TableCommand::kNameCommaMessage},
         {table("T", "h;i", "$1;$x"), TableCommand::kBadArgumentPrefix + "$x"},
         {table("T", "h", "-1"), TableCommand::kBadArgumentPrefix + "-1"},
     };
@@ -159,13 +168,13 @@ TEST(TableGeneration, AFailureIsReportedForItsTableAndTheOthersGoOn)
     // A line a line window added has no match and gives no row.
     results.append(line(9));
     QList<Made> made;
-    const QStringList messages = generate(
-        {table("bad,name", "h", "$1"), "table(unreadable)", table("T", "h", "$1"), table("U", "h", "$2")},
-        results, made);
+    const QStringList messages =
+        generate({table("bad", "h", "$x"), "table(unreadable)", table("T", "h", "$1"), table("U", "h", "$2")},
+                 results, made);
     ASSERT_EQ(messages.size(), 2) << messages.join("\n").toStdString();
     for (const QString& m : messages)
         EXPECT_TRUE(m.startsWith(TableGeneration::kProblemPrefix)) << m.toStdString();
-    EXPECT_TRUE(messages[0].contains("bad,name"));
+    EXPECT_TRUE(messages[0].contains("bad"));
     EXPECT_TRUE(messages[1].contains("table(unreadable)"));
     ASSERT_EQ(made.size(), 2) << "both other tables still made";
     EXPECT_EQ(made[0].rows.rowCount(), 2);
