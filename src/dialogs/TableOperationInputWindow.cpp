@@ -55,14 +55,9 @@ void TableOperationInputWindow::Event_Opening()
 
 void TableOperationInputWindow::okButton_Pressed()
 {
-    // Readers of the text form before commas were escaped split at every comma, so the name is
-    // held to the same rule as the lists.
-    const QString refusal = hasComma(colHeaderTextField()->text()) || hasComma(colArgTextField()->text())
-                                ? kListCommaMessage
-                            : hasComma(tableNameTextField()->text()) ? kNameCommaMessage
-                                                                     : QString();
-    if (!refusal.isEmpty()) {
-        UserErrorMessageDialog message(refusal);
+    // The name may hold commas: the text form escapes them, and the table is found by its name.
+    if (hasComma(colHeaderTextField()->text()) || hasComma(colArgTextField()->text())) {
+        UserErrorMessageDialog message(kListCommaMessage);
         valid = false;
         return;
     }

@@ -8,7 +8,7 @@
 
 // The arguments of a table action: the table name (`amount`), the column headers (`inputBase`)
 // and the column arguments (`outputBase`), the two lists separated by ";". OK refuses a comma in
-// either list, and in the table name, with a message and keeps the dialog open.
+// either list with a message and keeps the dialog open; the name may hold any text.
 class TableOperationInputWindow : public ArgumentDialog
 {
     Q_OBJECT
@@ -16,7 +16,6 @@ public:
     static const DialogSpec kSpec;
     static inline const QString kListCommaMessage = QStringLiteral(
         "Column header and argument lists can not have commas. Did you mean to use semicolons?");
-    static inline const QString kNameCommaMessage = QStringLiteral("A table name can not have commas.");
 
     explicit TableOperationInputWindow(std::shared_ptr<OperationDescriptor> descriptor);
 

@@ -33,8 +33,6 @@ TableCommand TableCommand::fromArguments(const OperationDescriptor& arguments)
 {
     TableCommand command;
     command.name = arguments.getAmount();
-    if (command.name.contains(QLatin1Char(',')))
-        throw InvalidArgumentException(kNameCommaMessage + command.name);
     command.headers = arguments.getInputBase().split(kListSeparator);
     command.arguments = arguments.getOutputBase().split(kListSeparator);
     QList<int> groups;

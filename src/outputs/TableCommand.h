@@ -12,14 +12,11 @@ class TableCommand
 {
 public:
     static inline const QString kTitlePrefix = QStringLiteral("Table: ");
-    static inline const QString kNameCommaMessage =
-        QStringLiteral("A table name can not have commas; the table was not made: ");
     static inline const QString kBadArgumentPrefix = QStringLiteral("The column argument \"");
     static inline const QString kBadArgumentSuffix = QStringLiteral("\" is not a group number such as $1");
 
-    // Throws InvalidArgumentException for a name with a comma (as the lists, a name is held to
-    // ";"). A column argument that is no number once its leading "$" characters are gone is kept in
-    // badArgument: it fails the rows, not the command.
+    // The name is taken whole, commas included. A column argument that is no number once its
+    // leading "$" characters are gone is kept in badArgument: it fails the rows, not the command.
     static TableCommand fromArguments(const OperationDescriptor& arguments);
 
     // "Table: " and the name: the window's title and the key it is registered under.

@@ -9,6 +9,7 @@
 #include "vars/MacroTable.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -273,6 +274,44 @@ TEST_F(ArgumentDialogFrame, FieldsStayWhiteAndLabelsBlackWhenTheAppearanceTurnsD
     QApplication::setPalette(before);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(openedDark.Label1()->palette().color(QPalette::WindowText), ArgumentDialog::kFieldText);
+}
+
+TEST_F(ArgumentDialogFrame, AnAreaDrawsItsSelectionOnlyWhileItHasTheFocus)
+{
+    const auto drawnSelection = [](QPlainTextEdit* area) {
+        const QColor highlight = area->palette().color(QPalette::Active, QPalette::Highlight);
+        const QImage image = area->grab().toImage();
+        int pixels = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                pixels += QColor(image.pixel(x, y)) == highlight;
+        return pixels;
+    };
+    for (auto& dialog : everyDialog()) {
+        open(*dialog);
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get())) << dialog->spec().className;
+        for (const ControlSpec& control : dialog->spec().controls) {
+            if (control.kind != ControlKind::HelpArea && control.kind != ControlKind::EditArea)
+                continue;
+            const std::string where = std::string(dialog->spec().className) + "." + control.name;
+            auto* area = dialog->control<QPlainTextEdit>(control.name);
+            if (area->document()->isEmpty())
+                area->setPlainText(QStringLiteral("echo selected text"));
+            area->setFocus(Qt::MouseFocusReason);
+            area->selectAll();
+            ASSERT_TRUE(area->hasFocus()) << where;
+            EXPECT_GT(drawnSelection(area), 0) << where << ": drawn while focused";
+
+            dialog->okButton()->setFocus(Qt::TabFocusReason);
+            ASSERT_FALSE(area->hasFocus()) << where;
+            EXPECT_EQ(drawnSelection(area), 0) << where << ": hidden without the focus";
+            EXPECT_TRUE(area->textCursor().hasSelection()) << where << ": hidden, not dropped";
+
+            area->setFocus(Qt::TabFocusReason);
+            EXPECT_GT(drawnSelection(area), 0) << where << ": drawn again with the focus back";
+        }
+    }
 }
 
 TEST_F(ArgumentDialogFrame, TabOrderFollowsTheTabIndexNotTheOrderOfCreation)

@@ -34,7 +34,7 @@ TEST_F(TableDialog, OpensWithTheThreeTextsAndOkWritesThemBackAsTyped)
     EXPECT_EQ(empty.operationDesc->getAsString(), QStringLiteral(",,,-1"));
 }
 
-TEST_F(TableDialog, ACommaInAListOrTheNameIsRefusedWithOneMessageAndTheDialogStaysOpen)
+TEST_F(TableDialog, ACommaInAListIsRefusedWithOneMessageAndTheDialogStaysOpen)
 {
     struct Case
     {
@@ -42,7 +42,6 @@ TEST_F(TableDialog, ACommaInAListOrTheNameIsRefusedWithOneMessageAndTheDialogSta
         const QString* message; // nullptr: accepted
     };
     const QString* lists = &TableOperationInputWindow::kListCommaMessage;
-    const QString* name = &TableOperationInputWindow::kNameCommaMessage;
     const Case cases[] = {
         {"t", "a,b", "$1;$2", lists},
         {"t", "a;b", "$1,$2", lists},
@@ -50,8 +49,9 @@ TEST_F(TableDialog, ACommaInAListOrTheNameIsRefusedWithOneMessageAndTheDialogSta
         {"t", ",", "", lists},
         {"t", "a;b,", "$1", lists},
         {"t", "", ",$1", lists},
-        {"t,u", "a;b", "$1;$2", name},
         {"t,u", "a,b", "$1", lists},
+        {"t,u", "a;b", "$1;$2", nullptr},
+        {",", "a", "$1", nullptr},
         {"", "", "", nullptr},
         {"t", "a;b;c", "$1;$2", nullptr},
         {"Table: x", "a b", "$1 $2", nullptr},
@@ -70,8 +70,10 @@ TEST_F(TableDialog, ACommaInAListOrTheNameIsRefusedWithOneMessageAndTheDialogSta
         const std::string what = std::string(c.name) + " | " + c.headers + " | " + c.arguments;
         if (!c.message) {
             EXPECT_TRUE(dialog.valid) << what;
+            EXPECT_FALSE(dialog.isVisible()) << what;
             EXPECT_TRUE(service->messages.isEmpty()) << what;
             EXPECT_EQ(edited->amount, QString::fromUtf8(c.name));
+            expectSurvivesTextForm(*edited);
             continue;
         }
         EXPECT_FALSE(dialog.valid) << what;

@@ -118,12 +118,16 @@ TEST(TableCommand, NameHeadersAndGroupsComeFromTheRecord)
     EXPECT_EQ(command.headers, QStringList({"time", "item type", "item value", "extra"}));
     EXPECT_EQ(command.columnGroups, QList<int>({1, 3, 2, -1})) << "fewer arguments than headers";
 
-    try {
-        TableCommand::fromArguments(PostRunCommand::readTable(table("a,b", "h", "$1")));
-        ADD_FAILURE() << "a name with a comma";
-    } catch (const InvalidArgumentException& e) {
-        EXPECT_TRUE(e.message().startsWith(TableCommand::kNameCommaMessage)) << e.message().toStdString();
+    // A name holding commas, and backslashes beside them, comes back whole from the node's text.
+    for (const QString& name : {QStringLiteral("a,b"), QStringLiteral(","), QStringLiteral("x\\,y\\")}) {
+        const TableCommand named =
+            TableCommand::fromArguments(PostRunCommand::readTable(table(name, "h;i", "$2;$1")));
+        EXPECT_EQ(named.name, name);
+        EXPECT_EQ(named.title(), "Table: " + name);
+        EXPECT_EQ(named.headers, QStringList({"h", "i"})) << name.toStdString();
+        EXPECT_EQ(named.columnGroups, QList<int>({2, 1})) << name.toStdString();
     }
+
     // A negative number names no group; an argument that is no number is the rows' failure.
     const TableCommand read =
         TableCommand::fromArguments(PostRunCommand::readTable(table("T", "a;b;c;d;e", "0;;$2;-1;$x")));

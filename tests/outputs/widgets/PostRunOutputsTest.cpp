@@ -77,6 +77,17 @@ TEST_F(PostRunTest, TablesOpenOncePerNameAndARunRefillsTheOpenWindow)
     ASSERT_NE(reopened, nullptr);
     EXPECT_NE(reopened, t1);
     EXPECT_TRUE(modal->messages.isEmpty());
+
+    // A name holding a comma is found again by it like any other.
+    host.texts = {table("a,b", "first", "$1")};
+    PostRunOutputs::generateTables(host, hits({"13 d"}, "^(\\d+) (\\w)"));
+    ActionTableWindow* comma = tableOf(host, "Table: a,b");
+    ASSERT_NE(comma, nullptr);
+    EXPECT_EQ(comma->windowTitle(), "Table: a,b");
+    PostRunOutputs::generateTables(host, hits({"14 e"}, "^(\\d+) (\\w)"));
+    EXPECT_EQ(tableOf(host, "Table: a,b"), comma);
+    EXPECT_EQ(comma->tableModel()->CellTextAt(0, 0), "14");
+    EXPECT_TRUE(modal->messages.isEmpty());
 }
 
 // Each problem is told in its own box as it happens, and the next table is made once it is dismissed.
