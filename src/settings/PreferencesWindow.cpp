@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace {
 
@@ -151,19 +152,18 @@ const ControlSpec kControls[] = {
 };
 constexpr int kControlCount = int(std::size(kControls));
 
-// The number fields and the preference each shows, in the order OK checks and stores them.
+// The number fields and the preference each shows, in the order OK stores them.
 struct NumberBinding
 {
     const char* field;
     const char* preference;
-    int page;
 };
 const NumberBinding kNumberFields[] = {
-    {"BufferSizeTextField", "mBufferSize", 1},
-    {"EndThresholdTextField", "mEndThreshold", 1},
-    {"ViewerEllipsisTextField", "mLogViewEllipsis", 1},
-    {"RegexEllipsisTextField", "mRegexEllipsis", 2},
-    {"LinuxTreeFontMultTextField", "linuxTreeFontMult", 2},
+    {"BufferSizeTextField", "mBufferSize"},
+    {"EndThresholdTextField", "mEndThreshold"},
+    {"ViewerEllipsisTextField", "mLogViewEllipsis"},
+    {"RegexEllipsisTextField", "mRegexEllipsis"},
+    {"LinuxTreeFontMultTextField", "linuxTreeFontMult"},
 };
 
 // What OK stores before the statistics switch, whose setter tells the listeners.
@@ -250,6 +250,29 @@ MainWindowPreferencesState& prefs()
 QString name(const char* text)
 {
     return QString::fromLatin1(text);
+}
+
+// A field's text as a whole number, whatever it holds: the decimal digits after leading blanks and
+// a sign, 0 when there are none, and a number beyond the 64-bit range stops at its end. Each user
+// of a preference keeps the number to what it can work with.
+qint64 toInteger(const QString& text)
+{
+    qsizetype at = 0;
+    while (at < text.size() && (text[at] == QLatin1Char(' ') || text[at] == QLatin1Char('\t')))
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == QLatin1Char('-') || text[at] == QLatin1Char('+')))
+        negative = text[at++] == QLatin1Char('-');
+    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
+                                   : quint64(std::numeric_limits<qint64>::max());
+    quint64 magnitude = 0;
+    for (; at < text.size() && text[at] >= QLatin1Char('0') && text[at] <= QLatin1Char('9'); ++at) {
+        const quint64 digit = quint64(text[at].unicode() - u'0');
+        magnitude = magnitude > (limit - digit) / 10 ? limit : magnitude * 10 + digit;
+    }
+    if (negative)
+        return magnitude == limit ? std::numeric_limits<qint64>::min() : -qint64(magnitude);
+    return qint64(magnitude);
 }
 
 } // namespace
@@ -592,32 +615,8 @@ QWidget* PreferencesWindow::swatchOf(const QString& key) const
     return control<QToolButton>(name(row.swatch));
 }
 
-bool PreferencesWindow::checkNumberFields()
-{
-    for (const NumberBinding& binding : kNumberFields) {
-        QLineEdit* field = control<QLineEdit>(name(binding.field));
-        const PreferenceField& preference = PreferenceTable::field(name(binding.preference));
-        const QString text = field->text();
-        // Any whole number is stored as it is typed; each user of a preference keeps it to what it
-        // can work with.
-        if (PreferenceTable::parseWholeNumber(text))
-            continue;
-        PreferencesTabPanel()->setCurrentIndex(binding.page - 1);
-        UserErrorMessageDialog(kNumberMessage.arg(preference.caption, kPageCaptions[binding.page - 1], text));
-        if (field->isEnabled()) {
-            field->setFocus();
-            field->selectAll();
-        }
-        return false;
-    }
-    return true;
-}
-
 void PreferencesWindow::okButton_Pressed()
 {
-    // Nothing is stored before every field has passed.
-    if (!checkNumberFields())
-        return;
     MainWindowPreferencesState& state = prefs();
     const PreferenceTable::Values before = PreferenceTable::valuesOf(state);
     PreferenceTable::Values after = before;
@@ -628,8 +627,8 @@ void PreferencesWindow::okButton_Pressed()
         after[index] = std::move(value);
     };
     for (const NumberBinding& binding : kNumberFields)
-        put(binding.preference, QVariant::fromValue(*PreferenceTable::parseWholeNumber(
-                                    control<QLineEdit>(name(binding.field))->text())));
+        put(binding.preference,
+            QVariant::fromValue(toInteger(control<QLineEdit>(name(binding.field))->text())));
     for (const SwitchBinding& binding : kSwitches)
         put(binding.preference, QVariant::fromValue(control<QCheckBox>(name(binding.checkBox))->isChecked()));
     for (const ColorKey& row : kColorKeys)
