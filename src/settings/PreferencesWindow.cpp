@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -56,8 +57,9 @@ enum Flag : unsigned {
     RightAligned = 8,
     Checked = 16,
     Focusable = 32,
-    RedText = 64,       // FF0000
-    OrangeRedText = 128 // FF2600
+    RedText = 64,        // FF0000
+    OrangeRedText = 128, // FF2600
+    Framed = 256         // inside Rectangle1, whose own tab index places it among the page's controls
 };
 
 constexpr AnchorLayout::Locks kLT = AnchorLayout::kLeftTop;
@@ -99,19 +101,22 @@ const ControlSpec kControls[] = {
     {Kind::TabPanel, "PreferencesTabPanel", nullptr, 0, 0, 1, 600, 343, kAll, 0, NoFlags, nullptr},
     {Kind::Rectangle, "Rectangle1", nullptr, 2, 20, 114, 560, 163, kLT, 8, NoFlags, nullptr},
     {Kind::Label, "RegexStatsLabel5", "Regex Cmd Tree Dark Mode Colors", 2, 326, 124, 222, 20, kLT, 0,
-     RedText, nullptr},
-    {Kind::Swatch, "lightModeGoodResultButton", nullptr, 2, 134, 188, 80, 20, kLT, 1, Focusable, nullptr},
-    {Kind::Swatch, "lightModeErrorResultButton", nullptr, 2, 134, 220, 80, 20, kLT, 2, NoFlags, nullptr},
-    {Kind::Swatch, "lightModeNoResultButton", nullptr, 2, 134, 156, 80, 20, kLT, 3, NoFlags, nullptr},
-    {Kind::Label, "RegexStatsLabel2", "No Result", 2, 40, 156, 100, 20, kLT, 4, RedText, nullptr},
-    {Kind::Label, "RegexStatsLabel3", "Good Result", 2, 40, 188, 100, 20, kLT, 5, RedText, nullptr},
-    {Kind::Label, "RegexStatsLabel4", "Error Result", 2, 40, 220, 100, 20, kLT, 6, RedText, nullptr},
-    {Kind::Swatch, "darkModeGoodResultButton", nullptr, 2, 436, 188, 80, 20, kLT, 7, NoFlags, nullptr},
-    {Kind::Swatch, "darkModeErrorResultButton", nullptr, 2, 436, 220, 80, 20, kLT, 8, NoFlags, nullptr},
-    {Kind::Swatch, "darkModeNoResultButton", nullptr, 2, 436, 156, 80, 20, kLT, 9, NoFlags, nullptr},
-    {Kind::Label, "RegexStatsLabel6", "No Result", 2, 342, 156, 100, 20, kLT, 10, RedText, nullptr},
-    {Kind::Label, "RegexStatsLabel7", "Good Result", 2, 342, 188, 100, 20, kLT, 11, RedText, nullptr},
-    {Kind::Label, "RegexStatsLabel8", "Error Result", 2, 342, 220, 100, 20, kLT, 12, RedText, nullptr},
+     RedText | Framed, nullptr},
+    {Kind::Swatch, "lightModeGoodResultButton", nullptr, 2, 134, 188, 80, 20, kLT, 1, Focusable | Framed,
+     nullptr},
+    {Kind::Swatch, "lightModeErrorResultButton", nullptr, 2, 134, 220, 80, 20, kLT, 2, Framed, nullptr},
+    {Kind::Swatch, "lightModeNoResultButton", nullptr, 2, 134, 156, 80, 20, kLT, 3, Framed, nullptr},
+    {Kind::Label, "RegexStatsLabel2", "No Result", 2, 40, 156, 100, 20, kLT, 4, RedText | Framed, nullptr},
+    {Kind::Label, "RegexStatsLabel3", "Good Result", 2, 40, 188, 100, 20, kLT, 5, RedText | Framed, nullptr},
+    {Kind::Label, "RegexStatsLabel4", "Error Result", 2, 40, 220, 100, 20, kLT, 6, RedText | Framed, nullptr},
+    {Kind::Swatch, "darkModeGoodResultButton", nullptr, 2, 436, 188, 80, 20, kLT, 7, Framed, nullptr},
+    {Kind::Swatch, "darkModeErrorResultButton", nullptr, 2, 436, 220, 80, 20, kLT, 8, Framed, nullptr},
+    {Kind::Swatch, "darkModeNoResultButton", nullptr, 2, 436, 156, 80, 20, kLT, 9, Framed, nullptr},
+    {Kind::Label, "RegexStatsLabel6", "No Result", 2, 342, 156, 100, 20, kLT, 10, RedText | Framed, nullptr},
+    {Kind::Label, "RegexStatsLabel7", "Good Result", 2, 342, 188, 100, 20, kLT, 11, RedText | Framed,
+     nullptr},
+    {Kind::Label, "RegexStatsLabel8", "Error Result", 2, 342, 220, 100, 20, kLT, 12, RedText | Framed,
+     nullptr},
     {Kind::Label, "BufferSizeLabel", "Buffer Size", 1, 8, 50, 100, 20, kLT, 0, RedText, nullptr},
     {Kind::TextField, "BufferSizeTextField", nullptr, 1, 99, 50, 80, 22, kLT, 1, RightAligned,
      kBufferTooltip},
@@ -313,16 +318,23 @@ void PreferencesWindow::CreateControls()
     _CreateControls0();
     _CreateControls1();
 
-    // Keyboard focus: the pages in order, each by its tab indices, then OK and Cancel.
+    // Keyboard focus: the pages in order, each by its tab indices, then OK and Cancel. The framed
+    // controls take their turn at the frame's place, by their own indices.
     std::vector<int> order;
+    int frameTabIndex = 0;
     for (int i = 0; i < kControlCount; ++i) {
         if (kControls[i].page > 0)
             order.push_back(i);
+        if (kControls[i].kind == Kind::Rectangle)
+            frameTabIndex = kControls[i].tabIndex;
     }
-    std::stable_sort(order.begin(), order.end(), [](int a, int b) {
-        return std::pair(kControls[a].page, kControls[a].tabIndex) <
-               std::pair(kControls[b].page, kControls[b].tabIndex);
-    });
+    const auto place = [frameTabIndex](int index) {
+        const ControlSpec& spec = kControls[index];
+        if (spec.flags & Framed)
+            return std::tuple(spec.page, frameTabIndex, spec.tabIndex);
+        return std::tuple(spec.page, spec.tabIndex, -1);
+    };
+    std::stable_sort(order.begin(), order.end(), [&place](int a, int b) { return place(a) < place(b); });
     QWidget* previous = PreferencesTabPanel();
     for (int index : order) {
         auto* widget = control<QWidget>(name(kControls[index].name));

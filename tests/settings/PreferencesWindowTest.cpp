@@ -15,6 +15,7 @@
 #include "settings/PreferencesWindow.h"
 #include "settings/SampleTextField.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -157,6 +158,39 @@ TEST_F(PreferencesWindowTest, OnlyThePagesOwnControlsShowAndButtonsKeepToTheCorn
     EXPECT_EQ(window.control<QLabel>(QStringLiteral("backColorLable1"))->text(),
               QStringLiteral("Background"));
     EXPECT_THROW(window.control<QLabel>(QStringLiteral("backColorLabel1")), NilObjectException);
+}
+
+// Tab goes through each page by the controls' tab indices, the framed result colours taking their
+// turn where the frame's own index stands, then to OK and Cancel; disabled fields and the swatches
+// that take no focus are passed by.
+TEST_F(PreferencesWindowTest, TabGoesThroughEachPageInItsOrderThenToOkAndCancel)
+{
+    const QStringList expected[] = {
+        {"PreferencesTabPanel", "BufferSizeTextField", "EndThresholdTextField", "okButton", "cancelButton"},
+        {"PreferencesTabPanel", "showRegexStatsCheckbox", "lightModeGoodResultButton",
+         "LinuxTreeFontMultTextField", "LinuxTreeLinesEnableCheckBox", "okButton", "cancelButton"},
+        {"PreferencesTabPanel", "fontMenu", "sizeMenu", "exampleText", "okButton", "cancelButton"},
+    };
+    PreferencesWindow window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (int page = 0; page < 3; ++page) {
+        window.PreferencesTabPanel()->setCurrentIndex(page);
+        window.PreferencesTabPanel()->setFocus();
+        QStringList chain;
+        for (qsizetype i = 0; i < expected[page].size(); ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            // A combo box's field and the tab panel's bar stand for their control.
+            QWidget* parent = focused->parentWidget();
+            const bool part = qobject_cast<QComboBox*>(parent) || qobject_cast<QTabWidget*>(parent);
+            chain << (part ? parent : focused)->objectName();
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        EXPECT_EQ(chain.join(", ").toStdString(), expected[page].join(", ").toStdString())
+            << "page " << page + 1;
+    }
 }
 
 TEST_F(PreferencesWindowTest, TheFontPagesHeadingsAreBoldAtFifteenPointsInTheirAppearancesTextColour)
