@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <algorithm>
 #include <array>
+#include <limits>
+#include <tuple>
 
 namespace {
 
@@ -55,8 +57,9 @@ enum Flag : unsigned {
     RightAligned = 8,
     Checked = 16,
     Focusable = 32,
-    RedText = 64,       // FF0000
-    OrangeRedText = 128 // FF2600
+    RedText = 64,        // FF0000
+    OrangeRedText = 128, // FF2600
+    Framed = 256         // inside Rectangle1, whose own tab index places it among the page's controls
 };
 
 constexpr AnchorLayout::Locks kLT = AnchorLayout::kLeftTop;
@@ -98,19 +101,22 @@ const ControlSpec kControls[] = {
     {Kind::TabPanel, "PreferencesTabPanel", nullptr, 0, 0, 1, 600, 343, kAll, 0, NoFlags, nullptr},
     {Kind::Rectangle, "Rectangle1", nullptr, 2, 20, 114, 560, 163, kLT, 8, NoFlags, nullptr},
     {Kind::Label, "RegexStatsLabel5", "Regex Cmd Tree Dark Mode Colors", 2, 326, 124, 222, 20, kLT, 0,
-     RedText, nullptr},
-    {Kind::Swatch, "lightModeGoodResultButton", nullptr, 2, 134, 188, 80, 20, kLT, 1, Focusable, nullptr},
-    {Kind::Swatch, "lightModeErrorResultButton", nullptr, 2, 134, 220, 80, 20, kLT, 2, NoFlags, nullptr},
-    {Kind::Swatch, "lightModeNoResultButton", nullptr, 2, 134, 156, 80, 20, kLT, 3, NoFlags, nullptr},
-    {Kind::Label, "RegexStatsLabel2", "No Result", 2, 40, 156, 100, 20, kLT, 4, RedText, nullptr},
-    {Kind::Label, "RegexStatsLabel3", "Good Result", 2, 40, 188, 100, 20, kLT, 5, RedText, nullptr},
-    {Kind::Label, "RegexStatsLabel4", "Error Result", 2, 40, 220, 100, 20, kLT, 6, RedText, nullptr},
-    {Kind::Swatch, "darkModeGoodResultButton", nullptr, 2, 436, 188, 80, 20, kLT, 7, NoFlags, nullptr},
-    {Kind::Swatch, "darkModeErrorResultButton", nullptr, 2, 436, 220, 80, 20, kLT, 8, NoFlags, nullptr},
-    {Kind::Swatch, "darkModeNoResultButton", nullptr, 2, 436, 156, 80, 20, kLT, 9, NoFlags, nullptr},
-    {Kind::Label, "RegexStatsLabel6", "No Result", 2, 342, 156, 100, 20, kLT, 10, RedText, nullptr},
-    {Kind::Label, "RegexStatsLabel7", "Good Result", 2, 342, 188, 100, 20, kLT, 11, RedText, nullptr},
-    {Kind::Label, "RegexStatsLabel8", "Error Result", 2, 342, 220, 100, 20, kLT, 12, RedText, nullptr},
+     RedText | Framed, nullptr},
+    {Kind::Swatch, "lightModeGoodResultButton", nullptr, 2, 134, 188, 80, 20, kLT, 1, Focusable | Framed,
+     nullptr},
+    {Kind::Swatch, "lightModeErrorResultButton", nullptr, 2, 134, 220, 80, 20, kLT, 2, Framed, nullptr},
+    {Kind::Swatch, "lightModeNoResultButton", nullptr, 2, 134, 156, 80, 20, kLT, 3, Framed, nullptr},
+    {Kind::Label, "RegexStatsLabel2", "No Result", 2, 40, 156, 100, 20, kLT, 4, RedText | Framed, nullptr},
+    {Kind::Label, "RegexStatsLabel3", "Good Result", 2, 40, 188, 100, 20, kLT, 5, RedText | Framed, nullptr},
+    {Kind::Label, "RegexStatsLabel4", "Error Result", 2, 40, 220, 100, 20, kLT, 6, RedText | Framed, nullptr},
+    {Kind::Swatch, "darkModeGoodResultButton", nullptr, 2, 436, 188, 80, 20, kLT, 7, Framed, nullptr},
+    {Kind::Swatch, "darkModeErrorResultButton", nullptr, 2, 436, 220, 80, 20, kLT, 8, Framed, nullptr},
+    {Kind::Swatch, "darkModeNoResultButton", nullptr, 2, 436, 156, 80, 20, kLT, 9, Framed, nullptr},
+    {Kind::Label, "RegexStatsLabel6", "No Result", 2, 342, 156, 100, 20, kLT, 10, RedText | Framed, nullptr},
+    {Kind::Label, "RegexStatsLabel7", "Good Result", 2, 342, 188, 100, 20, kLT, 11, RedText | Framed,
+     nullptr},
+    {Kind::Label, "RegexStatsLabel8", "Error Result", 2, 342, 220, 100, 20, kLT, 12, RedText | Framed,
+     nullptr},
     {Kind::Label, "BufferSizeLabel", "Buffer Size", 1, 8, 50, 100, 20, kLT, 0, RedText, nullptr},
     {Kind::TextField, "BufferSizeTextField", nullptr, 1, 99, 50, 80, 22, kLT, 1, RightAligned,
      kBufferTooltip},
@@ -151,19 +157,18 @@ const ControlSpec kControls[] = {
 };
 constexpr int kControlCount = int(std::size(kControls));
 
-// The number fields and the preference each shows, in the order OK checks and stores them.
+// The number fields and the preference each shows, in the order OK stores them.
 struct NumberBinding
 {
     const char* field;
     const char* preference;
-    int page;
 };
 const NumberBinding kNumberFields[] = {
-    {"BufferSizeTextField", "mBufferSize", 1},
-    {"EndThresholdTextField", "mEndThreshold", 1},
-    {"ViewerEllipsisTextField", "mLogViewEllipsis", 1},
-    {"RegexEllipsisTextField", "mRegexEllipsis", 2},
-    {"LinuxTreeFontMultTextField", "linuxTreeFontMult", 2},
+    {"BufferSizeTextField", "mBufferSize"},
+    {"EndThresholdTextField", "mEndThreshold"},
+    {"ViewerEllipsisTextField", "mLogViewEllipsis"},
+    {"RegexEllipsisTextField", "mRegexEllipsis"},
+    {"LinuxTreeFontMultTextField", "linuxTreeFontMult"},
 };
 
 // What OK stores before the statistics switch, whose setter tells the listeners.
@@ -252,6 +257,29 @@ QString name(const char* text)
     return QString::fromLatin1(text);
 }
 
+// A field's text as a whole number, whatever it holds: the decimal digits after leading blanks and
+// a sign, 0 when there are none, and a number beyond the 64-bit range stops at its end. Each user
+// of a preference keeps the number to what it can work with.
+qint64 toInteger(const QString& text)
+{
+    qsizetype at = 0;
+    while (at < text.size() && (text[at] == QLatin1Char(' ') || text[at] == QLatin1Char('\t')))
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == QLatin1Char('-') || text[at] == QLatin1Char('+')))
+        negative = text[at++] == QLatin1Char('-');
+    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
+                                   : quint64(std::numeric_limits<qint64>::max());
+    quint64 magnitude = 0;
+    for (; at < text.size() && text[at] >= QLatin1Char('0') && text[at] <= QLatin1Char('9'); ++at) {
+        const quint64 digit = quint64(text[at].unicode() - u'0');
+        magnitude = magnitude > (limit - digit) / 10 ? limit : magnitude * 10 + digit;
+    }
+    if (negative)
+        return magnitude == limit ? std::numeric_limits<qint64>::min() : -qint64(magnitude);
+    return qint64(magnitude);
+}
+
 } // namespace
 
 PreferencesWindow::PreferencesWindow() : QDialog(nullptr)
@@ -290,16 +318,23 @@ void PreferencesWindow::CreateControls()
     _CreateControls0();
     _CreateControls1();
 
-    // Keyboard focus: the pages in order, each by its tab indices, then OK and Cancel.
+    // Keyboard focus: the pages in order, each by its tab indices, then OK and Cancel. The framed
+    // controls take their turn at the frame's place, by their own indices.
     std::vector<int> order;
+    int frameTabIndex = 0;
     for (int i = 0; i < kControlCount; ++i) {
         if (kControls[i].page > 0)
             order.push_back(i);
+        if (kControls[i].kind == Kind::Rectangle)
+            frameTabIndex = kControls[i].tabIndex;
     }
-    std::stable_sort(order.begin(), order.end(), [](int a, int b) {
-        return std::pair(kControls[a].page, kControls[a].tabIndex) <
-               std::pair(kControls[b].page, kControls[b].tabIndex);
-    });
+    const auto place = [frameTabIndex](int index) {
+        const ControlSpec& spec = kControls[index];
+        if (spec.flags & Framed)
+            return std::tuple(spec.page, frameTabIndex, spec.tabIndex);
+        return std::tuple(spec.page, spec.tabIndex, -1);
+    };
+    std::stable_sort(order.begin(), order.end(), [&place](int a, int b) { return place(a) < place(b); });
     QWidget* previous = PreferencesTabPanel();
     for (int index : order) {
         auto* widget = control<QWidget>(name(kControls[index].name));
@@ -592,32 +627,8 @@ QWidget* PreferencesWindow::swatchOf(const QString& key) const
     return control<QToolButton>(name(row.swatch));
 }
 
-bool PreferencesWindow::checkNumberFields()
-{
-    for (const NumberBinding& binding : kNumberFields) {
-        QLineEdit* field = control<QLineEdit>(name(binding.field));
-        const PreferenceField& preference = PreferenceTable::field(name(binding.preference));
-        const QString text = field->text();
-        // Any whole number is stored as it is typed; each user of a preference keeps it to what it
-        // can work with.
-        if (PreferenceTable::parseWholeNumber(text))
-            continue;
-        PreferencesTabPanel()->setCurrentIndex(binding.page - 1);
-        UserErrorMessageDialog(kNumberMessage.arg(preference.caption, kPageCaptions[binding.page - 1], text));
-        if (field->isEnabled()) {
-            field->setFocus();
-            field->selectAll();
-        }
-        return false;
-    }
-    return true;
-}
-
 void PreferencesWindow::okButton_Pressed()
 {
-    // Nothing is stored before every field has passed.
-    if (!checkNumberFields())
-        return;
     MainWindowPreferencesState& state = prefs();
     const PreferenceTable::Values before = PreferenceTable::valuesOf(state);
     PreferenceTable::Values after = before;
@@ -628,8 +639,8 @@ void PreferencesWindow::okButton_Pressed()
         after[index] = std::move(value);
     };
     for (const NumberBinding& binding : kNumberFields)
-        put(binding.preference, QVariant::fromValue(*PreferenceTable::parseWholeNumber(
-                                    control<QLineEdit>(name(binding.field))->text())));
+        put(binding.preference,
+            QVariant::fromValue(toInteger(control<QLineEdit>(name(binding.field))->text())));
     for (const SwitchBinding& binding : kSwitches)
         put(binding.preference, QVariant::fromValue(control<QCheckBox>(name(binding.checkBox))->isChecked()));
     for (const ColorKey& row : kColorKeys)

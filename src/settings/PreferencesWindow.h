@@ -23,9 +23,9 @@ class QToolButton;
 class SampleTextField;
 
 // The modal "Preferences" dialog: the pages "Viewer", "Regex" and "Font" show the shared
-// preferences. OK checks that every number field holds a whole number, then stores every value as
-// it stands, telling the views that follow the preferences when it stores the statistics switch,
-// and saves the file, telling them again. An analysis tree colour is stored when it is picked;
+// preferences. OK stores every value as it stands, a number field's text read as a whole number
+// whatever it holds, telling the views that follow the preferences when it stores the statistics
+// switch, and saves the file, telling them again. An analysis tree colour is stored when it is picked;
 // every other change stays in the dialog until OK, and Cancel, Escape and the close box drop it.
 class PreferencesWindow : public QDialog
 {
@@ -36,9 +36,6 @@ public:
     static inline const QString kDefaultRow = QStringLiteral("default");
     static inline const QString kPageCaptions[3] = {QStringLiteral("Viewer"), QStringLiteral("Regex"),
                                                     QStringLiteral("Font")};
-    // A number field OK cannot take: its caption, page and what was typed.
-    static inline const QString kNumberMessage =
-        QStringLiteral("%1 on the %2 page must be a whole number; \"%3\" is not.");
     static inline const QString kSaveFailedMessage = QStringLiteral("The preferences could not be saved: ");
     static constexpr int kLargestListedSize = 40;
 
@@ -127,9 +124,6 @@ private:
     void closeColorPanels();
     void showPage(int page);
     QWidget* swatchOf(const QString& key) const;
-    // Checks that the number fields hold whole numbers; on the first that does not, shows the
-    // message, turns to its page and returns false.
-    bool checkNumberFields();
 
     QHash<QString, Color> mPendingColors;
     bool mOpened = false;

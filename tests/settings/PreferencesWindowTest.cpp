@@ -15,6 +15,7 @@
 #include "settings/PreferencesWindow.h"
 #include "settings/SampleTextField.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -159,6 +160,39 @@ TEST_F(PreferencesWindowTest, OnlyThePagesOwnControlsShowAndButtonsKeepToTheCorn
     EXPECT_THROW(window.control<QLabel>(QStringLiteral("backColorLabel1")), NilObjectException);
 }
 
+// Tab goes through each page by the controls' tab indices, the framed result colours taking their
+// turn where the frame's own index stands, then to OK and Cancel; disabled fields and the swatches
+// that take no focus are passed by.
+TEST_F(PreferencesWindowTest, TabGoesThroughEachPageInItsOrderThenToOkAndCancel)
+{
+    const QStringList expected[] = {
+        {"PreferencesTabPanel", "BufferSizeTextField", "EndThresholdTextField", "okButton", "cancelButton"},
+        {"PreferencesTabPanel", "showRegexStatsCheckbox", "lightModeGoodResultButton",
+         "LinuxTreeFontMultTextField", "LinuxTreeLinesEnableCheckBox", "okButton", "cancelButton"},
+        {"PreferencesTabPanel", "fontMenu", "sizeMenu", "exampleText", "okButton", "cancelButton"},
+    };
+    PreferencesWindow window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (int page = 0; page < 3; ++page) {
+        window.PreferencesTabPanel()->setCurrentIndex(page);
+        window.PreferencesTabPanel()->setFocus();
+        QStringList chain;
+        for (qsizetype i = 0; i < expected[page].size(); ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            // A combo box's field and the tab panel's bar stand for their control.
+            QWidget* parent = focused->parentWidget();
+            const bool part = qobject_cast<QComboBox*>(parent) || qobject_cast<QTabWidget*>(parent);
+            chain << (part ? parent : focused)->objectName();
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        EXPECT_EQ(chain.join(", ").toStdString(), expected[page].join(", ").toStdString())
+            << "page " << page + 1;
+    }
+}
+
 TEST_F(PreferencesWindowTest, TheFontPagesHeadingsAreBoldAtFifteenPointsInTheirAppearancesTextColour)
 {
     const char* const headings[] = {"fontLabel",       "sizeLabel",       "foreColorLabel",
@@ -189,32 +223,40 @@ TEST_F(PreferencesWindowTest, TheFontPagesHeadingsAreBoldAtFifteenPointsInTheirA
     }
 }
 
-TEST_F(PreferencesWindowTest, OkStoresEveryWholeNumberAsTypedAndRefusesOnlyOtherText)
+TEST_F(PreferencesWindowTest, OkStoresTheWholeNumberOfEveryTextWithoutAWord)
 {
+    constexpr qint64 kMost = std::numeric_limits<qint64>::max();
+    constexpr qint64 kLeast = std::numeric_limits<qint64>::min();
     struct Case
     {
         const char* field;
         const char* text;
-        bool accepted;
         const char* preference;
         qint64 stored;
     };
     const Case cases[] = {
-        {"BufferSizeTextField", "500", true, "mBufferSize", 500},
-        {"BufferSizeTextField", "0", true, "mBufferSize", 0},
-        {"BufferSizeTextField", "-1", true, "mBufferSize", -1},
-        {"BufferSizeTextField", "10000001", true, "mBufferSize", 10000001},
-        {"BufferSizeTextField", "9223372036854775807", true, "mBufferSize", 9223372036854775807LL},
-        {"BufferSizeTextField", " 25000 ", true, "mBufferSize", 25000},
-        {"BufferSizeTextField", "lots", false, "mBufferSize", 0},
-        {"BufferSizeTextField", "", false, "mBufferSize", 0},
-        {"BufferSizeTextField", "12.5", false, "mBufferSize", 0},
-        {"BufferSizeTextField", "99999999999999999999", false, "mBufferSize", 0},
-        {"EndThresholdTextField", "-1", true, "mEndThreshold", -1},
-        {"EndThresholdTextField", "abc", false, "mEndThreshold", 0},
-        {"LinuxTreeFontMultTextField", "0", true, "linuxTreeFontMult", 0},
-        {"LinuxTreeFontMultTextField", "17", true, "linuxTreeFontMult", 17},
-        {"RegexEllipsisTextField", "x", false, "mRegexEllipsis", 0},
+        {"BufferSizeTextField", "500", "mBufferSize", 500},
+        {"BufferSizeTextField", "0", "mBufferSize", 0},
+        {"BufferSizeTextField", "-1", "mBufferSize", -1},
+        {"BufferSizeTextField", "+7", "mBufferSize", 7},
+        {"BufferSizeTextField", "10000001", "mBufferSize", 10000001},
+        {"BufferSizeTextField", "9223372036854775807", "mBufferSize", kMost},
+        {"BufferSizeTextField", " 25000 ", "mBufferSize", 25000},
+        // A text that is no plain whole number gives what its leading digits give.
+        {"BufferSizeTextField", "lots", "mBufferSize", 0},
+        {"BufferSizeTextField", "", "mBufferSize", 0},
+        {"BufferSizeTextField", "-", "mBufferSize", 0},
+        {"BufferSizeTextField", "12.5", "mBufferSize", 12},
+        {"BufferSizeTextField", "300 lines", "mBufferSize", 300},
+        {"BufferSizeTextField", "99999999999999999999", "mBufferSize", kMost},
+        {"BufferSizeTextField", "-99999999999999999999", "mBufferSize", kLeast},
+        {"BufferSizeTextField", "-9223372036854775808", "mBufferSize", kLeast},
+        {"EndThresholdTextField", "-1", "mEndThreshold", -1},
+        {"EndThresholdTextField", "abc", "mEndThreshold", 0},
+        {"LinuxTreeFontMultTextField", "0", "linuxTreeFontMult", 0},
+        {"LinuxTreeFontMultTextField", "17", "linuxTreeFontMult", 17},
+        {"LinuxTreeFontMultTextField", "2x", "linuxTreeFontMult", 2},
+        {"RegexEllipsisTextField", "x", "mRegexEllipsis", 0},
     };
     for (const Case& c : cases) {
         QFile::remove(prefsFile());
@@ -224,38 +266,19 @@ TEST_F(PreferencesWindowTest, OkStoresEveryWholeNumberAsTypedAndRefusesOnlyOther
         prefs().addListener(&listener);
         PreferencesWindow window;
         window.show();
-        // A good change elsewhere must not be stored when one field is refused.
         choose(window.sizeMenu(), QStringLiteral("19"));
         window.control<QLineEdit>(QLatin1String(c.field))->setText(QString::fromUtf8(c.text));
         window.okButton()->click();
-        EXPECT_TRUE(guardReports.isEmpty()) << c.field << " " << c.text;
-        if (c.accepted) {
-            EXPECT_TRUE(modal->messages.isEmpty()) << c.field << " " << c.text;
-            EXPECT_TRUE(window.saved()) << c.field << " " << c.text;
-            EXPECT_FALSE(window.isVisible()) << c.field << " " << c.text;
-            EXPECT_EQ(PreferenceTable::field(QLatin1String(c.preference)).read(prefs()).value<qint64>(),
-                      c.stored)
-                << c.field << " " << c.text;
-            EXPECT_EQ(prefs().logViewFontSize, 19);
-            EXPECT_TRUE(QFileInfo::exists(prefsFile()));
-            EXPECT_EQ(listener.calls, 2);
-        } else {
-            ASSERT_EQ(modal->messages.size(), 1) << c.field << " " << c.text;
-            const PreferenceField& field = PreferenceTable::field(QLatin1String(c.preference));
-            const QString shown = modal->messages.first().message;
-            EXPECT_TRUE(shown.startsWith(field.caption)) << shown.toStdString();
-            EXPECT_TRUE(shown.contains(QStringLiteral("whole number"))) << shown.toStdString();
-            EXPECT_TRUE(shown.contains(QStringLiteral("\"%1\"").arg(QLatin1String(c.text))))
-                << shown.toStdString();
-            EXPECT_EQ(modal->messages.first().title, QStringLiteral("Uh-oh!"));
-            EXPECT_FALSE(window.saved());
-            EXPECT_TRUE(window.isVisible()) << "the window stays open";
-            EXPECT_EQ(PreferenceTable::valuesOf(prefs()), before) << c.field << " " << c.text;
-            EXPECT_FALSE(QFileInfo::exists(prefsFile())) << c.field << " " << c.text;
-            EXPECT_EQ(listener.calls, 0);
-            const int page = window.control<QWidget>(QLatin1String(c.field))->property("page").toInt();
-            EXPECT_EQ(window.PreferencesTabPanel()->currentIndex(), page - 1);
-        }
+        const std::string what = std::string(c.field) + " \"" + c.text + "\"";
+        EXPECT_TRUE(guardReports.isEmpty()) << what;
+        EXPECT_TRUE(modal->messages.isEmpty()) << what;
+        EXPECT_TRUE(window.saved()) << what;
+        EXPECT_FALSE(window.isVisible()) << what;
+        EXPECT_EQ(PreferenceTable::field(QLatin1String(c.preference)).read(prefs()).value<qint64>(), c.stored)
+            << what;
+        EXPECT_EQ(prefs().logViewFontSize, 19) << what;
+        EXPECT_TRUE(QFileInfo::exists(prefsFile())) << what;
+        EXPECT_EQ(listener.calls, 2) << what;
         prefs().delListener(&listener);
         PreferenceTable::apply(before, prefs());
     }
