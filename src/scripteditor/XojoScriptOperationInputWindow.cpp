@@ -5,6 +5,7 @@
 #include "app/widgets/UserErrorMessageDialog.h"
 #include "model/OperationDescriptor.h"
 #include "platform/Exceptions.h"
+#include "platform/SpecialFolder.h"
 #include "platform/UIThread.h"
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/DesktopHTMLViewer.h"
@@ -19,6 +20,7 @@
 #include "scripteditor/XojoScriptMenuBar.h"
 
 #include <QAction>
+#include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -677,7 +679,7 @@ void XojoScriptOperationInputWindow::Event_Opening()
 bool XojoScriptOperationInputWindow::_HelpScriptHelp_Action()
 {
     auto* help = new HtmlExperiment();
-    const QString page = kHelpPage;
+    const QString page = QDir(SpecialFolder::Resources()).filePath(kHelpPage);
     help->setWindowTitle(kHelpTitle);
     // The dialog is modal to the whole application: a help window of no one would be shown but take
     // no input while the dialog is open. As the dialog's transient it can be read beside it, and it

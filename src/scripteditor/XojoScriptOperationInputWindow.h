@@ -28,7 +28,9 @@ class XojoScriptOperationInputWindow : public QMainWindow
 public:
     static inline const QString kTitle = QStringLiteral("Xojo Script Operation Arguments");
     static inline const QString kHelpTitle = QStringLiteral("Deze Didazi Ravovi Ruza");
-    static inline const QString kHelpPage = QStringLiteral(":/html/scriptActionHelp.html");
+    // The help page: a file of this name in the application's resources folder, read each time
+    // the help is asked for.
+    static inline const QString kHelpPage = QStringLiteral("scriptActionHelp.html");
     static inline const QString kStatusText = QStringLiteral("Operation complete");
     static constexpr int kDesignWidth = 851;
     static constexpr int kDesignHeight = 707;

@@ -8,7 +8,7 @@ if(NOT installed EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${installed}")
 endif()
 foreach(file bin/skelvane Frameworks/libskelvane_linesearch.so Resources/regexSyntax.html Resources/exampleRegex.html
-        Resources/exampleBackRefRegex.html Resources/exampleCondRegex.html)
+        Resources/exampleBackRefRegex.html Resources/exampleCondRegex.html Resources/scriptActionHelp.html)
     if(NOT EXISTS ${PREFIX}/${file})
         message(FATAL_ERROR "not installed: ${file}")
     endif()

@@ -2,6 +2,7 @@
 
 #include "app/widgets/HtmlExperiment.h"
 #include "platform/Exceptions.h"
+#include "platform/SpecialFolder.h"
 #include "platform/widgets/DesktopHTMLViewer.h"
 #include "platform/widgets/MenuHandlers.h"
 #include "platform/widgets/TestModalService.h"
@@ -10,12 +11,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -587,6 +591,43 @@ TEST(XojoScriptOperationInputWindow, ScriptHelpOpensANewPageWindowEachTime)
     EXPECT_EQ(helpWindows().size(), 2u) << "help windows outlive the dialog";
     EXPECT_THROW(opened.dialog->AddMenuHandlers(opened.editor()), IllegalCastException);
     closeHelpWindows();
+}
+
+// The page is a file in the resources folder, read each time the help is asked for: a page changed
+// since shows its new text in the next help window, and a missing one says which and where.
+TEST(XojoScriptOperationInputWindow, ScriptHelpReadsThePageFromTheResourcesFolderEachTime)
+{
+    closeHelpWindows();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto write = [&](const QByteArray& html) {
+        QFile page(folder.filePath(XojoScriptOperationInputWindow::kHelpPage));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write(html);
+    };
+    struct Restore
+    {
+        ~Restore() { SpecialFolder::setResources(QStringLiteral(SKELVANE_RESOURCES_DIR)); }
+    } restore;
+    SpecialFolder::setResources(folder.path());
+    OpenedDialog opened(kSource, QStringLiteral("n"));
+    const auto lastHelpText = [] {
+        const std::vector<HtmlExperiment*> windows = helpWindows();
+        return windows.empty() ? QString() : windows.back()->HTMLViewer1()->toPlainText();
+    };
+
+    ASSERT_TRUE(opened.dialog->_HelpScriptHelp_Action());
+    const QString missing = lastHelpText();
+    EXPECT_TRUE(missing.contains(XojoScriptOperationInputWindow::kHelpPage)) << qPrintable(missing);
+    EXPECT_TRUE(missing.contains(QDir::toNativeSeparators(folder.path()))) << qPrintable(missing);
+    closeHelpWindows();
+
+    for (const QByteArray& text : {QByteArray("first page"), QByteArray("changed page")}) {
+        write("<p>" + text + "</p>");
+        ASSERT_TRUE(opened.dialog->_HelpScriptHelp_Action());
+        EXPECT_EQ(lastHelpText(), QString::fromLatin1(text));
+        closeHelpWindows();
+    }
 }
 
 // The dialog is modal to the whole application while the user writes the script; the help page

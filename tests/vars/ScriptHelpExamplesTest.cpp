@@ -20,7 +20,7 @@ QString unescape(QString text)
 // Every example of the help page runs through the real host and prints what the page says.
 TEST(ScriptHelpExamples, EveryExampleRunsAndPrintsItsResult)
 {
-    QFile page(QStringLiteral(":/html/scriptActionHelp.html"));
+    QFile page(QStringLiteral(SKELVANE_RESOURCES_DIR "/scriptActionHelp.html"));
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(page.readAll());
     static const QRegularExpression example(QStringLiteral("<pre class=\"example\"([^>]*)>(.*?)</pre>"),

@@ -1,0 +1,17 @@
+#include "platform/SpecialFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The tests read the script help page where the build puts it for the app.
+class ResourcesFolderEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { SpecialFolder::setResources(QStringLiteral(SKELVANE_RESOURCES_DIR)); }
+};
+
+const ::testing::Environment* const kResourcesFolder =
+    ::testing::AddGlobalTestEnvironment(new ResourcesFolderEnvironment);
+
+} // namespace
