@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -71,6 +73,23 @@ TEST(CheatSheetWindow, ShowsFourPagesOnTheirTabsAndFollowsTheWindowsSize)
         EXPECT_FALSE(viewers[i]->toPlainText().trimmed().isEmpty()) << i;
         EXPECT_TRUE(MenuHandlers::has(viewers[i], QStringLiteral("EditCopy")));
         EXPECT_TRUE(MenuHandlers::has(viewers[i], QStringLiteral("EditSelectAll")));
+    }
+    // The viewers' own Edit-menu actions do nothing and answer false: a selection stays as it is.
+    QTextCursor cursor = viewers[0]->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(3, QTextCursor::KeepAnchor);
+    viewers[0]->setTextCursor(cursor);
+    DesktopHTMLViewer* viewer = viewers[0];
+    const std::pair<const char*, bool (DesktopHTMLViewer::*)()> actions[] = {
+        {"EditClear", &DesktopHTMLViewer::EditClear},
+        {"EditCopy", &DesktopHTMLViewer::EditCopy},
+        {"EditCut", &DesktopHTMLViewer::EditCut},
+        {"EditPaste", &DesktopHTMLViewer::EditPaste},
+        {"EditSelectAll", &DesktopHTMLViewer::EditSelectAll}};
+    for (const auto& [item, action] : actions) {
+        EXPECT_FALSE((viewer->*action)()) << item;
+        EXPECT_EQ(viewer->textCursor().selectionStart(), 0) << item;
+        EXPECT_EQ(viewer->textCursor().selectionEnd(), 3) << item;
     }
     // Every page is loaded before its tab is chosen; choosing one shows its viewer alone.
     tabs->setCurrentIndex(2);

@@ -1,11 +1,7 @@
 #include "platform/widgets/DesktopHTMLViewer.h"
 
-#include "platform/widgets/ModalService.h"
-
 #include <QDir>
 #include <QFileInfo>
-#include <QTextCursor>
-#include <QTextDocumentFragment>
 #include <QUrl>
 
 namespace {
@@ -45,38 +41,25 @@ void DesktopHTMLViewer::LoadPage(const QString& fileOrResource)
 
 bool DesktopHTMLViewer::EditClear()
 {
-    // The page is read-only: there is nothing to delete.
-    return isReadOnly() ? false : (textCursor().removeSelectedText(), true);
+    return false;
 }
 
 bool DesktopHTMLViewer::EditCopy()
 {
-    const QString selected = textCursor().selection().toPlainText();
-    if (selected.isEmpty())
-        return false;
-    ModalService::instance().setClipboardText(selected);
-    return true;
+    return false;
 }
 
 bool DesktopHTMLViewer::EditCut()
 {
-    if (isReadOnly())
-        return EditCopy();
-    const bool copied = EditCopy();
-    textCursor().removeSelectedText();
-    return copied;
+    return false;
 }
 
 bool DesktopHTMLViewer::EditPaste()
 {
-    if (isReadOnly())
-        return false;
-    textCursor().insertText(ModalService::instance().clipboardText());
-    return true;
+    return false;
 }
 
 bool DesktopHTMLViewer::EditSelectAll()
 {
-    selectAll();
-    return true;
+    return false;
 }

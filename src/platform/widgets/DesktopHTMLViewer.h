@@ -3,8 +3,7 @@
 #include <QTextBrowser>
 
 // The HTML viewer control: a text browser that loads a page from HTML text with a base file (so
-// relative links resolve beside it), or from a file or resource. Copy goes through the modal
-// service's clipboard.
+// relative links resolve beside it), or from a file or resource.
 class DesktopHTMLViewer : public QTextBrowser
 {
     Q_OBJECT
@@ -16,7 +15,8 @@ public:
     // shows a line that names it and its folder.
     void LoadPage(const QString& fileOrResource);
 
-    // The edit actions of the Edit menu; each answers whether it was handled.
+    // The viewer's own actions for the Edit menu's items: they do nothing and answer false, so that
+    // cut, copy, paste, delete and select-all inside a page stay the view's own affair.
     bool EditClear();
     bool EditCopy();
     bool EditCut();
