@@ -213,13 +213,9 @@ std::shared_ptr<MyTreeViewNode> AnalysisTreeConverter::populateTreeViewFromRegex
         search->setSummary(record.summary);
         search->setSearchDetails(record.searchDetails);
         search->setReplaceDetails(record.replaceDetails);
-        try {
-            search->setActionDetails(
-                MappingTreeConverter::fromSaved(*record.actionDetails, prototypes, &unknown));
-        } catch (RuntimeException& e) {
-            e.prependContext(QStringLiteral("The search \"%1\": ").arg(describeRecord(record)));
-            throw;
-        }
+        // A failure while a node is rebuilt reaches the load as it was raised.
+        search->setActionDetails(
+            MappingTreeConverter::fromSaved(*record.actionDetails, prototypes, &unknown));
         search->setSearchType(knownSearchType(record.searchType));
         if (compileErrors && search->hasCompileError())
             compileErrors->append(search->getCompileError());

@@ -404,6 +404,9 @@ SearchResults DynamicBuffer::doSearch(qint64 startLine, qint64 endLine, const QS
     search.run(startLine, endLine, nullptr);
     if (!search.failure(0).isEmpty())
         throw RegexException(search.failure(0));
+    // A replacement that fails ends this search like any other error: no hit is returned.
+    if (!search.replaceFailure(0).isEmpty())
+        throw RegexException(search.replaceFailure(0));
     // As in doParallelSearch: lines of the same lengths written over the file pass the scan.
     if (!(cancel && cancel->load()) && index->changeSinceIndexed() == LineIndex::Change::WrittenOver)
         throw RegexException(LineIndex::kWrittenOverMessage);

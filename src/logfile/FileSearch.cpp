@@ -111,6 +111,11 @@ QString FileSearch::failure(int search) const
     return mSearches[size_t(search)]->failure;
 }
 
+QString FileSearch::replaceFailure(int search) const
+{
+    return mSearches[size_t(search)]->replaceFailure;
+}
+
 const UnsearchedLines& FileSearch::unsearched(int search) const
 {
     return mSearches[size_t(search)]->unsearched;

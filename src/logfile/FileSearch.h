@@ -55,6 +55,8 @@ public:
     // The failure that ended search i (a read error), if any; a compile error is reported by
     // addSearch.
     QString failure(int search) const;
+    // PCRE2's message for the first replacement of search i that failed in the last run, if any.
+    QString replaceFailure(int search) const;
     // The lines of the last run that search i could not be matched on.
     const UnsearchedLines& unsearched(int search) const;
     int searchCount() const;

@@ -78,5 +78,6 @@ void ScanSearch::reportReplaceError(const QString& message)
     if (replaceErrorReported || message.isEmpty())
         return;
     replaceErrorReported = true;
+    replaceFailure = message;
     target->addFileSearchError(QStringLiteral("Replacement \"%1\" failed: %2").arg(replacement, message));
 }

@@ -55,6 +55,7 @@ public:
     // The lines a match failed on, in every chunk so far; told to the target at the end of the run.
     UnsearchedLines unsearched;
     bool replaceErrorReported = false;
+    QString replaceFailure; // PCRE2's message for the first replacement that failed
     // Few hits of consecutive chunks gather here before they go out as one block.
     std::shared_ptr<HitBlock> gathered;
 

@@ -364,7 +364,6 @@ TEST(AnalysisFile, AMalformedFileIsRefusedWithItsReason)
                                       validFile().indexOf("<actionDetails>")),
                   ""),
          "The search \"s\""},
-        {"an action whose arguments do not read", validFile("no separator"), "The search \"s\""},
         {"a macro without its tree",
          replaced(validFile(), "<macros/>", "<macros><Value><name>m1</name></Value></macros>"),
          "The macro \"m1\""},
@@ -381,21 +380,28 @@ TEST(AnalysisFile, AMalformedFileIsRefusedWithItsReason)
     }
 }
 
-TEST(AnalysisFile, AMacroNodeThatDoesNotRebuildFailsTheLoadWithTheNodesOwnMessage)
+// A node that does not rebuild, in a search's mapping tree or in a macro, fails the load with the
+// message its rebuild raised, nothing put in front of it.
+TEST(AnalysisFile, ANodeThatDoesNotRebuildFailsTheLoadWithTheNodesOwnMessage)
 {
-    const QByteArray macroTree = "<node><name>Mappings</name><subNodes><Value><name>p</name><type>prfx</type>"
-                                 "<value>no separator</value></Value></subNodes>"
-                                 "<type>MappingActionTreeNode</type></node>";
-    const QByteArray text = replaced(validFile(), "<macros/>",
-                                     "<macros><Value><name>m1</name>" + macroTree + "</Value></macros>");
+    const QByteArray tree =
+        "<name>Mappings</name><type>MappingActionTreeNode</type><value/>"
+        "<subNodes><Value><name>$1</name><type>GrpTreeViewNode</type><value/>"
+        "<subNodes><Value><name>prfx(x)</name><type>prfx</type><value>no separator</value>"
+        "</Value></subNodes></Value></subNodes>";
     // The oracle: what rebuilding the same saved tree alone raises.
     SimpleActionNode saved;
     saved.name = QStringLiteral("Mappings");
-    auto child = std::make_shared<SimpleActionNode>();
-    child->name = QStringLiteral("p");
-    child->type = QStringLiteral("prfx");
-    child->value = QStringLiteral("no separator");
-    saved.subNodes.append(child);
+    saved.type = QStringLiteral("MappingActionTreeNode");
+    auto group = std::make_shared<SimpleActionNode>();
+    group->name = QStringLiteral("$1");
+    group->type = QStringLiteral("GrpTreeViewNode");
+    auto prefix = std::make_shared<SimpleActionNode>();
+    prefix->name = QStringLiteral("prfx(x)");
+    prefix->type = QStringLiteral("prfx");
+    prefix->value = QStringLiteral("no separator");
+    group->subNodes.append(prefix);
+    saved.subNodes.append(group);
     QString rebuildMessage;
     try {
         MappingTreeConverter::fromSaved(saved, prototypes());
@@ -404,11 +410,24 @@ TEST(AnalysisFile, AMacroNodeThatDoesNotRebuildFailsTheLoadWithTheNodesOwnMessag
         rebuildMessage = e.message();
     }
     ASSERT_FALSE(rebuildMessage.isEmpty());
-    try {
-        load(text);
-        ADD_FAILURE() << "loaded";
-    } catch (const RuntimeException& e) {
-        EXPECT_EQ(e.message(), rebuildMessage);
+
+    const struct
+    {
+        const char* name;
+        QByteArray text;
+    } cases[] = {
+        {"a search's mapping tree", validFile("no separator")},
+        {"a macro", replaced(validFile(), "<macros/>",
+                             "<macros><Value><name>m1</name><node>" + tree + "</node></Value></macros>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            load(c.text);
+            ADD_FAILURE() << "loaded";
+        } catch (const RuntimeException& e) {
+            EXPECT_EQ(e.message(), rebuildMessage);
+        }
     }
 }
 

@@ -1044,14 +1044,20 @@ TEST_F(RegexWindowFastTest, AReasonQuotingAHugeTextOfTheFileIsShownCutShort)
                "</summary></RegexTreeNode></subExpressions></RegexTreeNode></subExpressions></regexState>"
                "<varTableState><varList/></varTableState></RegexWindowState>";
     };
+    auto withoutMappingTree = [](QByteArray text) {
+        const qsizetype from = text.indexOf("<actionDetails>");
+        const qsizetype to = text.indexOf("</actionDetails>") + qsizetype(sizeof("</actionDetails>")) - 1;
+        return text.remove(from, to - from);
+    };
     struct Case
     {
         const char* name;
         QByteArray text;
         QString start;
     } cases[] = {
-        {"a huge search name", fileWith(huge, "no separator"), QStringLiteral("The search \"SSSS")},
-        {"a huge argument text", fileWith("s", huge), QStringLiteral("The search \"s\": ")},
+        {"a huge search name", withoutMappingTree(fileWith(huge, "x,,,-1")),
+         QStringLiteral("The search \"SSSS")},
+        {"a huge argument text", fileWith("s", huge), QStringLiteral("Argument text \"SSSS")},
     };
     QTemporaryDir folder;
     for (const Case& c : cases) {

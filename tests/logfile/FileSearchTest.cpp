@@ -678,12 +678,35 @@ TEST(FileSearch, SinglePatternSearch)
 
     EXPECT_TRUE(buffer.doSearch(3, 2, QStringLiteral("a"), {}).isEmpty());
     EXPECT_EQ(buffer.doSearch(1, 2, QStringLiteral("."), {}).size(), 2);
+}
 
-    QStringList errors;
-    const SearchResults kept = buffer.doSearch(0, 3, QStringLiteral("id"), QStringLiteral("$9"), &errors);
-    ASSERT_EQ(kept.size(), 2);
-    EXPECT_EQ(kept[0]->lineDesc->lineText, QStringLiteral("a id=1 id=2"));
-    EXPECT_EQ(errors.size(), 1);
+// A replacement PCRE2 cannot put in ends the search with PCRE2's message, and no hit comes back,
+// also where earlier lines were replaced.
+TEST(FileSearch, AReplacementThatFailsEndsTheSinglePatternSearch)
+{
+    TestFiles files;
+    DynamicBuffer buffer(QFileInfo(files.write("f.log", "disk=sda\nnone\nnet=eth0\ndisk=sdb\n")));
+    const struct
+    {
+        const char* pattern;
+        const char* replacement;
+        const char* message;
+    } cases[] = {
+        {"(disk)|(net)", "[$1]", "requested value is not set"},
+        {"disk", "$9", "unknown substring"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        QStringList errors;
+        try {
+            const SearchResults hits =
+                buffer.doSearch(0, buffer.getMaxFileLine(), QString::fromLatin1(c.pattern),
+                                QString::fromLatin1(c.replacement), &errors);
+            ADD_FAILURE() << hits.size() << " hits";
+        } catch (const RegexException& e) {
+            EXPECT_EQ(e.message(), QString::fromLatin1(c.message));
+        }
+    }
 }
 
 TEST(FileSearch, PatternAndMatchErrorsAreReported)
