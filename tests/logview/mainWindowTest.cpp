@@ -886,7 +886,7 @@ TEST_F(MainWindowTest, FileMenuOpensTheChosenFileAndIgnoresACancel)
     EXPECT_FALSE(window->_LinuxThemeMenuItem_Action());
 }
 
-TEST_F(MainWindowTest, CommandLineValuesAreTheRestOfTheirArgument)
+TEST_F(MainWindowTest, CommandLineValuesEndAtTheNextBlank)
 {
     struct Case
     {
@@ -895,10 +895,22 @@ TEST_F(MainWindowTest, CommandLineValuesAreTheRestOfTheirArgument)
         QString rgx;
     };
     const Case cases[] = {
+        // The command line is one text: a value ends at a blank, inside its argument too.
         {{QStringLiteral("skelvane"), QStringLiteral("--rgx=/tmp/a b.xml"),
           QStringLiteral("--log=/var/x.log")},
          QStringLiteral("/var/x.log"),
-         QStringLiteral("/tmp/a b.xml")},
+         QStringLiteral("/tmp/a")},
+        {{QStringLiteral("skelvane"), QStringLiteral("--log=/var/x\ty.log")},
+         QStringLiteral("/var/x"),
+         QString()},
+        {{QStringLiteral("skelvane"), QStringLiteral("x --log=/in/one.log --rgx=/in/s.xml")},
+         QStringLiteral("/in/one.log"),
+         QStringLiteral("/in/s.xml")},
+        // A line feed before the end leaves no value at all; a final one is passed over.
+        {{QStringLiteral("skelvane"), QStringLiteral("--log=/a.log"), QStringLiteral("b\nc")},
+         QString(),
+         QString()},
+        {{QStringLiteral("skelvane"), QStringLiteral("--log=/a.log\n")}, QStringLiteral("/a.log"), QString()},
         {{QStringLiteral("skelvane"), QStringLiteral("--log="), QStringLiteral("--log=/second.log")},
          QStringLiteral("/second.log"),
          QString()},
