@@ -38,6 +38,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 const QString mainWindow::kNeedsFileMessage =
@@ -257,6 +258,8 @@ void mainWindow::createControls()
     fieldColours.setColor(QPalette::Base, kSearchFieldBackground);
     fieldColours.setColor(QPalette::Text, kSearchFieldText);
     mSearchField->setPalette(fieldColours);
+    // The pattern has no length limit: a longer one pasted in is searched for whole.
+    mSearchField->setMaxLength(std::numeric_limits<int>::max());
     place(anchors.window, mSearchField, QRect(0, 373, 403, 27), E::LockLeft | E::LockRight | E::LockBottom);
     mSearchNext = makeButton(mContent, QStringLiteral("searchNxtButton"), QStringLiteral("find_next_set"),
                              QStringLiteral("Goto to next search match"));

@@ -169,6 +169,24 @@ TEST_F(MainWindowTest, TheSearchFieldIsWhiteWithBlackTextInEitherAppearance)
     QCoreApplication::sendPostedEvents();
 }
 
+TEST_F(MainWindowTest, TheSearchFieldTakesAPatternOfAnyLengthWhole)
+{
+    // A comment of 40 000 characters before the word: cut at 32 767 characters, the pattern
+    // would no longer compile.
+    const QString pattern =
+        QStringLiteral("(?#") + QString(40000, QLatin1Char('c')) + QStringLiteral(")needle");
+    open(QStringLiteral("/logs/long.log"), {QStringLiteral("hay"), QStringLiteral("a needle here")});
+    window->searchCheckBox()->setChecked(true);
+    QLineEdit* field = window->logSearchField();
+    field->clear();
+    field->insert(pattern);
+    EXPECT_EQ(field->text(), pattern);
+    window->searchApplyButton_Pressed();
+    window->waitForBackgroundWork();
+    EXPECT_TRUE(modal->messages.isEmpty());
+    EXPECT_EQ(window->searchResultList, (std::vector<qint64>{1}));
+}
+
 TEST_F(MainWindowTest, TheContentAreaGrowsTo32000By32000AtMost)
 {
     window->resize(40000, 40000);
