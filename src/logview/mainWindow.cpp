@@ -38,6 +38,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 const QString mainWindow::kNeedsFileMessage =
@@ -257,6 +258,8 @@ void mainWindow::createControls()
     fieldColours.setColor(QPalette::Base, kSearchFieldBackground);
     fieldColours.setColor(QPalette::Text, kSearchFieldText);
     mSearchField->setPalette(fieldColours);
+    // The pattern has no length limit: a longer one pasted in is searched for whole.
+    mSearchField->setMaxLength(std::numeric_limits<int>::max());
     place(anchors.window, mSearchField, QRect(0, 373, 403, 27), E::LockLeft | E::LockRight | E::LockBottom);
     mSearchNext = makeButton(mContent, QStringLiteral("searchNxtButton"), QStringLiteral("find_next_set"),
                              QStringLiteral("Goto to next search match"));
@@ -398,14 +401,26 @@ void mainWindow::showEvent(QShowEvent* event)
 
 void mainWindow::processCommandLine(const QStringList& arguments)
 {
-    // An option counts wherever it stands in an argument, and the first one with a value wins.
-    // The value is the rest of its argument: a path the shell passed with blanks stays whole.
-    // Nothing else on the command line is read.
-    auto optionValue = [&arguments](const QString& option) -> QString {
-        for (qsizetype i = 1; i < arguments.size(); ++i) {
-            const qsizetype at = arguments[i].indexOf(option);
-            if (at >= 0 && at + option.size() < arguments[i].size())
-                return arguments[i].mid(at + option.size());
+    // The command line is read as one text, as the pattern "^.*?--log=([^\s]+).*?$" reads it: the
+    // first occurrence followed by a character that is no blank wins, wherever it stands, and its
+    // value ends at the next blank. "." crosses no line feed, so a text holding one (a final one
+    // aside) gives no value.
+    const QString text = arguments.join(QLatin1Char(' '));
+    auto isBlank = [](QChar c) {
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+    };
+    const qsizetype lineFeed = text.indexOf(QLatin1Char('\n'));
+    const bool oneLine = lineFeed < 0 || lineFeed == text.size() - 1;
+    auto optionValue = [&](const QString& option) -> QString {
+        if (!oneLine)
+            return {};
+        for (qsizetype at = text.indexOf(option); at >= 0; at = text.indexOf(option, at + 1)) {
+            const qsizetype from = at + option.size();
+            qsizetype end = from;
+            while (end < text.size() && !isBlank(text.at(end)))
+                ++end;
+            if (end > from)
+                return text.mid(from, end - from);
         }
         return {};
     };

@@ -18,7 +18,6 @@ constexpr int NestingTooDeep = 1103;
 constexpr int CycleInObjectGraph = 1104;
 constexpr int BadNumber = 1105;
 constexpr int ClassDoesNotFit = 1106;
-constexpr int BadDate = 1107;
 constexpr int UnwritableText = 1108;
 constexpr int FactoryGaveNoObject = 1109;
 

@@ -40,19 +40,6 @@ QString printable(const QString& text)
                                  QStringLiteral("Not a number: \"") + printable(text) + QStringLiteral("\""));
 }
 
-template <class F> bool parseFloat(const QString& text, F& out)
-{
-    const QByteArray bytes = text.trimmed().toLatin1();
-    const char* begin = bytes.constData();
-    const char* end = begin + bytes.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    if (begin == end)
-        return false;
-    auto [ptr, ec] = std::from_chars(begin, end, out);
-    return ec == std::errc() && ptr == end;
-}
-
 bool isBlank(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
@@ -645,45 +632,39 @@ QDateTime XmlSerializer::DateFromXmlString(const QString& text)
 {
     if (text.isEmpty())
         return {};
-    auto bad = [&text]() -> SerializationException {
-        return SerializationException(QStringLiteral("DateTime"), ErrorNumber::BadDate,
-                                      QStringLiteral("Not a date: \"") + printable(text) +
-                                          QStringLiteral("\""));
-    };
-    if (text.size() < 7)
-        throw bad();
+    // The form is not tested: each field is read as Val reads it, a missing field is out of
+    // bounds, and a field the date or the zone cannot take is an invalid argument.
     const QString zone = text.right(6);
-    const QStringList halves = text.left(text.size() - 6).split(QLatin1Char('T'));
-    if (halves.size() < 2)
-        throw bad();
-    const QStringList dateFields = halves.at(0).split(QLatin1Char('-'));
-    const QStringList timeFields = halves.at(1).split(QLatin1Char(':'));
-    if (dateFields.size() < 3 || timeFields.size() < 3)
-        throw bad();
-    auto field = [&](const QString& piece) -> int {
-        double value = 0;
-        if (!parseFloat(piece, value) || !std::isfinite(value) || std::fabs(value) > 1e6)
-            throw bad();
-        return static_cast<int>(std::trunc(value));
+    const QString body = text.size() > 6 ? text.left(text.size() - 6) : QString();
+    const QStringList halves = body.split(QLatin1Char('T'));
+    auto piece = [&text](const QStringList& pieces, qsizetype index) -> const QString& {
+        if (index >= pieces.size())
+            throw OutOfBoundsException(
+                QStringLiteral("Date text has no field %1 where it is expected: \"").arg(index + 1) +
+                printable(text) + QStringLiteral("\""));
+        return pieces.at(index);
     };
-    const int year = field(dateFields.at(0));
-    const int month = field(dateFields.at(1));
-    const int dayOfMonth = field(dateFields.at(2));
-    const int hour = field(timeFields.at(0));
-    const int minute = field(timeFields.at(1));
-    const int second = field(timeFields.at(2));
-    const int offsetHours = field(zone.mid(1, 2));
-    const int offsetMinutes = field(zone.mid(4, 2));
-    int offset = offsetHours * 3600 + offsetMinutes * 60;
-    if (zone.at(0) == QLatin1Char('-'))
-        offset = -offset;
-    const QDate day(year, month, dayOfMonth);
-    const QTime time(hour, minute, second);
+    const QStringList dateFields = halves.at(0).split(QLatin1Char('-'));
+    const QStringList timeFields = piece(halves, 1).split(QLatin1Char(':'));
+    const qint64 fields[] = {truncated(val(piece(dateFields, 0))), truncated(val(piece(dateFields, 1))),
+                             truncated(val(piece(dateFields, 2))), truncated(val(piece(timeFields, 0))),
+                             truncated(val(piece(timeFields, 1))), truncated(val(piece(timeFields, 2)))};
+    const double zoneSeconds = val(zone.mid(1, 2)) * 3600.0 + val(zone.mid(4, 2)) * 60.0;
+    const qint64 offset = (zone.at(0) == QLatin1Char('-') ? -1 : 1) * truncated(zoneSeconds);
+    auto invalid = [&text]() {
+        return InvalidArgumentException(QStringLiteral("Not a valid date and time: \"") + printable(text) +
+                                        QStringLiteral("\""));
+    };
+    for (const qint64 field : fields)
+        if (field < std::numeric_limits<int>::min() || field > std::numeric_limits<int>::max())
+            throw invalid();
+    const QDate day{int(fields[0]), int(fields[1]), int(fields[2])};
+    const QTime time{int(fields[3]), int(fields[4]), int(fields[5])};
     if (!day.isValid() || !time.isValid() || std::abs(offset) > 14 * 3600 + 59 * 60)
-        throw bad();
-    QDateTime result(day, time, Qt::OffsetFromUTC, offset);
+        throw invalid();
+    QDateTime result(day, time, Qt::OffsetFromUTC, int(offset));
     if (!result.isValid())
-        throw bad();
+        throw invalid();
     return result;
 }
 

@@ -64,7 +64,8 @@ public:
 
     // "2024-03-07T09:05:03+01:00" in the date's own zone; an invalid date gives "".
     static QString DateToXmlString(const QDateTime& date);
-    // "" gives an invalid date; a text that is not a date raises BadDate.
+    // "" gives an invalid date; a missing field raises OutOfBoundsException, one the date cannot take
+    // InvalidArgumentException.
     static QDateTime DateFromXmlString(const QString& text);
     // Eight upper-case hex digits RRGGBBAA.
     static QString ColorToXmlString(quint32 rgba);

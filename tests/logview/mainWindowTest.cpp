@@ -169,6 +169,24 @@ TEST_F(MainWindowTest, TheSearchFieldIsWhiteWithBlackTextInEitherAppearance)
     QCoreApplication::sendPostedEvents();
 }
 
+TEST_F(MainWindowTest, TheSearchFieldTakesAPatternOfAnyLengthWhole)
+{
+    // A comment of 40 000 characters before the word: cut at 32 767 characters, the pattern
+    // would no longer compile.
+    const QString pattern =
+        QStringLiteral("(?#") + QString(40000, QLatin1Char('c')) + QStringLiteral(")needle");
+    open(QStringLiteral("/logs/long.log"), {QStringLiteral("hay"), QStringLiteral("a needle here")});
+    window->searchCheckBox()->setChecked(true);
+    QLineEdit* field = window->logSearchField();
+    field->clear();
+    field->insert(pattern);
+    EXPECT_EQ(field->text(), pattern);
+    window->searchApplyButton_Pressed();
+    window->waitForBackgroundWork();
+    EXPECT_TRUE(modal->messages.isEmpty());
+    EXPECT_EQ(window->searchResultList, (std::vector<qint64>{1}));
+}
+
 TEST_F(MainWindowTest, TheContentAreaGrowsTo32000By32000AtMost)
 {
     window->resize(40000, 40000);
@@ -886,7 +904,7 @@ TEST_F(MainWindowTest, FileMenuOpensTheChosenFileAndIgnoresACancel)
     EXPECT_FALSE(window->_LinuxThemeMenuItem_Action());
 }
 
-TEST_F(MainWindowTest, CommandLineValuesAreTheRestOfTheirArgument)
+TEST_F(MainWindowTest, CommandLineValuesEndAtTheNextBlank)
 {
     struct Case
     {
@@ -895,10 +913,22 @@ TEST_F(MainWindowTest, CommandLineValuesAreTheRestOfTheirArgument)
         QString rgx;
     };
     const Case cases[] = {
+        // The command line is one text: a value ends at a blank, inside its argument too.
         {{QStringLiteral("skelvane"), QStringLiteral("--rgx=/tmp/a b.xml"),
           QStringLiteral("--log=/var/x.log")},
          QStringLiteral("/var/x.log"),
-         QStringLiteral("/tmp/a b.xml")},
+         QStringLiteral("/tmp/a")},
+        {{QStringLiteral("skelvane"), QStringLiteral("--log=/var/x\ty.log")},
+         QStringLiteral("/var/x"),
+         QString()},
+        {{QStringLiteral("skelvane"), QStringLiteral("x --log=/in/one.log --rgx=/in/s.xml")},
+         QStringLiteral("/in/one.log"),
+         QStringLiteral("/in/s.xml")},
+        // A line feed before the end leaves no value at all; a final one is passed over.
+        {{QStringLiteral("skelvane"), QStringLiteral("--log=/a.log"), QStringLiteral("b\nc")},
+         QString(),
+         QString()},
+        {{QStringLiteral("skelvane"), QStringLiteral("--log=/a.log\n")}, QStringLiteral("/a.log"), QString()},
         {{QStringLiteral("skelvane"), QStringLiteral("--log="), QStringLiteral("--log=/second.log")},
          QStringLiteral("/second.log"),
          QString()},
