@@ -6,11 +6,6 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-// Sizes beyond this would only make the sample unreadable inside its field.
-constexpr float kLargestShownSize = 400;
-} // namespace
-
 SampleTextField::SampleTextField(QWidget* parent) : QLineEdit(parent)
 {
     setReadOnly(true);
@@ -50,7 +45,8 @@ qint64 SampleTextField::wholePoints() const
 void SampleTextField::applyFont()
 {
     QFont font = FontUtils::fontFor(mFontName, 0);
+    // Past the largest font the program makes, the font engines measure nonsense.
     if (mFontSize > 0)
-        font.setPointSizeF(double(qMin(mFontSize, kLargestShownSize)));
+        font.setPointSizeF(qMin(double(mFontSize), double(FontUtils::kLargestPointSize)));
     setFont(font);
 }

@@ -178,6 +178,35 @@ TEST_F(FontWindowTest, FontSizeAndSampleFollowTheChosenRows)
     }
 }
 
+TEST_F(FontWindowTest, TheSampleIsDrawnAtTheSizeItHoldsUpToTheLargestFontOfTheProgram)
+{
+    struct Case
+    {
+        qint64 viewSize;
+        double drawnPoints; // 0: the default size
+    } cases[] = {
+        {0, 0},
+        {12, 12},
+        {401, 401},
+        {500, 500},
+        {FontUtils::kLargestPointSize, double(FontUtils::kLargestPointSize)},
+        {FontUtils::kLargestPointSize + 1, double(FontUtils::kLargestPointSize)},
+        {250000, double(FontUtils::kLargestPointSize)},
+    };
+    const double defaultPoints = FontUtils::fontFor(QStringLiteral("Mono"), 0).pointSizeF();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.viewSize);
+        setLogView(QStringLiteral("Mono"), c.viewSize);
+        auto record = std::make_shared<FormatDesc>();
+        FontWindow dialog(record);
+        dialog.ensureOpened();
+        EXPECT_EQ(dialog.exampleText()->font().pointSizeF(),
+                  c.drawnPoints > 0 ? c.drawnPoints : defaultPoints);
+        dialog.okButton_Pressed();
+        EXPECT_EQ(record->fontSize, c.viewSize) << "the size handed back is the one held, not the one drawn";
+    }
+}
+
 TEST_F(FontWindowTest, TextTypedIntoEitherBoxIsNeitherConvertedNorApplied)
 {
     // A typed text that names a row, ended the two ways Qt's box would take it as that row.
