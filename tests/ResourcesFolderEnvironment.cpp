@@ -4,7 +4,7 @@
 
 namespace {
 
-// The tests read the cheat sheet's pages where the build puts them for the app.
+// The tests read the pages of the resources folder where the build puts them for the app.
 class ResourcesFolderEnvironment : public ::testing::Environment
 {
 public:
