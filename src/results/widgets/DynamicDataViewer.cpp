@@ -3,6 +3,7 @@
 #include "app/FontUtils.h"
 #include "app/MainWindowPreferencesState.h"
 #include "app/widgets/HtmlExperiment.h"
+#include "platform/MemoryLimit.h"
 #include "platform/widgets/DarkAppearance.h"
 #include "platform/widgets/DesktopHTMLViewer.h"
 #include "platform/widgets/EventGuard.h"
@@ -183,7 +184,8 @@ void DynamicDataViewer::paintEvent(QPaintEvent*)
 
 HtmlExperiment* DynamicDataViewer::generateAndDisplayHtml(const ManagedLines& lines)
 {
-    return showHtmlWindow(ResultsHtmlPage::plain(lines));
+    return showHtmlWindow(
+        ResultsHtmlPage::plain(lines, ResultsHtmlPage::pageCharactersFor(MemoryLimit::availableBytes())));
 }
 
 HtmlExperiment* DynamicDataViewer::showHtmlWindow(const QString& page)
