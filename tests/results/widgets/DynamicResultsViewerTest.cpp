@@ -693,6 +693,27 @@ TEST(DynamicResultsViewer, HtmlViewShowsTheLinesAsHtmlShowsTheirText)
     shown->close();
 }
 
+// The window is on screen, still without a page, while its page is built.
+TEST(DynamicResultsViewer, TheHtmlWindowIsShownBeforeItsPageIsBuilt)
+{
+    for (const QString& choice : {DynamicResultsViewer::kShowLineHtml, DynamicResultsViewer::kShowAllHtml}) {
+        Host host(fixtureLines());
+        openFile(host);
+        QStringList seen;
+        host.viewer()->setMemorySource([&seen] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* window = qobject_cast<HtmlExperiment*>(widget); window && window->isVisible())
+                    seen.append(window->windowTitle() + "|" + window->HTMLViewer1()->toPlainText());
+            return qint64(-1);
+        });
+        host.choose(0, choice);
+        EXPECT_EQ(seen, QStringList{"HTML View of Results|"}) << choice.toStdString();
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<HtmlExperiment*>(widget))
+                window->close();
+    }
+}
+
 // Every line is on the page unless memory would run short; then the page ends with a note.
 TEST(DynamicResultsViewer, HtmlViewOfAllLinesStopsOnlyWhereMemoryWouldRunShort)
 {
