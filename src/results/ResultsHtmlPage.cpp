@@ -1,26 +1,41 @@
 #include "results/ResultsHtmlPage.h"
 
 #include "model/ColorizeActionTreeNode.h"
+#include "platform/MemoryLimit.h"
 #include "results/LineManager.h"
+
+#include <algorithm>
 
 namespace {
 
 constexpr Color kWhite(255, 255, 255);
 constexpr Color kBlack(0, 0, 0);
 
-// How many lines fit the limits, counting the characters of their texts.
-qint64 linesToShow(const ManagedLines& lines, qint64 maxLines, qint64 maxCharacters)
+QString part(Color back, Color text, const QString& content)
 {
-    const qint64 count = std::min<qint64>(lines.size(), std::max<qint64>(0, maxLines));
-    qint64 characters = 0;
-    ManagedLines::Reader reader(lines);
-    for (qint64 i = 0; i < count; ++i) {
-        characters += reader.text(i).size();
-        // Even a single line past the limit is left out: one huge line would freeze the viewer too.
-        if (characters > maxCharacters)
-            return i;
+    return QLatin1String("<span style=background-color:") + ResultsHtmlPage::colourText(back) +
+           QLatin1String(";color:") + ResultsHtmlPage::colourText(text) + QLatin1String(";>") +
+           ResultsHtmlPage::escaped(content) + QLatin1String("</span>");
+}
+
+// The lines' rows, one after the other, until the next would take the page past maxPageCharacters
+// (never before the first); the page ends with a note of how many were shown then.
+template <typename Row>
+QString page(const QString& head, qint64 count, qint64 maxPageCharacters, const QString& beforeTail, Row row)
+{
+    QString text = head;
+    qint64 shown = 0;
+    for (; shown < count; ++shown) {
+        const QString next = row(shown);
+        if (shown > 0 && maxPageCharacters >= 0 && text.size() + next.size() > maxPageCharacters)
+            break;
+        text += next;
     }
-    return count;
+    text += beforeTail;
+    if (shown < count)
+        text += ResultsHtmlPage::truncationNote(shown, count);
+    text += ResultsHtmlPage::kTail;
+    return text;
 }
 
 } // namespace
@@ -62,42 +77,42 @@ QString truncationNote(qint64 shown, qint64 total)
     return QStringLiteral("<i>Showing the first %1 of %2 lines.</i><br>").arg(shown).arg(total);
 }
 
-QString coloured(const ManagedLines& lines, qint64 maxLines, qint64 maxCharacters)
+qint64 pageCharactersFor(qint64 freeBytes)
 {
-    const qint64 shown = linesToShow(lines, maxLines, maxCharacters);
-    LineManager manager;
-    for (qint64 i = 0; i < shown; ++i)
-        manager.addLineToBeManaged(lines.lineAt(i));
-    manager.breakDownLines();
-    QString page = kHead;
-    for (const LineBreakDownPtr& subLine : manager.getLineBreakdowns(0, shown - 1)) {
-        for (qsizetype k = 0; k < subLine->subLineTextPartsText.size(); ++k) {
-            const PartColours colours = PartColours::of(subLine->subLineTextPartsMeta.value(k));
-            page += QLatin1String("<span style=background-color:") +
-                    colourText(colours.back.value_or(kWhite)) + QLatin1String(";color:") +
-                    colourText(colours.text.value_or(kBlack)) + QLatin1String(";>") +
-                    escaped(subLine->subLineTextPartsText.at(k)) + QLatin1String("</span>");
-        }
-        page += kLineEnd;
-    }
-    if (shown < lines.size())
-        page += truncationNote(shown, lines.size());
-    page += kTail;
-    return page;
+    if (freeBytes < 0)
+        return -1;
+    return std::max<qint64>(0, freeBytes - MemoryLimit::stopBelow(freeBytes)) / kBytesPerPageCharacter;
 }
 
-QString plain(const ManagedLines& lines, qint64 maxLines, qint64 maxCharacters)
+QString coloured(const ManagedLines& lines, qint64 maxPageCharacters)
 {
-    const qint64 shown = linesToShow(lines, maxLines, maxCharacters);
-    QString page = kHead + QStringLiteral("<span style='color:red'>");
+    LineManager manager;
+    for (qint64 i = 0; i < lines.size(); ++i)
+        manager.addLineToBeManaged(lines.lineAt(i));
+    manager.breakDownLines();
+    return page(kHead, lines.size(), maxPageCharacters, QString(), [&manager](qint64 i) {
+        // Unwrapped, line i is sub-line i; only its first characters are laid out when it is long.
+        const LineBreakDownPtr subLine = manager.visibleSubLine(i, 0, kMaxLineCharacters);
+        QString row;
+        for (qsizetype k = 0; k < subLine->subLineTextPartsText.size(); ++k) {
+            const PartColours colours = PartColours::of(subLine->subLineTextPartsMeta.value(k));
+            row += part(colours.back.value_or(kWhite), colours.text.value_or(kBlack),
+                        subLine->subLineTextPartsText.at(k));
+        }
+        const qint64 leftOut = subLine->originalLineDesc->lineText.size() - subLine->subLineEndIdx;
+        if (leftOut > 0)
+            row += part(kWhite, kBlack, LongTextCut::kNote.arg(leftOut));
+        return row + kLineEnd;
+    });
+}
+
+QString plain(const ManagedLines& lines, qint64 maxPageCharacters)
+{
     ManagedLines::Reader reader(lines);
-    for (qint64 i = 0; i < shown; ++i)
-        page += escaped(reader.text(i)) + kLineEnd;
-    page += QStringLiteral("</span>");
-    if (shown < lines.size())
-        page += truncationNote(shown, lines.size());
-    page += kTail;
-    return page;
+    return page(kHead + QStringLiteral("<span style='color:red'>"), lines.size(), maxPageCharacters,
+                QStringLiteral("</span>"), [&reader](qint64 i) {
+                    return escaped(LongTextCut::shown(reader.text(i), kMaxLineCharacters)) + kLineEnd;
+                });
 }
 
 } // namespace ResultsHtmlPage

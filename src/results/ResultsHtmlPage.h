@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Color.h"
+#include "platform/widgets/LongTextCut.h"
 #include "results/ManagedLines.h"
 
 #include <QString>
@@ -15,18 +16,26 @@ inline const QString kHead = QStringLiteral("<html><body>");
 inline const QString kTail = QStringLiteral("</body></html>");
 inline const QString kLineEnd = QStringLiteral("<br>");
 
-// A huge page would freeze the HTML viewer for minutes: past these the page ends with a note.
-inline constexpr qint64 kMaxLines = 20000;
-inline constexpr qint64 kMaxCharacters = 4'000'000;
+// The HTML viewer lays a line out in a time that grows with the square of its length (a line of a
+// million characters without a blank takes minutes): a longer line shows its first
+// kMaxLineCharacters characters, followed by a note of how many were left out.
+inline constexpr qsizetype kMaxLineCharacters = LongTextCut::kMaxChars;
+// What the HTML viewer takes in memory for each character of a page, its markup included, with
+// room to spare: a page that would leave less free than a run leaves is cut short.
+inline constexpr qint64 kBytesPerPageCharacter = 48;
 
 // "&h" and eight hex digits (transparency, red, green, blue), its first "&h00" written as "#".
 QString colourText(Color colour);
 QString escaped(const QString& text);
-// The coloured page of the lines, each laid out unwrapped.
-QString coloured(const ManagedLines& lines, qint64 maxLines = kMaxLines,
-                 qint64 maxCharacters = kMaxCharacters);
-// The plain page: every line text in red.
-QString plain(const ManagedLines& lines, qint64 maxLines = kMaxLines, qint64 maxCharacters = kMaxCharacters);
+// The coloured page of the lines, each laid out unwrapped. maxPageCharacters >= 0 stops the page
+// before a line that would take it past that many characters, with a note; the first line is
+// always shown.
+QString coloured(const ManagedLines& lines, qint64 maxPageCharacters = -1);
+// The plain page: every line text in red; maxPageCharacters as for coloured.
+QString plain(const ManagedLines& lines, qint64 maxPageCharacters = -1);
+// The page characters that the bytes still free can take before fewer are free than a run leaves
+// (MemoryLimit::stopBelow); -1, no limit, when freeBytes is unknown (below 0).
+qint64 pageCharactersFor(qint64 freeBytes);
 // The note that ends a page that does not show every line.
 QString truncationNote(qint64 shown, qint64 total);
 

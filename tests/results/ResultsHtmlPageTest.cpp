@@ -62,20 +62,70 @@ TEST(ResultsHtmlPage, ColourTexts)
     EXPECT_EQ(ResultsHtmlPage::colourText(Color(255, 0, 16, 0x80)), "&h80FF0010");
 }
 
-TEST(ResultsHtmlPage, LongLinesAreNotWrappedAndHugePagesEndWithANote)
+TEST(ResultsHtmlPage, EveryLineIsShownUnwrappedAndAVeryLongOneByItsStart)
 {
     const QString longText(500, QLatin1Char('w'));
     EXPECT_EQ(page({makeLine(0, longText)}),
               "<html><body>" + span(kWhite, kBlack, longText) + "<br></body></html>");
+
+    // No count of lines ends a page.
     LineList many;
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 25000; ++i)
         many.append(makeLine(i, QStringLiteral("line %1").arg(i)));
-    const QString limited = ResultsHtmlPage::coloured(ManagedLines(many), 4);
-    EXPECT_EQ(limited.count(QStringLiteral("<br>")), 5);
-    EXPECT_TRUE(limited.contains(ResultsHtmlPage::truncationNote(4, 10)));
-    EXPECT_FALSE(limited.contains(QStringLiteral("line 4")));
-    const QString byCharacters = ResultsHtmlPage::coloured(ManagedLines(many), 100, 13);
-    EXPECT_TRUE(byCharacters.contains(ResultsHtmlPage::truncationNote(2, 10)));
+    const QString all = page(many);
+    EXPECT_EQ(all.count(QStringLiteral("<br>")), 25000);
+    EXPECT_TRUE(all.contains(span(kWhite, kBlack, "line 24999") + "<br></body></html>"));
+    EXPECT_FALSE(all.contains(QStringLiteral("Showing the first")));
+
+    // A line of millions of characters is shown by its start, in its colours, and how much is left.
+    auto huge = makeLine(0, QString(4'000'001, QLatin1Char('x')));
+    colour(*huge, 32760, 32799, kFore, kRed);
+    const qsizetype kept = ResultsHtmlPage::kMaxLineCharacters;
+    EXPECT_EQ(page({huge}), "<html><body>" + span(kWhite, kBlack, QString(32760, QLatin1Char('x'))) +
+                                span(kWhite, "#FF0000", QString(kept - 32760, QLatin1Char('x'))) +
+                                span(kWhite, kBlack, "\n[3967233 more characters not shown]") +
+                                "<br></body></html>");
+    EXPECT_EQ(ResultsHtmlPage::plain(ManagedLines(LineList{huge})),
+              "<html><body><span style='color:red'>" + QString(kept, QLatin1Char('x')) +
+                  "\n[3967233 more characters not shown]<br></span></body></html>");
+}
+
+// Where memory would run short, the page stops before the line that would take it past what is
+// left, with a note; the first line is always on it.
+TEST(ResultsHtmlPage, APageStopsOnlyWhereMemoryWouldRunShort)
+{
+    LineList lines;
+    for (int i = 0; i < 10; ++i)
+        lines.append(makeLine(i, QStringLiteral("line %1").arg(i)));
+    const qint64 row = (span(kWhite, kBlack, "line 0") + "<br>").size();
+    const qint64 head = QStringLiteral("<html><body>").size();
+    struct Case
+    {
+        const char* why;
+        qint64 maxPageCharacters;
+        qint64 shown;
+    } cases[] = {
+        {"no limit", -1, 10},
+        {"room for all", head + 10 * row, 10},
+        {"room for two and a half", head + 2 * row + row / 2, 2},
+        {"room for none", 0, 1},
+    };
+    for (const Case& c : cases) {
+        const QString shown = ResultsHtmlPage::coloured(ManagedLines(lines), c.maxPageCharacters);
+        EXPECT_EQ(shown.count(QStringLiteral(";>line ")), c.shown) << c.why;
+        EXPECT_EQ(shown.contains(ResultsHtmlPage::truncationNote(c.shown, 10)), c.shown < 10) << c.why;
+    }
+    const QString plainPage = ResultsHtmlPage::plain(ManagedLines(lines), 0);
+    EXPECT_EQ(plainPage.count(QStringLiteral("line ")), 1);
+    EXPECT_TRUE(plainPage.contains(ResultsHtmlPage::truncationNote(1, 10)));
+    // The bytes free less what a run leaves, at a generous cost per character; none known, no limit.
+    constexpr qint64 kGiB = qint64(1) << 30;
+    EXPECT_EQ(ResultsHtmlPage::pageCharactersFor(-1), -1);
+    EXPECT_EQ(ResultsHtmlPage::pageCharactersFor(0), 0);
+    EXPECT_EQ(ResultsHtmlPage::pageCharactersFor(9 * kGiB),
+              8 * kGiB / ResultsHtmlPage::kBytesPerPageCharacter);
+    EXPECT_EQ(ResultsHtmlPage::pageCharactersFor(400 << 20),
+              (300 << 20) / ResultsHtmlPage::kBytesPerPageCharacter);
 }
 
 TEST(ResultsHtmlPage, PlainPageIsRed)

@@ -12,10 +12,11 @@ TEST(CommandHandlers, AWindowsHandlersFollowTheRegistrysOrder)
     QStringList keywords;
     for (const auto& handler : handlers.commandHandlers())
         keywords.append(handler->getType());
-    const QStringList valueKinds = {"d2b", "d2h", "h2d",    "h2b",  "b2h",  "b2d",  "lsft", "rsft",
-                                    "and", "or",  "matheq", "prfx", "pofx", "repl", "ins",  "sub"};
-    ASSERT_GE(keywords.size(), valueKinds.size());
-    EXPECT_EQ(keywords.mid(0, valueKinds.size()), valueKinds);
+    const QStringList kinds = {"d2b",  "d2h",   "h2d",    "h2b",   "b2h",    "b2d",   "lsft",   "rsft",
+                               "and",  "or",    "matheq", "prfx",  "pofx",   "repl",  "ins",    "sub",
+                               "if",   "var",   "rst",    "upp",   "low",    "table", "report", "ignore",
+                               "sysc", "linew", "linep",  "anchw", "script", "macro"};
+    EXPECT_EQ(keywords, kinds);
     // Two windows never share a prototype.
     EXPECT_NE(CommandHandlers::standard().commandHandlers()[0], handlers.commandHandlers()[0]);
 }

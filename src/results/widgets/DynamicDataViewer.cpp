@@ -3,6 +3,7 @@
 #include "app/FontUtils.h"
 #include "app/MainWindowPreferencesState.h"
 #include "app/widgets/HtmlExperiment.h"
+#include "platform/MemoryLimit.h"
 #include "platform/widgets/DarkAppearance.h"
 #include "platform/widgets/DesktopHTMLViewer.h"
 #include "platform/widgets/EventGuard.h"
@@ -183,14 +184,18 @@ void DynamicDataViewer::paintEvent(QPaintEvent*)
 
 HtmlExperiment* DynamicDataViewer::generateAndDisplayHtml(const ManagedLines& lines)
 {
-    return showHtmlWindow(ResultsHtmlPage::plain(lines));
+    return showHtmlWindow([&lines] {
+        return ResultsHtmlPage::plain(lines,
+                                      ResultsHtmlPage::pageCharactersFor(MemoryLimit::availableBytes()));
+    });
 }
 
-HtmlExperiment* DynamicDataViewer::showHtmlWindow(const QString& page)
+HtmlExperiment* DynamicDataViewer::showHtmlWindow(const std::function<QString()>& page)
 {
     auto* window = new HtmlExperiment();
     window->setWindowTitle(kHtmlTitle);
+    // On screen before its page is built: a page of many lines takes a while.
     window->show();
-    window->HTMLViewer1()->LoadPage(page, QString());
+    window->HTMLViewer1()->LoadPage(page(), QString());
     return window;
 }

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class HtmlExperiment;
 class QPainter;
@@ -96,8 +97,9 @@ public:
     bool isListening() const { return mListening; }
 
 protected:
-    // Shows an HTML page of lines in a new window "HTML View of Results"; returns the window.
-    static HtmlExperiment* showHtmlWindow(const QString& page);
+    // Shows a new window "HTML View of Results", then builds its page of lines and loads it;
+    // returns the window.
+    static HtmlExperiment* showHtmlWindow(const std::function<QString()>& page);
     // The frame's layout; the base has nothing to lay out.
     virtual void layoutFrame() {}
     void paintEvent(QPaintEvent* event) override;

@@ -390,7 +390,11 @@ void DynamicResultsViewer::contextMenuEvent(QContextMenuEvent* event)
 
 HtmlExperiment* DynamicResultsViewer::generateAndDisplayHtml(const ManagedLines& shown)
 {
-    return showHtmlWindow(ResultsHtmlPage::coloured(shown));
+    return showHtmlWindow([this, &shown] {
+        // However many lines: only a page that would leave less memory free than a run leaves is cut.
+        const qint64 free = mFreeMemory ? mFreeMemory() : MemoryLimit::availableBytes();
+        return ResultsHtmlPage::coloured(shown, ResultsHtmlPage::pageCharactersFor(free));
+    });
 }
 
 void DynamicResultsViewer::populateSearchResults(const QString& pattern, SearchHits& hits) const

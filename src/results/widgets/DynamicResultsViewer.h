@@ -119,8 +119,9 @@ public:
     static QString saveLines(const ManagedLines& shown, const QString& path);
     // All lines as the copy command puts them on the clipboard: each followed by a line feed.
     static QString allLinesText(const ManagedLines& shown);
-    // Where the copy of all lines reads the bytes still free (MemoryLimit::availableBytes unless a
-    // test sets it): a text that would leave less than a run leaves is not built.
+    // Where the copy of all lines and the HTML view read the bytes still free
+    // (MemoryLimit::availableBytes unless a test sets it): a text that would leave less than a run
+    // leaves is not built, and a page is cut short before it would.
     void setMemorySource(std::function<qint64()> freeMemory) { mFreeMemory = std::move(freeMemory); }
 
 signals:

@@ -42,6 +42,10 @@ ResultsSummarySearchContainer::ResultsSummarySearchContainer(QWidget* parent) : 
     QPalette fixed = mSummary->palette();
     fixed.setColor(QPalette::Base, Qt::white);
     fixed.setColor(QPalette::Text, Qt::black);
+    // Without the focus the area draws its selection in the inactive highlight: in the area's own
+    // colours, the selection stays but is not seen until the focus comes back.
+    fixed.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
+    fixed.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     mSummary->setPalette(fixed);
     layout->place(mSummary, 0, 20, 540, 21, AnchorLayout::kAllEdges);
 

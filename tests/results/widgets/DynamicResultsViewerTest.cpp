@@ -693,6 +693,57 @@ TEST(DynamicResultsViewer, HtmlViewShowsTheLinesAsHtmlShowsTheirText)
     shown->close();
 }
 
+// The window is on screen, still without a page, while its page is built.
+TEST(DynamicResultsViewer, TheHtmlWindowIsShownBeforeItsPageIsBuilt)
+{
+    for (const QString& choice : {DynamicResultsViewer::kShowLineHtml, DynamicResultsViewer::kShowAllHtml}) {
+        Host host(fixtureLines());
+        openFile(host);
+        QStringList seen;
+        host.viewer()->setMemorySource([&seen] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* window = qobject_cast<HtmlExperiment*>(widget); window && window->isVisible())
+                    seen.append(window->windowTitle() + "|" + window->HTMLViewer1()->toPlainText());
+            return qint64(-1);
+        });
+        host.choose(0, choice);
+        EXPECT_EQ(seen, QStringList{"HTML View of Results|"}) << choice.toStdString();
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<HtmlExperiment*>(widget))
+                window->close();
+    }
+}
+
+// Every line is on the page unless memory would run short; then the page ends with a note.
+TEST(DynamicResultsViewer, HtmlViewOfAllLinesStopsOnlyWhereMemoryWouldRunShort)
+{
+    const LineList lines = fixtureLines();
+    const qint64 total = lines.size();
+    struct Case
+    {
+        qint64 freeBytes;
+        qint64 shown;
+    } cases[] = {{-1, total}, {qint64(8) << 30, total}, {0, 1}};
+    for (const Case& c : cases) {
+        Host host(lines);
+        openFile(host);
+        host.viewer()->setMemorySource([&c] { return c.freeBytes; });
+        host.choose(0, DynamicResultsViewer::kShowAllHtml);
+        HtmlExperiment* shown = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<HtmlExperiment*>(widget); window && window->isVisible())
+                shown = window;
+        ASSERT_NE(shown, nullptr) << c.freeBytes;
+        const QString text = shown->HTMLViewer1()->toPlainText();
+        EXPECT_EQ(text.contains(QStringLiteral("Showing the first %1 of %2 lines.").arg(c.shown).arg(total)),
+                  c.shown < total)
+            << c.freeBytes;
+        EXPECT_EQ(text.contains(lines.back()->lineText), c.shown == total) << c.freeBytes;
+        EXPECT_TRUE(text.contains(lines.front()->lineText)) << c.freeBytes;
+        shown->close();
+    }
+}
+
 TEST(DynamicResultsViewer, SearchFindsEachMatchingLineOnce)
 {
     LineList lines;

@@ -5,6 +5,7 @@
 #include "results/widgets/ResultsView.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -71,6 +72,36 @@ TEST(ResultsSummarySearchContainer, StartsEmptyWithItsControlsInPlace)
     EXPECT_EQ(bar.resultsSearchField()->geometry(), QRect(0, 0, 546, 20));
     EXPECT_EQ(bar.nextButton()->geometry(), QRect(560, 0, 80, 20));
     EXPECT_EQ(bar.resultsSummaryTextArea()->geometry(), QRect(0, 20, 640, 51));
+}
+
+TEST(ResultsSummarySearchContainer, TheSummaryAreaDrawsItsSelectionOnlyWhileItHasTheFocus)
+{
+    Bar bar;
+    QTextEdit* area = bar.bar().resultsSummaryTextArea();
+    const auto drawnSelection = [area] {
+        const QColor highlight = area->palette().color(QPalette::Active, QPalette::Highlight);
+        const QImage image = area->grab().toImage();
+        int pixels = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                pixels += QColor(image.pixel(x, y)) == highlight;
+        return pixels;
+    };
+    bar.view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar.view));
+    area->setPlainText(QStringLiteral("selected text"));
+    area->setFocus(Qt::MouseFocusReason);
+    area->selectAll();
+    ASSERT_TRUE(area->hasFocus());
+    EXPECT_GT(drawnSelection(), 0) << "drawn while focused";
+
+    bar.bar().resultsSearchField()->setFocus(Qt::TabFocusReason);
+    ASSERT_FALSE(area->hasFocus());
+    EXPECT_EQ(drawnSelection(), 0) << "hidden without the focus";
+    EXPECT_TRUE(area->textCursor().hasSelection()) << "hidden, not dropped";
+
+    area->setFocus(Qt::TabFocusReason);
+    EXPECT_GT(drawnSelection(), 0) << "drawn again with the focus back";
 }
 
 TEST(ResultsSummarySearchContainer, WalksHitsForwardAndFromTheLastToTheFirst)
