@@ -1,10 +1,8 @@
 #include "analysis/RegexCmdTreeView.h"
 
-#include "app/MainWindowPreferencesState.h"
 #include "platform/Exceptions.h"
 #include "platform/widgets/DarkAppearance.h"
 #include "platform/widgets/GuardedConnect.h"
-#include "run/widgets/RunCommand.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -22,8 +20,6 @@ RegexCmdTreeView::RegexCmdTreeView(QWidget* parent) : DesktopTreeView(parent)
                        if (auto node = nodeOf(item))
                            node->checked = item->Checked();
                    });
-    // The tree leaves the list by itself when it is destroyed.
-    MainWindowPreferencesState::getInstance()->addListener(this);
 }
 
 void RegexCmdTreeView::followAppearance()
@@ -116,18 +112,6 @@ void RegexCmdTreeView::refresh()
     for (TreeViewNode* item : allNodes())
         if (const auto node = nodeOf(item))
             show(*item, *node);
-}
-
-void RegexCmdTreeView::processChange()
-{
-    for (TreeViewNode* item : allNodes()) {
-        const auto node = nodeOf(item);
-        if (!node || node->outcome == MyTreeViewNode::Outcome::None)
-            continue;
-        if (std::optional<Color> colour = RunCommand::preferenceColour(node->outcome))
-            node->textColor = colour;
-    }
-    refresh();
 }
 
 TreeViewNode* RegexCmdTreeView::makeItems(const std::shared_ptr<MyTreeViewNode>& node)

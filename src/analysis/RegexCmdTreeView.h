@@ -1,7 +1,6 @@
 #pragma once
 
 #include "analysis/AnalysisTreeConverter.h"
-#include "app/preferenceChangeListener.h"
 #include "model/MyTreeViewNode.h"
 #include "platform/widgets/DesktopTreeView.h"
 
@@ -15,9 +14,8 @@ class RegexWindowFast;
 // The analysis tree control. It shows an AnalysisTree and keeps it and the nodes on screen in
 // step: every node carries its MyTreeViewNode, structure changes go through the calls below, the
 // check boxes are copied into the nodes as the user sets them, and refresh() copies the nodes'
-// texts and outcome colours onto the screen (a run colours the nodes, never the widgets). Saved
-// preferences colour every node that has run again, by its outcome.
-class RegexCmdTreeView : public DesktopTreeView, public TreeViewRefresher, public preferenceChangeListener
+// texts and outcome colours onto the screen (a run colours the nodes, never the widgets).
+class RegexCmdTreeView : public DesktopTreeView, public TreeViewRefresher
 {
     Q_OBJECT
 public:
@@ -48,8 +46,6 @@ public:
 
     // Copies texts, outcome colours and check boxes of every node onto its item.
     void refresh() override;
-    // The outcome colours of the saved preferences go onto every node that has run.
-    void processChange() override;
 
 protected:
     // The colours follow the appearance when it changes.

@@ -358,10 +358,14 @@ void RegexWindowFast::applySearchToHierarchyTreeView()
                 search->setSearchDetails(getRegexSearchDetailsText());
             }
             search->setReplaceDetails(getRegexReplaceDetailsText());
-            search->setActionDetails(generateActionTreeFromTreeView());
+            const std::shared_ptr<RegexDescriptor> former = node->getSearchDescriptor();
+            // The mapping pane holds no root only where the search's mapping tree failed to show:
+            // the search keeps that tree rather than take an empty one.
+            search->setActionDetails(former && !getRegexSearchActionText()->RootNode(0)
+                                         ? former->getActionDetails()
+                                         : generateActionTreeFromTreeView());
             // A search finds its hits again at its next run; the lines a report holds were put there
             // by the reports of earlier runs, and nothing would find them again.
-            const std::shared_ptr<RegexDescriptor> former = node->getSearchDescriptor();
             if (former && selected->ParentNode() &&
                 AnalysisTreeConverter::isReportsText(selected->ParentNode()->Text()))
                 search->setResults(former->getResults());

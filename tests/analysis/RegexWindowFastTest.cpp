@@ -19,7 +19,9 @@
 #include "logview/MainMenuBar.h"
 #include "logview/mainWindow.h"
 #include "outputs/widgets/ReportEditorWindow.h"
+#include "model/GrpTreeViewNode.h"
 #include "platform/widgets/DesktopBevelButton.h"
+#include "platform/widgets/EventGuard.h"
 #include "platform/widgets/RadioGroup.h"
 #include "platform/widgets/TestModalService.h"
 #include "results/widgets/DynamicResultsViewer.h"
@@ -307,6 +309,37 @@ TEST_F(RegexWindowFastTest, AddApplySelectAndDeleteSearches)
         ASSERT_EQ(window->getRegexSearchActionText()->RootNodeCount(), 1);
         EXPECT_EQ(window->getRegexSearchActionText()->RootNode(0)->Text(), QStringLiteral("Mappings"));
     }
+}
+
+// A mapping tree that fails to show (a plain node named as a colour item has no colour to give
+// it) is reported; the search keeps it through an Apply of its other fields.
+TEST_F(RegexWindowFastTest, AMappingTreeThatFailsToShowIsKeptByApply)
+{
+    tree()->SelectNode(rootFile());
+    window->addToHierarchyTreeView();
+    TreeViewNode* added = tree()->SelectedNode();
+    edit(QStringLiteral("errors"), QStringLiteral("ERROR (\\d+)"));
+    window->applySearchToHierarchyTreeView();
+    const ActionTreeNode::Ptr actions = tree()->nodeOf(added)->getSearchDescriptor()->getActionDetails();
+    actions->addSubNode(std::make_shared<GrpTreeViewNode>(QStringLiteral("F-Color")));
+
+    QStringList reports;
+    const EventGuard::Reporter old =
+        EventGuard::setReporter([&](const QString& where, const QString& message) { reports << where + message; });
+    tree()->SelectNode(rootFile());
+    tree()->SelectNode(added);
+    EventGuard::setReporter(old);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("named as a colour"))) << reports[0].toStdString();
+    EXPECT_EQ(window->getRegexSearchActionText()->RootNodeCount(), 0);
+
+    window->setRegexSearchSummaryText(QStringLiteral("renamed"));
+    window->applySearchToHierarchyTreeView();
+    const auto search = tree()->nodeOf(added)->getSearchDescriptor();
+    EXPECT_EQ(search->getSummary(), QStringLiteral("renamed"));
+    ASSERT_EQ(search->getActionDetails()->getSubNodes().size(), 2);
+    EXPECT_EQ(search->getActionDetails()->getSubNode(0)->getSubNode(0)->getName(), QStringLiteral("prfx(>)"));
+    EXPECT_EQ(search->getActionDetails()->getSubNode(1)->getName(), QStringLiteral("F-Color"));
 }
 
 TEST_F(RegexWindowFastTest, TheFixedNodesKeepTheirPlace)

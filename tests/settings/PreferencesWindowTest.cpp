@@ -687,7 +687,9 @@ TEST_F(PreferencesWindowTest, EditPreferencesOpensItAndTheOpenViewsFollowOk)
     mainWindow::preferencesWindowHook = nullptr;
 }
 
-TEST_F(PreferencesWindowTest, AnAnalysisWindowsTreeColoursAndResultsFollowOk)
+// The results follow OK; the tree's nodes keep the colours their last run gave them, in either
+// appearance, as the tree does not listen to the preferences.
+TEST_F(PreferencesWindowTest, AnAnalysisWindowsResultsFollowOkAndItsTreeKeepsItsRunsColours)
 {
     RegexWindowFast analysis;
     analysis.show();
@@ -697,24 +699,25 @@ TEST_F(PreferencesWindowTest, AnAnalysisWindowsTreeColoursAndResultsFollowOk)
     ran->outcome = MyTreeViewNode::Outcome::Results;
     ran->textColor = RunCommand::preferenceColour(ran->outcome);
     tree->refresh();
-    ASSERT_EQ(tree->RootNode(0)->TextColor(), Color(0x0E, 0x45, 0x1C));
+    const Color runColour(0x0E, 0x45, 0x1C);
+    ASSERT_EQ(tree->RootNode(0)->TextColor(), runColour);
 
     PreferencesWindow window;
     window.show();
     const Color good(0xFF, 0x88, 0x00);
     window.handleColorSelection(good, QStringLiteral("LMGoodRes"));
-    EXPECT_EQ(tree->RootNode(0)->TextColor(), Color(0x0E, 0x45, 0x1C)) << "nothing changes before OK";
     choose(window.sizeMenu(), QStringLiteral("21"));
     window.okButton()->click();
     EXPECT_TRUE(guardReports.isEmpty()) << guardReports.join('\n').toStdString();
-    EXPECT_EQ(tree->RootNode(0)->TextColor(), good);
-    EXPECT_FALSE(tree->RootNode(1)->HasTextColor());
     EXPECT_EQ(analysis.getSearchResultsListBox()->getFontSize(), 21);
+    EXPECT_EQ(RunCommand::preferenceColour(ran->outcome), good) << "the next run colours by it";
+    EXPECT_EQ(tree->RootNode(0)->TextColor(), runColour);
+    EXPECT_FALSE(tree->RootNode(1)->HasTextColor());
 
-    // In the dark appearance the same node takes the dark colour of its outcome.
     DarkAppearance::setOverride(true);
     prefs().savePrefs();
-    EXPECT_EQ(tree->RootNode(0)->TextColor(), Color(0xAA, 0xFF, 0x00));
+    EXPECT_EQ(tree->RootNode(0)->TextColor(), runColour);
+    EXPECT_FALSE(tree->RootNode(1)->HasTextColor());
 }
 
 TEST_F(PreferencesWindowTest, ATreeColourPickedAndCancelledColoursTheNextRunsNodes)
