@@ -969,6 +969,9 @@ TEST_F(MainWindowTest, FileMenuOpensTheChosenFileAndIgnoresACancel)
         fileItems.append(action->objectName());
     EXPECT_EQ(fileItems, (QStringList{QStringLiteral("openFileMenuItem"), QStringLiteral("reloadMenuItem"),
                                       QStringLiteral("FileQuit")}));
+    // Preferences and About are plain items that stay in their own menus.
+    for (const QString& name : {QStringLiteral("PreferencesEditMenuItem"), QStringLiteral("HelpAbout")})
+        EXPECT_EQ(bar->Child(name)->menuRole(), QAction::NoRole) << qPrintable(name);
     bar->Child(QStringLiteral("openFileMenuItem"))->trigger();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Skelvane"));
     files.insert(QStringLiteral("/logs/menu.log"), makeLines(7));
