@@ -17,8 +17,10 @@ MainMenuBar::MainMenuBar(QWidget* parent)
         ->setMenuRole(QAction::QuitRole);
 
     QMenu* edit = addStandardEditMenu();
+    // Plain items: Preferences stays last in Edit and About in Help, never moved to an
+    // application menu.
     addItem(edit, QStringLiteral("PreferencesEditMenuItem"), QStringLiteral("Preferences"))
-        ->setMenuRole(QAction::PreferencesRole);
+        ->setMenuRole(QAction::NoRole);
     // The standard Edit items act on the focused text control and are enabled where they can.
     EditCommands::keepEnabled(edit);
 
@@ -27,5 +29,5 @@ MainMenuBar::MainMenuBar(QWidget* parent)
             QKeySequence(Qt::CTRL | Qt::Key_N));
 
     QMenu* help = addNamedMenu(QStringLiteral("HelpMenu"), QStringLiteral("&Help"));
-    addItem(help, QStringLiteral("HelpAbout"), QStringLiteral("About"))->setMenuRole(QAction::AboutRole);
+    addItem(help, QStringLiteral("HelpAbout"), QStringLiteral("About"))->setMenuRole(QAction::NoRole);
 }

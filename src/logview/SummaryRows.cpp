@@ -4,7 +4,8 @@
 
 int SummaryRows::rowOfLine(qint64 line, qint64 lineCount, int height)
 {
-    if (lineCount <= 0 || height <= 0)
+    // A hit kept from a longer file lies below the strip: it has no row.
+    if (lineCount <= 0 || height <= 0 || line >= lineCount)
         return -1;
     const double scale = double(height) / double(lineCount);
     const double y = double(line) * scale;

@@ -13,6 +13,7 @@
 class SummaryRows
 {
 public:
+    // -1 for a line outside the file.
     static int rowOfLine(qint64 line, qint64 lineCount, int height);
     // The line under a point of the overlay: trunc(y / (H / N)); 0 for a file without lines.
     static qint64 lineAtY(double y, double height, qint64 lineCount);

@@ -792,8 +792,10 @@ void mainWindow::fileReady(std::shared_ptr<DynamicBuffer> buffer, std::shared_pt
         fileBuffer->setReadErrorHandler([window](const QString& message) { reportLater(window, message); });
     }
     mSummary->setDynamicBuffer(fileSource);
-    // A new file or a reread one: hits of the old text no longer hold.
-    setSearchHits({});
+    // The hits stay until the next search, also past the end of a shorter file; the overlay
+    // draws them anew for this file's length, and the view no longer shows the current hit.
+    mOverlay->cancelBuild();
+    mShownHitScrollValue = -1;
     resetViewForFile();
     // The first page was read while the file opened, before anyone listened (an empty file fails
     // it); a reload reads it with the handler in place.

@@ -115,8 +115,9 @@ TEST_F(RealFileTest, SearchAndReloadOfAGrownFile)
     window.reloadFile();
     window.waitForBackgroundWork();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Skelvane : grow.log [Lines: 4]"));
-    EXPECT_TRUE(window.searchResultList.empty());
-    EXPECT_EQ(window.currentSearchIdx, -1);
+    // The hits stay until the next search.
+    EXPECT_EQ(window.searchResultList, std::vector<qint64>{1});
+    EXPECT_EQ(window.currentSearchIdx, 0);
     EXPECT_EQ(window.HScrollBar()->maximum(), 44);
     EXPECT_EQ(window.VScrollBar()->value(), 0);
 

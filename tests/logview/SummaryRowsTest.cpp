@@ -1,6 +1,7 @@
 #include "logview/SummaryRows.h"
 
 #include <gtest/gtest.h>
+#include <numeric>
 
 TEST(SummaryRowsTest, ScaleOfTheStrip)
 {
@@ -51,6 +52,17 @@ TEST(SummaryRowsTest, HitsOnOneRowStack)
     EXPECT_EQ(rows[379], 1);
     EXPECT_NEAR(SummaryRows::stackedOpacity(0.5, 2), 0.75, 1e-12);
     EXPECT_EQ(SummaryRows::stackedOpacity(0.5, 0), 0);
+}
+
+// Hits kept from a longer file than the one open lie below the strip and mark no row, the last
+// one least of all.
+TEST(SummaryRowsTest, HitsPastTheEndOfTheFileMarkNoRow)
+{
+    for (const qint64 line : {qint64(1000), qint64(1001), qint64(5000), qint64(-1)})
+        EXPECT_EQ(SummaryRows::rowOfLine(line, 1000, 380), -1) << line;
+    const QList<int> rows = SummaryRows::rowHitCounts(1000, 380, {998, 1000, 4000});
+    EXPECT_EQ(rows[379], 1);
+    EXPECT_EQ(std::accumulate(rows.begin(), rows.end(), 0), 1);
 }
 
 TEST(SummaryRowsTest, CancelStopsTheWalk)

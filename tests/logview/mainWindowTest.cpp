@@ -385,19 +385,95 @@ TEST_F(MainWindowTest, TheZoomViewStaysInsideANarrowLogView)
     EXPECT_EQ(zoom->geometry(), full);
 }
 
-TEST_F(MainWindowTest, OpeningSetsTitleScrollRangesAndClearsTheOldSearch)
+// The hits of a search stay until the next search: opening another file, shorter or empty, and
+// reloading leave the hit lines and the current hit as they were, and the view marks those lines.
+TEST_F(MainWindowTest, OpeningSetsTitleAndScrollRangesAndKeepsTheHitsUntilTheNextSearch)
 {
     open(QStringLiteral("/logs/first.log"), makeLines(1000));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Skelvane : first.log [Lines: 1000]"));
     EXPECT_EQ(window->HScrollBar()->maximum(), 8);
     EXPECT_EQ(top(), 0);
     search(QStringLiteral("line 5"));
-    EXPECT_FALSE(window->searchResultList.empty());
+    window->searchNxtButton_Pressed();
+    const std::vector<qint64> hits = window->searchResultList;
+    ASSERT_EQ(hits.size(), 111u);
+    ASSERT_EQ(window->currentSearchIdx, 1);
+
+    struct Case
+    {
+        const char* path; // null: reload the open file
+        QStringList lines;
+        QString title;
+        qsizetype bands; // hit lines the view marks
+    };
+    const Case cases[] = {
+        {"/logs/empty.log", {}, QStringLiteral("Skelvane : empty.log [Lines: 0]"), 0},
+        {"/logs/short.log", makeLines(20), QStringLiteral("Skelvane : short.log [Lines: 20]"), 1},
+        {nullptr, {}, QStringLiteral("Skelvane : short.log [Lines: 20]"), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        if (c.path) {
+            open(QString::fromLatin1(c.path), c.lines);
+        } else {
+            window->reloadFile();
+            window->waitForBackgroundWork();
+            window->LogViewCanvas1()->relayout();
+        }
+        EXPECT_EQ(window->windowTitle(), c.title);
+        EXPECT_EQ(top(), 0);
+        EXPECT_EQ(window->searchResultList, hits);
+        EXPECT_EQ(window->currentSearchIdx, 1);
+        EXPECT_EQ(window->LogViewCanvas1()->frame().hitBands.size(), c.bands);
+    }
     open(QStringLiteral("/logs/empty.log"), {});
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Skelvane : empty.log [Lines: 0]"));
-    EXPECT_TRUE(window->searchResultList.empty());
-    EXPECT_EQ(window->currentSearchIdx, -1);
     EXPECT_EQ(window->VScrollBar()->maximum(), 0);
+}
+
+// Kept hits past the end of a shorter file: Next and Previous go to them as to any hit, and the
+// view stops at its last line.
+TEST_F(MainWindowTest, NextAndPreviousOntoHitsPastTheEndOfAShorterFileStopAtItsLastLine)
+{
+    QStringList lines = makeLines(1000, QStringLiteral("plain "));
+    for (int hit : {10, 500, 900})
+        lines[hit] = QStringLiteral("needle");
+    open(QStringLiteral("/logs/long.log"), lines);
+    window->lineOverviewCheckBox()->setChecked(true);
+    search(QStringLiteral("needle"));
+    ASSERT_EQ(window->searchResultList, (std::vector<qint64>{10, 500, 900}));
+    open(QStringLiteral("/logs/short.log"), makeLines(30));
+    const qint64 last = window->VScrollBar()->lastLine();
+    ASSERT_GT(last, 10);
+    ASSERT_LT(last, 30);
+
+    struct Press
+    {
+        bool next;
+        qint64 index;
+        qint64 top;
+    };
+    // From the top line 0, the first press finds the hit at line 10 again.
+    const Press presses[] = {{true, 0, 10},    {true, 1, last},  {true, 2, last}, {true, 0, 10},
+                             {false, 2, last}, {false, 1, last}, {false, 0, 10}};
+    for (const Press& p : presses) {
+        if (p.next)
+            window->searchNxtButton_Pressed();
+        else
+            window->searchPrvButton_Pressed();
+        window->LogViewCanvas1()->relayout();
+        EXPECT_EQ(window->currentSearchIdx, p.index);
+        EXPECT_EQ(top(), p.top);
+        ASSERT_FALSE(window->LogViewCanvas1()->frame().rows.isEmpty());
+    }
+    // The overlay marks line 10 and nothing for the hits below the file's end.
+    LogSummaryCanvasOverlay* overlay = window->LogSummaryCanvasOverlay1();
+    overlay->Refresh();
+    overlay->waitForPicture();
+    const QImage picture = overlay->summaryOverlayPicture;
+    ASSERT_FALSE(picture.isNull());
+    const int hitRow = int(10 * (double(picture.height()) / 30));
+    EXPECT_NE(picture.pixel(0, hitRow), picture.pixel(0, 0));
+    EXPECT_EQ(picture.pixel(0, picture.height() - 1), picture.pixel(0, 0));
 }
 
 // A log of hundreds of gigabytes has more lines than an int counts, so more than the scroll bar's
@@ -893,6 +969,9 @@ TEST_F(MainWindowTest, FileMenuOpensTheChosenFileAndIgnoresACancel)
         fileItems.append(action->objectName());
     EXPECT_EQ(fileItems, (QStringList{QStringLiteral("openFileMenuItem"), QStringLiteral("reloadMenuItem"),
                                       QStringLiteral("FileQuit")}));
+    // Preferences and About are plain items that stay in their own menus.
+    for (const QString& name : {QStringLiteral("PreferencesEditMenuItem"), QStringLiteral("HelpAbout")})
+        EXPECT_EQ(bar->Child(name)->menuRole(), QAction::NoRole) << qPrintable(name);
     bar->Child(QStringLiteral("openFileMenuItem"))->trigger();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Skelvane"));
     files.insert(QStringLiteral("/logs/menu.log"), makeLines(7));
