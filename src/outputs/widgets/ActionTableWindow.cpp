@@ -142,6 +142,8 @@ void ActionTableWindow::createControls()
     mResultsListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mResultsListBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mResultsListBox->setDragEnabled(false);
+    // Tab moves the focus on to the text view, as from every control, rather than from cell to cell.
+    mResultsListBox->setTabKeyNavigation(false);
     // Rows of one height, so a million of them cost nothing to lay out.
     QHeaderView* rows = mResultsListBox->verticalHeader();
     rows->hide();

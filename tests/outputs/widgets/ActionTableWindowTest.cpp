@@ -478,6 +478,27 @@ TEST_F(TableWindowTest, TheControlsStandWhereTheLayoutPutsThem)
     EXPECT_TRUE(window->overviewTextView()->acceptRichText()) << "styled text allowed";
 }
 
+// Tab leaves each control for the next of the tab order, the list and the text view included:
+// the list does not step through its cells with it.
+TEST_F(TableWindowTest, TabGoesFromTheListToTheTextViewTheSearchFieldAndNext)
+{
+    fill({"a b c", "d e f"});
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.data()));
+    window->resultsListBox()->setFocus();
+    window->resultsListBox()->setCurrentIndex(window->tableModel()->index(0, 0));
+    QStringList chain;
+    for (int i = 0; i < 5; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        chain << focused->objectName();
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    EXPECT_EQ(chain, (QStringList{"resultsListBox", "overviewTextView", "SearchField1", "findNextButton",
+                                  "resultsListBox"}));
+    EXPECT_EQ(window->resultsListBox()->currentIndex(), window->tableModel()->index(0, 0));
+}
+
 // The text view's selection shows only while the view has the focus.
 TEST_F(TableWindowTest, TheTextViewHidesItsSelectionWithoutTheFocus)
 {
