@@ -123,8 +123,9 @@ void ActionTableWindow::createControls()
     setCentralWidget(content);
     content->resize(kDesignSize);
     resize(kDesignSize.width(), kDesignSize.height() + mMenuBar->sizeHint().height());
-    setMinimumSize(64, 64);
-    setMaximumSize(32000, 32000);
+    // The limits are the content area's; the menu bar comes on top of them.
+    content->setMinimumSize(64, 64);
+    content->setMaximumSize(32000, 32000);
     auto* layout = new AnchorLayout(content, kDesignSize);
 
     mModel = new ActionTableModel(this);

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
@@ -553,4 +554,17 @@ TEST_F(TableWindowTest, ACellTooLongToLayOutIsShownCutWithANote)
     EXPECT_EQ(window->overviewTextView()->toPlainText(), expected);
     // The cell itself keeps its whole text.
     EXPECT_EQ(window->tableModel()->CellTextAt(0, 1), big);
+}
+
+// The content area shrinks to 64 x 64 and no further, below the menu bar.
+TEST_F(TableWindowTest, TheContentAreaShrinksTo64By64AndNoFurther)
+{
+    window->resize(1, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(window->centralWidget()->size(), QSize(64, 64));
+    // Hidden, so that nothing of that size is drawn.
+    window->hide();
+    window->resize(40000, 40000);
+    window->layout()->setGeometry(window->rect());
+    EXPECT_EQ(window->centralWidget()->size(), QSize(32000, 32000));
 }
