@@ -165,6 +165,7 @@ void ActionTableWindow::createControls()
     mOverviewTextView = new QTextEdit(content);
     mOverviewTextView->setObjectName(QStringLiteral("overviewTextView"));
     mOverviewTextView->setTabChangesFocus(true);
+    mOverviewTextView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mOverviewTextView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette textPalette = mOverviewTextView->palette();
     textPalette.setColor(QPalette::Base, Qt::white);

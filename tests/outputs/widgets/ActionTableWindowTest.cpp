@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -498,6 +499,18 @@ TEST_F(TableWindowTest, TabGoesFromTheListToTheTextViewTheSearchFieldAndNext)
     EXPECT_EQ(chain, (QStringList{"resultsListBox", "overviewTextView", "SearchField1", "findNextButton",
                                   "resultsListBox"}));
     EXPECT_EQ(window->resultsListBox()->currentIndex(), window->tableModel()->index(0, 0));
+}
+
+// The text view has its vertical scroll bar also while its text fits, and no horizontal one.
+TEST_F(TableWindowTest, TheTextViewAlwaysShowsAVerticalBarAndNoHorizontalOne)
+{
+    QTextEdit* view = window->overviewTextView();
+    for (const QString& text : {QString(), QString(200, QLatin1Char('w')), QStringLiteral("a\n").repeated(50)}) {
+        view->setPlainText(text);
+        QApplication::processEvents();
+        EXPECT_TRUE(view->verticalScrollBar()->isVisible()) << text.size();
+        EXPECT_FALSE(view->horizontalScrollBar()->isVisible()) << text.size();
+    }
 }
 
 // The text view's selection shows only while the view has the focus.
