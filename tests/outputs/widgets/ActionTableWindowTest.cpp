@@ -505,7 +505,8 @@ TEST_F(TableWindowTest, TabGoesFromTheListToTheTextViewTheSearchFieldAndNext)
 TEST_F(TableWindowTest, TheTextViewAlwaysShowsAVerticalBarAndNoHorizontalOne)
 {
     QTextEdit* view = window->overviewTextView();
-    for (const QString& text : {QString(), QString(200, QLatin1Char('w')), QStringLiteral("a\n").repeated(50)}) {
+    for (const QString& text :
+         {QString(), QString(200, QLatin1Char('w')), QStringLiteral("a\n").repeated(50)}) {
         view->setPlainText(text);
         QApplication::processEvents();
         EXPECT_TRUE(view->verticalScrollBar()->isVisible()) << text.size();
