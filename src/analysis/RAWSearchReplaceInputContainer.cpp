@@ -5,6 +5,7 @@
 #include "analysis/regexSearchReplaceWestBottomContainer.h"
 #include "app/widgets/Xojo_Splitter.h"
 #include "platform/widgets/AnchorLayout.h"
+#include "platform/widgets/DesktopTextArea.h"
 #include "platform/widgets/GuardedConnect.h"
 #include "platform/widgets/LongLineUnwrap.h"
 #include "platform/widgets/RadioGroup.h"
@@ -27,7 +28,7 @@ void fixColours(QWidget* widget, QPalette::ColorRole background, QPalette::Color
 } // namespace
 
 RAWSearchReplaceInputContainer::RAWSearchReplaceInputContainer(QWidget* parent)
-    : QWidget(parent), mReplacement(new QPlainTextEdit(this)), mPattern(new QPlainTextEdit(this)),
+    : QWidget(parent), mReplacement(new DesktopTextArea(this)), mPattern(new DesktopTextArea(this)),
       mReplacementLabel(new QLabel(QStringLiteral("Replacements"), this)),
       mPatternLabel(new QLabel(QStringLiteral("Regex command"), this)),
       mSearchType(new RadioGroup(kSearchTypes, RadioGroup::Arrangement::SideBySideAtStart, this))
@@ -37,7 +38,10 @@ RAWSearchReplaceInputContainer::RAWSearchReplaceInputContainer(QWidget* parent)
     mReplacement->setToolTip(kReplacementTooltip);
     mPattern->setObjectName(QStringLiteral("regexSearchDetailsTextArea"));
     mPattern->setToolTip(kPatternTooltip);
-    for (QPlainTextEdit* area : {mReplacement, mPattern}) {
+    for (DesktopTextArea* area : {mReplacement, mPattern}) {
+        // A paste keeps its styles; the selection shows only while the area has the focus.
+        area->setAllowStyledText(true);
+        area->setHideSelection(true);
         area->setTabChangesFocus(true);
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

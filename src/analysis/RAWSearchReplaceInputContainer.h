@@ -1,11 +1,12 @@
 #pragma once
 
+#include "platform/widgets/DesktopTextArea.h"
+
 #include <QStringList>
 #include <QWidget>
 
 class RadioGroup;
 class QLabel;
-class QPlainTextEdit;
 class RegexWindowFast;
 
 // The pattern, replacement and search type of the selected search. An edit of a text shows on the
@@ -45,8 +46,8 @@ public:
 private:
     RegexWindowFast* analysisWindow() const;
 
-    QPlainTextEdit* mReplacement;
-    QPlainTextEdit* mPattern;
+    DesktopTextArea* mReplacement;
+    DesktopTextArea* mPattern;
     QLabel* mReplacementLabel;
     QLabel* mPatternLabel;
     RadioGroup* mSearchType;

@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -35,6 +36,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -1054,5 +1056,56 @@ TEST(SearchReplaceInputPaneTest, TheControlsStandInTheirDesignedFramesWithTheSea
         EXPECT_EQ(pane.childAt(centre), button) << i;
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(types->selectedIndex(), i);
+    }
+}
+
+// Both areas take styled text: a paste keeps its font, bold and italic. Each draws its selection
+// only while it has the focus, and has it again when the focus comes back.
+TEST(SearchReplaceInputPaneTest, BothAreasTakeStyledTextAndHideTheirSelectionWithoutTheFocus)
+{
+    RAWSearchReplaceInputContainer pane;
+    pane.resize(RAWSearchReplaceInputContainer::kDesignSize);
+    pane.show();
+    pane.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
+    const auto highlighted = [](QPlainTextEdit* area) {
+        const QRgb highlight = area->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+        const QRgb inactive = area->palette().color(QPalette::Inactive, QPalette::Highlight).rgb();
+        const QImage image = area->viewport()->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixel(x, y) == highlight || image.pixel(x, y) == inactive ? 1 : 0;
+        return count;
+    };
+    QPlainTextEdit* pattern = pane.regexSearchDetailsTextArea();
+    QPlainTextEdit* replacement = pane.regexSearchReplacementTextArea();
+    const struct
+    {
+        QPlainTextEdit* area;
+        QPlainTextEdit* other;
+    } cases[] = {{pattern, replacement}, {replacement, pattern}};
+    for (const auto& c : cases) {
+        const QString name = c.area->objectName();
+        auto* mime = new QMimeData;
+        mime->setHtml(QStringLiteral("<b>(a)</b><i>b</i>"));
+        mime->setText(QStringLiteral("(a)b"));
+        QApplication::clipboard()->setMimeData(mime);
+        c.area->clear();
+        c.area->setFocus();
+        c.area->paste();
+        EXPECT_EQ(c.area->toPlainText(), QStringLiteral("(a)b")) << qPrintable(name);
+        QTextCursor cursor(c.area->document());
+        cursor.setPosition(1);
+        EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold) << qPrintable(name);
+        cursor.setPosition(4);
+        EXPECT_TRUE(cursor.charFormat().fontItalic()) << qPrintable(name);
+
+        c.area->selectAll();
+        EXPECT_GT(highlighted(c.area), 0) << qPrintable(name);
+        c.other->setFocus();
+        EXPECT_EQ(highlighted(c.area), 0) << qPrintable(name);
+        c.area->setFocus();
+        EXPECT_EQ(c.area->textCursor().selectedText(), QStringLiteral("(a)b")) << qPrintable(name);
     }
 }

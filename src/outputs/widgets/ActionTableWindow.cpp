@@ -123,8 +123,9 @@ void ActionTableWindow::createControls()
     setCentralWidget(content);
     content->resize(kDesignSize);
     resize(kDesignSize.width(), kDesignSize.height() + mMenuBar->sizeHint().height());
-    setMinimumSize(64, 64);
-    setMaximumSize(32000, 32000);
+    // The limits are the content area's; the menu bar comes on top of them.
+    content->setMinimumSize(64, 64);
+    content->setMaximumSize(32000, 32000);
     auto* layout = new AnchorLayout(content, kDesignSize);
 
     mModel = new ActionTableModel(this);
@@ -142,6 +143,8 @@ void ActionTableWindow::createControls()
     mResultsListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mResultsListBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mResultsListBox->setDragEnabled(false);
+    // Tab moves the focus on to the text view, as from every control, rather than from cell to cell.
+    mResultsListBox->setTabKeyNavigation(false);
     // Rows of one height, so a million of them cost nothing to lay out.
     QHeaderView* rows = mResultsListBox->verticalHeader();
     rows->hide();
@@ -162,6 +165,7 @@ void ActionTableWindow::createControls()
     mOverviewTextView = new QTextEdit(content);
     mOverviewTextView->setObjectName(QStringLiteral("overviewTextView"));
     mOverviewTextView->setTabChangesFocus(true);
+    mOverviewTextView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mOverviewTextView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette textPalette = mOverviewTextView->palette();
     textPalette.setColor(QPalette::Base, Qt::white);

@@ -17,10 +17,12 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -478,6 +480,40 @@ TEST_F(TableWindowTest, TheControlsStandWhereTheLayoutPutsThem)
     EXPECT_TRUE(window->overviewTextView()->acceptRichText()) << "styled text allowed";
 }
 
+// Tab leaves each control for the next of the tab order, the list and the text view included:
+// the list does not step through its cells with it.
+TEST_F(TableWindowTest, TabGoesFromTheListToTheTextViewTheSearchFieldAndNext)
+{
+    fill({"a b c", "d e f"});
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.data()));
+    window->resultsListBox()->setFocus();
+    window->resultsListBox()->setCurrentIndex(window->tableModel()->index(0, 0));
+    QStringList chain;
+    for (int i = 0; i < 5; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        chain << focused->objectName();
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    EXPECT_EQ(chain, (QStringList{"resultsListBox", "overviewTextView", "SearchField1", "findNextButton",
+                                  "resultsListBox"}));
+    EXPECT_EQ(window->resultsListBox()->currentIndex(), window->tableModel()->index(0, 0));
+}
+
+// The text view has its vertical scroll bar also while its text fits, and no horizontal one.
+TEST_F(TableWindowTest, TheTextViewAlwaysShowsAVerticalBarAndNoHorizontalOne)
+{
+    QTextEdit* view = window->overviewTextView();
+    for (const QString& text :
+         {QString(), QString(200, QLatin1Char('w')), QStringLiteral("a\n").repeated(50)}) {
+        view->setPlainText(text);
+        QApplication::processEvents();
+        EXPECT_TRUE(view->verticalScrollBar()->isVisible()) << text.size();
+        EXPECT_FALSE(view->horizontalScrollBar()->isVisible()) << text.size();
+    }
+}
+
 // The text view's selection shows only while the view has the focus.
 TEST_F(TableWindowTest, TheTextViewHidesItsSelectionWithoutTheFocus)
 {
@@ -532,4 +568,17 @@ TEST_F(TableWindowTest, ACellTooLongToLayOutIsShownCutWithANote)
     EXPECT_EQ(window->overviewTextView()->toPlainText(), expected);
     // The cell itself keeps its whole text.
     EXPECT_EQ(window->tableModel()->CellTextAt(0, 1), big);
+}
+
+// The content area shrinks to 64 x 64 and no further, below the menu bar.
+TEST_F(TableWindowTest, TheContentAreaShrinksTo64By64AndNoFurther)
+{
+    window->resize(1, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(window->centralWidget()->size(), QSize(64, 64));
+    // Hidden, so that nothing of that size is drawn.
+    window->hide();
+    window->resize(40000, 40000);
+    window->layout()->setGeometry(window->rect());
+    EXPECT_EQ(window->centralWidget()->size(), QSize(32000, 32000));
 }
