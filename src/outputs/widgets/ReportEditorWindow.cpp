@@ -71,6 +71,8 @@ QTableWidget* ReportEditorWindow::makeList(const char* name)
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setTextElideMode(Qt::ElideRight);
+    // Tab moves the focus on to the next control, rather than from cell to cell.
+    list->setTabKeyNavigation(false);
     return list;
 }
 

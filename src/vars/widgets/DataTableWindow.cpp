@@ -115,6 +115,8 @@ DataTableWindow::DataTableWindow(DataTableWindowOwner* parentRegexWin, QWidget* 
     mList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mList->setDragEnabled(false);
     mList->setWordWrap(false);
+    // Tab moves the focus on to the buttons, as from every control, rather than from cell to cell.
+    mList->setTabKeyNavigation(false);
     mList->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                            QAbstractItemView::EditKeyPressed);
     auto* delegate = new CellEditDelegate(this);

@@ -14,6 +14,7 @@
 #include "outputs/widgets/SystemCommandProgress.h"
 #include "platform/widgets/TestModalService.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -256,14 +257,30 @@ TEST_F(PostRunTest, TheReportEditorIsLaidOutAsItsLayoutSays)
     auto first = addChild(host.rootFile, node("first"));
     auto root = std::make_shared<MappingActionTreeNode>(QStringLiteral("Mappings"));
     root->addSubNode(std::make_shared<ReportActionTreeNode>(actionText("report", "Alpha", "byLines", "no")));
+    root->addSubNode(std::make_shared<ReportActionTreeNode>(actionText("report", "Beta", "byLines", "no")));
     first->getSearchDescriptor()->setActionDetails(root);
     ReportEditorWindow editor(&host);
     ASSERT_EQ(editor.size(), QSize(600, 400));
     EXPECT_EQ(editor.availableReportListBox()->geometry(), QRect(20, 20, 270, 328));
     EXPECT_EQ(editor.executeReportListBox()->geometry(), QRect(310, 20, 270, 328));
     EXPECT_EQ(editor.execReportButton()->geometry(), QRect(310, 360, 270, 20));
-    ASSERT_EQ(editor.availableReportListBox()->rowCount(), 1);
+    ASSERT_EQ(editor.availableReportListBox()->rowCount(), 2);
     EXPECT_TRUE(editor.availableReportListBox()->item(0, 0)->toolTip().isEmpty()) << "no tooltip";
+    // Tab goes from list to list to the button: a list passes it on instead of stepping to a cell.
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    editor.availableReportListBox()->setFocus();
+    editor.availableReportListBox()->setCurrentCell(0, 0);
+    QStringList chain;
+    for (int i = 0; i < 4; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        chain << focused->objectName();
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    EXPECT_EQ(chain, (QStringList{"availableReportListBox", "executeReportListBox", "execReportButton",
+                                  "availableReportListBox"}));
     editor.close();
 }
 

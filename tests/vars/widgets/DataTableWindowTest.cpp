@@ -5,6 +5,7 @@
 #include "vars/TestVariables.h"
 #include "vars/VariableTable.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -154,6 +155,25 @@ TEST_F(DataTableFixture, WindowAndControlsAsLaidOut)
     window->resize(600, 400);
     EXPECT_EQ(list->geometry(), QRect(0, 0, 600, 333));
     EXPECT_EQ(window->CloseButton()->geometry(), QRect(500, 366, 80, 22));
+}
+
+// Tab goes through the controls in their order; the list passes it on instead of stepping to a cell.
+TEST_F(DataTableFixture, TabGoesFromTheListThroughTheButtonsInTheirOrder)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.data()));
+    list->setFocus();
+    list->setCurrentCell(0, DataTableWindow::NameColumn);
+    QStringList chain;
+    for (int i = 0; i < 6; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        chain << focused->objectName();
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    EXPECT_EQ(chain, (QStringList{"VarTableListBox", "AddButton", "CloseButton", "DelButton", "applyButton",
+                                  "VarTableListBox"}));
+    EXPECT_EQ(list->currentColumn(), int(DataTableWindow::NameColumn));
 }
 
 TEST_F(DataTableFixture, ListsEveryVariableAndLetsOnlyUserRowsBeEdited)
