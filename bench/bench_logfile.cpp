@@ -51,12 +51,13 @@ private:
 class CountingTarget : public FileSearchTarget
 {
 public:
-    explicit CountingTarget(qint64 type, const std::vector<std::unique_ptr<BenchNode>>* nodes = nullptr)
-        : mType(type), mNodes(nodes)
+    explicit CountingTarget(qint64 type, const std::vector<std::unique_ptr<BenchNode>>* nodes = nullptr,
+                            QString replacement = {})
+        : mType(type), mNodes(nodes), mReplacement(std::move(replacement))
     {
     }
     qint64 fileSearchType() const override { return mType; }
-    QString fileSearchReplacement() const override { return {}; }
+    QString fileSearchReplacement() const override { return mReplacement; }
     QList<FileSearchNode*> fileSearchNodes() const override
     {
         QList<FileSearchNode*> list;
@@ -78,6 +79,7 @@ public:
 private:
     qint64 mType;
     const std::vector<std::unique_ptr<BenchNode>>* mNodes;
+    QString mReplacement;
 };
 
 double millis(const QElapsedTimer& timer)
@@ -162,12 +164,13 @@ int main(int argc, char** argv)
             i += 1 + operands;
         }
         // REPEAT=N in the environment searches N - 1 times before the timed search, for a profiler
-        // to see the search and not the open.
+        // to see the search and not the open; REPLACE=TEXT gives the search that replacement.
+        const QString replacement = qEnvironmentVariable("REPLACE");
         for (int i = 1; i < qEnvironmentVariableIntValue("REPEAT"); ++i) {
-            CountingTarget warm(type, &nodes);
+            CountingTarget warm(type, &nodes, replacement);
             buffer->doParallelSearch(0, buffer->getMaxFileLine(), {pattern}, {&warm}, nullptr);
         }
-        CountingTarget target(type, &nodes);
+        CountingTarget target(type, &nodes, replacement);
         searchStats stats;
         malloc_trim(0);
         const size_t before = heapInUse();

@@ -15,6 +15,16 @@ class ScanSearch;
 struct ChunkMatcher;
 struct SearchMatchers;
 
+// The first replacement of a chunk's hits that failed: PCRE2's message and the line of the chunk.
+struct ReplaceError
+{
+    QString message;
+    qint64 line = -1;
+
+    bool isEmpty() const { return message.isEmpty(); }
+    void clear() { *this = ReplaceError(); }
+};
+
 // The hits a worker found in one chunk for one search: each hit's line and its groups' byte
 // offsets in the scratch list, or the block made of them.
 struct ChunkHits
@@ -29,7 +39,7 @@ struct ChunkHits
     std::shared_ptr<const HitBlock> block;
     // The lines the pattern could not be matched on; they count as not matched.
     UnsearchedLines unsearched;
-    QString replaceError;
+    ReplaceError replaceError;
     // For a search of anchor windows, per anchor node the lines its start and its end pattern
     // match; walkFailed when a match failed on a line, so the chunk is walked line by line instead,
     // which meets only the failures the windows let it reach, and when a cancel stopped a match,
@@ -50,7 +60,7 @@ struct ChunkHits
     std::shared_ptr<const HitBlock> walkedBlocks[2];
     qint64 walkedTried[2] = {0, 0};
     // The first failure of the replacement on the hits of each.
-    QString walkedReplaceErrors[2];
+    ReplaceError walkedReplaceErrors[2];
 
     void clear()
     {

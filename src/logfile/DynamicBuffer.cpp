@@ -401,12 +401,16 @@ SearchResults DynamicBuffer::doSearch(qint64 startLine, qint64 endLine, const QS
         throw RegexException(target.errors.value(0));
     if (startLine > endLine)
         return {};
-    search.run(startLine, endLine, nullptr);
+    try {
+        search.run(startLine, endLine, nullptr);
+    } catch (const NilObjectException&) {
+        // A replacement that fails ends this search like any other error: no hit is returned.
+        if (!search.replaceFailure(0).isEmpty())
+            throw RegexException(search.replaceFailure(0));
+        throw;
+    }
     if (!search.failure(0).isEmpty())
         throw RegexException(search.failure(0));
-    // A replacement that fails ends this search like any other error: no hit is returned.
-    if (!search.replaceFailure(0).isEmpty())
-        throw RegexException(search.replaceFailure(0));
     // As in doParallelSearch: lines of the same lengths written over the file pass the scan.
     if (!(cancel && cancel->load()) && index->changeSinceIndexed() == LineIndex::Change::WrittenOver)
         throw RegexException(LineIndex::kWrittenOverMessage);

@@ -42,8 +42,9 @@ public:
     // then every "PCRE2" search in one pass over lines startLine..endLine in chunks of 5000 lines,
     // under the line-window rules of each search's top-level nodes. patterns[i] is the text of
     // searches[i]. Failures of one search are reported to it and the others still run, but for an
-    // anchor window's pattern that does not compile: the first evaluation that needs it ends the
-    // pass with NilObjectException, each search keeping its hits up to there. A kill flag set before
+    // anchor window's pattern that does not compile and a replacement that fails on a hit: the first
+    // evaluation that needs such a pattern, or the first such hit, ends the pass with
+    // NilObjectException, each search keeping its hits up to there. A kill flag set before
     // the call is honoured (the run's starter clears it).
     void doParallelSearch(qint64 startLine, qint64 endLine, const QStringList& patterns,
                           const QList<FileSearchTarget*>& searches, searchStats* stats);

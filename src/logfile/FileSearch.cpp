@@ -270,29 +270,35 @@ bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
     return true;
 }
 
-void FileSearch::endWhereAnAnchorFails(const ScanChunk& chunk, const std::vector<ChunkHits>& found,
-                                       searchStats* stats)
+bool FileSearch::PassEnd::take(qint64 line, size_t s, const QString& why)
 {
-    // The searches go through the file together, line by line and, on each line, one after the
-    // other in their order: the first evaluation that needs a pattern that did not compile ends the
-    // pass there, after the line's extra lines and the searches before it on the line.
-    qint64 at = -1;
-    size_t failing = 0;
-    QString message;
+    if (line < 0 || (at >= 0 && (line > at || (line == at && s >= search))))
+        return false;
+    at = line;
+    search = s;
+    message = why;
+    return true;
+}
+
+void FileSearch::findAnchorFailure(const ScanChunk& chunk, const std::vector<ChunkHits>& found, PassEnd& end)
+{
     for (size_t s = 0; s < mSearches.size(); ++s) {
         const ScanSearch& search = *mSearches[s];
         if (search.failed || !search.brokenAnchors)
             continue;
         QString why;
         const qint64 k = anchorFailureIn(search, chunk, found[s], why);
-        if (k >= 0 && (at < 0 || k < at)) {
-            at = k;
-            failing = s;
-            message = why;
-        }
+        end.take(k, s, why);
     }
-    if (at < 0)
-        return;
+}
+
+void FileSearch::endPassAt(const ScanChunk& chunk, const PassEnd& end, searchStats* stats)
+{
+    // The searches go through the file together, line by line and, on each line, one after the
+    // other in their order: the first step that fails (an anchor evaluation that needs a pattern
+    // that did not compile, a replacement) ends the pass there, after the line's extra lines and
+    // the searches before it on the line.
+    const qint64 at = end.at;
     if (stats && stats->enabled)
         stats->incLineCnt(at + 1);
     // Every search walks the chunk's lines on this thread, up to where the pass ends.
@@ -300,9 +306,82 @@ void FileSearch::endWhereAnAnchorFails(const ScanChunk& chunk, const std::vector
         chunk.takeEveryStart();
     for (size_t s = 0; s < mSearches.size(); ++s)
         if (!mSearches[s]->failed)
-            walkEveryLine(*mSearches[s], mIndex, chunk, stats, s < failing ? at : at - 1, at);
-    throw NilObjectException(
-        QStringLiteral("%1; the file search stopped at line %2").arg(message).arg(chunk.firstLine + at + 1));
+            walkEveryLine(*mSearches[s], mIndex, chunk, stats, s < end.search ? at : at - 1, at);
+    throw NilObjectException(QStringLiteral("%1; the file search stopped at line %2")
+                                 .arg(end.message)
+                                 .arg(chunk.firstLine + at + 1));
+}
+
+bool FileSearch::handOver(const ScanChunk& chunk, std::vector<ChunkHits>& found, searchStats* stats)
+{
+    bool anyActive = false;
+    for (size_t s = 0; s < mSearches.size(); ++s) {
+        ScanSearch& search = *mSearches[s];
+        if (search.failed)
+            continue;
+        anyActive = true;
+        if (search.windowed)
+            handOverWindowed(search, mIndex, chunk, found[s], stats);
+        else
+            handOverUnwindowed(search, mIndex, chunk, found[s], stats);
+    }
+    return anyActive;
+}
+
+bool FileSearch::handOverHeld(const ScanChunk& chunk, std::vector<ChunkHits>& found, searchStats* stats,
+                              PassEnd& end)
+{
+    // What the hand-over changes in a search, as the chunk began.
+    struct Start
+    {
+        std::vector<bool> windows;
+        qint64 extraRemaining;
+        qint64 extraNext;
+        UnsearchedLines unsearched;
+    };
+    std::vector<Start> starts;
+    starts.reserve(mSearches.size());
+    for (auto& search : mSearches) {
+        Start start{{}, search->extraRemaining, search->extraNext, search->unsearched};
+        for (size_t n : search->anchorNodes)
+            start.windows.push_back(search->nodes[n].node->fileSearchInAnchorWindow());
+        starts.push_back(std::move(start));
+        search->chunkReplaceError.clear();
+        search->holding = true;
+    }
+    searchStats counted;
+    counted.enabled = stats && stats->enabled;
+    const bool anyActive = handOver(chunk, found, &counted);
+    ScanSearch* replaceFailed = nullptr;
+    for (size_t s = 0; s < mSearches.size(); ++s) {
+        ScanSearch& search = *mSearches[s];
+        if (!search.chunkReplaceError.isEmpty() &&
+            end.take(search.chunkReplaceError.line, s,
+                     QStringLiteral("Replacement \"%1\" failed: %2")
+                         .arg(search.replacement, search.chunkReplaceError.message)))
+            replaceFailed = &search;
+    }
+    if (end.at < 0) {
+        for (auto& search : mSearches)
+            search->release();
+        if (counted.enabled && counted.totalRegexOps > 0)
+            stats->incRgxOps(counted.totalRegexOps);
+        return anyActive;
+    }
+    for (size_t s = 0; s < mSearches.size(); ++s) {
+        ScanSearch& search = *mSearches[s];
+        Start& start = starts[s];
+        for (size_t n = 0; n < search.anchorNodes.size(); ++n)
+            search.nodes[search.anchorNodes[n]].node->setFileSearchInAnchorWindow(start.windows[n]);
+        search.extraRemaining = start.extraRemaining;
+        search.extraNext = start.extraNext;
+        search.unsearched = std::move(start.unsearched);
+        search.held.clear();
+        search.holding = false;
+    }
+    if (replaceFailed)
+        replaceFailed->replaceFailure = replaceFailed->chunkReplaceError.message;
+    return anyActive;
 }
 
 void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
@@ -315,10 +394,13 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
     bool anyOrdered = false;
     bool anyRecords = false;
     bool anyBroken = false;
+    bool anyReplacing = false;
     for (const auto& search : mSearches) {
         anyOrdered = anyOrdered || search->ordered();
         anyRecords = anyRecords || search->records;
         anyBroken = anyBroken || search->brokenAnchors;
+        anyReplacing = anyReplacing || !search->replacement.isEmpty();
+        search->replaceFailure.clear();
     }
     // However the run ends, the gathered hits go out.
     struct Flush
@@ -466,21 +548,19 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                 failAll(first + (waveStart + c) * kChunkLines, work.readError);
                 return;
             }
+            PassEnd end;
             if (anyBroken)
-                endWhereAnAnchorFails(work.chunk, work.found, stats);
+                findAnchorFailure(work.chunk, work.found, end);
+            // Where a replacement fails is found only as the hits are handed over.
+            bool anyActive = false;
+            if (anyReplacing)
+                anyActive = handOverHeld(work.chunk, work.found, stats, end);
+            if (end.at >= 0)
+                endPassAt(work.chunk, end, stats);
             if (stats && stats->enabled)
                 stats->incLineCnt(work.chunk.lineCount());
-            bool anyActive = false;
-            for (size_t s = 0; s < mSearches.size(); ++s) {
-                ScanSearch& search = *mSearches[s];
-                if (search.failed)
-                    continue;
-                anyActive = true;
-                if (search.windowed)
-                    handOverWindowed(search, mIndex, work.chunk, work.found[s], stats);
-                else
-                    handOverUnwindowed(search, mIndex, work.chunk, work.found[s], stats);
-            }
+            if (!anyReplacing)
+                anyActive = handOver(work.chunk, work.found, stats);
             if (cutShort(work)) {
                 failAll(work.chunk.firstLine, LineIndex::kShorterMessage);
                 return;

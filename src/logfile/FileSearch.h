@@ -26,7 +26,8 @@ struct WalkNode;
 // one are matched (or none, where the pattern is just those texts). Each search is
 // compiled once; a search that fails to compile or to read is reported to its target and dropped
 // while the others go on. An anchor window's pattern that does not compile is told nowhere until an
-// evaluation needs it, which ends the whole run there. A line a match fails on (PCRE2's match limit) counts
+// evaluation needs it, which ends the whole run there; so does a replacement that fails on a hit.
+// A line a match fails on (PCRE2's match limit) counts
 // as not matched: at the end of the run its target is told how many lines could not be searched and the
 // first. Here the searches are kept and the run is driven; its pieces: the plan of a pattern's scan
 // (PatternScan), the reading of a chunk (ChunkReader, ScanChunk), the match of a chunk's lines
@@ -55,7 +56,7 @@ public:
     // The failure that ended search i (a read error), if any; a compile error is reported by
     // addSearch.
     QString failure(int search) const;
-    // PCRE2's message for the first replacement of search i that failed in the last run, if any.
+    // PCRE2's message for the replacement of search i that ended the last run, if any.
     QString replaceFailure(int search) const;
     // The lines of the last run that search i could not be matched on.
     const UnsearchedLines& unsearched(int search) const;
@@ -79,10 +80,31 @@ private:
     const QByteArray& sample();
     // Compiles an anchor node's patterns; one that does not compile is kept as its message.
     void compileAnchors(WalkNode& walk, const std::function<bool()>& stop);
-    // Where an anchor evaluation needs a pattern that did not compile inside the chunk, hands over
-    // every search's lines before that point and throws NilObjectException.
-    void endWhereAnAnchorFails(const ScanChunk& chunk, const std::vector<ChunkHits>& found,
-                               searchStats* stats);
+    // Where the pass ends inside a chunk: the line of the chunk, the search whose step fails there
+    // and why.
+    struct PassEnd
+    {
+        qint64 at = -1;
+        size_t search = 0;
+        QString message;
+
+        // Keeps the failure that comes first: on an earlier line, or on the same line in an earlier
+        // search; true when it is this one.
+        bool take(qint64 line, size_t s, const QString& why);
+    };
+    // Where an anchor evaluation first needs a pattern that did not compile inside the chunk.
+    void findAnchorFailure(const ScanChunk& chunk, const std::vector<ChunkHits>& found, PassEnd& end);
+    // Hands over every search's lines of the chunk before the point where the pass ends and throws
+    // NilObjectException.
+    [[noreturn]] void endPassAt(const ScanChunk& chunk, const PassEnd& end, searchStats* stats);
+    // Hands over each search's hits of the chunk, in the searches' order; false when no search is
+    // left.
+    bool handOver(const ScanChunk& chunk, std::vector<ChunkHits>& found, searchStats* stats);
+    // The hand-over of a chunk in which a replacement may fail: the searches' hits are held until
+    // every search is handed over, then go out, or, where a replacement failed, are dropped and
+    // every search is put back as the chunk began, the failure taken into end.
+    bool handOverHeld(const ScanChunk& chunk, std::vector<ChunkHits>& found, searchStats* stats,
+                      PassEnd& end);
 
     std::shared_ptr<const LineIndex> mIndex;
     const std::atomic<qint64>& mKill;

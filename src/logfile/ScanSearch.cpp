@@ -7,6 +7,10 @@ void ScanSearch::deliver(std::shared_ptr<const HitBlock> block)
     constexpr qsizetype kGatherBelow = 256;
     if (!block || block->isEmpty())
         return;
+    if (holding) {
+        held.push_back(std::move(block));
+        return;
+    }
     // A block whose records are made keeps them: it goes out as it is.
     if (records) {
         flush();
@@ -28,7 +32,7 @@ void ScanSearch::deliver(std::shared_ptr<const HitBlock> block)
 }
 
 void ScanSearch::deliverChunkBlock(std::shared_ptr<HitBlock> block, const ScanChunk& chunk,
-                                   const QString& replaceError)
+                                   const ReplaceError& replaceError)
 {
     block->squeeze();
     makeRecords(*block, chunk);
@@ -73,11 +77,16 @@ void ScanSearch::reportUnsearched()
         target->addFileSearchError(unsearched.message());
 }
 
-void ScanSearch::reportReplaceError(const QString& message)
+void ScanSearch::reportReplaceError(const ReplaceError& error)
 {
-    if (replaceErrorReported || message.isEmpty())
-        return;
-    replaceErrorReported = true;
-    replaceFailure = message;
-    target->addFileSearchError(QStringLiteral("Replacement \"%1\" failed: %2").arg(replacement, message));
+    if (chunkReplaceError.isEmpty())
+        chunkReplaceError = error;
+}
+
+void ScanSearch::release()
+{
+    holding = false;
+    for (auto& block : held)
+        deliver(std::move(block));
+    held.clear();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logfile/ChunkHits.h"
 #include "logfile/ChunkMatcher.h"
 #include "logfile/HitBlock.h"
 #include "logfile/PatternScan.h"
@@ -54,8 +55,13 @@ public:
     QString failure;
     // The lines a match failed on, in every chunk so far; told to the target at the end of the run.
     UnsearchedLines unsearched;
-    bool replaceErrorReported = false;
-    QString replaceFailure; // PCRE2's message for the first replacement that failed
+    // The first replacement that failed in the chunk being handed over; it ends the pass there.
+    ReplaceError chunkReplaceError;
+    QString replaceFailure; // PCRE2's message for the replacement that ended the pass
+    // While a chunk's hand-over may still be undone (a replacement may fail in it), its blocks wait
+    // here.
+    bool holding = false;
+    std::vector<std::shared_ptr<const HitBlock>> held;
     // Few hits of consecutive chunks gather here before they go out as one block.
     std::shared_ptr<HitBlock> gathered;
 
@@ -79,7 +85,7 @@ public:
     }
     // Adds the hit on line k: its groups, or its replaced text.
     void addHit(HitBlock& block, const ScanChunk& chunk, qint64 k, const size_t* groups,
-                QString& replaceError) const
+                ReplaceError& replaceError) const
     {
         const qint64 line = chunk.firstLine + k;
         const qint64 offset = chunk.baseOffset + chunk.lineStart(k);
@@ -93,7 +99,7 @@ public:
             text = textRegex->substitute(text, replacement);
         } catch (const RegexException& e) {
             if (replaceError.isEmpty())
-                replaceError = e.message();
+                replaceError = {e.message(), k};
         }
         block.addReplaced(line, offset, length, text);
     }
@@ -112,7 +118,7 @@ public:
     // Adds a hit after the extra lines before it; a plain hit with an extra-lines amount starts
     // taking the following lines.
     void deliverHit(const ScanChunk& chunk, qint64 k, const size_t* groups, qint64 extraAmount,
-                    HitBlock& block, QString& replaceError)
+                    HitBlock& block, ReplaceError& replaceError)
     {
         emitExtrasThrough(chunk, k, block);
         addHit(block, chunk, k, groups, replaceError);
@@ -129,10 +135,12 @@ public:
             block.makeRecords(chunk.checkedBytes, chunk.checkedBase, chunk.checkedSize, chunk.blockChecks());
     }
     // Hands over the block of a chunk's hits made on the calling thread: trimmed, with its records
-    // made while the chunk's bytes are at hand, and the replacement's first failure told.
+    // made while the chunk's bytes are at hand, and the replacement's first failure kept.
     void deliverChunkBlock(std::shared_ptr<HitBlock> block, const ScanChunk& chunk,
-                           const QString& replaceError);
+                           const ReplaceError& replaceError);
     void fail(const QString& message);
     void reportUnsearched();
-    void reportReplaceError(const QString& message);
+    void reportReplaceError(const ReplaceError& error);
+    // The held blocks go out.
+    void release();
 };

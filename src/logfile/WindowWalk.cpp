@@ -166,7 +166,7 @@ void walkEveryLine(ScanSearch& search, const std::shared_ptr<const LineIndex>& i
     const qint64 count = scanThrough < chunk.lineCount() ? scanThrough + 1 : chunk.lineCount();
     const qint64 extrasEnd = std::min(chunk.lineCount() - 1, extrasThrough);
     auto block = search.newBlock(index, chunk);
-    QString replaceError;
+    ReplaceError replaceError;
     // Counted here and added once per chunk.
     qint64 tried = 0;
     struct AddTried
@@ -205,6 +205,7 @@ void walkEveryLine(ScanSearch& search, const std::shared_ptr<const LineIndex>& i
         // Stopped inside a line: the hits before it stand, and the run ends after this chunk.
         block->squeeze();
         search.deliver(std::move(block));
+        search.reportReplaceError(replaceError);
         return;
     }
     search.deliverChunkBlock(std::move(block), chunk, replaceError);
@@ -224,7 +225,7 @@ void walkMatchedLines(ScanSearch& search, const std::shared_ptr<const LineIndex>
     bool inside = lastAnchor->fileSearchInAnchorWindow();
     qint64 tried = 0;
     qint64 last = -1;
-    QString replaceError;
+    ReplaceError replaceError;
     constexpr qint64 kNone = std::numeric_limits<qint64>::max();
     const auto at = [](const std::vector<qint64>& lines, size_t next) {
         return next < lines.size() ? lines[next] : kNone;

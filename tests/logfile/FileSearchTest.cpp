@@ -1869,6 +1869,135 @@ TEST(FileSearch, AnAnchorPatternThatDidNotCompileEndsThePassAtTheEvaluationThatN
             }
 }
 
+// A replacement PCRE2 cannot put in on a hit ends the whole pass at that line, as an anchor pattern
+// that does not compile does: the searches before the failing one keep their hits through that line,
+// the failing one and those after it through the line before (the extra lines of that line taken
+// by all), whatever thread found the hits after it; the library's searches keep all of theirs. A
+// failing line that no window lets through is no hit and fails nothing. On every way of the scan,
+// on one processor and on many.
+TEST(FileSearch, AReplacementThatFailsOnAHitEndsThePassAtThatLine)
+{
+    const QSet<int> bad = {300, 4999, 7003, 15000};
+    QStringList lines;
+    for (int i = 0; i < 16000; ++i) {
+        QString line = QStringLiteral("line %1").arg(i);
+        if (bad.contains(i))
+            line += QStringLiteral(" BAD");
+        else if (i % 7 != 6)
+            line += QStringLiteral(" hit");
+        if (i == 6000 || i == 7000)
+            line += QStringLiteral(" OPEN9");
+        if (i == 6500)
+            line += QStringLiteral(" SHUT9");
+        if (i % 1000 == 10)
+            line += QStringLiteral(" OPEN2");
+        if (i % 1000 == 500)
+            line += QStringLiteral(" SHUT2");
+        lines.append(line);
+    }
+    TestFiles files;
+    DynamicBuffer buffer(
+        QFileInfo(files.write("replace.log", lines.join(QLatin1Char('\n')).toUtf8() + '\n')));
+    buffer.setFrameworksDir(QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+    using Node = WalkRule::Node;
+    const Node window{"anchw", "OPEN9", "SHUT9"};
+    struct Case
+    {
+        const char* name;
+        std::vector<Node> nodes;
+        qint64 stopsAt; // counted from 0
+    };
+    const Case cases[] = {
+        {"no window", {}, 300},
+        {"an anchor window", {window}, 7003},
+        {"an anchor window and extra lines", {window, {"linep", "2", ""}}, 7003},
+        {"a line window ending on a chunk's last line", {{"linew", "4001", "5000"}}, 4999},
+    };
+    const QString hit = QStringLiteral("hit");
+    const QString failing =
+        QStringLiteral("Replacement \"[$1]\" failed: requested value is not set; the file "
+                       "search stopped at line %1");
+    const auto rulesOf = [](const TestTarget& target) {
+        std::vector<Node> nodes;
+        for (const auto& node : target.nodes)
+            nodes.push_back(
+                {node->fileSearchNodeType(), node->fileSearchAmount(), node->fileSearchInputBase()});
+        return nodes;
+    };
+    for (const FileSearch::ScanWays way : kEveryWay)
+        for (const bool onOne : {false, true})
+            for (const Case& c : cases) {
+                const std::string name =
+                    std::string(c.name) + ", way " + std::to_string(int(way)) + (onOne ? ", one" : ", many");
+                const ScanWaysForTests ways(way);
+                const OneProcessor pinned(onOne);
+                TestTarget plainBefore;
+                TestTarget extraBefore;
+                extraBefore.add(QStringLiteral("linep"), QStringLiteral("2"));
+                TestTarget windowedBefore;
+                windowedBefore.add(QStringLiteral("anchw"), QStringLiteral("OPEN2"), QStringLiteral("SHUT2"));
+                TestTarget replacing(FileSearchTarget::PCRE2, QStringLiteral("[$1]"));
+                for (const Node& node : c.nodes)
+                    replacing.add(node.type, node.amount, node.inputBase);
+                TestTarget plainAfter;
+                TestTarget replacedAfter(FileSearchTarget::PCRE2, QStringLiteral("HIT"));
+                TestTarget extraAfter;
+                extraAfter.add(QStringLiteral("linep"), QStringLiteral("1"));
+                TestTarget windowedAfter;
+                windowedAfter.add(QStringLiteral("anchw"), QStringLiteral("OPEN2"), QStringLiteral("SHUT2"));
+                TestTarget library(FileSearchTarget::RP);
+                const QList<TestTarget*> before{&plainBefore, &extraBefore, &windowedBefore};
+                const QList<TestTarget*> after{&plainAfter, &replacedAfter, &extraAfter, &windowedAfter};
+                QStringList patterns(9, hit);
+                patterns[3] = QStringLiteral("(hit)|(BAD)");
+                searchStats stats;
+                stats.enabled = true;
+                QString thrown;
+                try {
+                    run(buffer,
+                        before + QList<TestTarget*>{&replacing} + after + QList<TestTarget*>{&library},
+                        patterns, &stats);
+                } catch (const NilObjectException& e) {
+                    thrown = e.message();
+                }
+                EXPECT_EQ(thrown, failing.arg(c.stopsAt + 1)) << name;
+                EXPECT_EQ(stats.lineCnt, c.stopsAt + 1) << name;
+                for (TestTarget* target : before)
+                    EXPECT_EQ(
+                        target->lineNumbers(),
+                        WalkRule{rulesOf(*target)}.walk(lines, hit, QString(), c.stopsAt, c.stopsAt).hits)
+                        << name;
+                for (TestTarget* target : after)
+                    EXPECT_EQ(
+                        target->lineNumbers(),
+                        WalkRule{rulesOf(*target)}.walk(lines, hit, QString(), c.stopsAt - 1, c.stopsAt).hits)
+                        << name;
+                // A replaced hit takes no extra lines.
+                std::vector<Node> windows;
+                for (const Node& node : c.nodes)
+                    if (node.type != QLatin1String("linep"))
+                        windows.push_back(node);
+                const WalkRule::Outcome tried = WalkRule{windows}.walk(lines, hit, QStringLiteral("BAD"));
+                ASSERT_FALSE(tried.failed.isEmpty()) << name;
+                EXPECT_EQ(tried.failed.front(), c.stopsAt) << name << ": the rule itself";
+                EXPECT_EQ(replacing.lineNumbers(),
+                          WalkRule{windows}.walk(lines, hit, QString(), c.stopsAt - 1, c.stopsAt).hits)
+                    << name;
+                for (const QString& text : replacing.texts())
+                    EXPECT_TRUE(text.endsWith(QStringLiteral(" [hit]")) ||
+                                text.contains(QStringLiteral(" [hit] ")))
+                        << name << ": " << text.toStdString();
+                EXPECT_EQ(library.lineNumbers(), linesHolding(lines, hit)) << name;
+                for (TestTarget* target : before + after + QList<TestTarget*>{&replacing, &library}) {
+                    EXPECT_TRUE(target->errors.isEmpty())
+                        << name << ": " << target->errors.join(' ').toStdString();
+                    EXPECT_EQ(target->finished, 1) << name;
+                    for (const auto& node : target->nodes)
+                        EXPECT_FALSE(node->inAnchorWindow) << name;
+                }
+            }
+}
+
 // An anchor node is evaluated at its own child of the mapping root and again at every child after it,
 // up to the next anchor node or the first line window, one evaluation after the other on the same
 // line: a line that holds both its start and its end text toggles its window once per evaluation.

@@ -213,7 +213,9 @@ TEST_F(RunFixture, AChildRunOnItsOwnSearchesItsParentsHits)
 
 // A replacement that names a group the match left unset fails with PCRE2's message, as with no
 // substitution options. A search over a parent's hits ends at that line, keeping the hits before
-// it; the file search tells the failure once and keeps the line's own text in its hit.
+// it; the file search ends there too, as an anchor pattern that does not compile ends it: the
+// searches before the failing one keep that line, the failing one and those after it the lines
+// before, and the run goes on with those hits.
 TEST_F(RunFixture, AReplacementNamingAGroupThatTookNoPartInTheMatchFails)
 {
     auto root = treeNode("Root File");
@@ -221,6 +223,7 @@ TEST_F(RunFixture, AReplacementNamingAGroupThatTookNoPartInTheMatchFails)
     auto below = addChild(errors, searchNode("(disk)|(net)", nullptr, "[$1]"));
     auto after = addChild(errors, searchNode("code=(\\d+)", nullptr, "#$1"));
     auto top = addChild(root, searchNode("(disk)|(net)", nullptr, "[$1]"));
+    auto later = addChild(root, searchNode("code="));
     const QStringList lines = run(root);
     EXPECT_EQ(hitsOf(below),
               QStringList({"2026-03-01 ERROR [disk]=sda code=12", "2026-03-01 ERROR [disk]=sdb code=7"}));
@@ -229,10 +232,11 @@ TEST_F(RunFixture, AReplacementNamingAGroupThatTookNoPartInTheMatchFails)
                                           "2026-03-01 ERROR net=eth0 #3"}))
         << "the run goes on";
     EXPECT_EQ(hitsOf(top),
-              QStringList({"2026-03-01 ERROR [disk]=sda code=12", "2026-03-01 ERROR [disk]=sdb code=7",
-                           "2026-03-01 ERROR net=eth0 code=3"}));
-    EXPECT_EQ(lines, QStringList({"requested value is not set",
-                                  "Replacement \"[$1]\" failed: requested value is not set"}));
+              QStringList({"2026-03-01 ERROR [disk]=sda code=12", "2026-03-01 ERROR [disk]=sdb code=7"}));
+    EXPECT_EQ(hitsOf(later), QStringList({kLog[1], kLog[3]}));
+    EXPECT_EQ(lines, QStringList({"Replacement \"[$1]\" failed: requested value is not set; the file "
+                                  "search stopped at line 6",
+                                  "requested value is not set"}));
 }
 
 TEST_F(RunFixture, ACheckedStartNodeRunsNothing)
