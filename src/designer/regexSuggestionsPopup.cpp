@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/widgets/GuardedConnect.h"
+#include "platform/widgets/WindowPlacement.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -14,6 +15,9 @@ regexSuggestionsPopup::regexSuggestionsPopup(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Untitled"));
     setFixedSize(kWidth, kHeight);
+    // Shown as soon as it is made, where every window of the program opens.
+    WindowPlacement::centerOnMainScreen(this);
+    show();
 }
 
 void regexSuggestionsPopup::addLabel(QLabel* label, double h, double w)

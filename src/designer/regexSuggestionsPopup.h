@@ -7,7 +7,8 @@
 class QLabel;
 
 // A small window without title-bar buttons that lists labels handed to it, one row each, and
-// closes as soon as it stops being the active window. Its opener makes and fills it.
+// closes as soon as it stops being the active window. It is shown, centred on the main screen, as
+// soon as it is made; its opener fills it.
 class regexSuggestionsPopup : public QWidget
 {
     Q_OBJECT

@@ -178,7 +178,7 @@ void ReportGeneration::fillReport(SearchResults& report, const ReportCommand& co
 }
 
 void ReportGeneration::fillReports(const MyTreeViewNode* reports, const ReportCommand& command,
-                                   const SearchResults& given, QStringList* messages)
+                                   const SearchResults& given, bool forced)
 {
     if (!reports)
         return;
@@ -188,9 +188,7 @@ void ReportGeneration::fillReports(const MyTreeViewNode* reports, const ReportCo
             continue;
         const std::shared_ptr<RegexDescriptor> search = node->getSearchDescriptor();
         if (!search) {
-            if (messages)
-                messages->append(kNoSearchPrefix + node->text + kNoSearchSuffix);
-            else if (wouldChange(command, given))
+            if (forced && wouldChange(command, given))
                 throw NilObjectException(kNoSearchPrefix + node->text + kNoSearchSuffix);
             continue;
         }
@@ -198,10 +196,9 @@ void ReportGeneration::fillReports(const MyTreeViewNode* reports, const ReportCo
     }
 }
 
-QStringList ReportGeneration::generateReports(const QStringList& mappingTexts, const MyTreeViewNode* reports,
-                                              const SearchResults& results, bool onlyAuto)
+void ReportGeneration::generateReports(const QStringList& mappingTexts, const MyTreeViewNode* reports,
+                                       const SearchResults& results, bool onlyAuto)
 {
-    QStringList messages;
     const SearchResults given = results;
     for (const QString& text : mappingTexts) {
         if (!PostRunCommand::isCommand(text, PostRunCommand::kReportPrefix))
@@ -214,15 +211,10 @@ QStringList ReportGeneration::generateReports(const QStringList& mappingTexts, c
             e.setMessage(kUnreadablePrefix + e.message() + QStringLiteral("): ") + text);
             throw;
         }
-        if (onlyAuto && !command.isAuto())
+        if ((onlyAuto && !command.isAuto()) || command.name.isEmpty())
             continue;
-        if (command.name.isEmpty()) {
-            messages.append(kNoNameMessage + text);
-            continue;
-        }
-        fillReports(reports, command, given, &messages);
+        fillReports(reports, command, given, false);
     }
-    return messages;
 }
 
 void ReportGeneration::forcedReportGeneration(const ActionTreeNode& action, const SearchResults& given,
@@ -235,7 +227,7 @@ void ReportGeneration::forcedReportGeneration(const ActionTreeNode& action, cons
     if (command.name.isEmpty())
         throw InvalidArgumentException(kNoNameMessage + action.getName());
     const SearchResults snapshot = given;
-    fillReports(reports, command, snapshot, nullptr);
+    fillReports(reports, command, snapshot, true);
 }
 
 QList<ReportGeneration::ReportActionPair> ReportGeneration::findReportActions(const MyTreeViewNode& node)

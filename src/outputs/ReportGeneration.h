@@ -35,10 +35,11 @@ public:
     // root nodes of the mapping tree shown, in order) fills the children of reports it names, from
     // results. onlyAuto takes only the actions whose auto flag is "auto". results is read from a
     // snapshot taken first, so a report whose list is results itself never feeds on its own lines.
-    // A failure while a command is read (kUnreadablePrefix, its text) or a report is filled (a result
-    // without a line) ends the generation there and is thrown on: the reports filled before keep
-    // their new lines.
-    static QStringList generateReports(const QStringList& mappingTexts, const MyTreeViewNode* reports,
+    // A command without a report name, or naming a report never applied, fills nothing and tells
+    // nothing. A failure while a command is read (kUnreadablePrefix, its text) or a report is filled
+    // (a result without a line) ends the generation there and is thrown on: the reports filled
+    // before keep their new lines.
+    static void generateReports(const QStringList& mappingTexts, const MyTreeViewNode* reports,
                                        const SearchResults& results, bool onlyAuto);
     // On demand: the report action's report from given, whatever its auto flag. Throws, before
     // any report changes, for an action without arguments or a report name, and for a report of
@@ -47,10 +48,9 @@ public:
     static void forcedReportGeneration(const ActionTreeNode& action, const SearchResults& given,
                                        const MyTreeViewNode* reports);
     // Every child of reports whose text is the command's name (letter case ignored) is filled. A
-    // report never applied is told in messages; without messages it fails as forcedReportGeneration
-    // says.
+    // report never applied is passed over, or when forced fails as forcedReportGeneration says.
     static void fillReports(const MyTreeViewNode* reports, const ReportCommand& command,
-                            const SearchResults& given, QStringList* messages);
+                            const SearchResults& given, bool forced);
     // One report's list: emptied first when the command says so, then filled by its mode. A result
     // without a line that a copy or a heading is made of throws NilObjectException.
     static void fillReport(SearchResults& report, const ReportCommand& command, const SearchResults& given);

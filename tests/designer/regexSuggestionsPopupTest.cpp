@@ -1,7 +1,9 @@
 #include "designer/regexSuggestionsPopup.h"
 #include "platform/Exceptions.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 TEST(regexSuggestionsPopup, StacksLabelsInRowsAndOnlyEverWidens)
@@ -9,6 +11,10 @@ TEST(regexSuggestionsPopup, StacksLabelsInRowsAndOnlyEverWidens)
     regexSuggestionsPopup popup;
     EXPECT_EQ(popup.size(), QSize(172, 136));
     EXPECT_EQ(popup.windowTitle(), QStringLiteral("Untitled"));
+    // Shown as soon as it is made, centred on the main screen as every window opens.
+    EXPECT_TRUE(popup.isVisible());
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((popup.frameGeometry().center() - centre).manhattanLength(), 10);
 
     const double widths[] = {100, 300, 200, 50};
     QList<QLabel*> labels;

@@ -35,9 +35,9 @@ protected:
         return report->getSearchDescriptor()->getResults();
     }
 
-    QStringList generate(const QStringList& texts, const SearchResults& results, bool onlyAuto = false) const
+    void generate(const QStringList& texts, const SearchResults& results, bool onlyAuto = false) const
     {
-        return ReportGeneration::generateReports(texts, reports.get(), results, onlyAuto);
+        ReportGeneration::generateReports(texts, reports.get(), results, onlyAuto);
     }
 
     std::shared_ptr<MyTreeViewNode> reports, alpha, beta;
@@ -102,9 +102,7 @@ TEST_F(ReportsTest, BlockModesAddAHeadingAndCopiesBehindOrInFront)
     const SearchResults run = lines({10, 20});
     linesOf(alpha) = lines({1});
     linesOf(beta) = lines({1});
-    const QStringList messages = generate(
-        {report("alpha::Head", "byCmdsAppend::no_auto"), report("BETA::Head", "BYCMDSPREPEND")}, run);
-    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    generate({report("alpha::Head", "byCmdsAppend::no_auto"), report("BETA::Head", "BYCMDSPREPEND")}, run);
 
     EXPECT_EQ(textsOf(linesOf(alpha)), QStringList({"L1", "Head", "L10", "L20"}));
     EXPECT_EQ(numbersOf(linesOf(alpha)), QList<qint64>({1, 10, 10, 20}));
@@ -202,8 +200,8 @@ TEST_F(ReportsTest, ClearFlagModeAndNamesFollowTheCommand)
     generate({report("Alpha", "sideways", "YES"), report("Beta", "sideways", "no")}, lines({5}));
     EXPECT_TRUE(linesOf(alpha).isEmpty());
     EXPECT_EQ(numbersOf(linesOf(beta)), QList<qint64>({1, 2}));
-    // A name no report has changes nothing and says nothing.
-    EXPECT_TRUE(generate({report("Gamma", "byLines", "yes")}, lines({5})).isEmpty());
+    // A name no report has changes nothing.
+    generate({report("Gamma", "byLines", "yes")}, lines({5}));
     EXPECT_EQ(numbersOf(linesOf(beta)), QList<qint64>({1, 2}));
     // An empty run list in a block mode adds nothing, not even the heading; "yes" still empties.
     generate({report("Beta::Head", "byCmdsAppend", "yes")}, {});
@@ -241,14 +239,11 @@ TEST_F(ReportsTest, TheTextFormReadsInAnyCaseWithExtraParentheses)
     EXPECT_EQ(numbersOf(linesOf(comma)), QList<qint64>({6}));
 }
 
-TEST_F(ReportsTest, CommandsWithoutAReportToFillAreReportedAndTheRestGoOn)
+TEST_F(ReportsTest, CommandsWithoutAReportToFillChangeNothingAndTheRestGoOn)
 {
     auto unapplied = addChild(reports, node("Fresh", false));
-    const QStringList messages =
-        generate({report("", "byLines"), report("Fresh", "byLines"), report("Alpha", "byLines")}, lines({8}));
-    ASSERT_EQ(messages.size(), 2) << messages.join("\n").toStdString();
-    EXPECT_TRUE(messages[0].startsWith(ReportGeneration::kNoNameMessage));
-    EXPECT_EQ(messages[1], ReportGeneration::kNoSearchPrefix + "Fresh" + ReportGeneration::kNoSearchSuffix);
+    generate({report("", "byLines", "yes"), report("Fresh", "byCmdsAppend", "yes"), report("Alpha", "byLines")},
+             lines({8}));
     EXPECT_EQ(unapplied->getSearchDescriptor(), nullptr);
     EXPECT_EQ(numbersOf(linesOf(alpha)), QList<qint64>({8})) << "the last command still ran";
 }

@@ -1,6 +1,5 @@
 #include "outputs/widgets/PostRunOutputs.h"
 
-#include "app/widgets/ErrorMsgDialog.h"
 #include "app/widgets/UserErrorMessageDialog.h"
 #include "model/MyTreeViewNode.h"
 #include "outputs/ReportGeneration.h"
@@ -84,24 +83,5 @@ void PostRunOutputs::generateReports(OutputsHost& host, const SearchResults& res
     UIThread::check(QStringLiteral("PostRunOutputs::generateReports"));
     // A failure ends the generation and goes on to the Run command's caller, whose guard shows it.
     const std::shared_ptr<MyTreeViewNode> reports = host.reportsNode();
-    const QStringList messages =
-        ReportGeneration::generateReports(host.mappingCommandTexts(), reports.get(), results, onlyAuto);
-    for (const QString& message : messages)
-        MsgReport::note(QStringLiteral("PostRunOutputs"), QStringLiteral("generateReports"), message);
-    showMessages(messages);
-}
-
-void PostRunOutputs::showMessages(const QStringList& messages)
-{
-    if (messages.isEmpty())
-        return;
-    if (messages.size() == 1) {
-        UserErrorMessageDialog message(messages.first());
-        return;
-    }
-    ErrorMsgDialog dialog;
-    dialog.setSummary(kSeveralProblems);
-    dialog.setDetails(messages);
-    dialog.init(messages.size());
-    dialog.ShowModal();
+    ReportGeneration::generateReports(host.mappingCommandTexts(), reports.get(), results, onlyAuto);
 }

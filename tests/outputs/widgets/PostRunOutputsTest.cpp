@@ -203,9 +203,15 @@ TEST_F(PostRunTest, ReportsGatherFromTheMappingTreeShown)
     PostRunOutputs::generateReports(host, lines({1, 5}), false);
     PostRunOutputs::generateReports(host, lines({3, 7}), false);
     EXPECT_EQ(numbersOf(alpha->getSearchDescriptor()->getResults()), QList<qint64>({1, 3, 5, 7}));
-    host.texts = {actionText("report", "", "byLines", "no")};
-    PostRunOutputs::generateReports(host, lines({3}), false);
-    ASSERT_EQ(modal->messages.size(), 1);
+    // A command without a report name, or naming a report never applied, fills nothing and says
+    // nothing; the commands after it still run.
+    addChild(host.reports, node("Fresh", false));
+    host.texts = {actionText("report", "", "byLines", "yes"), actionText("report", "Fresh", "byLines", "yes"),
+                  actionText("report", "Alpha", "byLines", "no")};
+    PostRunOutputs::generateReports(host, lines({4}), false);
+    EXPECT_TRUE(modal->messages.isEmpty());
+    EXPECT_TRUE(modal->modalWindows.isEmpty());
+    EXPECT_EQ(numbersOf(alpha->getSearchDescriptor()->getResults()), QList<qint64>({1, 3, 4, 5, 7}));
 }
 
 TEST_F(PostRunTest, TheReportEditorListsTheActionsAndExecuteRegeneratesThem)
