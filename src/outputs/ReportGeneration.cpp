@@ -203,14 +203,9 @@ void ReportGeneration::generateReports(const QStringList& mappingTexts, const My
     for (const QString& text : mappingTexts) {
         if (!PostRunCommand::isCommand(text, PostRunCommand::kReportPrefix))
             continue;
-        ReportCommand command;
-        try {
-            command = ReportCommand::fromArguments(PostRunCommand::readReport(text));
-        } catch (RuntimeException& e) {
-            // The generation ends here; the reports filled before keep what they were given.
-            e.setMessage(kUnreadablePrefix + e.message() + QStringLiteral("): ") + text);
-            throw;
-        }
+        // A text that cannot be read ends the generation here, its error passed on as raised; the
+        // reports filled before keep what they were given.
+        const ReportCommand command = ReportCommand::fromArguments(PostRunCommand::readReport(text));
         if ((onlyAuto && !command.isAuto()) || command.name.isEmpty())
             continue;
         fillReports(reports, command, given, false);

@@ -20,7 +20,6 @@ class RegexDescriptor;
 class ReportGeneration
 {
 public:
-    static inline const QString kUnreadablePrefix = QStringLiteral("A report action could not be read (");
     static inline const QString kNoNameMessage =
         QStringLiteral("A report action names no report; give it a report name in its dialog: ");
     static inline const QString kNoSearchPrefix = QStringLiteral("The report \"");
@@ -36,11 +35,11 @@ public:
     // results. onlyAuto takes only the actions whose auto flag is "auto". results is read from a
     // snapshot taken first, so a report whose list is results itself never feeds on its own lines.
     // A command without a report name, or naming a report never applied, fills nothing and tells
-    // nothing. A failure while a command is read (kUnreadablePrefix, its text) or a report is filled
+    // nothing. A failure while a command is read or a report is filled
     // (a result without a line) ends the generation there and is thrown on: the reports filled
     // before keep their new lines.
     static void generateReports(const QStringList& mappingTexts, const MyTreeViewNode* reports,
-                                       const SearchResults& results, bool onlyAuto);
+                                const SearchResults& results, bool onlyAuto);
     // On demand: the report action's report from given, whatever its auto flag. Throws, before
     // any report changes, for an action without arguments or a report name, and for a report of
     // the name never applied where its command would change it; the reports filled before keep

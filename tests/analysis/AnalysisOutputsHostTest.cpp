@@ -5,8 +5,11 @@
 #include "analysis/RegexWindowFast.h"
 #include "logfile/DynamicBuffer.h"
 #include "model/OperationDescriptor.h"
+#include "outputs/PostRunCommand.h"
+#include "outputs/ReportCommand.h"
 #include "outputs/ReportGeneration.h"
 #include "outputs/widgets/ActionTableWindow.h"
+#include "platform/Exceptions.h"
 #include "platform/widgets/DesktopTreeView.h"
 #include "platform/widgets/TestModalService.h"
 #include "run/widgets/ResultsProgress.h"
@@ -151,9 +154,17 @@ TEST_F(RunOutputsTest, AReportActionThatCannotBeReadEndsTheReportsThereAndIsShow
     EXPECT_EQ(textsOf(resultsOf(users)), QStringList({"id=7 user=ann", "id=9 user=bob", "id=12 user=cy"}));
     EXPECT_TRUE(resultsOf(admins).isEmpty()) << "the command after it was not carried out";
     ASSERT_EQ(modal->messages.size(), 1);
-    EXPECT_TRUE(modal->messages[0].message.contains(ReportGeneration::kUnreadablePrefix))
+    // The reader's own error, as raised.
+    QString raised;
+    try {
+        ReportCommand::fromArguments(PostRunCommand::readReport(unreadable));
+    } catch (const RuntimeException& e) {
+        raised = e.message();
+    }
+    ASSERT_FALSE(raised.isEmpty());
+    EXPECT_TRUE(modal->messages[0].message.endsWith(raised)) << qPrintable(modal->messages[0].message);
+    EXPECT_FALSE(modal->messages[0].message.contains(QStringLiteral("could not be read")))
         << qPrintable(modal->messages[0].message);
-    EXPECT_TRUE(modal->messages[0].message.endsWith(unreadable)) << qPrintable(modal->messages[0].message);
 }
 
 TEST_F(RunOutputsTest, AWindowClosedDuringItsRunOpensNoTableAfterwards)

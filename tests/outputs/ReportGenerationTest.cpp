@@ -242,8 +242,9 @@ TEST_F(ReportsTest, TheTextFormReadsInAnyCaseWithExtraParentheses)
 TEST_F(ReportsTest, CommandsWithoutAReportToFillChangeNothingAndTheRestGoOn)
 {
     auto unapplied = addChild(reports, node("Fresh", false));
-    generate({report("", "byLines", "yes"), report("Fresh", "byCmdsAppend", "yes"), report("Alpha", "byLines")},
-             lines({8}));
+    generate(
+        {report("", "byLines", "yes"), report("Fresh", "byCmdsAppend", "yes"), report("Alpha", "byLines")},
+        lines({8}));
     EXPECT_EQ(unapplied->getSearchDescriptor(), nullptr);
     EXPECT_EQ(numbersOf(linesOf(alpha)), QList<qint64>({8})) << "the last command still ran";
 }
@@ -270,9 +271,15 @@ TEST_F(ReportsTest, ACommandThatCannotBeReadEndsTheGenerationThere)
                      lines({4, 6}));
             ADD_FAILURE() << c.name << ": the generation went on";
         } catch (const RuntimeException& e) {
-            EXPECT_TRUE(e.message().startsWith(ReportGeneration::kUnreadablePrefix))
-                << e.message().toStdString();
-            EXPECT_TRUE(e.message().endsWith(c.unreadable)) << e.message().toStdString();
+            // The reader's own error, passed on unchanged.
+            QString raised;
+            try {
+                ReportCommand::fromArguments(PostRunCommand::readReport(c.unreadable));
+            } catch (const RuntimeException& own) {
+                raised = own.message();
+            }
+            EXPECT_FALSE(raised.isEmpty()) << c.name;
+            EXPECT_EQ(e.message(), raised) << c.name;
         }
         EXPECT_EQ(numbersOf(linesOf(alpha)), QList<qint64>({1, 4, 6})) << c.name << ": filled before, kept";
         EXPECT_EQ(numbersOf(linesOf(beta)), QList<qint64>({1})) << c.name << ": neither emptied nor filled";
