@@ -4,9 +4,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -53,6 +55,42 @@ TEST(AboutWindow, ContentLayoutAndGrab)
     EXPECT_EQ(about->TextArea2()->geometry(), QRect(132, 20, 648, 101));
     EXPECT_EQ(about->Canvas1()->geometry(), QRect(20, 20, 100, 100));
     EXPECT_EQ(about->Label1()->geometry(), QRect(20, 133, 463, 20));
+    about->close();
+    delete about;
+}
+
+TEST(AboutWindow, EachTextAreaDrawsItsSelectionOnlyWhileItHasTheFocus)
+{
+    AboutWindow* about = AboutWindow::instance();
+    about->show();
+    about->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(about));
+    const auto drawnSelection = [](QTextEdit* area) {
+        const QColor highlight = area->palette().color(QPalette::Active, QPalette::Highlight);
+        const QImage image = area->grab().toImage();
+        int pixels = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                pixels += QColor(image.pixel(x, y)) == highlight;
+        return pixels;
+    };
+    const std::pair<QTextEdit*, QTextEdit*> areas[] = {{about->TextArea1(), about->TextArea2()},
+                                                       {about->TextArea2(), about->TextArea1()}};
+    for (const auto& [area, other] : areas) {
+        const std::string name = area->objectName().toStdString();
+        area->setFocus(Qt::MouseFocusReason);
+        area->selectAll();
+        ASSERT_TRUE(area->hasFocus()) << name;
+        EXPECT_GT(drawnSelection(area), 0) << name << ": drawn while focused";
+
+        other->setFocus(Qt::TabFocusReason);
+        ASSERT_FALSE(area->hasFocus()) << name;
+        EXPECT_EQ(drawnSelection(area), 0) << name << ": hidden without the focus";
+        EXPECT_TRUE(area->textCursor().hasSelection()) << name << ": hidden, not dropped";
+
+        area->setFocus(Qt::TabFocusReason);
+        EXPECT_GT(drawnSelection(area), 0) << name << ": drawn again with the focus back";
+    }
     about->close();
     delete about;
 }

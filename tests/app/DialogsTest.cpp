@@ -4,8 +4,10 @@
 #include "platform/widgets/LongTextCut.h"
 #include "platform/widgets/TestModalService.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 #include <thread>
@@ -110,6 +112,39 @@ TEST(ErrorMsgDialog, WindowAndControlsAsLaidOut)
     dialog.resize(800, 500);
     EXPECT_EQ(dialog.DetailsTextArea()->geometry(), QRect(20, 63, 760, 392));
     EXPECT_EQ(dialog.OkButton()->geometry(), QRect(20, 367, 80, 22)) << "locked left and top only";
+}
+
+TEST(ErrorMsgDialog, TheTextAreaDrawsItsSelectionOnlyWhileItHasTheFocus)
+{
+    ErrorMsgDialog dialog;
+    dialog.setSummary(QStringLiteral("3 mapping errors"));
+    dialog.setDetails({QStringLiteral("Mapping Error <a>")});
+    dialog.init(1);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QTextEdit* area = dialog.DetailsTextArea();
+    const auto drawnSelection = [area] {
+        const QColor highlight = area->palette().color(QPalette::Active, QPalette::Highlight);
+        const QImage image = area->grab().toImage();
+        int pixels = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                pixels += QColor(image.pixel(x, y)) == highlight;
+        return pixels;
+    };
+    area->setFocus(Qt::MouseFocusReason);
+    area->selectAll();
+    ASSERT_TRUE(area->hasFocus());
+    EXPECT_GT(drawnSelection(), 0) << "drawn while focused";
+
+    dialog.OkButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_FALSE(area->hasFocus());
+    EXPECT_EQ(drawnSelection(), 0) << "hidden without the focus";
+    EXPECT_TRUE(area->textCursor().hasSelection()) << "hidden, not dropped";
+
+    area->setFocus(Qt::TabFocusReason);
+    EXPECT_GT(drawnSelection(), 0) << "drawn again with the focus back";
 }
 
 TEST(ErrorMsgDialog, ShowModalGoesThroughTheServiceAndOkCloses)

@@ -178,14 +178,28 @@ TEST(Xojo_Splitter, PointerOutsideTheBoundingBandIsRefused)
     }
 }
 
-TEST(Xojo_Splitter, ClosedPaneStopsTheStepBeforeAnythingMoves)
+TEST(Xojo_Splitter, AClosedPaneEndsTheStepWhereItIsReached)
 {
-    VerticalBar setup;
-    delete setup.after1;
-    setup.bar->Event_MouseDown(3, 0);
-    EXPECT_THROW(setup.bar->Event_MouseDrag(-7, 0), NilObjectException);
-    EXPECT_EQ(setup.before1->width(), 200);
-    EXPECT_EQ(setup.bar->x(), 200);
+    struct Case
+    {
+        int dragTo;
+        int before1Width; // after the failed step
+        int before2Width;
+    };
+    // Left: the before panes pass the minimum test and are resized, then the closed after pane
+    // ends the step. Right: the closed pane is on the shrinking side and its test ends the step.
+    const Case cases[] = {{-7, 190, 240}, {13, 200, 250}};
+    for (const Case& c : cases) {
+        VerticalBar setup;
+        QSignalSpy moved(setup.bar, &Xojo_Splitter::SplitterMoved);
+        delete setup.after1;
+        setup.bar->Event_MouseDown(3, 0);
+        EXPECT_THROW(setup.bar->Event_MouseDrag(c.dragTo, 0), NilObjectException) << c.dragTo;
+        EXPECT_EQ(setup.before1->width(), c.before1Width) << c.dragTo;
+        EXPECT_EQ(setup.before2->width(), c.before2Width) << c.dragTo;
+        EXPECT_EQ(setup.bar->x(), 200) << c.dragTo;
+        EXPECT_EQ(moved.count(), 0) << c.dragTo;
+    }
 }
 
 TEST(Xojo_Splitter, PaintsTheOrangeStripWithTheImageCentred)

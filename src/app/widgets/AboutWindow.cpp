@@ -26,6 +26,10 @@ void makeBlackOnWhite(QTextEdit* area)
         palette.setColor(group, QPalette::Base, Qt::white);
         palette.setColor(group, QPalette::Text, Qt::black);
     }
+    // Without the focus an area draws its selection in the inactive highlight: in the area's own
+    // colours it is kept but not seen until the focus comes back.
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     area->setPalette(palette);
 }
 

@@ -37,6 +37,10 @@ ErrorMsgDialog::ErrorMsgDialog(QWidget* parent) : QWidget(parent, Qt::Window)
     QPalette areaPalette = mDetailsTextArea->palette();
     areaPalette.setColor(QPalette::Base, Qt::white);
     areaPalette.setColor(QPalette::Text, Qt::black);
+    // Without the focus the area draws its selection in the inactive highlight: in the area's own
+    // colours it is kept but not seen until the focus comes back.
+    areaPalette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
+    areaPalette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     mDetailsTextArea->setPalette(areaPalette);
     layout->place(mDetailsTextArea, 20, 63, 560, 292, AnchorLayout::kAllEdges);
 

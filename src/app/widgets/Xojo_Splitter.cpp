@@ -10,6 +10,18 @@
 #include <QPainter>
 #include <limits>
 
+namespace {
+
+// A registered pane that no longer exists ends the step where it is reached.
+QWidget* present(const QPointer<QWidget>& item)
+{
+    if (!item)
+        throw NilObjectException(QStringLiteral("Xojo_Splitter: a registered pane no longer exists"));
+    return item.data();
+}
+
+} // namespace
+
 Xojo_Splitter::Xojo_Splitter(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Xojo_Splitter"));
@@ -40,7 +52,8 @@ bool Xojo_Splitter::Event_MouseDown(int x, int y)
 bool Xojo_Splitter::sideAllowsShrinking(const QList<QPointer<QWidget>>& items, qint64 minimum,
                                         bool horizontal) const
 {
-    for (const QPointer<QWidget>& item : items) {
+    for (const QPointer<QWidget>& entry : items) {
+        const QWidget* item = present(entry);
         const int size = horizontal ? item->width() : item->height();
         if (size <= minimum)
             return false;
@@ -65,14 +78,6 @@ void Xojo_Splitter::Event_MouseDrag(int x, int y)
         return;
 
     if (width() != height()) {
-        // Every item is checked before anything moves, so a closed pane never leaves half a step.
-        for (const auto* side : {&mBefore, &mAfter}) {
-            for (const QPointer<QWidget>& item : *side) {
-                if (!item)
-                    throw NilObjectException(
-                        QStringLiteral("Xojo_Splitter: a registered pane no longer exists"));
-            }
-        }
         const bool horizontal = width() < height();
         int offset = horizontal ? x - StartX : y - StartY;
         if (offset < 0 && !sideAllowsShrinking(mBefore, MinBefore, horizontal))
@@ -86,14 +91,16 @@ void Xojo_Splitter::Event_MouseDrag(int x, int y)
         else if (offset > 0)
             offset = qMin(offset, smallestSize(mAfter, horizontal));
 
-        for (const QPointer<QWidget>& item : mBefore) {
+        for (const QPointer<QWidget>& entry : mBefore) {
+            QWidget* item = present(entry);
             if (horizontal)
                 item->resize(item->width() + offset, item->height());
             else
                 item->resize(item->width(), item->height() + offset);
             AnchorLayout::reanchorInParent(item);
         }
-        for (const QPointer<QWidget>& item : mAfter) {
+        for (const QPointer<QWidget>& entry : mAfter) {
+            QWidget* item = present(entry);
             if (horizontal)
                 item->setGeometry(item->x() + offset, item->y(), item->width() - offset, item->height());
             else
