@@ -4,7 +4,6 @@
 #include "app/MainWindowPreferencesState.h"
 #include "platform/Color.h"
 #include "platform/Exceptions.h"
-#include "platform/widgets/DarkAppearance.h"
 
 namespace {
 
@@ -87,28 +86,18 @@ Field text(const char* name, const char* caption, std::function<QString()> fallb
 constexpr Color kBlack{0x00, 0x00, 0x00};
 constexpr Color kWhite{0xFF, 0xFF, 0xFF};
 
-// A log-view colour that a new object sets only in the pair of the appearance current at that
-// moment; the other pair stays black until the file or the preferences window sets it.
-Field logViewColour(const char* name, const char* caption, bool darkPair, Color P::*member)
-{
-    Field f = named(name, caption, Field::Type::Color);
-    f.defaultValue = [darkPair] {
-        return QVariant::fromValue(DarkAppearance::isDarkMode() == darkPair ? kWhite : kBlack);
-    };
-    bindMember(f, member);
-    return f;
-}
-
 std::vector<Field> makeFields()
 {
+    // Both appearances get readable log-view colours from the start, so switching the system
+    // appearance before the preferences were ever saved never shows black text on black.
     return {
         wholeNumber("linuxTreeFontMult", "Tree Font Multiplier", P::kDefaultLinuxTreeFontMult,
                     &P::getLinuxTreeFontMult, &P::setLinuxTreeFontMult),
         boolean("linuxTreeLinesEnable", "Enable Tree Lines", P::kDefaultLinuxTreeLinesEnable,
                 &P::getLinuxTreeLinesEnable, &P::setLinuxTreeLinesEnable),
         colour("logViewFontDMBColor", "Dark Mode Background", kBlack, &P::logViewFontDMBColor),
-        logViewColour("logViewFontDMFColor", "Dark Mode Foreground", true, &P::logViewFontDMFColor),
-        logViewColour("logViewFontLMBColor", "Light Mode Background", false, &P::logViewFontLMBColor),
+        colour("logViewFontDMFColor", "Dark Mode Foreground", kWhite, &P::logViewFontDMFColor),
+        colour("logViewFontLMBColor", "Light Mode Background", kWhite, &P::logViewFontLMBColor),
         colour("logViewFontLMFColor", "Light Mode Foreground", kBlack, &P::logViewFontLMFColor),
         text(
             "logViewFontName", "Font", [] { return FontUtils::getFixedSizeFont(); }, &P::logViewFontName),

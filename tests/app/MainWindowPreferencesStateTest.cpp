@@ -52,30 +52,15 @@ TEST(MainWindowPreferencesState, DefaultsOfANewObject)
     EXPECT_EQ(prefs.regexTreeNoResultColorDark.toHexString(), QStringLiteral("41FDFE00"));
 }
 
-TEST(MainWindowPreferencesState, OnlyTheCurrentAppearanceGetsItsLogViewColours)
+TEST(MainWindowPreferencesState, BothAppearancesGetReadableLogViewColours)
 {
-    const Color black(0, 0, 0), white(0xFF, 0xFF, 0xFF);
-    struct Case
-    {
-        bool dark;
-        Color lightFore, lightBack, darkFore, darkBack;
-    };
-    // The pair of the other appearance stays black on black until the file or the window sets it.
-    const Case cases[] = {
-        {false, black, white, black, black},
-        {true, black, black, white, black},
-    };
-    for (const Case& c : cases) {
-        DarkAppearance::setOverride(c.dark);
+    for (bool dark : {false, true}) {
+        DarkAppearance::setOverride(dark);
         MainWindowPreferencesState prefs;
-        EXPECT_EQ(prefs.logViewFontLMFColor, c.lightFore) << c.dark;
-        EXPECT_EQ(prefs.logViewFontLMBColor, c.lightBack) << c.dark;
-        EXPECT_EQ(prefs.logViewFontDMFColor, c.darkFore) << c.dark;
-        EXPECT_EQ(prefs.logViewFontDMBColor, c.darkBack) << c.dark;
-        // A later change of appearance leaves a made object as it was.
-        DarkAppearance::setOverride(!c.dark);
-        EXPECT_EQ(prefs.logViewFontLMBColor, c.lightBack) << c.dark;
-        EXPECT_EQ(prefs.logViewFontDMFColor, c.darkFore) << c.dark;
+        EXPECT_EQ(prefs.logViewFontLMFColor, Color(0, 0, 0));
+        EXPECT_EQ(prefs.logViewFontLMBColor, Color(0xFF, 0xFF, 0xFF));
+        EXPECT_EQ(prefs.logViewFontDMFColor, Color(0xFF, 0xFF, 0xFF));
+        EXPECT_EQ(prefs.logViewFontDMBColor, Color(0, 0, 0));
     }
     DarkAppearance::setOverride(std::nullopt);
 }

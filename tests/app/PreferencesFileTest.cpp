@@ -1,7 +1,6 @@
 #include "app/MainWindowPreferencesState.h"
 #include "app/PreferenceTable.h"
 #include "platform/Exceptions.h"
-#include "platform/widgets/DarkAppearance.h"
 #include "platform/widgets/TestModalService.h"
 
 #include <QDir>
@@ -59,12 +58,9 @@ protected:
         mScope = std::make_unique<ScopedModalService>(mModal);
         MainWindowPreferencesState::setLoadErrorReporter(
             [](const QString& message) { ModalService::instance().messageBox(message); });
-        // The golden file holds the defaults of an object made under the light appearance.
-        DarkAppearance::setOverride(false);
     }
     void TearDown() override
     {
-        DarkAppearance::setOverride(std::nullopt);
         mScope.reset();
         if (mOldConfig.isNull())
             qunsetenv("XDG_CONFIG_HOME");
