@@ -7,6 +7,7 @@
 #include "app/widgets/UserErrorMessageDialog.h"
 #include "logview/mainWindow.h"
 #include "platform/Exceptions.h"
+#include "platform/NumberText.h"
 #include "platform/UIThread.h"
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/DesktopRectangle.h"
@@ -28,7 +29,6 @@
 #include <QToolButton>
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <tuple>
 
 namespace {
@@ -255,29 +255,6 @@ MainWindowPreferencesState& prefs()
 QString name(const char* text)
 {
     return QString::fromLatin1(text);
-}
-
-// A field's text as a whole number, whatever it holds: the decimal digits after leading blanks and
-// a sign, 0 when there are none, and a number beyond the 64-bit range stops at its end. Each user
-// of a preference keeps the number to what it can work with.
-qint64 toInteger(const QString& text)
-{
-    qsizetype at = 0;
-    while (at < text.size() && (text[at] == QLatin1Char(' ') || text[at] == QLatin1Char('\t')))
-        ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == QLatin1Char('-') || text[at] == QLatin1Char('+')))
-        negative = text[at++] == QLatin1Char('-');
-    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
-                                   : quint64(std::numeric_limits<qint64>::max());
-    quint64 magnitude = 0;
-    for (; at < text.size() && text[at] >= QLatin1Char('0') && text[at] <= QLatin1Char('9'); ++at) {
-        const quint64 digit = quint64(text[at].unicode() - u'0');
-        magnitude = magnitude > (limit - digit) / 10 ? limit : magnitude * 10 + digit;
-    }
-    if (negative)
-        return magnitude == limit ? std::numeric_limits<qint64>::min() : -qint64(magnitude);
-    return qint64(magnitude);
 }
 
 } // namespace
@@ -640,7 +617,7 @@ void PreferencesWindow::okButton_Pressed()
     };
     for (const NumberBinding& binding : kNumberFields)
         put(binding.preference,
-            QVariant::fromValue(toInteger(control<QLineEdit>(name(binding.field))->text())));
+            QVariant::fromValue(NumberText::CLong(control<QLineEdit>(name(binding.field))->text())));
     for (const SwitchBinding& binding : kSwitches)
         put(binding.preference, QVariant::fromValue(control<QCheckBox>(name(binding.checkBox))->isChecked()));
     for (const ColorKey& row : kColorKeys)

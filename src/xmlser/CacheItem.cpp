@@ -2,6 +2,8 @@
 
 #include "xmlser/SerializationException.h"
 
+#include "platform/NumberText.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,11 +18,8 @@ bool named(const Reflection::Attribute& attribute, const char* name)
 
 qint64 orderValue(const QVariant& value)
 {
-    if (value.typeId() == QMetaType::QString) {
-        bool ok = false;
-        const double number = value.toString().trimmed().toDouble(&ok);
-        return ok && std::isfinite(number) ? static_cast<qint64>(std::trunc(number)) : 0;
-    }
+    if (value.typeId() == QMetaType::QString)
+        return NumberText::TruncatedToInt64(NumberText::Val(value.toString()));
     return static_cast<qint64>(value.toInt());
 }
 

@@ -2,6 +2,8 @@
 
 #include "xmlser/UnreadElements.h"
 
+#include "platform/NumberText.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -17,6 +19,10 @@ using Reflection::Kind;
 using Reflection::ObjectPtr;
 using Reflection::PropertyInfo;
 using Reflection::Reflectable;
+
+using NumberText::CLong;
+using NumberText::TruncatedToInt64;
+using NumberText::Val;
 
 namespace {
 
@@ -38,111 +44,6 @@ QString printable(const QString& text)
 {
     throw SerializationException(QStringLiteral("Number"), ErrorNumber::BadNumber,
                                  QStringLiteral("Not a number: \"") + printable(text) + QStringLiteral("\""));
-}
-
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
-           c == QLatin1Char('\n');
-}
-
-// The text from its first character that is no blank, as Latin-1: a number is ASCII, and what
-// follows it is not read.
-QByteArray numberText(const QString& text)
-{
-    qsizetype from = 0;
-    while (from < text.size() && isBlank(text.at(from)))
-        ++from;
-    // The longest number from_chars reads ("nan(" and its payload included) is far shorter.
-    return QStringView(text).mid(from, 4096).toLatin1();
-}
-
-// Whether a decimal number from_chars found too large or too small for a Double is too large:
-// its first significant digit stands above the units.
-bool overflows(const char* begin, const char* end)
-{
-    qint64 magnitude = 0;
-    bool significant = false;
-    bool fraction = false;
-    const char* at = begin;
-    for (; at != end && *at != 'e' && *at != 'E'; ++at) {
-        if (*at == '.') {
-            fraction = true;
-        } else if (*at >= '0' && *at <= '9') {
-            if (!significant && *at != '0')
-                significant = true;
-            if (significant && !fraction)
-                ++magnitude;
-            else if (!significant && fraction)
-                --magnitude;
-        }
-    }
-    qint64 exponent = 0;
-    bool negative = false;
-    if (at != end) {
-        ++at;
-        if (at != end && (*at == '-' || *at == '+'))
-            negative = *at++ == '-';
-        for (; at != end && *at >= '0' && *at <= '9'; ++at)
-            exponent = std::min<qint64>(exponent * 10 + (*at - '0'), qint64(1) << 40);
-    }
-    return magnitude + (negative ? -exponent : exponent) > 0;
-}
-
-// Val: the longest decimal number at the start of a text, after blanks; 0 when there is none, so
-// "", "abc" and "," give 0, "12abc" 12 and "1,5" 1. A number beyond a Double's range is an
-// infinity of its sign, one below it 0; "inf" and "nan" read back as the writer writes them.
-double val(const QString& text)
-{
-    const QByteArray bytes = numberText(text);
-    const char* begin = bytes.constData();
-    const char* end = begin + bytes.size();
-    if (begin != end && *begin == '+' && begin + 1 != end && begin[1] != '-')
-        ++begin;
-    double value = 0;
-    const auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (ec == std::errc::result_out_of_range) {
-        const bool negative = *begin == '-';
-        if (overflows(negative ? begin + 1 : begin, ptr))
-            return negative ? -std::numeric_limits<double>::infinity()
-                            : std::numeric_limits<double>::infinity();
-        return negative ? -0.0 : 0.0;
-    }
-    return ec == std::errc() ? value : 0.0;
-}
-
-// CLong: the decimal digits at the start of a text, after blanks and a sign, straight to a 64-bit
-// integer (no Double between); 0 when there are none. A number beyond the range stops at its end.
-qint64 cLong(const QString& text)
-{
-    const QByteArray bytes = numberText(text);
-    qsizetype at = 0;
-    bool negative = false;
-    if (at < bytes.size() && (bytes[at] == '-' || bytes[at] == '+'))
-        negative = bytes[at++] == '-';
-    quint64 magnitude = 0;
-    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
-                                   : quint64(std::numeric_limits<qint64>::max());
-    for (; at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9'; ++at) {
-        const quint64 digit = quint64(bytes[at] - '0');
-        magnitude = magnitude > (limit - digit) / 10 ? limit : magnitude * 10 + digit;
-    }
-    if (negative)
-        return magnitude == limit ? std::numeric_limits<qint64>::min() : -qint64(magnitude);
-    return qint64(magnitude);
-}
-
-// A Double cut toward zero to a 64-bit integer; beyond the range it stops at the end, and not
-// a number is 0.
-qint64 truncated(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 9.2233720368547758e18)
-        return std::numeric_limits<qint64>::max();
-    if (value < -9.2233720368547758e18)
-        return std::numeric_limits<qint64>::min();
-    return static_cast<qint64>(std::trunc(value));
 }
 
 qint32 toInt32(qint64 value)
@@ -444,20 +345,20 @@ QVariant XmlSerializer::scalarValue(const PropertyInfo& property, const QString&
     // A number is read as Val or CLong reads it: a text that is no number gives what they give.
     switch (property.kind) {
     case Kind::Int32:
-        return QVariant::fromValue(toInt32(truncated(val(text))));
+        return QVariant::fromValue(toInt32(TruncatedToInt64(Val(text))));
     case Kind::Int64:
-        return QVariant::fromValue(cLong(text));
+        return QVariant::fromValue(CLong(text));
     case Kind::Enum:
         // Enumerations are written as 32-bit integers.
-        return QVariant::fromValue(qint64(toInt32(truncated(val(text)))));
+        return QVariant::fromValue(qint64(toInt32(TruncatedToInt64(Val(text)))));
     case Kind::Boolean:
         return QVariant(text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0);
     case Kind::String:
         return QVariant(text);
     case Kind::Single:
-        return QVariant::fromValue(toSingle(val(text)));
+        return QVariant::fromValue(toSingle(Val(text)));
     case Kind::Double:
-        return QVariant(val(text));
+        return QVariant(Val(text));
     case Kind::DateTime:
         return QVariant(DateFromXmlString(text));
     case Kind::Color:
@@ -646,11 +547,12 @@ QDateTime XmlSerializer::DateFromXmlString(const QString& text)
     };
     const QStringList dateFields = halves.at(0).split(QLatin1Char('-'));
     const QStringList timeFields = piece(halves, 1).split(QLatin1Char(':'));
-    const qint64 fields[] = {truncated(val(piece(dateFields, 0))), truncated(val(piece(dateFields, 1))),
-                             truncated(val(piece(dateFields, 2))), truncated(val(piece(timeFields, 0))),
-                             truncated(val(piece(timeFields, 1))), truncated(val(piece(timeFields, 2)))};
-    const double zoneSeconds = val(zone.mid(1, 2)) * 3600.0 + val(zone.mid(4, 2)) * 60.0;
-    const qint64 offset = (zone.at(0) == QLatin1Char('-') ? -1 : 1) * truncated(zoneSeconds);
+    const qint64 fields[] = {
+        TruncatedToInt64(Val(piece(dateFields, 0))), TruncatedToInt64(Val(piece(dateFields, 1))),
+        TruncatedToInt64(Val(piece(dateFields, 2))), TruncatedToInt64(Val(piece(timeFields, 0))),
+        TruncatedToInt64(Val(piece(timeFields, 1))), TruncatedToInt64(Val(piece(timeFields, 2)))};
+    const double zoneSeconds = Val(zone.mid(1, 2)) * 3600.0 + Val(zone.mid(4, 2)) * 60.0;
+    const qint64 offset = (zone.at(0) == QLatin1Char('-') ? -1 : 1) * TruncatedToInt64(zoneSeconds);
     auto invalid = [&text]() {
         return InvalidArgumentException(QStringLiteral("Not a valid date and time: \"") + printable(text) +
                                         QStringLiteral("\""));

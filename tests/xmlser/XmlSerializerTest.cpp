@@ -1,10 +1,12 @@
 #include "xmlser/XmlSerializer.h"
 #include "TestRecords.h"
 #include "platform/NativeFileName.h"
+#include "xmlser/CacheItem.h"
 #include "xmlser/SerializeAttributes.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -535,6 +537,38 @@ TEST_F(XmlSerializerTest, DescriptionCacheOrderAndConstructors)
     EXPECT_LT(CacheItem::Compare(ranked(-5), ranked(0)), 0);
     EXPECT_LT(CacheItem::Compare(ranked(7), ranked(-1)), 0);
     EXPECT_GT(CacheItem::Compare(ranked(-1), ranked(0)), 0);
+}
+
+// An order number given as text is read as Val reads it and cut toward zero.
+class TextRanked : public Reflection::Reflectable
+{
+public:
+    qint64 a = 0;
+    qint64 b = 0;
+    qint64 c = 0;
+    qint64 d = 0;
+};
+
+TEST_F(XmlSerializerTest, AnOrderGivenAsTextIsReadAsValReadsIt)
+{
+    const auto order = [](const char* text) {
+        return Reflection::Attribute{QStringLiteral("SerializeOrder"), QString::fromLatin1(text)};
+    };
+    Reflection::ClassBuilder<TextRanked>(QStringLiteral("TextRanked"))
+        .property(QStringLiteral("a"), &TextRanked::a, {order("12abc")})
+        .property(QStringLiteral("b"), &TextRanked::b, {order(" 2.9")})
+        .property(QStringLiteral("c"), &TextRanked::c, {order("none")})
+        .property(QStringLiteral("d"), &TextRanked::d, {order("-3,5")})
+        .commit();
+    Cache::CacheItem item(QStringLiteral("TextRanked"));
+    item.AddClass(Reflection::Registry::instance().find<TextRanked>());
+    QMap<qint64, qint64> ranks;
+    for (const auto& descriptor : item.UsedProperties)
+        ranks.insert(descriptor.PropertyIndex, descriptor.PropertyRankOrder);
+    EXPECT_EQ(ranks.value(0), 12);
+    EXPECT_EQ(ranks.value(1), 2);
+    EXPECT_EQ(ranks.value(2), 0);
+    EXPECT_EQ(ranks.value(3), -3);
 }
 
 TEST_F(XmlSerializerTest, ClassWithoutDefaultConstructorIsRefusedEveryTime)
