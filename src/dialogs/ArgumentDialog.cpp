@@ -5,6 +5,7 @@
 #include "platform/UIThread.h"
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/GuardedConnect.h"
+#include "platform/widgets/HiddenSelection.h"
 #include "platform/widgets/LongLineUnwrap.h"
 #include "platform/widgets/ModalService.h"
 #include "platform/widgets/RadioGroup.h"
@@ -48,21 +49,11 @@ void setFieldColours(QWidget* widget)
     widget->setPalette(palette);
 }
 
-// An area without the focus draws its selection in the palette's inactive highlight: made the
-// field's own colours, the selection stays but is not seen until the area has the focus again.
-void hideSelectionWithoutFocus(QPlainTextEdit* area)
-{
-    QPalette palette = area->palette();
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, ArgumentDialog::kFieldBackground);
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, ArgumentDialog::kFieldText);
-    area->setPalette(palette);
-}
-
 QPlainTextEdit* makeArea(QWidget* parent, const ControlSpec& control, bool readOnly)
 {
     auto* area = new QPlainTextEdit(parent);
     setFieldColours(area);
-    hideSelectionWithoutFocus(area);
+    hideSelectionWithoutFocus(area, ArgumentDialog::kFieldBackground, ArgumentDialog::kFieldText);
     area->setReadOnly(readOnly);
     if (readOnly) {
         area->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -12,6 +12,7 @@
 #include "platform/Exceptions.h"
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/GuardedConnect.h"
+#include "platform/widgets/HiddenSelection.h"
 #include "platform/widgets/TreeViewViewDropTracking.h"
 #include "platform/widgets/WindowPlacement.h"
 #include "run/CommandHandlers.h"
@@ -131,10 +132,8 @@ void macroEditorWindow::createControls()
     QPalette palette = mHelp->palette();
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::Text, Qt::black);
-    // A selection shows only while the area has the focus.
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::transparent);
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     mHelp->setPalette(palette);
+    hideSelectionWithoutFocus(mHelp, Qt::white, Qt::black);
     mHelp->setPlainText(kHelpText);
 
     mTreePane = new MacroTreeContainer(this);

@@ -1,4 +1,5 @@
 #include "app/widgets/AboutWindow.h"
+#include "SelectionPixels.h"
 #include "platform/widgets/DesktopCanvas.h"
 #include "platform/widgets/DesktopRectangle.h"
 
@@ -65,15 +66,6 @@ TEST(AboutWindow, EachTextAreaDrawsItsSelectionOnlyWhileItHasTheFocus)
     about->show();
     about->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(about));
-    const auto drawnSelection = [](QTextEdit* area) {
-        const QColor highlight = area->palette().color(QPalette::Active, QPalette::Highlight);
-        const QImage image = area->grab().toImage();
-        int pixels = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                pixels += QColor(image.pixel(x, y)) == highlight;
-        return pixels;
-    };
     const std::pair<QTextEdit*, QTextEdit*> areas[] = {{about->TextArea1(), about->TextArea2()},
                                                        {about->TextArea2(), about->TextArea1()}};
     for (const auto& [area, other] : areas) {
@@ -81,15 +73,15 @@ TEST(AboutWindow, EachTextAreaDrawsItsSelectionOnlyWhileItHasTheFocus)
         area->setFocus(Qt::MouseFocusReason);
         area->selectAll();
         ASSERT_TRUE(area->hasFocus()) << name;
-        EXPECT_GT(drawnSelection(area), 0) << name << ": drawn while focused";
+        EXPECT_GT(drawnSelectionPixels(area), 0) << name << ": drawn while focused";
 
         other->setFocus(Qt::TabFocusReason);
         ASSERT_FALSE(area->hasFocus()) << name;
-        EXPECT_EQ(drawnSelection(area), 0) << name << ": hidden without the focus";
+        EXPECT_EQ(drawnSelectionPixels(area), 0) << name << ": hidden without the focus";
         EXPECT_TRUE(area->textCursor().hasSelection()) << name << ": hidden, not dropped";
 
         area->setFocus(Qt::TabFocusReason);
-        EXPECT_GT(drawnSelection(area), 0) << name << ": drawn again with the focus back";
+        EXPECT_GT(drawnSelectionPixels(area), 0) << name << ": drawn again with the focus back";
     }
     about->close();
     delete about;

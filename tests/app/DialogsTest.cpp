@@ -1,3 +1,4 @@
+#include "SelectionPixels.h"
 #include "app/widgets/ErrorMsgDialog.h"
 #include "app/widgets/UserErrorMessageDialog.h"
 #include "platform/Exceptions.h"
@@ -124,15 +125,7 @@ TEST(ErrorMsgDialog, TheTextAreaDrawsItsSelectionOnlyWhileItHasTheFocus)
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     QTextEdit* area = dialog.DetailsTextArea();
-    const auto drawnSelection = [area] {
-        const QColor highlight = area->palette().color(QPalette::Active, QPalette::Highlight);
-        const QImage image = area->grab().toImage();
-        int pixels = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                pixels += QColor(image.pixel(x, y)) == highlight;
-        return pixels;
-    };
+    const auto drawnSelection = [area] { return drawnSelectionPixels(area); };
     area->setFocus(Qt::MouseFocusReason);
     area->selectAll();
     ASSERT_TRUE(area->hasFocus());

@@ -1,4 +1,5 @@
 #include "DialogTestSupport.h"
+#include "SelectionPixels.h"
 #include "dialogs/ArgumentDialogTable.h"
 #include "dialogs/PrefixStrOperationInputWindow.h"
 #include "dialogs/ReplaceStrOperationInputWindow.h"
@@ -278,15 +279,6 @@ TEST_F(ArgumentDialogFrame, FieldsStayWhiteAndLabelsBlackWhenTheAppearanceTurnsD
 
 TEST_F(ArgumentDialogFrame, AnAreaDrawsItsSelectionOnlyWhileItHasTheFocus)
 {
-    const auto drawnSelection = [](QPlainTextEdit* area) {
-        const QColor highlight = area->palette().color(QPalette::Active, QPalette::Highlight);
-        const QImage image = area->grab().toImage();
-        int pixels = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                pixels += QColor(image.pixel(x, y)) == highlight;
-        return pixels;
-    };
     for (auto& dialog : everyDialog()) {
         open(*dialog);
         dialog->activateWindow();
@@ -301,15 +293,15 @@ TEST_F(ArgumentDialogFrame, AnAreaDrawsItsSelectionOnlyWhileItHasTheFocus)
             area->setFocus(Qt::MouseFocusReason);
             area->selectAll();
             ASSERT_TRUE(area->hasFocus()) << where;
-            EXPECT_GT(drawnSelection(area), 0) << where << ": drawn while focused";
+            EXPECT_GT(drawnSelectionPixels(area), 0) << where << ": drawn while focused";
 
             dialog->okButton()->setFocus(Qt::TabFocusReason);
             ASSERT_FALSE(area->hasFocus()) << where;
-            EXPECT_EQ(drawnSelection(area), 0) << where << ": hidden without the focus";
+            EXPECT_EQ(drawnSelectionPixels(area), 0) << where << ": hidden without the focus";
             EXPECT_TRUE(area->textCursor().hasSelection()) << where << ": hidden, not dropped";
 
             area->setFocus(Qt::TabFocusReason);
-            EXPECT_GT(drawnSelection(area), 0) << where << ": drawn again with the focus back";
+            EXPECT_GT(drawnSelectionPixels(area), 0) << where << ": drawn again with the focus back";
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "platform/widgets/DesktopCanvas.h"
 #include "platform/widgets/DesktopRectangle.h"
 #include "platform/widgets/GuardedConnect.h"
+#include "platform/widgets/HiddenSelection.h"
 #include "platform/widgets/WindowPlacement.h"
 
 #include <QLabel>
@@ -26,11 +27,8 @@ void makeBlackOnWhite(QTextEdit* area)
         palette.setColor(group, QPalette::Base, Qt::white);
         palette.setColor(group, QPalette::Text, Qt::black);
     }
-    // Without the focus an area draws its selection in the inactive highlight: in the area's own
-    // colours it is kept but not seen until the focus comes back.
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     area->setPalette(palette);
+    hideSelectionWithoutFocus(area, Qt::white, Qt::black);
 }
 
 QTextEdit* makeTextArea(QWidget* parent, const QString& name, const QString& text)

@@ -4,6 +4,7 @@
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/GuardedConnect.h"
+#include "platform/widgets/HiddenSelection.h"
 #include "platform/widgets/LongTextCut.h"
 #include "platform/widgets/ModalService.h"
 #include "platform/widgets/WindowPlacement.h"
@@ -37,11 +38,8 @@ ErrorMsgDialog::ErrorMsgDialog(QWidget* parent) : QWidget(parent, Qt::Window)
     QPalette areaPalette = mDetailsTextArea->palette();
     areaPalette.setColor(QPalette::Base, Qt::white);
     areaPalette.setColor(QPalette::Text, Qt::black);
-    // Without the focus the area draws its selection in the inactive highlight: in the area's own
-    // colours it is kept but not seen until the focus comes back.
-    areaPalette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
-    areaPalette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     mDetailsTextArea->setPalette(areaPalette);
+    hideSelectionWithoutFocus(mDetailsTextArea, Qt::white, Qt::black);
     layout->place(mDetailsTextArea, 20, 63, 560, 292, AnchorLayout::kAllEdges);
 
     mContextInfoLabel = new QLabel(kCaption, this);

@@ -14,6 +14,7 @@
 #include "platform/widgets/DesktopHTMLViewer.h"
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/GuardedConnect.h"
+#include "platform/widgets/HiddenSelection.h"
 #include "platform/widgets/LongTextCut.h"
 #include "platform/widgets/ModalService.h"
 #include "platform/widgets/SearchProgress.h"
@@ -170,10 +171,8 @@ void ActionTableWindow::createControls()
     QPalette textPalette = mOverviewTextView->palette();
     textPalette.setColor(QPalette::Base, Qt::white);
     textPalette.setColor(QPalette::Text, Qt::black);
-    // The selection is drawn in the inactive colours while the view has no focus: there it is hidden.
-    textPalette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
-    textPalette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     mOverviewTextView->setPalette(textPalette);
+    hideSelectionWithoutFocus(mOverviewTextView, Qt::white, Qt::black);
     layout->place(mOverviewTextView, 20, 279, 560, 100, kLeftRightBottom);
 
     mSearchField = new QLineEdit(content);

@@ -5,6 +5,7 @@
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/GuardedConnect.h"
+#include "platform/widgets/HiddenSelection.h"
 #include "platform/widgets/SearchProgress.h"
 #include "results/ResultsSearch.h"
 #include "results/widgets/DynamicResultsViewer.h"
@@ -42,11 +43,8 @@ ResultsSummarySearchContainer::ResultsSummarySearchContainer(QWidget* parent) : 
     QPalette fixed = mSummary->palette();
     fixed.setColor(QPalette::Base, Qt::white);
     fixed.setColor(QPalette::Text, Qt::black);
-    // Without the focus the area draws its selection in the inactive highlight: in the area's own
-    // colours, the selection stays but is not seen until the focus comes back.
-    fixed.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
-    fixed.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     mSummary->setPalette(fixed);
+    hideSelectionWithoutFocus(mSummary, Qt::white, Qt::black);
     layout->place(mSummary, 0, 20, 540, 21, AnchorLayout::kAllEdges);
 
     mSearchField = new QLineEdit(this);

@@ -1,5 +1,6 @@
 #include "results/widgets/ResultsSummarySearchContainer.h"
 
+#include "SelectionPixels.h"
 #include "platform/widgets/TestModalService.h"
 #include "results/ResultFixtures.h"
 #include "results/widgets/ResultsView.h"
@@ -78,15 +79,7 @@ TEST(ResultsSummarySearchContainer, TheSummaryAreaDrawsItsSelectionOnlyWhileItHa
 {
     Bar bar;
     QTextEdit* area = bar.bar().resultsSummaryTextArea();
-    const auto drawnSelection = [area] {
-        const QColor highlight = area->palette().color(QPalette::Active, QPalette::Highlight);
-        const QImage image = area->grab().toImage();
-        int pixels = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                pixels += QColor(image.pixel(x, y)) == highlight;
-        return pixels;
-    };
+    const auto drawnSelection = [area] { return drawnSelectionPixels(area); };
     bar.view.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&bar.view));
     area->setPlainText(QStringLiteral("selected text"));
