@@ -397,8 +397,11 @@ SearchResults DynamicBuffer::doSearch(qint64 startLine, qint64 endLine, const QS
     FileSearch search(index, neverKilled);
     search.setCancel(cancel);
     search.setProgress(linesDone);
-    if (!search.addSearch(&target, pattern))
-        throw RegexException(target.errors.value(0));
+    try {
+        search.addSearch(&target, pattern);
+    } catch (const RuntimeException& e) {
+        throw RegexException(e.message());
+    }
     if (startLine > endLine)
         return {};
     try {
@@ -408,9 +411,11 @@ SearchResults DynamicBuffer::doSearch(qint64 startLine, qint64 endLine, const QS
         if (!search.replaceFailure(0).isEmpty())
             throw RegexException(search.replaceFailure(0));
         throw;
+    } catch (const IOException&) {
+        if (!search.failure(0).isEmpty())
+            throw RegexException(search.failure(0));
+        throw;
     }
-    if (!search.failure(0).isEmpty())
-        throw RegexException(search.failure(0));
     // As in doParallelSearch: lines of the same lengths written over the file pass the scan.
     if (!(cancel && cancel->load()) && index->changeSinceIndexed() == LineIndex::Change::WrittenOver)
         throw RegexException(LineIndex::kWrittenOverMessage);
@@ -515,17 +520,18 @@ void DynamicBuffer::doParallelSearch(qint64 startLine, qint64 endLine, const QSt
     SearchFinisher finisher(searches);
     QList<qsizetype> inProcess;
     QList<qsizetype> external;
-    // The searches that failed on their own, which have said why.
-    std::vector<bool> failed(size_t(searches.size()), false);
     for (qsizetype i = 0; i < searches.size(); ++i) {
         if (!searches[i])
-            continue;
+            throw NilObjectException(QStringLiteral("The file search was given a missing search"));
+        const bool pcre2 = searches[i]->fileSearchType() == FileSearchTarget::PCRE2;
+        // The library is handed the text; the scan of a search without one has nothing to try.
         if (i >= patterns.size()) {
-            searches[i]->addFileSearchError(QStringLiteral("The search has no pattern"));
-            failed[size_t(i)] = true;
-            continue;
+            if (pcre2)
+                continue;
+            throw OutOfBoundsException(
+                QStringLiteral("The file search was given no pattern for search %1").arg(i + 1));
         }
-        (searches[i]->fileSearchType() == FileSearchTarget::PCRE2 ? inProcess : external).append(i);
+        (pcre2 ? inProcess : external).append(i);
     }
 
     for (qsizetype i : external) {
@@ -535,25 +541,17 @@ void DynamicBuffer::doParallelSearch(qint64 startLine, qint64 endLine, const QSt
             searchExternal(*searches[i], patterns[i], index, stats);
         } catch (const CancelledException&) {
             return;
-        } catch (const RuntimeException& e) {
+        } catch (const RegexException& e) {
+            // The library rejected the pattern or could not read the file: no hits for this search.
             searches[i]->addFileSearchError(e.message());
-            failed[size_t(i)] = true;
         }
     }
 
     if (!inProcess.isEmpty() && startLine <= endLine) {
         FileSearch search(index, mKillSearch);
-        QList<qsizetype> added;
-        for (qsizetype i : inProcess) {
-            if (search.addSearch(searches[i], patterns[i]))
-                added.append(i);
-            else
-                failed[size_t(i)] = true;
-        }
+        for (qsizetype i : inProcess)
+            search.addSearch(searches[i], patterns[i]);
         search.run(startLine, endLine, stats);
-        for (qsizetype k = 0; k < added.size(); ++k)
-            if (!search.failure(int(k)).isEmpty())
-                failed[size_t(added[k])] = true;
     }
     if (mKillSearch == 1)
         return;
@@ -561,7 +559,5 @@ void DynamicBuffer::doParallelSearch(qint64 startLine, qint64 endLine, const QSt
     // hits would be lines the index never read. (One cut short they tell themselves, and the
     // library's hits there are the file's lines as it is now.)
     if (index->changeSinceIndexed() == LineIndex::Change::WrittenOver)
-        for (qsizetype i = 0; i < searches.size(); ++i)
-            if (searches[i] && !failed[size_t(i)])
-                searches[i]->addFileSearchError(LineIndex::kWrittenOverMessage);
+        throw IOException(LineIndex::kWrittenOverMessage);
 }

@@ -41,10 +41,12 @@ public:
     // Runs several searches in one call: "RP"/"RP PCRE2" through the line-search library first,
     // then every "PCRE2" search in one pass over lines startLine..endLine in chunks of 5000 lines,
     // under the line-window rules of each search's top-level nodes. patterns[i] is the text of
-    // searches[i]. Failures of one search are reported to it and the others still run, but for an
-    // anchor window's pattern that does not compile and a replacement that fails on a hit: the first
-    // evaluation that needs such a pattern, or the first such hit, ends the pass with
-    // NilObjectException, each search keeping its hits up to there. A kill flag set before
+    // searches[i]. A failure ends the call and is thrown, each search keeping the hits it had then
+    // and the searches not reached none: a missing search or library search pattern, the library
+    // missing, a PCRE2 search that does not compile, a read that fails, a file written over; an
+    // anchor window's pattern that does not compile or a replacement that fails on a hit, at the
+    // first evaluation or hit that needs it. Only a pattern or a file that the library refuses is
+    // told on that search alone, which gets no hits while the others go on. A kill flag set before
     // the call is honoured (the run's starter clears it).
     void doParallelSearch(qint64 startLine, qint64 endLine, const QStringList& patterns,
                           const QList<FileSearchTarget*>& searches, searchStats* stats);

@@ -201,73 +201,67 @@ void FileSearch::compileAnchors(WalkNode& walk, const std::function<bool()>& sto
     walk.endAnchor->setStop(stop);
 }
 
-bool FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
+void FileSearch::addSearch(FileSearchTarget* target, const QString& pattern)
 {
     auto search = std::make_unique<ScanSearch>();
     search->target = target;
     search->pattern = pattern;
     search->stop = [this] { return stopped(); };
-    try {
-        search->records = target->fileSearchRecordsHits();
-        search->replacement = target->fileSearchReplacement();
-        search->textRegex = Pcre2Regex::compile(pattern, 0, true);
+    search->records = target->fileSearchRecordsHits();
+    search->replacement = target->fileSearchReplacement();
+    search->textRegex = Pcre2Regex::compile(pattern, 0, true);
 
-        for (FileSearchNode* node : target->fileSearchNodes()) {
-            WalkNode walk;
-            walk.node = node;
-            const QString type = node ? node->fileSearchNodeType().toLower() : QString();
-            if (type == QLatin1String("linew")) {
-                walk.kind = NodeKind::LineWindow;
-                walk.first = leadingInteger(node->fileSearchAmount());
-                walk.last = leadingInteger(node->fileSearchInputBase());
-                search->windowed = true;
-            } else if (type == QLatin1String("linep")) {
-                walk.kind = NodeKind::ExtraLines;
-                walk.amount = leadingInteger(node->fileSearchAmount());
-                search->fixedExtra = walk.amount;
-            } else if (type == QLatin1String("anchw")) {
-                walk.kind = NodeKind::AnchorWindow;
-            }
-            search->nodes.push_back(std::move(walk));
-        }
-        // Each child from an anchor node on evaluates it again, up to the next anchor node or the
-        // first line window node.
-        qint64 anchor = -1;
-        bool lineWindows = false;
-        for (size_t n = 0; n < search->nodes.size(); ++n) {
-            const WalkNode& walk = search->nodes[n];
-            if (walk.kind == NodeKind::AnchorWindow)
-                anchor = qint64(n);
-            lineWindows = lineWindows || walk.kind == NodeKind::LineWindow;
-            if (!lineWindows && anchor >= 0)
-                ++search->nodes[size_t(anchor)].evaluations;
-            if (walk.kind == NodeKind::ExtraLines)
-                search->walkExtra = walk.amount;
-        }
-        for (size_t n = 0; n < search->nodes.size(); ++n) {
-            WalkNode& walk = search->nodes[n];
-            if (walk.kind != NodeKind::AnchorWindow)
-                continue;
-            if (walk.evaluations == 0) {
-                walk.kind = NodeKind::Other;
-                continue;
-            }
-            compileAnchors(walk, search->stop);
-            search->brokenAnchors = search->brokenAnchors || walk.broken();
+    for (FileSearchNode* node : target->fileSearchNodes()) {
+        WalkNode walk;
+        walk.node = node;
+        const QString type = node ? node->fileSearchNodeType().toLower() : QString();
+        if (type == QLatin1String("linew")) {
+            walk.kind = NodeKind::LineWindow;
+            walk.first = leadingInteger(node->fileSearchAmount());
+            walk.last = leadingInteger(node->fileSearchInputBase());
             search->windowed = true;
-            search->anchorNodes.push_back(n);
+        } else if (type == QLatin1String("linep")) {
+            walk.kind = NodeKind::ExtraLines;
+            walk.amount = leadingInteger(node->fileSearchAmount());
+            search->fixedExtra = walk.amount;
+        } else if (type == QLatin1String("anchw")) {
+            walk.kind = NodeKind::AnchorWindow;
         }
-        search->anchorsOnly = search->windowed && !lineWindows;
-        search->scan = PatternScan::of(pattern, !search->windowed || search->anchorsOnly, sample());
-        search->ways = MatchWays::of(search->scan, sample());
-        search->groupCount = search->scan.groupCount;
-        search->own = search->makeMatchers();
-    } catch (const RuntimeException& e) {
-        target->addFileSearchError(e.message());
-        return false;
+        search->nodes.push_back(std::move(walk));
     }
+    // Each child from an anchor node on evaluates it again, up to the next anchor node or the
+    // first line window node.
+    qint64 anchor = -1;
+    bool lineWindows = false;
+    for (size_t n = 0; n < search->nodes.size(); ++n) {
+        const WalkNode& walk = search->nodes[n];
+        if (walk.kind == NodeKind::AnchorWindow)
+            anchor = qint64(n);
+        lineWindows = lineWindows || walk.kind == NodeKind::LineWindow;
+        if (!lineWindows && anchor >= 0)
+            ++search->nodes[size_t(anchor)].evaluations;
+        if (walk.kind == NodeKind::ExtraLines)
+            search->walkExtra = walk.amount;
+    }
+    for (size_t n = 0; n < search->nodes.size(); ++n) {
+        WalkNode& walk = search->nodes[n];
+        if (walk.kind != NodeKind::AnchorWindow)
+            continue;
+        if (walk.evaluations == 0) {
+            walk.kind = NodeKind::Other;
+            continue;
+        }
+        compileAnchors(walk, search->stop);
+        search->brokenAnchors = search->brokenAnchors || walk.broken();
+        search->windowed = true;
+        search->anchorNodes.push_back(n);
+    }
+    search->anchorsOnly = search->windowed && !lineWindows;
+    search->scan = PatternScan::of(pattern, !search->windowed || search->anchorsOnly, sample());
+    search->ways = MatchWays::of(search->scan, sample());
+    search->groupCount = search->scan.groupCount;
+    search->own = search->makeMatchers();
     mSearches.push_back(std::move(search));
-    return true;
 }
 
 bool FileSearch::PassEnd::take(qint64 line, size_t s, const QString& why)
@@ -454,13 +448,16 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
     const MappedFile* mapping = workers == 1 ? mIndex->mapped() : nullptr;
     // A file cut short under the mapping reads as zeros there: the searches fail as on a short read.
     const auto cutShort = [&](const ChunkWork& work) { return work.mapped && mapping->changed(); };
-    const auto failAll = [&](qint64 chunkFirst, const QString& error) {
+    // A chunk that cannot be read ends the pass for every search; the chunks before it stay found.
+    const auto readFailure = [&](qint64 chunkFirst, const QString& error) {
+        const QString message = QStringLiteral("Issuing with scanning the file [%1:%2]%3")
+                                    .arg(chunkFirst)
+                                    .arg(chunkFirst + kChunkLines)
+                                    .arg(error);
         for (auto& search : mSearches)
             if (!search->failed)
-                search->fail(QStringLiteral("Issuing with scanning the file [%1:%2]%3")
-                                 .arg(chunkFirst)
-                                 .arg(chunkFirst + kChunkLines)
-                                 .arg(error));
+                search->fail(message);
+        return IOException(message);
     };
     // A chunk's mapped pages stop counting as the app's memory once its lines are delivered.
     const auto releaseMapped = [&](ChunkWork& work) {
@@ -544,10 +541,8 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                 work.read = false;
                 work.readError = LineIndex::kShorterMessage;
             }
-            if (!work.read) {
-                failAll(first + (waveStart + c) * kChunkLines, work.readError);
-                return;
-            }
+            if (!work.read)
+                throw readFailure(first + (waveStart + c) * kChunkLines, work.readError);
             PassEnd end;
             if (anyBroken)
                 findAnchorFailure(work.chunk, work.found, end);
@@ -561,10 +556,8 @@ void FileSearch::run(qint64 startLine, qint64 endLine, searchStats* stats)
                 stats->incLineCnt(work.chunk.lineCount());
             if (!anyReplacing)
                 anyActive = handOver(work.chunk, work.found, stats);
-            if (cutShort(work)) {
-                failAll(work.chunk.firstLine, LineIndex::kShorterMessage);
-                return;
-            }
+            if (cutShort(work))
+                throw readFailure(work.chunk.firstLine, LineIndex::kShorterMessage);
             releaseMapped(work);
             if (!anyActive)
                 return;

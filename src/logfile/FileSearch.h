@@ -24,9 +24,9 @@ struct WalkNode;
 // each search the hits of a chunk as one block of offsets; no text is made for a hit. Where every
 // match holds one of a few literal texts, those are looked for first and only the lines that hold
 // one are matched (or none, where the pattern is just those texts). Each search is
-// compiled once; a search that fails to compile or to read is reported to its target and dropped
-// while the others go on. An anchor window's pattern that does not compile is told nowhere until an
-// evaluation needs it, which ends the whole run there; so does a replacement that fails on a hit.
+// compiled once; a search that does not compile is not added, and a chunk that cannot be read ends
+// the run, for every search. An anchor window's pattern that does not compile is told nowhere until
+// an evaluation needs it, which ends the whole run there; so does a replacement that fails on a hit.
 // A line a match fails on (PCRE2's match limit) counts
 // as not matched: at the end of the run its target is told how many lines could not be searched and the
 // first. Here the searches are kept and the run is driven; its pieces: the plan of a pattern's scan
@@ -48,13 +48,14 @@ public:
     // Counts the lines searched so far, when set.
     void setProgress(std::atomic<qint64>* linesDone) { mProgress = linesDone; }
 
-    // Compiles the pattern and the target's window nodes; false (and an error on the target)
-    // when something does not compile.
-    bool addSearch(FileSearchTarget* target, const QString& pattern);
+    // Compiles the pattern and the target's window nodes; throws (RegexException) when the
+    // pattern does not compile, and the search is not added.
+    void addSearch(FileSearchTarget* target, const QString& pattern);
     // Runs every added search over lines startLine..endLine (both included, clamped to the file).
+    // A chunk that cannot be read throws IOException, each search keeping the hits of the chunks
+    // before it.
     void run(qint64 startLine, qint64 endLine, searchStats* stats);
-    // The failure that ended search i (a read error), if any; a compile error is reported by
-    // addSearch.
+    // The read failure that ended the last run, if any.
     QString failure(int search) const;
     // PCRE2's message for the replacement of search i that ended the last run, if any.
     QString replaceFailure(int search) const;

@@ -68,7 +68,6 @@ void ScanSearch::fail(const QString& message)
     flush();
     failed = true;
     failure = message;
-    target->addFileSearchError(message);
 }
 
 void ScanSearch::reportUnsearched()

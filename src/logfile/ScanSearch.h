@@ -138,6 +138,7 @@ public:
     // made while the chunk's bytes are at hand, and the replacement's first failure kept.
     void deliverChunkBlock(std::shared_ptr<HitBlock> block, const ScanChunk& chunk,
                            const ReplaceError& replaceError);
+    // Hands over what was gathered and keeps the message; the pass then ends with it.
     void fail(const QString& message);
     void reportUnsearched();
     void reportReplaceError(const ReplaceError& error);

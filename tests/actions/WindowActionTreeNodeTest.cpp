@@ -205,10 +205,10 @@ TEST_F(WindowFixture, BadWindowsFailTheirSearchWithAMessage)
     EXPECT_EQ(search("line", {anchor("BEGIN", "(")}), QList<qint64>());
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
-    // A window item without its record.
+    // A window item without its record ends the search before a line is read.
     EXPECT_EQ(search("line", {item("linew")}), QList<qint64>());
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].contains("has no arguments")) << errors[0].toStdString();
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(failure.contains("has no arguments")) << failure.toStdString();
 }
 
 // With anchor windows in several searches, and a start and an end pattern in each, the message

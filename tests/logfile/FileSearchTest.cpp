@@ -32,6 +32,17 @@ void run(DynamicBuffer& buffer, QList<TestTarget*> targets, const QStringList& p
     buffer.doParallelSearch(buffer.getMinFileLine(), buffer.getMaxFileLine(), patterns, searches, stats);
 }
 
+// As run, giving the message of the failure that ends the search; empty when none does.
+QString failureOf(DynamicBuffer& buffer, QList<TestTarget*> targets, const QStringList& patterns)
+{
+    try {
+        run(buffer, std::move(targets), patterns);
+    } catch (const RuntimeException& e) {
+        return e.message();
+    }
+    return {};
+}
+
 // The lines that match the pattern each on its own, and the lines the buffer's search finds.
 QList<qint64> linesMatchingAlone(const LineList& lines, const QString& pattern)
 {
@@ -727,13 +738,26 @@ TEST(FileSearch, PatternAndMatchErrorsAreReported)
     EXPECT_EQ(errors,
               QStringList{QStringLiteral("1 line could not be searched: match limit exceeded (at line 1)")});
 
-    TestTarget bad;
+    // A pattern that does not compile ends the whole search, whichever search holds it.
+    for (const int at : {0, 1, 2}) {
+        TestTarget searches[3];
+        QStringList patterns{QStringLiteral("c$"), QStringLiteral("a"), QStringLiteral("$")};
+        patterns[at] = QStringLiteral("((");
+        try {
+            run(buffer, {&searches[0], &searches[1], &searches[2]}, patterns);
+            ADD_FAILURE() << "a bad pattern compiled, at " << at;
+        } catch (const RegexException& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("missing closing parenthesis"))) << at;
+        }
+        for (const TestTarget& search : searches) {
+            EXPECT_TRUE(search.results.isEmpty()) << at;
+            EXPECT_TRUE(search.errors.isEmpty()) << at;
+        }
+    }
     TestTarget limited;
     TestTarget good;
-    run(buffer, {&bad, &limited, &good},
-        {QStringLiteral("(("), QStringLiteral("(*LIMIT_MATCH=5)(*NO_START_OPT)(a+)+b"),
-         QStringLiteral("c$")});
-    EXPECT_EQ(bad.errors.size(), 1);
+    run(buffer, {&limited, &good},
+        {QStringLiteral("(*LIMIT_MATCH=5)(*NO_START_OPT)(a+)+b"), QStringLiteral("c$")});
     EXPECT_EQ(limited.errors,
               QStringList{QStringLiteral("1 line could not be searched: match limit exceeded (at line 1)")});
     EXPECT_TRUE(limited.results.isEmpty());
@@ -1002,11 +1026,11 @@ TEST(FileSearch, EveryRunEndsWithTheHitListTrimmed)
         qint64 last;
         bool killed;
         qsizetype hits;
-        qsizetype errors;
+        bool fails; // the call ends with a failure
     };
     const Case cases[] = {
-        {"many hits", FileSearchTarget::PCRE2, {QStringLiteral("line")}, 0, 11999, false, 12000, 0},
-        {"a slice", FileSearchTarget::PCRE2, {QStringLiteral("line 1")}, 5000, 11999, false, 2000, 0},
+        {"many hits", FileSearchTarget::PCRE2, {QStringLiteral("line")}, 0, 11999, false, 12000, false},
+        {"a slice", FileSearchTarget::PCRE2, {QStringLiteral("line 1")}, 5000, 11999, false, 2000, false},
         {"many hits of the library",
          FileSearchTarget::RP,
          {QStringLiteral("line")},
@@ -1014,7 +1038,7 @@ TEST(FileSearch, EveryRunEndsWithTheHitListTrimmed)
          11999,
          false,
          12000,
-         0},
+         false},
         {"cancelled before the call",
          FileSearchTarget::PCRE2,
          {QStringLiteral("line")},
@@ -1022,7 +1046,7 @@ TEST(FileSearch, EveryRunEndsWithTheHitListTrimmed)
          11999,
          true,
          0,
-         0},
+         false},
         {"library cancelled before the call",
          FileSearchTarget::RP,
          {QStringLiteral("line")},
@@ -1030,20 +1054,34 @@ TEST(FileSearch, EveryRunEndsWithTheHitListTrimmed)
          11999,
          true,
          0,
-         0},
-        {"pattern does not compile", FileSearchTarget::PCRE2, {QStringLiteral("((")}, 0, 11999, false, 0, 1},
-        {"no pattern", FileSearchTarget::PCRE2, {}, 0, 11999, false, 0, 1},
-        {"empty range", FileSearchTarget::PCRE2, {QStringLiteral("line")}, 10, 5, false, 0, 0},
+         false},
+        {"pattern does not compile",
+         FileSearchTarget::PCRE2,
+         {QStringLiteral("((")},
+         0,
+         11999,
+         false,
+         0,
+         true},
+        {"no pattern", FileSearchTarget::PCRE2, {}, 0, 11999, false, 0, false},
+        {"no pattern for the library", FileSearchTarget::RP, {}, 0, 11999, false, 0, true},
+        {"empty range", FileSearchTarget::PCRE2, {QStringLiteral("line")}, 10, 5, false, 0, false},
     };
     for (const Case& c : cases) {
         TestTarget target(c.type);
         buffer.setKillSearch(c.killed ? 1 : 0);
-        buffer.doParallelSearch(c.first, c.last, c.patterns, {&target}, nullptr);
+        bool failed = false;
+        try {
+            buffer.doParallelSearch(c.first, c.last, c.patterns, {&target}, nullptr);
+        } catch (const RuntimeException&) {
+            failed = true;
+        }
         buffer.setKillSearch(0);
         EXPECT_EQ(target.finished, 1) << c.name;
         EXPECT_EQ(target.results.size(), c.hits) << c.name;
         EXPECT_EQ(target.results.capacity(), target.results.size()) << c.name;
-        EXPECT_EQ(target.errors.size(), c.errors) << c.name;
+        EXPECT_EQ(failed, c.fails) << c.name;
+        EXPECT_TRUE(target.errors.isEmpty()) << c.name;
     }
 
     const SearchResults single = buffer.doSearch(0, 11999, QStringLiteral("line"), {});
@@ -1228,9 +1266,9 @@ TEST(FileSearch, ASearchOnOneProcessorOfAFileCutShortEndsWithAReadErrorNotAFault
     ASSERT_TRUE(QFile::resize(path, 1000));
     const OneProcessor pinned(true);
     TestTarget inProcess;
-    run(buffer, {&inProcess}, {QStringLiteral("line")});
-    ASSERT_EQ(inProcess.errors.size(), 1);
-    EXPECT_TRUE(inProcess.errors[0].contains(QStringLiteral("shorter than when it was indexed")));
+    EXPECT_TRUE(failureOf(buffer, {&inProcess}, {QStringLiteral("line")})
+                    .contains(QStringLiteral("shorter than when it was indexed")));
+    EXPECT_TRUE(inProcess.errors.isEmpty());
     EXPECT_LT(inProcess.results.size(), 60000);
     for (const auto& hit : inProcess.results)
         EXPECT_TRUE(hit->lineDesc->lineText.startsWith(QStringLiteral("line")));
@@ -1272,9 +1310,10 @@ TEST(FileSearch, AStretchWrittenOverInsideAChunkFailsASearchOfRareHits)
     for (const bool onOne : {false, true}) {
         const OneProcessor pinned(onOne);
         TestTarget target;
-        run(buffer, {&target}, {QStringLiteral("ERROR")});
-        ASSERT_EQ(target.errors.size(), 1) << onOne;
-        EXPECT_TRUE(target.errors[0].contains(LineIndex::kWrittenOverMessage)) << onOne;
+        EXPECT_TRUE(
+            failureOf(buffer, {&target}, {QStringLiteral("ERROR")}).contains(LineIndex::kWrittenOverMessage))
+            << onOne;
+        EXPECT_TRUE(target.errors.isEmpty()) << onOne;
         for (const auto& hit : target.results)
             EXPECT_TRUE(hit->lineDesc->lineText.startsWith(QStringLiteral("ERROR in line"))) << onOne;
     }
@@ -1303,11 +1342,11 @@ TEST(FileSearch, AStretchWrittenOverInsideAChunkFailsASearchOfDenseHits)
                     const OneProcessor pinned(onOne);
                     TestTarget target;
                     target.recordsHits = records;
-                    run(buffer, {&target}, {QString::fromLatin1(pattern)});
+                    const QString failure = failureOf(buffer, {&target}, {QString::fromLatin1(pattern)});
                     const std::string name = std::string(pattern) + " way " + std::to_string(int(way)) +
                                              (onOne ? " one" : " many") + (records ? " records" : "");
-                    ASSERT_EQ(target.errors.size(), 1) << name;
-                    EXPECT_TRUE(target.errors[0].contains(LineIndex::kWrittenOverMessage)) << name;
+                    EXPECT_TRUE(failure.contains(LineIndex::kWrittenOverMessage)) << name;
+                    EXPECT_TRUE(target.errors.isEmpty()) << name;
                     EXPECT_LT(target.results.size(), 8490) << name;
                     for (const auto& hit : target.results) {
                         const QString& text = hit->lineDesc->lineText;
@@ -1332,9 +1371,10 @@ TEST(FileSearch, ASearchOfAFileCutShortEndsWithAReadErrorNotAFault)
     ASSERT_TRUE(QFile::resize(path, kept + 1000));
     TestTarget inProcess;
     TestTarget library(FileSearchTarget::RP);
-    run(buffer, {&inProcess, &library}, {QStringLiteral("line"), QStringLiteral("line")});
-    ASSERT_EQ(inProcess.errors.size(), 1);
-    EXPECT_TRUE(inProcess.errors[0].contains(QStringLiteral("shorter than when it was indexed")));
+    // The library searches first and keeps its hits; the scan's failure ends the call.
+    EXPECT_TRUE(failureOf(buffer, {&inProcess, &library}, {QStringLiteral("line"), QStringLiteral("line")})
+                    .contains(QStringLiteral("shorter than when it was indexed")));
+    EXPECT_TRUE(inProcess.errors.isEmpty());
     EXPECT_LT(inProcess.results.size(), 60000);
     EXPECT_TRUE(library.errors.isEmpty());
     // The library sees the file as it is now; every line it found is still there to be read.
@@ -2317,8 +2357,9 @@ TEST(FileSearch, EveryRecordOfALineWrittenOverSinceItWasIndexedReadsAsTheMessage
             for (const Node& node : c.nodes)
                 onScan.add(QString::fromLatin1(node.type), QString::fromLatin1(node.amount),
                            QString::fromLatin1(node.inputBase));
-            run(*buffer, {&onScan}, {QStringLiteral("ok")});
-            EXPECT_EQ(onScan.errors, QStringList{LineIndex::kWrittenOverMessage}) << name;
+            EXPECT_EQ(failureOf(*buffer, {&onScan}, {QStringLiteral("ok")}), LineIndex::kWrittenOverMessage)
+                << name;
+            EXPECT_TRUE(onScan.errors.isEmpty()) << name;
             check(onScan, name + ", records made on the scan");
             // Records made from the file after a run over the file as it was indexed.
             writeOver(indexed);

@@ -352,7 +352,22 @@ std::vector<Found> run(DynamicBuffer& buffer, const Path& path, const QStringLis
             path.engine == Path::Engine::Library ? FileSearchTarget::RP_PCRE2 : FileSearchTarget::PCRE2));
         searches.append(targets.back().get());
     }
-    buffer.doParallelSearch(buffer.getMinFileLine(), buffer.getMaxFileLine(), patterns, searches, nullptr);
+    try {
+        buffer.doParallelSearch(buffer.getMinFileLine(), buffer.getMaxFileLine(), patterns, searches,
+                                nullptr);
+    } catch (const RegexException&) {
+        // An in-process pattern the scan refuses ends the whole call: each pattern is searched on
+        // its own then, the refusal becoming its search's error.
+        for (qsizetype i = 0; i < patterns.size(); ++i) {
+            targets[size_t(i)] = std::make_unique<TestTarget>(FileSearchTarget::PCRE2);
+            try {
+                buffer.doParallelSearch(buffer.getMinFileLine(), buffer.getMaxFileLine(), {patterns[i]},
+                                        {targets[size_t(i)].get()}, nullptr);
+            } catch (const RegexException& e) {
+                targets[size_t(i)]->errors.append(e.message());
+            }
+        }
+    }
     FileSearch::setScanWaysForTests(FileSearch::ScanWays::Any);
     std::vector<Found> found;
     for (const auto& target : targets) {

@@ -289,13 +289,78 @@ TEST(RipGrepEngine, ExternalSearchesThroughTheBuffer)
     EXPECT_TRUE(cancelled.errors.isEmpty());
     EXPECT_EQ(cancelled.finished, 1);
     buffer.setKillSearch(0);
+}
 
-    TestTarget missing(FileSearchTarget::RP);
-    buffer.setFrameworksDir(files.path("nowhere"));
-    buffer.doParallelSearch(0, buffer.getMaxFileLine(), {QStringLiteral("id")}, {&missing}, nullptr);
-    ASSERT_EQ(missing.errors.size(), 1);
-    EXPECT_TRUE(missing.errors[0].contains(QStringLiteral("libskelvane_linesearch.so")));
-    EXPECT_EQ(missing.finished, 1);
+// A failure ends the whole call and reaches the caller: the searches done before it keep their
+// hits, those not reached get none, and none is told the failure as its own.
+TEST(RipGrepEngine, AFailureEndsTheBuffersSearchesWithTheHitsFoundBeforeIt)
+{
+    TestFiles files;
+    DynamicBuffer buffer{QFileInfo(files.write("f.log", "a id=1\nb\nc id=22\n"))};
+    enum Failure {
+        NoLibrary,
+        MissingSearch,
+        NoPattern,
+        BadInProcessPattern,
+    };
+    struct Case
+    {
+        const char* name;
+        Failure failure;
+        const char* message;     // a part of the failure's message
+        bool externalBeforeDone; // whether the library search given first finished
+    };
+    const Case cases[] = {
+        {"library missing", NoLibrary, "libskelvane_linesearch.so", false},
+        {"a missing search", MissingSearch, "missing search", false},
+        {"no pattern for a library search", NoPattern, "no pattern", false},
+        {"an in-process pattern that does not compile", BadInProcessPattern, "missing closing parenthesis",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        buffer.setFrameworksDir(c.failure == NoLibrary ? files.path("nowhere")
+                                                       : QStringLiteral(SKELVANE_FRAMEWORKS_DIR));
+        TestTarget before(FileSearchTarget::RP);
+        TestTarget after(FileSearchTarget::RP_PCRE2);
+        TestTarget inProcess;
+        TestTarget broken(c.failure == NoPattern ? FileSearchTarget::RP : FileSearchTarget::PCRE2);
+        QList<FileSearchTarget*> searches{&before, &inProcess, &after};
+        QStringList patterns{QStringLiteral("id"), QStringLiteral("b"), QStringLiteral("id")};
+        if (c.failure == MissingSearch)
+            searches.insert(1, nullptr);
+        if (c.failure == NoPattern)
+            searches.append(&broken);
+        if (c.failure == BadInProcessPattern) {
+            searches.append(&broken);
+            patterns.append(QStringLiteral("ab(c"));
+        }
+        if (c.failure == MissingSearch)
+            patterns.insert(1, QStringLiteral("id"));
+        try {
+            buffer.doParallelSearch(0, buffer.getMaxFileLine(), patterns, searches, nullptr);
+            ADD_FAILURE() << "no failure";
+        } catch (const RuntimeException& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.message))) << qPrintable(e.message());
+            EXPECT_EQ(e.className() == QLatin1String("FunctionNotFoundException"), c.failure == NoLibrary);
+        }
+        EXPECT_EQ(before.lineNumbers(), c.externalBeforeDone ? (QList<qint64>{0, 2}) : QList<qint64>{});
+        EXPECT_EQ(after.lineNumbers(), c.externalBeforeDone ? (QList<qint64>{0, 2}) : QList<qint64>{});
+        EXPECT_TRUE(inProcess.results.isEmpty());
+        EXPECT_TRUE(broken.results.isEmpty());
+        for (const TestTarget* target : {&before, &after, &inProcess, &broken})
+            EXPECT_TRUE(target->errors.isEmpty()) << qPrintable(target->errors.join(QLatin1Char('\n')));
+        for (const TestTarget* target : {&before, &after, &inProcess})
+            EXPECT_EQ(target->finished, 1);
+    }
+
+    // An in-process search without a text has nothing to try: it finds nothing, and no failure.
+    TestTarget found(FileSearchTarget::RP);
+    TestTarget textless;
+    buffer.doParallelSearch(0, buffer.getMaxFileLine(), {QStringLiteral("id")}, {&found, &textless}, nullptr);
+    EXPECT_EQ(found.lineNumbers(), (QList<qint64>{0, 2}));
+    EXPECT_TRUE(textless.results.isEmpty());
+    EXPECT_TRUE(textless.errors.isEmpty());
 }
 
 TEST(RipGrepEngine, TheLibrarySearchesTheFileTheBufferShowsAfterAnotherTookItsName)
@@ -342,11 +407,20 @@ TEST(RipGrepEngine, EverySearchFailsOnAFileWrittenOverInPlaceSinceItWasIndexed)
                               qint64(FileSearchTarget::PCRE2)}) {
         SCOPED_TRACE(QStringLiteral("type %1").arg(type).toStdString());
         TestTarget target(type);
-        buffer.doParallelSearch(0, buffer.getMaxFileLine(), {QStringLiteral("ERROR")}, {&target}, nullptr);
-        ASSERT_EQ(target.errors.size(), 1);
-        EXPECT_TRUE(target.errors[0].contains(LineIndex::kWrittenOverMessage))
-            << qPrintable(target.errors[0]);
-        EXPECT_TRUE(target.lineNumbers().isEmpty());
+        // Searched after every search of the other kind, or after this one of the same kind.
+        TestTarget later(type == FileSearchTarget::PCRE2 ? FileSearchTarget::PCRE2 : FileSearchTarget::RP);
+        try {
+            buffer.doParallelSearch(0, buffer.getMaxFileLine(),
+                                    {QStringLiteral("ERROR"), QStringLiteral("b")}, {&target, &later},
+                                    nullptr);
+            ADD_FAILURE() << "no failure";
+        } catch (const IOException& e) {
+            EXPECT_TRUE(e.message().contains(LineIndex::kWrittenOverMessage)) << qPrintable(e.message());
+        }
+        for (const TestTarget* search : {&target, &later}) {
+            EXPECT_TRUE(search->errors.isEmpty()) << qPrintable(search->errors.join(QLatin1Char('\n')));
+            EXPECT_TRUE(search->lineNumbers().isEmpty());
+        }
     }
 }
 

@@ -239,6 +239,25 @@ TEST_F(RunFixture, AReplacementNamingAGroupThatTookNoPartInTheMatchFails)
                                   "requested value is not set"}));
 }
 
+// A failure of the file search ends it for every search of the file: the run tells it once, as an
+// error line, and goes on with the nodes below, which find nothing in their parents' empty results.
+TEST_F(RunFixture, AFileSearchThatFailsEndsEverySearchOfTheFileWithOneErrorLine)
+{
+    QTemporaryDir folder;
+    log.buffer->setFrameworksDir(folder.filePath("nowhere"));
+    auto root = treeNode("Root File");
+    auto library = addChild(root, searchNode("ERROR"));
+    library->getSearchDescriptor()->setSearchType(FileSearchTarget::RP);
+    auto inProcess = addChild(root, searchNode("code="));
+    auto below = addChild(inProcess, searchNode("ERROR"));
+    const QStringList lines = run(root);
+    ASSERT_EQ(lines.size(), 1) << lines.join(" | ").toStdString();
+    EXPECT_TRUE(lines[0].contains("libskelvane_linesearch.so")) << lines[0].toStdString();
+    EXPECT_TRUE(hitsOf(library).isEmpty());
+    EXPECT_TRUE(hitsOf(inProcess).isEmpty());
+    EXPECT_TRUE(hitsOf(below).isEmpty());
+}
+
 TEST_F(RunFixture, ACheckedStartNodeRunsNothing)
 {
     const Tree t = buildTree(kinds);
