@@ -103,18 +103,10 @@ std::shared_ptr<const Pcre2Bytes> Pcre2Bytes::compile(const QString& pattern, ui
     bool jitted = false;
     if (jit && plan.jitPattern()) {
         const QByteArray source = plan.jitPattern()->toUtf8();
-        if (source == bytes) {
-            jitted = Pcre2Plan::jitCompile(code);
-        } else if (pcre2_code_8* jitCode = compileBytes(source, options, errorCode, errorOffset)) {
-            if (Pcre2Plan::jitCompile(jitCode)) {
-                pcre2_code_free_8(code);
-                code = jitCode;
-                compiled = source;
-                jitted = true;
-            } else {
-                pcre2_code_free_8(jitCode);
-            }
-        }
+        jitted = Pcre2Plan::takeJitCode(
+            code, source == bytes, [&] { return compileBytes(source, options, errorCode, errorOffset); });
+        if (jitted)
+            compiled = source;
     }
     std::shared_ptr<Pcre2Bytes> result(new Pcre2Bytes(plan, code, jitted));
     result->mUntiedCode = untiedFormOf(compiled, options, code, jitted, result->mUntiedJit);

@@ -188,6 +188,28 @@ public:
     // compile succeeds and makes none, which pcre2_jit_match refuses on every subject.
     static bool jitCompile(pcre2_code_8* code);
     static bool jitCompile(pcre2_code_16* code);
+    // Only the JIT runs the text written for it (jitPattern): where that text is the one typed, the
+    // typed code gets the JIT; otherwise the written text, compiled by compileWritten, takes the
+    // typed code's place only where the JIT takes it, and the interpreter, which matches right, runs
+    // the pattern as typed. True when code (perhaps replaced) runs in the JIT.
+    template <class Code, class CompileWritten>
+    static bool takeJitCode(Code*& code, bool writtenIsTyped, CompileWritten compileWritten)
+    {
+        if (writtenIsTyped)
+            return jitCompile(code);
+        Code* written = compileWritten();
+        if (!written)
+            return false;
+        if (!jitCompile(written)) {
+            freeCode(written);
+            return false;
+        }
+        freeCode(code);
+        code = written;
+        return true;
+    }
+    static void freeCode(pcre2_code_8* code) { pcre2_code_free_8(code); }
+    static void freeCode(pcre2_code_16* code) { pcre2_code_free_16(code); }
 
 private:
     QString mPattern;

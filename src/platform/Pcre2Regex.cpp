@@ -28,24 +28,12 @@ std::shared_ptr<const Pcre2Regex> Pcre2Regex::compile(const QString& pattern, ui
                                            &errorOffset, nullptr);
     if (!code)
         throw Pcre2CompileError(errorText(errorCode), qsizetype(errorOffset));
-    // Only the JIT runs the plan's text for it; without JIT code of that text the interpreter, which
-    // matches right, runs the pattern as typed.
     bool jitted = false;
-    const std::optional<QString>& source = plan.jitPattern();
-    if (jit && source && *source == pattern) {
-        jitted = Pcre2Plan::jitCompile(code);
-    } else if (jit && source) {
-        if (pcre2_code_16* rewritten = pcre2_compile_16(units(*source), PCRE2_SIZE(source->size()), options,
-                                                        &errorCode, &errorOffset, nullptr)) {
-            if (Pcre2Plan::jitCompile(rewritten)) {
-                pcre2_code_free_16(code);
-                code = rewritten;
-                jitted = true;
-            } else {
-                pcre2_code_free_16(rewritten);
-            }
-        }
-    }
+    if (const std::optional<QString>& source = plan.jitPattern(); jit && source)
+        jitted = Pcre2Plan::takeJitCode(code, *source == pattern, [&] {
+            return pcre2_compile_16(units(*source), PCRE2_SIZE(source->size()), options, &errorCode,
+                                    &errorOffset, nullptr);
+        });
     plan.setCompiled(Pcre2Plan::startsOf(code), false);
     return std::shared_ptr<const Pcre2Regex>(new Pcre2Regex(pattern, std::move(plan), code, jitted));
 }
