@@ -24,19 +24,16 @@ void DesktopHTMLViewer::LoadPage(const QString& html, const QString& baseFile)
     setHtml(html);
 }
 
-void DesktopHTMLViewer::LoadPage(const QString& fileOrResource)
+void DesktopHTMLViewer::LoadPage(const QString& file)
 {
-    const QFileInfo page(fileOrResource);
+    const QFileInfo page(file);
     if (!page.isFile() || !page.isReadable()) {
         // Said in the viewer itself: the page is missing, and the rest of its window stays usable.
         setHtml(kUnreadablePage.arg(page.fileName().toHtmlEscaped(),
                                     QDir::toNativeSeparators(page.absolutePath()).toHtmlEscaped()));
         return;
     }
-    if (fileOrResource.startsWith(QLatin1Char(':')))
-        setSource(QUrl(QStringLiteral("qrc") + fileOrResource));
-    else
-        setSource(QUrl::fromLocalFile(QFileInfo(fileOrResource).absoluteFilePath()));
+    setSource(QUrl::fromLocalFile(page.absoluteFilePath()));
 }
 
 bool DesktopHTMLViewer::EditClear()

@@ -3,7 +3,7 @@
 #include <QTextBrowser>
 
 // The HTML viewer control: a text browser that loads a page from HTML text with a base file (so
-// relative links resolve beside it), or from a file or resource.
+// relative links resolve beside it), or from a file.
 class DesktopHTMLViewer : public QTextBrowser
 {
     Q_OBJECT
@@ -11,9 +11,8 @@ public:
     explicit DesktopHTMLViewer(QWidget* parent = nullptr);
 
     void LoadPage(const QString& html, const QString& baseFile);
-    // A local file path or a resource path (":/html/..."), read now; a page that cannot be read
-    // shows a line that names it and its folder.
-    void LoadPage(const QString& fileOrResource);
+    // A page file, read now; a page that cannot be read shows a line that names it and its folder.
+    void LoadPage(const QString& file);
 
     // The viewer's own actions for the Edit menu's items: they do nothing and answer false, so that
     // cut, copy, paste, delete and select-all inside a page stay the view's own affair.
