@@ -52,7 +52,6 @@ RegexEvaluation::Result RegexEvaluation::evaluate(const QString& pattern, const 
 
     const Pcre2Regex& regex = *result.regex;
     Pcre2Matcher matcher(result.regex);
-    matcher.setMatchLimit(options.matchLimit);
     try {
         result.matched = matchFirst(matcher, example);
     } catch (const RegexException& e) {

@@ -9,21 +9,16 @@
 
 class Pcre2Regex;
 
-// One try of a pattern on the example text: compiled as every in-memory search compiles (so the
-// designer shows what a run finds), matched once from the first character under a match limit
-// and a time limit that keep each keystroke short, and cut into the segments the match view draws.
+// One try of a pattern on the example text: compiled and matched as every in-memory search does (so
+// the designer shows what a run finds), once from the first character under a time limit that
+// keeps a keystroke from freezing the window, and cut into the segments the match view draws.
 class RegexEvaluation
 {
 public:
-    // A tenth of PCRE2's default: a pattern that backtracks without end stops in a few
-    // milliseconds with PCRE2's "match limit exceeded" instead of freezing the typing.
-    static constexpr uint32_t kMatchLimit = 1000000;
-
     struct Options
     {
         bool darkAppearance = false;
         QList<Color> groupColors;
-        uint32_t matchLimit = kMatchLimit;
     };
 
     struct Result

@@ -104,6 +104,21 @@ TEST(RegexEvaluation, ErrorsComeBackAsTextWithNothingToDraw)
     }
 }
 
+TEST(RegexEvaluation, AMatchWithinPcre2sOwnMatchLimitIsFoundAsARunFindsIt)
+{
+    // (a+)+b backtracks some 2^n steps over n letters a before the second branch matches: for
+    // these lengths a few million, within PCRE2's default limit that a run's search keeps.
+    for (const int letters : {19, 21}) {
+        const QString example(letters, QLatin1Char('a'));
+        const QString pattern = QStringLiteral("(a+)+b|(a)");
+        Pcre2Matcher run(Pcre2Regex::compile(pattern));
+        ASSERT_TRUE(run.match(example)) << letters;
+        const RegexEvaluation::Result result = RegexEvaluation::evaluate(pattern, example, lightOptions());
+        EXPECT_EQ(result.errorText, QString()) << letters;
+        EXPECT_TRUE(result.matched) << letters;
+    }
+}
+
 TEST(RegexEvaluation, APatternCheapAtEachStartButCostlyOverALongExampleStopsAndSaysSo)
 {
     // \w*\d reads to the end of a long word from every start, each start well within PCRE2's match
