@@ -114,6 +114,8 @@ void MappingMenuBuilder::appendActionNodeItems(QMenu& menu, const QString& nodeT
 
 bool MappingMenuBuilder::appendRootMenu(QMenu& menu, const RootMenuState& state)
 {
+    // A pattern without groups leaves two separators in a row, and both are shown.
+    menu.setSeparatorsCollapsible(false);
     menu.addAction(menuIcon(capture_all_set()), CaptureGroupCaptions::kWholeMatch);
     menu.addSeparator();
     const QStringList groups = CaptureGroupCaptions::forPattern(state.patternText);

@@ -156,6 +156,13 @@ TEST(MappingMenuBuilderTest, TheRootMenuOffersThePatternsGroupsAndTheRunWideKind
     EXPECT_EQ(menuFor(QStringLiteral("MAPPINGS"), state),
               (QStringList{"$0 - whole match*", "-", "-", "Table*", "Report*", "System Call*",
                            "Ignore Map Errors*", "-", "Undo* (off)"}));
+    // Both separators are drawn: Qt would show two in a row as one.
+    {
+        TreeViewNode root(QStringLiteral("Mappings"));
+        QMenu menu;
+        MappingMenuBuilder::buildMappingMenu(menu, &root, state);
+        EXPECT_FALSE(menu.separatorsCollapsible());
+    }
 
     // Without a selected search there is no menu.
     state.analysisNodeSelected = false;
