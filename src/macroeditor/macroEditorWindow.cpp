@@ -105,7 +105,9 @@ void macroEditorWindow::installInAnalysisWindow()
 
 macroEditorWindow* macroEditorWindow::openFor(RegexWindowFast& analysis)
 {
-    auto* editor = new macroEditorWindow(analysis.macroTable, &analysis);
+    // An ordinary window of its own, as the report editor is: a parent would keep it above the
+    // analysis window. The analysis window closes it when it closes, or is destroyed.
+    auto* editor = new macroEditorWindow(analysis.macroTable, nullptr);
     editor->parent = &analysis;
     guardedConnect(&analysis, &RegexWindowFast::macroTableLoaded, editor,
                    QStringLiteral("macroEditorWindow::macroTableLoaded"),

@@ -25,6 +25,8 @@ TEST_F(MacroEditorTest, EachAnalysisWindowOpensOneEditorOnItsOwnTableAndClosesIt
 {
     EXPECT_TRUE(analysis->menuBarOfWindow()->Child(QStringLiteral("VariablesMacroEditor"), 1)->isEnabled());
     EXPECT_EQ(editor->parent, analysis.get());
+    // An ordinary window: no parent that the window manager would keep it above.
+    EXPECT_EQ(editor->parentWidget(), nullptr);
     EXPECT_EQ(editor->macroTable, analysis->macroTable);
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("Macro Editor"));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
