@@ -15,7 +15,7 @@ class RegexDescriptor;
 // Reports: the children of the analysis tree's "Reports" node, whose searches hold the report's
 // lines. After a run, and on demand from the report editor, the report actions copy a search's
 // results into the reports they name. Nothing here shows anything. After a run, a command without
-// a name and a report never applied are left out with a message and the rest go on; on demand,
+// a name and a report never applied are left out silently and the rest go on; on demand,
 // either fails the generation before that report changes.
 class ReportGeneration
 {
