@@ -227,7 +227,11 @@ LogViewFrame LogViewLayout::layoutLogView(const Input& in)
     if (!(in.lineHeight > 0))
         return frame;
 
-    const qsizetype capacity = rowCapacity(textArea, in.textWidth);
+    // A row that is not wrapped runs on to the view's width less the margin, counted from where
+    // its text starts, and is shortened there; only wrapped rows must fit the visible text area,
+    // as nothing would bring back what they leave out.
+    const double unwrappedWidth = std::max(0.0, in.width - kRightMargin);
+    const qsizetype capacity = rowCapacity(std::max(textArea, unwrappedWidth), in.textWidth);
     const WrapMeasure measure = rowMeasure(in.measure, textArea, in.textWidth, in.tabSpaces.size());
     if (in.wrap)
         frame.vScrollMaximum =
@@ -281,7 +285,7 @@ LogViewFrame LogViewLayout::layoutLogView(const Input& in)
                 row.number = QString::number(line.lineNumber + 1);
             row.text = displayText(text.mid(pos, end - pos), in.tabSpaces, in.hScroll, capacity);
             if (in.elide && !row.text.isEmpty())
-                row.text = in.elide(row.text, textArea);
+                row.text = in.elide(row.text, wrapped ? textArea : unwrappedWidth);
             frame.rows.append(row);
             ++rowsOfLine;
             y = int(std::trunc(y + in.lineHeight));
@@ -322,7 +326,9 @@ LogViewFrame LogViewLayout::layoutZoom(const ZoomInput& in)
     const double textArea = std::max(0.0, textRight - in.numberColumnWidth);
     const QString tab = QStringLiteral("    ");
     const WrapMeasure measure = rowMeasure(in.measure, textArea, in.textWidth, tab.size());
-    const qsizetype capacity = rowCapacity(textArea, in.textWidth);
+    // As in the log view: only wrapped rows fit right of the numbers.
+    const double unwrappedWidth = std::max(0.0, textRight);
+    const qsizetype capacity = rowCapacity(std::max(textArea, unwrappedWidth), in.textWidth);
     int y = int(std::trunc(lineStep));
 
     for (qsizetype i = 0; i < in.lines.size() && y < in.height; ++i) {
@@ -343,7 +349,7 @@ LogViewFrame LogViewLayout::layoutZoom(const ZoomInput& in)
                     row.number = QString::number(line.lineNumber + 1);
                 row.text = displayText(text.mid(pos, end - pos), tab, 0, capacity);
                 if (in.elide && !row.text.isEmpty())
-                    row.text = in.elide(row.text, textArea);
+                    row.text = in.elide(row.text, wrapped ? textArea : unwrappedWidth);
                 frame.rows.append(row);
             }
             firstRow = false;

@@ -429,3 +429,49 @@ TEST(LogViewLayoutTest, ZoomRowsStayRightOfTheNumbersAndInsideTheView)
     QString expanded = text;
     EXPECT_EQ(drawn, expanded.replace(u'\t', QStringLiteral("    ")));
 }
+
+// A row that is not wrapped is shortened at the view's width less 10 pixels counted from where its
+// text starts, past the numbers and under whatever covers the edge; a wrapped row is shortened
+// only where it would pass the visible text area.
+TEST(LogViewLayoutTest, AnUnwrappedRowIsShortenedAtTheWidthLessTheMarginFromItsStart)
+{
+    QList<double> widths;
+    const auto record = [&widths](const QString& text, double maxWidth) {
+        widths.append(maxWidth);
+        return text;
+    };
+    const QString longLine(2000, u'x');
+    for (const bool wrap : {false, true}) {
+        widths.clear();
+        auto input = baseInput(600, 40);
+        input.coveredRight = 19;
+        input.wrap = wrap;
+        input.elide = record;
+        input.lines = {LogLine{0, longLine}};
+        const LogViewFrame frame = LogViewLayout::layoutLogView(input);
+        ASSERT_FALSE(widths.isEmpty());
+        const double expected = wrap ? 600 - 19 - 10 - double(frame.lineNumberWidth) : 590;
+        for (const double width : widths)
+            EXPECT_EQ(width, expected) << "wrap " << wrap;
+        if (!wrap) {
+            EXPECT_GE(frame.rows.front().text.size(), 590 / 7) << "the row holds text to its full width";
+        }
+    }
+
+    for (const bool wrap : {false, true}) {
+        widths.clear();
+        LogViewLayout::ZoomInput input;
+        input.width = 487;
+        input.height = 40;
+        input.textHeight = 15;
+        input.textWidth = 7;
+        input.numberColumnWidth = 28;
+        input.wrap = wrap;
+        input.elide = record;
+        input.lines = {LogLine{1000, longLine}};
+        LogViewLayout::layoutZoom(input);
+        ASSERT_FALSE(widths.isEmpty());
+        for (const double width : widths)
+            EXPECT_EQ(width, wrap ? 487 - 10 - 28 : 477) << "zoom, wrap " << wrap;
+    }
+}
