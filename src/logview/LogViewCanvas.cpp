@@ -241,9 +241,6 @@ void LogViewCanvas::resizeEvent(QResizeEvent* event)
 {
     guardedEvent("LogViewCanvas::resizeEvent", [&] {
         QWidget::resizeEvent(event);
-        // The zoom view's locked edges have followed this resize already.
-        if (ZoomCanvas* zoom = mOwner->zoomCanvas())
-            zoom->keepInsideParent();
         relayout();
     });
 }

@@ -65,24 +65,6 @@ void ZoomCanvas::resizeEvent(QResizeEvent* event)
     });
 }
 
-void ZoomCanvas::keepInsideParent()
-{
-    QRect area = geometry();
-    if (area.left() >= 0 && area.top() >= 0)
-        return;
-    area.setLeft(std::max(0, area.left()));
-    area.setTop(std::max(0, area.top()));
-    setGeometry(area);
-}
-
-void ZoomCanvas::showEvent(QShowEvent* event)
-{
-    guardedEvent("ZoomCanvas::showEvent", [&] {
-        QWidget::showEvent(event);
-        keepInsideParent();
-    });
-}
-
 void ZoomCanvas::paintEvent(QPaintEvent*)
 {
     guardedPaint(this, "ZoomCanvas::paintEvent", [&] {

@@ -23,15 +23,11 @@ public:
 
     void Refresh();
     void relayout();
-    // Pulls the left and top edges in to the log view's, where a narrow or low window would put
-    // them outside it and hide the line numbers and the line under the pointer.
-    void keepInsideParent();
     const LogViewFrame& frame() const { return mFrame; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     mainWindow* mOwner;

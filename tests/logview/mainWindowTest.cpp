@@ -362,25 +362,24 @@ TEST_F(MainWindowTest, TheHorizontalRangeIsTheLongestLinesLengthInCharacters)
     EXPECT_EQ(bar->maximum(), QStringLiteral("line 29").size());
 }
 
-TEST_F(MainWindowTest, TheZoomViewStaysInsideANarrowLogView)
+// The zoom view is locked to the log view's right and bottom edges only: it keeps its size and
+// those two distances in a narrow or low window, its left and top edges then lying outside.
+TEST_F(MainWindowTest, TheZoomViewKeepsItsSizeAndItsRightAndBottomDistances)
 {
     open(QStringLiteral("/logs/a.log"), makeLines(1000));
     window->lineOverviewCheckBox()->setChecked(true);
     ZoomCanvas* zoom = window->zoomCanvas();
     window->LogSummaryCanvasOverlay1()->Event_MouseEnter();
     const QRect full = zoom->geometry();
-    struct Case
-    {
-        QSize size;
-    };
-    const Case cases[] = {{QSize(450, 330)}, {QSize(300, 150)}, {QSize(64, 64)}, {QSize(600, 400)}};
-    for (const Case& c : cases) {
-        window->contentArea()->resize(c.size);
+    const QWidget* view = window->LogViewCanvas1();
+    const int right = view->width() - full.right();
+    const int bottom = view->height() - full.bottom();
+    for (const QSize size : {QSize(450, 330), QSize(300, 150), QSize(64, 64), QSize(600, 400)}) {
+        window->contentArea()->resize(size);
         const QRect area = zoom->geometry();
-        EXPECT_GE(area.left(), 0) << c.size.width();
-        EXPECT_GE(area.top(), 0) << c.size.height();
-        // The right and bottom edges stay locked to the log view's.
-        EXPECT_EQ(window->LogViewCanvas1()->width() - area.right(), 518 - full.right());
+        EXPECT_EQ(area.size(), QSize(487, 239)) << size.width() << " x " << size.height();
+        EXPECT_EQ(view->width() - area.right(), right) << size.width();
+        EXPECT_EQ(view->height() - area.bottom(), bottom) << size.height();
     }
     EXPECT_EQ(zoom->geometry(), full);
 }
