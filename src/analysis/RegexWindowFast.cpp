@@ -156,8 +156,9 @@ void RegexWindowFast::createControls()
     setCentralWidget(content);
     content->resize(kDesignSize);
     resize(kDesignSize.width(), kDesignSize.height() + mMenuBar->sizeHint().height());
-    setMinimumSize(kMinimumSize);
-    setMaximumSize(32000, 32000);
+    // The limits are the content area's, as its size is; the menu bar comes on top of them.
+    setMinimumSize(kMinimumSize.width(), kMinimumSize.height() + mMenuBar->sizeHint().height());
+    setMaximumSize(32000, 32000 + mMenuBar->sizeHint().height());
 
     mEast = new RAWEastContainerFast(content);
     mEast->setObjectName(QStringLiteral("EastContainerInst"));

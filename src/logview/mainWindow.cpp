@@ -144,7 +144,6 @@ mainWindow::mainWindow(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(kTitle);
-    setMinimumSize(64, 64);
     if (!gInstance)
         gInstance = this;
     setMenuBar(new MainMenuBar(this));
@@ -215,7 +214,9 @@ void mainWindow::createControls()
     setCentralWidget(mContent);
     mContent->resize(600, 400);
     resize(600, 400 + menuBar()->sizeHint().height());
-    // The content area grows to 32000 by 32000 at most.
+    // The limits are the content area's, as its size is: 64 by 64 to 32000 by 32000, the menu bar
+    // on top of them.
+    setMinimumSize(64, 64 + menuBar()->sizeHint().height());
     setMaximumSize(32000, 32000 + menuBar()->sizeHint().height());
 
     auto* windowLayout = new AnchorLayout(mContent, QSize(600, 400));

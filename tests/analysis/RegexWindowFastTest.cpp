@@ -1796,6 +1796,13 @@ TEST_F(RegexWindowFastTest, TheStatisticsFollowThePreference)
     }
 }
 
+TEST_F(RegexWindowFastTest, TheContentAreaShrinksTo64By48AndNoFurther)
+{
+    window->resize(1, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(window->centralWidget()->size(), RegexWindowFast::kMinimumSize);
+}
+
 TEST_F(RegexWindowFastTest, ATinyWindowGivesNoPaneANegativeSize)
 {
     window->resize(RegexWindowFast::kMinimumSize);

@@ -187,10 +187,13 @@ TEST_F(MainWindowTest, TheSearchFieldTakesAPatternOfAnyLengthWhole)
     EXPECT_EQ(window->searchResultList, (std::vector<qint64>{1}));
 }
 
-TEST_F(MainWindowTest, TheContentAreaGrowsTo32000By32000AtMost)
+TEST_F(MainWindowTest, TheContentAreaLiesBetween64By64And32000By32000)
 {
     window->resize(40000, 40000);
     EXPECT_EQ(window->contentArea()->size(), QSize(32000, 32000));
+    window->resize(1, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(window->contentArea()->size(), QSize(64, 64));
 }
 
 TEST_F(MainWindowTest, OverviewAndSearchGiveTheirBandsBackExactly)
