@@ -231,7 +231,8 @@ LogViewFrame LogViewLayout::layoutLogView(const Input& in)
     // its text starts, and is shortened there; only wrapped rows must fit the visible text area,
     // as nothing would bring back what they leave out.
     const double unwrappedWidth = std::max(0.0, in.width - kRightMargin);
-    const qsizetype capacity = rowCapacity(std::max(textArea, unwrappedWidth), in.textWidth);
+    const qsizetype wrappedCapacity = rowCapacity(textArea, in.textWidth);
+    const qsizetype unwrappedCapacity = rowCapacity(unwrappedWidth, in.textWidth);
     const WrapMeasure measure = rowMeasure(in.measure, textArea, in.textWidth, in.tabSpaces.size());
     if (in.wrap)
         frame.vScrollMaximum =
@@ -283,7 +284,8 @@ LogViewFrame LogViewLayout::layoutLogView(const Input& in)
             row.baseline = y;
             if (rowsOfLine == 0 && frame.lineNumberWidth > 0)
                 row.number = QString::number(line.lineNumber + 1);
-            row.text = displayText(text.mid(pos, end - pos), in.tabSpaces, in.hScroll, capacity);
+            row.text = displayText(text.mid(pos, end - pos), in.tabSpaces, in.hScroll,
+                                   wrapped ? wrappedCapacity : unwrappedCapacity);
             if (in.elide && !row.text.isEmpty())
                 row.text = in.elide(row.text, wrapped ? textArea : unwrappedWidth);
             frame.rows.append(row);
@@ -328,7 +330,8 @@ LogViewFrame LogViewLayout::layoutZoom(const ZoomInput& in)
     const WrapMeasure measure = rowMeasure(in.measure, textArea, in.textWidth, tab.size());
     // As in the log view: only wrapped rows fit right of the numbers.
     const double unwrappedWidth = std::max(0.0, textRight);
-    const qsizetype capacity = rowCapacity(std::max(textArea, unwrappedWidth), in.textWidth);
+    const qsizetype wrappedCapacity = rowCapacity(textArea, in.textWidth);
+    const qsizetype unwrappedCapacity = rowCapacity(unwrappedWidth, in.textWidth);
     int y = int(std::trunc(lineStep));
 
     for (qsizetype i = 0; i < in.lines.size() && y < in.height; ++i) {
@@ -347,7 +350,8 @@ LogViewFrame LogViewLayout::layoutZoom(const ZoomInput& in)
                 row.firstLine = i == 0;
                 if (firstRow && in.numberColumnWidth > 0)
                     row.number = QString::number(line.lineNumber + 1);
-                row.text = displayText(text.mid(pos, end - pos), tab, 0, capacity);
+                row.text = displayText(text.mid(pos, end - pos), tab, 0,
+                                       wrapped ? wrappedCapacity : unwrappedCapacity);
                 if (in.elide && !row.text.isEmpty())
                     row.text = in.elide(row.text, wrapped ? textArea : unwrappedWidth);
                 frame.rows.append(row);
