@@ -84,6 +84,12 @@ qint64 pageCharactersFor(qint64 freeBytes)
     return std::max<qint64>(0, freeBytes - MemoryLimit::stopBelow(freeBytes)) / kBytesPerPageCharacter;
 }
 
+qint64 pageBudget(qint64 freeBytes)
+{
+    const qint64 memory = pageCharactersFor(freeBytes);
+    return memory < 0 ? kMaxPageCharacters : std::min(memory, kMaxPageCharacters);
+}
+
 QString coloured(const ManagedLines& lines, qint64 maxPageCharacters)
 {
     LineManager manager;

@@ -36,6 +36,12 @@ QString plain(const ManagedLines& lines, qint64 maxPageCharacters = -1);
 // The page characters that the bytes still free can take before fewer are free than a run leaves
 // (MemoryLimit::stopBelow); -1, no limit, when freeBytes is unknown (below 0).
 qint64 pageCharactersFor(qint64 freeBytes);
+// The HTML viewer holds the window while it takes a page in, about a second for each million
+// characters: a shown page stops before the line that would take it past this many, as a table's
+// page does.
+inline constexpr qint64 kMaxPageCharacters = qint64(1) << 20;
+// What a shown page may hold: kMaxPageCharacters, or less where the memory free would run short.
+qint64 pageBudget(qint64 freeBytes);
 // The note that ends a page that does not show every line.
 QString truncationNote(qint64 shown, qint64 total);
 

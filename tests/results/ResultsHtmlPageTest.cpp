@@ -128,6 +128,29 @@ TEST(ResultsHtmlPage, APageStopsOnlyWhereMemoryWouldRunShort)
               (300 << 20) / ResultsHtmlPage::kBytesPerPageCharacter);
 }
 
+// A shown page holds at most about a million characters, fewer where memory would run short: a
+// hundred thousand log lines would hold the window for ten seconds.
+TEST(ResultsHtmlPage, AShownPageStopsAtAboutAMillionCharactersOrWhereMemoryRunsShort)
+{
+    constexpr qint64 kGiB = qint64(1) << 30;
+    EXPECT_EQ(ResultsHtmlPage::pageBudget(-1), 1 << 20);
+    EXPECT_EQ(ResultsHtmlPage::pageBudget(9 * kGiB), 1 << 20);
+    EXPECT_EQ(ResultsHtmlPage::pageBudget(0), 0);
+    ASSERT_LT(ResultsHtmlPage::pageCharactersFor(40 << 20), 1 << 20);
+    EXPECT_EQ(ResultsHtmlPage::pageBudget(40 << 20), ResultsHtmlPage::pageCharactersFor(40 << 20));
+
+    LineList lines;
+    const QString text(90, QLatin1Char('a'));
+    for (int i = 0; i < 100000; ++i)
+        lines.append(makeLine(i, text));
+    const QString shown = ResultsHtmlPage::coloured(ManagedLines(lines), ResultsHtmlPage::pageBudget(-1));
+    EXPECT_LE(shown.size(), (1 << 20) + 100);
+    const qint64 rows = shown.count(QStringLiteral("<br>")) - 1;
+    EXPECT_GT(rows, 4000);
+    EXPECT_LT(rows, 100000);
+    EXPECT_TRUE(shown.contains(ResultsHtmlPage::truncationNote(rows, 100000)));
+}
+
 TEST(ResultsHtmlPage, PlainPageIsRed)
 {
     EXPECT_EQ(ResultsHtmlPage::plain(ManagedLines(LineList{makeLine(0, "a<b"), makeLine(1, "c")})),

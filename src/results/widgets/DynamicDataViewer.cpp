@@ -185,8 +185,7 @@ void DynamicDataViewer::paintEvent(QPaintEvent*)
 HtmlExperiment* DynamicDataViewer::generateAndDisplayHtml(const ManagedLines& lines)
 {
     return showHtmlWindow([&lines] {
-        return ResultsHtmlPage::plain(lines,
-                                      ResultsHtmlPage::pageCharactersFor(MemoryLimit::availableBytes()));
+        return ResultsHtmlPage::plain(lines, ResultsHtmlPage::pageBudget(MemoryLimit::availableBytes()));
     });
 }
 

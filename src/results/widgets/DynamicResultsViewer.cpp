@@ -391,9 +391,8 @@ void DynamicResultsViewer::contextMenuEvent(QContextMenuEvent* event)
 HtmlExperiment* DynamicResultsViewer::generateAndDisplayHtml(const ManagedLines& shown)
 {
     return showHtmlWindow([this, &shown] {
-        // However many lines: only a page that would leave less memory free than a run leaves is cut.
         const qint64 free = mFreeMemory ? mFreeMemory() : MemoryLimit::availableBytes();
-        return ResultsHtmlPage::coloured(shown, ResultsHtmlPage::pageCharactersFor(free));
+        return ResultsHtmlPage::coloured(shown, ResultsHtmlPage::pageBudget(free));
     });
 }
 
