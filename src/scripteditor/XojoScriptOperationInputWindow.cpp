@@ -189,6 +189,9 @@ void XojoScriptOperationInputWindow::Layout()
     setWindowTitle(kTitle);
     WindowPlacement::setUpFrame(this, WindowPlacement::kWindowFlags,
                                 QSize(kDesignWidth, kDesignHeight + bar->sizeHint().height()));
+    // The limits are the content area's, as its size is; the menu bar comes on top of them.
+    setMinimumSize(minimumWidth(), minimumHeight() + bar->sizeHint().height());
+    setMaximumSize(maximumWidth(), maximumHeight() + bar->sizeHint().height());
     mContent = new QWidget(this);
     mContent->setObjectName(QStringLiteral("XojoScriptOperationInputWindowContent"));
     setCentralWidget(mContent);

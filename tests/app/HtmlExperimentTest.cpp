@@ -42,6 +42,8 @@ TEST(HtmlExperiment, ViewerFillsTheWindowAtAnySize)
     EXPECT_EQ(viewer->width(), 900);
     window->resize(10, 10);
     EXPECT_EQ(viewer->size(), QSize(64, 64)) << "the smallest window still shows 64 by 64 of the page";
+    // Both limits are the content area's: the menu bar comes on top of 64 and of 32000 alike.
+    EXPECT_EQ(window->maximumSize().height() - window->minimumSize().height(), 32000 - 64);
     window->close(); // deletes itself
 }
 

@@ -407,12 +407,14 @@ TEST(XojoScriptOperationInputWindow, ControlsSitAtTheirDesignPlacesAndFollowTheW
                              c.design.height() + c.growsTall * extra.height());
         EXPECT_EQ(c.control->geometry(), expected) << qPrintable(c.control->objectName());
     }
-    dialog.resize(64, 64);
+    // The content area shrinks to 64 x 64 and no further, the menu bar on top of it.
+    dialog.resize(1, 1);
+    QApplication::processEvents();
     const QSize tiny = content->size();
+    EXPECT_EQ(tiny, QSize(64, 64));
     EXPECT_EQ(dialog.xojoScriptNameTextField()->width(), std::max(0, tiny.width() - 176));
     EXPECT_EQ(dialog.ScintillaControl()->height(), std::max(0, tiny.height() - 122));
-    EXPECT_EQ(dialog.minimumSize(), QSize(64, 64));
-    EXPECT_EQ(dialog.maximumSize(), QSize(32000, 32000));
+    EXPECT_EQ(dialog.maximumSize().height() - dialog.minimumSize().height(), 32000 - 64);
     EXPECT_EQ(dialog.okButton()->text(), QStringLiteral("OK"));
     EXPECT_EQ(dialog.cancelButton()->text(), QStringLiteral("Cancel"));
     EXPECT_EQ(dialog.Label1()->text(), QStringLiteral("Xojo Script Name"));

@@ -74,6 +74,7 @@ HtmlExperiment::HtmlExperiment(QWidget* parent) : QMainWindow(parent)
 
     resize(kContentSize.width(), kContentSize.height() + menuBar()->sizeHint().height());
     setMinimumSize(kMinimumContent.width(), kMinimumContent.height() + menuBar()->sizeHint().height());
+    setMaximumSize(32000, 32000 + menuBar()->sizeHint().height());
     WindowPlacement::centerOnMainScreen(this);
 }
 
