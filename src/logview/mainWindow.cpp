@@ -402,28 +402,18 @@ void mainWindow::showEvent(QShowEvent* event)
 
 void mainWindow::processCommandLine(const QStringList& arguments)
 {
-    // The command line is read as one text, as the pattern "^.*?--log=([^\s]+).*?$" reads it: the
-    // first occurrence followed by a character that is no blank wins, wherever it stands, and its
-    // value ends at the next blank. "." crosses no line feed, so a text holding one (a final one
-    // aside) gives no value.
+    // The command line is read as one text with the pattern "^.*?--log=([^\s]+).*?$" (and its
+    // "--rgx=" twin): the first occurrence followed by a character that is no blank wins, wherever
+    // it stands, and its value ends at the next blank; "." crosses no line feed.
     const QString text = arguments.join(QLatin1Char(' '));
-    auto isBlank = [](QChar c) {
-        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
-    };
-    const qsizetype lineFeed = text.indexOf(QLatin1Char('\n'));
-    const bool oneLine = lineFeed < 0 || lineFeed == text.size() - 1;
-    auto optionValue = [&](const QString& option) -> QString {
-        if (!oneLine)
+    auto optionValue = [&text](const QString& option) -> QString {
+        try {
+            Pcre2Matcher matcher(
+                Pcre2Regex::compile(QStringLiteral("^.*?") + option + QStringLiteral("([^\\s]+).*?$")));
+            return matcher.match(text) ? matcher.text(text, 1) : QString();
+        } catch (const RegexException&) {
             return {};
-        for (qsizetype at = text.indexOf(option); at >= 0; at = text.indexOf(option, at + 1)) {
-            const qsizetype from = at + option.size();
-            qsizetype end = from;
-            while (end < text.size() && !isBlank(text.at(end)))
-                ++end;
-            if (end > from)
-                return text.mid(from, end - from);
         }
-        return {};
     };
     mCommandLineLogPath = optionValue(kLogOption);
     mCommandLineRgxPath = optionValue(kRgxOption);
