@@ -18,22 +18,24 @@ QString part(Color back, Color text, const QString& content)
            ResultsHtmlPage::escaped(content) + QLatin1String("</span>");
 }
 
-// The lines' rows, one after the other, until the next would take the page past maxPageCharacters
-// (never before the first); the page ends with a note of how many were shown then.
+// The rows of the first `rows` of `total` lines, one after the other, until the next would take the
+// page past maxPageCharacters (never before the first); a page without every line ends with a note
+// of how many it shows.
 template <typename Row>
-QString page(const QString& head, qint64 count, qint64 maxPageCharacters, const QString& beforeTail, Row row)
+QString page(const QString& head, qint64 rows, qint64 total, qint64 maxPageCharacters,
+             const QString& beforeTail, Row row)
 {
     QString text = head;
     qint64 shown = 0;
-    for (; shown < count; ++shown) {
+    for (; shown < rows; ++shown) {
         const QString next = row(shown);
         if (shown > 0 && maxPageCharacters >= 0 && text.size() + next.size() > maxPageCharacters)
             break;
         text += next;
     }
     text += beforeTail;
-    if (shown < count)
-        text += ResultsHtmlPage::truncationNote(shown, count);
+    if (shown < total)
+        text += ResultsHtmlPage::truncationNote(shown, total);
     text += ResultsHtmlPage::kTail;
     return text;
 }
@@ -93,10 +95,15 @@ qint64 pageBudget(qint64 freeBytes)
 QString coloured(const ManagedLines& lines, qint64 maxPageCharacters)
 {
     LineManager manager;
-    for (qint64 i = 0; i < lines.size(); ++i)
+    // Every row ends with a line end, so no more lines than these can reach the page: the others
+    // are never handed to the layout.
+    const qint64 reachable = maxPageCharacters < 0
+                                 ? lines.size()
+                                 : std::min<qint64>(lines.size(), maxPageCharacters / kLineEnd.size() + 1);
+    for (qint64 i = 0; i < reachable; ++i)
         manager.addLineToBeManaged(lines.lineAt(i));
     manager.breakDownLines();
-    return page(kHead, lines.size(), maxPageCharacters, QString(), [&manager](qint64 i) {
+    return page(kHead, reachable, lines.size(), maxPageCharacters, QString(), [&manager](qint64 i) {
         // Unwrapped, line i is sub-line i; only its first characters are laid out when it is long.
         const LineBreakDownPtr subLine = manager.visibleSubLine(i, 0, kMaxLineCharacters);
         QString row;
@@ -115,8 +122,8 @@ QString coloured(const ManagedLines& lines, qint64 maxPageCharacters)
 QString plain(const ManagedLines& lines, qint64 maxPageCharacters)
 {
     ManagedLines::Reader reader(lines);
-    return page(kHead + QStringLiteral("<span style='color:red'>"), lines.size(), maxPageCharacters,
-                QStringLiteral("</span>"), [&reader](qint64 i) {
+    return page(kHead + QStringLiteral("<span style='color:red'>"), lines.size(), lines.size(),
+                maxPageCharacters, QStringLiteral("</span>"), [&reader](qint64 i) {
                     return escaped(LongTextCut::shown(reader.text(i), kMaxLineCharacters)) + kLineEnd;
                 });
 }
