@@ -7,7 +7,7 @@
 #include "app/widgets/UserErrorMessageDialog.h"
 #include "logview/mainWindow.h"
 #include "platform/Exceptions.h"
-#include "platform/NumberText.h"
+#include "platform/NumberConversion.h"
 #include "platform/UIThread.h"
 #include "platform/widgets/AnchorLayout.h"
 #include "platform/widgets/DesktopRectangle.h"
@@ -617,7 +617,7 @@ void PreferencesWindow::okButton_Pressed()
     };
     for (const NumberBinding& binding : kNumberFields)
         put(binding.preference,
-            QVariant::fromValue(NumberText::CLong(control<QLineEdit>(name(binding.field))->text())));
+            QVariant::fromValue(NumberConversion::CLong(control<QLineEdit>(name(binding.field))->text())));
     for (const SwitchBinding& binding : kSwitches)
         put(binding.preference, QVariant::fromValue(control<QCheckBox>(name(binding.checkBox))->isChecked()));
     for (const ColorKey& row : kColorKeys)

@@ -2,7 +2,7 @@
 
 #include "xmlser/SerializationException.h"
 
-#include "platform/NumberText.h"
+#include "platform/NumberConversion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +19,7 @@ bool named(const Reflection::Attribute& attribute, const char* name)
 qint64 orderValue(const QVariant& value)
 {
     if (value.typeId() == QMetaType::QString)
-        return NumberText::TruncatedToInt64(NumberText::Val(value.toString()));
+        return NumberConversion::TruncatedToInt64(NumberConversion::Val(value.toString()));
     return static_cast<qint64>(value.toInt());
 }
 

@@ -2,7 +2,7 @@
 
 #include "xmlser/UnreadElements.h"
 
-#include "platform/NumberText.h"
+#include "platform/NumberConversion.h"
 
 #include <QStringList>
 
@@ -20,9 +20,9 @@ using Reflection::ObjectPtr;
 using Reflection::PropertyInfo;
 using Reflection::Reflectable;
 
-using NumberText::CLong;
-using NumberText::TruncatedToInt64;
-using NumberText::Val;
+using NumberConversion::CLong;
+using NumberConversion::TruncatedToInt64;
+using NumberConversion::Val;
 
 namespace {
 

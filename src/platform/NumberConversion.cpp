@@ -1,4 +1,4 @@
-#include "platform/NumberText.h"
+#include "platform/NumberConversion.h"
 
 #include <charconv>
 #include <cmath>
@@ -57,7 +57,7 @@ bool overflows(const char* begin, const char* end)
 
 } // namespace
 
-namespace NumberText {
+namespace NumberConversion {
 
 double Val(const QString& text)
 {
@@ -108,4 +108,4 @@ qint64 TruncatedToInt64(double value)
     return static_cast<qint64>(std::trunc(value));
 }
 
-} // namespace NumberText
+} // namespace NumberConversion

@@ -5,7 +5,7 @@
 
 // Numbers read from text the way the saved files and the number fields read them, whatever the
 // text holds: what follows a number is passed over, and a text that starts with none gives 0.
-namespace NumberText {
+namespace NumberConversion {
 
 // Val: the longest decimal number at the start of a text, after blanks; 0 when there is none, so
 // "", "abc" and "," give 0, "12abc" 12 and "1,5" 1. A number beyond a Double's range is an
@@ -20,4 +20,4 @@ qint64 CLong(const QString& text);
 // a number is 0.
 qint64 TruncatedToInt64(double value);
 
-} // namespace NumberText
+} // namespace NumberConversion
