@@ -19,6 +19,20 @@ LogViewLayout::Input baseInput(double width = 600, double height = 340)
     return input;
 }
 
+// The zoom view at its design width, its numbers 28 pixels wide, over one line.
+LogViewLayout::ZoomInput zoomInput(double height, bool wrap, const LogLine& line)
+{
+    LogViewLayout::ZoomInput input;
+    input.width = 487;
+    input.height = height;
+    input.textHeight = 15;
+    input.textWidth = 7;
+    input.numberColumnWidth = 28;
+    input.wrap = wrap;
+    input.lines = {line};
+    return input;
+}
+
 QList<LogLine> numberedLines(qint64 first, int count, const QString& text = QStringLiteral("line"))
 {
     QList<LogLine> lines;
@@ -152,7 +166,8 @@ TEST(LogViewLayoutTest, WrappedScrollMaximumReachesTheLinesAfterALongLineNearThe
         {"a line of 10 rows before the last three", file(1000, {{996, 100}}), 20, 997},
         {"a long second line of a five-line file", file(5, {{1, 20000}}), 20, 2},
         {"a last line longer than the room is the top line itself", file(3, {{2, 20000}}), 20, 2},
-        {"a short file whose wrapped lines all fit", file(5, {{0, 20}, {1, 20}, {2, 20}, {3, 20}, {4, 20}}), 20, 0},
+        {"a short file whose wrapped lines all fit", file(5, {{0, 20}, {1, 20}, {2, 20}, {3, 20}, {4, 20}}),
+         20, 0},
         {"no rows", file(5, {{1, 20000}}), 0, 5},
         {"an empty file", file(0, {}), 20, 0},
     };
@@ -412,15 +427,7 @@ TEST(LogViewLayoutTest, WrappedRowsStayInsideTheVisibleTextArea)
 TEST(LogViewLayoutTest, ZoomRowsStayRightOfTheNumbersAndInsideTheView)
 {
     const QString text = QStringLiteral("aaaa bbbb\tcccc,dddd.eeee-ffff)gggg]hhhh").repeated(10);
-    LogViewLayout::ZoomInput input;
-    input.width = 487;
-    input.height = 2000;
-    input.textHeight = 15;
-    input.textWidth = 7;
-    input.numberColumnWidth = 28;
-    input.wrap = true;
-    input.lines = {LogLine{1000, text}};
-    const LogViewFrame frame = LogViewLayout::layoutZoom(input);
+    const LogViewFrame frame = LogViewLayout::layoutZoom(zoomInput(2000, true, LogLine{1000, text}));
     QString drawn;
     for (const LogViewRow& row : frame.rows) {
         EXPECT_LE(drawnWidth(row.text, false), 487 - 10 - 28) << row.text.toStdString();
@@ -460,15 +467,8 @@ TEST(LogViewLayoutTest, AnUnwrappedRowIsShortenedAtTheWidthLessTheMarginFromItsS
 
     for (const bool wrap : {false, true}) {
         widths.clear();
-        LogViewLayout::ZoomInput input;
-        input.width = 487;
-        input.height = 40;
-        input.textHeight = 15;
-        input.textWidth = 7;
-        input.numberColumnWidth = 28;
-        input.wrap = wrap;
+        LogViewLayout::ZoomInput input = zoomInput(40, wrap, LogLine{1000, longLine});
         input.elide = record;
-        input.lines = {LogLine{1000, longLine}};
         LogViewLayout::layoutZoom(input);
         ASSERT_FALSE(widths.isEmpty());
         for (const double width : widths)
